@@ -1,0 +1,75 @@
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+namespace ZEK {
+
+WString LRefCountedObject::ToString() const
+{
+    std::string text = "LRefCountedObject::ToString() not overridden. Returning TypeName: ";
+    text += TypeName(typeid(*this));
+    return WString(text.c_str());
+}
+
+void LRefCountedObject::Undo()
+{
+    ThrowLogicError(ExceptionText("Logic Error", {"Undo() not implemented for RefCountedObject"},
+                                  "ZEK::LRefCountedObject::Undo", "ZEKFramework/ObjectBase/RefCountedObject.h", 170));
+}
+
+int LRefCountedObject::AddRef() const
+{
+    return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int LRefCountedObject::Release() const
+{
+    const int count = mRefCount.load(std::memory_order_acquire);
+    const int internal = mInternalRefs.load(std::memory_order_acquire);
+    if (count - internal == 1) {
+        std::int32_t expected = 0;
+        if (mReleasing.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+            if (mInternalRefs.load(std::memory_order_acquire) > 0)
+                const_cast<LRefCountedObject*>(this)->ReleaseCircularReferences();
+            if (mRefCount.load(std::memory_order_acquire) != 1) {
+                expected = 1;
+                mReleasing.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
+            }
+        }
+    }
+    const int remaining = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (remaining == 0)
+        delete this;
+    return remaining;
+}
+
+ZEKRESULT LRefCountedObject::ReleaseCircularReferences()
+{
+    return CircularReferencesReleased();
+}
+
+ConstRCPtr<LRefCountedObject> LRefCountedObject::CreateCopy() const
+{
+    ThrowLogicError(ExceptionText("Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
+                                  "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.h",
+                                  288));
+}
+
+void LRefCountedObject::SetUnshareable(bool unshareable)
+{
+    if (unshareable && GetRefCount() > 1)
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LRefCountedObject::SetUnshareable",
+                                        "ZEKFramework/ObjectBase/RefCountedObject.cpp", 31));
+    mShareable = !unshareable;
+}
+
+namespace Detail {
+void ThrowUnshareFailure(const std::type_info& type)
+{
+    const std::string name = TypeName(type);
+    const std::string function = "ZEK::ConstRCPtr<" + name + "," + name + " *>::Unshare";
+    ThrowLogicError(ExceptionText("Logic Error", {name}, function, "ZEKFramework/ObjectBase/RefCountedObject.h", 445));
+}
+} // namespace Detail
+
+} // namespace ZEK
