@@ -82,13 +82,13 @@ public:
 
     ConstRCPtr() noexcept = default;
     ConstRCPtr(std::nullptr_t) noexcept {}
-    ConstRCPtr(const T* object) : mPtr(const_cast<T*>(object)) { Unshare(); }
-    ConstRCPtr(const ConstRCPtr& other) : mPtr(other.mPtr) { Unshare(); }
+    ConstRCPtr(const T* object) : mPtr(const_cast<T*>(object)) { ConstructUnshare(); }
+    ConstRCPtr(const ConstRCPtr& other) : mPtr(other.mPtr) { ConstructUnshare(); }
     ConstRCPtr(ConstRCPtr&& other) noexcept : mPtr(std::exchange(other.mPtr, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     ConstRCPtr(const ConstRCPtr<U>& other) : mPtr(other.RawPointer())
     {
-        Unshare();
+        ConstructUnshare();
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     ConstRCPtr(ConstRCPtr<U>&& other) noexcept : mPtr(other.DetachRaw())
@@ -176,6 +176,18 @@ protected:
             }
         } releaseOld{old};
         Unshare();
+    }
+
+    // Unshare for a constructor: a pointer whose construction throws is never
+    // destroyed, so it gives back the reference it took before rethrowing.
+    void ConstructUnshare()
+    {
+        try {
+            Unshare();
+        } catch (...) {
+            Reset();
+            throw;
+        }
     }
 
     // Adds this pointer's reference; an unshareable object already held

@@ -69,7 +69,15 @@ public:
         mSize = mCapacity = 0;
     }
 
-    static constexpr std::uint32_t RoundUp(std::uint32_t n) { return (n + G - 1) / G * G; }
+    // The least multiple of G not below n. A size whose multiple would not
+    // fit in 32 bits cannot be allocated.
+    static constexpr std::uint32_t RoundUp(std::uint32_t n)
+    {
+        const std::uint64_t c = (static_cast<std::uint64_t>(n) + G - 1) / G * G;
+        if (c > 0xFFFFFFFFull)
+            Detail::ThrowBufferAllocationFailure();
+        return static_cast<std::uint32_t>(c);
+    }
 
     std::uint32_t GetSize() const override { return mSize; }
     std::uint32_t GetCapacity() const override { return mCapacity; }

@@ -1,0 +1,116 @@
+#include "DeviceSimulator/ReportStreamServer.h"
+
+#include "Platform/Devices/UsbHid.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+namespace ZEK::DeviceSimulator {
+namespace {
+
+constexpr std::size_t kFrameSize = kReportSize + 1;
+constexpr int kPollMs = 20;
+
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+} // namespace
+
+ReportStreamServer::ReportStreamServer(std::shared_ptr<SimulatedDevice> device, int fd)
+    : mDevice(std::move(device))
+    , mFd(fd)
+{
+    mReader = std::thread([this] { ReadCommands(); });
+    mWriter = std::thread([this] { WriteReplies(); });
+}
+
+ReportStreamServer::~ReportStreamServer()
+{
+    mStop = true;
+    mReader.join();
+    mWriter.join();
+}
+
+void ReportStreamServer::ReadCommands()
+{
+    std::vector<std::uint8_t> pending;
+    std::uint8_t chunk[512];
+    while (!mStop) {
+        pollfd pfd{mFd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, kPollMs);
+        if (ready <= 0) {
+            continue;
+        }
+        if ((pfd.revents & POLLIN) == 0) {
+            // Nobody has the other end open (yet): a pseudo-terminal reports a
+            // hang-up until the program opens its node.
+            Pause();
+            continue;
+        }
+        const ssize_t n = ::read(mFd, chunk, sizeof chunk);
+        if (n <= 0) {
+            Pause();
+            continue;
+        }
+        pending.insert(pending.end(), chunk, chunk + n);
+        std::size_t used = 0;
+        while (pending.size() - used >= kFrameSize) {
+            const std::uint8_t* frame = pending.data() + used;
+            used += kFrameSize;
+            // The device has one unnumbered report; anything else is not its.
+            if (frame[0] != 0) {
+                continue;
+            }
+            const auto presence = mDevice->CurrentPresence();
+            if (presence.mode == DeviceMode::Update) {
+                mDevice->WriteReport(presence.generation,
+                                     std::span<const std::uint8_t, kReportSize>(frame + 1, kReportSize));
+            }
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+}
+
+void ReportStreamServer::WriteReplies()
+{
+    std::array<std::uint8_t, kReportSize> report;
+    // The boot loader being served; its last replies still go out after it left.
+    std::uint64_t generation = 0;
+    while (!mStop) {
+        if (generation == 0) {
+            const auto presence = mDevice->CurrentPresence();
+            if (presence.mode != DeviceMode::Update) {
+                Pause();
+                continue;
+            }
+            generation = presence.generation;
+        }
+        const ZEKRESULT result = mDevice->ReadReport(generation, report, 50);
+        if (result == Platform::kResultDeviceGone) {
+            generation = 0;
+            continue;
+        }
+        if (result != S_OK) {
+            continue;
+        }
+        std::size_t written = 0;
+        while (written < report.size() && !mStop) {
+            const ssize_t n = ::write(mFd, report.data() + written, report.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                break;  // the other end is closed: the reply is lost, as on a bus
+            } else {
+                Pause();
+            }
+        }
+    }
+}
+
+} // namespace ZEK::DeviceSimulator

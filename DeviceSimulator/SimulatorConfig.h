@@ -1,0 +1,71 @@
+// Settings of the simulated device, read from a list of key=value pairs
+// separated by ";" (the value of UPDATER_SIMULATED_DEVICE), e.g.
+// "mode=update;latency=5;fault=garble@3;image-out=/tmp/image.bin".
+//
+// Keys:
+//   mode=normal|update|absent   how the device starts (default normal)
+//   version=A.B                 the two version numbers reported in normal
+//                               mode (0..127 each; default 5.3, text "00.53")
+//   new-version=A.B             the version reported after an update has
+//                               finished and the device restarted (default 5.3)
+//   vid=, pid=, bootpid=        USB identifiers: decimal, or hexadecimal with
+//                               "0x"; bootpid (boot loader) defaults to pid
+//   switch-to-update-after=MS   the device enters its boot loader MS ms after start
+//   restart-after-finish=MS     after the finish command the device leaves and
+//                               comes back in normal mode MS ms later (default 0)
+//   latency=MS                  time per reply (default 0)
+//   fault=KIND@BLOCK            misbehaviour at data block BLOCK (counted from 0),
+//                               once: timeout (no reply), garble (wrong reply),
+//                               vanish (the device disappears); nak-start (the
+//                               start command is refused, once; @BLOCK optional)
+//   image-out=PATH              after finish, write the received image there
+#pragma once
+
+#include "Platform/Devices/DeviceIds.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ZEK::DeviceSimulator {
+
+enum class DeviceMode
+{
+    Absent,
+    Normal,
+    Update,
+};
+
+enum class FaultKind
+{
+    None,
+    Timeout,
+    Garble,
+    Vanish,
+    NakStart,
+};
+
+struct SimulatorConfig
+{
+    DeviceMode mode = DeviceMode::Normal;
+    std::uint8_t versionMajor = 5;
+    std::uint8_t versionMinor = 3;
+    std::uint8_t newVersionMajor = 5;
+    std::uint8_t newVersionMinor = 3;
+    std::uint16_t vendorId = Platform::kDefaultVendorId;
+    std::uint16_t productId = Platform::kDefaultProductId;
+    std::uint16_t bootProductId = Platform::kDefaultBootProductId;
+    std::optional<std::uint32_t> switchToUpdateAfterMs;
+    std::uint32_t restartAfterFinishMs = 0;
+    std::uint32_t latencyMs = 0;
+    FaultKind fault = FaultKind::None;
+    std::uint32_t faultBlock = 0;
+    std::string imageOut;
+};
+
+// Reads a settings text; keys not given keep their defaults. On a bad text
+// returns false with a one-line description in error and leaves config alone.
+bool ParseSimulatorConfig(std::string_view text, SimulatorConfig& config, std::string& error);
+
+} // namespace ZEK::DeviceSimulator

@@ -1,0 +1,123 @@
+#include "Platform/Devices/DeviceBackend.h"
+
+#include "DeviceSimulator/SimulatedDevice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace ZEK::Platform {
+namespace {
+
+std::mutex gBackendMutex;
+std::shared_ptr<DeviceBackend> gBackend;
+std::string gConfigError;
+
+std::shared_ptr<DeviceBackend> ChooseBackend()
+{
+    const char* value = std::getenv(kSimulatedDeviceVariable);
+    gConfigError.clear();
+    if (value == nullptr) {
+        return CreateSystemDeviceBackend();
+    }
+    DeviceSimulator::SimulatorConfig config;
+    std::string error;
+    if (!DeviceSimulator::ParseSimulatorConfig(value, config, error)) {
+        gConfigError = error;
+        std::fprintf(stderr, "%s: %s; no device is simulated\n", kSimulatedDeviceVariable, error.c_str());
+        return CreateSimulatedDeviceBackend(nullptr);
+    }
+    return CreateSimulatedDeviceBackend(std::make_shared<DeviceSimulator::SimulatedDevice>(std::move(config)));
+}
+
+std::vector<MidiDeviceInfo>::const_iterator FindByName(const std::vector<MidiDeviceInfo>& devices,
+                                                       const std::string& name)
+{
+    for (auto it = devices.begin(); it != devices.end(); ++it) {
+        if (it->name == name) {
+            return it;
+        }
+    }
+    return devices.end();
+}
+
+} // namespace
+
+std::shared_ptr<DeviceBackend> GetDeviceBackend()
+{
+    std::lock_guard lock(gBackendMutex);
+    if (!gBackend) {
+        gBackend = ChooseBackend();
+    }
+    return gBackend;
+}
+
+void SetDeviceBackend(std::shared_ptr<DeviceBackend> backend)
+{
+    std::lock_guard lock(gBackendMutex);
+    gBackend = std::move(backend);
+}
+
+std::string GetSimulatedDeviceConfigError()
+{
+    std::lock_guard lock(gBackendMutex);
+    return gConfigError;
+}
+
+bool IsHidAvailable()
+{
+    return GetDeviceBackend()->IsHidAvailable();
+}
+
+ZEKRESULT EnumerateUsbDevices(std::vector<UsbInterfaceInfo>& devices)
+{
+    return GetDeviceBackend()->EnumerateUsbDevices(devices);
+}
+
+ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces)
+{
+    return GetDeviceBackend()->EnumerateHidInterfaces(interfaces);
+}
+
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
+{
+    return GetDeviceBackend()->OpenHidDevice(path);
+}
+
+std::vector<MidiDeviceInfo> ListMidiInputDevices()
+{
+    return GetDeviceBackend()->ListMidiInputDevices();
+}
+
+std::vector<MidiDeviceInfo> ListMidiOutputDevices()
+{
+    return GetDeviceBackend()->ListMidiOutputDevices();
+}
+
+std::unique_ptr<MidiInputPort> OpenMidiInput(const MidiDeviceInfo& device, MidiCaptureCallback callback)
+{
+    return GetDeviceBackend()->OpenMidiInput(device, std::move(callback));
+}
+
+std::unique_ptr<MidiOutputPort> OpenMidiOutput(const MidiDeviceInfo& device)
+{
+    return GetDeviceBackend()->OpenMidiOutput(device);
+}
+
+std::unique_ptr<MidiInputPort> OpenMidiInputByName(const std::string& name, MidiCaptureCallback callback)
+{
+    const auto backend = GetDeviceBackend();
+    const auto devices = backend->ListMidiInputDevices();
+    const auto it = FindByName(devices, name);
+    return it == devices.end() ? nullptr : backend->OpenMidiInput(*it, std::move(callback));
+}
+
+std::unique_ptr<MidiOutputPort> OpenMidiOutputByName(const std::string& name)
+{
+    const auto backend = GetDeviceBackend();
+    const auto devices = backend->ListMidiOutputDevices();
+    const auto it = FindByName(devices, name);
+    return it == devices.end() ? nullptr : backend->OpenMidiOutput(*it);
+}
+
+} // namespace ZEK::Platform

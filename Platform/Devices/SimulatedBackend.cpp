@@ -1,0 +1,323 @@
+// The device backend served by the in-process device simulator: the device
+// shows up as a USB device, with a HID interface while its boot loader runs
+// and with a MIDI input and output in normal operation.
+#include "Platform/Devices/DeviceBackend.h"
+
+#include "DeviceSimulator/SimulatedDevice.h"
+#include "Platform/Devices/DeviceIds.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <mutex>
+#include <thread>
+
+namespace ZEK::Platform {
+namespace {
+
+using DeviceSimulator::DeviceMode;
+using DeviceSimulator::SimulatedDevice;
+
+constexpr const char* kUsbLocation = "simulated/usb";
+constexpr const char* kHidLocation = "simulated/hid";
+// The sequencer address the simulated MIDI ports are listed with.
+constexpr int kMidiClient = 1000;
+constexpr int kMidiPort = 0;
+
+class SimulatedHidDevice final : public HidDevice
+{
+public:
+    SimulatedHidDevice(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation)
+        : mDevice(std::move(device))
+        , mGeneration(generation)
+    {
+    }
+
+    ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, kHidOutputReportSize> report, int) override
+    {
+        // The device has a single report without a number.
+        if (report[0] != 0) {
+            return E_FAIL;
+        }
+        return mDevice->WriteReport(mGeneration, report.subspan<1>());
+    }
+
+    ZEKRESULT ReadInputReport(std::span<std::uint8_t, kHidInputReportSize> report, int timeoutMs) override
+    {
+        return mDevice->ReadReport(mGeneration, report, timeoutMs);
+    }
+
+private:
+    const std::shared_ptr<SimulatedDevice> mDevice;
+    const std::uint64_t mGeneration;
+};
+
+bool IsPresentIn(SimulatedDevice& device, std::uint64_t generation, DeviceMode mode)
+{
+    const auto presence = device.CurrentPresence();
+    return presence.generation == generation && presence.mode == mode;
+}
+
+// Messages from the device wait here until they are due; a thread of the port
+// hands them to the callback.
+class Inbox final : public DeviceSimulator::MidiListener
+{
+public:
+    void Deliver(std::vector<std::uint8_t> message, std::chrono::steady_clock::time_point due) override
+    {
+        std::lock_guard lock(mMutex);
+        mQueue.emplace_back(due, std::move(message));
+        mChanged.notify_all();
+    }
+
+    using Timed = std::pair<std::chrono::steady_clock::time_point, std::vector<std::uint8_t>>;
+
+    // The next message, with the time it arrived, once it is due; nothing
+    // once Close was called.
+    std::optional<Timed> Next()
+    {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            if (mClosed) {
+                return std::nullopt;
+            }
+            if (!mQueue.empty() && mQueue.front().first <= std::chrono::steady_clock::now()) {
+                auto message = std::move(mQueue.front());
+                mQueue.pop_front();
+                return message;
+            }
+            if (mQueue.empty()) {
+                mChanged.wait(lock);
+            } else {
+                mChanged.wait_until(lock, mQueue.front().first);
+            }
+        }
+    }
+
+    void Close()
+    {
+        std::lock_guard lock(mMutex);
+        mClosed = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<Timed> mQueue;
+    bool mClosed = false;
+};
+
+class SimulatedMidiInput final : public MidiInputPort
+{
+public:
+    SimulatedMidiInput(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation, MidiDeviceInfo info,
+                       MidiCaptureCallback callback)
+        : mDevice(std::move(device))
+        , mGeneration(generation)
+        , mInfo(std::move(info))
+        , mCallback(std::move(callback))
+        , mInbox(std::make_shared<Inbox>())
+    {
+        mDevice->AddMidiListener(mGeneration, mInbox);
+        mThread = std::thread([this] { Capture(); });
+    }
+
+    ~SimulatedMidiInput() override
+    {
+        Stop();
+        mInbox->Close();
+        mThread.join();
+    }
+
+    bool Start() override
+    {
+        std::lock_guard lock(mDeliverMutex);
+        mStartTime = std::chrono::steady_clock::now();
+        mStarted = true;
+        return IsDevicePresent();
+    }
+
+    void Stop() override
+    {
+        mStarted = false;
+        // Once the lock is had, no callback is running.
+        if (std::this_thread::get_id() != mThread.get_id()) {
+            std::lock_guard lock(mDeliverMutex);
+        }
+    }
+
+    bool IsDevicePresent() override { return IsPresentIn(*mDevice, mGeneration, DeviceMode::Normal); }
+
+    const MidiDeviceInfo& Info() const override { return mInfo; }
+
+private:
+    void Capture()
+    {
+        while (auto next = mInbox->Next()) {
+            std::lock_guard lock(mDeliverMutex);
+            // What arrived before capture was started is dropped.
+            if (!mStarted || next->first < mStartTime || !mCallback) {
+                continue;
+            }
+            MidiMessage message;
+            message.bytes = std::move(next->second);
+            message.timeStampMs = static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(next->first - mStartTime).count());
+            mCallback(message);
+        }
+    }
+
+    const std::shared_ptr<SimulatedDevice> mDevice;
+    const std::uint64_t mGeneration;
+    const MidiDeviceInfo mInfo;
+    const MidiCaptureCallback mCallback;
+    const std::shared_ptr<Inbox> mInbox;
+    std::mutex mDeliverMutex;
+    std::atomic<bool> mStarted{false};
+    std::chrono::steady_clock::time_point mStartTime;
+    std::thread mThread;
+};
+
+class SimulatedMidiOutput final : public MidiOutputPort
+{
+public:
+    SimulatedMidiOutput(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation, MidiDeviceInfo info)
+        : mDevice(std::move(device))
+        , mGeneration(generation)
+        , mInfo(std::move(info))
+    {
+    }
+
+    ZEKRESULT SendShortMessage(std::span<const std::uint8_t> bytes) override
+    {
+        if (bytes.empty() || bytes.size() > 3) {
+            return E_INVALIDARG;
+        }
+        return mDevice->ReceiveMidi(mGeneration, bytes);
+    }
+
+    ZEKRESULT SendLongMessage(std::span<const std::uint8_t> bytes) override
+    {
+        if (bytes.empty()) {
+            return E_INVALIDARG;
+        }
+        return mDevice->ReceiveMidi(mGeneration, bytes);
+    }
+
+    bool IsDevicePresent() override { return IsPresentIn(*mDevice, mGeneration, DeviceMode::Normal); }
+
+    const MidiDeviceInfo& Info() const override { return mInfo; }
+
+private:
+    const std::shared_ptr<SimulatedDevice> mDevice;
+    const std::uint64_t mGeneration;
+    const MidiDeviceInfo mInfo;
+};
+
+class SimulatedBackend final : public DeviceBackend
+{
+public:
+    explicit SimulatedBackend(std::shared_ptr<SimulatedDevice> device) : mDevice(std::move(device)) {}
+
+    bool IsHidAvailable() override { return true; }
+
+    ZEKRESULT EnumerateUsbDevices(std::vector<UsbInterfaceInfo>& devices) override
+    {
+        devices.clear();
+        const auto presence = Presence();
+        if (presence.mode != DeviceMode::Absent) {
+            devices.push_back({MakeInterfacePath("usb", presence.vendorId, presence.productId, kUsbLocation),
+                               presence.vendorId, presence.productId});
+        }
+        return S_OK;
+    }
+
+    ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces) override
+    {
+        interfaces.clear();
+        const auto presence = Presence();
+        if (presence.mode == DeviceMode::Update) {
+            interfaces.push_back({MakeInterfacePath("hid", presence.vendorId, presence.productId, kHidLocation),
+                                  presence.vendorId, presence.productId});
+        }
+        return S_OK;
+    }
+
+    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path) override
+    {
+        const auto presence = Presence();
+        if (presence.mode != DeviceMode::Update ||
+            path != MakeInterfacePath("hid", presence.vendorId, presence.productId, kHidLocation)) {
+            return nullptr;
+        }
+        return std::make_unique<SimulatedHidDevice>(mDevice, presence.generation);
+    }
+
+    std::vector<MidiDeviceInfo> ListMidiInputDevices() override { return MidiDevices(); }
+    std::vector<MidiDeviceInfo> ListMidiOutputDevices() override { return MidiDevices(); }
+
+    std::unique_ptr<MidiInputPort> OpenMidiInput(const MidiDeviceInfo& device, MidiCaptureCallback callback) override
+    {
+        const auto presence = Presence();
+        if (!IsOurs(device, presence)) {
+            return nullptr;
+        }
+        return std::make_unique<SimulatedMidiInput>(mDevice, presence.generation, MidiInfo(presence),
+                                                    std::move(callback));
+    }
+
+    std::unique_ptr<MidiOutputPort> OpenMidiOutput(const MidiDeviceInfo& device) override
+    {
+        const auto presence = Presence();
+        if (!IsOurs(device, presence)) {
+            return nullptr;
+        }
+        return std::make_unique<SimulatedMidiOutput>(mDevice, presence.generation, MidiInfo(presence));
+    }
+
+    std::shared_ptr<SimulatedDevice> GetSimulatedDevice() override { return mDevice; }
+
+private:
+    SimulatedDevice::Presence Presence() const
+    {
+        return mDevice ? mDevice->CurrentPresence() : SimulatedDevice::Presence{};
+    }
+
+    static MidiDeviceInfo MidiInfo(const SimulatedDevice::Presence& presence)
+    {
+        MidiDeviceInfo info;
+        info.name = kDeviceMidiName;
+        info.client = kMidiClient;
+        info.port = kMidiPort;
+        info.vendorId = presence.vendorId;
+        info.productId = presence.productId;
+        return info;
+    }
+
+    std::vector<MidiDeviceInfo> MidiDevices() const
+    {
+        const auto presence = Presence();
+        if (presence.mode != DeviceMode::Normal) {
+            return {};
+        }
+        return {MidiInfo(presence)};
+    }
+
+    static bool IsOurs(const MidiDeviceInfo& device, const SimulatedDevice::Presence& presence)
+    {
+        return presence.mode == DeviceMode::Normal && device.client == kMidiClient && device.port == kMidiPort;
+    }
+
+    const std::shared_ptr<SimulatedDevice> mDevice;
+};
+
+} // namespace
+
+std::shared_ptr<DeviceBackend> CreateSimulatedDeviceBackend(std::shared_ptr<SimulatedDevice> device)
+{
+    return std::make_shared<SimulatedBackend>(std::move(device));
+}
+
+} // namespace ZEK::Platform

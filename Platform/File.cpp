@@ -1,0 +1,218 @@
+#include "Platform/File.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace ZEK::Platform {
+
+namespace {
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+} // namespace
+
+std::string ToNativePath(std::string_view path)
+{
+    std::string native(path);
+    for (char& c : native) {
+        if (c == '\\')
+            c = '/';
+    }
+    return native;
+}
+
+int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
+{
+    int flags = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    if (create) {
+        flags |= O_CREAT;
+        if (truncate)
+            flags |= O_TRUNC;
+    }
+    const std::string native = ToNativePath(path);
+    int descriptor;
+    do {
+        descriptor = ::open(native.c_str(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+bool CloseFile(int descriptor) { return ::close(descriptor) == 0; }
+
+std::int64_t ReadFile(int descriptor, void* buffer, std::size_t size)
+{
+    auto* at = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(descriptor, at + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t WriteFile(int descriptor, const void* data, std::size_t size)
+{
+    const auto* at = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(descriptor, at + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0)
+                return -1;
+            break; // what was written stays written; the caller sees the short count
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t SeekFile(int descriptor, std::int64_t offset, int origin)
+{
+    int whence;
+    switch (origin) {
+    case 0:
+        whence = SEEK_SET;
+        break;
+    case 1:
+        whence = SEEK_CUR;
+        break;
+    case 2:
+        whence = SEEK_END;
+        break;
+    default:
+        return -1;
+    }
+    const off_t position = ::lseek(descriptor, static_cast<off_t>(offset), whence);
+    return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+std::int64_t GetFileLength(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return -1;
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+bool TruncateFile(int descriptor, std::int64_t length)
+{
+    if (length < 0)
+        return false;
+    int result;
+    do {
+        result = ::ftruncate(descriptor, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool DeleteFile(std::string_view path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
+
+PathKind GetPathKind(std::string_view path)
+{
+    if (path.empty())
+        return PathKind::Missing;
+    struct stat status {};
+    if (::stat(ToNativePath(path).c_str(), &status) != 0)
+        return PathKind::Missing;
+    return S_ISDIR(status.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+bool MakeDirectory(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    return ::mkdir(ToNativePath(path).c_str(), 0777) == 0;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern)
+{
+    if (pattern == "*" || pattern == "*.*")
+        return true;
+    // Greedy match with one back-tracking point: the last "*" seen.
+    std::size_t n = 0, p = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+ListResult ListFiles(std::string_view folder, std::string_view pattern, std::vector<std::string>& names)
+{
+    names.clear();
+    std::string directory = ToNativePath(folder);
+    std::string_view namePattern = pattern;
+    // Folders named inside the pattern are enumerated below the folder.
+    for (std::size_t i = pattern.size(); i > 0; --i) {
+        if (IsSeparator(pattern[i - 1])) {
+            directory += '/';
+            directory += ToNativePath(pattern.substr(0, i - 1));
+            namePattern = pattern.substr(i);
+            break;
+        }
+    }
+
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
+    if (!dir)
+        return (errno == ENOTDIR || errno == ENOENT) ? ListResult::NotAFolder : ListResult::Failed;
+    const int dirDescriptor = ::dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry)
+            return errno == 0 ? ListResult::Ok : ListResult::Failed;
+        const std::string_view name(entry->d_name);
+        if (!MatchesPattern(name, namePattern))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat status {};
+            isFolder = ::fstatat(dirDescriptor, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!isFolder)
+            names.emplace_back(name);
+    }
+}
+
+std::string GetCanonicalPath(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(ToNativePath(path).c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+} // namespace ZEK::Platform

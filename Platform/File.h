@@ -1,0 +1,59 @@
+// Files and folders in the manner the framework expects of the run-time
+// library: descriptors opened in byte mode, reads and writes at the current
+// position, folder tests, folder creation, folder listings and long path forms.
+// Paths are UTF-8; "\" and "/" both separate folders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ZEK::Platform {
+
+// The path as the file system takes it: every "\" becomes "/".
+std::string ToNativePath(std::string_view path);
+
+// Opens a file in byte mode: read-write or read-only; create makes a missing
+// file (readable and writable), truncate (with create only) empties it.
+// Returns the descriptor, or -1.
+int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate);
+// Closes a descriptor; false when the system refuses.
+bool CloseFile(int descriptor);
+// Reads up to size bytes at the current position; fewer only at the end of
+// the file. Returns the bytes read, or -1 on an error.
+std::int64_t ReadFile(int descriptor, void* buffer, std::size_t size);
+// Writes size bytes at the current position. Returns the bytes written, or -1
+// when nothing could be written.
+std::int64_t WriteFile(int descriptor, const void* data, std::size_t size);
+// Moves the position (origin 0 start, 1 current, 2 end); the new position, or -1.
+std::int64_t SeekFile(int descriptor, std::int64_t offset, int origin);
+// The length of the open file, or -1 when its status cannot be read.
+std::int64_t GetFileLength(int descriptor);
+// Sets the length of the open file.
+bool TruncateFile(int descriptor, std::int64_t length);
+// Deletes a file.
+bool DeleteFile(std::string_view path);
+
+enum class PathKind { Missing, File, Directory };
+// What lies at the path (links followed).
+PathKind GetPathKind(std::string_view path);
+// Creates one folder (its parent must exist).
+bool MakeDirectory(std::string_view path);
+
+enum class ListResult { Ok, NotAFolder, Failed };
+// The names of the entries of a folder that match the pattern and are not
+// folders, in the order the system enumerates them. The pattern may start
+// with further folders ("sub\*.png"); its last part takes "*" (any run of
+// characters) and "?" (any one character), letters matching either case, and
+// "*.*" matches every name.
+ListResult ListFiles(std::string_view folder, std::string_view pattern, std::vector<std::string>& names);
+// The wildcard match ListFiles applies to one name.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// The canonical absolute form of an existing path (links, "." and ".."
+// resolved); empty when the path does not exist.
+std::string GetCanonicalPath(std::string_view path);
+
+} // namespace ZEK::Platform

@@ -1,0 +1,183 @@
+#include "Platform/Thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace ZEK::Platform {
+namespace {
+
+enum class Gate { Suspended, Resumed, Cancelled };
+
+// Shared by the handle and the thread itself, so that either may go first.
+struct ThreadShared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Gate gate = Gate::Suspended;
+    pid_t tid = 0;
+    bool exited = false;
+    int priority = kThreadPriorityNormal;
+    bool boostDisabled = false;
+    ThreadProcedure procedure = nullptr;
+    std::uintptr_t parameter = 0;
+};
+
+void Run(const std::shared_ptr<ThreadShared>& shared)
+{
+    {
+        std::unique_lock lock(shared->mutex);
+        shared->tid = ::gettid();
+        shared->changed.notify_all();
+        shared->changed.wait(lock, [&] { return shared->gate != Gate::Suspended; });
+        if (shared->gate == Gate::Cancelled) {
+            shared->exited = true;
+            return;
+        }
+    }
+    shared->procedure(shared->parameter);
+    std::lock_guard lock(shared->mutex);
+    // From here on the thread id may be reused: priorities are no longer set.
+    shared->exited = true;
+}
+
+// The nice value of a priority, relative to the process's own.
+bool NiceValue(int priority, int* nice)
+{
+    int delta;
+    switch (priority) {
+    case kThreadPriorityIdle: delta = 19; break;
+    case kThreadPriorityLowest: delta = 10; break;
+    case kThreadPriorityBelowNormal: delta = 5; break;
+    case kThreadPriorityNormal: delta = 0; break;
+    case kThreadPriorityAboveNormal: delta = -5; break;
+    case kThreadPriorityHighest: delta = -10; break;
+    case kThreadPriorityTimeCritical: delta = -20; break;
+    default: return false;
+    }
+    static const int base = ::getpriority(PRIO_PROCESS, 0);
+    *nice = std::clamp(base + delta, -20, 19);
+    return true;
+}
+
+} // namespace
+
+struct ThreadObject {
+    std::shared_ptr<ThreadShared> shared;
+    std::thread thread;
+};
+
+ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter, std::uint32_t* threadId)
+{
+    if (threadId)
+        *threadId = 0;
+    if (!procedure)
+        return nullptr;
+    try {
+        auto object = std::make_unique<ThreadObject>();
+        object->shared = std::make_shared<ThreadShared>();
+        object->shared->procedure = procedure;
+        object->shared->parameter = parameter;
+        object->thread = std::thread(Run, object->shared);
+        ThreadShared& shared = *object->shared;
+        std::unique_lock lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.tid != 0; });
+        if (threadId)
+            *threadId = static_cast<std::uint32_t>(shared.tid);
+        return object.release();
+    } catch (const std::system_error&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool ResumeThread(ThreadHandle thread)
+{
+    if (!thread)
+        return false;
+    ThreadShared& shared = *thread->shared;
+    std::lock_guard lock(shared.mutex);
+    if (shared.gate != Gate::Suspended)
+        return false;
+    shared.gate = Gate::Resumed;
+    shared.changed.notify_all();
+    return true;
+}
+
+bool SetThreadPriority(ThreadHandle thread, int priority)
+{
+    int nice = 0;
+    if (!thread || !NiceValue(priority, &nice))
+        return false;
+    ThreadShared& shared = *thread->shared;
+    std::lock_guard lock(shared.mutex);
+    if (shared.exited)
+        return false;
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(shared.tid), nice) != 0)
+        return false;
+    shared.priority = priority;
+    return true;
+}
+
+int GetThreadPriority(ThreadHandle thread)
+{
+    if (!thread)
+        return kThreadPriorityNormal;
+    ThreadShared& shared = *thread->shared;
+    std::lock_guard lock(shared.mutex);
+    return shared.priority;
+}
+
+bool SetThreadPriorityBoost(ThreadHandle thread, bool disable)
+{
+    if (!thread)
+        return false;
+    ThreadShared& shared = *thread->shared;
+    std::lock_guard lock(shared.mutex);
+    shared.boostDisabled = disable;
+    return true;
+}
+
+bool CloseThread(ThreadHandle thread, bool join)
+{
+    if (!thread)
+        return false;
+    bool ending = join;
+    {
+        ThreadShared& shared = *thread->shared;
+        std::lock_guard lock(shared.mutex);
+        if (shared.gate == Gate::Suspended) {
+            shared.gate = Gate::Cancelled;
+            shared.changed.notify_all();
+        }
+        ending = ending || shared.exited || shared.gate == Gate::Cancelled;
+    }
+    // A thread that has ended (or will, without running anything more) is
+    // joined; one still running is left to finish on its own.
+    if (ending && thread->thread.get_id() != std::this_thread::get_id())
+        thread->thread.join();
+    else
+        thread->thread.detach();
+    delete thread;
+    return true;
+}
+
+std::uint32_t GetCurrentThreadId()
+{
+    return static_cast<std::uint32_t>(::gettid());
+}
+
+void Sleep(std::uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace ZEK::Platform

@@ -1,0 +1,55 @@
+// Threads in the manner the framework expects of the system: created
+// suspended, resumed on demand, with the system's priority values.
+#pragma once
+
+#include <cstdint>
+
+namespace ZEK::Platform {
+
+// A thread's procedure: one pointer-sized parameter, a 32-bit exit code.
+using ThreadProcedure = std::uint32_t (*)(std::uintptr_t parameter);
+
+struct ThreadObject;
+using ThreadHandle = ThreadObject*;
+
+// Priority values.
+inline constexpr int kThreadPriorityIdle = -15;
+inline constexpr int kThreadPriorityLowest = -2;
+inline constexpr int kThreadPriorityBelowNormal = -1;
+inline constexpr int kThreadPriorityNormal = 0;
+inline constexpr int kThreadPriorityAboveNormal = 1;
+inline constexpr int kThreadPriorityHighest = 2;
+inline constexpr int kThreadPriorityTimeCritical = 15;
+
+// Creates a thread that runs procedure(parameter) once it is resumed. Returns
+// null when no thread can be made; *threadId receives the thread's id.
+ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter, std::uint32_t* threadId);
+
+// Lets a suspended thread run; false when it was resumed before or closed.
+bool ResumeThread(ThreadHandle thread);
+
+// Sets the scheduling priority from one of the values above (mapped to the
+// thread's nice value). Raising it above the process's own priority needs the
+// right to do so; false when the value is unknown, the system refuses or the
+// thread has ended.
+bool SetThreadPriority(ThreadHandle thread, int priority);
+// The value last set (normal at creation).
+int GetThreadPriority(ThreadHandle thread);
+
+// Dynamic priority boosting does not exist on this system: the setting is
+// kept and has no effect.
+bool SetThreadPriorityBoost(ThreadHandle thread, bool disable);
+
+// Closes the handle. With join the caller knows the procedure has returned or
+// is about to, and the call waits for the thread's end; otherwise a running
+// thread goes on, detached, and cleans up after itself. A thread that was never
+// resumed ends without running its procedure. A thread closing its own handle
+// is always detached.
+bool CloseThread(ThreadHandle thread, bool join);
+
+// The calling thread's id (the same kind CreateSuspendedThread reports).
+std::uint32_t GetCurrentThreadId();
+
+void Sleep(std::uint32_t milliseconds);
+
+} // namespace ZEK::Platform

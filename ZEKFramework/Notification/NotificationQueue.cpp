@@ -1,0 +1,232 @@
+#include "ZEKFramework/Notification/NotificationQueue.h"
+
+#include "ZEKFramework/Notification/NotificationStatics.h"
+
+#include <utility>
+
+namespace ZEK {
+
+namespace {
+
+// Clears a dequeued notification's queued mark when its delivery ends, also
+// when a client throws.
+class QueuedMarkClearer {
+public:
+    explicit QueuedMarkClearer(std::atomic<bool>& mark) : mMark(mark) {}
+    ~QueuedMarkClearer() { mMark.store(false, std::memory_order_release); }
+    QueuedMarkClearer(const QueuedMarkClearer&) = delete;
+    QueuedMarkClearer& operator=(const QueuedMarkClearer&) = delete;
+
+private:
+    std::atomic<bool>& mMark;
+};
+
+} // namespace
+
+Mutex& LNotificationQueue::GetQueueLock()
+{
+    return Detail::GetNotificationStatics().queueLock;
+}
+
+// ---------------------------------------------------------------------------
+// LNotificationQueue::LPostingReceiver
+
+void LNotificationQueue::LPostingReceiver::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                               const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!notificationRCPtr)
+        return;
+    ConstRCPtr<LNotificationQueue> queueRCPtr;
+    {
+        Mutex::Locker locker(GetQueueLock());
+        queueRCPtr = mQueueRCPtr;
+    }
+    if (!queueRCPtr)
+        return;
+    // The received notification stays with the delivering distributor; the
+    // queue gets a copy.
+    const ConstRCPtr<LNotification> copyRCPtr =
+        LNotification::Create(notificationRCPtr->GetID(), notificationRCPtr->GetData());
+    if (!copyRCPtr || copyRCPtr->IsQueued())
+        return;
+    const ConstRCPtr<LNotificationDistributor> distributorRCPtr = queueRCPtr->GetDistributor();
+    if (distributorRCPtr)
+        queueRCPtr.RawPointer()->Enqueue(distributorRCPtr, copyRCPtr);
+}
+
+ZEKRESULT LNotificationQueue::LPostingReceiver::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                                          NotificationID)
+{
+    return E_FAIL;
+}
+
+// ---------------------------------------------------------------------------
+// LNotificationQueue
+
+LNotificationQueue::LNotificationQueue() : mQueue(&GetQueueLock())
+{
+    mIdleNotificationRCPtr = LNotification::Create(u"NID_IDLE");
+    // The receiver's reference back is this queue's internal reference.
+    mPostingReceiverRCPtr = ConstRCPtr<LPostingReceiver>(new LPostingReceiver(this));
+    AdjustInternalReferences(1);
+}
+
+LNotificationQueue::~LNotificationQueue()
+{
+    DiscardQueued();
+}
+
+ConstRCPtr<LNotificationDistributor> LNotificationQueue::GetDistributor() const
+{
+    Mutex::Locker locker(GetQueueLock());
+    return mDistributorRCPtr;
+}
+
+ConstRCPtr<LNotificationQueue::LPostingReceiver> LNotificationQueue::GetPostingReceiver() const
+{
+    Mutex::Locker locker(GetQueueLock());
+    return mPostingReceiverRCPtr;
+}
+
+ZEKRESULT LNotificationQueue::PostNotification(const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!notificationRCPtr || notificationRCPtr->IsQueued())
+        return E_INVALIDARG;
+    ConstRCPtr<LNotificationDistributor> distributorRCPtr;
+    {
+        Mutex::Locker locker(GetQueueLock());
+        const LNotificationDistributor* distributor = mDistributorRCPtr.Get();
+        if (!distributor)
+            return E_FAIL;
+        if (!distributor->mHasCoalescing.load(std::memory_order_acquire)) {
+            // Nobody to mark pending: queued in the same hold of the lock.
+            if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
+                return E_INVALIDARG;
+            return mQueue.Enqueue(notificationRCPtr);
+        }
+        distributorRCPtr = mDistributorRCPtr;
+    }
+    return Enqueue(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                      const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    // Test and set in one step: two threads posting the same notification
+    // cannot both queue it.
+    if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
+        return E_INVALIDARG;
+    distributorRCPtr.RawPointer()->MarkPending(notificationRCPtr);
+    return mQueue.Enqueue(notificationRCPtr);
+}
+
+bool LNotificationQueue::DispatchQueued(bool idle)
+{
+    if (!idle && mQueue.GetCount() == 0)
+        return false;
+    const ConstRCPtr<LNotificationDistributor> distributorRCPtr = GetDistributor();
+    if (!mDispatching) {
+        struct DispatchingScope {
+            bool& flag;
+            explicit DispatchingScope(bool& f) : flag(f) { flag = true; }
+            ~DispatchingScope() { flag = false; }
+        } dispatching(mDispatching);
+        // Only what is queued now: notifications posted meanwhile wait for the
+        // next call. They are taken a batch at a time, so that the threads
+        // that post meet the queue lock once per batch, not once per item.
+        constexpr int kBatch = 32;
+        ConstRCPtr<LNotification> batch[kBatch];
+        for (int remaining = mQueue.GetCount(); remaining > 0;) {
+            const int taken = mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch);
+            if (taken == 0)
+                break;
+            remaining -= taken;
+            const std::uint32_t discards = mDiscards.load(std::memory_order_acquire);
+            int next = 0;
+            try {
+                for (; next < taken; ++next) {
+                    const LNotification* notification = batch[next].Get();
+                    // Still marked queued while its clients run, so that it
+                    // cannot be posted again from inside its own delivery.
+                    QueuedMarkClearer clearer(notification->mQueued);
+                    // A client discarded the queue: the rest of the batch
+                    // goes with it.
+                    if (mDiscards.load(std::memory_order_acquire) != discards) {
+                        remaining = 0;
+                        continue;
+                    }
+                    if (distributorRCPtr)
+                        distributorRCPtr.RawPointer()->DistributeHeld(distributorRCPtr, batch[next]);
+                }
+            } catch (...) {
+                // What the failed delivery left undelivered stays queued, in
+                // its order, in front of everything else.
+                for (int k = taken - 1; k > next; --k)
+                    mQueue.EnqueueFront(batch[k]);
+                LNotification::ReleaseAll(batch, taken);
+                throw;
+            }
+            // Back to the pool together: one hold of the notification lock.
+            LNotification::ReleaseAll(batch, taken);
+        }
+    }
+    if (idle && distributorRCPtr)
+        distributorRCPtr.RawPointer()->DistributeHeld(distributorRCPtr, mIdleNotificationRCPtr);
+    return mQueue.GetCount() > 0;
+}
+
+bool LNotificationQueue::DiscardQueued()
+{
+    mDiscards.fetch_add(1, std::memory_order_acq_rel);
+    for (int n = mQueue.GetCount(); n > 0; --n) {
+        ConstRCPtr<LNotification> notificationRCPtr;
+        if (!mQueue.TryDequeue(notificationRCPtr))
+            break;
+        notificationRCPtr->mQueued.store(false, std::memory_order_release);
+    }
+    return mQueue.GetCount() > 0;
+}
+
+ZEKRESULT LNotificationQueue::AttachDistributor(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr)
+{
+    Mutex::Locker locker(GetQueueLock());
+    if (mDistributorRCPtr || !mPostingReceiverRCPtr)
+        return E_FAIL;
+    mDistributorRCPtr = distributorRCPtr;
+    return S_OK;
+}
+
+void LNotificationQueue::DetachDistributor()
+{
+    Detach(false);
+}
+
+void LNotificationQueue::Detach(bool distributorIsInternal)
+{
+    DiscardQueued();
+    // Released after the lock, in this order: the back reference, the
+    // receiver, the distributor.
+    ConstRCPtr<LNotificationDistributor> distributorRCPtr;
+    ConstRCPtr<LPostingReceiver> receiverRCPtr;
+    ConstRCPtr<LNotificationQueue> backRCPtr;
+    {
+        Mutex::Locker locker(GetQueueLock());
+        distributorRCPtr = std::move(mDistributorRCPtr);
+        receiverRCPtr = std::move(mPostingReceiverRCPtr);
+        if (receiverRCPtr)
+            backRCPtr = std::move(receiverRCPtr.RawPointer()->mQueueRCPtr);
+    }
+    // Internal counts drop before their references do.
+    if (backRCPtr)
+        AdjustInternalReferences(-1);
+    if (distributorRCPtr && distributorIsInternal)
+        AdjustInternalReferences(-1);
+}
+
+ZEKRESULT LNotificationQueue::ReleaseCircularReferences()
+{
+    Detach(false);
+    return CircularReferencesReleased();
+}
+
+} // namespace ZEK

@@ -1,0 +1,94 @@
+// Posting: how notifications cross threads and wait for the next idle moment.
+// A queue holds posted notifications until its owner dispatches them to the
+// attached distributor. Every notification queue shares one process-wide lock.
+#pragma once
+
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationDistributor.h"
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Threading/Mutex.h"
+#include "ZEKFramework/Utilities/Storage/RCPtrQueue.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace ZEK {
+
+class LNotificationQueue : public virtual LRefCountedObject {
+public:
+    // A receiver that posts a copy of every notification it receives into its
+    // queue; register it with a distributor to forward that distributor's
+    // notifications. Its reference back to the queue is internal to the queue.
+    class LPostingReceiver : public LNotificationReceiver {
+    public:
+        explicit LPostingReceiver(LNotificationQueue* queue) : mQueueRCPtr(queue) {}
+
+        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                 const ConstRCPtr<LNotification>& notificationRCPtr) override;
+        // Returns E_FAIL and does nothing.
+        ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                            NotificationID id) override;
+
+    private:
+        ConstRCPtr<LNotificationQueue> mQueueRCPtr; // under the queue lock
+
+        friend class LNotificationQueue;
+    };
+
+    // An empty ring of 256 slots, no distributor, a posting receiver and the
+    // "NID_IDLE" notification.
+    LNotificationQueue();
+    LNotificationQueue(const LNotificationQueue&) = delete;
+    LNotificationQueue& operator=(const LNotificationQueue&) = delete;
+    ~LNotificationQueue() override;
+
+    // Queues the notification for the attached distributor; any thread.
+    // E_INVALIDARG for a null or already queued notification, E_FAIL without
+    // a distributor, else the number queued.
+    ZEKRESULT PostNotification(const ConstRCPtr<LNotification>& notificationRCPtr);
+    // Delivers what is queued now (not what is posted meanwhile), then
+    // "NID_IDLE" when idle is true; true when items remain.
+    bool DispatchQueued(bool idle);
+    // Empties the queue without delivering; true when items remain.
+    bool DiscardQueued();
+    // E_FAIL when a distributor is attached already or the queue has no
+    // posting receiver; else 0 (null attaches nothing).
+    ZEKRESULT AttachDistributor(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr);
+    // Discards what is queued, drops the distributor and the posting receiver.
+    void DetachDistributor();
+    // When nobody else holds the queue: the posting receiver's reference back
+    // is cut (as DetachDistributor does), so the queue can go.
+    ZEKRESULT ReleaseCircularReferences() override;
+
+    ConstRCPtr<LNotificationDistributor> GetDistributor() const;
+    ConstRCPtr<LPostingReceiver> GetPostingReceiver() const;
+    int GetQueuedCount() const { return mQueue.GetCount(); }
+
+    // The one lock of every notification queue.
+    static Mutex& GetQueueLock();
+
+protected:
+    // Discards and detaches; distributorIsInternal: the distributor's
+    // reference is one of this object's internal references (a centre).
+    void Detach(bool distributorIsInternal);
+
+private:
+    // Marks the notification queued, makes it the pending one of coalescing
+    // registrations and queues it.
+    ZEKRESULT Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                      const ConstRCPtr<LNotification>& notificationRCPtr);
+
+    bool mDispatching = false;
+    // Counts DiscardQueued calls, so that a dispatch sees a discard made by
+    // one of its clients.
+    std::atomic<std::uint32_t> mDiscards{0};
+    RCPtrQueue<LNotification, 256, Mutex> mQueue;
+    ConstRCPtr<LNotificationDistributor> mDistributorRCPtr;  // under the queue lock
+    ConstRCPtr<LPostingReceiver> mPostingReceiverRCPtr;      // under the queue lock
+    ConstRCPtr<LNotification> mIdleNotificationRCPtr;
+};
+
+using NotificationQueueRCPtr = RCPtr<LNotificationQueue>;
+using ConstNotificationQueueRCPtr = ConstRCPtr<LNotificationQueue>;
+
+} // namespace ZEK

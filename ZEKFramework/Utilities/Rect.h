@@ -1,0 +1,58 @@
+// Rectangle record (x, y, width, height) of 32-bit integers, floats or doubles,
+// and the one rule by which floating-point coordinates become integers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace ZEK {
+
+// One coordinate to a signed 32-bit integer: halves away from zero, values
+// outside the range (and not-a-number) held to its ends.
+constexpr std::int32_t ToLongCoordinate(double v)
+{
+    if (!(v >= -2147483648.0))
+        return INT32_MIN; // below the range, or not a number
+    if (v > 2147483647.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+template <class T>
+struct RectT {
+    static_assert(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>,
+                  "RectT holds 32-bit integers, floats or doubles");
+
+    T x{};
+    T y{};
+    T width{};
+    T height{};
+
+    constexpr RectT() = default;
+    constexpr RectT(T x_, T y_, T width_, T height_) : x(x_), y(y_), width(width_), height(height_) {}
+
+    constexpr bool operator==(const RectT&) const = default;
+
+    // Each value converted to an integer by ToLongCoordinate.
+    constexpr RectT<std::int32_t> ToRectLong() const
+        requires std::is_same_v<T, double>
+    {
+        return {ToLongCoordinate(x), ToLongCoordinate(y), ToLongCoordinate(width), ToLongCoordinate(height)};
+    }
+
+    // Each value held to +-2^52, which keeps every 32-bit value unchanged.
+    constexpr RectT<double> ToRectDouble() const
+        requires std::is_same_v<T, std::int32_t>
+    {
+        constexpr double limit = 4503599627370496.0;
+        auto held = [](double v) { return v < -limit ? -limit : (v > limit ? limit : v); };
+        return {held(x), held(y), held(width), held(height)};
+    }
+};
+
+using RectLong = RectT<std::int32_t>;
+using RectFloat = RectT<float>;
+using RectDouble = RectT<double>;
+
+} // namespace ZEK

@@ -1,0 +1,257 @@
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include "Platform/File.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+
+namespace {
+
+[[noreturn]] void ThrowFileError(const char* detail, const char* function, int line)
+{
+    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, function, __FILE__, line));
+}
+
+std::string ToUtf8(const WString& text) { return std::string(text.ToNarrow().GetString()); }
+
+WString FromUtf8(const std::string& text) { return WString(text.c_str()); }
+
+bool IsSeparator(WChar c) { return c == u'\\' || c == u'/'; }
+
+// The index of the last "\" or "/", or -1.
+int LastSeparator(const WString& path) { return std::max(path.ReverseFind('\\'), path.ReverseFind('/')); }
+
+bool IsDriveRoot(const WString& path) { return path.GetLength() == 3 && path.GetAt(1) == u':'; }
+
+} // namespace
+
+File::File() = default;
+
+File::File(const WString& pathOrFolder, const WString& name, std::uint32_t flags) : mFlags(flags)
+{
+    Open(pathOrFolder, name, flags);
+}
+
+File::File(const File& other)
+    : mDescriptor(other.mDescriptor), mName(other.mName), mPath(other.mPath), mFlags(other.mFlags)
+{
+}
+
+File& File::operator=(const File& other)
+{
+    if (this != &other) {
+        Close();
+        mDescriptor = other.mDescriptor;
+        mName = other.mName;
+        mPath = other.mPath;
+        mFlags = other.mFlags;
+    }
+    return *this;
+}
+
+File::~File() { Close(); }
+
+ZEKRESULT File::Open(const WString& pathOrFolder, const WString& name, std::uint32_t flags)
+{
+    if (IsOpen())
+        return S_FALSE;
+    mFlags = flags;
+    if (!name.IsEmpty()) {
+        mName = name;
+        mPath = pathOrFolder + WString(u"\\") + name;
+    } else {
+        if (pathOrFolder.IsEmpty())
+            ThrowFileError("invalid pathname", "ZEK::File::Open", 318);
+        mName.Empty();
+        mPath = pathOrFolder;
+    }
+
+    const bool write = (flags & FlagWrite) != 0;
+    const bool create = (flags & FlagCreate) != 0;
+    const bool truncate = (flags & FlagTruncate) != 0;
+    const int descriptor = Platform::OpenFile(ToUtf8(mPath), write, create, truncate);
+    if (descriptor < 0)
+        return E_FAIL;
+    mDescriptor = new LHolder<int>(descriptor);
+    return S_OK;
+}
+
+ZEKRESULT File::Close()
+{
+    if (!IsOpen())
+        return S_OK;
+    // Copies share the descriptor: only the last holder closes it.
+    if (mDescriptor->GetRefCount() == 1) {
+        Platform::CloseFile(Descriptor());
+        if (mFlags & FlagDeleteOnClose)
+            Platform::DeleteFile(ToUtf8(mPath));
+    }
+    mDescriptor.Reset();
+    return S_OK;
+}
+
+std::int32_t File::Read(void* buffer, std::int32_t size, std::int32_t offset)
+{
+    if (!IsOpen())
+        ThrowFileError("read", "ZEK::File::Read", 500);
+    if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset)
+        ThrowFileError("lseek", "ZEK::File::Read", 472);
+    if (size < 0)
+        ThrowFileError("read", "ZEK::File::Read", 500);
+    const std::int64_t read = Platform::ReadFile(Descriptor(), buffer, static_cast<std::size_t>(size));
+    if (read < 0)
+        ThrowFileError("read", "ZEK::File::Read", 500);
+    return static_cast<std::int32_t>(read);
+}
+
+std::int32_t File::Write(const void* data, std::int32_t size, std::int32_t offset)
+{
+    if (!(mFlags & FlagWrite))
+        ThrowFileError("file is read only", "ZEK::File::Write", 579);
+    if (!IsOpen())
+        ThrowFileError("write", "ZEK::File::Write", 627);
+    if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset)
+        ThrowFileError("lseek", "ZEK::File::Write", 588);
+    if (size < 0)
+        ThrowFileError("write", "ZEK::File::Write", 627);
+    const std::int64_t written = Platform::WriteFile(Descriptor(), data, static_cast<std::size_t>(size));
+    if (written < 0)
+        ThrowFileError("write", "ZEK::File::Write", 627);
+    return static_cast<std::int32_t>(written);
+}
+
+std::int32_t File::Seek(std::int32_t offset, int origin)
+{
+    if (!IsOpen())
+        return -1;
+    const std::int64_t position = Platform::SeekFile(Descriptor(), offset, origin);
+    // A position past 2 GiB cannot be reported.
+    if (position < 0 || position > INT32_MAX)
+        return -1;
+    return static_cast<std::int32_t>(position);
+}
+
+std::int32_t File::GetLength()
+{
+    if (!IsOpen())
+        return 0;
+    const std::int64_t length = Platform::GetFileLength(Descriptor());
+    // A length of 2 GiB or more cannot be reported either.
+    if (length < 0 || length > INT32_MAX)
+        ThrowFileError("fstat", "ZEK::File::GetLength", 126);
+    return static_cast<std::int32_t>(length);
+}
+
+ZEKRESULT File::Trunc(std::int32_t length)
+{
+    if (!(mFlags & FlagWrite))
+        ThrowFileError("file is read only", "ZEK::File::Trunc", 156);
+    if (!IsOpen() || !Platform::TruncateFile(Descriptor(), length))
+        ThrowFileError("ftruncate", "ZEK::File::Trunc", 281);
+    return S_OK;
+}
+
+bool File::Exists(const WString& path) { return Platform::GetPathKind(ToUtf8(path)) == Platform::PathKind::File; }
+
+bool File::IsDirectory(const WString& path)
+{
+    WString tested = path;
+    const int length = path.GetLength();
+    if (length > 1 && IsSeparator(path.GetAt(length - 1)) && !IsDriveRoot(path))
+        tested = path.Mid(0, static_cast<std::uint32_t>(length - 1));
+    return Platform::GetPathKind(ToUtf8(tested)) == Platform::PathKind::Directory;
+}
+
+ZEKRESULT File::CreateDirectoryPath(const WString& path)
+{
+    const std::string native = ToUtf8(path);
+    switch (Platform::GetPathKind(native)) {
+    case Platform::PathKind::Directory:
+        return S_FALSE;
+    case Platform::PathKind::File:
+        return E_FAIL;
+    case Platform::PathKind::Missing:
+        break;
+    }
+    // Every folder along the path, then the path itself; folders that exist
+    // already make their step fail harmlessly.
+    for (std::size_t i = 1; i < native.size(); ++i) {
+        if (native[i] == '\\' || native[i] == '/')
+            Platform::MakeDirectory(native.substr(0, i));
+    }
+    Platform::MakeDirectory(native);
+    return Platform::GetPathKind(native) != Platform::PathKind::Missing ? S_OK : E_FAIL;
+}
+
+int File::ListFolder(const WString& folder, const WString& pattern, StringArrayT<WChar, char>& list)
+{
+    list.Clear();
+    if (!IsDirectory(folder))
+        return E_NOTIMPL;
+    std::vector<std::string> names;
+    const Platform::ListResult result = Platform::ListFiles(ToUtf8(folder), ToUtf8(pattern), names);
+    if (result == Platform::ListResult::NotAFolder)
+        return E_NOTIMPL;
+    const WString prefix = folder + WString(u"\\");
+    for (const std::string& name : names)
+        list.Add(prefix + FromUtf8(name));
+    if (result == Platform::ListResult::Failed)
+        return E_FAIL;
+    return static_cast<int>(list.GetCount());
+}
+
+WString File::GetLongPath(const WString& path)
+{
+    const std::string canonical = Platform::GetCanonicalPath(ToUtf8(path));
+    if (canonical.empty())
+        return path;
+    const WString longPath = FromUtf8(canonical);
+    if (longPath.GetLength() >= 260)
+        return path;
+    return longPath;
+}
+
+WString File::MakeValidFileName(const WString& name)
+{
+    WString valid = name;
+    valid.ReplaceChars(u"\\/:*?\"<>|&;,^()", u'_');
+    return valid;
+}
+
+WString File::RemoveExtension(const WString& path)
+{
+    const int dot = path.ReverseFind('.');
+    if (dot <= 0)
+        return path;
+    return path.Mid(0, static_cast<std::uint32_t>(dot));
+}
+
+WString File::GetFolder(const WString& path)
+{
+    const int separator = LastSeparator(path);
+    if (separator < 0)
+        return path;
+    return path.Mid(0, static_cast<std::uint32_t>(separator));
+}
+
+WString File::GetFileName(const WString& path)
+{
+    const int separator = LastSeparator(path);
+    if (separator < 0 || separator + 1 >= path.GetLength())
+        return path;
+    return path.Mid(separator + 1);
+}
+
+bool File::HasTrailingSeparator(const WString& path)
+{
+    const int length = path.GetLength();
+    return length > 0 && IsSeparator(path.GetAt(length - 1));
+}
+
+} // namespace ZEK

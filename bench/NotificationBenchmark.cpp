@@ -1,0 +1,139 @@
+// Cross-thread delivery: a worker thread posts kBatch notifications to a
+// notification centre while the main thread delivers them to a registered
+// client with LNotificationCenterManager::DispatchAll, as the application's
+// idle processing does (pooling on). Measured beside a plain hand-off of the
+// same messages (id and shared data object) through a std::mutex and a
+// std::deque in the same run: the consumer swaps the deque out under the lock
+// and hands each message to a receiver.
+//
+// "notifications_per_second" and "baseline_per_second" are the two rates;
+// "ratio_vs_mutex_deque" is the first divided by the second (aim: 0.5 or
+// above).
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Notification/NotificationDistributor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kBatch = 20000;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+class Payload : public virtual ZEK::LRefCountedObject {
+public:
+    int value = 0;
+};
+
+class CountingClient : public ZEK::LNotificationClient {
+public:
+    void ReceiveNotification(const ZEK::ConstRCPtr<ZEK::LNotificationDistributor>&,
+                             const ZEK::ConstRCPtr<ZEK::LNotification>& notification) override
+    {
+        if (notification->GetData())
+            ++received;
+    }
+    int received = 0;
+};
+
+// The baseline's message and receiver.
+struct Message {
+    ZEK::NotificationID id;
+    ZEK::ConstRCPtr<ZEK::LRefCountedObject> data;
+};
+
+class BaselineReceiver {
+public:
+    virtual ~BaselineReceiver() = default;
+    virtual void Receive(const Message& message)
+    {
+        if (message.data)
+            ++received;
+    }
+    int received = 0;
+};
+
+double RunNotifications(const ZEK::RCPtr<ZEK::LNotificationCenter>& center, CountingClient& client,
+                        const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
+{
+    client.received = 0;
+    const auto start = Clock::now();
+    std::thread worker([&] {
+        for (int i = 0; i < kBatch; ++i)
+            center->PostNotification(u"NID_BENCH_PROGRESS", data);
+    });
+    while (client.received < kBatch)
+        ZEK::LNotificationCenterManager::DispatchAll(false);
+    worker.join();
+    return Seconds(start, Clock::now());
+}
+
+double RunBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
+{
+    std::mutex lock;
+    std::deque<Message> queue;
+    const ZEK::NotificationID id = ZEK::LNotification::RegisterNotificationID(u"NID_BENCH_PROGRESS");
+    receiver.received = 0;
+    const auto start = Clock::now();
+    std::thread worker([&] {
+        for (int i = 0; i < kBatch; ++i) {
+            std::lock_guard<std::mutex> guard(lock);
+            queue.push_back(Message{id, data});
+        }
+    });
+    std::deque<Message> taken;
+    while (receiver.received < kBatch) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            taken.swap(queue);
+        }
+        for (const Message& message : taken)
+            receiver.Receive(message);
+        taken.clear();
+    }
+    worker.join();
+    return Seconds(start, Clock::now());
+}
+
+void BM_NotificationCrossThreadDelivery(benchmark::State& state)
+{
+    ZEK::LNotification::EnablePooling(true);
+    const ZEK::RCPtr<ZEK::LNotificationCenter> center =
+        ZEK::LNotificationCenterManager::GetNotificationCenter(ZEK::WString(u"bench"));
+    ZEK::RCPtr<CountingClient> client(new CountingClient());
+    client->RegisterForNotification(center, u"NID_BENCH_PROGRESS");
+    const ZEK::ConstRCPtr<ZEK::LRefCountedObject> data(new Payload());
+    BaselineReceiver receiver;
+
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        const double oursRun = RunNotifications(center, *client, data);
+        const double baselineRun = RunBaseline(receiver, data);
+        ours += oursRun;
+        baseline += baselineRun;
+        state.SetIterationTime(oursRun);
+    }
+    const double items = static_cast<double>(state.iterations()) * kBatch;
+    state.SetItemsProcessed(static_cast<std::int64_t>(items));
+    state.counters["notifications_per_second"] = items / ours;
+    state.counters["baseline_per_second"] = items / baseline;
+    state.counters["ratio_vs_mutex_deque"] = baseline / ours;
+
+    client->UnregisterFromAll();
+    ZEK::LNotification::EnablePooling(false);
+}
+BENCHMARK(BM_NotificationCrossThreadDelivery)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the updater and runs it; arguments are passed to the program.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh" >&2
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build/release" --target firmware-updater -j "$(nproc)" >&2
+exec "$root/build/release/Panel/firmware-updater" "$@"

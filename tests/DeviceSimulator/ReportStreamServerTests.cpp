@@ -1,0 +1,130 @@
+#include "DeviceSimulator/ReportStreamServer.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ZEK::DeviceSimulator {
+namespace {
+
+// A byte stream with the server on one end and the test as the program on the other.
+class ReportStream : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, mFds), 0); }
+
+    void TearDown() override
+    {
+        server.reset();
+        ::close(mFds[0]);
+        ::close(mFds[1]);
+    }
+
+    void Serve(const std::string& settings)
+    {
+        SimulatorConfig config;
+        std::string error;
+        ASSERT_TRUE(ParseSimulatorConfig(settings, config, error)) << error;
+        device = std::make_shared<SimulatedDevice>(config);
+        server = std::make_unique<ReportStreamServer>(device, mFds[0]);
+    }
+
+    static std::vector<std::uint8_t> Frame(const Packet& packet)
+    {
+        std::vector<std::uint8_t> frame(65, 0);
+        std::copy(packet.begin(), packet.end(), frame.begin() + 1);
+        return frame;
+    }
+
+    void Write(const std::vector<std::uint8_t>& bytes)
+    {
+        ASSERT_EQ(::write(mFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads one 64-byte input report, or fails after timeoutMs.
+    bool ReadReport(std::array<std::uint8_t, 64>& report, int timeoutMs = 2000)
+    {
+        std::size_t got = 0;
+        while (got < report.size()) {
+            pollfd pfd{mFds[1], POLLIN, 0};
+            if (::poll(&pfd, 1, timeoutMs) <= 0) {
+                return false;
+            }
+            const ssize_t n = ::read(mFds[1], report.data() + got, report.size() - got);
+            if (n <= 0) {
+                return false;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    std::shared_ptr<SimulatedDevice> device;
+    std::unique_ptr<ReportStreamServer> server;
+
+private:
+    int mFds[2] = {-1, -1};
+};
+
+TEST_F(ReportStream, CutsOutputReportsFromTheStreamWhateverTheChunks)
+{
+    Serve("mode=update");
+    const auto query = Frame(MakeCommand(kCommandQuery));
+    const auto start = Frame(MakeCommand(kCommandStart));
+    // One report in two chunks, then two reports in one chunk.
+    Write(std::vector<std::uint8_t>(query.begin(), query.begin() + 10));
+    Write(std::vector<std::uint8_t>(query.begin() + 10, query.end()));
+    std::vector<std::uint8_t> both = start;
+    const auto block = Frame(MakeDataBlock(0, 0, std::vector<std::uint8_t>(16, 0x5A)));
+    both.insert(both.end(), block.begin(), block.end());
+    Write(both);
+
+    std::array<std::uint8_t, 64> report{};
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandQuery + kReplyOffset);
+    EXPECT_EQ(report[4], kBootLoaderVersionHigh);
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandStart + kReplyOffset);
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandDataBlock + kReplyOffset);
+    EXPECT_EQ(device->ReceivedImage(), std::vector<std::uint8_t>(16, 0x5A));
+}
+
+TEST_F(ReportStream, IgnoresReportsWithAnotherReportId)
+{
+    Serve("mode=update");
+    auto numbered = Frame(MakeCommand(kCommandQuery));
+    numbered[0] = 2;
+    Write(numbered);
+    Write(Frame(MakeCommand(kCommandStart)));
+    std::array<std::uint8_t, 64> report{};
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandStart + kReplyOffset);
+    EXPECT_EQ(device->GetCounters().queries, 0u);
+}
+
+TEST_F(ReportStream, SendsTheLastReplyBeforeTheBootLoaderLeaves)
+{
+    Serve("mode=update;restart-after-finish=0;latency=20");
+    Write(Frame(MakeCommand(kCommandStart)));
+    Write(Frame(MakeCommand(kCommandFinish)));
+    std::array<std::uint8_t, 64> report{};
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandStart + kReplyOffset);
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandFinish + kReplyOffset);
+    EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Normal);
+}
+
+TEST_F(ReportStream, SilentInNormalMode)
+{
+    Serve("mode=normal");
+    Write(Frame(MakeCommand(kCommandQuery)));
+    std::array<std::uint8_t, 64> report{};
+    EXPECT_FALSE(ReadReport(report, 100));
+}
+
+} // namespace
+} // namespace ZEK::DeviceSimulator

@@ -1,0 +1,333 @@
+#include "DeviceSimulator/SimulatedDevice.h"
+
+#include "Platform/Devices/UsbHid.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+namespace ZEK::DeviceSimulator {
+namespace {
+
+std::shared_ptr<SimulatedDevice> MakeDevice(const std::string& text)
+{
+    SimulatorConfig config;
+    std::string error;
+    EXPECT_TRUE(ParseSimulatorConfig(text, config, error)) << error;
+    return std::make_shared<SimulatedDevice>(config);
+}
+
+// One command to the boot loader and its reply, as the host sees them.
+struct Exchange
+{
+    ZEKRESULT readResult = E_FAIL;
+    std::array<std::uint8_t, kReportSize> report{};
+
+    std::uint8_t Code() const { return report[2]; }
+    bool Ok(std::uint8_t command) const
+    {
+        return readResult == S_OK && report[0] == kMagic && report[1] == kReplyMark &&
+               report[2] == command + kReplyOffset;
+    }
+};
+
+Exchange Send(SimulatedDevice& device, const Packet& packet, int timeoutMs = 2000)
+{
+    const auto presence = device.CurrentPresence();
+    std::array<std::uint8_t, kReportSize> out{};
+    std::copy(packet.begin(), packet.end(), out.begin());
+    Exchange exchange;
+    EXPECT_EQ(device.WriteReport(presence.generation, out), S_OK);
+    exchange.readResult = device.ReadReport(presence.generation, exchange.report, timeoutMs);
+    return exchange;
+}
+
+std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t first)
+{
+    std::vector<std::uint8_t> bytes(count);
+    std::iota(bytes.begin(), bytes.end(), first);
+    return bytes;
+}
+
+// Sends a whole image in blocks as the updater does; returns the index of the
+// first block that was not acknowledged, or the block count.
+std::size_t Upload(SimulatedDevice& device, const std::vector<std::uint8_t>& image)
+{
+    const std::size_t blocks = (image.size() + kBlockSize - 1) / kBlockSize;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::size_t size = std::min(kBlockSize, image.size() - k * kBlockSize);
+        const auto packet = MakeDataBlock(static_cast<std::uint32_t>(k * kBlockSize), static_cast<std::uint32_t>(k),
+                                          std::span(image.data() + k * kBlockSize, size));
+        if (!Send(device, packet, 200).Ok(kCommandDataBlock)) {
+            return k;
+        }
+    }
+    return blocks;
+}
+
+TEST(SimulatedBootLoader, QueryReportsTheBootLoaderVersionInBytesFourAndSix)
+{
+    auto device = MakeDevice("mode=update");
+    const auto reply = Send(*device, MakeCommand(kCommandQuery));
+    ASSERT_TRUE(reply.Ok(kCommandQuery));
+    EXPECT_EQ(reply.report[4], kBootLoaderVersionHigh);
+    EXPECT_EQ(reply.report[6], kBootLoaderVersionLow);
+    EXPECT_EQ(reply.report[3], 0);
+    EXPECT_TRUE(std::all_of(reply.report.begin() + 7, reply.report.end(), [](auto b) { return b == 0; }));
+}
+
+TEST(SimulatedBootLoader, KeepsTheUploadedImageAndWritesItOutAfterFinish)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("zek-sim-image-" + std::to_string(::getpid()));
+    auto device = MakeDevice("mode=update;restart-after-finish=60000;image-out=" + path.string());
+    const auto image = Bytes(40, 0xA0);
+
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandQuery)).Ok(kCommandQuery));
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    ASSERT_EQ(Upload(*device, image), 3u);
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
+
+    auto expected = image;
+    expected.resize(48, 0);  // the last block with its zero fill
+    EXPECT_EQ(device->ReceivedImage(), expected);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(written, expected);
+    std::filesystem::remove(path);
+
+    const auto counters = device->GetCounters();
+    EXPECT_EQ(counters.queries, 1u);
+    EXPECT_EQ(counters.starts, 1u);
+    EXPECT_EQ(counters.blocks, 3u);
+    EXPECT_EQ(counters.finishes, 1u);
+    EXPECT_EQ(counters.refusals, 0u);
+}
+
+TEST(SimulatedBootLoader, BlockNumbersWrapAtSixtyFour)
+{
+    auto device = MakeDevice("mode=update");
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    const auto data = Bytes(16, 1);
+    const auto block = MakeDataBlock(1024, 64, data);
+    EXPECT_EQ(block[kBlockNumberAt], 0);
+    EXPECT_EQ(block[kBlockNumberAt + 1], 0);
+    EXPECT_TRUE(Send(*device, block).Ok(kCommandDataBlock));
+    EXPECT_EQ(device->ReceivedImage(), data);
+}
+
+TEST(SimulatedBootLoader, RefusesBlocksThatDoNotCheckOut)
+{
+    const auto data = Bytes(16, 7);
+    struct Case
+    {
+        const char* name;
+        bool start;
+        Packet packet;
+    };
+    Packet badSum = MakeDataBlock(0, 0, data);
+    badSum[kBlockSumAt + 1] ^= 1;
+    Packet badData = MakeDataBlock(0, 0, data);
+    badData[kBlockDataAt + 5] ^= 0x10;
+    const Case cases[] = {
+        {"before start", false, MakeDataBlock(0, 0, data)},
+        {"wrong sum", true, badSum},
+        {"data changed on the way", true, badData},
+        {"number does not match offset", true, MakeDataBlock(16, 0, data)},
+        {"offset inside a block", true, MakeDataBlock(8, 0, data)},
+    };
+    for (const auto& c : cases) {
+        auto device = MakeDevice("mode=update");
+        if (c.start) {
+            ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+        }
+        const auto reply = Send(*device, c.packet);
+        EXPECT_EQ(reply.readResult, S_OK) << c.name;
+        EXPECT_EQ(reply.Code(), kCommandDataBlock + kRefusalOffset) << c.name;
+        EXPECT_TRUE(device->ReceivedImage().empty()) << c.name;
+        EXPECT_EQ(device->GetCounters().refusals, 1u) << c.name;
+    }
+}
+
+TEST(SimulatedBootLoader, RefusesFinishBeforeStartAndUnknownCommandsAndIgnoresForeignPackets)
+{
+    auto device = MakeDevice("mode=update");
+    EXPECT_EQ(Send(*device, MakeCommand(kCommandFinish)).Code(), kCommandFinish + kRefusalOffset);
+    EXPECT_EQ(Send(*device, MakeCommand(0xC7)).Code(), 0xC7 + kRefusalOffset);
+    Packet foreign = MakeCommand(kCommandQuery);
+    foreign[1] = 'X';
+    EXPECT_EQ(Send(*device, foreign, 50).readResult, Platform::kResultTimedOut);
+    EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Update);
+}
+
+TEST(SimulatedBootLoader, TimeoutFaultSwallowsOneReplyOnly)
+{
+    auto device = MakeDevice("mode=update;fault=timeout@1");
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    const auto image = Bytes(48, 0);
+    EXPECT_EQ(Upload(*device, image), 1u);
+    // The same block again is answered: the fault happens once.
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    EXPECT_EQ(Upload(*device, image), 3u);
+}
+
+TEST(SimulatedBootLoader, GarbleFaultAnswersWithAWrongReply)
+{
+    auto device = MakeDevice("mode=update;fault=garble@2");
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    const auto image = Bytes(64, 0);
+    EXPECT_EQ(Upload(*device, image), 2u);
+    const auto next = Send(*device, MakeDataBlock(48, 3, std::span(image.data() + 48, 16)));
+    EXPECT_TRUE(next.Ok(kCommandDataBlock));
+}
+
+TEST(SimulatedBootLoader, GarbledReplyStillArrivesButDoesNotAcknowledge)
+{
+    auto device = MakeDevice("mode=update;fault=garble@0");
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    const auto reply = Send(*device, MakeDataBlock(0, 0, Bytes(16, 0)));
+    EXPECT_EQ(reply.readResult, S_OK);
+    EXPECT_EQ(reply.report[0], kMagic);
+    EXPECT_NE(reply.Code(), kCommandDataBlock + kReplyOffset);
+}
+
+TEST(SimulatedBootLoader, VanishFaultRemovesTheDeviceForGood)
+{
+    auto device = MakeDevice("mode=update;fault=vanish@1;restart-after-finish=0");
+    const auto generation = device->CurrentPresence().generation;
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    const auto image = Bytes(32, 0);
+    const auto second = MakeDataBlock(16, 1, std::span(image.data() + 16, 16));
+    ASSERT_EQ(Upload(*device, std::vector<std::uint8_t>(image.begin(), image.begin() + 16)), 1u);
+
+    std::array<std::uint8_t, kReportSize> out{};
+    std::copy(second.begin(), second.end(), out.begin());
+    EXPECT_EQ(device->WriteReport(generation, out), S_OK);
+    std::array<std::uint8_t, kReportSize> in{};
+    EXPECT_EQ(device->ReadReport(generation, in, 1000), Platform::kResultDeviceGone);
+    EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+    EXPECT_EQ(device->WriteReport(generation, out), Platform::kResultDeviceGone);
+    device->SwitchToUpdateMode();
+    EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+}
+
+TEST(SimulatedBootLoader, NakStartRefusesTheFirstStartOnly)
+{
+    auto device = MakeDevice("mode=update;fault=nak-start");
+    EXPECT_EQ(Send(*device, MakeCommand(kCommandStart)).Code(), kCommandStart + kRefusalOffset);
+    EXPECT_EQ(Send(*device, MakeDataBlock(0, 0, Bytes(16, 0))).Code(), kCommandDataBlock + kRefusalOffset);
+    EXPECT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+}
+
+TEST(SimulatedBootLoader, RestartsIntoNormalModeWithTheNewVersionAfterFinish)
+{
+    auto device = MakeDevice("mode=update;version=5.2;new-version=5.4;pid=0x0010;bootpid=0x0011");
+    const auto bootLoader = device->CurrentPresence();
+    EXPECT_EQ(bootLoader.productId, 0x0011);
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    ASSERT_EQ(Upload(*device, Bytes(16, 0)), 1u);
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
+
+    const auto normal = device->CurrentPresence();
+    EXPECT_EQ(normal.mode, DeviceMode::Normal);
+    EXPECT_EQ(normal.productId, 0x0010);
+    EXPECT_NE(normal.generation, bootLoader.generation);
+    EXPECT_EQ(device->CurrentVersion(), std::make_pair(std::uint8_t{5}, std::uint8_t{4}));
+    std::array<std::uint8_t, kReportSize> in{};
+    EXPECT_EQ(device->ReadReport(bootLoader.generation, in, 0), Platform::kResultDeviceGone);
+}
+
+TEST(SimulatedBootLoader, StaysAwayUntilTheRestartTime)
+{
+    auto device = MakeDevice("mode=update;restart-after-finish=600000");
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
+    EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+}
+
+TEST(SimulatedBootLoader, RepliesNoEarlierThanTheLatency)
+{
+    auto device = MakeDevice("mode=update;latency=1000");
+    const auto generation = device->CurrentPresence().generation;
+    std::array<std::uint8_t, kReportSize> out{};
+    const auto query = MakeCommand(kCommandQuery);
+    std::copy(query.begin(), query.end(), out.begin());
+    ASSERT_EQ(device->WriteReport(generation, out), S_OK);
+    std::array<std::uint8_t, kReportSize> in{};
+    EXPECT_EQ(device->ReadReport(generation, in, 0), Platform::kResultTimedOut);
+    EXPECT_EQ(device->ReadReport(generation, in, 5000), S_OK);
+    EXPECT_EQ(in[2], kCommandQuery + kReplyOffset);
+}
+
+TEST(SimulatedDeviceModes, ThePersonSwitchesTheDeviceIntoItsBootLoader)
+{
+    auto device = MakeDevice("pid=0x0020;bootpid=0x0021");
+    const auto normal = device->CurrentPresence();
+    EXPECT_EQ(normal.mode, DeviceMode::Normal);
+    EXPECT_EQ(normal.productId, 0x0020);
+    device->SwitchToUpdateMode();
+    const auto update = device->CurrentPresence();
+    EXPECT_EQ(update.mode, DeviceMode::Update);
+    EXPECT_EQ(update.productId, 0x0021);
+    EXPECT_EQ(device->ReceiveMidi(normal.generation, kIdentityRequest), Platform::kResultDeviceGone);
+
+    EXPECT_EQ(MakeDevice("switch-to-update-after=0")->CurrentPresence().mode, DeviceMode::Update);
+    EXPECT_EQ(MakeDevice("mode=absent;switch-to-update-after=0")->CurrentPresence().mode, DeviceMode::Update);
+    EXPECT_EQ(MakeDevice("switch-to-update-after=600000")->CurrentPresence().mode, DeviceMode::Normal);
+    EXPECT_EQ(MakeDevice("mode=absent")->CurrentPresence().mode, DeviceMode::Absent);
+    EXPECT_EQ(MakeDevice("mode=absent")->CurrentPresence().vendorId, 0);
+}
+
+class RecordingListener : public MidiListener
+{
+public:
+    void Deliver(std::vector<std::uint8_t> message, std::chrono::steady_clock::time_point) override
+    {
+        std::lock_guard lock(mutex);
+        messages.push_back(std::move(message));
+    }
+    std::mutex mutex;
+    std::vector<std::vector<std::uint8_t>> messages;
+};
+
+TEST(SimulatedDeviceMidi, AnswersTheIdentityRequestWithItsVersion)
+{
+    auto device = MakeDevice("version=5.3");
+    const auto generation = device->CurrentPresence().generation;
+    auto listener = std::make_shared<RecordingListener>();
+    device->AddMidiListener(generation, listener);
+
+    const std::uint8_t noteOn[] = {0x90, 0x3C, 0x64};
+    EXPECT_EQ(device->ReceiveMidi(generation, noteOn), S_OK);
+    EXPECT_EQ(device->ReceiveMidi(generation, kIdentityRequest), S_OK);
+
+    ASSERT_EQ(listener->messages.size(), 1u);
+    const auto& reply = listener->messages[0];
+    ASSERT_EQ(reply.size(), kIdentityReplySize);
+    const std::vector<std::uint8_t> head(reply.begin(), reply.begin() + 5);
+    EXPECT_EQ(head, (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x02}));
+    EXPECT_EQ(reply[13], 5);
+    EXPECT_EQ(reply[14], 3);
+    EXPECT_EQ(reply.back(), 0xF7);
+    EXPECT_TRUE(std::all_of(reply.begin() + 1, reply.end() - 1, [](auto b) { return b < 0x80; }));
+    EXPECT_EQ(device->GetCounters().identityRequests, 1u);
+}
+
+TEST(SimulatedDeviceMidi, ListenersOfAnEarlierAppearanceHearNothing)
+{
+    auto device = MakeDevice("mode=update;restart-after-finish=0");
+    auto stale = std::make_shared<RecordingListener>();
+    device->AddMidiListener(device->CurrentPresence().generation, stale);
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
+    const auto generation = device->CurrentPresence().generation;
+    EXPECT_EQ(device->ReceiveMidi(generation, kIdentityRequest), S_OK);
+    EXPECT_TRUE(stale->messages.empty());
+}
+
+} // namespace
+} // namespace ZEK::DeviceSimulator

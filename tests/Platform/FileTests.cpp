@@ -1,0 +1,194 @@
+#include "Platform/File.h"
+#include "Platform/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace ZEK::Platform;
+
+namespace {
+
+class PlatformFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zek-platform-file-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mRoot = pattern;
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    std::string Path(const std::string& relative) const { return (mRoot / relative).string(); }
+    void WriteText(const std::string& relative, const std::string& text) const
+    {
+        std::ofstream(Path(relative), std::ios::binary) << text;
+    }
+    std::string ReadText(const std::string& relative) const
+    {
+        std::ifstream in(Path(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path mRoot;
+};
+
+TEST_F(PlatformFileTest, BackslashesSeparateFolders)
+{
+    EXPECT_EQ(ToNativePath("a\\b/c\\d.txt"), "a/b/c/d.txt");
+    fs::create_directory(mRoot / "sub");
+    WriteText("sub/file.txt", "x");
+    const std::string mixed = mRoot.string() + "\\sub\\file.txt";
+    EXPECT_EQ(GetPathKind(mixed), PathKind::File);
+    EXPECT_EQ(GetPathKind(mRoot.string() + "\\sub"), PathKind::Directory);
+    EXPECT_EQ(GetPathKind(mRoot.string() + "\\none"), PathKind::Missing);
+    EXPECT_EQ(GetPathKind(""), PathKind::Missing);
+}
+
+TEST_F(PlatformFileTest, OpenCreatesOnlyWithCreateAndTruncatesOnlyWithIt)
+{
+    EXPECT_LT(OpenFile(Path("missing.bin"), true, false, false), 0);
+
+    WriteText("data.bin", "content");
+    // Truncate without create leaves the content.
+    int fd = OpenFile(Path("data.bin"), true, false, true);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(GetFileLength(fd), 7);
+    EXPECT_TRUE(CloseFile(fd));
+    // Create without truncate keeps it too; with both it is emptied.
+    fd = OpenFile(Path("data.bin"), true, true, false);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(GetFileLength(fd), 7);
+    CloseFile(fd);
+    fd = OpenFile(Path("data.bin"), true, true, true);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(GetFileLength(fd), 0);
+    CloseFile(fd);
+
+    fd = OpenFile(Path("new.bin"), true, true, false);
+    ASSERT_GE(fd, 0);
+    CloseFile(fd);
+    EXPECT_EQ(GetPathKind(Path("new.bin")), PathKind::File);
+}
+
+TEST_F(PlatformFileTest, ReadOnlyDescriptorRefusesWrites)
+{
+    WriteText("ro.bin", "abc");
+    const int fd = OpenFile(Path("ro.bin"), false, false, false);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(WriteFile(fd, "x", 1), -1);
+    EXPECT_FALSE(TruncateFile(fd, 0));
+    CloseFile(fd);
+    EXPECT_EQ(ReadText("ro.bin"), "abc");
+}
+
+TEST_F(PlatformFileTest, ReadWriteSeekAndTruncate)
+{
+    const int fd = OpenFile(Path("rw.bin"), true, true, false);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(WriteFile(fd, "hello world", 11), 11);
+    EXPECT_EQ(SeekFile(fd, 6, 0), 6);
+    char buffer[16] = {};
+    EXPECT_EQ(ReadFile(fd, buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer, 5), "world");
+    EXPECT_EQ(SeekFile(fd, -5, 2), 6);
+    EXPECT_EQ(SeekFile(fd, 1, 1), 7);
+    EXPECT_EQ(SeekFile(fd, -1, 0), -1);
+    EXPECT_EQ(SeekFile(fd, 0, 3), -1);
+    EXPECT_TRUE(TruncateFile(fd, 5));
+    EXPECT_EQ(GetFileLength(fd), 5);
+    EXPECT_FALSE(TruncateFile(fd, -1));
+    CloseFile(fd);
+    EXPECT_EQ(ReadText("rw.bin"), "hello");
+}
+
+TEST_F(PlatformFileTest, FolderCreationAndDeletion)
+{
+    EXPECT_TRUE(MakeDirectory(Path("one")));
+    EXPECT_FALSE(MakeDirectory(Path("one")));
+    EXPECT_FALSE(MakeDirectory(Path("missing/two")));
+    EXPECT_FALSE(MakeDirectory(""));
+    EXPECT_EQ(GetPathKind(Path("one")), PathKind::Directory);
+
+    WriteText("gone.txt", "x");
+    EXPECT_TRUE(DeleteFile(Path("gone.txt")));
+    EXPECT_FALSE(DeleteFile(Path("gone.txt")));
+}
+
+struct PatternCase {
+    const char* name;
+    const char* pattern;
+    bool matches;
+};
+
+TEST(PlatformPatternTest, WildcardsMatchLikeTheSystemListing)
+{
+    const PatternCase cases[] = {
+        {"font.ttf", "*.ttf", true},   {"FONT.TTF", "*.ttf", true},  {"font.ttf.bak", "*.ttf", false},
+        {"a.png", "?.png", true},      {"ab.png", "?.png", false},   {"noext", "*.*", true},
+        {"anything", "*", true},       {"abc", "a*c", true},         {"abbbc", "a*b*c", true},
+        {"acb", "a*c", false},         {"abc", "abc", true},         {"abc", "abcd", false},
+        {"", "*", true},               {"x", "", false},             {"mississippi", "*sip*", true},
+    };
+    for (const PatternCase& c : cases)
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " / " << c.pattern;
+}
+
+TEST_F(PlatformFileTest, ListFilesSkipsFoldersAndAppliesThePattern)
+{
+    WriteText("a.png", "");
+    WriteText("b.PNG", "");
+    WriteText("c.txt", "");
+    fs::create_directory(mRoot / "folder.png");
+    fs::create_directory(mRoot / "sub");
+    WriteText("sub/d.png", "");
+    fs::create_symlink(mRoot / "sub", mRoot / "link.png");
+
+    std::vector<std::string> names{"stale"};
+    ASSERT_EQ(ListFiles(mRoot.string(), "*.png", names), ListResult::Ok);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.PNG"}));
+
+    ASSERT_EQ(ListFiles(mRoot.string(), "sub\\*.png", names), ListResult::Ok);
+    EXPECT_EQ(names, (std::vector<std::string>{"d.png"}));
+
+    ASSERT_EQ(ListFiles(mRoot.string(), "*.none", names), ListResult::Ok);
+    EXPECT_TRUE(names.empty());
+
+    EXPECT_EQ(ListFiles(Path("c.txt"), "*", names), ListResult::NotAFolder);
+    EXPECT_EQ(ListFiles(Path("missing"), "*", names), ListResult::NotAFolder);
+}
+
+TEST_F(PlatformFileTest, CanonicalPathResolvesLinksAndDots)
+{
+    fs::create_directory(mRoot / "real");
+    WriteText("real/file.txt", "x");
+    fs::create_symlink(mRoot / "real", mRoot / "alias");
+    const std::string canonical = fs::canonical(mRoot / "real" / "file.txt").string();
+
+    EXPECT_EQ(GetCanonicalPath(Path("real/file.txt")), canonical);
+    EXPECT_EQ(GetCanonicalPath(Path("alias\\..\\real\\file.txt")), canonical);
+    EXPECT_EQ(GetCanonicalPath(Path("alias/file.txt")), canonical);
+    EXPECT_EQ(GetCanonicalPath(Path("real/none.txt")), "");
+    EXPECT_EQ(GetCanonicalPath(""), "");
+}
+
+TEST(PlatformProcessTest, ExecutableFolderHoldsTheRunningProgram)
+{
+    const std::string path = GetExecutablePath();
+    const std::string folder = GetExecutableFolder();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path), fs::canonical("/proc/self/exe"));
+    EXPECT_EQ(folder, fs::path(path).parent_path().string());
+    EXPECT_NE(folder.back(), '/');
+}
+
+} // namespace

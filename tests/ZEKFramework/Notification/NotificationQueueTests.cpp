@@ -1,0 +1,477 @@
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Notification/NotificationQueue.h"
+
+#include "ZEKFramework/Notification/NotificationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ZEK;
+using namespace ZEKTest;
+
+namespace {
+
+using Entries = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+// A queue delivering to a distributor of the test's own.
+class QueueTest : public ::testing::Test {
+protected:
+    QueueTest() { queue->AttachDistributor(distributor); }
+    ~QueueTest() override { queue->DetachDistributor(); }
+
+    DeliveryLog log;
+    RCPtr<LNotificationDistributor> distributor = MakeDistributor();
+    RCPtr<LNotificationQueue> queue{new LNotificationQueue()};
+};
+
+TEST_F(QueueTest, PostingRefusesNullQueuedAndUndeliverableNotifications)
+{
+    EXPECT_EQ(queue->PostNotification(ConstRCPtr<LNotification>()), E_INVALIDARG);
+    ConstRCPtr<LNotification> notification = LNotification::Create(u"NID_ONCE");
+    EXPECT_EQ(queue->PostNotification(notification), 1);
+    EXPECT_TRUE(notification->IsQueued());
+    EXPECT_EQ(queue->PostNotification(notification), E_INVALIDARG);
+    EXPECT_EQ(queue->GetQueuedCount(), 1);
+
+    RCPtr<LNotificationQueue> detached(new LNotificationQueue());
+    EXPECT_EQ(detached->PostNotification(LNotification::Create(u"NID_ONCE")), E_FAIL);
+}
+
+TEST_F(QueueTest, AttachingASecondDistributorFails)
+{
+    EXPECT_EQ(queue->AttachDistributor(MakeDistributor()), E_FAIL);
+    EXPECT_EQ(queue->GetDistributor().Get(), distributor.Get());
+
+    RCPtr<LNotificationQueue> other(new LNotificationQueue());
+    EXPECT_EQ(other->AttachDistributor(ConstRCPtr<LNotificationDistributor>()), S_OK);
+    EXPECT_FALSE(other->GetDistributor());
+    other->DetachDistributor();
+    EXPECT_EQ(other->AttachDistributor(distributor), E_FAIL);
+}
+
+TEST_F(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
+{
+    std::vector<int> values;
+    auto client = MakeClient("A", nullptr);
+    client->SetAction([&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                const ConstRCPtr<LNotification>& n) {
+        values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+    });
+    client->RegisterForNotification(distributor, u"NID_SEQ");
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(queue->PostNotification(
+                      LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i)))),
+                  i + 1);
+    }
+    EXPECT_TRUE(values.empty());
+
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    ASSERT_EQ(values.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(values[i], i);
+}
+
+TEST_F(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
+{
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(distributor, u"NID_FIRST");
+    client->RegisterForNotification(distributor, u"NID_SECOND");
+    RCPtr<LNotificationQueue> q = queue;
+    client->SetAction([q](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                          const ConstRCPtr<LNotification>& n) {
+        // Still queued while it is delivered: it cannot be posted again.
+        EXPECT_TRUE(n->IsQueued());
+        EXPECT_EQ(q.Get()->PostNotification(n), E_INVALIDARG);
+        if (n->GetName() == WString(u"NID_FIRST"))
+            q.Get()->PostNotification(LNotification::Create(u"NID_SECOND"));
+    });
+    queue->PostNotification(LNotification::Create(u"NID_FIRST"));
+
+    EXPECT_TRUE(queue->DispatchQueued(false));
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_FIRST"}));
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_FIRST", "A:NID_SECOND"}));
+    client->SetAction(nullptr);
+}
+
+TEST_F(QueueTest, IdleDispatchOfAnEmptyQueueDeliversOnlyIdle)
+{
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(distributor, u"NID_IDLE");
+    client->RegisterForNotification(distributor, u"NID_OTHER");
+    EXPECT_FALSE(queue->DispatchQueued(true));
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_IDLE"}));
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    EXPECT_EQ(log.Size(), 1u);
+}
+
+TEST_F(QueueTest, CoalescingRegistrationSeesOnlyTheLastPendingPost)
+{
+    auto plain = MakeClient("Plain", &log);
+    auto coalescing = MakeClient("Coalescing", &log);
+    std::vector<int> seen;
+    coalescing->SetAction([&seen](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                  const ConstRCPtr<LNotification>& n) {
+        seen.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+    });
+    plain->RegisterForNotification(distributor, u"NID_STATUS_TEXT");
+    coalescing->RegisterForNotification(distributor, u"NID_STATUS_TEXT", LNotificationDistributor::kCoalescing);
+    for (int i = 1; i <= 3; ++i)
+        queue->PostNotification(LNotification::Create(u"NID_STATUS_TEXT",
+                                                      ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+
+    queue->DispatchQueued(false);
+    EXPECT_EQ(seen, (std::vector<int>{3}));
+    EXPECT_EQ(plain->Received(), 3);
+
+    // The next round starts afresh.
+    queue->PostNotification(LNotification::Create(u"NID_STATUS_TEXT",
+                                                  ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 4))));
+    queue->DispatchQueued(false);
+    EXPECT_EQ(seen, (std::vector<int>{3, 4}));
+}
+
+TEST_F(QueueTest, DiscardDropsWithoutDeliveringAndClearsTheMarks)
+{
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(distributor, u"NID_DROPPED");
+    ConstRCPtr<LNotification> notification = LNotification::Create(u"NID_DROPPED");
+    queue->PostNotification(notification);
+    queue->PostNotification(LNotification::Create(u"NID_DROPPED"));
+
+    EXPECT_FALSE(queue->DiscardQueued());
+    EXPECT_FALSE(notification->IsQueued());
+    EXPECT_EQ(notification->GetRefCount(), 1);
+    queue->DispatchQueued(false);
+    EXPECT_EQ(log.Size(), 0u);
+    EXPECT_EQ(queue->PostNotification(notification), 1);
+}
+
+TEST_F(QueueTest, ClientThatThrowsDoesNotBlockTheQueue)
+{
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(distributor, u"NID_FAILING");
+    client->SetAction([](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                         const ConstRCPtr<LNotification>&) { throw std::runtime_error("client failure"); });
+    ConstRCPtr<LNotification> notification = LNotification::Create(u"NID_FAILING");
+    queue->PostNotification(notification);
+    queue->PostNotification(LNotification::Create(u"NID_FAILING"));
+
+    EXPECT_THROW(queue->DispatchQueued(false), std::runtime_error);
+    EXPECT_FALSE(notification->IsQueued());
+    client->SetAction(nullptr);
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    EXPECT_EQ(log.Size(), 2u);
+}
+
+TEST_F(QueueTest, ClientThatThrowsLeavesTheRestQueuedInOrder)
+{
+    std::vector<int> values;
+    bool thrown = false;
+    auto client = MakeClient("A", nullptr);
+    client->SetAction([&values, &thrown](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                         const ConstRCPtr<LNotification>& n) {
+        const int value = dynamic_cast<const CountedData&>(*n->GetData()).Value();
+        values.push_back(value);
+        if (value == 3 && !thrown) {
+            thrown = true;
+            throw std::runtime_error("client failure");
+        }
+    });
+    client->RegisterForNotification(distributor, u"NID_SEQ");
+    std::vector<ConstRCPtr<LNotification>> posted;
+    for (int i = 0; i < 100; ++i) {
+        posted.push_back(
+            LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+        queue->PostNotification(posted.back());
+    }
+
+    EXPECT_THROW(queue->DispatchQueued(false), std::runtime_error);
+    EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(posted[3]->IsQueued());
+    EXPECT_TRUE(posted[4]->IsQueued());
+    EXPECT_EQ(queue->GetQueuedCount(), 96);
+
+    queue->PostNotification(posted[3]);
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    ASSERT_EQ(values.size(), 101u);
+    for (int i = 4; i < 100; ++i)
+        EXPECT_EQ(values[i], i);
+    EXPECT_EQ(values[100], 3);
+    client->SetAction(nullptr);
+}
+
+TEST_F(QueueTest, DiscardByAClientDropsTheRestOfTheDispatch)
+{
+    auto client = MakeClient("A", &log);
+    RCPtr<LNotificationQueue> q = queue;
+    client->SetAction([q](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                          const ConstRCPtr<LNotification>&) { q.Get()->DiscardQueued(); });
+    client->RegisterForNotification(distributor, u"NID_DISCARDING");
+    std::vector<ConstRCPtr<LNotification>> posted;
+    for (int i = 0; i < 5; ++i) {
+        posted.push_back(LNotification::Create(u"NID_DISCARDING"));
+        queue->PostNotification(posted.back());
+    }
+
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    EXPECT_EQ(log.Size(), 1u);
+    for (const auto& notification : posted)
+        EXPECT_FALSE(notification->IsQueued());
+    client->SetAction(nullptr);
+}
+
+TEST_F(QueueTest, DispatchedNotificationsReturnToThePool)
+{
+    PoolingGuard guard;
+    LNotification::EnablePooling(true);
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(distributor, u"NID_RECYCLED");
+    for (int i = 0; i < 5; ++i)
+        queue->PostNotification(LNotification::Create(u"NID_RECYCLED"));
+    const std::uint32_t before = LNotification::GetPooledCount();
+    queue->DispatchQueued(false);
+    EXPECT_EQ(LNotification::GetPooledCount(), before + 5);
+    EXPECT_EQ(log.Size(), 5u);
+}
+
+TEST_F(QueueTest, PostingReceiverForwardsACopyOfWhatItReceives)
+{
+    auto source = MakeDistributor();
+    ASSERT_EQ(source->RegisterClient(queue->GetPostingReceiver(), u"NID_FORWARDED", 0), S_OK);
+    const LNotification* received = nullptr;
+    auto client = MakeClient("A", &log);
+    client->SetAction([&received](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                  const ConstRCPtr<LNotification>& n) { received = n.Get(); });
+    client->RegisterForNotification(distributor, u"NID_FORWARDED");
+
+    ConstRCPtr<LNotification> original = LNotification::Create(u"NID_FORWARDED");
+    source->Distribute(original);
+    EXPECT_FALSE(original->IsQueued());
+    EXPECT_EQ(queue->GetQueuedCount(), 1);
+    EXPECT_EQ(log.Size(), 0u);
+
+    queue->DispatchQueued(false);
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_FORWARDED"}));
+    EXPECT_NE(received, original.Get());
+    EXPECT_EQ(queue->GetPostingReceiver().RawPointer()->UnregisterForNotification(source, original->GetID()), E_FAIL);
+    source->DisconnectAllClients();
+    EXPECT_EQ(source->GetRegistrationCount(), 0);
+}
+
+// A queue that counts its destruction.
+class CountedQueue : public LNotificationQueue {
+public:
+    explicit CountedQueue(std::atomic<int>* destroyed) : mDestroyed(destroyed) {}
+    ~CountedQueue() override { ++*mDestroyed; }
+
+private:
+    std::atomic<int>* mDestroyed;
+};
+
+TEST(NotificationQueueLifetimeTest, QueueIsDestroyedWithItsLastHolderWithoutBeingDetached)
+{
+    std::atomic<int> destroyed{0};
+    auto distributor = MakeDistributor();
+    RCPtr<LNotificationQueue> queue(new CountedQueue(&destroyed));
+    EXPECT_EQ(queue->GetInternalRefCount(), 1);
+    queue->AttachDistributor(distributor);
+    ConstRCPtr<LNotification> notification = LNotification::Create(u"NID_LEFT_BEHIND");
+    queue->PostNotification(notification);
+
+    queue.Reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(notification->IsQueued());
+    EXPECT_EQ(notification->GetRefCount(), 1);
+    EXPECT_EQ(distributor->GetRefCount(), 1);
+}
+
+TEST(NotificationQueueLifetimeTest, PostingReceiverOutlivingItsQueuePostsNothing)
+{
+    std::atomic<int> destroyed{0};
+    auto source = MakeDistributor();
+    RCPtr<LNotificationQueue> queue(new CountedQueue(&destroyed));
+    queue->AttachDistributor(MakeDistributor());
+    source->RegisterClient(queue->GetPostingReceiver(), u"NID_ORPHANED", 0);
+
+    queue.Reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(source->Distribute(LNotification::Create(u"NID_ORPHANED")), S_OK);
+    source->DisconnectAllClients();
+}
+
+TEST(NotificationCenterTest, CenterDeliversPostsToItsOwnClients)
+{
+    DeliveryLog log;
+    ConstRCPtr<LNotificationCenter> created = LNotificationCenter::Create(WString(u"test-center"));
+    RCPtr<LNotificationCenter> center(created);
+    created.Reset();
+    EXPECT_EQ(center->GetName(), WString(u"test-center"));
+    EXPECT_EQ(center->GetDistributor().Get(), static_cast<LNotificationDistributor*>(center.Get()));
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(center, u"NID_CENTER");
+
+    EXPECT_EQ(center->PostNotification(u"NID_CENTER"), 1);
+    EXPECT_EQ(center->PostNotification(u""), E_INVALIDARG);
+    EXPECT_EQ(log.Size(), 0u);
+    EXPECT_FALSE(center->DispatchQueued(false));
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_CENTER"}));
+    client->UnregisterFromAll();
+}
+
+TEST(NotificationCenterTest, ReleasedCenterDisconnectsItsClientsAndGoes)
+{
+    std::atomic<int> clientsDestroyed{0};
+    DeliveryLog log;
+    RCPtr<LNotificationCenter> center(LNotificationCenter::Create(WString(u"short-lived")));
+    auto kept = MakeClient("Kept", &log, &clientsDestroyed);
+    kept->RegisterForNotification(center, u"NID_ONE");
+    kept->RegisterForNotification(center, u"NID_TWO");
+    ConstRCPtr<LNotification> pending = LNotification::Create(u"NID_ONE");
+    center->PostNotification(pending);
+    // Registrations, the active list, the receiver and the centre itself.
+    EXPECT_EQ(center->GetInternalRefCount(), 5);
+
+    center.Reset();
+    EXPECT_EQ(kept->GetRegistrationCount(), 0);
+    EXPECT_EQ(kept->GetInternalRefCount(), 0);
+    EXPECT_FALSE(pending->IsQueued());
+    EXPECT_EQ(pending->GetRefCount(), 1);
+    EXPECT_EQ(log.Size(), 0u);
+    kept.Reset();
+    EXPECT_EQ(clientsDestroyed, 1);
+}
+
+TEST(NotificationCenterManagerTest, CentresAreKeptByExactName)
+{
+    const RCPtr<LNotificationCenter> lower = LNotificationCenterManager::GetNotificationCenter(WString(u"manager-a"));
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(LNotificationCenterManager::GetNotificationCenter(WString(u"manager-a")).Get(), lower.Get());
+    EXPECT_EQ(LNotificationCenterManager::FindNotificationCenter(WString(u"manager-a")).Get(), lower.Get());
+
+    const RCPtr<LNotificationCenter> upper = LNotificationCenterManager::GetNotificationCenter(WString(u"Manager-A"));
+    EXPECT_NE(upper.Get(), lower.Get());
+    EXPECT_FALSE(LNotificationCenterManager::FindNotificationCenter(WString(u"manager-b")));
+    EXPECT_FALSE(LNotificationCenterManager::GetNotificationCenter(WString()));
+
+    const RCPtr<LNotificationCenter> application = LNotificationCenterManager::GetDefaultNotificationCenter();
+    EXPECT_EQ(application->GetName(), WString(u"application"));
+    EXPECT_NE(application.Get(), LNotificationCenterManager::GetNotificationCenter(WString(u"Application")).Get());
+    EXPECT_EQ(LNotificationCenterManager::GetDefaultNotificationCenter().Get(), application.Get());
+}
+
+TEST(NotificationCenterManagerTest, DispatchAllDrainsEveryCentreLastMadeFirst)
+{
+    DeliveryLog log;
+    const auto first = LNotificationCenterManager::GetNotificationCenter(WString(u"dispatch-first"));
+    const auto second = LNotificationCenterManager::GetNotificationCenter(WString(u"dispatch-second"));
+    auto client = MakeClient("A", &log);
+    client->RegisterForNotification(first, u"NID_FROM_FIRST");
+    client->RegisterForNotification(second, u"NID_FROM_SECOND");
+    client->RegisterForNotification(second, u"NID_IDLE");
+    first->PostNotification(u"NID_FROM_FIRST");
+    second->PostNotification(u"NID_FROM_SECOND");
+
+    EXPECT_FALSE(LNotificationCenterManager::DispatchAll(false));
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_FROM_SECOND", "A:NID_FROM_FIRST"}));
+    log.Clear();
+    EXPECT_FALSE(LNotificationCenterManager::DispatchAll(true));
+    EXPECT_EQ(log.Entries(), (Entries{"A:NID_IDLE"}));
+    client->UnregisterFromAll();
+}
+
+// Runs DispatchAll on this thread until done() or the time-out; false on
+// time-out.
+template <class Done>
+bool DispatchUntil(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        if (!LNotificationCenterManager::DispatchAll(false))
+            std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(NotificationCenterManagerTest, WorkerPostsAreDeliveredInOrderOnTheDispatchingThread)
+{
+    PoolingGuard guard;
+    LNotification::EnablePooling(true);
+    constexpr int kPosts = 5000;
+    const auto center = LNotificationCenterManager::GetNotificationCenter(WString(u"worker-center"));
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<int> values;
+    std::atomic<int> wrongThread{0};
+    auto client = MakeClient("A", nullptr);
+    client->SetAction([&](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                          const ConstRCPtr<LNotification>& n) {
+        if (std::this_thread::get_id() != mainThread)
+            ++wrongThread;
+        values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+    });
+    client->RegisterForNotification(center, u"NID_WORKER_PROGRESS");
+
+    std::atomic<int> refused{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kPosts; ++i) {
+            if (FAILED(center->PostNotification(u"NID_WORKER_PROGRESS",
+                                                ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i)))))
+                ++refused;
+        }
+    });
+    const bool done = DispatchUntil([&] { return values.size() == kPosts; });
+    worker.join();
+
+    ASSERT_TRUE(done) << values.size() << " of " << kPosts << " delivered";
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(wrongThread, 0);
+    for (int i = 0; i < kPosts; ++i)
+        ASSERT_EQ(values[i], i);
+    client->UnregisterFromAll();
+}
+
+TEST(NotificationCenterManagerTest, WorkersAskingForCentresWhileTheUIThreadDispatches)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kPosts = 500;
+    DeliveryLog log;
+    std::atomic<int> received{0};
+    std::vector<RCPtr<RecordingClient>> clients;
+    for (int w = 0; w < kWorkers; ++w) {
+        clients.push_back(MakeClient("W", nullptr));
+        clients.back()->SetAction([&received](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                              const ConstRCPtr<LNotification>&) { ++received; });
+        const WString name = WString::Format(u"race-center-%d", w);
+        clients.back()->RegisterForNotification(LNotificationCenterManager::GetNotificationCenter(name),
+                                                u"NID_RACE");
+    }
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([w] {
+            const WString name = WString::Format(u"race-center-%d", w);
+            for (int i = 0; i < kPosts; ++i) {
+                LNotificationCenterManager::GetNotificationCenter(name)->PostNotification(u"NID_RACE");
+                // New centres appear while the UI thread walks the list.
+                if (i % 100 == 0)
+                    LNotificationCenterManager::GetNotificationCenter(WString::Format(u"race-extra-%d-%d", w, i));
+            }
+        });
+    }
+    const bool done = DispatchUntil([&] { return received.load() == kWorkers * kPosts; });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_TRUE(done) << received.load();
+    for (auto& client : clients)
+        client->UnregisterFromAll();
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "ZEKFramework/Utilities/FileOrResource.h"
+
+#include "Platform/ResourceMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace ZEK;
+
+namespace {
+
+// This test program embeds application.dsc as ZEKJSON APPLICATION_DSC,
+// bytes.bin (the bytes 0 to 255) as GDIPLUS SPLASH_PNG and an empty file as
+// ZEKJSON EMPTY_DSC.
+const std::string kDescription = "{\"application\":\"Test\",\"skins\":[]}\n";
+
+std::vector<std::uint8_t> AllBytes()
+{
+    std::vector<std::uint8_t> bytes(256);
+    for (int i = 0; i < 256; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+std::vector<std::uint8_t> BlockBytes(const GlobalMemoryHolder& holder)
+{
+    const auto* data = static_cast<const std::uint8_t*>(Platform::GlobalLock(holder.handle));
+    std::vector<std::uint8_t> bytes(data, data + holder.size);
+    Platform::GlobalUnlock(holder.handle);
+    return bytes;
+}
+
+void FreeBlock(GlobalMemoryHolder& holder)
+{
+    Platform::GlobalFree(holder.handle);
+    holder = {};
+}
+
+class FileOrResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zek-load-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mRoot = pattern;
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    WString WriteFile(const std::string& name, const std::string& content) const
+    {
+        std::ofstream((mRoot / name).string(), std::ios::binary) << content;
+        return WString((mRoot / name).string().c_str());
+    }
+
+    fs::path mRoot;
+};
+
+struct NameCase {
+    const char16_t* path;
+    const char16_t* name;
+};
+
+TEST(ResourceNameTest, NameIsUpperCasedWithDotsAndBlanksAsUnderscores)
+{
+    const NameCase cases[] = {
+        {u"::Splash.png", u"SPLASH_PNG"},
+        {u"::SPLASH PNG", u"SPLASH_PNG"},
+        {u"::Application.dsc", u"APPLICATION_DSC"},
+        {u"::my skin.v2.png", u"MY_SKIN_V2_PNG"},
+        {u"::", u""},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(GetResourceName(WString(c.path)), WString(c.name));
+}
+
+TEST(ResourceDataTest, ResourceIsFoundInPlace)
+{
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(LoadResourceData(WString(u"APPLICATION_DSC"), WString(u"ZEKJSON"), data, size), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), size), kDescription);
+
+    const void* again = nullptr;
+    ASSERT_EQ(LoadResourceData(WString(u"application_dsc"), WString(u"zekjson"), again, size), 0);
+    EXPECT_EQ(again, data);
+}
+
+TEST(ResourceDataTest, MissingWrongTypeOrEmptyResourceFails)
+{
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(LoadResourceData(WString(u"APPLICATION_DSC"), WString(u"ZEKXML"), data, size), E_FAIL);
+    EXPECT_EQ(LoadResourceData(WString(u"NONE"), WString(u"ZEKJSON"), data, size), E_FAIL);
+    EXPECT_EQ(LoadResourceData(WString(u"EMPTY_DSC"), WString(u"ZEKJSON"), data, size), E_FAIL);
+    EXPECT_EQ(LoadResourceData(WString(), WString(u"ZEKJSON"), data, size), E_FAIL);
+}
+
+TEST_F(FileOrResourceTest, ResourcePathsLoadTheResource)
+{
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(LoadFileOrResource(WString(u"::Application.dsc"), WString(u"ZEKJSON"), bytes), 0);
+    EXPECT_EQ(bytes, Bytes(kDescription));
+    ASSERT_EQ(LoadFileOrResource(WString(u"::splash png"), WString(u"GDIPLUS"), bytes), 0);
+    EXPECT_EQ(bytes, AllBytes());
+}
+
+TEST_F(FileOrResourceTest, FailuresLeaveNoContent)
+{
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(LoadFileOrResource(WString(u"::"), WString(u"ZEKJSON"), bytes), E_FAIL);
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1};
+    EXPECT_EQ(LoadFileOrResource(WString(u"::Empty.dsc"), WString(u"ZEKJSON"), bytes), E_FAIL);
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1};
+    EXPECT_EQ(LoadFileOrResource(WString(u"::Application.dsc"), WString(u"GDIPLUS"), bytes), E_FAIL);
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1};
+    EXPECT_EQ(LoadFileOrResource(WString((mRoot / "none.json").string().c_str()), WString(u"ZEKJSON"), bytes),
+              E_FAIL);
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1};
+    EXPECT_EQ(LoadFileOrResource(WString(mRoot.string().c_str()), WString(u"ZEKJSON"), bytes), E_FAIL);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileOrResourceTest, FilesLoadWhole)
+{
+    std::string content(5000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    const WString path = WriteFile("skin.json", content);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(LoadFileOrResource(path, WString(u"ZEKJSON"), bytes), 0);
+    EXPECT_EQ(bytes, Bytes(content));
+
+    // Backslashes separate folders too.
+    const WString backslashForm = WString((mRoot.string() + "\\skin.json").c_str());
+    ASSERT_EQ(LoadFileOrResource(backslashForm, WString(u"ZEKJSON"), bytes), 0);
+    EXPECT_EQ(bytes.size(), content.size());
+}
+
+TEST_F(FileOrResourceTest, EmptyFileLoadsAsEmptyContent)
+{
+    const WString path = WriteFile("empty.json", "");
+    std::vector<std::uint8_t> bytes{9, 9};
+    EXPECT_EQ(LoadFileOrResource(path, WString(u"ZEKJSON"), bytes), 0);
+    EXPECT_TRUE(bytes.empty());
+
+    GlobalMemoryHolder holder;
+    EXPECT_EQ(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder), 0);
+    EXPECT_NE(holder.handle, nullptr);
+    EXPECT_EQ(holder.size, 0u);
+    FreeBlock(holder);
+}
+
+TEST_F(FileOrResourceTest, GlobalBlockHoldsTheContentUnlocked)
+{
+    GlobalMemoryHolder holder;
+    ASSERT_EQ(LoadFileOrResourceToHGlobal(WString(u"::Splash.png"), WString(u"GDIPLUS"), holder), 0);
+    ASSERT_NE(holder.handle, nullptr);
+    EXPECT_EQ(holder.size, 256u);
+    EXPECT_EQ(Platform::GlobalSize(holder.handle), 256u);
+    EXPECT_EQ(BlockBytes(holder), AllBytes());
+    // Left unlocked: one lock and one unlock leave no lock behind.
+    Platform::GlobalLock(holder.handle);
+    EXPECT_FALSE(Platform::GlobalUnlock(holder.handle));
+
+    // A second load replaces the block (the first one is freed).
+    const WString path = WriteFile("image.png", "PNG bytes");
+    ASSERT_EQ(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder), 0);
+    EXPECT_EQ(holder.size, 9u);
+    EXPECT_EQ(BlockBytes(holder), Bytes("PNG bytes"));
+    Platform::GlobalLock(holder.handle);
+    EXPECT_FALSE(Platform::GlobalUnlock(holder.handle));
+
+    // A failed load leaves no block behind.
+    EXPECT_EQ(LoadFileOrResourceToHGlobal(WString(u"::None.png"), WString(u"GDIPLUS"), holder), E_FAIL);
+    EXPECT_EQ(holder.handle, nullptr);
+    EXPECT_EQ(holder.size, 0u);
+}
+
+TEST_F(FileOrResourceTest, BlockThatCannotBeAllocatedIsAFailure)
+{
+    const WString path = WriteFile("image.png", "PNG bytes");
+    GlobalMemoryHolder holder;
+    ASSERT_EQ(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder), 0);
+
+    const Platform::GlobalAllocFunction previous =
+        Platform::SetGlobalAllocFunction([](std::size_t) -> Platform::GlobalHandle { return nullptr; });
+    const ZEKRESULT fromFile = LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder);
+    const bool fileLeftNoBlock = holder.handle == nullptr && holder.size == 0;
+    const ZEKRESULT fromResource = LoadFileOrResourceToHGlobal(WString(u"::Splash.png"), WString(u"GDIPLUS"), holder);
+    Platform::SetGlobalAllocFunction(previous);
+
+    EXPECT_EQ(fromFile, E_FAIL);
+    EXPECT_TRUE(fileLeftNoBlock);
+    EXPECT_EQ(fromResource, E_FAIL);
+    EXPECT_EQ(holder.handle, nullptr);
+    EXPECT_EQ(holder.size, 0u);
+}
+
+} // namespace
