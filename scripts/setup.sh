@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libexpat1-dev
+  libudev-dev libasound2-dev umockdev libumockdev-dev
 )
 
 missing=()

@@ -161,7 +161,7 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
     constexpr int kChunk = 32;
     for (int first = 0; first < count; first += kChunk) {
         const int end = count - first < kChunk ? count : first + kChunk;
-        const LNotification* recycled[kChunk];
+        int recycled[kChunk];
         int recycledCount = 0;
         if (gNotificationPooling.load(std::memory_order_acquire)) {
             // The recycling step of Release for every notification held only
@@ -172,25 +172,26 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
                 if (notification && !notification->mRecycling && notification->GetRefCount() == 1) {
                     notification->mRecycling = true;
                     data[recycledCount] = std::move(notification->mData);
-                    recycled[recycledCount++] = notification;
+                    recycled[recycledCount++] = i;
                 }
             }
             for (int k = 0; k < recycledCount; ++k)
                 data[k].Reset();
             Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
             Mutex::Locker locker(statics.notificationLock);
-            if (gNotificationPooling.load(std::memory_order_relaxed)) {
-                const std::uint32_t pooled = statics.pool.GetCount();
-                if (statics.pool.SetCount(pooled + recycledCount) == static_cast<ZEKRESULT>(pooled + recycledCount)) {
-                    for (int k = 0; k < recycledCount; ++k)
-                        statics.pool.GetData()[pooled + k] = const_cast<LNotification*>(recycled[k]);
-                }
-            }
             for (int k = 0; k < recycledCount; ++k)
-                recycled[k]->mRecycling = false;
+                items[recycled[k]]->mRecycling = false;
+            const std::uint32_t pooled = statics.pool.GetCount();
+            if (gNotificationPooling.load(std::memory_order_relaxed) &&
+                statics.pool.SetCount(pooled + recycledCount) == static_cast<ZEKRESULT>(pooled + recycledCount)) {
+                // The references move into the pool as they are.
+                ConstRCPtr<LNotification>* slots =
+                    static_cast<ConstRCPtrArray<LNotification, 256, 256>&>(statics.pool).GetData() + pooled;
+                for (int k = 0; k < recycledCount; ++k)
+                    slots[k] = std::move(items[recycled[k]]);
+            }
         }
-        // A pooled notification's count drops back to the pool's reference;
-        // any other is released as usual.
+        // Whatever was not pooled is released as usual.
         for (int i = first; i < end; ++i)
             items[i].Reset();
     }

@@ -15,6 +15,10 @@
 
 namespace ZEK::Detail {
 
+// The notification pool's array. It grows and keeps slack in steps of 256, so
+// that taking and returning notifications does not reallocate it each time.
+using NotificationPoolArray = RCPtrArray<LNotification, 256, 256>;
+
 struct NotificationStatics {
     NotificationStatics() = default;
     NotificationStatics(const NotificationStatics&) = delete;
@@ -25,10 +29,8 @@ struct NotificationStatics {
     // Guards the id table and the notification pool.
     Mutex notificationLock;
     StringArrayT<WChar, char> idTable;
-    // Idle notifications, used last in, first out. The array grows and keeps
-    // slack in steps of 256, so that taking and returning notifications does
-    // not reallocate it each time.
-    RCPtrArray<LNotification, 256, 256> pool;
+    // Idle notifications, used last in, first out.
+    NotificationPoolArray pool;
     // Distributors that have registrations (one internal reference each).
     Mutex activeLock;
     RCPtrArray<LNotificationDistributor, 1, 0> activeDistributors;
