@@ -16,6 +16,11 @@ endif()
 # Warnings as errors on the project's own code only.
 function(zek_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 reports false positives from inlined standard-library code at -O2
+  # and above (std::string and vector copies); they stay warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
+  endif()
 endfunction()
 
 # zek_library(NAME FOLDERS dir... [FLAT_FOLDERS dir...] DEPENDS lib...)

@@ -409,17 +409,23 @@ ZEKRESULT LNotificationDistributor::Distribute(const ConstRCPtr<LNotification>& 
 }
 
 ZEKRESULT LNotificationDistributor::DistributeHeld(const ConstRCPtr<LNotificationDistributor>& selfRCPtr,
-                                                   const ConstRCPtr<LNotification>& notificationRCPtr)
+                                                   const ConstRCPtr<LNotification>& notificationRCPtr,
+                                                   ConstRCPtr<LNotificationClientPool>* poolCache)
 {
     if (!notificationRCPtr)
         return E_INVALIDARG;
+    const NotificationID id = notificationRCPtr->GetID();
+    if (poolCache && *poolCache && (*poolCache)->mID == id)
+        return (*poolCache)->NotifyClients(selfRCPtr, notificationRCPtr);
     ConstRCPtr<LNotificationClientPool> poolRCPtr;
     {
         Mutex::Locker locker(mLock);
-        poolRCPtr = FindPoolLocked(notificationRCPtr->GetID());
+        poolRCPtr = FindPoolLocked(id);
     }
     if (!poolRCPtr)
         return S_FALSE;
+    if (poolCache)
+        *poolCache = poolRCPtr;
     return poolRCPtr->NotifyClients(selfRCPtr, notificationRCPtr);
 }
 

@@ -192,8 +192,11 @@ protected:
     // id (posting to a queue attached to this distributor).
     void MarkPending(const ConstRCPtr<LNotification>& notificationRCPtr);
     // Distribute by a caller that holds a reference to this distributor.
+    // poolCache, when given, keeps the last pool found between calls: an
+    // id's pool, once made, stays the same for the distributor's life.
     ZEKRESULT DistributeHeld(const ConstRCPtr<LNotificationDistributor>& selfRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr);
+                             const ConstRCPtr<LNotification>& notificationRCPtr,
+                             ConstRCPtr<LNotificationClientPool>* poolCache = nullptr);
 
 private:
     ConstRCPtr<LNotificationClientPool> FindPoolLocked(NotificationID id) const;

@@ -125,6 +125,7 @@ bool LNotificationQueue::DispatchQueued(bool idle)
     if (!idle && mQueue.GetCount() == 0)
         return false;
     const ConstRCPtr<LNotificationDistributor> distributorRCPtr = GetDistributor();
+    ConstRCPtr<LNotificationDistributor::LNotificationClientPool> poolCache;
     if (!mDispatching) {
         struct DispatchingScope {
             bool& flag;
@@ -156,7 +157,7 @@ bool LNotificationQueue::DispatchQueued(bool idle)
                         continue;
                     }
                     if (distributorRCPtr)
-                        distributorRCPtr.RawPointer()->DistributeHeld(distributorRCPtr, batch[next]);
+                        distributorRCPtr.RawPointer()->DistributeHeld(distributorRCPtr, batch[next], &poolCache);
                 }
             } catch (...) {
                 // What the failed delivery left undelivered stays queued, in
