@@ -45,13 +45,13 @@ void LNotificationQueue::LPostingReceiver::ReceiveNotification(const ConstRCPtr<
         return;
     // The received notification stays with the delivering distributor; the
     // queue gets a copy.
-    const ConstRCPtr<LNotification> copyRCPtr =
+    ConstRCPtr<LNotification> copyRCPtr =
         LNotification::Create(notificationRCPtr->GetID(), notificationRCPtr->GetData());
     if (!copyRCPtr || copyRCPtr->IsQueued())
         return;
     const ConstRCPtr<LNotificationDistributor> distributorRCPtr = queueRCPtr->GetDistributor();
     if (distributorRCPtr)
-        queueRCPtr.RawPointer()->Enqueue(distributorRCPtr, copyRCPtr);
+        queueRCPtr.RawPointer()->Enqueue(distributorRCPtr, std::move(copyRCPtr));
 }
 
 ZEKRESULT LNotificationQueue::LPostingReceiver::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&,
@@ -90,6 +90,12 @@ ConstRCPtr<LNotificationQueue::LPostingReceiver> LNotificationQueue::GetPostingR
 
 ZEKRESULT LNotificationQueue::PostNotification(const ConstRCPtr<LNotification>& notificationRCPtr)
 {
+    ConstRCPtr<LNotification> copyRCPtr(notificationRCPtr);
+    return PostNotification(std::move(copyRCPtr));
+}
+
+ZEKRESULT LNotificationQueue::PostNotification(ConstRCPtr<LNotification>&& notificationRCPtr)
+{
     if (!notificationRCPtr || notificationRCPtr->IsQueued())
         return E_INVALIDARG;
     ConstRCPtr<LNotificationDistributor> distributorRCPtr;
@@ -102,22 +108,22 @@ ZEKRESULT LNotificationQueue::PostNotification(const ConstRCPtr<LNotification>& 
             // Nobody to mark pending: queued in the same hold of the lock.
             if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
                 return E_INVALIDARG;
-            return mQueue.Enqueue(notificationRCPtr);
+            return mQueue.Enqueue(std::move(notificationRCPtr));
         }
         distributorRCPtr = mDistributorRCPtr;
     }
-    return Enqueue(distributorRCPtr, notificationRCPtr);
+    return Enqueue(distributorRCPtr, std::move(notificationRCPtr));
 }
 
 ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                      const ConstRCPtr<LNotification>& notificationRCPtr)
+                                      ConstRCPtr<LNotification>&& notificationRCPtr)
 {
     // Test and set in one step: two threads posting the same notification
     // cannot both queue it.
     if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
         return E_INVALIDARG;
     distributorRCPtr.RawPointer()->MarkPending(notificationRCPtr);
-    return mQueue.Enqueue(notificationRCPtr);
+    return mQueue.Enqueue(std::move(notificationRCPtr));
 }
 
 bool LNotificationQueue::DispatchQueued(bool idle)

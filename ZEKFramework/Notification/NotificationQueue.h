@@ -46,6 +46,9 @@ public:
     // E_INVALIDARG for a null or already queued notification, E_FAIL without
     // a distributor, else the number queued.
     ZEKRESULT PostNotification(const ConstRCPtr<LNotification>& notificationRCPtr);
+    // The same; a queued notification takes over the caller's reference
+    // (the argument is left empty then).
+    ZEKRESULT PostNotification(ConstRCPtr<LNotification>&& notificationRCPtr);
     // Delivers what is queued now (not what is posted meanwhile), then
     // "NID_IDLE" when idle is true; true when items remain.
     bool DispatchQueued(bool idle);
@@ -76,7 +79,7 @@ private:
     // Marks the notification queued, makes it the pending one of coalescing
     // registrations and queues it.
     ZEKRESULT Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                      const ConstRCPtr<LNotification>& notificationRCPtr);
+                      ConstRCPtr<LNotification>&& notificationRCPtr);
 
     bool mDispatching = false;
     // Counts DiscardQueued calls, so that a dispatch sees a discard made by

@@ -12,12 +12,36 @@
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace ZEK::Detail {
 
-// The notification pool's array. It grows and keeps slack in steps of 256, so
-// that taking and returning notifications does not reallocate it each time.
-using NotificationPoolArray = RCPtrArray<LNotification, 256, 256>;
+// The notification pool: a stack of idle notifications, used last in, first
+// out. Slots from count on are empty and kept, so that taking and returning
+// notifications does not resize the array. Used under the notification lock.
+struct NotificationPool {
+    // Moves the most recently pooled notification to out; false when empty.
+    bool Take(RCPtr<LNotification>& out);
+    // Takes over the reference; false (reference kept) when the array cannot grow.
+    bool Put(ConstRCPtr<LNotification>& notificationRCPtr);
+    // Moves every pooled notification to out.
+    void TakeAll(std::vector<ConstRCPtr<LNotification>>& out);
+
+    RCPtrArray<LNotification, 256, 256> slots;
+    std::uint32_t count = 0;
+};
+
+// Finds ids without a scan: the ids by address and by text, built from the
+// id table and rebuilt whenever the table was changed behind it.
+struct NotificationIDIndex {
+    std::unordered_set<const WChar*> addresses;
+    std::unordered_map<std::u16string_view, const WChar*> byText;
+    std::uint32_t indexedCount = 0;
+};
 
 struct NotificationStatics {
     NotificationStatics() = default;
@@ -26,11 +50,11 @@ struct NotificationStatics {
     // Switches pooling off, then empties the pool and the lists.
     ~NotificationStatics();
 
-    // Guards the id table and the notification pool.
+    // Guards the id table, its index and the notification pool.
     Mutex notificationLock;
     StringArrayT<WChar, char> idTable;
-    // Idle notifications, used last in, first out.
-    NotificationPoolArray pool;
+    NotificationIDIndex idIndex;
+    NotificationPool pool;
     // Distributors that have registrations (one internal reference each).
     Mutex activeLock;
     RCPtrArray<LNotificationDistributor, 1, 0> activeDistributors;

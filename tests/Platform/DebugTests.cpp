@@ -1,5 +1,6 @@
 #include "Platform/Debug.h"
 #include "Platform/Process.h"
+#include "Support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,87 +16,11 @@
 #include <vector>
 
 using namespace ZEK::Platform;
+using ZEK::Test::StderrCapture;
+using ZEK::Test::UdpReceiver;
 
 namespace {
 
-// A datagram socket on 127.0.0.1 that collects what is sent to it.
-class UdpReceiver {
-public:
-    UdpReceiver()
-    {
-        mSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
-        mPort = ntohs(address.sin_port);
-    }
-    ~UdpReceiver() { ::close(mSocket); }
-
-    std::uint16_t Port() const { return mPort; }
-
-    // The next datagram; empty optional-like flag when none arrives in time.
-    bool Receive(std::string& datagram, int milliseconds = 2000)
-    {
-        pollfd wait{mSocket, POLLIN, 0};
-        if (::poll(&wait, 1, milliseconds) != 1)
-            return false;
-        char buffer[65536];
-        const ssize_t n = ::recv(mSocket, buffer, sizeof buffer, 0);
-        if (n < 0)
-            return false;
-        datagram.assign(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-private:
-    int mSocket = -1;
-    std::uint16_t mPort = 0;
-};
-
-// Collects what the process writes to standard error meanwhile.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        mSaved = ::dup(STDERR_FILENO);
-        mFile = std::tmpfile();
-        ::dup2(::fileno(mFile), STDERR_FILENO);
-    }
-    ~StderrCapture()
-    {
-        Restore();
-        std::fclose(mFile);
-    }
-    std::string Text()
-    {
-        Restore();
-        std::string text;
-        std::rewind(mFile);
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, mFile)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
-
-private:
-    void Restore()
-    {
-        if (mSaved >= 0) {
-            std::fflush(stderr);
-            ::dup2(mSaved, STDERR_FILENO);
-            ::close(mSaved);
-            mSaved = -1;
-        }
-    }
-
-    int mSaved = -1;
-    std::FILE* mFile = nullptr;
-};
 
 TEST(PlatformDebugTest, DebuggerOutputGoesToStandardErrorUnchanged)
 {

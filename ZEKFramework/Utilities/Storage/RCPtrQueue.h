@@ -36,11 +36,13 @@ public:
     }
 
     // Appends item (one more reference); returns the number queued afterwards.
-    int Enqueue(const ConstRCPtr<T>& item)
+    int Enqueue(const ConstRCPtr<T>& item) { return Enqueue(ConstRCPtr<T>(item)); }
+    // The same, taking over the caller's reference.
+    int Enqueue(ConstRCPtr<T>&& item)
     {
         Guard guard(mLock);
         const std::uint32_t slots = MakeRoomLocked();
-        Slots()[mWrite] = item;
+        Slots()[mWrite] = std::move(item);
         mWrite = (mWrite + 1) % slots;
         return UpdateCountLocked();
     }

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Threading/EventLock.h"
+#include "Support/Eventually.h"
 #include "ZEKFramework/Threading/Mutex.h"
 
 #include "Platform/Thread.h"
@@ -11,23 +12,7 @@
 #include <vector>
 
 using namespace ZEK;
-
-namespace {
-
-// Polls until pred holds or ten seconds pass.
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-} // namespace
+using ZEK::Test::Eventually;
 
 TEST(EventLock, UncontendedUseLeavesTheStateFree)
 {

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Threading/RetriggerableThreader.h"
+#include "Support/Eventually.h"
 
 #include "ZEKFramework/ObjectBase/Holder.h"
 
@@ -9,22 +10,11 @@
 #include <thread>
 
 using namespace ZEK;
+using ZEK::Test::Eventually;
 
 namespace {
 
 constexpr std::uint32_t kLongWait = 10000;
-
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A job that records its runs and parameters and can be held at a gate.
 class GatedWorker : public LThreadWorker {

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Threading/ThreadPool.h"
+#include "Support/Eventually.h"
 
 #include "ZEKFramework/ObjectBase/Holder.h"
 
@@ -12,23 +13,12 @@
 #include <vector>
 
 using namespace ZEK;
+using ZEK::Test::Eventually;
 
 namespace {
 
 using Pool = TThreadPool<RetriggerableThreader>;
 constexpr std::uint32_t kLongWait = 10000;
-
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Records the order in which jobs run (each job's parameter is its label) and
 // can hold a job labelled with the gate label until the gate opens.
