@@ -11,15 +11,37 @@ namespace Detail {
 
 constinit std::atomic<bool> gNotificationPooling{false};
 
+bool NotificationPool::Take(RCPtr<LNotification>& out)
+{
+    if (count == 0)
+        return false;
+    out = std::move(slots.GetData()[--count]);
+    return true;
+}
+
+bool NotificationPool::Put(ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (count == slots.GetCount() && slots.SetCount(count + 1) != static_cast<ZEKRESULT>(count + 1))
+        return false;
+    static_cast<ConstRCPtrArray<LNotification, 256, 256>&>(slots).GetData()[count++] = std::move(notificationRCPtr);
+    return true;
+}
+
+void NotificationPool::TakeAll(std::vector<ConstRCPtr<LNotification>>& out)
+{
+    out.reserve(out.size() + count);
+    RCPtr<LNotification> item;
+    while (Take(item))
+        out.push_back(std::move(item));
+}
+
 NotificationStatics::~NotificationStatics()
 {
     std::vector<ConstRCPtr<LNotification>> pooled;
     {
         Mutex::Locker locker(notificationLock);
         gNotificationPooling.store(false, std::memory_order_release);
-        RCPtr<LNotification> item;
-        while (pool.TakeLast(item) >= 0)
-            pooled.push_back(std::move(item));
+        pool.TakeAll(pooled);
     }
     pooled.clear();
     activeDistributors.SetCount(0);
@@ -40,33 +62,48 @@ using Detail::gNotificationPooling;
 // The locks exist from static initialisation on.
 [[maybe_unused]] const bool gNotificationStaticsReady = (Detail::GetNotificationStatics(), true);
 
-// Moves every pooled notification into out (under the notification lock).
-void TakePooled(std::vector<ConstRCPtr<LNotification>>& out)
+// Indexes the entries of the id table that the index does not know yet; from
+// scratch when the table was changed other than by appending.
+void UpdateIndexLocked(Detail::NotificationStatics& statics)
 {
-    auto& pool = Detail::GetNotificationStatics().pool;
-    out.reserve(out.size() + pool.GetCount());
-    RCPtr<LNotification> item;
-    while (pool.TakeLast(item) >= 0)
-        out.push_back(std::move(item));
+    Detail::NotificationIDIndex& index = statics.idIndex;
+    const std::uint32_t count = statics.idTable.GetCount();
+    if (count == index.indexedCount)
+        return;
+    if (count < index.indexedCount) {
+        index.addresses.clear();
+        index.byText.clear();
+        index.indexedCount = 0;
+    }
+    const WString* entries = statics.idTable.GetData();
+    for (std::uint32_t i = index.indexedCount; i < count; ++i) {
+        const WChar* characters = entries[i].GetString();
+        index.addresses.insert(characters);
+        // The first entry of a text is its id, as a scan from the start of
+        // the table would find it.
+        index.byText.emplace(std::u16string_view(characters), characters);
+    }
+    index.indexedCount = count;
 }
 
-// The interned id of a non-empty text (under the notification lock).
-NotificationID InternLocked(StringArrayT<WChar, char>& table, const WChar* text)
+// The interned id of a non-empty text (under the notification lock): text
+// itself when it is an id already, else the entry with the same text, made
+// when there is none.
+NotificationID InternLocked(Detail::NotificationStatics& statics, const WChar* text)
 {
-    const std::uint32_t count = table.GetCount();
-    const WString* entries = table.GetData();
-    // An id already: its characters are those of an entry.
-    for (std::uint32_t i = count; i-- > 0;) {
-        if (entries[i].GetString() == text)
-            return text;
-    }
-    for (std::uint32_t i = count; i-- > 0;) {
-        if (entries[i].IsEqual(text))
-            return entries[i].GetString();
-    }
+    UpdateIndexLocked(statics);
+    Detail::NotificationIDIndex& index = statics.idIndex;
+    if (index.addresses.count(text) > 0)
+        return text;
+    const auto found = index.byText.find(std::u16string_view(text));
+    if (found != index.byText.end())
+        return found->second;
     // A new entry owns a copy of the text. Its characters never move: growing
     // the table copies the string objects, which share their buffers.
+    StringArrayT<WChar, char>& table = statics.idTable;
+    const std::uint32_t count = table.GetCount();
     table.Add(WString(text));
+    UpdateIndexLocked(statics);
     return table.GetData()[count].GetString();
 }
 
@@ -90,7 +127,7 @@ NotificationID LNotification::RegisterNotificationID(const WChar* text)
         return nullptr;
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.notificationLock);
-    return InternLocked(statics.idTable, text);
+    return InternLocked(statics, text);
 }
 
 WString LNotification::GetName() const
@@ -119,9 +156,9 @@ ConstRCPtr<LNotification> LNotification::Create(const WChar* id, const ConstRCPt
     {
         // One hold of the lock for the id and the pool.
         Mutex::Locker locker(statics.notificationLock);
-        interned = InternLocked(statics.idTable, id);
-        if (gNotificationPooling.load(std::memory_order_relaxed) && statics.pool.GetCount() > 0)
-            statics.pool.TakeLast(pooled);
+        interned = InternLocked(statics, id);
+        if (gNotificationPooling.load(std::memory_order_relaxed))
+            statics.pool.Take(pooled);
     }
     if (pooled) {
         // Out of the pool the notification is ours alone.
@@ -136,10 +173,11 @@ void LNotification::EnablePooling(bool enable)
 {
     std::vector<ConstRCPtr<LNotification>> released;
     {
-        Mutex::Locker locker(GetNotificationLock());
+        Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
+        Mutex::Locker locker(statics.notificationLock);
         gNotificationPooling.store(enable, std::memory_order_release);
         if (!enable)
-            TakePooled(released);
+            statics.pool.TakeAll(released);
     }
     // The pooled notifications are destroyed here, outside the lock.
 }
@@ -153,7 +191,7 @@ std::uint32_t LNotification::GetPooledCount()
 {
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.notificationLock);
-    return statics.pool.GetCount();
+    return statics.pool.count;
 }
 
 void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
@@ -161,34 +199,29 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
     constexpr int kChunk = 32;
     for (int first = 0; first < count; first += kChunk) {
         const int end = count - first < kChunk ? count : first + kChunk;
-        int recycled[kChunk];
-        int recycledCount = 0;
         if (gNotificationPooling.load(std::memory_order_acquire)) {
             // The recycling step of Release for every notification held only
             // here: its data goes first, outside the lock.
-            ConstRCPtr<LRefCountedObject> data[kChunk];
-            for (int i = first; i < end; ++i) {
-                const LNotification* notification = items[i].Get();
-                if (notification && !notification->mRecycling && notification->GetRefCount() == 1) {
-                    notification->mRecycling = true;
-                    data[recycledCount] = std::move(notification->mData);
-                    recycled[recycledCount++] = i;
+            int recycled[kChunk];
+            int recycledCount = 0;
+            {
+                ConstRCPtr<LRefCountedObject> data[kChunk];
+                for (int i = first; i < end; ++i) {
+                    const LNotification* notification = items[i].Get();
+                    if (notification && !notification->mRecycling && notification->GetRefCount() == 1) {
+                        notification->mRecycling = true;
+                        data[recycledCount] = std::move(notification->mData);
+                        recycled[recycledCount++] = i;
+                    }
                 }
             }
-            for (int k = 0; k < recycledCount; ++k)
-                data[k].Reset();
             Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
             Mutex::Locker locker(statics.notificationLock);
-            for (int k = 0; k < recycledCount; ++k)
+            for (int k = 0; k < recycledCount; ++k) {
                 items[recycled[k]]->mRecycling = false;
-            const std::uint32_t pooled = statics.pool.GetCount();
-            if (gNotificationPooling.load(std::memory_order_relaxed) &&
-                statics.pool.SetCount(pooled + recycledCount) == static_cast<ZEKRESULT>(pooled + recycledCount)) {
-                // The references move into the pool as they are.
-                ConstRCPtr<LNotification>* slots =
-                    static_cast<ConstRCPtrArray<LNotification, 256, 256>&>(statics.pool).GetData() + pooled;
-                for (int k = 0; k < recycledCount; ++k)
-                    slots[k] = std::move(items[recycled[k]]);
+                // The reference moves into the pool as it is.
+                if (gNotificationPooling.load(std::memory_order_relaxed))
+                    statics.pool.Put(items[recycled[k]]);
             }
         }
         // Whatever was not pooled is released as usual.
@@ -208,11 +241,13 @@ int LNotification::Release() const
         if (gNotificationPooling.load(std::memory_order_acquire)) {
             Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
             Mutex::Locker locker(statics.notificationLock);
-            if (gNotificationPooling.load(std::memory_order_relaxed))
-                statics.pool.Add(RCPtr<LNotification>(const_cast<LNotification*>(this)));
             // Cleared under the lock: a thread that takes it from the pool
             // next sees it cleared.
             mRecycling = false;
+            if (gNotificationPooling.load(std::memory_order_relaxed)) {
+                ConstRCPtr<LNotification> pooledRCPtr(this);
+                statics.pool.Put(pooledRCPtr);
+            }
         } else {
             mRecycling = false;
         }

@@ -640,8 +640,10 @@ bool StringT<C, O>::Remove(int pos, int count)
     return true;
 }
 
+// A copy with an exact buffer of its own, each character mapped.
 template <class C, class O>
-StringT<C, O> StringT<C, O>::ToUpper() const
+template <class Map>
+StringT<C, O> StringT<C, O>::MappedCopy(Map map) const
 {
     StringT result;
     const int len = GetLength();
@@ -649,23 +651,21 @@ StringT<C, O> StringT<C, O>::ToUpper() const
     if (len > 0) {
         C* data = result.MutableData();
         for (int i = 0; i < len; ++i)
-            data[i] = MapUpper(data[i]);
+            data[i] = map(data[i]);
     }
     return result;
 }
 
 template <class C, class O>
+StringT<C, O> StringT<C, O>::ToUpper() const
+{
+    return MappedCopy([](C c) { return MapUpper(c); });
+}
+
+template <class C, class O>
 StringT<C, O> StringT<C, O>::ToLower() const
 {
-    StringT result;
-    const int len = GetLength();
-    result.AssignExact(GetString(), len);
-    if (len > 0) {
-        C* data = result.MutableData();
-        for (int i = 0; i < len; ++i)
-            data[i] = MapLower(data[i]);
-    }
-    return result;
+    return MappedCopy([](C c) { return MapLower(c); });
 }
 
 template <class C, class O>

@@ -225,6 +225,8 @@ private:
     int LockedLength() const;
     void SetBuffer(const ConstRCPtr<LIBuffer>& buffer) { mBuffer = buffer; }
     void ShareEmpty();
+    template <class Map>
+    StringT MappedCopy(Map map) const;
     void AssignExact(const C* text, int len);
     C* MutableData() const { return static_cast<C*>(mBuffer->GetData()); }
     bool IsLockedBuffer() const { return !mBuffer->IsShareable(); }
