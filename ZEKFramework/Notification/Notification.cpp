@@ -33,6 +33,10 @@ void NotificationPool::TakeAll(std::vector<ConstRCPtr<LNotification>>& out)
     RCPtr<LNotification> item;
     while (Take(item))
         out.push_back(std::move(item));
+    // The empty slots go from the last: removing from the front would move
+    // the whole array once per slot.
+    while (slots.GetCount() > 0)
+        slots.TakeLast(item);
 }
 
 NotificationStatics::~NotificationStatics()
@@ -44,7 +48,9 @@ NotificationStatics::~NotificationStatics()
         pool.TakeAll(pooled);
     }
     pooled.clear();
-    activeDistributors.SetCount(0);
+    RCPtr<LNotificationDistributor> active;
+    while (activeDistributors.GetCount() > 0)
+        activeDistributors.TakeLast(active);
 }
 
 NotificationStatics& GetNotificationStatics()

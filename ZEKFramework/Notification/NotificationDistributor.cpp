@@ -401,9 +401,11 @@ ZEKRESULT LNotificationDistributor::Distribute(const ConstRCPtr<LNotification>& 
         Mutex::Locker locker(mLock);
         poolRCPtr = FindPoolLocked(notificationRCPtr->GetID());
     }
-    if (!poolRCPtr)
+    if (!poolRCPtr || poolRCPtr->GetClientCount() == 0)
         return S_FALSE;
-    // The distributor stays alive while its clients run.
+    // The distributor stays alive while its clients run. (It is taken only
+    // when there is somebody to deliver to: registrations hold it, so it is
+    // not in its destructor.)
     const ConstRCPtr<LNotificationDistributor> selfRCPtr(this);
     return poolRCPtr->NotifyClients(selfRCPtr, notificationRCPtr);
 }
@@ -465,7 +467,7 @@ ZEKRESULT LNotificationDistributor::UnregisterClient(const ConstRCPtr<LNotificat
     const NotificationID id = LNotification::RegisterNotificationID(idText);
     // Everything dropped here is released after the locks, while this
     // distributor is still held.
-    const ConstRCPtr<LNotificationDistributor> selfRCPtr(this);
+    ConstRCPtr<LNotificationDistributor> selfRCPtr;
     ConstRCPtr<LNotificationRegisteredClientInfo> removedRCPtr;
     ConstRCPtr<LNotificationDistributor> activeRCPtr;
     {
@@ -473,6 +475,8 @@ ZEKRESULT LNotificationDistributor::UnregisterClient(const ConstRCPtr<LNotificat
         ConstRCPtr<LNotificationClientPool> poolRCPtr = FindPoolLocked(id);
         if (!poolRCPtr || !poolRCPtr.RawPointer()->RemoveClient(clientRCPtr.Get(), removedRCPtr))
             return S_FALSE;
+        // Held by the registration just removed, so not in its destructor.
+        selfRCPtr = this;
         if (--mRegistrationCount == 0)
             RemoveActive(this, activeRCPtr);
         AdjustInternalReferences(-1);
@@ -485,8 +489,13 @@ ZEKRESULT LNotificationDistributor::UnregisterClientFromAll(const ConstRCPtr<LNo
 {
     if (!clientRCPtr)
         return E_INVALIDARG;
-    const ConstRCPtr<LNotificationDistributor> selfRCPtr(this);
+    // Held while registrations go (they hold it; without any there is
+    // nothing to do, and the distributor may be in its destructor).
+    ConstRCPtr<LNotificationDistributor> selfRCPtr;
     Mutex::Locker locker(mLock);
+    if (mRegistrationCount == 0)
+        return 0;
+    selfRCPtr = this;
     int removed = 0;
     for (std::uint32_t i = mClientPools.GetCount(); i-- > 0;) {
         const NotificationID id = mClientPools.GetData()[i]->mID;
@@ -522,8 +531,13 @@ ZEKRESULT LNotificationDistributor::GetRegistrationData(const LNotificationRecei
 
 ZEKRESULT LNotificationDistributor::DisconnectAllClients()
 {
-    const ConstRCPtr<LNotificationDistributor> selfRCPtr(this);
+    // Held while registrations go (they hold it; without any there is
+    // nothing to do, and the distributor may be in its destructor).
+    ConstRCPtr<LNotificationDistributor> selfRCPtr;
     Mutex::Locker locker(mLock);
+    if (mRegistrationCount == 0)
+        return S_OK;
+    selfRCPtr = this;
     for (std::uint32_t p = mClientPools.GetCount(); p-- > 0;) {
         const ConstRCPtr<LNotificationClientPool> poolRCPtr = mClientPools.GetData()[p];
         const NotificationID id = poolRCPtr->GetID();

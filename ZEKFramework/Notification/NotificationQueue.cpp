@@ -130,23 +130,30 @@ bool LNotificationQueue::DispatchQueued(bool idle)
 {
     if (!idle && mQueue.GetCount() == 0)
         return false;
-    const ConstRCPtr<LNotificationDistributor> distributorRCPtr = GetDistributor();
-    ConstRCPtr<LNotificationDistributor::LNotificationClientPool> poolCache;
-    if (!mDispatching) {
+    // Only what is queued now: notifications posted meanwhile wait for the
+    // next call. They are taken a batch at a time, so that the threads that
+    // post meet the queue lock once per batch, not once per item.
+    constexpr int kBatch = 32;
+    ConstRCPtr<LNotification> batch[kBatch];
+    const bool dispatch = !mDispatching;
+    int remaining = dispatch ? mQueue.GetCount() : 0;
+    int taken = 0;
+    ConstRCPtr<LNotificationDistributor> distributorRCPtr;
+    {
+        // The distributor and the first batch in one hold of the lock.
+        Mutex::Locker locker(GetQueueLock());
+        distributorRCPtr = mDistributorRCPtr;
+        if (remaining > 0)
+            taken = mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch);
+    }
+    if (dispatch) {
         struct DispatchingScope {
             bool& flag;
             explicit DispatchingScope(bool& f) : flag(f) { flag = true; }
             ~DispatchingScope() { flag = false; }
         } dispatching(mDispatching);
-        // Only what is queued now: notifications posted meanwhile wait for the
-        // next call. They are taken a batch at a time, so that the threads
-        // that post meet the queue lock once per batch, not once per item.
-        constexpr int kBatch = 32;
-        ConstRCPtr<LNotification> batch[kBatch];
-        for (int remaining = mQueue.GetCount(); remaining > 0;) {
-            const int taken = mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch);
-            if (taken == 0)
-                break;
+        ConstRCPtr<LNotificationDistributor::LNotificationClientPool> poolCache;
+        while (taken > 0) {
             remaining -= taken;
             const std::uint32_t discards = mDiscards.load(std::memory_order_acquire);
             int next = 0;
@@ -175,6 +182,7 @@ bool LNotificationQueue::DispatchQueued(bool idle)
             }
             // Back to the pool together: one hold of the notification lock.
             LNotification::ReleaseAll(batch, taken);
+            taken = remaining > 0 ? mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch) : 0;
         }
     }
     if (idle && distributorRCPtr)

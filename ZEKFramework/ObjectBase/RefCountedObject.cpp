@@ -24,9 +24,21 @@ int LRefCountedObject::AddRef() const
 
 int LRefCountedObject::Release() const
 {
-    const int count = mRefCount.load(std::memory_order_acquire);
-    const int internal = mInternalRefs.load(std::memory_order_acquire);
-    if (count - internal == 1) {
+    // A release that is not the last outside one decrements with a
+    // compare-and-swap: when two threads release at once, the one that loses
+    // sees the other's decrement and takes the cycle-breaking path below.
+    int count = mRefCount.load(std::memory_order_acquire);
+    for (;;) {
+        const int internal = mInternalRefs.load(std::memory_order_acquire);
+        if (count - internal == 1)
+            break;
+        if (mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (count == 1)
+                delete this;
+            return count - 1;
+        }
+    }
+    {
         std::int32_t expected = 0;
         if (mReleasing.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
             if (mInternalRefs.load(std::memory_order_acquire) > 0)

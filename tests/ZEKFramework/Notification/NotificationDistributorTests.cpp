@@ -308,6 +308,24 @@ TEST_F(DistributorTest, DistributorOutlivesItsHolderWhileClientsAreRegistered)
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(DistributorTest, DistributorMayDisconnectAndDistributeInItsDestructor)
+{
+    struct TidyDistributor : LNotificationDistributor {
+        ~TidyDistributor() override
+        {
+            DisconnectAllClients();
+            UnregisterClientFromAll(ConstRCPtr<LNotificationReceiver>(new LNotificationClient()));
+            Distribute(LNotification::Create(u"NID_GOING"));
+        }
+    };
+    RCPtr<LNotificationDistributor> tidy(new TidyDistributor());
+    auto a = MakeClient("A", &log);
+    a->RegisterForNotification(tidy, u"NID_GOING");
+    a->UnregisterFromAll();
+    tidy.Reset();
+    EXPECT_EQ(log.Size(), 0u);
+}
+
 TEST_F(DistributorTest, ShutdownReportsWhetherTheClientIsFree)
 {
     auto a = MakeClient("A", &log);

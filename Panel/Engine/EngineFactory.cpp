@@ -1,0 +1,8 @@
+#include "Panel/Engine/EngineFactory.h"
+
+#include "Panel/Engine/TavikMorvexHIDEngine.h"
+
+ZEK::ConstRCPtr<LUpdateEngineInterface> CreateDeviceEngine()
+{
+    return LTavikMorvexHIDEngine::CreateEngine();
+}

@@ -1,0 +1,107 @@
+// The USB side of the update engine: finds devices among the present USB
+// devices by their identifiers, keeps the list of found devices, opens a
+// device's HID interface while its boot loader runs and exchanges reports
+// with it. Probing a device and the upload itself are refined by the
+// concrete engine.
+#pragma once
+
+#include "Panel/Engine/UpdateEngineInterface.h"
+#include "Platform/Devices/UsbHid.h"
+#include "ZEKFramework/Utilities/Storage/Array.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <cstdint>
+#include <memory>
+
+class LHIDUpdateEngine : public LUpdateEngineInterface {
+public:
+    // A found device: its definition, the version it reported, whether the
+    // last probe found it running its boot loader, and why it cannot be
+    // updated (CannotUpdateReason).
+    class DeviceDefinitionEx : public DeviceDefinition {
+    public:
+        DeviceDefinitionEx() = default;
+        explicit DeviceDefinitionEx(const DeviceDefinition& definition) : DeviceDefinition(definition) {}
+        DeviceDefinitionEx(const DeviceDefinitionEx&) = default;
+        DeviceDefinitionEx& operator=(const DeviceDefinitionEx&) = default;
+        virtual ~DeviceDefinitionEx() = default;
+
+        FirmwareVersion DeviceVersion;
+        bool FoundInUpdateMode = false;
+        std::int32_t CannotUpdateReason = CannotUpdateNoReason;
+    };
+
+    // Keeps the device's HID interface open for its lifetime. Scopes nest: only
+    // the outermost opens and closes the interface.
+    class DeviceOpenScope {
+    public:
+        explicit DeviceOpenScope(LHIDUpdateEngine& engine);
+        ~DeviceOpenScope();
+        DeviceOpenScope(const DeviceOpenScope&) = delete;
+        DeviceOpenScope& operator=(const DeviceOpenScope&) = delete;
+
+        bool IsOpen() const { return mOpen; }
+
+    private:
+        LHIDUpdateEngine& mEngine;
+        bool mOpen = false;
+    };
+
+    // A HID report carries at most this many bytes after its report id.
+    static constexpr std::uint32_t kMaxReportData = 64;
+    // Attempts of OpenDeviceWithRetries and the pause between them.
+    static constexpr int kOpenAttempts = 10;
+    static constexpr int kOpenRetryDelayMs = 500;
+
+    LHIDUpdateEngine();
+    ~LHIDUpdateEngine() override;
+
+    // Fails when HID devices cannot be reached on this system.
+    ZEKRESULT Initialize(const ZEK::WString& commandLine) override;
+    ZEKRESULT ScanAllDefinitions() override;
+    ZEKRESULT GetFoundDevices(ZEK::IArray<DeviceDefinition>& devices) override;
+    std::int32_t GetFoundDeviceCount() override;
+    ZEKRESULT GetDeviceVersion(std::int32_t index, FirmwareVersion& version) override;
+    ZEKRESULT RescanSelectedDevice() override;
+    // Nothing is sent: the person switches the device by hand.
+    ZEKRESULT EnterUpdateMode() override;
+    ZEKRESULT AbortUpdate() override;
+    bool IsDeviceInUpdateMode(std::int32_t index) override;
+    ZEKRESULT GetDeviceCannotUpdateReason(std::int32_t index, std::int32_t& reason) override;
+    // This engine carries no upload of its own for its devices.
+    ZEKRESULT UpdateFirmware() override;
+
+    // Looks for the record's device and fills its found-in-update-mode flag.
+    // The base form walks the present USB devices: a normal-mode match wins
+    // over an update-mode match.
+    virtual ZEKRESULT ScanDefinition(DeviceDefinitionEx& record);
+
+    // Finds the record's HID interface, up to 10 tries 500 ms apart while no
+    // abort is requested.
+    ZEKRESULT OpenDeviceWithRetries(const DeviceDefinitionEx& record, ZEK::WString& path);
+    // The first HID interface with the record's update-mode identifiers.
+    ZEKRESULT FindHidDevicePath(const DeviceDefinitionEx& record, ZEK::WString& path);
+    // The four hexadecimal digits after "VID_" and "PID_" (any case); 0 when absent.
+    static void ParseVidPid(const ZEK::WString& path, std::int32_t& vendorId, std::int32_t& productId);
+    // One output report (report id 0, then the request) and one input report,
+    // each bounded by timeoutMs; copies replyLength bytes of the reply.
+    ZEKRESULT ExchangeReport(const std::uint8_t* request, std::uint32_t requestLength, std::uint8_t* reply,
+                             std::uint32_t replyLength, std::uint32_t timeoutMs);
+    // Posts the progress done / total (1.0 once done reaches total).
+    void ReportProgress(std::uint32_t total, std::uint32_t done);
+
+    const ZEK::WString& GetDevicePath() const { return mDevicePath; }
+    bool IsDeviceOpen() const { return mDevice != nullptr; }
+
+protected:
+    // The found-device record at index, or null.
+    DeviceDefinitionEx* FoundDevice(std::int32_t index);
+    // The found-device record of the selected index, or null.
+    DeviceDefinitionEx* SelectedFoundDevice();
+
+    ZEK::Array<DeviceDefinitionEx> mFoundDevices;
+    std::unique_ptr<ZEK::Platform::HidDevice> mDevice;
+    ZEK::WString mDevicePath;
+    std::int32_t mOpenCount = 0;
+    DeviceDefinitionEx mCurrentDevice;
+};

@@ -1,0 +1,116 @@
+// The identity probe of LTavikMorvexHIDEngine: in normal mode the device
+// answers the MIDI universal identity request on its own MIDI ports.
+#include "Panel/Engine/TavikMorvexHIDEngine.h"
+
+#include "Midi/MidiCommInterface.h"
+#include "ZEKFramework/Utilities/Storage/Array.h"
+
+#include <array>
+#include <mutex>
+
+using ZEK::ConstRCPtr;
+using ZEK::WString;
+
+namespace {
+
+// Universal non-real-time identity request to every device.
+constexpr std::array<std::uint8_t, 6> kIdentityRequest = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+// The reply accepted: exactly 37 bytes, starting F0 7E 7F 06 02; bytes 13 and
+// 14 carry the firmware version.
+constexpr std::array<std::uint8_t, 5> kIdentityReplyStart = {0xF0, 0x7E, 0x7F, 0x06, 0x02};
+constexpr std::uint32_t kIdentityReplySize = 37;
+constexpr std::uint32_t kIdentityVersionAt = 13;
+
+} // namespace
+
+ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
+{
+    ConstRCPtr<ZEK::LMidiCommInterface> midiRCPtr = ZEK::LMidiCommInterface::GetInstance();
+    if (!midiRCPtr)
+        return E_FAIL;
+    ZEK::RCPtr<ZEK::LMidiCommInterface> midi(midiRCPtr);
+
+    // A port that cannot be opened stays null.
+    ConstRCPtr<ZEK::LRefCountedObject> inputPortRCPtr;
+    ConstRCPtr<ZEK::LRefCountedObject> outputPortRCPtr;
+    midi->OpenInputPort(WString(kMidiPortName), inputPortRCPtr, false);
+    midi->OpenOutputPort(WString(kMidiPortName), outputPortRCPtr, false);
+
+    const ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> handlerRCPtr(
+        new ZEK::LNotificationHandler<LTavikMorvexHIDEngine>(this));
+    {
+        std::lock_guard<std::mutex> lock(mReplyLock);
+        mNotificationHandlerRCPtr = handlerRCPtr;
+    }
+    const ConstRCPtr<ZEK::LNotificationDistributor> distributorRCPtr(midiRCPtr);
+    if (FAILED(handlerRCPtr->RegisterForNotification(&LTavikMorvexHIDEngine::OnMidiDataCaptured, distributorRCPtr,
+                                                     ZEK::kMidiDataCapturedID)))
+        return E_FAIL;
+
+    mReplyReceived.Reset();
+    if (outputPortRCPtr) {
+        ZEK::Array<signed char> request;
+        for (const std::uint8_t b : kIdentityRequest)
+            request.Add(static_cast<signed char>(b));
+        midi->SendBytes(outputPortRCPtr, request);
+    }
+    const bool answered = mReplyReceived.Wait(kIdentityReplyTimeoutMs) == ZEK::WAIT_OBJECT_0;
+    if (answered) {
+        std::lock_guard<std::mutex> lock(mReplyLock);
+        record.DeviceVersion = mReplyVersion;
+    }
+
+    UnregisterForNotification(distributorRCPtr, ZEK::LNotification::RegisterNotificationID(ZEK::kMidiDataCapturedID));
+    return answered ? S_OK : E_FAIL;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::OnMidiDataCaptured(const ConstRCPtr<ZEK::LNotificationDistributor>& /*distributorRCPtr*/,
+                                                    const ConstRCPtr<ZEK::LNotification>& notificationRCPtr)
+{
+    if (!notificationRCPtr)
+        return S_OK;
+    const auto captureRCPtr = ConstRCPtr<ZEK::LMidiCaptureNotificationData>::DynamicCast(notificationRCPtr->GetData());
+    if (!captureRCPtr)
+        return S_OK;
+    const auto& bytes = captureRCPtr->mData;
+    if (bytes.GetCount() != kIdentityReplySize)
+        return S_OK;
+    for (std::uint32_t i = 0; i < kIdentityReplyStart.size(); ++i) {
+        if (static_cast<std::uint8_t>(*bytes.GetAt(i)) != kIdentityReplyStart[i])
+            return S_OK;
+    }
+    FirmwareVersion version;
+    MakeVersion(static_cast<std::uint8_t>(*bytes.GetAt(kIdentityVersionAt)),
+                static_cast<std::uint8_t>(*bytes.GetAt(kIdentityVersionAt + 1)), 0, 0, version);
+    {
+        std::lock_guard<std::mutex> lock(mReplyLock);
+        mReplyVersion = version;
+    }
+    mReplyReceived.Set();
+    return S_OK;
+}
+
+void LTavikMorvexHIDEngine::ReceiveNotification(const ConstRCPtr<ZEK::LNotificationDistributor>& distributorRCPtr,
+                                                const ConstRCPtr<ZEK::LNotification>& notificationRCPtr)
+{
+    ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> handlerRCPtr;
+    {
+        std::lock_guard<std::mutex> lock(mReplyLock);
+        handlerRCPtr = mNotificationHandlerRCPtr;
+    }
+    if (handlerRCPtr)
+        handlerRCPtr->HandleNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::UnregisterForNotification(
+    const ConstRCPtr<ZEK::LNotificationDistributor>& distributorRCPtr, ZEK::NotificationID id)
+{
+    ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> handlerRCPtr;
+    {
+        std::lock_guard<std::mutex> lock(mReplyLock);
+        handlerRCPtr = mNotificationHandlerRCPtr;
+    }
+    if (handlerRCPtr)
+        handlerRCPtr->RemoveNotificationHandler(distributorRCPtr, id);
+    return LNotificationClient::UnregisterForNotification(distributorRCPtr, id);
+}

@@ -1,0 +1,266 @@
+#include "Panel/Engine/TavikMorvexHIDEngine.h"
+
+#include "Panel/Engine/DeviceProtocol.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include <array>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+using ZEK::WString;
+
+LTavikMorvexHIDEngine::LTavikMorvexHIDEngine() = default;
+
+LTavikMorvexHIDEngine::~LTavikMorvexHIDEngine()
+{
+    // The worker may still run an upload that uses this part of the engine.
+    StopWorker();
+}
+
+ZEK::ConstRCPtr<LTavikMorvexHIDEngine> LTavikMorvexHIDEngine::Create()
+{
+    return ZEK::ConstRCPtr<LTavikMorvexHIDEngine>(new LTavikMorvexHIDEngine());
+}
+
+ZEK::ConstRCPtr<LUpdateEngineInterface> LTavikMorvexHIDEngine::CreateEngine()
+{
+    return Create();
+}
+
+void LTavikMorvexHIDEngine::MakeVersion(std::uint32_t p1, std::uint32_t p2, std::uint32_t p3, std::uint32_t p4,
+                                        FirmwareVersion& version)
+{
+    if (p1 == 15 && p2 == 15)
+        p1 = p2 = 0;
+    if (p3 == 15 && p4 == 15)
+        p3 = p4 = 0;
+    version.Major = p1;
+    version.Minor = p2;
+    version.Third = p3;
+    version.Fourth = p4;
+    version.Text = WString::Format(u"00.%u%u", p1, p2);
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
+{
+    const DeviceDefinitionEx* record = FoundDevice(index);
+    if (!record)
+        return E_FAIL;
+    if (record->FoundInUpdateMode)
+        MakeVersion(0, 0, 0, 0, version);
+    else
+        version = record->DeviceVersion;
+    return S_OK;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::ScanDefinition(DeviceDefinitionEx& record)
+{
+    return ProbeDefinition(record, false);
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::SendCommand(const std::uint8_t* packet, std::uint32_t timeoutMs, std::uint8_t* reply)
+{
+    std::array<std::uint8_t, DeviceProtocol::kPacketSize> answer{};
+    const ZEKRESULT r = ExchangeReport(packet, DeviceProtocol::kPacketSize, answer.data(), DeviceProtocol::kPacketSize,
+                                       timeoutMs);
+    if (FAILED(r))
+        return r;
+    if (!DeviceProtocol::IsReplyTo(packet[2], answer))
+        return E_FAIL;
+    if (reply)
+        std::copy(answer.begin(), answer.end(), reply);
+    return S_OK;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::QueryBootLoader(std::uint8_t* byte6, std::uint8_t* byte4)
+{
+    const DeviceProtocol::Packet query = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandQuery);
+    std::array<std::uint8_t, DeviceProtocol::kPacketSize> reply{};
+    const ZEKRESULT r = SendCommand(query.data(), DeviceProtocol::kQueryTimeoutMs, reply.data());
+    if (FAILED(r))
+        return r;
+    if (byte6)
+        *byte6 = reply[DeviceProtocol::kQueryVersionLowAt];
+    if (byte4)
+        *byte4 = reply[DeviceProtocol::kQueryVersionHighAt];
+    return S_OK;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
+{
+    const ZEKRESULT opened = OpenDeviceWithRetries(record, mDevicePath);
+    if (FAILED(opened))
+        return opened;
+    DeviceOpenScope scope(*this);
+    if (!scope.IsOpen())
+        return E_FAIL;
+    std::uint8_t byte6 = 0;
+    std::uint8_t byte4 = 0;
+    const ZEKRESULT r = QueryBootLoader(&byte6, &byte4);
+    if (SUCCEEDED(r))
+        MakeVersion(byte4 >> 4, byte4 & 15, byte6 >> 4, byte6 & 15, record.DeviceVersion);
+    return r;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate)
+{
+    ZEKRESULT result = E_FAIL;
+    std::vector<ZEK::Platform::UsbInterfaceInfo> devices;
+    if (FAILED(ZEK::Platform::EnumerateUsbDevices(devices)))
+        return E_FAIL;
+    for (const auto& device : devices) {
+        std::int32_t vendorId = 0;
+        std::int32_t productId = 0;
+        ParseVidPid(WString(std::string_view(device.path)), vendorId, productId);
+        if (vendorId != record.VendorId || productId != record.ProductId)
+            continue;
+        if (mLastFoundInUpdateMode.load() && !afterUpdate) {
+            // The device was last seen in its boot loader: HID first.
+            result = ProbeUpdateMode(record);
+            if (SUCCEEDED(result)) {
+                record.FoundInUpdateMode = true;
+            } else {
+                result = ProbeNormalMode(record);
+                record.FoundInUpdateMode = false;
+            }
+            continue;
+        }
+        result = ProbeNormalMode(record);
+        if (SUCCEEDED(result)) {
+            record.FoundInUpdateMode = false;
+        } else if (!afterUpdate) {
+            mLastFoundInUpdateMode.store(true);
+            result = ProbeUpdateMode(record);
+            record.FoundInUpdateMode = true;
+        }
+    }
+    return result;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(DeviceDefinitionEx* record, ZEKRESULT failure)
+{
+    SetUpdateResult(UpdateResultFailed);
+    if (record)
+        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+    SetDeviceState(DeviceStateCannotUpdate);
+    return FAILED(failure) ? failure : E_FAIL;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
+{
+    SetUpdateResult(UpdateResultRunning);
+    DeviceDefinitionEx* record = SelectedFoundDevice();
+    WString path;
+    GetFirmwareFilePath(path);
+    if (!record)
+        return FailUpdate(nullptr, E_FAIL);
+
+    ZEKRESULT result = OpenDeviceWithRetries(*record, mDevicePath);
+    if (FAILED(result))
+        return FailUpdate(record, result);
+
+    bool aborted = false;
+    {
+        DeviceOpenScope scope(*this);
+        if (!scope.IsOpen())
+            return FailUpdate(record, E_FAIL);
+
+        // A file that cannot be opened or read ends the upload like a device
+        // failure; its exceptions never leave the worker.
+        try {
+            ZEK::File file(path, WString(), ZEK::File::FlagRead);
+            if (!file.IsOpen())
+                return FailUpdate(record, E_FAIL);
+            const std::int32_t length = file.GetLength();
+
+            result = QueryBootLoader(nullptr, nullptr);
+            if (FAILED(result))
+                return FailUpdate(record, result);
+
+            const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
+            result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
+            if (FAILED(result))
+                return FailUpdate(record, result);
+
+            const std::uint32_t size = static_cast<std::uint32_t>(length < 0 ? 0 : length);
+            const std::uint32_t blocks = (size + 15) / 16;
+            file.Seek(0, 0);
+            for (std::uint32_t k = 0; k < blocks; ++k) {
+                if (FAILED(result) || IsAbortRequested())
+                    break;
+                const std::uint32_t blockSize =
+                    k + 1 == blocks ? size - 16 * (blocks - 1) : static_cast<std::uint32_t>(DeviceProtocol::kBlockSize);
+                std::array<std::uint8_t, DeviceProtocol::kBlockSize> data{};
+                const std::int32_t read = file.Read(data.data(), static_cast<std::int32_t>(blockSize));
+                if (read < static_cast<std::int32_t>(blockSize)) {
+                    result = E_FAIL;
+                    break;
+                }
+                const DeviceProtocol::Packet packet = DeviceProtocol::MakeDataBlockPacket(16 * k, k, data);
+                result = SendCommand(packet.data(), DeviceProtocol::kDataBlockTimeoutMs, nullptr);
+                ReportProgress(blocks, k);
+            }
+            if (FAILED(result))
+                return FailUpdate(record, result);
+
+            if (!IsAbortRequested()) {
+                result = QueryBootLoader(nullptr, nullptr);
+                if (SUCCEEDED(result) && !IsAbortRequested()) {
+                    const DeviceProtocol::Packet finish =
+                        DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandFinish);
+                    result = SendCommand(finish.data(), DeviceProtocol::kFinishTimeoutMs, nullptr);
+                }
+            }
+            file.Close();
+        } catch (const std::exception&) {
+            return FailUpdate(record, E_FAIL);
+        }
+        aborted = IsAbortRequested();
+    }
+    if (FAILED(result))
+        return FailUpdate(record, result);
+    if (aborted) {
+        SetUpdateResult(UpdateResultAborted);
+        SetDeviceState(DeviceStateInUpdateMode);
+        return E_ABORT;
+    }
+    SetUpdateResult(UpdateResultSucceeded);
+    RescanAfterUpdate();
+    return S_OK;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::RescanAfterUpdate()
+{
+    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
+        return E_FAIL;
+    DeviceDefinitionEx* record = SelectedFoundDevice();
+    if (!record)
+        return E_FAIL;
+    bool found = false;
+    for (int attempt = 0; attempt < kRescanAttempts && !found; ++attempt) {
+        found = SUCCEEDED(ProbeDefinition(*record, true));
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRescanDelayMs));
+    }
+    if (!found) {
+        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        SetDeviceState(DeviceStateCannotUpdate);
+        return S_OK;
+    }
+    const std::int32_t kind = GetUpdateModeEntryKind();
+    if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode)
+        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
+    else
+        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode);
+    return S_OK;
+}
+
+ZEKRESULT LTavikMorvexHIDEngine::ReleaseCircularReferences()
+{
+    UnregisterFromAll();
+    return CircularReferencesReleased();
+}

@@ -1,0 +1,288 @@
+#include "Panel/Engine/UpdateEngineInterface.h"
+
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Threading/Thread.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::uint32_t kWorkerStopWaitMs = 60000;
+
+// The rescan notice: the first scan of the process never shows it.
+std::atomic<bool> gFirstScan{true};
+std::mutex gRescanNoticeLock;
+std::function<void()> gRescanNoticeHook;
+
+bool IsBusyState(std::int32_t state)
+{
+    return state == LUpdateEngineInterface::DeviceStateScanning ||
+           state == LUpdateEngineInterface::DeviceStateTransitioningToUpdateMode ||
+           state == LUpdateEngineInterface::DeviceStateUpdating;
+}
+
+// Posts a notification with its data to the default centre; failures are ignored.
+void Post(const char16_t* id, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
+{
+    ZEK::RCPtr<ZEK::LNotificationCenter> center = ZEK::LNotificationCenterManager::GetDefaultNotificationCenter();
+    if (center)
+        center->PostNotification(id, data);
+}
+
+} // namespace
+
+void LUpdateEngineInterface::SetRescanNoticeHook(std::function<void()> hook)
+{
+    std::lock_guard lock(gRescanNoticeLock);
+    gRescanNoticeHook = std::move(hook);
+}
+
+LUpdateEngineInterface::LUpdateEngineInterface() : mCompletionEvent(new ZEK::LEvent()) {}
+
+LUpdateEngineInterface::~LUpdateEngineInterface()
+{
+    StopWorker();
+}
+
+void LUpdateEngineInterface::StopWorker()
+{
+    mWorker.Stop(kWorkerStopWaitMs);
+}
+
+ZEKRESULT LUpdateEngineInterface::Initialize(const ZEK::WString&)
+{
+    return S_OK;
+}
+
+std::int32_t LUpdateEngineInterface::GetDeviceState()
+{
+    return mDeviceState.load();
+}
+
+ZEKRESULT LUpdateEngineInterface::ReservedOperation(std::intptr_t)
+{
+    return S_OK;
+}
+
+ZEKRESULT LUpdateEngineInterface::SetDeviceDefinitions(const ZEK::IArray<DeviceDefinition>& definitions)
+{
+    if (IsBusyState(GetDeviceState()))
+        return E_FAIL;
+    ZEK::Array<DeviceDefinition> copy;
+    for (std::uint32_t i = 0; i < definitions.GetCount(); ++i)
+        copy.Add(*definitions.ItemAt(i));
+    mDeviceDefinitions = std::move(copy);
+    mSelectedIndex.store(-1);
+    SetDeviceState(DeviceStateNoDeviceFound);
+    return S_OK;
+}
+
+ZEKRESULT LUpdateEngineInterface::ScanForDevices()
+{
+    // A scan that ends in state 2 again changes nothing the window would be
+    // told of, so the window's notice is written before scanning.
+    if (!gFirstScan.exchange(false) && GetDeviceState() == DeviceStateNoDeviceFound) {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(gRescanNoticeLock);
+            hook = gRescanNoticeHook;
+        }
+        if (hook)
+            hook();
+    }
+    if (IsBusyState(GetDeviceState()))
+        return E_FAIL;
+    mSelectedIndex.store(-1);
+    const ZEKRESULT rc = ScanAllDefinitions();
+    const std::int32_t count = GetFoundDeviceCount();
+    if (count > 0 && SUCCEEDED(rc)) {
+        if (count == 1) {
+            SetDeviceState(DeviceStateDevicesAvailableNoneSelected, true);
+            SelectDevice(0);
+        } else {
+            SetDeviceState(DeviceStateDevicesAvailableNoneSelected);
+        }
+    } else {
+        SetDeviceState(DeviceStateNoDeviceFound);
+    }
+    return rc;
+}
+
+ZEKRESULT LUpdateEngineInterface::SelectDevice(std::uint32_t index)
+{
+    const std::int32_t state = GetDeviceState();
+    if (state < DeviceStateDevicesAvailableNoneSelected || state == DeviceStateTransitioningToUpdateMode ||
+        state == DeviceStateUpdating)
+        return E_FAIL;
+    mSelectedIndex.store(-1);
+    const std::int32_t count = GetFoundDeviceCount();
+    if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
+        SetDeviceState(DeviceStateDevicesAvailableNoneSelected);
+        return E_INVALIDARG;
+    }
+    const auto selected = static_cast<std::int32_t>(index);
+    mSelectedIndex.store(selected);
+    std::int32_t reason = CannotUpdateNoReason;
+    if (FAILED(GetDeviceCannotUpdateReason(selected, reason)) || reason != CannotUpdateNoReason)
+        SetDeviceState(DeviceStateCannotUpdate);
+    else if (IsDeviceInUpdateMode(selected))
+        SetDeviceState(DeviceStateInUpdateMode);
+    else
+        SetDeviceState(DeviceStateNotInUpdateMode);
+    return S_OK;
+}
+
+std::int32_t LUpdateEngineInterface::GetSelectedDeviceIndex()
+{
+    return mSelectedIndex.load();
+}
+
+ZEKRESULT LUpdateEngineInterface::GetCannotUpdateReason(std::int32_t& reason)
+{
+    if (GetDeviceState() == DeviceStateCannotUpdate)
+        return GetDeviceCannotUpdateReason(GetSelectedDeviceIndex(), reason);
+    reason = CannotUpdateNoReason;
+    return E_FAIL;
+}
+
+ZEKRESULT LUpdateEngineInterface::GetDeviceVersionText(ZEK::WString& text)
+{
+    text = u"N/A";
+    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
+        return E_FAIL;
+    FirmwareVersion version;
+    if (FAILED(GetDeviceVersion(GetSelectedDeviceIndex(), version)))
+        return E_FAIL;
+    text = version.Text;
+    return S_OK;
+}
+
+std::int32_t LUpdateEngineInterface::GetUpdateModeEntryKind()
+{
+    return UpdateModeEntryManual;
+}
+
+ZEKRESULT LUpdateEngineInterface::StartEnterUpdateMode()
+{
+    mAbortRequested.store(false);
+    if (!UsesWorkerThread())
+        return EnterUpdateMode();
+    SetDeviceState(DeviceStateTransitioningToUpdateMode);
+    return mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
+                           ZEK::ConstRCPtr<ZEK::LRefCountedObject>(
+                               new ZEK::LHolder<ThreadWorkerTask>(TaskEnterUpdateMode)),
+                           mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
+}
+
+std::int32_t LUpdateEngineInterface::ReservedQuery()
+{
+    return 1;
+}
+
+ZEKRESULT LUpdateEngineInterface::StartUpdate()
+{
+    if (GetFirmwareFileState() < FileStateFound || GetDeviceState() != DeviceStateInUpdateMode)
+        return E_FAIL;
+    mAbortRequested.store(false);
+    SetDeviceState(DeviceStateUpdating);
+    mUpdateResult.store(UpdateResultRunning);
+    const ZEKRESULT rc = mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
+                                         ZEK::ConstRCPtr<ZEK::LRefCountedObject>(
+                                             new ZEK::LHolder<ThreadWorkerTask>(TaskUpdateFirmware)),
+                                         mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
+    if (FAILED(rc)) {
+        // Nothing runs: leaving "updating" and a running result behind would
+        // block the engine and make a wait for the update run to its time-out.
+        mUpdateResult.store(UpdateResultNone);
+        SetDeviceState(DeviceStateInUpdateMode);
+    }
+    return rc;
+}
+
+ZEKRESULT LUpdateEngineInterface::WaitForUpdate(std::uint32_t milliseconds)
+{
+    if (mUpdateResult.load() != UpdateResultRunning)
+        return S_OK;
+    return mCompletionEvent->Wait(milliseconds) == ZEK::WAIT_OBJECT_0 ? S_OK : E_FAIL;
+}
+
+std::int32_t LUpdateEngineInterface::GetUpdateResult(bool reset)
+{
+    std::int32_t result = mUpdateResult.load();
+    // Only a finished result is cleared, and only if the worker did not change it meanwhile.
+    if (reset && result > UpdateResultRunning)
+        mUpdateResult.compare_exchange_strong(result, UpdateResultNone);
+    return result;
+}
+
+void LUpdateEngineInterface::SetDeviceState(std::int32_t state, bool silent)
+{
+    const std::int32_t old = mDeviceState.exchange(state);
+    if (old != state && !silent)
+        OnDeviceStateChange(state, old);
+}
+
+bool LUpdateEngineInterface::UsesWorkerThread()
+{
+    return mUsesWorkerThread;
+}
+
+void LUpdateEngineInterface::OnUpdateProgress(std::int32_t kind, double fraction, bool estimateTimeRemaining,
+                                              std::int32_t secondsRemaining, bool extraFlag,
+                                              const ZEK::WString& statusText)
+{
+    if (!AreNotificationsEnabled())
+        return;
+    Post(NID_FIRMWARE_UPDATE_PROGRESS,
+         ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LFirmwareUpdateProgressNotificationData(
+             kind, fraction, secondsRemaining, estimateTimeRemaining, extraFlag, statusText)));
+}
+
+void LUpdateEngineInterface::OnDeviceStateChange(std::int32_t newState, std::int32_t oldState)
+{
+    if (!AreNotificationsEnabled())
+        return;
+    Post(NID_DEVICE_STATE_CHANGE,
+         ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LDeviceStateChangeNotificationData(newState, oldState)));
+}
+
+void LUpdateEngineInterface::OnFirmwareFileStateChange(std::int32_t newState, std::int32_t oldState)
+{
+    if (!AreNotificationsEnabled())
+        return;
+    Post(NID_FIRMWARE_FILE_STATE_CHANGE, ZEK::ConstRCPtr<ZEK::LRefCountedObject>(
+                                             new ZEK::LFirmwareFileStateChangeNotificationData(newState, oldState)));
+}
+
+void LUpdateEngineInterface::OnFoundDeviceListChange()
+{
+    if (!AreNotificationsEnabled())
+        return;
+    Post(NID_FOUND_DEVICE_LIST_CHANGE, nullptr);
+}
+
+void LUpdateEngineInterface::OnUpdateCompleted(bool success)
+{
+    if (!AreNotificationsEnabled())
+        return;
+    Post(NID_FIRMWARE_UPDATE_COMPLETED,
+         ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LFirmwareUpdateCompletedNotificationData(success)));
+}
+
+ZEKRESULT LUpdateEngineInterface::Execute(const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& parameters)
+{
+    const auto task = ZEK::ConstRCPtr<ZEK::LHolder<ThreadWorkerTask>>::DynamicCast(parameters);
+    if (!task)
+        return E_FAIL;
+    switch (task->GetValue()) {
+    case TaskEnterUpdateMode:
+        return EnterUpdateMode();
+    case TaskUpdateFirmware: {
+        const ZEKRESULT r = UpdateFirmware();
+        OnUpdateCompleted(SUCCEEDED(r));
+        return r;
+    }
+    default:
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,191 @@
+// The firmware update engine as the rest of the program sees it: supported
+// devices, the device state machine, the selected device, the firmware file,
+// the result of the last update, one worker thread for the upload, and the
+// notifications that tell the window what happened. Finding, probing and
+// updating devices are left to derived engines.
+#pragma once
+
+#include "Panel/Engine/EngineNotifications.h"
+#include "ZEKFramework/ObjectBase/Holder.h"
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Threading/Event.h"
+#include "ZEKFramework/Threading/RetriggerableThreader.h"
+#include "ZEKFramework/Threading/ThreadWorker.h"
+#include "ZEKFramework/Utilities/Storage/Array.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class LUpdateEngineInterface : public virtual ZEK::LThreadWorker, public virtual ZEK::LRefCountedObject {
+public:
+    // One supported device: its identifiers in normal mode and while its boot
+    // loader runs (16 bits used), and five texts that are carried unused.
+    struct DeviceDefinition {
+        std::int32_t VendorId = 0;
+        std::int32_t ProductId = 0;
+        std::int32_t UpdateModeVendorId = 0;
+        std::int32_t UpdateModeProductId = 0;
+        ZEK::WString Texts[5];
+    };
+
+    // A firmware version: four parts and the display text set with them.
+    struct FirmwareVersion {
+        std::uint32_t Major = 0;
+        std::uint32_t Minor = 0;
+        std::uint32_t Third = 0;
+        std::uint32_t Fourth = 0;
+        ZEK::WString Text;
+    };
+
+    // Tasks of the worker thread.
+    enum ThreadWorkerTask : std::int32_t { TaskEnterUpdateMode = 0, TaskUpdateFirmware = 1 };
+
+    enum DeviceState : std::int32_t {
+        DeviceStateNoDeviceDefined = 0,
+        DeviceStateNoDriverInstalled = 1,
+        DeviceStateNoDeviceFound = 2,
+        DeviceStateScanning = 3,
+        DeviceStateDevicesAvailableNoneSelected = 4,
+        DeviceStateCannotUpdate = 5,
+        DeviceStateNotInUpdateMode = 6,
+        DeviceStateTransitioningToUpdateMode = 7,
+        DeviceStateInUpdateMode = 8,
+        DeviceStateUpdating = 9,
+    };
+
+    enum UpdateResult : std::int32_t {
+        UpdateResultNone = 0,
+        UpdateResultRunning = 1,
+        UpdateResultFailed = 2,
+        UpdateResultAborted = 3,
+        UpdateResultSucceeded = 4,
+    };
+
+    enum CannotUpdateReason : std::int32_t {
+        CannotUpdateNoReason = 0,
+        CannotUpdateDriverTooOld = 1,
+        CannotUpdateSystemFailure = 2,
+        CannotUpdateFileAccessFailure = 3,
+        CannotUpdateDeviceAccessFailure = 4,
+    };
+
+    enum UpdateModeEntryKind : std::int32_t { UpdateModeEntryManual = 1 };
+
+    enum FileState : std::int32_t {
+        FileStateNoFileDefined = 0,
+        FileStateInvalid = 1,
+        FileStateFound = 2,
+        FileStateFoundVersionKnown = 3,
+    };
+
+    // The built-in default version of a firmware image: 5, 3, 0, 0, "00.53".
+    static FirmwareVersion GetDefaultFirmwareVersion();
+
+    // The window's rescan notice: called by a scan that follows a scan which
+    // found nothing (not on the first scan of the process). The window installs
+    // it to write its "no device found on rescan" text; empty by default.
+    static void SetRescanNoticeHook(std::function<void()> hook);
+
+    LUpdateEngineInterface();
+    LUpdateEngineInterface(const LUpdateEngineInterface&) = delete;
+    LUpdateEngineInterface& operator=(const LUpdateEngineInterface&) = delete;
+    // Stops the worker, waiting up to 60000 ms for a running task.
+    ~LUpdateEngineInterface() override;
+
+    virtual ZEKRESULT Initialize(const ZEK::WString& commandLine);
+    virtual std::int32_t GetDeviceState();
+    virtual ZEKRESULT ReservedOperation(std::intptr_t argument);
+    // E_FAIL while busy (3, 7, 9); else copies the definitions, clears the
+    // selection and moves to state 2.
+    virtual ZEKRESULT SetDeviceDefinitions(const ZEK::IArray<DeviceDefinition>& definitions);
+    virtual ZEKRESULT ScanForDevices();
+    // Rebuilds the found-device list.
+    virtual ZEKRESULT ScanAllDefinitions() = 0;
+    virtual ZEKRESULT GetFoundDevices(ZEK::IArray<DeviceDefinition>& devices) = 0;
+    virtual std::int32_t GetFoundDeviceCount() = 0;
+    virtual ZEKRESULT GetDeviceVersion(std::int32_t index, FirmwareVersion& version) = 0;
+    virtual ZEKRESULT SelectDevice(std::uint32_t index);
+    virtual std::int32_t GetSelectedDeviceIndex();
+    virtual ZEKRESULT GetCannotUpdateReason(std::int32_t& reason);
+    virtual ZEKRESULT GetDeviceVersionText(ZEK::WString& text);
+    virtual ZEKRESULT RescanSelectedDevice() = 0;
+    virtual std::int32_t GetUpdateModeEntryKind();
+    virtual ZEKRESULT EnterUpdateMode() = 0;
+    virtual ZEKRESULT StartEnterUpdateMode();
+    virtual bool IsUpdateNeeded();
+    virtual std::int32_t ReservedQuery();
+    virtual ZEKRESULT StartUpdate();
+    virtual ZEKRESULT WaitForUpdate(std::uint32_t milliseconds);
+    virtual ZEKRESULT AbortUpdate() = 0;
+    // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.
+    virtual std::int32_t GetUpdateResult(bool reset);
+
+    // Firmware file.
+    virtual std::int32_t GetFirmwareFileState();
+    virtual ZEKRESULT SetFirmwareFileWithVersion(const ZEK::WString& path, const FirmwareVersion& version);
+    virtual ZEKRESULT SetFirmwareFile(const ZEK::WString& path);
+    virtual ZEKRESULT SetFirmwareFileVersion(const FirmwareVersion& version);
+    virtual ZEKRESULT GetFirmwareFilePath(ZEK::WString& path);
+    virtual ZEKRESULT GetFirmwareFileVersionText(ZEK::WString& text);
+    virtual ZEKRESULT GetFirmwareFileVersion(FirmwareVersion& version);
+    virtual bool ParseVersionFromFileName();
+
+    // Stores the state when it differs and, unless silent, posts the change.
+    virtual void SetDeviceState(std::int32_t state, bool silent = false);
+    virtual bool UsesWorkerThread();
+
+    // Posting notifications (only while notifications are enabled).
+    virtual void OnUpdateProgress(std::int32_t kind, double fraction, bool estimateTimeRemaining,
+                                  std::int32_t secondsRemaining, bool extraFlag, const ZEK::WString& statusText);
+    virtual void OnDeviceStateChange(std::int32_t newState, std::int32_t oldState);
+    virtual void OnFirmwareFileStateChange(std::int32_t newState, std::int32_t oldState);
+    virtual void OnFoundDeviceListChange();
+    virtual void OnUpdateCompleted(bool success);
+
+    virtual void SetFirmwareFileState(std::int32_t state);
+    virtual bool IsDeviceInUpdateMode(std::int32_t index) = 0;
+    virtual ZEKRESULT GetDeviceCannotUpdateReason(std::int32_t index, std::int32_t& reason) = 0;
+    // The upload, run on the worker thread.
+    virtual ZEKRESULT UpdateFirmware() = 0;
+
+    // The worker's job: task 0 enters update mode, task 1 runs the upload and
+    // posts its completion.
+    ZEKRESULT Execute(const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& parameters) override;
+
+protected:
+    // For derived engines. The update result, selection and abort flag are
+    // shared with the worker thread and kept in atomics.
+    void SetUpdateResult(std::int32_t result) { mUpdateResult.store(result); }
+    void SetSelectedIndex(std::int32_t index) { mSelectedIndex.store(index); }
+    bool IsAbortRequested() const { return mAbortRequested.load(); }
+    void SetAbortRequested(bool abort) { mAbortRequested.store(abort); }
+    bool AreNotificationsEnabled() const { return mNotificationsEnabled.load(); }
+    // A copy of the definitions (only changed on the user-interface thread).
+    const ZEK::Array<DeviceDefinition>& GetDeviceDefinitions() const { return mDeviceDefinitions; }
+    // Stops the worker, waiting up to 60000 ms. A derived engine calls this
+    // first in its destructor, so that no task runs on a half-destroyed engine.
+    void StopWorker();
+
+private:
+    std::atomic<bool> mNotificationsEnabled{true};
+    ZEK::RetriggerableThreader mWorker;
+    ZEK::ConstRCPtr<ZEK::LEvent> mCompletionEvent;
+    std::atomic<std::int32_t> mDeviceState{DeviceStateNoDeviceDefined};
+    ZEK::Array<DeviceDefinition> mDeviceDefinitions;
+    std::atomic<std::int32_t> mSelectedIndex{-1};
+    std::atomic<std::int32_t> mUpdateResult{UpdateResultNone};
+    std::atomic<bool> mAbortRequested{false};
+    bool mUsesWorkerThread = false;
+    std::atomic<std::int32_t> mFirmwareFileState{FileStateNoFileDefined};
+    // Guards the path and version, which the worker reads during an upload.
+    std::mutex mFirmwareFileLock;
+    ZEK::WString mFirmwareFilePath;
+    FirmwareVersion mFirmwareFileVersion;
+};
+
+using UpdateEngineInterfaceRCPtr = ZEK::RCPtr<LUpdateEngineInterface>;
+using ConstUpdateEngineInterfaceRCPtr = ZEK::ConstRCPtr<LUpdateEngineInterface>;

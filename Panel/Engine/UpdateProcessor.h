@@ -1,0 +1,78 @@
+// The command-line driver of the update engine: creates the device engine,
+// applies the options that name the device and the firmware image, scans for
+// the device and, under the unattended options, reports the device's mode as
+// the process exit code or runs the whole update without a window.
+#pragma once
+
+#include "Panel/Engine/UpdateEngineInterface.h"
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <cstdint>
+
+class LUpdateProcessor : public virtual ZEK::LRefCountedObject {
+public:
+    // Returned by Initialize: the program ends without creating its window.
+    static constexpr ZEKRESULT kEndWithoutWindow = static_cast<ZEKRESULT>(0x8000A020u);
+
+    // Process exit codes under "-RETURN_UPDATE_MODE_STATUS", and of an
+    // unattended update that was to be made and did not succeed.
+    static constexpr std::int32_t ExitCodeNone = 0;
+    static constexpr std::int32_t ExitCodeNoUpdatableDevice = 1;
+    static constexpr std::int32_t ExitCodeUpdateModeNotNeeded = 2;
+    static constexpr std::int32_t ExitCodeUpdateModeNeeded = 3;
+    static constexpr std::int32_t ExitCodeNormalModeNotNeeded = 4;
+    static constexpr std::int32_t ExitCodeNormalModeNeeded = 5;
+    static constexpr std::int32_t ExitCodeUnattendedUpdateFailed = 6;
+
+    // The image looked for in the program's folder when no option names one.
+    static constexpr const char16_t* kDefaultFirmwareImageName = u"VX31_Update_0053_0003.bin";
+
+    // Creates the device engine (CreateDeviceEngine).
+    LUpdateProcessor();
+    // Drives the given engine.
+    explicit LUpdateProcessor(const ZEK::ConstRCPtr<LUpdateEngineInterface>& engine);
+    LUpdateProcessor(const LUpdateProcessor&) = delete;
+    LUpdateProcessor& operator=(const LUpdateProcessor&) = delete;
+    ~LUpdateProcessor() override;
+
+    // 0: open the window; kEndWithoutWindow: end without it; a positive
+    // result of the engine's Initialize is passed on. A failing engine
+    // Initialize (or a missing engine) is thrown.
+    ZEKRESULT Initialize(const ZEK::WString& commandLine);
+    // Initialize with the stored command line.
+    ZEKRESULT Reinitialize();
+
+    bool GetAlwaysUpdate() const { return mAlwaysUpdate; }
+    // 1 when the flag already had that value, else 0 after changing it.
+    ZEKRESULT SetAlwaysUpdate(bool alwaysUpdate);
+
+    // Whether the option (upper case, beginning with "-") is on the command
+    // line, matched without regard to case at its first occurrence. An option
+    // ending in "=" gives its value: up to the next blank, or, when it begins
+    // with a double quotation mark, the text between the marks.
+    static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option,
+                                     ZEK::WString& value);
+
+    // Steps of Initialize: hand the firmware image to the engine, and hand it
+    // the device definition from the options or the built-in identifiers.
+    void ApplyFirmwareFileOptions();
+    void ApplyDeviceOptions();
+
+    // The engine the window works with (null when none could be made).
+    ZEK::RCPtr<LUpdateEngineInterface> GetEngine() const { return mEngine; }
+
+    // The folder of the program's executable, without a trailing separator.
+    static ZEK::WString GetProgramFolder();
+
+private:
+    bool HasOption(const ZEK::WString& commandLine, const char16_t* option) const;
+
+    ZEK::WString mCommandLine;
+    ZEK::RCPtr<LUpdateEngineInterface> mEngine;
+    bool mAlwaysUpdate = false;
+};
+
+using UpdateProcessorRCPtr = ZEK::RCPtr<LUpdateProcessor>;
+using ConstUpdateProcessorRCPtr = ZEK::ConstRCPtr<LUpdateProcessor>;

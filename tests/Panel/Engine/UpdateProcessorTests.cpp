@@ -1,0 +1,312 @@
+#include "FakeEngine.h"
+
+#include "Panel/Engine/UpdateProcessor.h"
+#include "Platform/Devices/DeviceIds.h"
+#include "Platform/Process.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Engine = LUpdateEngineInterface;
+
+TEST(UpdateProcessorOption, MatchesTheFirstOccurrenceWithoutRegardToCase)
+{
+    struct Case {
+        const char16_t* line;
+        const char16_t* option;
+        bool present;
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        {u"app -silent", u"-SILENT", true, u""},
+        {u"app -SILENT_IF_UPDATE_NOT_NEEDED -SILENT", u"-SILENT", false, u""},
+        {u"app -SILENT_IF_UPDATE_NOT_NEEDED -SILENT", u"-SILENT_IF_UPDATE_NOT_NEEDED", true, u""},
+        {u"app -SILENTLY", u"-SILENT", false, u""},
+        {u"app -DEVICE_PID=17 -x", u"-DEVICE_PID=", true, u"17"},
+        {u"app -DEVICE_PID= 17", u"-DEVICE_PID=", false, u""},
+        {u"app -device_pid=17", u"-DEVICE_PID=", true, u"17"},
+        {u"app -FIRMWARE_IMAGE_NAME=Image_V1.bin", u"-FIRMWARE_IMAGE_NAME=", true, u"Image_V1.bin"},
+        {u"app -ABSOLUTE_FIRMWARE_FILE_PATH=\"/a b/c.bin\" -SILENT", u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true,
+         u"/a b/c.bin"},
+        {u"app -ABSOLUTE_FIRMWARE_FILE_PATH=\"/a b/c.bin", u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true, u"/a b/c.bin"},
+        {u"app -SILENT", u"S", false, u""},
+        {u"app -SILENT", u"-", false, u""},
+        {u"app SILENT", u"SILENT", false, u""},
+        {u"app", u"-SILENT", false, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ZEK::WString(c.line).ToNarrow().GetString());
+        ZEK::WString value(u"stale");
+        EXPECT_EQ(LUpdateProcessor::GetCommandLineOption(ZEK::WString(c.line), ZEK::WString(c.option), value),
+                  c.present);
+        EXPECT_TRUE(value == c.value);
+    }
+}
+
+TEST(UpdateProcessorOption, AlwaysUpdateFlag)
+{
+    ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(new FakeEngine())));
+    EXPECT_FALSE(processor->GetAlwaysUpdate());
+    EXPECT_EQ(processor->SetAlwaysUpdate(false), S_FALSE);
+    EXPECT_EQ(processor->SetAlwaysUpdate(true), S_OK);
+    EXPECT_TRUE(processor->GetAlwaysUpdate());
+}
+
+class UpdateProcessorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZEK::Platform::SetExitCode(0);
+        image = std::filesystem::temp_directory_path() /
+                ("processor_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 ".bin");
+        std::ofstream(image, std::ios::binary) << "0123456789abcdef";
+        processor = ZEK::RCPtr<LUpdateProcessor>(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(engine.Get())));
+    }
+    void TearDown() override
+    {
+        ZEK::Platform::SetExitCode(0);
+        std::filesystem::remove(image);
+    }
+
+    // A device of the given mode whose firmware is older (or newer) than the image's 00.53.
+    void Attach(bool updateMode, bool older)
+    {
+        FakeEngine::Device d;
+        d.inUpdateMode = updateMode;
+        d.version[0] = older ? 0 : 9;
+        engine->present = {d};
+    }
+
+    ZEKRESULT Run(const std::u16string& options)
+    {
+        const std::u16string line = u"updater -ABSOLUTE_FIRMWARE_FILE_PATH=" +
+                                    std::u16string(ZEK::WString(image.string().c_str()).GetString()) + u" " +
+                                    options;
+        return processor->Initialize(ZEK::WString(line.c_str()));
+    }
+
+    std::filesystem::path image;
+    ZEK::RCPtr<FakeEngine> engine{new FakeEngine()};
+    ZEK::RCPtr<LUpdateProcessor> processor;
+};
+
+TEST_F(UpdateProcessorTest, ReturnUpdateModeStatusSetsTheExitCode)
+{
+    struct Case {
+        bool attached;
+        bool updateMode;
+        bool older;
+        std::int32_t exitCode;
+    };
+    const Case cases[] = {
+        {false, false, false, 1}, {true, true, false, 2}, {true, true, true, 3},
+        {true, false, false, 4},  {true, false, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        if (c.attached)
+            Attach(c.updateMode, c.older);
+        EXPECT_EQ(Run(u"-RETURN_UPDATE_MODE_STATUS"), LUpdateProcessor::kEndWithoutWindow);
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
+        EXPECT_EQ(engine->uploads.load(), 0);
+    }
+}
+
+TEST_F(UpdateProcessorTest, DeviceThatCannotBeUpdatedStopsInitialization)
+{
+    engine->SetDeviceState(Engine::DeviceStateCannotUpdate, true);
+    EXPECT_EQ(Run(u""), S_OK);
+    EXPECT_EQ(engine->GetFirmwareFileState(), Engine::FileStateNoFileDefined);
+    EXPECT_EQ(engine->scans, 0);
+    EXPECT_EQ(Run(u"-RETURN_UPDATE_MODE_STATUS"), LUpdateProcessor::kEndWithoutWindow);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), 1);
+}
+
+TEST_F(UpdateProcessorTest, DeviceOptions)
+{
+    const std::int32_t vid = ZEK::Platform::kDefaultVendorId;
+    const std::int32_t pid = ZEK::Platform::kDefaultProductId;
+    const std::int32_t boot = ZEK::Platform::kDefaultBootProductId;
+    struct Case {
+        const char16_t* options;
+        std::int32_t vendor, product, updateVendor, updateProduct;
+    };
+    const Case cases[] = {
+        {u"", vid, pid, vid, boot},
+        {u"-DEVICE_PID=17", vid, 17, vid, pid},
+        {u"-DEVICE_VID=99", vid, pid, vid, boot},
+        {u"-DEVICE_VID=99 -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=18", 99, 17, 99, 18},
+        {u"-DEVICE_PID= 17", vid, pid, vid, boot},
+        {u"-DEVICE_PID=+42x -DEVICE_VID=0x10", 0, 42, 0, pid},
+        // Only the boot loader's id given: the built-in device with that boot loader id.
+        {u"-DEVICE_BOOTLOADER_PID=18", vid, pid, vid, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Run(c.options);
+        const auto& definitions = engine->GetDeviceDefinitions();
+        ASSERT_EQ(definitions.GetCount(), 1u);
+        const Engine::DeviceDefinition& d = *definitions.ItemAt(0);
+        EXPECT_EQ(d.VendorId, c.vendor);
+        EXPECT_EQ(d.ProductId, c.product);
+        EXPECT_EQ(d.UpdateModeVendorId, c.updateVendor);
+        EXPECT_EQ(d.UpdateModeProductId, c.updateProduct);
+        EXPECT_EQ(engine->scans, 1);
+    }
+}
+
+TEST_F(UpdateProcessorTest, FirmwareImageDefaultsToTheProgramFolder)
+{
+    struct Case {
+        const char16_t* line;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {u"updater", LUpdateProcessor::kDefaultFirmwareImageName},
+        {u"updater -FIRMWARE_IMAGE_NAME=Other.bin", u"Other.bin"},
+    };
+    for (const Case& c : cases) {
+        auto fresh = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        ZEK::RCPtr<LUpdateProcessor> p(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(fresh.Get())));
+        EXPECT_EQ(p->Initialize(ZEK::WString(c.line)), S_OK);
+        ZEK::WString path;
+        fresh->GetFirmwareFilePath(path);
+        const ZEK::WString expected =
+            LUpdateProcessor::GetProgramFolder() + ZEK::WString(u"\\") + ZEK::WString(c.name.c_str());
+        EXPECT_TRUE(path == expected);
+        EXPECT_EQ(fresh->GetFirmwareFileState(), Engine::FileStateInvalid);
+    }
+}
+
+TEST_F(UpdateProcessorTest, SilentUpdateInUpdateModeRunsToTheEnd)
+{
+    Attach(true, true);
+    EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+    EXPECT_EQ(engine->uploads.load(), 1);
+    EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+}
+
+TEST_F(UpdateProcessorTest, SilentUpdateThatFailsEndsWithItsOwnExitCode)
+{
+    Attach(true, true);
+    engine->uploadResult = E_FAIL;
+    EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+    EXPECT_EQ(engine->uploads.load(), 1);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+}
+
+TEST_F(UpdateProcessorTest, SilentUpdateInNormalModeWaitsForTheUserAndFails)
+{
+    Attach(false, true);
+    EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+    EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+    EXPECT_EQ(engine->uploads.load(), 0);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+}
+
+TEST_F(UpdateProcessorTest, SilentUpdateAfterEnteringUpdateModeStarts)
+{
+    Attach(false, true);
+    engine->entersUpdateMode = true;
+    EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+    EXPECT_EQ(engine->uploads.load(), 1);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+}
+
+TEST_F(UpdateProcessorTest, UpdateNotNeeded)
+{
+    struct Case {
+        const char16_t* options;
+        ZEKRESULT result;
+        int uploads;
+    };
+    const Case cases[] = {
+        {u"-SILENT_IF_UPDATE_NOT_NEEDED", LUpdateProcessor::kEndWithoutWindow, 0},
+        {u"-SILENT", LUpdateProcessor::kEndWithoutWindow, 0},
+        {u"-START_UPDATE_AUTOMATICALLY", S_OK, 0},
+        {u"", S_OK, 0},
+        {u"-ALWAYS_UPDATE -SILENT", LUpdateProcessor::kEndWithoutWindow, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Attach(true, false);
+        EXPECT_EQ(Run(c.options), c.result);
+        EXPECT_EQ(engine->uploads.load(), c.uploads);
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+    }
+}
+
+TEST_F(UpdateProcessorTest, StartAutomaticallyStartsTheUploadBeforeTheWindow)
+{
+    Attach(true, true);
+    engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
+    EXPECT_EQ(Run(u"-START_UPDATE_AUTOMATICALLY"), S_OK);
+    EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateUpdating);
+    engine->uploadGate->Set();
+    EXPECT_EQ(engine->WaitForUpdate(10000), S_OK);
+    EXPECT_EQ(engine->uploads.load(), 1);
+}
+
+TEST_F(UpdateProcessorTest, NeededUpdateWithoutUnattendedOptionsOpensTheWindow)
+{
+    Attach(true, true);
+    EXPECT_EQ(Run(u""), S_OK);
+    EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    EXPECT_EQ(engine->uploads.load(), 0);
+}
+
+TEST_F(UpdateProcessorTest, ReinitializeKeepsTheFirstCommandLine)
+{
+    Attach(true, true);
+    EXPECT_EQ(Run(u"-ALWAYS_UPDATE"), S_OK);
+    EXPECT_TRUE(processor->GetAlwaysUpdate());
+    processor->SetAlwaysUpdate(false);
+    EXPECT_EQ(processor->Initialize(ZEK::WString(u"updater -ALWAYS_UPDATE")), S_OK);
+    EXPECT_FALSE(processor->GetAlwaysUpdate());
+    EXPECT_EQ(processor->Reinitialize(), S_OK);
+    // Device options only in state 0, scan only in state 2.
+    EXPECT_EQ(engine->scans, 1);
+    ZEK::WString path;
+    engine->GetFirmwareFilePath(path);
+    EXPECT_TRUE(path == ZEK::WString(image.string().c_str()));
+}
+
+TEST_F(UpdateProcessorTest, FailingEngineInitializationIsThrown)
+{
+    engine->initializeResult = E_FAIL;
+    try {
+        Run(u"");
+        FAIL() << "no exception";
+    } catch (const ZEK::FailedResultException& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  ZEK::ExceptionText("Failed Result", {ZEK::FormatResultCode(E_FAIL)}, "LUpdateProcessor::Initialize",
+                                     "Panel/Engine/UpdateProcessor.cpp", 53));
+    }
+}
+
+TEST_F(UpdateProcessorTest, PositiveEngineResultIsPassedOn)
+{
+    // Passed on where Initialize stops early: a device that cannot be updated.
+    engine->initializeResult = 1;
+    engine->SetDeviceState(Engine::DeviceStateCannotUpdate, true);
+    EXPECT_EQ(Run(u""), 1);
+}
+
+} // namespace

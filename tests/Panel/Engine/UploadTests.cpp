@@ -1,0 +1,189 @@
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace EngineTest {
+namespace {
+
+using ZEK::WString;
+using Engine = LUpdateEngineInterface;
+
+class Upload : public EngineFixture {
+protected:
+    // A device in its boot loader, found, with an image of the given bytes.
+    void Prepare(const std::string& settings, const std::vector<std::uint8_t>& image)
+    {
+        UseDevice(settings);
+        MakeScannedEngine();
+        ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+        mImagePath = WriteImage(image);
+        ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.c_str())), S_OK);
+    }
+
+    // Runs the upload on the worker and waits until the worker reported its
+    // end (the rescan after a successful upload included).
+    void Run()
+    {
+        ASSERT_EQ(mEngine->StartUpdate(), S_OK);
+        ASSERT_TRUE(mEngine->WaitForCompletion(mSucceeded));
+        EXPECT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+    }
+
+    std::int32_t Reason()
+    {
+        std::int32_t reason = -1;
+        mEngine->GetCannotUpdateReason(reason);
+        return reason;
+    }
+
+    std::string mImagePath;
+    bool mSucceeded = false;
+};
+
+struct LayoutCase {
+    std::size_t size;
+    std::vector<double> progress;
+};
+
+TEST_F(Upload, SendsTheImageInPaddedBlocksWithProgress)
+{
+    const LayoutCase cases[] = {
+        {40, {0.0, 1.0 / 3, 2.0 / 3}},  // 16, 16 and 8 bytes, the last padded
+        {32, {0.0, 0.5}},               // two full blocks
+        {64, {0.0, 0.25, 0.5, 0.75}},   // no 1.0 from the upload itself
+        {1, {0.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const auto image = Pattern(c.size);
+        Prepare("mode=update", image);
+        Run();
+        auto expected = image;
+        expected.resize((c.size + 15) / 16 * 16, 0);
+        EXPECT_EQ(mDevice->ReceivedImage(), expected);
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.blocks, (c.size + 15) / 16);
+        EXPECT_EQ(counters.refusals, 0u);
+        EXPECT_EQ(counters.finishes, 1u);
+        const auto progress = mEngine->Progress();
+        ASSERT_EQ(progress.size(), c.progress.size());
+        for (std::size_t i = 0; i < progress.size(); ++i)
+            EXPECT_DOUBLE_EQ(progress[i], c.progress[i]);
+        // The device restarted into its firmware and answers over MIDI again.
+        EXPECT_TRUE(mSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Upload, BlockNumbersWrapAfterSixtyFourBlocks)
+{
+    // The device refuses a block whose number or offset is wrong.
+    const auto image = Pattern(66 * 16 + 5);
+    Prepare("mode=update", image);
+    Run();
+    EXPECT_EQ(mDevice->GetCounters().blocks, 67u);
+    EXPECT_EQ(mDevice->GetCounters().refusals, 0u);
+    auto expected = image;
+    expected.resize(67 * 16, 0);
+    EXPECT_EQ(mDevice->ReceivedImage(), expected);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+}
+
+TEST_F(Upload, TheNewVersionIsReadAfterTheRestart)
+{
+    Prepare("mode=update;new-version=6.2;restart-after-finish=1500", Pattern(48));
+    Run();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+    WString text;
+    ASSERT_EQ(mEngine->GetDeviceVersionText(text), S_OK);
+    EXPECT_STREQ(text.ToNarrow().GetString(), "00.62");
+}
+
+TEST_F(Upload, ADeviceThatNeverComesBackCannotBeUpdated)
+{
+    Prepare("mode=update;restart-after-finish=600000", Pattern(20));
+    Run();
+    // The image went out; the device stayed away for all ten probes.
+    EXPECT_EQ(mDevice->GetCounters().finishes, 1u);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+    EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+}
+
+struct FaultCase {
+    const char* settings;
+    std::uint32_t blocksAccepted;
+};
+
+TEST_F(Upload, EveryReplyFaultEndsInTheFailurePath)
+{
+    const FaultCase cases[] = {
+        {"mode=update;fault=timeout@2", 2},
+        {"mode=update;fault=garble@1", 1},
+        {"mode=update;fault=vanish@3", 3},
+        {"mode=update;fault=nak-start", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Prepare(c.settings, Pattern(100));
+        Run();
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.blocks, c.blocksAccepted);
+        EXPECT_EQ(counters.finishes, 0u);
+        EXPECT_FALSE(mSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+        // The failed result is reported once.
+        EXPECT_EQ(mEngine->GetUpdateResult(true), Engine::UpdateResultFailed);
+        EXPECT_EQ(mEngine->GetUpdateResult(true), Engine::UpdateResultNone);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Upload, AbortBetweenBlocksSendsNoFinish)
+{
+    Prepare("mode=update", Pattern(160));
+    mEngine->mAbortAfterBlock = 2;
+    Run();
+    const auto counters = mDevice->GetCounters();
+    EXPECT_EQ(counters.blocks, 3u);
+    EXPECT_EQ(counters.finishes, 0u);
+    EXPECT_FALSE(mSucceeded);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultAborted);
+    // The boot loader still runs.
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+}
+
+TEST_F(Upload, AMissingImageFileFailsTheUploadInsteadOfTheProcess)
+{
+    Prepare("mode=update", Pattern(64));
+    std::filesystem::remove(mImagePath);
+    Run();
+    EXPECT_EQ(mDevice->GetCounters().blocks, 0u);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+    EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+}
+
+TEST_F(Upload, ADeviceInNormalModeIsNotUpdated)
+{
+    UseDevice("mode=normal");
+    MakeScannedEngine();
+    const auto path = WriteImage(Pattern(16));
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(path.c_str())), S_OK);
+    EXPECT_EQ(mEngine->StartUpdate(), E_FAIL);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+}
+
+} // namespace
+} // namespace EngineTest
