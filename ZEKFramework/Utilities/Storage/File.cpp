@@ -226,8 +226,10 @@ WString File::MakeValidFileName(const WString& name)
 
 WString File::RemoveExtension(const WString& path)
 {
+    // A dot before the last separator belongs to a folder name, not to an
+    // extension: such a path has no extension to remove.
     const int dot = path.ReverseFind('.');
-    if (dot <= 0)
+    if (dot <= 0 || dot < LastSeparator(path))
         return path;
     return path.Mid(0, static_cast<std::uint32_t>(dot));
 }

@@ -86,8 +86,8 @@ public:
     }
     ZEKRESULT UpdateFirmware() override
     {
-        ++uploads;
         SetUpdateResult(UpdateResultRunning);
+        ++uploads;
         if (uploadGate)
             uploadGate->Wait(ZEK::INFINITE);
         if (IsAbortRequested()) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -290,6 +291,9 @@ TEST_F(EngineWorkerTest, StartUpdateThatCannotReachTheWorkerLeavesTheEngineUsabl
     // A task still occupies the worker: the trigger fails.
     engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
     ASSERT_EQ(engine->StartUpdate(), S_OK);
+    // Let the running upload pass the point where it marks itself running.
+    while (engine->uploads.load() == 0)
+        std::this_thread::yield();
     engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
     EXPECT_EQ(engine->StartUpdate(), E_FAIL);
     EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateInUpdateMode);

@@ -320,7 +320,7 @@ TEST(FilePathTest, RemoveExtension)
 {
     const PathCase cases[] = {
         {u".profile", u".profile"}, {u"a.b.c", u"a.b"}, {u"noext", u"noext"},
-        {u"C:\\my.dir\\file", u"C:\\my"}, {u"file.", u"file"}, {u"", u""},
+        {u"C:\\my.dir\\file", u"C:\\my.dir\\file"}, {u"/a.b/c.bin", u"/a.b/c"}, {u"file.", u"file"}, {u"", u""},
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(File::RemoveExtension(WString(c.input)), WString(c.expected));
