@@ -41,8 +41,13 @@ int main()
         if (FAILED(result))
             return ZEK::Platform::GetExitCode();
         processor->SetAlwaysUpdate(true);
-        if (ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine())
+        if (ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
+            // An upload started for the window runs to its end: leaving now
+            // would cut it off with the device in its boot loader.
+            if (engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultRunning)
+                engine->WaitForUpdate(600000);
             PrintState(*engine);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return LUpdateProcessor::ExitCodeNoUpdatableDevice;

@@ -71,6 +71,7 @@ LHIDUpdateEngine::~LHIDUpdateEngine()
 {
     // No task may run on a half-destroyed engine.
     StopWorker();
+    CloseRecordFile();
     mDevice.reset();
 }
 
@@ -227,15 +228,6 @@ ZEKRESULT LHIDUpdateEngine::GetDeviceCannotUpdateReason(std::int32_t index, std:
     }
     reason = record->CannotUpdateReason;
     return S_OK;
-}
-
-ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
-{
-    SetUpdateResult(UpdateResultFailed);
-    if (DeviceDefinitionEx* record = SelectedFoundDevice())
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
-    SetDeviceState(DeviceStateCannotUpdate);
-    return E_NOTIMPL;
 }
 
 ZEKRESULT LHIDUpdateEngine::OpenDeviceWithRetries(const DeviceDefinitionEx& record, WString& path)

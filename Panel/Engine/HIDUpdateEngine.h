@@ -11,6 +11,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 class LHIDUpdateEngine : public LUpdateEngineInterface {
@@ -68,7 +69,7 @@ public:
     ZEKRESULT AbortUpdate() override;
     bool IsDeviceInUpdateMode(std::int32_t index) override;
     ZEKRESULT GetDeviceCannotUpdateReason(std::int32_t index, std::int32_t& reason) override;
-    // This engine carries no upload of its own for its devices.
+    // The record-file upload (RecordFileUpload.cpp).
     ZEKRESULT UpdateFirmware() override;
 
     // Looks for the record's device and fills its found-in-update-mode flag.
@@ -90,6 +91,33 @@ public:
     // Posts the progress done / total (1.0 once done reaches total).
     void ReportProgress(std::uint32_t total, std::uint32_t done);
 
+    // Record-file upload (RecordFileUpload.cpp). Longest line read, without
+    // its terminator; buffers for ReadRecordLine hold one character more.
+    static constexpr std::uint32_t kMaxRecordLine = 767;
+    // At most this many data bytes travel in one "7" or "9" frame.
+    static constexpr std::uint32_t kMaxFrameData = 53;
+    // The next line of the record file without its line break: 0 with a line,
+    // 1 when no further line can be read, E_FAIL when no file is open.
+    ZEKRESULT ReadRecordLine(std::uint32_t& length, char* buffer);
+    // Hexadecimal pairs to bytes (other characters count as 0); E_FAIL for an
+    // odd count. bytes holds count / 2 bytes.
+    static ZEKRESULT DecodeHex(std::uint32_t count, const char* characters, std::uint32_t& byteCount,
+                               std::uint8_t* bytes);
+    // The frame check value of the current check mode.
+    std::uint16_t ComputeCheckValue(const std::uint8_t* bytes, std::uint32_t count) const;
+    // A framed command: 0x01, command, payload length, payload, check value, 0x17.
+    void BuildFrame(char command, const std::uint8_t* payload, std::uint32_t count, std::uint8_t* frame,
+                    std::uint32_t& frameLength) const;
+    void BuildDataFrame(const std::uint8_t* data, std::uint32_t count, std::uint8_t* frame,
+                        std::uint32_t& frameLength, std::uint32_t& replyLength) const;
+    void BuildWriteFrame(std::uint32_t area, std::uint32_t address, const std::uint8_t* data, std::uint32_t count,
+                         std::uint8_t* frame, std::uint32_t& frameLength, std::uint32_t& replyLength) const;
+    // Asks the area's limits once per upload; 0 when the address lies within them.
+    ZEKRESULT CheckAddress(std::uint32_t area, std::uint32_t address);
+    ZEKRESULT WriteBlock(std::uint32_t area, std::uint32_t address, const std::uint8_t* data, std::uint32_t count);
+    void ReportLineProgress();
+    void SetCheckMode(std::int32_t mode) { mCheckMode = mode; }
+
     const ZEK::WString& GetDevicePath() const { return mDevicePath; }
     bool IsDeviceOpen() const { return mDevice != nullptr; }
 
@@ -103,5 +131,19 @@ protected:
     std::unique_ptr<ZEK::Platform::HidDevice> mDevice;
     ZEK::WString mDevicePath;
     std::int32_t mOpenCount = 0;
+    std::FILE* mRecordFile = nullptr;
+    std::int32_t mCheckMode = 0;
+    std::uint32_t mAddressLimits[4] = {0, 0, 0, 0};
+    double mLinesRemaining = 0;
+    double mLinesTotal = 0;
     DeviceDefinitionEx mCurrentDevice;
+
+private:
+    // Writes one output report and reads nothing (the end frame).
+    ZEKRESULT WriteReportOnly(const std::uint8_t* request, std::uint32_t requestLength, std::uint32_t timeoutMs);
+    // Sends a frame and checks the reply's fixed bytes.
+    ZEKRESULT ExchangeFrame(const std::uint8_t* frame, std::uint32_t frameLength, std::uint8_t* reply,
+                            std::uint32_t replyLength);
+    ZEKRESULT FailRecordUpload(DeviceDefinitionEx* record);
+    void CloseRecordFile();
 };

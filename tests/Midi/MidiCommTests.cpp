@@ -324,6 +324,22 @@ TEST_F(MidiComm, CapturesReachClientsInOrderOnThePoolThread)
     }
 }
 
+TEST_F(MidiComm, ShortMessagesArriveWhole)
+{
+    const auto client = AddClient();
+    const auto port = OpenInput("Keys");
+    // Song position and song select keep their data bytes.
+    system->Push(kFirstClient + 1, {0xF2, 0x10, 0x20}, 7);
+    system->Push(kFirstClient + 1, {0xF3, 0x05}, 8);
+    system->Push(kFirstClient + 1, {0xF8}, 9);
+    ASSERT_TRUE(client->WaitFor(3));
+    const auto received = client->Get();
+    EXPECT_EQ(received[0].bytes, (std::vector<std::uint8_t>{0xF2, 0x10, 0x20}));
+    EXPECT_EQ(received[1].bytes, (std::vector<std::uint8_t>{0xF3, 0x05}));
+    EXPECT_EQ(received[2].bytes, std::vector<std::uint8_t>{0xF8});
+    EXPECT_EQ(received[2].timeStamp, 9u);
+}
+
 TEST_F(MidiComm, CaptureDataNamesItsPortAndDevice)
 {
     const auto port = OpenInput("Studio");
@@ -463,6 +479,23 @@ TEST_F(MidiComm, ConnectionStatusFollowsTheDevice)
     EXPECT_EQ(viaCenter->Get().size(), 2u);
     viaCenter->UnregisterFromAll();
     Comm()->SetStatusNotificationCenter(nullptr);
+}
+
+TEST_F(MidiComm, ReleasingWhileCapturesAreQueuedIsSafe)
+{
+    auto& pool = LMidiCaptureNotificationData::GetPool();
+    const auto live = [&pool] { return pool.GetBlockCount() - pool.GetFreeCount(); };
+    const auto before = live();
+    auto port = OpenInput("Keys");
+    for (int i = 0; i < 50; ++i)
+        system->Push(kFirstClient + 1, {0x90, static_cast<std::uint8_t>(i), 0x40}, static_cast<std::uint32_t>(i));
+    port.Reset();
+    // The last reference may now go on the capture pool's own thread.
+    comm.Reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (live() != before && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(live(), before);
 }
 
 TEST(MidiCommInstance, IsSharedUntilTheLastReferenceGoes)

@@ -128,5 +128,22 @@ TEST_F(SimulatedMidi, PortLosesItsDeviceWhenItEntersUpdateMode)
     EXPECT_FALSE(ConstRCPtr<LWinmmMidiCapturePort>::DynamicCast(input)->IsOpen());
 }
 
+// The system's own MIDI layer (no sound devices on a build machine): the
+// names listed are exactly the devices it has, and an unknown name opens nothing.
+TEST(SystemMidi, ListsTheSystemDevicesAndOpensNoUnknownName)
+{
+    Platform::SetDeviceBackend(Platform::CreateSystemDeviceBackend());
+    auto comm = LMidiCommInterface::GetInstance();
+    StringArrayT<WChar, char> names;
+    Array<std::int32_t> second;
+    EXPECT_EQ(RCPtr<LMidiCommInterface>(comm)->GetInputPortNames(names, second), S_OK);
+    EXPECT_EQ(names.GetCount(), Platform::ListMidiInputDevices().size());
+    ConstRCPtr<LRefCountedObject> port;
+    EXPECT_EQ(RCPtr<LMidiCommInterface>(comm)->OpenOutputPort(WString("No Such Port 7f3a"), port, true), E_FAIL);
+    EXPECT_FALSE(port);
+    EXPECT_TRUE(Testing::ReleaseMidiComm(comm));
+    Platform::SetDeviceBackend(nullptr);
+}
+
 } // namespace
 } // namespace ZEK

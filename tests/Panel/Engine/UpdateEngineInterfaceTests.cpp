@@ -301,6 +301,27 @@ TEST_F(EngineWorkerTest, StartUpdateThatCannotReachTheWorkerLeavesTheEngineUsabl
     engine->uploadGate->Set();
 }
 
+TEST(UpdateEngineInterface, ProgressAndListNotificationsCarryTheirData)
+{
+    RecorderScope scope;
+    auto engine = MakeEngine();
+    engine->OnUpdateProgress(2, 0.25, true, 42, true, ZEK::WString(u"Sending"));
+    engine->OnFoundDeviceListChange();
+    const auto& entries = scope.Drain();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].id, std::u16string(NID_FIRMWARE_UPDATE_PROGRESS));
+    auto progress = ZEK::ConstRCPtr<ZEK::LFirmwareUpdateProgressNotificationData>::DynamicCast(entries[0].data);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->GetKind(), 2);
+    EXPECT_DOUBLE_EQ(progress->GetFraction(), 0.25);
+    EXPECT_EQ(progress->GetSecondsRemaining(), 42);
+    EXPECT_TRUE(progress->GetEstimateTimeRemaining());
+    EXPECT_TRUE(progress->GetExtraFlag());
+    EXPECT_TRUE(progress->GetStatusText() == u"Sending");
+    EXPECT_EQ(entries[1].id, std::u16string(NID_FOUND_DEVICE_LIST_CHANGE));
+    EXPECT_FALSE(entries[1].data);
+}
+
 TEST(UpdateEngineInterface, ExecuteRefusesUnknownParameters)
 {
     auto engine = MakeEngine();

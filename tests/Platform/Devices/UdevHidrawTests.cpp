@@ -201,7 +201,9 @@ TEST(UdevHidraw, FollowsTheDeviceIntoItsBootLoaderAndBack)
         return;
     }
     UmockdevTestBed bed;
-    auto device = MakeDevice("mode=normal;pid=0x0010;bootpid=0x0011;restart-after-finish=0");
+    // The restart waits a little so that the finish reply is read before the
+    // test bed takes the boot loader's node away.
+    auto device = MakeDevice("mode=normal;pid=0x0010;bootpid=0x0011;restart-after-finish=300");
     bed.Attach(device);
     const auto backend = CreateSystemDeviceBackend();
     std::vector<UsbInterfaceInfo> list;
