@@ -327,6 +327,8 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
     if (aborted) {
         SetUpdateResult(UpdateResultAborted);
         SetDeviceState(DeviceStateInUpdateMode);
+        // Honoured: a flag left set would make later HID probes give up at once.
+        SetAbortRequested(false);
         return E_ABORT;
     }
     SetUpdateResult(UpdateResultSucceeded);

@@ -226,6 +226,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     if (aborted) {
         SetUpdateResult(UpdateResultAborted);
         SetDeviceState(DeviceStateInUpdateMode);
+        // The abort has been honoured. A flag left set would make every later
+        // HID probe give up at once, so the rescans would lose the device.
+        SetAbortRequested(false);
         return E_ABORT;
     }
     SetUpdateResult(UpdateResultSucceeded);

@@ -221,14 +221,17 @@ TEST_F(MidiComm, ReleasingTheLastReferenceClosesAndForgetsThePort)
     EXPECT_EQ(Winmm()->GetOutputPortCount(), 0u);
 }
 
-TEST_F(MidiComm, FailedOpenKeepsNoPort)
+TEST_F(MidiComm, UnpluggedDeviceIsNoLongerOffered)
 {
     system->SetPresent(1, false);
     ConstRCPtr<LRefCountedObject> port;
-    EXPECT_EQ(Comm()->OpenInputPort(WString("Studio"), port, false), S_OK);
+    // "keys" now only occurs in "Studio Keys", which is opened instead.
+    EXPECT_EQ(Comm()->OpenInputPort(WString("keys"), port, false), S_OK);
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(ConstRCPtr<LWinmmMidiCapturePort>::DynamicCast(port)->GetDeviceName() == "Studio Keys");
     port.Reset();
-    // "Keys" now only matches "Studio Keys"; the exact entry is gone.
     EXPECT_EQ(Comm()->OpenInputPort(WString("Drums"), port, false), E_FAIL);
+    EXPECT_FALSE(port);
     EXPECT_EQ(Winmm()->GetInputPortCount(), 0u);
 }
 

@@ -160,7 +160,9 @@ TEST_F(Upload, AbortBetweenBlocksSendsNoFinish)
     EXPECT_EQ(counters.finishes, 0u);
     EXPECT_FALSE(mSucceeded);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultAborted);
-    // The boot loader still runs.
+    // The boot loader still runs, and a rescan still finds it there.
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    EXPECT_EQ(mEngine->RescanSelectedDevice(), S_OK);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
 }
 
