@@ -1,10 +1,13 @@
 #include "EngineTestSupport.h"
 
+#include "Midi/MidiCommInterface.h"
 #include "Panel/Engine/EngineFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace EngineTest {
 namespace {
@@ -126,6 +129,70 @@ TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAnotherProductIdIsNotFound)
     mEngine->ScanForDevices();
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNoDeviceFound);
     EXPECT_EQ(mDevice->GetCounters().queries, 0u);
+}
+
+struct CaptureCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool accepted;
+    const char* text;
+};
+
+// The identity reply of the device with the given version bytes.
+std::vector<std::uint8_t> IdentityReply(std::uint8_t major, std::uint8_t minor)
+{
+    std::vector<std::uint8_t> reply(37, 0);
+    const std::uint8_t head[] = {0xF0, 0x7E, 0x7F, 0x06, 0x02};
+    std::copy(std::begin(head), std::end(head), reply.begin());
+    reply[13] = major;
+    reply[14] = minor;
+    reply.back() = 0xF7;
+    return reply;
+}
+
+TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
+{
+    auto shortReply = IdentityReply(5, 3);
+    shortReply.resize(17);
+    shortReply.back() = 0xF7;
+    auto otherDevice = IdentityReply(5, 3);
+    otherDevice[2] = 0x10;
+    auto request = IdentityReply(5, 3);
+    request[4] = 0x01;
+    const CaptureCase cases[] = {
+        {"reply", IdentityReply(7, 4), true, "00.74"},
+        {"unprogrammed", IdentityReply(0x0F, 0x0F), true, "00.00"},
+        {"17 bytes", shortReply, false, ""},
+        {"other device id", otherDevice, false, ""},
+        {"identity request", request, false, ""},
+    };
+    // No MIDI device of that name: only the injected captures can answer.
+    UseDevice("mode=absent");
+    mEngine = RecordingEngine::Make();
+    const auto midi = ZEK::LMidiCommInterface::GetInstance();
+    auto* base = dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(midi).Get());
+    ASSERT_NE(base, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int registrations = midi->GetRegistrationCount();
+        std::thread device([&] {
+            // Answers once the probe listens.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (midi->GetRegistrationCount() <= registrations && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            auto capture = ZEK::LMidiCaptureNotificationData::Create(nullptr, WString(u"TAVIK Morvex DOVRA"));
+            ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(capture)->AppendData(
+                reinterpret_cast<const signed char*>(c.bytes.data()), static_cast<std::uint32_t>(c.bytes.size()));
+            base->DistributeCapture(capture);
+        });
+        LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
+        const ZEKRESULT r = mEngine->ProbeNormalMode(record);
+        device.join();
+        EXPECT_EQ(r, c.accepted ? S_OK : E_FAIL);
+        EXPECT_STREQ(record.DeviceVersion.Text.ToNarrow().GetString(), c.text);
+        // The probe leaves no registration behind.
+        EXPECT_EQ(midi->GetRegistrationCount(), registrations);
+    }
 }
 
 } // namespace
