@@ -323,7 +323,9 @@ TEST(FilePathTest, RemoveExtension)
         {u"C:\\my.dir\\file", u"C:\\my.dir\\file"}, {u"/a.b/c.bin", u"/a.b/c"}, {u"file.", u"file"}, {u"", u""},
     };
     for (const PathCase& c : cases)
-        EXPECT_EQ(File::RemoveExtension(WString(c.input)), WString(c.expected));
+        EXPECT_EQ(File::RemoveExtension(WString(c.input)), WString(c.expected))
+            << WString(c.input).ToNarrow().GetString() << " gave "
+            << File::RemoveExtension(WString(c.input)).ToNarrow().GetString();
 }
 
 TEST(FilePathTest, GetFolder)
