@@ -15,10 +15,10 @@ inline constexpr const char16_t* NID_FIRMWARE_UPDATE_COMPLETED = u"NID_FIRMWARE_
 
 namespace ZEK {
 
-// Data of "NID_DEVICE_STATE_CHANGE".
-class LDeviceStateChangeNotificationData : public virtual LRefCountedObject {
+// A change from an old to a new state.
+class LStateChangeNotificationData : public virtual LRefCountedObject {
 public:
-    LDeviceStateChangeNotificationData(std::int32_t newState, std::int32_t oldState)
+    LStateChangeNotificationData(std::int32_t newState, std::int32_t oldState)
         : mNewState(newState), mOldState(oldState)
     {
     }
@@ -30,19 +30,16 @@ private:
     std::int32_t mOldState;
 };
 
-// Data of "NID_FIRMWARE_FILE_STATE_CHANGE".
-class LFirmwareFileStateChangeNotificationData : public virtual LRefCountedObject {
+// Data of "NID_DEVICE_STATE_CHANGE".
+class LDeviceStateChangeNotificationData : public LStateChangeNotificationData {
 public:
-    LFirmwareFileStateChangeNotificationData(std::int32_t newState, std::int32_t oldState)
-        : mNewState(newState), mOldState(oldState)
-    {
-    }
-    std::int32_t GetNewState() const { return mNewState; }
-    std::int32_t GetOldState() const { return mOldState; }
+    using LStateChangeNotificationData::LStateChangeNotificationData;
+};
 
-private:
-    std::int32_t mNewState;
-    std::int32_t mOldState;
+// Data of "NID_FIRMWARE_FILE_STATE_CHANGE".
+class LFirmwareFileStateChangeNotificationData : public LStateChangeNotificationData {
+public:
+    using LStateChangeNotificationData::LStateChangeNotificationData;
 };
 
 // Data of "NID_FIRMWARE_UPDATE_COMPLETED".
