@@ -55,7 +55,7 @@ private:
     int mCount = 0;
 };
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -71,23 +71,23 @@ constexpr int kMaxNumber = 1 << 20;
 
 // Pads a finished body (sign/prefix, then digits) to the field width.
 template <class C, class T>
-void EmitPadded(Sink<C>& out, const Spec& spec, const char* prefix, const T* body, std::size_t bodyLength,
+void EmitPadded(Sink<C>& out, const Directive& directive, const char* prefix, const T* body, std::size_t bodyLength,
                 bool zeroPad)
 {
     const std::size_t prefixLength = std::strlen(prefix);
-    const long long pad = static_cast<long long>(spec.width) - static_cast<long long>(prefixLength + bodyLength);
-    if (!spec.left && !zeroPad)
+    const long long pad = static_cast<long long>(directive.width) - static_cast<long long>(prefixLength + bodyLength);
+    if (!directive.left && !zeroPad)
         out.Repeat(C(' '), pad);
     out.Write(prefix, prefixLength);
-    if (!spec.left && zeroPad)
+    if (!directive.left && zeroPad)
         out.Repeat(C('0'), pad);
     out.Write(body, bodyLength);
-    if (spec.left)
+    if (directive.left)
         out.Repeat(C(' '), pad);
 }
 
 template <class C>
-void EmitInteger(Sink<C>& out, const Spec& spec, char conversion, unsigned long long magnitude, bool negative)
+void EmitInteger(Sink<C>& out, const Directive& directive, char conversion, unsigned long long magnitude, bool negative)
 {
     const bool isSigned = conversion == 'd' || conversion == 'i';
     const unsigned base = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
@@ -98,9 +98,9 @@ void EmitInteger(Sink<C>& out, const Spec& spec, char conversion, unsigned long 
     for (unsigned long long v = magnitude; v != 0; v /= base)
         digits[n++] = digitSet[v % base];
     std::string body;
-    const int precision = std::min(spec.precision, kMaxNumber);
-    int minDigits = spec.precision < 0 ? 1 : precision;
-    if (base == 8 && spec.alt && minDigits <= n)
+    const int precision = std::min(directive.precision, kMaxNumber);
+    int minDigits = directive.precision < 0 ? 1 : precision;
+    if (base == 8 && directive.alt && minDigits <= n)
         minDigits = n + 1; // "#o" begins with a zero
     if (n < minDigits)
         body.assign(static_cast<std::size_t>(minDigits - n), '0');
@@ -111,20 +111,20 @@ void EmitInteger(Sink<C>& out, const Spec& spec, char conversion, unsigned long 
     if (isSigned) {
         if (negative)
             prefix[0] = '-';
-        else if (spec.plus)
+        else if (directive.plus)
             prefix[0] = '+';
-        else if (spec.space)
+        else if (directive.space)
             prefix[0] = ' ';
-    } else if (base == 16 && spec.alt && magnitude != 0) {
+    } else if (base == 16 && directive.alt && magnitude != 0) {
         prefix[0] = '0';
         prefix[1] = conversion;
     }
-    EmitPadded(out, spec, prefix, body.data(), body.size(), spec.zero && !spec.left && spec.precision < 0);
+    EmitPadded(out, directive, prefix, body.data(), body.size(), directive.zero && !directive.left && directive.precision < 0);
 }
 
 // The text of a finite or infinite floating value without sign, as printf writes it.
 template <class F>
-std::string FloatBody(F value, char conversion, const Spec& spec)
+std::string FloatBody(F value, char conversion, const Directive& directive)
 {
     const bool upper = conversion == 'E' || conversion == 'G' || conversion == 'A' || conversion == 'F';
     const char lower = static_cast<char>(conversion | 0x20);
@@ -134,7 +134,7 @@ std::string FloatBody(F value, char conversion, const Spec& spec)
     } else if (std::isnan(value)) {
         text = "nan";
     } else {
-        int precision = std::min(spec.precision, kMaxNumber);
+        int precision = std::min(directive.precision, kMaxNumber);
         std::string buffer(static_cast<std::size_t>(5100 + std::max(precision, 0)), '\0');
         char* first = buffer.data();
         char* last = first + buffer.size();
@@ -145,7 +145,7 @@ std::string FloatBody(F value, char conversion, const Spec& spec)
                 precision = 6;
             r = std::to_chars(first, last, value, std::chars_format::fixed, precision);
             text.assign(first, r.ptr);
-            if (spec.alt && precision == 0)
+            if (directive.alt && precision == 0)
                 text.push_back('.');
             break;
         case 'e':
@@ -153,7 +153,7 @@ std::string FloatBody(F value, char conversion, const Spec& spec)
                 precision = 6;
             r = std::to_chars(first, last, value, std::chars_format::scientific, precision);
             text.assign(first, r.ptr);
-            if (spec.alt && precision == 0)
+            if (directive.alt && precision == 0)
                 text.insert(text.find('e'), 1, '.');
             break;
         case 'g': {
@@ -161,7 +161,7 @@ std::string FloatBody(F value, char conversion, const Spec& spec)
                 precision = 6;
             if (precision == 0)
                 precision = 1;
-            if (!spec.alt) {
+            if (!directive.alt) {
                 r = std::to_chars(first, last, value, std::chars_format::general, precision);
                 text.assign(first, r.ptr);
                 break;
@@ -188,7 +188,7 @@ std::string FloatBody(F value, char conversion, const Spec& spec)
             else
                 r = std::to_chars(first, last, value, std::chars_format::hex, precision);
             text.assign(first, r.ptr);
-            if (spec.alt && text.find('.') == std::string::npos)
+            if (directive.alt && text.find('.') == std::string::npos)
                 text.insert(text.find('p'), 1, '.');
             break;
         }
@@ -201,27 +201,27 @@ std::string FloatBody(F value, char conversion, const Spec& spec)
 }
 
 template <class C, class F>
-void EmitFloat(Sink<C>& out, const Spec& spec, char conversion, F value)
+void EmitFloat(Sink<C>& out, const Directive& directive, char conversion, F value)
 {
     const bool negative = std::signbit(value);
     if (negative)
         value = -value;
     const bool finite = std::isfinite(value);
-    const std::string body = FloatBody(value, conversion, spec);
+    const std::string body = FloatBody(value, conversion, directive);
     char prefix[4] = {};
     int p = 0;
     if (negative)
         prefix[p++] = '-';
-    else if (spec.plus)
+    else if (directive.plus)
         prefix[p++] = '+';
-    else if (spec.space)
+    else if (directive.space)
         prefix[p++] = ' ';
     const char lower = static_cast<char>(conversion | 0x20);
     if (lower == 'a' && finite) {
         prefix[p++] = '0';
         prefix[p++] = conversion == 'A' ? 'X' : 'x';
     }
-    EmitPadded(out, spec, prefix, body.data(), body.size(), spec.zero && !spec.left && finite);
+    EmitPadded(out, directive, prefix, body.data(), body.size(), directive.zero && !directive.left && finite);
 }
 
 // The units of a wide text as UTF-8, or of a UTF-8 text as UTF-16, for "%s" of the other width.
@@ -269,64 +269,64 @@ std::u16string Utf8ToWide(const char* text, int precision)
 }
 
 template <class C, class T>
-void EmitText(Sink<C>& out, const Spec& spec, const T* text, int precision)
+void EmitText(Sink<C>& out, const Directive& directive, const T* text, int precision)
 {
     std::size_t n = 0;
     while ((precision < 0 || n < static_cast<std::size_t>(precision)) && text[n])
         ++n;
-    EmitPadded(out, spec, "", text, n, false);
+    EmitPadded(out, directive, "", text, n, false);
 }
 
 // One "%s": own-width text, or other-width text converted.
 template <class C>
-void EmitString(Sink<C>& out, const Spec& spec, bool wideArgument, va_list* args)
+void EmitString(Sink<C>& out, const Directive& directive, bool wideArgument, va_list* args)
 {
     const void* p = va_arg(*args, const void*);
     if (!p) {
         // As the C library does: a precision too small for the whole text gives nothing.
-        EmitText(out, spec, "(null)", spec.precision >= 0 && spec.precision < 6 ? 0 : -1);
+        EmitText(out, directive, "(null)", directive.precision >= 0 && directive.precision < 6 ? 0 : -1);
         return;
     }
     if constexpr (sizeof(C) == 2) {
         if (wideArgument) {
-            EmitText(out, spec, static_cast<const char16_t*>(p), spec.precision);
+            EmitText(out, directive, static_cast<const char16_t*>(p), directive.precision);
         } else {
-            const std::u16string text = Utf8ToWide(static_cast<const char*>(p), spec.precision);
-            EmitPadded(out, spec, "", text.data(), text.size(), false);
+            const std::u16string text = Utf8ToWide(static_cast<const char*>(p), directive.precision);
+            EmitPadded(out, directive, "", text.data(), text.size(), false);
         }
     } else {
         if (!wideArgument) {
-            EmitText(out, spec, static_cast<const char*>(p), spec.precision);
+            EmitText(out, directive, static_cast<const char*>(p), directive.precision);
         } else {
-            const std::string text = WideToUtf8(static_cast<const char16_t*>(p), spec.precision);
-            EmitPadded(out, spec, "", text.data(), text.size(), false);
+            const std::string text = WideToUtf8(static_cast<const char16_t*>(p), directive.precision);
+            EmitPadded(out, directive, "", text.data(), text.size(), false);
         }
     }
 }
 
 // One "%c": a character of either width.
 template <class C>
-void EmitChar(Sink<C>& out, const Spec& spec, bool wideArgument, va_list* args)
+void EmitChar(Sink<C>& out, const Directive& directive, bool wideArgument, va_list* args)
 {
     const int value = va_arg(*args, int);
     if constexpr (sizeof(C) == 2) {
         if (wideArgument) {
             const char16_t c = static_cast<char16_t>(value);
-            EmitPadded(out, spec, "", &c, 1, false);
+            EmitPadded(out, directive, "", &c, 1, false);
         } else {
             // A byte is taken as UTF-8 text of length 1: only ASCII gives a character.
             const auto b = static_cast<unsigned char>(value);
             const char16_t c = b;
-            EmitPadded(out, spec, "", &c, b < 0x80 ? 1 : 0, false);
+            EmitPadded(out, directive, "", &c, b < 0x80 ? 1 : 0, false);
         }
     } else {
         if (!wideArgument) {
             const char c = static_cast<char>(value);
-            EmitPadded(out, spec, "", &c, 1, false);
+            EmitPadded(out, directive, "", &c, 1, false);
         } else {
             const char16_t wide[2] = {static_cast<char16_t>(value), 0};
             const std::string text = WideToUtf8(wide, -1);
-            EmitPadded(out, spec, "", text.data(), text.size(), false);
+            EmitPadded(out, directive, "", text.data(), text.size(), false);
         }
     }
 }
@@ -360,19 +360,19 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
             out.Put(*f++);
             continue;
         }
-        const C* directive = f++;
-        Spec spec;
+        const C* directiveStart = f++;
+        Directive directive;
         for (;; ++f) {
             if (*f == C('-'))
-                spec.left = true;
+                directive.left = true;
             else if (*f == C('+'))
-                spec.plus = true;
+                directive.plus = true;
             else if (*f == C(' '))
-                spec.space = true;
+                directive.space = true;
             else if (*f == C('#'))
-                spec.alt = true;
+                directive.alt = true;
             else if (*f == C('0'))
-                spec.zero = true;
+                directive.zero = true;
             else
                 break;
         }
@@ -380,22 +380,22 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
             ++f;
             const int w = va_arg(*args, int);
             if (w < 0) {
-                spec.left = true;
-                spec.width = w == INT_MIN ? kMaxNumber : std::min(-w, kMaxNumber);
+                directive.left = true;
+                directive.width = w == INT_MIN ? kMaxNumber : std::min(-w, kMaxNumber);
             } else {
-                spec.width = std::min(w, kMaxNumber);
+                directive.width = std::min(w, kMaxNumber);
             }
         } else {
-            spec.width = ParseNumber(f);
+            directive.width = ParseNumber(f);
         }
         if (*f == C('.')) {
             ++f;
             if (*f == C('*')) {
                 ++f;
                 const int p = va_arg(*args, int);
-                spec.precision = p < 0 ? -1 : std::min(p, kMaxNumber);
+                directive.precision = p < 0 ? -1 : std::min(p, kMaxNumber);
             } else {
-                spec.precision = ParseNumber(f);
+                directive.precision = ParseNumber(f);
             }
         }
         Length length = Length::None;
@@ -458,7 +458,7 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
         const C conversion = *f;
         if (conversion == 0) {
             // A directive cut by the end of the format is written as it stands.
-            for (const C* p = directive; p < f; ++p)
+            for (const C* p = directiveStart; p < f; ++p)
                 out.Put(*p);
             break;
         }
@@ -499,7 +499,7 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
             const bool negative = v < 0;
             const unsigned long long magnitude =
                 negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-            EmitInteger(out, spec, static_cast<char>(conversion), magnitude, negative);
+            EmitInteger(out, directive, static_cast<char>(conversion), magnitude, negative);
             break;
         }
         case C('u'):
@@ -533,7 +533,7 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
                 v = va_arg(*args, unsigned);
                 break;
             }
-            EmitInteger(out, spec, static_cast<char>(conversion), v, false);
+            EmitInteger(out, directive, static_cast<char>(conversion), v, false);
             break;
         }
         case C('f'):
@@ -545,9 +545,9 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
         case C('a'):
         case C('A'):
             if (length == Length::BigL)
-                EmitFloat(out, spec, static_cast<char>(conversion), va_arg(*args, long double));
+                EmitFloat(out, directive, static_cast<char>(conversion), va_arg(*args, long double));
             else
-                EmitFloat(out, spec, static_cast<char>(conversion), va_arg(*args, double));
+                EmitFloat(out, directive, static_cast<char>(conversion), va_arg(*args, double));
             break;
         case C('s'):
         case C('S'): {
@@ -558,7 +558,7 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
                 wide = false;
             else if (length == Length::L || length == Length::W)
                 wide = true;
-            EmitString(out, spec, wide, args);
+            EmitString(out, directive, wide, args);
             break;
         }
         case C('c'):
@@ -568,16 +568,16 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
                 wide = false;
             else if (length == Length::L || length == Length::W)
                 wide = true;
-            EmitChar(out, spec, wide, args);
+            EmitChar(out, directive, wide, args);
             break;
         }
         case C('p'): {
             const void* p = va_arg(*args, const void*);
             if (!p) {
-                EmitText(out, spec, "(nil)", -1);
+                EmitText(out, directive, "(nil)", -1);
                 break;
             }
-            Spec pointerSpec = spec;
+            Directive pointerSpec = directive;
             pointerSpec.alt = true;
             pointerSpec.precision = -1;
             EmitInteger(out, pointerSpec, 'x', reinterpret_cast<std::uintptr_t>(p), false);
@@ -589,7 +589,7 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
             break;
         default:
             // Unknown conversions are written as they stand.
-            for (const C* p = directive; p < f; ++p)
+            for (const C* p = directiveStart; p < f; ++p)
                 out.Put(*p);
             break;
         }
