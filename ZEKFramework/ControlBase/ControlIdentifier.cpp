@@ -1,0 +1,59 @@
+#include "ZEKFramework/ControlBase/ControlIdentifier.h"
+
+#include "ZEKFramework/ControlBase/IdentifierRegistry.h"
+
+namespace ZEK {
+
+namespace {
+
+// Never destroyed: identifiers held by other statics may be released after
+// main returns and must still find their registry.
+Detail::IdentifierRegistry<LControlIdentifier>& Registry()
+{
+    static auto* const registry = new Detail::IdentifierRegistry<LControlIdentifier>();
+    return *registry;
+}
+
+} // namespace
+
+LControlIdentifier::LControlIdentifier(const WString& name, const ConstRCPtr<LSkinIdentifier>& skinIdentifier)
+    : mName(name), mSkinIdentifierRCPtr(skinIdentifier)
+{
+}
+
+LControlIdentifier::~LControlIdentifier() = default;
+
+ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& className, const WString& skinName,
+                                                          const WString& name)
+{
+    if (name.IsEmpty())
+        return nullptr;
+    const ConstRCPtr<LSkinIdentifier> skinIdentifier = LSkinIdentifier::Create(className, skinName);
+    return Registry().Intern(RCPtr<LControlIdentifier>(new LControlIdentifier(name, skinIdentifier)));
+}
+
+WString LControlIdentifier::ToString() const
+{
+    WString text = mSkinIdentifierRCPtr->ToString();
+    text += WString(":");
+    text += mName;
+    return text;
+}
+
+ZEKRESULT LControlIdentifier::ReleaseCircularReferences()
+{
+    Registry().Remove(this);
+    return CircularReferencesReleased();
+}
+
+std::uint32_t LControlIdentifier::GetRegistryCount()
+{
+    return Registry().GetCount();
+}
+
+ConstRCPtr<LControlIdentifier> LControlIdentifier::GetRegistryEntry(std::uint32_t index)
+{
+    return Registry().GetAt(index);
+}
+
+} // namespace ZEK

@@ -1,0 +1,62 @@
+#include "ZEKFramework/ControlBase/SkinIdentifier.h"
+
+#include "ZEKFramework/ControlBase/IdentifierRegistry.h"
+
+namespace ZEK {
+
+namespace {
+
+// Never destroyed: identifiers held by other statics may be released after
+// main returns and must still find their registry.
+Detail::IdentifierRegistry<LSkinIdentifier>& Registry()
+{
+    static auto* const registry = new Detail::IdentifierRegistry<LSkinIdentifier>();
+    return *registry;
+}
+
+} // namespace
+
+LSkinIdentifier::LSkinIdentifier(const WString& className, const WString& skinName)
+    : mClassName(className), mSkinName(skinName)
+{
+}
+
+LSkinIdentifier::~LSkinIdentifier() = default;
+
+ConstRCPtr<LSkinIdentifier> LSkinIdentifier::Create(const WString& className, const WString& skinName)
+{
+    return Registry().Intern(RCPtr<LSkinIdentifier>(new LSkinIdentifier(className, skinName)));
+}
+
+WString LSkinIdentifier::ToString() const
+{
+    WString text(mClassName.IsEmpty() ? WString(kAppClassName) : mClassName);
+    text += WString(":");
+    text += mSkinName;
+    return text;
+}
+
+ZEKRESULT LSkinIdentifier::ReleaseCircularReferences()
+{
+    Registry().Remove(this);
+    return CircularReferencesReleased();
+}
+
+bool LSkinIdentifier::IsEqual(const ConstRCPtr<LSkinIdentifier>& other) const
+{
+    if (!other)
+        return false;
+    return other.Get() == this || other->ToString() == ToString();
+}
+
+std::uint32_t LSkinIdentifier::GetRegistryCount()
+{
+    return Registry().GetCount();
+}
+
+ConstRCPtr<LSkinIdentifier> LSkinIdentifier::GetRegistryEntry(std::uint32_t index)
+{
+    return Registry().GetAt(index);
+}
+
+} // namespace ZEK

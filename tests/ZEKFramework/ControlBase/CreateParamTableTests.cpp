@@ -1,0 +1,177 @@
+#include "ZEKFramework/ControlBase/CreateParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ZEK;
+
+namespace {
+
+std::string Narrow(const WString& text)
+{
+    return std::string(text.ToNarrow().GetString());
+}
+
+WString W(const char* text)
+{
+    return WString(text);
+}
+
+int CountName(const char* name)
+{
+    const WStringArray& names = LCreateParamTable::GetParamNames();
+    int count = 0;
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+        count += names.GetAt(i)->IsEqual(W(name)) ? 1 : 0;
+    return count;
+}
+
+ConstCreateParamTableRCPtr MakeTable()
+{
+    LCreateParamTable::ParamMap params;
+    params[W("RANGE_MIN")] = LCreateParamTable::Param(W("-5"), W("Integer"));
+    params[W("DECIMAL_PLACES")] = LCreateParamTable::Param(W("2"), W("Integer"));
+    return LCreateParamTable::Create(params);
+}
+
+} // namespace
+
+TEST(CreateParamTable, HoldsTheGivenParameters)
+{
+    const auto table = MakeTable();
+    WString value;
+    EXPECT_TRUE(table->GetValue(u"RANGE_MIN", value));
+    EXPECT_EQ(Narrow(value), "-5");
+    EXPECT_TRUE(table->GetValue(u"DECIMAL_PLACES", value));
+    EXPECT_EQ(Narrow(value), "2");
+    EXPECT_EQ(table->GetParams().size(), 2u);
+}
+
+TEST(CreateParamTable, SetParamAddsThenReplaces)
+{
+    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    EXPECT_EQ(table->SetParam(u"IS_RADIO", W("true"), LCreateParamTable::kBoolean), 0);
+    WString value;
+    ASSERT_TRUE(table->GetValue(u"IS_RADIO", value));
+    EXPECT_EQ(Narrow(value), "true");
+
+    EXPECT_EQ(table->SetParam(u"IS_RADIO", W("false"), LCreateParamTable::kString), 1);
+    ASSERT_TRUE(table->GetValue(u"IS_RADIO", value));
+    EXPECT_EQ(Narrow(value), "false");
+    const auto& param = table->GetParams().at(W("IS_RADIO"));
+    EXPECT_EQ(Narrow(param.second), "String");
+    EXPECT_EQ(table->GetParams().size(), 1u);
+}
+
+TEST(CreateParamTable, EmptyNamesAreRefused)
+{
+    CreateParamTableRCPtr table(MakeTable());
+    WString value(u"unchanged");
+    std::int32_t type = 42;
+    EXPECT_EQ(table->SetParam(u"", W("x"), 0), E_INVALIDARG);
+    EXPECT_EQ(table->SetParam(nullptr, W("x"), 0), E_INVALIDARG);
+    EXPECT_EQ(table->RemoveParam(u"", value, type), E_INVALIDARG);
+    EXPECT_FALSE(table->GetValue(u"", value));
+    EXPECT_EQ(Narrow(value), "unchanged");
+    EXPECT_EQ(type, 42);
+    EXPECT_EQ(table->GetParams().size(), 2u);
+}
+
+TEST(CreateParamTable, AbsentNameLeavesOutputsAndTableAlone)
+{
+    CreateParamTableRCPtr table(MakeTable());
+    WString value(u"unchanged");
+    std::int32_t type = 42;
+    EXPECT_FALSE(table->GetValue(u"RANGE_MAX", value));
+    EXPECT_EQ(table->RemoveParam(u"RANGE_MAX", value, type), E_INVALIDARG);
+    EXPECT_EQ(Narrow(value), "unchanged");
+    EXPECT_EQ(type, 42);
+    EXPECT_EQ(table->GetParams().size(), 2u);
+}
+
+TEST(CreateParamTable, RemoveParamHandsBackValueAndType)
+{
+    CreateParamTableRCPtr table(MakeTable());
+    WString value;
+    std::int32_t type = -1;
+    EXPECT_EQ(table->RemoveParam(u"RANGE_MIN", value, type), 0);
+    EXPECT_EQ(Narrow(value), "-5");
+    EXPECT_EQ(type, LCreateParamTable::kInteger);
+    EXPECT_FALSE(table->GetValue(u"RANGE_MIN", value));
+    EXPECT_EQ(table->GetParams().size(), 1u);
+}
+
+TEST(CreateParamTable, UnknownTypeCodeStoresEmptyTypeName)
+{
+    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    EXPECT_EQ(table->SetParam(u"ODD", W("v"), 7), 0);
+    EXPECT_TRUE(table->GetParams().at(W("ODD")).second.IsEmpty());
+
+    WString value;
+    std::int32_t type = 99;
+    EXPECT_EQ(table->RemoveParam(u"ODD", value, type), 0);
+    EXPECT_EQ(Narrow(value), "v");
+    EXPECT_EQ(type, 99);
+}
+
+TEST(CreateParamTable, NamesAreCaseSensitive)
+{
+    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    EXPECT_EQ(table->SetParam(u"Flag", W("1"), 1), 0);
+    EXPECT_EQ(table->SetParam(u"FLAG", W("2"), 1), 0);
+    WString value;
+    ASSERT_TRUE(table->GetValue(u"Flag", value));
+    EXPECT_EQ(Narrow(value), "1");
+    ASSERT_TRUE(table->GetValue(u"FLAG", value));
+    EXPECT_EQ(Narrow(value), "2");
+    EXPECT_FALSE(table->GetValue(u"flag", value));
+}
+
+TEST(CreateParamTable, TypeCodesAndNamesMapBothWays)
+{
+    const struct {
+        std::int32_t code;
+        const char* name;
+    } cases[] = {{0, "Boolean"}, {1, "Integer"}, {2, "Real"}, {3, "String"}};
+    for (const auto& c : cases) {
+        WString name;
+        EXPECT_EQ(LCreateParamTable::TypeToString(c.code, name), 0);
+        EXPECT_EQ(Narrow(name), c.name);
+        std::int32_t code = -1;
+        EXPECT_EQ(LCreateParamTable::StringToType(W(c.name), code), 0);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST(CreateParamTable, InvalidTypesLeaveOutputUnchanged)
+{
+    for (const std::int32_t code : {-1, 4, 7}) {
+        WString name(u"kept");
+        EXPECT_EQ(LCreateParamTable::TypeToString(code, name), E_FAIL);
+        EXPECT_EQ(Narrow(name), "kept");
+    }
+    for (const char* text : {"boolean", "REAL", "", "String "}) {
+        std::int32_t code = 42;
+        EXPECT_EQ(LCreateParamTable::StringToType(W(text), code), E_INVALIDARG) << text;
+        EXPECT_EQ(code, 42);
+    }
+}
+
+TEST(CreateParamTable, ParamNameListIsSortedAndUnique)
+{
+    LCreateParamTable::ParamMap params;
+    params[W("ZZ_SHARED_NAME")] = LCreateParamTable::Param(W("1"), W("Integer"));
+    const auto first = LCreateParamTable::Create(params);
+    const auto second = LCreateParamTable::Create(params);
+    EXPECT_EQ(CountName("ZZ_SHARED_NAME"), 1);
+
+    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    table->SetParam(u"ZZ_SET_NAME", W("x"), 3);
+    table->SetParam(u"ZZ_SET_NAME", W("y"), 3);
+    EXPECT_EQ(CountName("ZZ_SET_NAME"), 1);
+
+    const WStringArray& names = LCreateParamTable::GetParamNames();
+    for (std::uint32_t i = 1; i < names.GetCount(); ++i)
+        EXPECT_TRUE(*names.GetAt(i - 1) < *names.GetAt(i));
+}

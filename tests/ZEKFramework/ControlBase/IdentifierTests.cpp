@@ -1,0 +1,219 @@
+#include "ZEKFramework/ControlBase/ControlIdentifier.h"
+#include "ZEKFramework/ControlBase/SkinIdentifier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ZEK;
+
+namespace {
+
+std::string Narrow(const WString& text)
+{
+    return std::string(text.ToNarrow().GetString());
+}
+
+WString W(const char* text)
+{
+    return WString(text);
+}
+
+template <class T>
+std::vector<std::string> RegistryTexts()
+{
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < T::GetRegistryCount(); ++i)
+        texts.push_back(Narrow(T::GetRegistryEntry(i)->ToString()));
+    return texts;
+}
+
+template <class T>
+bool IsRegistered(const T* object)
+{
+    for (std::uint32_t i = 0; i < T::GetRegistryCount(); ++i) {
+        if (T::GetRegistryEntry(i).Get() == object)
+            return true;
+    }
+    return false;
+}
+
+template <class T>
+bool IsRegisteredText(const std::string& text)
+{
+    for (const auto& entry : RegistryTexts<T>()) {
+        if (entry == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SkinIdentifier, TextForms)
+{
+    const struct {
+        const char* className;
+        const char* skinName;
+        const char* text;
+    } cases[] = {
+        {"Framework.Button", "Skin1", "Framework.Button:Skin1"},
+        {"", "TextSkin", "-App-:TextSkin"},
+        {"-App-", "TextSkin2", "-App-:TextSkin2"},
+        {"TextClass", "", "TextClass:"},
+        {"A:b", "c", "A:b:c"},
+    };
+    for (const auto& c : cases) {
+        const auto id = LSkinIdentifier::Create(W(c.className), W(c.skinName));
+        ASSERT_TRUE(id);
+        EXPECT_EQ(Narrow(id->ToString()), c.text);
+        EXPECT_EQ(Narrow(id->GetClassName()), c.className);
+        EXPECT_EQ(Narrow(id->GetSkinName()), c.skinName);
+    }
+}
+
+TEST(ControlIdentifier, TextForms)
+{
+    const auto button = LControlIdentifier::Create(W("Framework.Button"), W("Skin1"), W("buttonOK"));
+    EXPECT_EQ(Narrow(button->ToString()), "Framework.Button:Skin1:buttonOK");
+    const auto main = LControlIdentifier::Create(W(""), W("Skin1"), W("mainControl"));
+    EXPECT_EQ(Narrow(main->ToString()), "-App-:Skin1:mainControl");
+    const auto root = LControlIdentifier::Create(W(LSkinIdentifier::kAppClassName), W("Skin1--x_y"),
+                                                 W(LControlIdentifier::kRootControlName));
+    EXPECT_EQ(Narrow(root->ToString()), "-App-:Skin1--x_y:-Root-");
+    EXPECT_EQ(root->GetSkinIdentifier().Get(), LSkinIdentifier::Create(W(""), W("Skin1--x_y")).Get());
+}
+
+TEST(ControlIdentifier, SameStringsGiveTheSameObject)
+{
+    const std::uint32_t controls = LControlIdentifier::GetRegistryCount();
+    const std::uint32_t skins = LSkinIdentifier::GetRegistryCount();
+    const auto first = LControlIdentifier::Create(W("Same.Class"), W("SameSkin"), W("same"));
+    const auto second = LControlIdentifier::Create(W("Same.Class"), W("SameSkin"), W("same"));
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(LControlIdentifier::GetRegistryCount(), controls + 1);
+    EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins + 1);
+
+    const auto other = LControlIdentifier::Create(W("Same.Class"), W("SameSkin"), W("other"));
+    EXPECT_NE(other.Get(), first.Get());
+    EXPECT_EQ(other->GetSkinIdentifier().Get(), first->GetSkinIdentifier().Get());
+    EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins + 1);
+}
+
+TEST(SkinIdentifier, EmptyAndAppClassNamesShareOneEntry)
+{
+    const auto empty = LSkinIdentifier::Create(W(""), W("ShareSkin"));
+    const auto app = LSkinIdentifier::Create(W("-App-"), W("ShareSkin"));
+    EXPECT_EQ(empty.Get(), app.Get());
+    EXPECT_TRUE(app->GetClassName().IsEmpty());
+}
+
+TEST(SkinIdentifier, IsEqualComparesTexts)
+{
+    const auto id = LSkinIdentifier::Create(W("Eq.Class"), W("EqSkin"));
+    EXPECT_TRUE(id->IsEqual(id));
+    EXPECT_FALSE(id->IsEqual(nullptr));
+    EXPECT_FALSE(id->IsEqual(LSkinIdentifier::Create(W("Eq.Class"), W("eqSkin"))));
+}
+
+TEST(ControlIdentifier, EmptyNameGivesNullAndInternsNothing)
+{
+    const std::uint32_t skins = LSkinIdentifier::GetRegistryCount();
+    EXPECT_FALSE(LControlIdentifier::Create(W("Null.Class"), W("NullSkin"), W("")));
+    EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins);
+    EXPECT_FALSE(IsRegisteredText<LSkinIdentifier>("Null.Class:NullSkin"));
+}
+
+TEST(Identifier, RegistriesAreSortedByOrdinalText)
+{
+    const std::vector<ConstSkinIdentifierRCPtr> skins = {
+        LSkinIdentifier::Create(W("Order.Button"), W("skin1")),
+        LSkinIdentifier::Create(W("Order.Button"), W("Skin1")),
+        LSkinIdentifier::Create(W("A"), W("b:c")),
+        LSkinIdentifier::Create(W("A"), W("b")),
+        LSkinIdentifier::Create(W("A"), W("b\xc3\xa9")),
+    };
+    const std::vector<ConstControlIdentifierRCPtr> controls = {
+        LControlIdentifier::Create(W("Order"), W("S"), W("z")),
+        LControlIdentifier::Create(W("Order"), W("S"), W("Z")),
+        LControlIdentifier::Create(W("Order"), W("S"), W("a")),
+    };
+    const auto skinTexts = RegistryTexts<LSkinIdentifier>();
+    for (std::size_t i = 1; i < skinTexts.size(); ++i) {
+        const WString before(skinTexts[i - 1].c_str());
+        const WString after(skinTexts[i].c_str());
+        EXPECT_TRUE(before < after) << skinTexts[i - 1] << " / " << skinTexts[i];
+    }
+    const auto controlTexts = RegistryTexts<LControlIdentifier>();
+    for (std::size_t i = 1; i < controlTexts.size(); ++i) {
+        const WString before(controlTexts[i - 1].c_str());
+        const WString after(controlTexts[i].c_str());
+        EXPECT_TRUE(before < after) << controlTexts[i - 1] << " / " << controlTexts[i];
+    }
+
+    auto indexOf = [&](const char* text) {
+        for (std::size_t i = 0; i < skinTexts.size(); ++i) {
+            if (skinTexts[i] == text)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    EXPECT_LT(indexOf("Order.Button:Skin1"), indexOf("Order.Button:skin1"));
+    EXPECT_LT(indexOf("A:b"), indexOf("A:b:c"));
+    EXPECT_LT(indexOf("A:b:c"), indexOf("A:b\xc3\xa9"));
+}
+
+TEST(Identifier, LastOutsideReleaseLeavesTheRegistry)
+{
+    const std::uint32_t controls = LControlIdentifier::GetRegistryCount();
+    const std::uint32_t skins = LSkinIdentifier::GetRegistryCount();
+    auto control = LControlIdentifier::Create(W("Gone.Class"), W("GoneSkin"), W("gone"));
+    const LControlIdentifier* raw = control.Get();
+    EXPECT_EQ(control->GetInternalRefCount(), 1);
+    EXPECT_EQ(control->GetRefCount(), 2);
+    auto again = LControlIdentifier::Create(W("Gone.Class"), W("GoneSkin"), W("gone"));
+
+    // One outside holder left: still registered.
+    control.Reset();
+    EXPECT_TRUE(IsRegistered<LControlIdentifier>(raw));
+
+    // The last one: the control leaves, and with it the only holder of its skin.
+    again.Reset();
+    EXPECT_EQ(LControlIdentifier::GetRegistryCount(), controls);
+    EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins);
+    EXPECT_FALSE(IsRegisteredText<LControlIdentifier>("Gone.Class:GoneSkin:gone"));
+    EXPECT_FALSE(IsRegisteredText<LSkinIdentifier>("Gone.Class:GoneSkin"));
+
+    // A later request builds and registers a new object.
+    const auto fresh = LControlIdentifier::Create(W("Gone.Class"), W("GoneSkin"), W("gone"));
+    EXPECT_EQ(LControlIdentifier::GetRegistryCount(), controls + 1);
+    EXPECT_EQ(fresh->GetInternalRefCount(), 1);
+    EXPECT_EQ(fresh->GetRefCount(), 2);
+}
+
+TEST(Identifier, SkinStaysWhileAControlUnderItLives)
+{
+    auto skin = LSkinIdentifier::Create(W("Kept.Class"), W("KeptSkin"));
+    const LSkinIdentifier* raw = skin.Get();
+    const auto control = LControlIdentifier::Create(W("Kept.Class"), W("KeptSkin"), W("kept"));
+    skin.Reset();
+    EXPECT_TRUE(IsRegistered<LSkinIdentifier>(raw));
+    EXPECT_EQ(LSkinIdentifier::Create(W("Kept.Class"), W("KeptSkin")).Get(), raw);
+    EXPECT_EQ(control->GetSkinIdentifier().Get(), raw);
+}
+
+TEST(Identifier, ReleasingOneEntryKeepsTheOthersInOrder)
+{
+    std::vector<ConstSkinIdentifierRCPtr> ids;
+    for (const char* name : {"r1", "r2", "r3", "r4"})
+        ids.push_back(LSkinIdentifier::Create(W("Release.Order"), W(name)));
+    const std::uint32_t count = LSkinIdentifier::GetRegistryCount();
+    ids[1].Reset();
+    EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), count - 1);
+    for (std::size_t i : {0u, 2u, 3u}) {
+        EXPECT_TRUE(IsRegistered<LSkinIdentifier>(ids[i].Get()));
+        EXPECT_EQ(LSkinIdentifier::Create(W("Release.Order"), ids[i]->GetSkinName()).Get(), ids[i].Get());
+    }
+    EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), count - 1);
+}
