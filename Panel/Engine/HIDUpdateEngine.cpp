@@ -307,3 +307,11 @@ LHIDUpdateEngine::DeviceOpenScope::~DeviceOpenScope()
     if (mEngine.mOpenCount-- == 1)
         mEngine.mDevice.reset();
 }
+
+ZEKRESULT LHIDUpdateEngine::EndAbortedUpload()
+{
+    SetUpdateResult(UpdateResultAborted);
+    SetDeviceState(DeviceStateInUpdateMode);
+    SetAbortRequested(false);
+    return E_ABORT;
+}

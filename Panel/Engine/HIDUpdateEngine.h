@@ -122,6 +122,11 @@ public:
     bool IsDeviceOpen() const { return mDevice != nullptr; }
 
 protected:
+    // Ends an upload the user aborted: result aborted, the device back in its
+    // boot loader state, and the abort flag cleared (a flag left set would make
+    // every later HID probe give up at once, so the rescans would lose the
+    // device). Returns E_ABORT.
+    ZEKRESULT EndAbortedUpload();
     // The found-device record at index, or null.
     DeviceDefinitionEx* FoundDevice(std::int32_t index);
     // The found-device record of the selected index, or null.

@@ -324,13 +324,8 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         }
     }
     CloseRecordFile();
-    if (aborted) {
-        SetUpdateResult(UpdateResultAborted);
-        SetDeviceState(DeviceStateInUpdateMode);
-        // Honoured: a flag left set would make later HID probes give up at once.
-        SetAbortRequested(false);
-        return E_ABORT;
-    }
+    if (aborted)
+        return EndAbortedUpload();
     SetUpdateResult(UpdateResultSucceeded);
     return S_OK;
 }

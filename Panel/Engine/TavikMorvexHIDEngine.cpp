@@ -223,14 +223,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     }
     if (FAILED(result))
         return FailUpdate(record, result);
-    if (aborted) {
-        SetUpdateResult(UpdateResultAborted);
-        SetDeviceState(DeviceStateInUpdateMode);
-        // The abort has been honoured. A flag left set would make every later
-        // HID probe give up at once, so the rescans would lose the device.
-        SetAbortRequested(false);
-        return E_ABORT;
-    }
+    if (aborted)
+        return EndAbortedUpload();
     SetUpdateResult(UpdateResultSucceeded);
     RescanAfterUpdate();
     return S_OK;
