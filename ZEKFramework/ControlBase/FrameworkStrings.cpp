@@ -1,0 +1,240 @@
+#include "ZEKFramework/ControlBase/FrameworkStrings.h"
+
+#include <cstddef>
+
+namespace ZEK::FrameworkStrings {
+
+namespace {
+
+// One string id with its texts in the order of kLocales.
+struct Row {
+    const char16_t* id;
+    std::array<const char16_t*, kLocales.size()> texts;
+};
+
+// clang-format off
+const Row kRows[] = {
+    {u"UNDO_IN_PROGRESS", {u"Undo in progress...", u"Deshaciendo...", u"Rückgängig wird ausgeführt...", u"元に戻しています...", u"Annulation en cours...", u"Annullamento in corso...", u"실행 취소 진행 중...", u"復原中...", u"取消进行中..."}},
+    {u"REDO_IN_PROGRESS", {u"Redo in progress...", u"Rehaciendo...", u"Wiederholen wird ausgeführt...", u"やり直しています...", u"Rétablissement en cours…", u"Ripetizione in corso...", u"재실행 진행 중...", u"取消復原中...", u"重做进行中..."}},
+    {u"EXCEPTION_ID", {
+        u"The application has encountered Error ID %d.  Please contact Kestro Technical Support.",
+        u"La aplicación devolvió un error. ID: %d.  Ponte en contacto con el soporte técnico de Kestro.",
+        u"Der Fehler mit der ID %d ist aufgetreten.  Bitte kontaktieren Sie den Technischen Support von Kestro.",
+        u"アプリケーションでエラーID %d が発生しました。  Kestro テクニカル サポートにご連絡ください。",
+        u"L'application a rencontré l'erreur ID %d.  Veuillez contacter l'assistance technique de Kestro.",
+        u"Si è verificato l'errore ID %d nell'applicazione.  Rivolgersi al servizio di assistenza tecnica di Kestro.",
+        u"해당 어플리케이션에 오류 ID %d가 발생했습니다.  Kestro 기술 지원에 연락하시기 바랍니다.",
+        u"應用程式發生錯誤 ID %d。  請聯絡 Kestro 技術支援。",
+        u"该应用程序遇到错误 ID %d。  请联系 Kestro 技术支持。"}},
+    {u"EDIT_CUT", {u"Cut", u"Cortar", u"Ausschneiden", u"切り取り", u"Couper", u"Taglia", u"자르기", u"剪下", u"剪切"}},
+    {u"EDIT_COPY", {u"Copy", u"Copiar", u"Kopieren", u"コピー", u"Copier", u"Copia", u"복사", u"複製", u"拷贝"}},
+    {u"EDIT_PASTE", {u"Paste", u"Pegar", u"Einfügen", u"貼り付け", u"Coller", u"Incolla", u"붙여넣기", u"貼上", u"粘贴"}},
+    {u"EDIT_DELETE", {u"Delete", u"Eliminar", u"Löschen", u"削除", u"Effacer", u"Elimina", u"삭제", u"刪除", u"删除"}},
+    {u"STARTUP_ERROR", {
+        u"The application encountered problems during startup and will now close.",
+        u"La aplicación ha detectado un problema al iniciarse y se cerrará.",
+        u"Es traten Probleme während des Startens auf. Die Anwendung wird jetzt geschlossen.",
+        u"起動中にアプリケーションに問題が発生したため、終了します。",
+        u"L'application a rencontré des problèmes lors du démarrage et va se fermer.",
+        u"Si sono verificati errori durante l'avvio dell'applicazione e questa verrà chiusa.",
+        u"어플리케이션 시작 도중에 오류가 발생하여 종료됩니다. ",
+        u"應用程式在啟動時發生問題且現在將關閉。",
+        u"该应用程序在启动中遇到问题，将会立即关闭。"}},
+    {u"STARTUP_ERROR_CAPTION", {u"Error", u"Error", u"Fehler", u"エラー", u"Erreur", u"Errore", u"오류", u"錯誤", u"错误"}},
+    {u"ERRORPNG_OPEN", {
+        u"[read_png_file] File %s could not be opened for reading",
+        u"[read_png_file] No se pudo abrir el archivo %s para lectura",
+        u"[read_png_file] Datei %s konnte nicht zum Lesen geöffnet werden",
+        u"[read_png_file] ファイル %s を読み取り用に開けませんでした",
+        u"[read_png_file] Impossible d'ouvrir le fichier %s en lecture",
+        u"[read_png_file] Impossibile aprire il file %s in lettura",
+        u"[read_png_file] 읽기용으로 파일 %s을(를) 열 수 없습니다",
+        u"[read_png_file] 無法開啟檔案 %s 以供讀取",
+        u"[read_png_file] 无法打开文件 %s 进行读取"}},
+    {u"ERRORPNG_NOT_PNG", {
+        u"[read_png_file] File %s is not recognized as a PNG file",
+        u"[read_png_file] El archivo %s no se reconoce como archivo PNG",
+        u"[read_png_file] Datei %s wird nicht als PNG-Datei erkannt",
+        u"[read_png_file] ファイル %s は PNG ファイルとして認識されません",
+        u"[read_png_file] Le fichier %s n'est pas reconnu comme fichier PNG",
+        u"[read_png_file] Il file %s non è riconosciuto come file PNG",
+        u"[read_png_file] 파일 %s은(는) PNG 파일로 인식되지 않습니다",
+        u"[read_png_file] 無法將檔案 %s 識別為 PNG 檔案",
+        u"[read_png_file] 无法将文件 %s 识别为 PNG 文件"}},
+    {u"ERRORPNG_READ_STRUCT", {
+        u"[read_png_file] png_create_read_struct failed",
+        u"[read_png_file] Error de png_create_read_struct",
+        u"[read_png_file] png_create_read_struct fehlgeschlagen",
+        u"[read_png_file] png_create_read_struct が失敗しました",
+        u"[read_png_file] Échec de png_create_read_struct",
+        u"[read_png_file] png_create_read_struct non riuscito",
+        u"[read_png_file] png_create_read_struct 실패",
+        u"[read_png_file] png_create_read_struct 失敗",
+        u"[read_png_file] png_create_read_struct 失败"}},
+    {u"ERRORPNG_INFO_STRUCT_READ", {
+        u"[read_png_file] png_create_info_struct failed",
+        u"[read_png_file] Error de png_create_info_struct",
+        u"[read_png_file] png_create_info_struct fehlgeschlagen",
+        u"[read_png_file] png_create_info_struct が失敗しました",
+        u"[read_png_file] Échec de png_create_info_struct",
+        u"[read_png_file] png_create_info_struct non riuscito",
+        u"[read_png_file] png_create_info_struct 실패",
+        u"[read_png_file] png_create_info_struct 失敗",
+        u"[read_png_file] png_create_info_struct 失败"}},
+    {u"ERRORPNG_INIT_IO", {
+        u"[read_png_file] Error during init_io",
+        u"[read_png_file] Error durante init_io",
+        u"[read_png_file] Fehler bei init_io",
+        u"[read_png_file] init_io 中にエラーが発生しました",
+        u"[read_png_file] Erreur pendant init_io",
+        u"[read_png_file] Errore durante init_io",
+        u"[read_png_file] init_io 중 오류 발생",
+        u"[read_png_file] init_io 期間發生錯誤",
+        u"[read_png_file] init_io 期间出错"}},
+    {u"ERRORPNG_READ_IMAGE", {
+        u"[read_png_file] Error during read_image",
+        u"[read_png_file] Error durante read_image",
+        u"[read_png_file] Fehler bei read_image",
+        u"[read_png_file] read_image 中にエラーが発生しました",
+        u"[read_png_file] Erreur pendant read_image",
+        u"[read_png_file] Errore durante read_image",
+        u"[read_png_file] read_image 중 오류 발생",
+        u"[read_png_file] read_image 期間發生錯誤",
+        u"[read_png_file] read_image 期间出错"}},
+    {u"ERRORPNG_OPEN_FOR_WRITING", {
+        u"[write_png_file] File %s could not be opened for writing",
+        u"[write_png_file] No se pudo abrir el archivo %s para escritura",
+        u"[write_png_file] Datei %s konnte nicht zum Schreiben geöffnet werden",
+        u"[write_png_file] ファイル %s を書き込み用に開けませんでした",
+        u"[write_png_file] Impossible d'ouvrir le fichier %s en écriture",
+        u"[write_png_file] Impossibile aprire il file %s in scrittura",
+        u"[write_png_file] 쓰기용으로 파일 %s을(를) 열 수 없습니다",
+        u"[write_png_file] 無法開啟檔案 %s 以供寫入",
+        u"[write_png_file] 无法打开文件 %s 进行写入"}},
+    {u"ERRORPNG_WRITE_STRUCT", {
+        u"[write_png_file] png_create_write_struct failed",
+        u"[write_png_file] Error de png_create_write_struct",
+        u"[write_png_file] png_create_write_struct fehlgeschlagen",
+        u"[write_png_file] png_create_write_struct が失敗しました",
+        u"[write_png_file] Échec de png_create_write_struct",
+        u"[write_png_file] png_create_write_struct non riuscito",
+        u"[write_png_file] png_create_write_struct 실패",
+        u"[write_png_file] png_create_write_struct 失敗",
+        u"[write_png_file] png_create_write_struct 失败"}},
+    {u"ERRORPNG_INFO_STRUCT_WRITE", {
+        u"[write_png_file] png_create_info_struct failed",
+        u"[write_png_file] Error de png_create_info_struct",
+        u"[write_png_file] png_create_info_struct fehlgeschlagen",
+        u"[write_png_file] png_create_info_struct が失敗しました",
+        u"[write_png_file] Échec de png_create_info_struct",
+        u"[write_png_file] png_create_info_struct non riuscito",
+        u"[write_png_file] png_create_info_struct 실패",
+        u"[write_png_file] png_create_info_struct 失敗",
+        u"[write_png_file] png_create_info_struct 失败"}},
+    {u"ERRORPNG_WRITE_HEADER", {
+        u"[write_png_file] Error during writing header",
+        u"[write_png_file] Error al escribir el encabezado",
+        u"[write_png_file] Fehler beim Schreiben des Headers",
+        u"[write_png_file] ヘッダーの書き込み中にエラーが発生しました",
+        u"[write_png_file] Erreur lors de l'écriture de l'en-tête",
+        u"[write_png_file] Errore durante la scrittura dell'intestazione",
+        u"[write_png_file] 헤더 쓰기 중 오류 발생",
+        u"[write_png_file] 寫入標頭時發生錯誤",
+        u"[write_png_file] 写入标头时出错"}},
+    {u"ERRORPNG_WRITE_BYTES", {
+        u"[write_png_file] Error during writing bytes",
+        u"[write_png_file] Error al escribir los bytes",
+        u"[write_png_file] Fehler beim Schreiben der Bytes",
+        u"[write_png_file] バイトの書き込み中にエラーが発生しました",
+        u"[write_png_file] Erreur lors de l'écriture des octets",
+        u"[write_png_file] Errore durante la scrittura dei byte",
+        u"[write_png_file] 바이트 쓰기 중 오류 발생",
+        u"[write_png_file] 寫入位元組時發生錯誤",
+        u"[write_png_file] 写入字节时出错"}},
+    {u"ERRORPNG_END_OF_WRITE", {
+        u"[write_png_file] Error during end of write",
+        u"[write_png_file] Error al finalizar la escritura",
+        u"[write_png_file] Fehler beim Abschließen des Schreibvorgangs",
+        u"[write_png_file] 書き込みの終了中にエラーが発生しました",
+        u"[write_png_file] Erreur lors de la fin de l'écriture",
+        u"[write_png_file] Errore durante la fine della scrittura",
+        u"[write_png_file] 쓰기 종료 중 오류 발생",
+        u"[write_png_file] 結束寫入時發生錯誤",
+        u"[write_png_file] 结束写入时出错"}},
+    {u"GL_ERROR_CAPTION", {u"OpenGL Error", u"Error OpenGL", u"OpenGL-Fehler", u"OpenGLエラー", u"Erreur OpenGL", u"Errore OpenGL", u"OpenGL 오류", u"OpenGL 錯誤", u"OpenGL 错误"}},
+    {u"GL_ERROR_MESSAGE_GET_PROC_ADDRESS", {
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") failed with error %d: %s.",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") falló con el error %d: %s.",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") ist mit Fehler %d fehlgeschlagen: %s.",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") がエラー %d で失敗しました: %s。",
+        u"Échec de wglGetProcAddress(\"wglGetExtensionsStringARB\") avec l'erreur %d : %s.",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") non riuscito con errore %d: %s.",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\")이(가) 오류 %d(으)로 실패했습니다: %s.",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") 失敗，錯誤 %d：%s。",
+        u"wglGetProcAddress(\"wglGetExtensionsStringARB\") 失败，错误 %d：%s。"}},
+    {u"GL_ERROR_MESSAGE_MAKE_CONTEXT_CURRENT", {
+        u"wglMakeCurrent failed with error %d: %s.",
+        u"wglMakeCurrent falló con el error %d: %s.",
+        u"wglMakeCurrent ist mit Fehler %d fehlgeschlagen: %s.",
+        u"wglMakeCurrent がエラー %d で失敗しました: %s。",
+        u"Échec de wglMakeCurrent avec l'erreur %d : %s.",
+        u"wglMakeCurrent non riuscito con errore %d: %s.",
+        u"wglMakeCurrent이(가) 오류 %d(으)로 실패했습니다: %s.",
+        u"wglMakeCurrent 失敗，錯誤 %d：%s。",
+        u"wglMakeCurrent 失败，错误 %d：%s。"}},
+    {u"GL_ERROR_MESSAGE_SET_PIXEL_FORMAT", {
+        u"SetPixelFormat failed.", u"Error de SetPixelFormat.", u"SetPixelFormat fehlgeschlagen.", u"SetPixelFormat が失敗しました。",
+        u"Échec de SetPixelFormat.", u"SetPixelFormat non riuscito.", u"SetPixelFormat 실패.", u"SetPixelFormat 失敗。", u"SetPixelFormat 失败。"}},
+    {u"GL_ERROR_MESSAGE_CREATE_CONTEXT", {
+        u"wglCreateContext failed.", u"Error de wglCreateContext.", u"wglCreateContext fehlgeschlagen.", u"wglCreateContext が失敗しました。",
+        u"Échec de wglCreateContext.", u"wglCreateContext non riuscito.", u"wglCreateContext 실패.", u"wglCreateContext 失敗。", u"wglCreateContext 失败。"}},
+    {u"GL_ERROR_MESSAGE_CHOOSE_PIXEL_FORMAT", {
+        u"ChoosePixelFormat failed.", u"Error de ChoosePixelFormat.", u"ChoosePixelFormat fehlgeschlagen.", u"ChoosePixelFormat が失敗しました。",
+        u"Échec de ChoosePixelFormat.", u"ChoosePixelFormat non riuscito.", u"ChoosePixelFormat 실패.", u"ChoosePixelFormat 失敗。", u"ChoosePixelFormat 失败。"}},
+    {u"GL_ERROR_UPDATE_DRIVER", {
+        u"Updating your video card driver, with the latest driver from the manufacturer of your video card, may solve this issue.",
+        u"Actualizar el controlador de la tarjeta de vídeo con el controlador más reciente del fabricante de la tarjeta puede solucionar este problema.",
+        u"Eine Aktualisierung des Grafikkartentreibers mit dem neuesten Treiber des Grafikkartenherstellers kann dieses Problem beheben.",
+        u"ビデオカードの製造元から最新のドライバーを入手してビデオカード ドライバーを更新すると、この問題が解決する場合があります。",
+        u"La mise à jour du pilote de votre carte graphique avec le dernier pilote du fabricant de votre carte graphique peut résoudre ce problème.",
+        u"L'aggiornamento del driver della scheda video con il driver più recente del produttore della scheda video può risolvere questo problema.",
+        u"비디오 카드 제조업체의 최신 드라이버로 비디오 카드 드라이버를 업데이트하면 이 문제가 해결될 수 있습니다.",
+        u"從顯示卡製造商取得最新的驅動程式來更新顯示卡驅動程式，或許可以解決此問題。",
+        u"使用显卡制造商提供的最新驱动程序更新显卡驱动程序，可能会解决此问题。"}},
+    {u"HOURS_SINGULAR", {u"Hour", u"hora", u"Stunde", u"時間", u"heure", u"Ora", u"시간", u"小時", u"小时"}},
+    {u"HOURS_PLURAL", {u"Hours", u"horas", u"Stunden", u"時間", u"heures", u"Ore", u"시간", u"小時", u"小时"}},
+    {u"MINUTES_SINGULAR", {u"Minute", u"minuto", u"Minute", u"分", u"minute", u"Minuto", u"분", u"分鐘", u"分钟"}},
+    {u"MINUTES_PLURAL", {u"Minutes", u"minutos", u"Minuten", u"分", u"minutes", u"Minuti", u"분", u"分鐘", u"分钟"}},
+    {u"SECONDS_SINGULAR", {u"Second", u"segundo", u"Sekunde", u"秒", u"seconde", u"Secondo", u"초", u"秒", u"秒钟"}},
+    {u"SECONDS_PLURAL", {u"Seconds", u"segundos", u"Sekunden", u"秒", u"secondes", u"Secondi", u"초", u"秒", u"秒"}},
+    {u"REMAINING", {u"Remaining", u"restantes", u"verbleibend", u"残り", u"restantes", u"Rimanenti", u"남은 시간", u"剩餘", u"剩余"}},
+};
+// clang-format on
+
+LStringTable::EntryMap BuildEntries()
+{
+    LStringTable::EntryMap entries;
+    for (const Row& row : kRows) {
+        LStringTable::StringEntry entry;
+        for (std::size_t i = 0; i < kLocales.size(); ++i)
+            entry.texts[kLocales[i]] = WString(row.texts[i]);
+        entries[WString(row.id)] = entry;
+    }
+    return entries;
+}
+
+} // namespace
+
+const LStringTable::EntryMap& GetEntries()
+{
+    static const LStringTable::EntryMap entries = BuildEntries();
+    return entries;
+}
+
+ConstRCPtr<LStringTable> GetTable()
+{
+    static const ConstRCPtr<LStringTable> table = LStringTable::Create(GetEntries());
+    return table;
+}
+
+} // namespace ZEK::FrameworkStrings
