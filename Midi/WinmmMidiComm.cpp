@@ -24,6 +24,24 @@ std::uint32_t ShortMessageLength(std::uint8_t status)
     return 1;
 }
 
+// The unique names of the system's devices of one direction.
+StringArrayT<WChar, char> UniqueDeviceNames(const std::vector<Platform::MidiDeviceInfo>& devices)
+{
+    return MakeUniquePortNames(GetMidiDeviceNames(devices));
+}
+
+// The device that the port name matches, with its name in deviceName; null
+// when none matches.
+const Platform::MidiDeviceInfo* FindPortDevice(const std::vector<Platform::MidiDeviceInfo>& devices,
+                                               const WString& portName, WString& deviceName)
+{
+    const std::optional<std::uint32_t> id = MatchMidiDevice(devices, portName);
+    if (!id)
+        return nullptr;
+    deviceName = WString(devices[*id].name.c_str());
+    return &devices[*id];
+}
+
 bool EqualIgnoringCase(const WString& a, const WString& b)
 {
     return a.Compare(b, false) == 0;
@@ -54,7 +72,7 @@ LWinmmMidiCapturePort::~LWinmmMidiCapturePort()
 
 ZEKRESULT LWinmmMidiCapturePort::GetDeviceNames(StringArrayT<WChar, char>& names)
 {
-    names = MakeUniquePortNames(GetMidiDeviceNames(Platform::ListMidiInputDevices()));
+    names = UniqueDeviceNames(Platform::ListMidiInputDevices());
     return S_OK;
 }
 
@@ -62,11 +80,10 @@ ZEKRESULT LWinmmMidiCapturePort::Open()
 {
     Close();
     const std::vector<Platform::MidiDeviceInfo> devices = Platform::ListMidiInputDevices();
-    const std::optional<std::uint32_t> id = MatchMidiDevice(devices, mName);
-    if (!id)
+    const Platform::MidiDeviceInfo* device = FindPortDevice(devices, mName, mDeviceName);
+    if (!device)
         return kNoDriver;
-    mDeviceName = WString(devices[*id].name.c_str());
-    mHandle = Platform::OpenMidiInput(devices[*id],
+    mHandle = Platform::OpenMidiInput(*device,
                                       [this](const Platform::MidiMessage& message) { OnMessage(message); });
     if (!mHandle)
         return kOpenFailed;
@@ -139,7 +156,7 @@ LWinmmMidiRenderPort::~LWinmmMidiRenderPort()
 
 ZEKRESULT LWinmmMidiRenderPort::GetDeviceNames(StringArrayT<WChar, char>& names)
 {
-    names = MakeUniquePortNames(GetMidiDeviceNames(Platform::ListMidiOutputDevices()));
+    names = UniqueDeviceNames(Platform::ListMidiOutputDevices());
     return S_OK;
 }
 
@@ -147,11 +164,10 @@ ZEKRESULT LWinmmMidiRenderPort::Open()
 {
     Close();
     const std::vector<Platform::MidiDeviceInfo> devices = Platform::ListMidiOutputDevices();
-    const std::optional<std::uint32_t> id = MatchMidiDevice(devices, mName);
-    if (!id)
+    const Platform::MidiDeviceInfo* device = FindPortDevice(devices, mName, mDeviceName);
+    if (!device)
         return kNoDriver;
-    mDeviceName = WString(devices[*id].name.c_str());
-    mHandle = Platform::OpenMidiOutput(devices[*id]);
+    mHandle = Platform::OpenMidiOutput(*device);
     return mHandle ? S_OK : kOpenFailed;
 }
 

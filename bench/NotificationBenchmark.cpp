@@ -82,8 +82,11 @@ double RunNotifications(const ZEK::RCPtr<ZEK::LNotificationCenter>& center, Coun
     return Seconds(start, Clock::now());
 }
 
-// The plain hand-off: one message per hold of the lock.
-double RunBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
+// A plain hand-off: a worker pushes every message into a deque under a mutex
+// while this thread drains it with `drain`, which takes what it can in one
+// hold of the lock and hands it to the receiver.
+template <class Drain>
+double RunMutexDeque(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data, Drain drain)
 {
     std::mutex lock;
     std::deque<Message> queue;
@@ -96,37 +99,33 @@ double RunBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCo
             queue.push_back(Message{id, data});
         }
     });
-    while (receiver.received < kBatch) {
-        Message message;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (queue.empty())
-                continue;
-            message = std::move(queue.front());
-            queue.pop_front();
-        }
-        receiver.Receive(message);
-    }
+    while (receiver.received < kBatch)
+        drain(lock, queue);
     worker.join();
     return Seconds(start, Clock::now());
 }
 
-// The swapping hand-off: everything queued in one hold of the lock.
+// One message per hold of the lock.
+double RunBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
+{
+    return RunMutexDeque(receiver, data, [&receiver](std::mutex& lock, std::deque<Message>& queue) {
+        Message message;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (queue.empty())
+                return;
+            message = std::move(queue.front());
+            queue.pop_front();
+        }
+        receiver.Receive(message);
+    });
+}
+
+// Everything queued in one hold of the lock.
 double RunSwapBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
 {
-    std::mutex lock;
-    std::deque<Message> queue;
-    const ZEK::NotificationID id = ZEK::LNotification::RegisterNotificationID(u"NID_BENCH_PROGRESS");
-    receiver.received = 0;
-    const auto start = Clock::now();
-    std::thread worker([&] {
-        for (int i = 0; i < kBatch; ++i) {
-            std::lock_guard<std::mutex> guard(lock);
-            queue.push_back(Message{id, data});
-        }
-    });
     std::deque<Message> taken;
-    while (receiver.received < kBatch) {
+    return RunMutexDeque(receiver, data, [&receiver, &taken](std::mutex& lock, std::deque<Message>& queue) {
         {
             std::lock_guard<std::mutex> guard(lock);
             taken.swap(queue);
@@ -134,9 +133,7 @@ double RunSwapBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LR
         for (const Message& message : taken)
             receiver.Receive(message);
         taken.clear();
-    }
-    worker.join();
-    return Seconds(start, Clock::now());
+    });
 }
 
 void BM_NotificationCrossThreadDelivery(benchmark::State& state)

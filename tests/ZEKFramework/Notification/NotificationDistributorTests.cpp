@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -20,6 +22,16 @@ using Entries = std::vector<std::string>;
 class DistributorTest : public ::testing::Test {
 protected:
     ConstRCPtr<LNotification> Make(const char16_t* id) { return LNotification::Create(id); }
+
+    // Clients A, B and C, registered for id in that order.
+    std::array<RCPtr<RecordingClient>, 3> RegisterThree(const char16_t* id)
+    {
+        std::array<RCPtr<RecordingClient>, 3> clients{MakeClient("A", &log), MakeClient("B", &log),
+                                                      MakeClient("C", &log)};
+        for (auto& client : clients)
+            client->RegisterForNotification(distributor, id);
+        return clients;
+    }
 
     DeliveryLog log;
     RCPtr<LNotificationDistributor> distributor = MakeDistributor();
@@ -61,12 +73,7 @@ TEST_F(DistributorTest, PoolWithoutRegistrationsDistributesNothing)
 
 TEST_F(DistributorTest, ClientUnregisteringItselfDoesNotDisturbTheRest)
 {
-    auto a = MakeClient("A", &log);
-    auto b = MakeClient("B", &log);
-    auto c = MakeClient("C", &log);
-    a->RegisterForNotification(distributor, u"NID_X");
-    b->RegisterForNotification(distributor, u"NID_X");
-    c->RegisterForNotification(distributor, u"NID_X");
+    auto [a, b, c] = RegisterThree(u"NID_X");
     b->SetAction([](RecordingClient& self, const ConstRCPtr<LNotificationDistributor>& d,
                     const ConstRCPtr<LNotification>& n) { self.UnregisterForNotification(d, n->GetID()); });
 
@@ -79,12 +86,7 @@ TEST_F(DistributorTest, ClientUnregisteringItselfDoesNotDisturbTheRest)
 
 TEST_F(DistributorTest, UnregisteringAnEarlierClientPreventsItsDelivery)
 {
-    auto a = MakeClient("A", &log);
-    auto b = MakeClient("B", &log);
-    auto c = MakeClient("C", &log);
-    a->RegisterForNotification(distributor, u"NID_X");
-    b->RegisterForNotification(distributor, u"NID_X");
-    c->RegisterForNotification(distributor, u"NID_X");
+    auto [a, b, c] = RegisterThree(u"NID_X");
     RecordingClient* victim = b.Get();
     c->SetAction([victim](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d,
                           const ConstRCPtr<LNotification>& n) { victim->UnregisterForNotification(d, n->GetID()); });
@@ -114,12 +116,7 @@ TEST_F(DistributorTest, ClientRegisteredDuringDeliveryWaitsForTheNextOne)
 
 TEST_F(DistributorTest, NestedDeliveryOfTheSameIdDoesNotCutTheOuterOneShort)
 {
-    auto a = MakeClient("A", &log);
-    auto b = MakeClient("B", &log);
-    auto c = MakeClient("C", &log);
-    a->RegisterForNotification(distributor, u"NID_ECHO");
-    b->RegisterForNotification(distributor, u"NID_ECHO");
-    c->RegisterForNotification(distributor, u"NID_ECHO");
+    auto [a, b, c] = RegisterThree(u"NID_ECHO");
     // C raises the same id again from inside its delivery, once.
     bool raised = false;
     c->SetAction([&raised](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d,
@@ -393,12 +390,7 @@ TEST_F(DistributorTest, DisconnectAllClientsRemovesReceiversThatDoNotUnregister)
 
 TEST_F(DistributorTest, NotifyClientReportsTheIndexAfterDelivery)
 {
-    auto a = MakeClient("A", &log);
-    auto b = MakeClient("B", &log);
-    auto c = MakeClient("C", &log);
-    a->RegisterForNotification(distributor, u"NID_X");
-    b->RegisterForNotification(distributor, u"NID_X");
-    c->RegisterForNotification(distributor, u"NID_X");
+    auto [a, b, c] = RegisterThree(u"NID_X");
     RecordingClient* first = a.Get();
     c->SetAction([first](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d,
                          const ConstRCPtr<LNotification>& n) { first->UnregisterForNotification(d, n->GetID()); });
