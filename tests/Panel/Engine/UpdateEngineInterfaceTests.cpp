@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +41,8 @@ FakeEngine::Device DeviceIn(bool updateMode, std::int32_t reason = Engine::Canno
 // A non-empty image file in the temporary folder, removed afterwards.
 struct ImageFile {
     explicit ImageFile(const char* name, std::size_t bytes = 32)
-        : path(std::filesystem::temp_directory_path() / name)
+        // Tests run in parallel processes: each process has files of its own.
+        : path(std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name))
     {
         std::ofstream out(path, std::ios::binary);
         for (std::size_t i = 0; i < bytes; ++i)
