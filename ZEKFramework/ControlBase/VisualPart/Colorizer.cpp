@@ -1,65 +1,23 @@
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 
-#include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
-
-#include <new>
+#include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
 
 namespace ZEK {
 
 namespace {
 
-using Registry = RCPtrArray<LColorizer, 1, 0>;
+using Registry = SortedRegistry<LColorizer>;
 
-// Sorted ascending by LColorizer::IsLess. Never destroyed: colorizers held by
-// other statics may be released after main returns and must still find it.
 Registry& TheRegistry()
 {
-    static auto* const registry = new Registry();
-    return *registry;
+    return TheSortedRegistry<LColorizer>();
 }
 
-const LColorizer* EntryAt(const Registry& registry, std::uint32_t index)
+std::uint32_t SortedInsertPosition(const Registry& registry, const LColorizer& candidate)
 {
-    return registry.GetAt(index)->Get();
-}
-
-// The index just after every entry that is less than or equal to candidate.
-std::uint32_t SortedInsertPosition(const Registry& registry, const ConstRCPtr<LColorizer>& candidate)
-{
-    const std::uint32_t count = registry.GetCount();
-    if (count == 0)
-        return 0;
-    if (!EntryAt(registry, 0)->IsLessOrEqual(candidate))
-        return 0;
-    if (count == 1)
-        return 1;
-    if (EntryAt(registry, count - 1)->IsLessOrEqual(candidate))
-        return count;
-    if (count == 2)
-        return 1;
-    std::uint32_t low = 1;
-    std::uint32_t high = count - 1;
-    while (low < high) {
-        const std::uint32_t middle = (low + high) / 2;
-        if (EntryAt(registry, middle)->IsLessOrEqual(candidate))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-// Stores colorizer at index and counts the registry's reference as internal.
-void Register(Registry& registry, std::uint32_t index, const RCPtr<LColorizer>& colorizer)
-{
-    if (FAILED(registry.InsertAt(index, colorizer)))
-        throw std::bad_alloc();
-    colorizer->AdjustInternalReferences(1);
-}
-
-bool IsGeneratedName(const WString& name)
-{
-    return !name.IsEmpty() && name.GetAt(0) == u'*';
+    return registry.InsertPosition(candidate, [&](const LColorizer& entry, const LColorizer& c) {
+        return entry.IsLessOrEqual(ConstRCPtr<LColorizer>(&c));
+    });
 }
 
 // Exact equality of all four channels.
@@ -110,28 +68,22 @@ ConstRCPtr<LColorizer> LColorizer::GetOrCreate(const WString& nameText, const Co
         new LColorizer(nameText, typeValue, colorValue, endColor, startX, startY, endX, endY));
 
     Registry& registry = TheRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const LColorizer* entry = EntryAt(registry, i);
-        if (entry->name.Compare(nameText, true) == 0)
-            return entry->HasEqualValues(candidate) ? ConstRCPtr<LColorizer>(entry) : nullptr;
-    }
+    if (const RCPtr<LColorizer> named =
+            registry.FindFirst([&](const LColorizer& entry) { return entry.name.Compare(nameText, true) == 0; }))
+        return named->HasEqualValues(candidate) ? ConstRCPtr<LColorizer>(named) : nullptr;
 
     // A generated colorizer with equal values is the only one with its values
     // (GetGenerated hands out any equal one instead of making another), so
     // renaming it in place keeps the registry sorted.
-    const std::uint32_t place = SortedInsertPosition(registry, candidate);
-    for (const std::uint32_t index : {place - 1, place}) {
-        if (index >= count) // also place == 0 for place - 1
-            continue;
-        const RCPtr<LColorizer>& entry = *registry.GetAt(index);
-        if (IsGeneratedName(entry->name) && entry->HasEqualValues(candidate)) {
-            entry->name = nameText;
-            return entry;
-        }
+    const std::uint32_t place = SortedInsertPosition(registry, *candidate);
+    if (const RCPtr<LColorizer> generated = registry.NeighbourAt(place, [&](const LColorizer& entry) {
+            return IsGeneratedName(entry.name) && entry.HasEqualValues(candidate);
+        })) {
+        generated->name = nameText;
+        return generated;
     }
 
-    Register(registry, place, candidate);
+    registry.Insert(place, candidate);
     return candidate;
 }
 
@@ -143,19 +95,14 @@ ConstRCPtr<LColorizer> LColorizer::GetGenerated(const ColorT<float>& colorValue,
         new LColorizer(WString(), typeValue, colorValue, endColor, startX, startY, endX, endY));
 
     Registry& registry = TheRegistry();
-    const std::uint32_t count = registry.GetCount();
-    const std::uint32_t place = SortedInsertPosition(registry, candidate);
-    for (const std::uint32_t index : {place - 1, place}) {
-        if (index >= count)
-            continue;
-        const LColorizer* entry = EntryAt(registry, index);
-        if (entry->HasEqualValues(candidate))
-            return entry;
-    }
+    const std::uint32_t place = SortedInsertPosition(registry, *candidate);
+    if (const RCPtr<LColorizer> equal =
+            registry.NeighbourAt(place, [&](const LColorizer& entry) { return entry.HasEqualValues(candidate); }))
+        return equal;
 
     candidate->name = WString(u"*");
     candidate->name += candidate->ToString();
-    Register(registry, place, candidate);
+    registry.Insert(place, candidate);
     return candidate;
 }
 
@@ -217,17 +164,7 @@ WString LColorizer::ToString() const
 
 ZEKRESULT LColorizer::ReleaseCircularReferences()
 {
-    Registry& registry = TheRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (EntryAt(registry, i) != this)
-            continue;
-        RCPtr<LColorizer> taken;
-        registry.RemoveItem(i, taken);
-        AdjustInternalReferences(-1);
-        taken.Reset();
-        break;
-    }
+    TheRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 

@@ -1,0 +1,123 @@
+// The process-wide registry behind an interned value class (colorizers, part
+// descriptors, docked parts, non-client lists, look bases): live objects kept
+// sorted ascending by the class's own order. The registry's reference on an
+// entry counts as an internal reference of the entry, so the entry's last
+// outside release asks it to leave (its ReleaseCircularReferences calls
+// Remove). Values never change once registered and names change only where
+// the class's order allows it, so the registry never reorders under its
+// entries.
+#pragma once
+
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
+
+#include <cstdint>
+#include <new>
+
+namespace ZEK {
+
+template <class T>
+class SortedRegistry {
+public:
+    std::uint32_t GetCount() const { return mItems.GetCount(); }
+
+    // The entry at index; index must be below GetCount().
+    const RCPtr<T>& GetAt(std::uint32_t index) const { return *mItems.GetAt(index); }
+
+    // The upper bound for candidate: the index just after every entry e for
+    // which notAfter(e, candidate) holds. Probes the first and the last entry,
+    // then bisects between 1 and count - 1, so equal entries keep their
+    // insertion order.
+    template <class NotAfter>
+    std::uint32_t InsertPosition(const T& candidate, NotAfter notAfter) const
+    {
+        const std::uint32_t count = GetCount();
+        if (count == 0 || !notAfter(*GetAt(0), candidate))
+            return 0;
+        if (count == 1)
+            return 1;
+        if (notAfter(*GetAt(count - 1), candidate))
+            return count;
+        if (count == 2)
+            return 1;
+        std::uint32_t low = 1;
+        std::uint32_t high = count - 1;
+        while (low < high) {
+            const std::uint32_t middle = (low + high) / 2;
+            if (notAfter(*GetAt(middle), candidate))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    // The entry just before place, else the one at place, that matches;
+    // null when neither does. The reuse test of every interning factory.
+    template <class Matches>
+    RCPtr<T> NeighbourAt(std::uint32_t place, Matches matches) const
+    {
+        const std::uint32_t count = GetCount();
+        if (place > 0 && place - 1 < count && matches(*GetAt(place - 1)))
+            return GetAt(place - 1);
+        if (place < count && matches(*GetAt(place)))
+            return GetAt(place);
+        return nullptr;
+    }
+
+    // The first entry, in registry order, that matches; null when none.
+    template <class Matches>
+    RCPtr<T> FindFirst(Matches matches) const
+    {
+        const std::uint32_t count = GetCount();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (matches(*GetAt(i)))
+                return GetAt(i);
+        }
+        return nullptr;
+    }
+
+    // Stores object at index and counts the registry's reference as internal.
+    void Insert(std::uint32_t index, const RCPtr<T>& object)
+    {
+        if (FAILED(mItems.InsertAt(index, object)))
+            throw std::bad_alloc();
+        object->AdjustInternalReferences(1);
+    }
+
+    // Takes object out of the registry if it is there (found by identity). The
+    // registry's reference stops counting as internal before it is released.
+    void Remove(const T* object)
+    {
+        const std::uint32_t count = mItems.GetCount();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (mItems.GetAt(i)->Get() != object)
+                continue;
+            RCPtr<T> taken;
+            mItems.RemoveItem(i, taken);
+            taken->AdjustInternalReferences(-1);
+            taken.Reset();
+            return;
+        }
+    }
+
+private:
+    RCPtrArray<T, 1, 0> mItems;
+};
+
+// The registry of an interned class. Never destroyed: objects held by other
+// statics may be released after main returns and must still find it.
+template <class T>
+SortedRegistry<T>& TheSortedRegistry()
+{
+    static auto* const registry = new SortedRegistry<T>();
+    return *registry;
+}
+
+// True for a generated name: one that begins with "*".
+inline bool IsGeneratedName(const WString& name)
+{
+    return !name.IsEmpty() && name.GetAt(0) == u'*';
+}
+
+} // namespace ZEK
