@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libexpat1-dev
   libudev-dev libasound2-dev umockdev libumockdev-dev
+  libpng-dev libcairo2-dev
 )
 
 missing=()

@@ -1,0 +1,121 @@
+#include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
+
+#include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
+
+#include <tuple>
+
+namespace ZEK {
+
+namespace {
+
+using Registry = SortedRegistry<LDockedPart>;
+using Ptr = ConstRCPtr<LDockedPart>;
+
+Registry& TheRegistry()
+{
+    return TheSortedRegistry<LDockedPart>();
+}
+
+} // namespace
+
+WString DockPlacement::ToString() const
+{
+    const WString widthText = width ? WString::Format(u":W%d", static_cast<int>(*width)) : WString();
+    const WString heightText = height ? WString::Format(u":H%d", static_cast<int>(*height)) : WString();
+    return WString::Format(u"%d:%d:%d:%d:%d%s%s", static_cast<int>(edges), static_cast<int>(offsetLeft),
+                           static_cast<int>(offsetTop), static_cast<int>(offsetRight), static_cast<int>(offsetBottom),
+                           widthText.GetString(), heightText.GetString());
+}
+
+bool DockPlacement::IsEqual(const DockPlacement& other) const
+{
+    return edges == other.edges && offsetLeft == other.offsetLeft && offsetTop == other.offsetTop &&
+           offsetRight == other.offsetRight && offsetBottom == other.offsetBottom && width == other.width &&
+           height == other.height;
+}
+
+bool DockPlacement::IsLess(const DockPlacement& other) const
+{
+    // An absent width or height orders before any present one.
+    return std::tie(edges, offsetLeft, offsetTop, offsetRight, offsetBottom, width, height) <
+           std::tie(other.edges, other.offsetLeft, other.offsetTop, other.offsetRight, other.offsetBottom,
+                    other.width, other.height);
+}
+
+LDockedPart::LDockedPart(const ConstRCPtr<LVisualPartDescriptor>& part, const DockPlacement& placement)
+    : mPart(part), mPlacement(placement)
+{
+}
+
+LDockedPart::~LDockedPart() = default;
+
+ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDescriptor>& part,
+                                                 const DockPlacement& placement)
+{
+    // A null part is kept: a stored look whose part file is missing still
+    // docks its client part (it sorts first and its text has no part name).
+    const RCPtr<LDockedPart> candidate(new LDockedPart(part, placement));
+
+    Registry& registry = TheRegistry();
+    const std::uint32_t count = registry.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RCPtr<LDockedPart>& entry = registry.GetAt(i);
+        if (entry->mPart.Get() == part.Get() && entry->mPlacement.IsEqual(placement))
+            return entry;
+        if (!entry->IsLess(candidate))
+            break;
+    }
+
+    const std::uint32_t place = registry.InsertPosition(*candidate, [](const LDockedPart& entry, const LDockedPart& c) {
+        const Ptr cPtr(&c);
+        return entry.IsEqual(cPtr) || entry.IsLess(cPtr);
+    });
+    registry.Insert(place, candidate);
+    return candidate;
+}
+
+std::uint32_t LDockedPart::GetRegistryCount()
+{
+    return TheRegistry().GetCount();
+}
+
+bool LDockedPart::IsEqual(const ConstRCPtr<LDockedPart>& other) const
+{
+    return other && mPart.Get() == other->mPart.Get() && mPlacement.IsEqual(other->mPlacement);
+}
+
+bool LDockedPart::IsLess(const ConstRCPtr<LDockedPart>& other) const
+{
+    if (!other)
+        return false;
+    const ConstRCPtr<LVisualPartDescriptor>& mine = mPart;
+    const ConstRCPtr<LVisualPartDescriptor>& theirs = other->mPart;
+    if (mine.Get() != theirs.Get()) {
+        if (!mine)
+            return true;
+        if (!theirs)
+            return false;
+        if (mine->IsLess(theirs))
+            return true;
+        // Part equality allows a tolerance and ignores case where the part
+        // order does not: parts that the order separates are never taken as
+        // equal here, so that the docked-part order stays one order.
+        if (theirs->IsLess(mine) || !mine->IsEqual(theirs))
+            return false;
+    }
+    return mPlacement.IsLess(other->mPlacement);
+}
+
+WString LDockedPart::ToString() const
+{
+    const WString partName = mPart ? mPart->GetName() : WString();
+    return WString::Format(u"%s:%s", mPlacement.ToString().GetString(), partName.GetString());
+}
+
+ZEKRESULT LDockedPart::ReleaseCircularReferences()
+{
+    TheRegistry().Remove(this);
+    return CircularReferencesReleased();
+}
+
+} // namespace ZEK

@@ -1,0 +1,250 @@
+#include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
+
+#include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
+#include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
+#include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
+
+#include <new>
+
+namespace ZEK {
+
+namespace {
+
+using Registry = SortedRegistry<LNonClientList>;
+using Ptr = ConstRCPtr<LNonClientList>;
+
+Registry& TheRegistry()
+{
+    return TheSortedRegistry<LNonClientList>();
+}
+
+bool IsNotAfter(const LNonClientList& entry, const LNonClientList& candidate)
+{
+    const Ptr candidatePtr(&candidate);
+    return entry.IsEqual(candidatePtr) || entry.IsLess(candidatePtr);
+}
+
+std::uint32_t SortedInsertPosition(const Registry& registry, const LNonClientList& candidate)
+{
+    return registry.InsertPosition(candidate, IsNotAfter);
+}
+
+// The index just after every docked part of parts that is less than or equal
+// to candidate, so that equal docked parts keep their given order.
+std::uint32_t DockedPartPosition(const LNonClientList::DockedPartArray& parts,
+                                 const ConstRCPtr<LDockedPart>& candidate)
+{
+    std::uint32_t low = 0;
+    std::uint32_t high = parts.GetCount();
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        const ConstRCPtr<LDockedPart>& entry = *parts.GetAt(middle);
+        if (entry->IsEqual(candidate) || entry->IsLess(candidate))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// How two lists relate in the order: bit 0 a is less, bit 1 b is less, bit 2
+// they are equal.
+int Relation(const LNonClientList& a, const LNonClientList& b)
+{
+    const Ptr aPtr(&a);
+    const Ptr bPtr(&b);
+    return (a.IsLess(bPtr) ? 1 : 0) | (b.IsLess(aPtr) ? 2 : 0) | (a.IsEqual(bPtr) ? 4 : 0);
+}
+
+} // namespace
+
+LNonClientList::LNonClientList(const WString& name, const DockedPartArray& dockedParts) : mName(name)
+{
+    const std::uint32_t count = dockedParts.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const ConstRCPtr<LDockedPart>& part = *dockedParts.GetAt(i);
+        if (!part)
+            continue;
+        if (FAILED(mDockedParts.InsertAt(DockedPartPosition(mDockedParts, part), part)))
+            throw std::bad_alloc();
+    }
+}
+
+LNonClientList::~LNonClientList() = default;
+
+ConstRCPtr<LNonClientList> LNonClientList::GetOrCreate(const WString& name, const DockedPartArray& dockedParts)
+{
+    if (IsGeneratedName(name))
+        return nullptr;
+    const RCPtr<LNonClientList> candidate(new LNonClientList(name, dockedParts));
+
+    if (name.IsEmpty())
+        return candidate->IsEqual(GetEmpty()) ? GetEmpty() : nullptr;
+
+    if (const ConstRCPtr<LNonClientList> named = FindByName(name, false))
+        return named->HasSameDockedParts(candidate) ? named : nullptr;
+
+    // A generated list is made only when no list with the same docked parts
+    // lies next to its place, so no other entry shares its place in the
+    // order: taking the name in place keeps the registry sorted.
+    Registry& registry = TheRegistry();
+    const std::uint32_t place = SortedInsertPosition(registry, *candidate);
+    if (const RCPtr<LNonClientList> generated = registry.NeighbourAt(place, [&](const LNonClientList& entry) {
+            return IsGeneratedName(entry.mName) && entry.HasSameDockedParts(candidate);
+        })) {
+        generated->mName = name;
+        return generated;
+    }
+
+    registry.Insert(place, candidate);
+    return candidate;
+}
+
+ConstRCPtr<LNonClientList> LNonClientList::GetGenerated(const DockedPartArray& dockedParts)
+{
+    const RCPtr<LNonClientList> candidate(new LNonClientList(WString(), dockedParts));
+
+    Registry& registry = TheRegistry();
+    const std::uint32_t place = SortedInsertPosition(registry, *candidate);
+    if (const RCPtr<LNonClientList> equal = registry.NeighbourAt(
+            place, [&](const LNonClientList& entry) { return entry.HasSameDockedParts(candidate); }))
+        return equal;
+
+    candidate->mName = WString(u"*") + candidate->ToString();
+    registry.Insert(place, candidate);
+    return candidate;
+}
+
+ConstRCPtr<LNonClientList> LNonClientList::FindByName(const WString& name, bool load)
+{
+    if (const RCPtr<LNonClientList> found =
+            TheRegistry().FindFirst([&](const LNonClientList& entry) { return entry.mName.Compare(name, true) == 0; }))
+        return found;
+    if (load) {
+        if (ISkinFileSource* source = GetSkinFileSource())
+            return source->LoadNonClientList(name);
+    }
+    return nullptr;
+}
+
+std::uint32_t LNonClientList::GetAllNames(WStringArray& names, bool includeGenerated)
+{
+    names.Clear();
+    const Registry& registry = TheRegistry();
+    const std::uint32_t count = registry.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const WString& name = registry.GetAt(i)->mName;
+        if (includeGenerated || !IsGeneratedName(name))
+            names.Add(name);
+    }
+    if (ISkinFileSource* source = GetSkinFileSource()) {
+        WStringArray stored;
+        source->GetNonClientListNames(stored);
+        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
+            const WString& name = *stored.GetAt(i);
+            if (names.Find(name, true) < 0)
+                names.Add(name);
+        }
+    }
+    ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });
+    return names.GetCount();
+}
+
+ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
+{
+    WStringArray names;
+    GetAllNames(names, false);
+    if (newName.IsEmpty() || IsGeneratedName(newName) || names.Find(newName, true) >= 0)
+        return E_INVALIDARG;
+
+    Registry& registry = TheRegistry();
+    const RCPtr<LNonClientList> list =
+        registry.FindFirst([&](const LNonClientList& entry) { return entry.mName.Compare(oldName, true) == 0; });
+    if (!list)
+        return E_FAIL;
+
+    // The list keeps its place in the registry: a name that would move it
+    // past another list of the same docked parts is refused.
+    const WString previous = list->mName;
+    const std::uint32_t count = registry.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const LNonClientList& other = *registry.GetAt(i);
+        if (&other == list.Get())
+            continue;
+        const int oldRelation = Relation(*list, other);
+        list->mName = newName;
+        const int newRelation = Relation(*list, other);
+        list->mName = previous;
+        if (oldRelation != newRelation)
+            return E_INVALIDARG;
+    }
+
+    list->mName = newName;
+    return S_OK;
+}
+
+const ConstRCPtr<LNonClientList>& LNonClientList::GetEmpty()
+{
+    // Never destroyed: looks held by other statics may still compare with it.
+    static const auto* const empty = new ConstRCPtr<LNonClientList>(new LNonClientList(WString(), DockedPartArray()));
+    return *empty;
+}
+
+std::uint32_t LNonClientList::GetRegistryCount()
+{
+    return TheRegistry().GetCount();
+}
+
+bool LNonClientList::HasSameDockedParts(const ConstRCPtr<LNonClientList>& other) const
+{
+    if (!other || GetCount() != other->GetCount())
+        return false;
+    const std::uint32_t count = GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (GetAt(i).Get() != other->GetAt(i).Get())
+            return false;
+    }
+    return true;
+}
+
+bool LNonClientList::IsEqual(const ConstRCPtr<LNonClientList>& other) const
+{
+    return HasSameDockedParts(other) && mName.Compare(other->mName, false) == 0;
+}
+
+bool LNonClientList::IsLess(const ConstRCPtr<LNonClientList>& other) const
+{
+    if (!other)
+        return false;
+    if (GetCount() != other->GetCount())
+        return GetCount() < other->GetCount();
+    const std::uint32_t count = GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const ConstRCPtr<LDockedPart>& mine = GetAt(i);
+        const ConstRCPtr<LDockedPart>& theirs = other->GetAt(i);
+        if (mine.Get() != theirs.Get())
+            return mine->IsLess(theirs);
+    }
+    return mName.Compare(other->mName, false) < 0;
+}
+
+WString LNonClientList::ToString() const
+{
+    WStringArray texts;
+    const std::uint32_t count = GetCount();
+    for (std::uint32_t i = 0; i < count; ++i)
+        texts.Add(GetAt(i)->ToString());
+    ArrayUtils::Sort(texts, count, [](const WString& a, const WString& b) { return a < b; });
+    WString text;
+    for (std::uint32_t i = 0; i < count; ++i)
+        text += *texts.GetAt(i);
+    return text;
+}
+
+ZEKRESULT LNonClientList::ReleaseCircularReferences()
+{
+    TheRegistry().Remove(this);
+    return CircularReferencesReleased();
+}
+
+} // namespace ZEK
