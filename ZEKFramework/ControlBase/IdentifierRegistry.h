@@ -1,9 +1,14 @@
-// The process-wide registry behind the interned identifiers: live objects
-// sorted ascending by their text (ordinal), no two with the same text. The
-// registry's reference on an element counts as an internal reference of the
-// element, so the element's last outside release asks it to leave
-// (ReleaseCircularReferences calls Remove). Identifiers are immutable, so an
+// The process-wide registries of the skin model. Their reference on an
+// element counts as an internal reference of the element, so the element's
+// last outside release asks it to leave (ReleaseCircularReferences calls
+// Remove).
+//
+// IdentifierRegistry: the interned identifiers, sorted ascending by their
+// text (ordinal), no two with the same text. Identifiers are immutable, so an
 // element's text, and with it the registry's order, never changes.
+//
+// CreationOrderRegistry: every live object of a kind (the descriptors), in
+// the order they were made.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
@@ -15,26 +20,10 @@
 
 namespace ZEK::Detail {
 
+// What both registries share: the elements, removal by pointer and access.
 template <class T>
-class IdentifierRegistry {
+class RegistryBase {
 public:
-    // The registered object with the candidate's text, else the candidate,
-    // which is then registered at its place.
-    ConstRCPtr<T> Intern(const RCPtr<T>& candidate)
-    {
-        const WString text = candidate->ToString();
-        const std::uint32_t place = UpperBound(text);
-        if (place > 0) {
-            const RCPtr<T>& before = *mItems.GetAt(place - 1);
-            if (before->ToString() == text)
-                return before;
-        }
-        if (FAILED(mItems.InsertAt(place, candidate)))
-            throw std::bad_alloc();
-        candidate->AdjustInternalReferences(1);
-        return candidate;
-    }
-
     // Takes object out of the registry if it is there. The registry's
     // reference stops counting as internal before it is released.
     void Remove(const T* object)
@@ -61,6 +50,32 @@ public:
         return *mItems.GetAt(index);
     }
 
+protected:
+    RCPtrArray<T, 1, 0> mItems;
+};
+
+template <class T>
+class IdentifierRegistry : public RegistryBase<T> {
+    using RegistryBase<T>::mItems;
+
+public:
+    // The registered object with the candidate's text, else the candidate,
+    // which is then registered at its place.
+    ConstRCPtr<T> Intern(const RCPtr<T>& candidate)
+    {
+        const WString text = candidate->ToString();
+        const std::uint32_t place = UpperBound(text);
+        if (place > 0) {
+            const RCPtr<T>& before = *mItems.GetAt(place - 1);
+            if (before->ToString() == text)
+                return before;
+        }
+        if (FAILED(mItems.InsertAt(place, candidate)))
+            throw std::bad_alloc();
+        candidate->AdjustInternalReferences(1);
+        return candidate;
+    }
+
 private:
     // The first index whose element's text is greater than text.
     std::uint32_t UpperBound(const WString& text) const
@@ -76,8 +91,40 @@ private:
         }
         return low;
     }
-
-    RCPtrArray<T, 1, 0> mItems;
 };
+
+template <class T>
+class CreationOrderRegistry : public RegistryBase<T> {
+    using RegistryBase<T>::mItems;
+
+public:
+    // Appends object, counting the registry's reference as internal.
+    void Append(T* object)
+    {
+        if (FAILED(mItems.InsertAt(mItems.GetCount(), RCPtr<T>(object))))
+            throw std::bad_alloc();
+        object->AdjustInternalReferences(1);
+    }
+
+    // The present elements, each held by snapshot: walks that change
+    // elements (and with that may add or remove registered objects) run over
+    // the snapshot.
+    void Snapshot(RCPtrArray<T, 1, 0>& snapshot) const
+    {
+        if (FAILED(snapshot.Assign(mItems)))
+            throw std::bad_alloc();
+    }
+};
+
+// Whether array holds object (pointer comparison).
+template <class T>
+bool ContainsObject(const RCPtrArray<T, 1, 0>& array, const T* object)
+{
+    for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
+        if (array.GetAt(i)->Get() == object)
+            return true;
+    }
+    return false;
+}
 
 } // namespace ZEK::Detail

@@ -124,4 +124,29 @@ ZEKRESULT LStringTable::SetEntry(const WChar* id, const StringEntry& entry)
     return S_OK;
 }
 
+bool LStringTable::HasEqualEntries(const ConstRCPtr<LStringTable>& other) const
+{
+    if (!other)
+        return false;
+    if (other.Get() == this)
+        return true;
+    const EntryMap& theirs = other->mEntries;
+    if (mEntries.size() != theirs.size())
+        return false;
+    // Both maps are in id order, so equal tables pair up element by element.
+    auto it = theirs.begin();
+    for (const auto& [id, entry] : mEntries) {
+        if (!(id == it->first) || !(entry.help == it->second.help) || entry.texts.size() != it->second.texts.size())
+            return false;
+        auto text = it->second.texts.begin();
+        for (const auto& [locale, value] : entry.texts) {
+            if (locale != text->first || !(value == text->second))
+                return false;
+            ++text;
+        }
+        ++it;
+    }
+    return true;
+}
+
 } // namespace ZEK

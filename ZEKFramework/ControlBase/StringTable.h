@@ -54,6 +54,10 @@ public:
     ZEKRESULT SetEntry(const WChar* id, const StringEntry& entry);
 
     const EntryMap& GetEntries() const { return mEntries; }
+    // Same ids, and per id equal help texts and the same locales with equal
+    // texts (all case-sensitive); the locale settings are not compared. False
+    // for null.
+    bool HasEqualEntries(const ConstRCPtr<LStringTable>& other) const;
 
     std::uint32_t GetCurrentLocale() const { return mCurrentLocale; }
     void SetCurrentLocale(std::uint32_t locale) { mCurrentLocale = locale; }

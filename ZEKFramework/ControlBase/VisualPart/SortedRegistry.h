@@ -3,9 +3,9 @@
 // sorted ascending by the class's own order. The registry's reference on an
 // entry counts as an internal reference of the entry, so the entry's last
 // outside release asks it to leave (its ReleaseCircularReferences calls
-// Remove). Values never change once registered and names change only where
-// the class's order allows it, so the registry never reorders under its
-// entries.
+// Remove). Values never change once registered; a class whose rename could
+// change an entry's place moves the entry (Remove, then Insert) or refuses
+// the rename, so the registry never reorders under its entries.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"

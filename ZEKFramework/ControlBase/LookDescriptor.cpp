@@ -1,0 +1,296 @@
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+
+#include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
+#include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
+#include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
+
+namespace ZEK {
+
+namespace {
+
+using Registry = SortedRegistry<LLookDescriptorBase>;
+
+Registry& TheRegistry()
+{
+    return TheSortedRegistry<LLookDescriptorBase>();
+}
+
+std::uint32_t SortedInsertPosition(const Registry& registry, const LLookDescriptorBase& candidate)
+{
+    return registry.InsertPosition(candidate, [](const LLookDescriptorBase& entry, const LLookDescriptorBase& c) {
+        return entry.IsLessOrSame(ConstRCPtr<LLookDescriptorBase>(&c));
+    });
+}
+
+// Null before non-null; two parts by their own IsLess and IsEqual.
+template <class T>
+int CompareOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
+{
+    if (!mine || !theirs)
+        return mine ? 1 : (theirs ? -1 : 0);
+    if (mine->IsLess(theirs))
+        return -1;
+    return mine->IsEqual(theirs) ? 0 : 1;
+}
+
+template <class T>
+bool EqualOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
+{
+    if (!mine || !theirs)
+        return !mine && !theirs;
+    return mine->IsEqual(theirs) && !mine->IsLess(theirs);
+}
+
+bool IsRegistered(const Registry& registry, const LLookDescriptorBase* base)
+{
+    return static_cast<bool>(registry.FindFirst([&](const LLookDescriptorBase& entry) { return &entry == base; }));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// LLookDescriptorBase
+
+LLookDescriptorBase::LLookDescriptorBase(const WString& name, const ConstRCPtr<LDockedPart>& clientPart,
+                                         const ConstRCPtr<LNonClientList>& nonClientList,
+                                         const ConstRCPtr<LLookTextDescriptor>& text)
+    : mName(name), mClientPart(clientPart), mNonClientList(nonClientList), mText(text)
+{
+}
+
+LLookDescriptorBase::~LLookDescriptorBase() = default;
+
+ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::Create(const WString& name,
+                                                            const ConstRCPtr<LDockedPart>& clientPart,
+                                                            const ConstRCPtr<LNonClientList>& nonClientList,
+                                                            const ConstRCPtr<LLookTextDescriptor>& text)
+{
+    if (name.IsEmpty() || IsGeneratedName(name) || !clientPart)
+        return nullptr;
+    const RCPtr<LLookDescriptorBase> candidate(new LLookDescriptorBase(name, clientPart, nonClientList, text));
+
+    if (const ConstRCPtr<LLookDescriptorBase> named = FindByName(name, false))
+        return named->IsEqual(candidate) ? named : nullptr;
+
+    // A generated base with equal values next to the candidate's place sorts
+    // exactly where the candidate would once it carries the name, so it takes
+    // the name in place and the registry stays sorted.
+    Registry& registry = TheRegistry();
+    const std::uint32_t place = SortedInsertPosition(registry, *candidate);
+    if (const RCPtr<LLookDescriptorBase> generated = registry.NeighbourAt(place, [&](const LLookDescriptorBase& entry) {
+            return IsGeneratedName(entry.mName) && entry.IsEqual(candidate);
+        })) {
+        generated->mName = name;
+        return generated;
+    }
+
+    registry.Insert(place, candidate);
+    return candidate;
+}
+
+ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindOrCreate(const ConstRCPtr<LDockedPart>& clientPart,
+                                                                  const ConstRCPtr<LNonClientList>& nonClientList,
+                                                                  const ConstRCPtr<LLookTextDescriptor>& text)
+{
+    if (!clientPart)
+        return nullptr;
+    // With an empty name the candidate sorts before every base with its values,
+    // so the first of them, whatever its name, is found at the candidate's place.
+    const RCPtr<LLookDescriptorBase> candidate(new LLookDescriptorBase(WString(), clientPart, nonClientList, text));
+
+    Registry& registry = TheRegistry();
+    const std::uint32_t place = SortedInsertPosition(registry, *candidate);
+    if (const RCPtr<LLookDescriptorBase> equal = registry.NeighbourAt(
+            place, [&](const LLookDescriptorBase& entry) { return entry.IsEqual(candidate); }))
+        return equal;
+
+    candidate->mName = WString(u"*") + candidate->ToString();
+    registry.Insert(place, candidate);
+    return candidate;
+}
+
+ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindByName(const WString& name, bool load)
+{
+    if (const RCPtr<LLookDescriptorBase> found =
+            TheRegistry().FindFirst([&](const LLookDescriptorBase& entry) { return entry.mName.IsEqual(name); }))
+        return found;
+    if (load) {
+        if (ISkinFileSource* source = GetSkinFileSource())
+            return source->LoadLook(name);
+    }
+    return nullptr;
+}
+
+std::uint32_t LLookDescriptorBase::GetAllNames(WStringArray& names, bool includeGenerated)
+{
+    names.Clear();
+    const Registry& registry = TheRegistry();
+    const std::uint32_t count = registry.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const WString& name = registry.GetAt(i)->mName;
+        if (includeGenerated || !IsGeneratedName(name))
+            names.Add(name);
+    }
+    if (ISkinFileSource* source = GetSkinFileSource()) {
+        WStringArray stored;
+        source->GetLookNames(stored);
+        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
+            const WString& name = *stored.GetAt(i);
+            if (names.Find(name, true) < 0)
+                names.Add(name);
+        }
+    }
+    ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });
+    return names.GetCount();
+}
+
+ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& newName)
+{
+    if (newName.IsEmpty() || IsGeneratedName(newName))
+        return E_INVALIDARG;
+    WStringArray names;
+    GetAllNames(names, false);
+    if (names.Find(newName, true) >= 0)
+        return E_INVALIDARG;
+
+    const RCPtr<LLookDescriptorBase> base(FindByName(oldName, false));
+    if (!base)
+        return E_FAIL;
+    // The name is the last key of the registry order, so a base whose values
+    // equal another's can change places with it: take it out and put it back
+    // at its new place. The reference held here keeps it alive meanwhile.
+    Registry& registry = TheRegistry();
+    registry.Remove(base.Get());
+    base->mName = newName;
+    registry.Insert(SortedInsertPosition(registry, *base), base);
+    return S_OK;
+}
+
+void LLookDescriptorBase::Register(const RCPtr<LLookDescriptorBase>& base)
+{
+    Registry& registry = TheRegistry();
+    if (!base || IsRegistered(registry, base.Get()))
+        return;
+    registry.Insert(SortedInsertPosition(registry, *base), base);
+}
+
+std::uint32_t LLookDescriptorBase::GetRegistryCount()
+{
+    return TheRegistry().GetCount();
+}
+
+ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::GetRegistryEntry(std::uint32_t index)
+{
+    const Registry& registry = TheRegistry();
+    if (index >= registry.GetCount())
+        return nullptr;
+    return registry.GetAt(index);
+}
+
+void LLookDescriptorBase::SetClientPart(const ConstRCPtr<LDockedPart>& clientPart)
+{
+    mClientPart = clientPart;
+}
+
+void LLookDescriptorBase::SetNonClientList(const ConstRCPtr<LNonClientList>& nonClientList)
+{
+    mNonClientList = nonClientList;
+}
+
+void LLookDescriptorBase::SetText(const ConstRCPtr<LLookTextDescriptor>& text)
+{
+    mText = text;
+}
+
+bool LLookDescriptorBase::IsEqual(const ConstRCPtr<LLookDescriptorBase>& other) const
+{
+    if (!other)
+        return false;
+    return EqualOptional(mClientPart, other->mClientPart) && EqualOptional(mNonClientList, other->mNonClientList) &&
+           EqualOptional(mText, other->mText);
+}
+
+bool LLookDescriptorBase::IsLess(const ConstRCPtr<LLookDescriptorBase>& other) const
+{
+    if (!other)
+        return false;
+    if (const int order = CompareOptional(mClientPart, other->mClientPart); order != 0)
+        return order < 0;
+    if (const int order = CompareOptional(mNonClientList, other->mNonClientList); order != 0)
+        return order < 0;
+    if (const int order = CompareOptional(mText, other->mText); order != 0)
+        return order < 0;
+    return mName < other->mName;
+}
+
+bool LLookDescriptorBase::IsLessOrSame(const ConstRCPtr<LLookDescriptorBase>& other) const
+{
+    if (!other)
+        return false;
+    if (IsEqual(other) && mName.IsEqual(other->mName))
+        return true;
+    return IsLess(other);
+}
+
+WString LLookDescriptorBase::ToString() const
+{
+    WString text = mClientPart ? mClientPart->ToString() : WString();
+    if (mNonClientList)
+        text += WString(u":") + mNonClientList->GetName();
+    if (mText)
+        text += WString(u":") + mText->ToString();
+    return text;
+}
+
+ZEKRESULT LLookDescriptorBase::ReleaseCircularReferences()
+{
+    TheRegistry().Remove(this);
+    return CircularReferencesReleased();
+}
+
+// ---------------------------------------------------------------------------
+// LLookDescriptor
+
+LLookDescriptor::LLookDescriptor(const ConstRCPtr<LLookDescriptorBase>& base) : mBase(base) {}
+
+LLookDescriptor::~LLookDescriptor() = default;
+
+ConstRCPtr<LLookDescriptor> LLookDescriptor::Create(const ConstRCPtr<LLookDescriptorBase>& base)
+{
+    if (!base)
+        return nullptr;
+    return ConstRCPtr<LLookDescriptor>(new LLookDescriptor(base));
+}
+
+ConstRCPtr<LLookDescriptor> LLookDescriptor::Copy(bool withoutParts) const
+{
+    if (!mBase || XmlPendingLook())
+        return nullptr;
+    const RCPtr<LLookDescriptor> copy(new LLookDescriptor(mBase));
+    if (!withoutParts)
+        copy->SetParts(mClientPart, mNonClientList, mText);
+    return copy;
+}
+
+ZEKRESULT LLookDescriptor::SetParts(const ConstRCPtr<LDockedPart>& clientPart,
+                                    const ConstRCPtr<LNonClientList>& nonClientList,
+                                    const ConstRCPtr<LLookTextDescriptor>& text)
+{
+    mClientPart = clientPart;
+    mNonClientList = nonClientList;
+    mText = text;
+    return S_OK;
+}
+
+WString LLookDescriptor::ToString() const
+{
+    return mBase ? mBase->ToString() : WString();
+}
+
+ConstRCPtr<LLookDescriptor>& XmlPendingLook()
+{
+    static ConstRCPtr<LLookDescriptor> pending;
+    return pending;
+}
+
+} // namespace ZEK

@@ -1,0 +1,72 @@
+#include "ZEKFramework/Renderer/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ZEK {
+namespace {
+
+std::string Narrow(const WString& text)
+{
+    return std::string(AString(text).GetString());
+}
+
+TEST(FontTest, SameRequestGivesTheCachedFontWhateverTheCaseOfTheFamily)
+{
+    const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"FontTestSans"), 12.0f, 0);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(LFont::GetFont(WString(u"FontTestSans"), 12.0f, 0).Get(), font.Get());
+    const ConstRCPtr<LFont> upper = LFont::GetFont(WString(u"FONTTESTSANS"), 12.0f, 0);
+    EXPECT_EQ(upper.Get(), font.Get());
+    EXPECT_EQ(Narrow(upper->GetFamily()), "FontTestSans");
+    EXPECT_EQ(font->GetSize(), 12.0f);
+    EXPECT_EQ(font->GetStyle(), 0);
+}
+
+TEST(FontTest, OtherSizeOrStyleGivesAnotherFont)
+{
+    const ConstRCPtr<LFont> plain = LFont::GetFont(WString(u"FontTestSerif"), 12.0f, 0);
+    const ConstRCPtr<LFont> bold = LFont::GetFont(WString(u"FontTestSerif"), 12.0f, 1);
+    const ConstRCPtr<LFont> larger = LFont::GetFont(WString(u"FontTestSerif"), 12.5f, 0);
+    const ConstRCPtr<LFont> other = LFont::GetFont(WString(u"FontTestSerif2"), 12.0f, 0);
+    EXPECT_NE(plain.Get(), bold.Get());
+    EXPECT_NE(plain.Get(), larger.Get());
+    EXPECT_NE(bold.Get(), larger.Get());
+    EXPECT_NE(plain.Get(), other.Get());
+    EXPECT_EQ(bold->GetStyle(), 1);
+    EXPECT_EQ(larger->GetSize(), 12.5f);
+}
+
+TEST(FontTest, UniqueIdsCountTheFontsMade)
+{
+    // A family of its own on every run, so that repeated runs make new fonts.
+    static int run = 0;
+    const WString family = WString::Format(u"FontTestIds%d", ++run);
+    const std::uint32_t before = LFont::GetCacheCount();
+    const ConstRCPtr<LFont> first = LFont::GetFont(family, 9.0f, 2);
+    const ConstRCPtr<LFont> second = LFont::GetFont(family, 9.0f, 4);
+    // Fonts are never removed, so a font's id is its place in creation order.
+    EXPECT_EQ(LFont::GetUniqueID(first), static_cast<std::int32_t>(before + 1));
+    EXPECT_EQ(LFont::GetUniqueID(second), static_cast<std::int32_t>(before + 2));
+    EXPECT_EQ(LFont::GetUniqueID(LFont::GetFont(WString::Format(u"fonttestids%d", run), 9.0f, 2)), LFont::GetUniqueID(first));
+    EXPECT_EQ(LFont::GetCacheCount(), before + 2);
+    EXPECT_EQ(LFont::GetUniqueID(nullptr), 0);
+}
+
+TEST(FontTest, FontOutlivesItsHoldersWithItsId)
+{
+    std::int32_t id = 0;
+    const LFont* address = nullptr;
+    {
+        const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"FontTestKept"), 30.0f, 8);
+        id = LFont::GetUniqueID(font);
+        address = font.Get();
+    }
+    const ConstRCPtr<LFont> again = LFont::GetFont(WString(u"FontTestKept"), 30.0f, 8);
+    EXPECT_EQ(again.Get(), address);
+    EXPECT_EQ(LFont::GetUniqueID(again), id);
+}
+
+} // namespace
+} // namespace ZEK
