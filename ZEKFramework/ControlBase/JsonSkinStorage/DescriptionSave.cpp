@@ -1,0 +1,142 @@
+#include "ZEKFramework/ControlBase/JsonSkinStorage/DescriptionSave.h"
+
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinWriter.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace ZEK {
+
+namespace {
+
+constexpr char16_t kHeaderFileName[] = u"StringTables.h";
+
+bool IsIdCharacter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'-';
+}
+
+// The id as a C string literal body: quotes and backslashes escaped.
+std::string EscapeLiteral(const std::string& text)
+{
+    std::string result;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+std::filesystem::path ToFsPath(const WString& path)
+{
+    std::string text = ToUtf8(path);
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    return std::filesystem::path(text);
+}
+
+} // namespace
+
+ZEKRESULT BuildStringTablesHeader(const std::set<WString>& ids, std::string& text)
+{
+    text.clear();
+    int width = 0;
+    for (const WString& id : ids) {
+        for (int i = 0; i < id.GetLength(); ++i) {
+            if (!IsIdCharacter(id.GetAt(i)))
+                return E_FAIL;
+        }
+        if (id.GetLength() > width)
+            width = id.GetLength();
+    }
+
+    const std::string slashes(90, '/');
+    std::string header;
+    header += slashes + "\n";
+    header += "// This file is created by Brevisk as part of the build of an ZEKFramework Application.\n";
+    header += "// Don't modify this file. All modifications will be lost during the build process.\n";
+    header += slashes + "\n";
+    header += "\n";
+    header += "#ifndef APPLICATION_STRINGTABLES_H\n";
+    header += "#define APPLICATION_STRINGTABLES_H\n";
+    header += "\n";
+    header += "using StringID = const _TCHAR * const;\n";
+    header += "\n";
+    for (const WString& id : ids) {
+        const std::string utf8 = ToUtf8(id);
+        std::string identifier = utf8;
+        for (char& c : identifier) {
+            if (c == '.' || c == '-')
+                c = '_';
+        }
+        const std::string literal = EscapeLiteral(utf8);
+        std::vector<char> line(identifier.size() + literal.size() + static_cast<std::size_t>(width) + 64);
+        std::snprintf(line.data(), line.size(), "StringID SID_%-*s = _T(\"%s\");\n", width, identifier.c_str(),
+                      literal.c_str());
+        header += line.data();
+    }
+    header += "\n";
+    header += "#endif //!APPLICATION_STRINGTABLES_H\n";
+    text = std::move(header);
+    return S_OK;
+}
+
+ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& application)
+{
+    std::set<WString> ids;
+    if (application)
+        application->CollectStringTableIds(ids);
+
+    const WString folder = SkinUtils::GetGeneratedCodeFolder();
+    if (folder.IsEmpty())
+        return E_FAIL;
+    std::string text;
+    if (FAILED(BuildStringTablesHeader(ids, text)))
+        return E_FAIL;
+
+    const std::filesystem::path folderPath = ToFsPath(folder);
+    if (!std::filesystem::exists(folderPath))
+        std::filesystem::create_directories(folderPath);
+
+    const WString path = folder + WString(u"/") + WString(kHeaderFileName);
+    const std::filesystem::path filePath = ToFsPath(path);
+    std::error_code error;
+    if (std::filesystem::exists(filePath, error)) {
+        std::ifstream stream(filePath, std::ios::binary);
+        if (!stream)
+            return E_FAIL;
+        const std::string current((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        if (stream.bad())
+            return E_FAIL;
+        if (current == text)
+            return S_FALSE;
+    }
+    try {
+        JsonSkinWriter::WriteTextFile(path, text.data(), text.size());
+    } catch (const std::runtime_error&) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+ZEKRESULT SaveApplicationDescription(const ConstRCPtr<LApplicationDescriptor>& application, const WString& folder,
+                                     const WString& descriptionName)
+{
+    const ZEKRESULT result = JsonSkinWriter::SaveApplicationFile(application, folder, descriptionName, true);
+    if (FAILED(result))
+        return result;
+    return WriteStringTablesHeader(application);
+}
+
+} // namespace ZEK

@@ -1,0 +1,292 @@
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
+
+#include <cstdio>
+
+namespace ZEK {
+
+namespace {
+
+// One table of enumeration texts: the text at index i has the code i.
+template <std::size_t N>
+int FindText(const char* const (&texts)[N], const std::string& text)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == texts[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <std::size_t N>
+const char* TextOf(const char* const (&texts)[N], std::int32_t code)
+{
+    return code >= 0 && static_cast<std::size_t>(code) < N ? texts[code] : nullptr;
+}
+
+const char* const kColorizerTypeTexts[] = {"solid", "linearGradient", "radialGradient"};
+const char* const kResizeTypeTexts[] = {"stretch", "tile", "center"};
+const char* const kComponentStorageTexts[] = {"external", "internal"};
+const char* const kTextOverflowTexts[] = {"clip", "expand", "wrap"};
+const char* const kCreateParamTypeTexts[] = {"bool", "integer", "real", "string"};
+
+constexpr char16_t kParentText[] = u"parent";
+constexpr char16_t kClientText[] = u"client";
+constexpr char16_t kSelfText[] = u"self";
+constexpr char16_t kChildrenText[] = u"children";
+constexpr char16_t kWidthPrefix[] = u"~WID~";
+constexpr char16_t kHeightPrefix[] = u"~HGT~";
+constexpr char16_t kPositionPrefix[] = u"~POS~";
+constexpr int kPrefixLength = 5;
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The float nearest to 1/255: 255 gives exactly 1.0.
+constexpr float kChannelScale = 0.003921569f;
+
+} // namespace
+
+void JsonTypeError(const std::string& text, int id)
+{
+    throw nlohmann::json::type_error::create(id, text, static_cast<const nlohmann::json*>(nullptr));
+}
+
+std::int32_t ColorizerTypeFromText(const std::string& text)
+{
+    const int code = FindText(kColorizerTypeTexts, text);
+    if (code < 0)
+        JsonTypeError("unexpected color type: " + text);
+    return code;
+}
+
+const char* ColorizerTypeToText(std::int32_t code)
+{
+    return TextOf(kColorizerTypeTexts, code);
+}
+
+std::int32_t ResizeTypeFromText(const std::string& text)
+{
+    const int code = FindText(kResizeTypeTexts, text);
+    if (code < 0)
+        JsonTypeError("unexpected resize type: " + text);
+    return code;
+}
+
+const char* ResizeTypeToText(std::int32_t code)
+{
+    return TextOf(kResizeTypeTexts, code);
+}
+
+std::int32_t ComponentStorageFromText(const std::string& text)
+{
+    const int code = FindText(kComponentStorageTexts, text);
+    if (code < 0)
+        JsonTypeError("unexpected component storage type: " + text);
+    return code;
+}
+
+const char* ComponentStorageToText(std::int32_t code)
+{
+    return TextOf(kComponentStorageTexts, code);
+}
+
+std::int32_t TextOverflowFromText(const std::string& text)
+{
+    const int code = FindText(kTextOverflowTexts, text);
+    if (code < 0)
+        JsonTypeError("unexpected text overflow type value");
+    return code;
+}
+
+const char* TextOverflowToText(std::int32_t code)
+{
+    return TextOf(kTextOverflowTexts, code);
+}
+
+std::int32_t CreateParamTypeFromText(const std::string& text)
+{
+    const int code = FindText(kCreateParamTypeTexts, text);
+    if (code < 0)
+        JsonTypeError("unexpected create param type value");
+    return code;
+}
+
+const char* CreateParamTypeToText(std::int32_t code)
+{
+    return TextOf(kCreateParamTypeTexts, code);
+}
+
+void PositionReferenceFromText(const WString& text, std::int32_t& kind, WString& name)
+{
+    name.Empty();
+    if (text == kParentText) {
+        kind = 0;
+    } else if (text == kClientText) {
+        kind = 1;
+    } else {
+        kind = 2;
+        name = text;
+    }
+}
+
+bool PositionReferenceToText(std::int32_t kind, const WString& name, WString& text)
+{
+    switch (kind) {
+    case 0:
+        text = kParentText;
+        return true;
+    case 1:
+        text = kClientText;
+        return true;
+    case 2:
+        text = name;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SizeReferenceFromText(const WString& text, std::int32_t& kind, WString& name)
+{
+    name.Empty();
+    if (text == kParentText) {
+        kind = 0;
+    } else if (text == kClientText) {
+        kind = 1;
+    } else if (text == kSelfText) {
+        kind = 2;
+    } else if (text.StartsWith(WString(kWidthPrefix))) {
+        kind = 4;
+        name = text.Mid(kPrefixLength);
+    } else if (text.StartsWith(WString(kHeightPrefix))) {
+        kind = 5;
+        name = text.Mid(kPrefixLength);
+    } else if (text.StartsWith(WString(kPositionPrefix))) {
+        kind = 3;
+        name = text.Mid(kPrefixLength);
+    } else {
+        kind = 3;
+        name = text;
+    }
+}
+
+bool SizeReferenceToText(std::int32_t kind, const WString& name, WString& text)
+{
+    switch (kind) {
+    case 0:
+        text = kParentText;
+        return true;
+    case 1:
+        text = kClientText;
+        return true;
+    case 2:
+        text = kSelfText;
+        return true;
+    case 3:
+        text = name;
+        return true;
+    case 4:
+        text = WString(kWidthPrefix) + name;
+        return true;
+    case 5:
+        text = WString(kHeightPrefix) + name;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SizeLimitReferenceFromText(const WString& text, bool& named, WString& name)
+{
+    if (text == kSelfText) {
+        named = false;
+        name.Empty();
+    } else if (text == kChildrenText) {
+        named = true;
+        name = JsonNames::ChildrenReferenceName();
+    } else {
+        named = true;
+        name = text;
+    }
+}
+
+WString SizeLimitReferenceToText(bool named, const WString& name)
+{
+    if (!named)
+        return WString(kSelfText);
+    if (name == JsonNames::ChildrenReferenceName())
+        return WString(kChildrenText);
+    return name;
+}
+
+ColorT<float> ColorFromText(const std::string& text)
+{
+    if (text.empty() || text[0] != '#')
+        JsonTypeError("color must start with '#'");
+    // At most eight hexadecimal digits after "#"; reading stops at the first other character.
+    std::uint32_t v = 0;
+    for (std::size_t i = 1; i < text.size() && i <= 8; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0)
+            break;
+        v = (v << 4) | static_cast<std::uint32_t>(digit);
+    }
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    std::uint32_t alpha = 0;
+    switch (text.size()) {
+    case 9:
+        red = v >> 24;
+        green = (v >> 16) & 255;
+        blue = (v >> 8) & 255;
+        alpha = v & 255;
+        break;
+    case 7:
+        red = (v >> 16) & 255;
+        green = (v >> 8) & 255;
+        blue = v & 255;
+        break;
+    case 3:
+        alpha = v;
+        break;
+    default:
+        JsonTypeError("unexpected color length", 399);
+    }
+    return ColorT<float>(static_cast<float>(red) * kChannelScale, static_cast<float>(green) * kChannelScale,
+                         static_cast<float>(blue) * kChannelScale, static_cast<float>(alpha) * kChannelScale);
+}
+
+std::string ColorToText(const ColorT<float>& color)
+{
+    const std::uint32_t argb = color.ToARGB();
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", static_cast<unsigned>((argb >> 16) & 255),
+                  static_cast<unsigned>((argb >> 8) & 255), static_cast<unsigned>(argb & 255),
+                  static_cast<unsigned>(argb >> 24));
+    return text;
+}
+
+std::string ToUtf8(const WString& text)
+{
+    const AString narrow = text.ToNarrow();
+    return std::string(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength()));
+}
+
+WString FromUtf8(const std::string& text)
+{
+    WString wide;
+    const std::size_t limit = static_cast<std::size_t>(WString::kUnlimited);
+    wide.AssignNarrow(text.data(), static_cast<int>(text.size() < limit ? text.size() : limit));
+    return wide;
+}
+
+} // namespace ZEK

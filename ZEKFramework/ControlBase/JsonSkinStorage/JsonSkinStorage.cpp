@@ -1,0 +1,942 @@
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlIdentifier.h"
+#include "ZEKFramework/ControlBase/CreateParamTable.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/ControlBase/LookTextDescriptor.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
+#include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
+#include "ZEKFramework/Utilities/FileOrResource.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include "Platform/File.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace ZEK {
+
+namespace {
+
+using json = nlohmann::json;
+namespace Keys = JsonKeys;
+
+// Controls inside controls (internal or from external files) deeper than this
+// fail the load; real descriptions nest a handful of levels.
+constexpr std::uint32_t kMaxControlNesting = 64;
+
+const WString& ResourceFolder()
+{
+    static const WString folder(u"::");
+    return folder;
+}
+
+const WString& JsonResourceType()
+{
+    static const WString type(u"ZEKJSON");
+    return type;
+}
+
+bool IsResourceFolder(const WString& folder)
+{
+    return folder == ResourceFolder();
+}
+
+bool IsGeneratedName(const WString& name)
+{
+    return !name.IsEmpty() && name.GetAt(0) == u'*';
+}
+
+// folder + "/" + name; empty for an empty folder or a name that could leave
+// the folder, so that nothing is looked for at the file-system root or above.
+WString JoinPath(const WString& folder, const WString& name)
+{
+    if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
+        return WString();
+    WString path(folder);
+    if (!File::HasTrailingSeparator(folder))
+        path += WString(u"/");
+    path += name;
+    return path;
+}
+
+// folder + "/" + subFolder + "/" + name (subFolder may hold "/" itself).
+WString JoinPath(const WString& folder, const WString& subFolder, const WString& name)
+{
+    if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
+        return WString();
+    WString path(folder);
+    if (!File::HasTrailingSeparator(folder))
+        path += WString(u"/");
+    path += subFolder;
+    path += WString(u"/");
+    path += name;
+    return path;
+}
+
+// The file system's plain existence test: a file or a folder.
+bool PathExists(const WString& path)
+{
+    return !path.IsEmpty() && (File::Exists(path) || File::IsDirectory(path));
+}
+
+// The first candidate that exists, else the empty string.
+WString FirstExisting(std::initializer_list<WString> candidates)
+{
+    for (const WString& candidate : candidates)
+        if (PathExists(candidate))
+            return candidate;
+    return WString();
+}
+
+WString ReadString(const json& value)
+{
+    return value.get<WString>();
+}
+
+WString ReadString(const json& object, const std::string& key)
+{
+    return object.at(key).get<WString>();
+}
+
+// A file name from the document; a zero character in it counts as an
+// unusable name (the wide conversion would cut it off silently).
+WString ReadFileName(const json& value)
+{
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.find('\0') != std::string::npos)
+        return WString(u"\\");
+    return FromUtf8(text);
+}
+
+json ParseDocument(const std::vector<std::uint8_t>& bytes)
+{
+    return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+}
+
+void RequireArray(const json& value)
+{
+    if (!value.is_array())
+        JsonTypeError("array expected");
+}
+
+} // namespace
+
+// Marks one control skin as being read while the scope lasts.
+class JsonSkinStorage::ReadingGuard {
+public:
+    ReadingGuard(std::set<ControlSkinKey>& reading, const ControlSkinKey& key, std::uint32_t& depth)
+        : mReading(reading), mDepth(depth)
+    {
+        if (mDepth >= kMaxControlNesting || !mReading.insert(key).second)
+            JsonTypeError("failed to load control skin");
+        mKey = key;
+        ++mDepth;
+    }
+    ReadingGuard(const ReadingGuard&) = delete;
+    ReadingGuard& operator=(const ReadingGuard&) = delete;
+    ~ReadingGuard()
+    {
+        mReading.erase(mKey);
+        --mDepth;
+    }
+
+private:
+    std::set<ControlSkinKey>& mReading;
+    std::uint32_t& mDepth;
+    ControlSkinKey mKey;
+};
+
+std::vector<std::uint8_t> ReadWholeFile(const WString& path)
+{
+    const std::string nativePath = Platform::ToNativePath(AString(path).GetString());
+    std::ifstream stream(nativePath, std::ios::binary | std::ios::ate);
+    if (!stream.is_open())
+        throw std::runtime_error("failed to read file");
+    const std::streamoff length = stream.tellg();
+    if (length < 0)
+        throw std::runtime_error("failed to read file");
+    stream.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    if (length > 0)
+        stream.read(reinterpret_cast<char*>(bytes.data()), length);
+    const bool failed = stream.fail() || stream.bad();
+    stream.close();
+    if (failed || stream.fail())
+        throw std::runtime_error("failed to read file");
+    return bytes;
+}
+
+JsonSkinStorage::JsonSkinStorage(const WString& folder, const json& document, ExternalControlMap& externals)
+    : mFolder(folder), mDocument(document), mExternals(externals)
+{}
+
+JsonSkinStorage::~JsonSkinStorage() = default;
+
+// ---------------------------------------------------------------------------
+// Load entries and paths
+
+ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor>& descriptor,
+                                               ControlDictionary& controls, const WString& folder, const WString& name)
+{
+    const WString path = ResolveApplicationPath(folder, name);
+    std::vector<std::uint8_t> bytes;
+    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), bytes)))
+        return E_FAIL;
+    try {
+        const json document = ParseDocument(bytes);
+        ExternalControlMap externals;
+        JsonSkinStorage reader(folder, document, externals);
+        ConstRCPtr<LApplicationDescriptor> result = reader.ReadApplication();
+        descriptor = result;
+        controls.swap(reader.mControls);
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const WString& folder,
+                                           const WString& fileName)
+{
+    const WString path = ResolveAppSkinPath(folder, fileName);
+    std::vector<std::uint8_t> bytes;
+    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), bytes)))
+        return E_FAIL;
+    try {
+        const json document = ParseDocument(bytes);
+        const WString skinName = File::RemoveExtension(File::GetFileName(fileName));
+        ExternalControlMap externals;
+        JsonSkinStorage reader(folder, document, externals);
+        ConstRCPtr<LAppSkin> result = reader.ReadAppSkinFile(skinName);
+        appSkin = result;
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin, const WString& folder,
+                                               const WString& className, const WString& skinName,
+                                               const WStringArray& suffixes, ExternalControlMap& externals)
+{
+    WString path;
+    SkinUtils::FindControlSkinFile(path, className, skinName, suffixes);
+    if (!File::Exists(path))
+        return E_FAIL;
+
+    const ControlSkinKey key(className, skinName, suffixes);
+    if (const auto found = externals.controls.find(key); found != externals.controls.end()) {
+        RCPtr<LSkinDescriptor> copy(found->second->Duplicate(WString(), false));
+        copy->SetStoredExternally(found->second->IsStoredExternally());
+        skin = copy;
+        return S_OK;
+    }
+    // A file that is being read further up names itself (directly or through
+    // other files): treat it as missing, the caller falls back to the table.
+    if (externals.loading.count(key) != 0)
+        return E_FAIL;
+
+    try {
+        const ReadingGuard guard(externals.loading, key, externals.depth);
+        const json document = ParseDocument(ReadWholeFile(path));
+        JsonSkinStorage reader(folder, document, externals);
+        RCPtr<LSkinDescriptor> result(reader.ReadExternalControl(className, skinName));
+        result->SetStoredExternally(true);
+        externals.controls.emplace(key, result);
+        skin = result;
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+WString JsonSkinStorage::ResolveApplicationPath(const WString& folder, const WString& name)
+{
+    if (!SkinUtils::IsPlainFileName(name))
+        return WString();
+    if (IsResourceFolder(folder))
+        return ResourceFolder() + name;
+    return FirstExisting({JoinPath(folder, name), JoinPath(folder, JsonNames::AppSkinsFolder(), name)});
+}
+
+WString JsonSkinStorage::ResolveAppSkinPath(const WString& folder, const WString& name)
+{
+    if (!SkinUtils::IsPlainFileName(name))
+        return WString();
+    if (IsResourceFolder(folder))
+        return ResourceFolder() + name;
+    return FirstExisting({JoinPath(folder, name), JoinPath(folder, JsonNames::AppSkinsFolder(), name),
+                          JoinPath(folder, JsonNames::SharedSkinsFolder(), name)});
+}
+
+WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& fileName)
+{
+    if (!SkinUtils::IsPlainFileName(fileName))
+        return WString();
+    if (IsResourceFolder(folder))
+        return ResourceFolder() + fileName;
+    return FirstExisting({JoinPath(folder, fileName), JoinPath(folder, JsonNames::ImagesFolder(), fileName),
+                          JoinPath(folder, JsonNames::SharedImagesFolder(), fileName)});
+}
+
+// ---------------------------------------------------------------------------
+// Shared tables
+
+void JsonSkinStorage::ReadSharedTables()
+{
+    mDictionaries.ClearNameDictionaries();
+    if (!mDocument.is_object())
+        return;
+    if (mDocument.contains(Keys::Document::kColorizers))
+        ReadColorizers(mDocument.at(Keys::Document::kColorizers));
+    if (mDocument.contains(Keys::Document::kParts))
+        ReadParts(mDocument.at(Keys::Document::kParts));
+    if (mDocument.contains(Keys::Document::kNonClientLists))
+        ReadNonClientLists(mDocument.at(Keys::Document::kNonClientLists));
+    if (mDocument.contains(Keys::Document::kLooks))
+        ReadLooks(mDocument.at(Keys::Document::kLooks));
+    if (mDocument.contains(Keys::Document::kControls))
+        ReadControls(mDocument.at(Keys::Document::kControls));
+}
+
+void JsonSkinStorage::ReadColorizers(const json& table)
+{
+    RequireArray(table);
+    for (const json& element : table)
+        mDictionaries.colorizers.insert(ReadColorizer(element));
+}
+
+void JsonSkinStorage::ReadParts(const json& table)
+{
+    RequireArray(table);
+    for (const json& element : table)
+        mDictionaries.parts.insert(ReadPart(element));
+}
+
+void JsonSkinStorage::ReadNonClientLists(const json& table)
+{
+    RequireArray(table);
+    for (const json& element : table)
+        mDictionaries.nonClientLists.insert(ReadNonClientList(element));
+}
+
+void JsonSkinStorage::ReadLooks(const json& table)
+{
+    RequireArray(table);
+    for (const json& element : table)
+        mDictionaries.looks.insert(ReadLook(element));
+}
+
+void JsonSkinStorage::ReadControls(const json& table)
+{
+    RequireArray(table);
+    for (const json& element : table) {
+        const ConstRCPtr<LSkinDescriptor> skin = ReadControl(element);
+        mControls.emplace(ControlSkinKey(skin->GetClassName(), skin->GetSkinName()), skin);
+    }
+}
+
+JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const json& object)
+{
+    ColorizerRecord record;
+    record.type = ColorizerTypeFromText(object.at(Keys::Colorizer::kType).get_ref<const std::string&>());
+    record.color = object.at(Keys::Colorizer::kColor).get<ColorT<float>>();
+    if (record.type == LColorizer::kLinearGradient || record.type == LColorizer::kRadialGradient) {
+        TryGetOptional(object, Keys::Colorizer::kGradientEndColor, record.endColor);
+        TryGetOptional(object, Keys::Colorizer::kGradientStartX, record.startX);
+        TryGetOptional(object, Keys::Colorizer::kGradientStartY, record.startY);
+        TryGetOptional(object, Keys::Colorizer::kGradientEndX, record.endX);
+        TryGetOptional(object, Keys::Colorizer::kGradientEndY, record.endY);
+    }
+    return record;
+}
+
+std::pair<WString, ConstRCPtr<LColorizer>> JsonSkinStorage::ReadColorizer(const json& object) const
+{
+    const WString name = ReadString(object, Keys::Colorizer::kName);
+    ColorizerRecord record = ReadColorizerValues(object);
+    record.name = name;
+    return {name, MakeColorizer(record)};
+}
+
+// The keys and error texts of a part's image or of its mask.
+struct JsonSkinStorage::ImageKeys {
+    const std::string& file;
+    const std::string& x;
+    const std::string& y;
+    const char* emptyText;
+    const char* missingText;
+};
+
+// The default (empty) location without the file key; else the resolved file
+// with its left and top and the part's size.
+LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const ImageKeys& keys, std::int32_t width,
+                                                  std::int32_t height) const
+{
+    LImageLocation location;
+    if (!object.contains(keys.file))
+        return location;
+    const WString file = ReadFileName(object.at(keys.file));
+    if (file.IsEmpty())
+        JsonTypeError(keys.emptyText);
+    location.name = ResolveImagePath(mFolder, file);
+    if (location.name.IsEmpty())
+        JsonTypeError(keys.missingText);
+    location.x = object.at(keys.x).get<std::int32_t>();
+    location.y = object.at(keys.y).get<std::int32_t>();
+    location.width = width;
+    location.height = height;
+    return location;
+}
+
+namespace {
+
+// Radial gradients are drawn as their solid colour.
+std::int32_t FactoryColorizerType(std::int32_t type)
+{
+    return type == LColorizer::kRadialGradient ? LColorizer::kSolid : type;
+}
+
+} // namespace
+
+ConstRCPtr<LColorizer> JsonSkinStorage::MakeColorizer(const ColorizerRecord& record)
+{
+    ConstRCPtr<LColorizer> colorizer;
+    if (!IsGeneratedName(record.name))
+        colorizer = LColorizer::GetOrCreate(record.name, record.color, FactoryColorizerType(record.type),
+                                            record.endColor, record.startX, record.startY, record.endX, record.endY);
+    if (!colorizer)
+        colorizer = MakeGeneratedColorizer(record);
+    return colorizer;
+}
+
+ConstRCPtr<LColorizer> JsonSkinStorage::MakeGeneratedColorizer(const ColorizerRecord& record)
+{
+    return LColorizer::GetGenerated(record.color, FactoryColorizerType(record.type), record.endColor, record.startX,
+                                    record.startY, record.endX, record.endY);
+}
+
+std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(const json& object) const
+{
+    const WString name = ReadString(object, Keys::Part::kName);
+    const std::int32_t width = object.at(Keys::Part::kWidth).get<std::int32_t>();
+    const std::int32_t height = object.at(Keys::Part::kHeight).get<std::int32_t>();
+    const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string&>());
+
+    const LImageLocation image =
+        ReadImageLocation(object,
+                          {Keys::Part::kImageFile, Keys::Part::kImageLocX, Keys::Part::kImageLocY,
+                           "'imageFile' is defined but empty", "image file could not be found"},
+                          width, height);
+
+    ConstRCPtr<LColorizer> colorizer;
+    if (object.contains(Keys::Part::kColorizer)) {
+        const auto found = mDictionaries.colorizers.find(ReadString(object, Keys::Part::kColorizer));
+        if (found == mDictionaries.colorizers.end())
+            JsonTypeError("colorizer not found");
+        colorizer = found->second;
+    }
+    if (!colorizer && image.name.IsEmpty())
+        JsonTypeError("neither 'colorizer' nor 'imageFile' is defined");
+
+    float alphaModifier = 1.0f;
+    TryGetOptional(object, Keys::Part::kColorizerAlphaMod, alphaModifier);
+
+    const LImageLocation mask = ReadImageLocation(object,
+                                                  {Keys::Part::kMaskFile, Keys::Part::kMaskLocX, Keys::Part::kMaskLocY,
+                                                   "'maskFile' is defined but empty", "mask file could not be found"},
+                                                  width, height);
+
+    ConstRCPtr<LVisualPartDescriptor> part;
+    const bool generated = IsGeneratedName(name);
+    if (!image.name.IsEmpty()) {
+        if (!generated)
+            part = LVisualPartDescriptor::GetOrCreate(name, image, resize, colorizer, alphaModifier, mask);
+        if (!part)
+            part = LVisualPartDescriptor::GetGeneratedForImage(image, resize, colorizer, alphaModifier, mask);
+    } else {
+        if (!generated)
+            part = LVisualPartDescriptor::GetOrCreateFill(name, colorizer, width, height, resize, alphaModifier, mask);
+        if (!part)
+            part = LVisualPartDescriptor::GetGeneratedForFill(colorizer, width, height, resize, alphaModifier, mask);
+    }
+    return {name, part};
+}
+
+std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientList(const json& object) const
+{
+    const WString name = ReadString(object, Keys::NonClientList::kName);
+    const json& parts = object.at(Keys::NonClientList::kParts);
+    RequireArray(parts);
+
+    LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.size()));
+    for (const json& element : parts) {
+        const auto found = mDictionaries.parts.find(ReadString(element, Keys::DockedPart::kName));
+        if (found == mDictionaries.parts.end())
+            JsonTypeError("part not found");
+
+        DockPlacement placement;
+        const struct {
+            const std::string& key;
+            std::int32_t bit;
+            std::int32_t& offset;
+        } offsets[] = {{Keys::DockedPart::kOffsetLeft, 1, placement.offsetLeft},
+                       {Keys::DockedPart::kOffsetTop, 2, placement.offsetTop},
+                       {Keys::DockedPart::kOffsetRight, 4, placement.offsetRight},
+                       {Keys::DockedPart::kOffsetBottom, 8, placement.offsetBottom}};
+        for (const auto& offset : offsets)
+            if (TryGetOptional(element, offset.key, offset.offset))
+                placement.edges |= offset.bit;
+        std::int32_t size = 0;
+        if (TryGetOptional(element, Keys::DockedPart::kWidth, size) && size > 0)
+            placement.width = size;
+        size = 0;
+        if (TryGetOptional(element, Keys::DockedPart::kHeight, size) && size > 0)
+            placement.height = size;
+
+        dockedParts.Add(LDockedPart::GetOrCreate(found->second, placement));
+    }
+
+    ConstRCPtr<LNonClientList> list;
+    if (!IsGeneratedName(name))
+        list = LNonClientList::GetOrCreate(name, dockedParts);
+    if (!list)
+        list = LNonClientList::GetGenerated(dockedParts);
+    return {name, list};
+}
+
+std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const json& object) const
+{
+    const WString name = ReadString(object, Keys::Look::kName);
+
+    const json& client = object.at(Keys::Look::kClientPart);
+    const auto clientFound = mDictionaries.parts.find(ReadString(client, Keys::ClientPart::kName));
+    if (clientFound == mDictionaries.parts.end())
+        JsonTypeError("part not found");
+    DockPlacement placement;
+    placement.edges = 15;
+    placement.offsetLeft = client.at(Keys::ClientPart::kOffsetLeft).get<std::int32_t>();
+    placement.offsetTop = client.at(Keys::ClientPart::kOffsetTop).get<std::int32_t>();
+    placement.offsetRight = client.at(Keys::ClientPart::kOffsetRight).get<std::int32_t>();
+    placement.offsetBottom = client.at(Keys::ClientPart::kOffsetBottom).get<std::int32_t>();
+    const ConstRCPtr<LDockedPart> clientPart = LDockedPart::GetOrCreate(clientFound->second, placement);
+
+    ConstRCPtr<LNonClientList> nonClientList;
+    if (object.contains(Keys::Look::kNonClientList)) {
+        const auto found = mDictionaries.nonClientLists.find(ReadString(object, Keys::Look::kNonClientList));
+        if (found == mDictionaries.nonClientLists.end())
+            JsonTypeError("non-client list not found");
+        nonClientList = found->second;
+    }
+
+    ConstRCPtr<LLookTextDescriptor> text;
+    if (object.contains(Keys::Look::kText)) {
+        const LookTextRecord record = object.at(Keys::Look::kText).get<LookTextRecord>();
+        const auto found = mDictionaries.parts.find(record.part);
+        if (found == mDictionaries.parts.end())
+            JsonTypeError("text foreground client part not found");
+        LookTextPlacement textPlacement;
+        textPlacement.xRelStart = record.xRelOffset[0];
+        textPlacement.xAbsStart = record.xAbsOffset[0];
+        textPlacement.xRelEnd = record.xRelOffset[1];
+        textPlacement.xAbsEnd = record.xAbsOffset[1];
+        textPlacement.xAlignment = record.xAlignment;
+        textPlacement.yRelStart = record.yRelOffset[0];
+        textPlacement.yAbsStart = record.yAbsOffset[0];
+        textPlacement.yRelEnd = record.yRelOffset[1];
+        textPlacement.yAbsEnd = record.yAbsOffset[1];
+        textPlacement.yAlignment = record.yAlignment;
+        text = LLookTextDescriptor::Create(textPlacement, found->second, nullptr);
+    }
+
+    ConstRCPtr<LLookDescriptorBase> base;
+    if (!IsGeneratedName(name))
+        base = LLookDescriptorBase::Create(name, clientPart, nonClientList, text);
+    if (!base)
+        base = LLookDescriptorBase::FindOrCreate(clientPart, nonClientList, text);
+    return {name, LLookDescriptor::Create(base)};
+}
+
+ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
+{
+    RequireArray(names);
+    RCPtr<LookList> list(new LookList(0, static_cast<std::uint32_t>(names.size())));
+    for (const json& element : names) {
+        if (element.is_null()) {
+            list->Add(RCPtr<LLookDescriptor>());
+            continue;
+        }
+        const auto found = mDictionaries.looks.find(ReadString(element));
+        if (found == mDictionaries.looks.end())
+            JsonTypeError("look not found");
+        list->Add(RCPtr<LLookDescriptor>(found->second));
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// Application and skins
+
+ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
+{
+    ReadSharedTables();
+
+    // value() on anything but an object raises the library's type error.
+    const WString name = FromUtf8(mDocument.value(Keys::Document::kName, std::string("Application")));
+
+    LApplicationDescriptor::LocaleList locales;
+    if (mDocument.contains(Keys::Document::kLocales))
+        for (const json& locale : mDocument.at(Keys::Document::kLocales))
+            locales.Add(locale.get<std::uint32_t>());
+
+    LApplicationDescriptor::AppSkinList skins;
+    if (mDocument.contains(Keys::Document::kSkins))
+        ReadAppSkins(mDocument.at(Keys::Document::kSkins), skins);
+
+    bool hasFrameworkSkin = false;
+    for (std::uint32_t i = 0; i < skins.GetCount(); ++i)
+        hasFrameworkSkin = hasFrameworkSkin || (*skins.GetAt(i))->GetName().name == JsonNames::FrameworkSkinningName();
+    if (!hasFrameworkSkin) {
+        ConstRCPtr<LAppSkin> frameworkSkin;
+        if (SUCCEEDED(LoadAppSkinFile(frameworkSkin, mFolder,
+                                      JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())))
+            skins.Add(RCPtr<LAppSkin>(frameworkSkin));
+    }
+
+    RCPtr<LApplicationDescriptor> descriptor(LApplicationDescriptor::Create(name, skins));
+    if (locales.GetCount() == 0)
+        locales.Add(LStringTable::kEnglish);
+    descriptor->SetLocales(locales);
+    return descriptor;
+}
+
+void JsonSkinStorage::ReadAppSkins(const json& skins, RCPtrArray<LAppSkin, 1, 0>& out)
+{
+    RequireArray(skins);
+    for (const json& element : skins) {
+        // A skin whose application-skin file cannot be loaded is left out:
+        // the model expects every entry of the list to be a skin.
+        if (const ConstRCPtr<LAppSkin> skin = ReadAppSkin(element))
+            out.Add(RCPtr<LAppSkin>(skin));
+    }
+}
+
+ConstRCPtr<LAppSkin> JsonSkinStorage::ReadAppSkin(const json& skin)
+{
+    const WString name = ReadString(skin, Keys::AppSkin::kName);
+    mSuffixes.Clear();
+
+    if (!skin.contains(Keys::AppSkin::kSuffixes) && !skin.contains(Keys::AppSkin::kFont) &&
+        !skin.contains(Keys::AppSkin::kStringTable) && !skin.contains(Keys::AppSkin::kSubControls)) {
+        ConstRCPtr<LAppSkin> loaded;
+        LoadAppSkinFile(loaded, mFolder, name + JsonNames::AppSkinDotExtension());
+        return loaded;
+    }
+
+    AppSkinContents contents;
+    ReadAppSkinContents(name, skin, contents);
+    mSuffixes = contents.suffixes;
+    return LAppSkin::Create(AppSkinName(name, mSuffixes), contents.font, contents.stringTable, contents.controls);
+}
+
+void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& skin, AppSkinContents& contents)
+{
+    if (skin.contains(Keys::AppSkin::kSuffixes)) {
+        contents.suffixes.Clear();
+        for (const json& suffix : skin.at(Keys::AppSkin::kSuffixes))
+            contents.suffixes.Add(ReadString(suffix));
+    }
+
+    RCPtr<LFontDescriptor> font(new LFontDescriptor());
+    if (skin.contains(Keys::AppSkin::kFont)) {
+        const json& fontObject = skin.at(Keys::AppSkin::kFont);
+        TryGetOptional(fontObject, Keys::Font::kFamily, font->family);
+        TryGetOptional(fontObject, Keys::Font::kSize, font->size);
+        TryGetOptional(fontObject, Keys::Font::kStyle, font->style);
+    }
+    contents.font = font;
+
+    contents.stringTable = nullptr;
+    if (skin.contains(Keys::AppSkin::kStringTable))
+        contents.stringTable = ReadStringTable(skin.at(Keys::AppSkin::kStringTable));
+
+    if (skin.contains(Keys::AppSkin::kSubControls)) {
+        ControlDescriptorArray controls;
+        ReadSubControls(skin.at(Keys::AppSkin::kSubControls), WString(), skinName, controls);
+        contents.controls.Assign(controls);
+    }
+}
+
+ConstRCPtr<LAppSkin> JsonSkinStorage::ReadAppSkinFile(const WString& skinName)
+{
+    ReadSharedTables();
+    AppSkinContents contents;
+    ReadAppSkinContents(skinName, mDocument, contents);
+    // Create makes every top-level control an application-level control of the new skin.
+    return LAppSkin::Create(AppSkinName(skinName, contents.suffixes), contents.font, contents.stringTable,
+                            contents.controls);
+}
+
+// ---------------------------------------------------------------------------
+// Controls and sub-controls
+
+namespace {
+
+// Sub-controls of a control skin go in layout order; equal orders keep the
+// order of the document.
+void SortByLayoutOrder(JsonSkinStorage::ControlDescriptorArray& controls)
+{
+    std::vector<RCPtr<LControlDescriptor>> sorted;
+    sorted.reserve(controls.GetCount());
+    for (std::uint32_t i = 0; i < controls.GetCount(); ++i)
+        sorted.push_back(*controls.GetAt(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a->GetLayout()->layoutOrder < b->GetLayout()->layoutOrder;
+    });
+    controls.Clear();
+    for (const auto& control : sorted)
+        controls.Add(control);
+}
+
+} // namespace
+
+ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadControl(const json& control)
+{
+    const WString className = ReadString(control, Keys::Control::kClass);
+    const WString skinName = ReadString(control, Keys::Control::kSkin);
+    // A control whose sub-controls lead back to it would be read forever.
+    const ReadingGuard guard(mReading, ControlSkinKey(className, skinName), mExternals.depth);
+
+    const ConstRCPtr<LookList> lookList = ReadLookList(control.at(Keys::Control::kLookList));
+    RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
+    skin->SetLookList(lookList);
+
+    if (control.contains(Keys::Control::kSubControls)) {
+        ControlDescriptorArray subControls;
+        ReadSubControls(control.at(Keys::Control::kSubControls), className, skinName, subControls);
+        SortByLayoutOrder(subControls);
+        skin->SetSubControls(subControls);
+    }
+    return skin;
+}
+
+ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadExternalControl(const WString& className, const WString& skinName)
+{
+    ReadSharedTables();
+    const ConstRCPtr<LookList> lookList = ReadLookList(mDocument.at(Keys::Control::kLookList));
+    RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
+    skin->SetLookList(lookList);
+
+    if (mDocument.contains(Keys::Control::kSubControls)) {
+        ControlDescriptorArray subControls;
+        ReadSubControls(mDocument.at(Keys::Control::kSubControls), className, skinName, subControls);
+        for (std::uint32_t i = 0; i < subControls.GetCount(); ++i) {
+            const RCPtr<LControlDescriptor>& child = *subControls.GetAt(i);
+            child->SetIdentifier(LControlIdentifier::Create(className, skinName, child->GetName()));
+        }
+        skin->SetSubControls(subControls);
+    }
+    return skin;
+}
+
+void JsonSkinStorage::ReadSubControls(const json& subControls, const WString& parentClass, const WString& parentSkin,
+                                      ControlDescriptorArray& out)
+{
+    RequireArray(subControls);
+    for (const json& element : subControls)
+        out.Add(RCPtr<LControlDescriptor>(ReadSubControl(element, parentClass, parentSkin)));
+}
+
+ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subControl, const WString& parentClass,
+                                                               const WString& parentSkin)
+{
+    const WString name = ReadString(subControl, Keys::SubControl::kName);
+    const WString className = ReadString(subControl, Keys::SubControl::kClass);
+    const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
+    std::int32_t storage = kComponentStorageInternal;
+    if (subControl.contains(Keys::SubControl::kStorage))
+        storage = ComponentStorageFromText(subControl.at(Keys::SubControl::kStorage).get_ref<const std::string&>());
+
+    ConstRCPtr<LSkinDescriptor> skin;
+    if (storage == kComponentStorageExternal)
+        skin = FindExternalControl(className, skinName);
+    if (!skin)
+        skin = FindInternalControl(className, skinName);
+    if (!skin)
+        JsonTypeError("failed to load control skin");
+
+    RCPtr<LControlDescriptor> descriptor(new LControlDescriptor(className, name, parentClass, parentSkin));
+    descriptor->AddSubControl(skin);
+    // The skin a descriptor wears is usually its own copy of the one found; the
+    // copy keeps saying where the skin is stored, so that a save writes the
+    // control back as external.
+    if (descriptor->GetSkin() && descriptor->GetSkin() != skin) {
+        RCPtr<LSkinDescriptor> worn(descriptor->GetSkin());
+        worn->SetStoredExternally(skin->IsStoredExternally());
+        worn->SetSuffixes(skin->GetSuffixes());
+    }
+
+    descriptor->SetStringTable(subControl.contains(Keys::SubControl::kStringTable)
+                                   ? ReadStringTable(subControl.at(Keys::SubControl::kStringTable))
+                                   : nullptr);
+    descriptor->SetCreateParams(subControl.contains(Keys::SubControl::kCreateParams)
+                                    ? ReadCreateParams(subControl.at(Keys::SubControl::kCreateParams))
+                                    : nullptr);
+
+    bool inherits = true;
+    RCPtr<LFontDescriptor> font(new LFontDescriptor());
+    if (subControl.contains(Keys::SubControl::kFont)) {
+        const json& fontObject = subControl.at(Keys::SubControl::kFont);
+        TryGetOptional(fontObject, Keys::Font::kInheritsFromParent, inherits);
+        TryGetOptional(fontObject, Keys::Font::kSizeIsRelative, font->sizeIsRelative);
+        TryGetOptional(fontObject, Keys::Font::kFamily, font->family);
+        TryGetOptional(fontObject, Keys::Font::kSize, font->size);
+        TryGetOptional(fontObject, Keys::Font::kStyle, font->style);
+        TextOverflowCode overflow;
+        if (TryGetOptional(fontObject, Keys::Font::kXOverflow, overflow))
+            font->xOverflow = overflow.code;
+        if (TryGetOptional(fontObject, Keys::Font::kYOverflow, overflow))
+            font->yOverflow = overflow.code;
+    }
+    descriptor->SetFont(font);
+    descriptor->SetFontInherits(inherits);
+
+    // Keeps an equal layout the descriptor already holds.
+    descriptor->SetLayoutDescriptor(ReadLayout(subControl.at(Keys::SubControl::kLayout)));
+    return descriptor;
+}
+
+ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& className, const WString& skinName)
+{
+    const ControlSkinKey key(className, skinName);
+    if (const auto found = mControls.find(key); found != mControls.end())
+        return found->second;
+    if (!mDocument.is_object() || !mDocument.contains(Keys::Document::kControls))
+        return nullptr;
+    for (const json& element : mDocument.at(Keys::Document::kControls)) {
+        if (ReadString(element, Keys::Control::kClass) == className &&
+            ReadString(element, Keys::Control::kSkin) == skinName) {
+            const ConstRCPtr<LSkinDescriptor> skin = ReadControl(element);
+            mControls.emplace(key, skin);
+            return skin;
+        }
+    }
+    return nullptr;
+}
+
+ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindExternalControl(const WString& className, const WString& skinName)
+{
+    ConstRCPtr<LSkinDescriptor> skin;
+    if (SUCCEEDED(LoadExternalControl(skin, mFolder, className, skinName, mSuffixes, mExternals)))
+        return skin;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Layout, texts and create parameters
+
+ConstRCPtr<LLayoutDescriptor> JsonSkinStorage::ReadLayout(const json& layout)
+{
+    RCPtr<LLayoutDescriptor> descriptor(new LLayoutDescriptor());
+    descriptor->clip = layout.at(Keys::Layout::kClip).get<bool>();
+    descriptor->zOrder = layout.at(Keys::Layout::kZOrder).get<std::int32_t>();
+    descriptor->tabStop = layout.at(Keys::Layout::kTabStop).get<std::int32_t>();
+    descriptor->visible = layout.at(Keys::Layout::kVisible).get<bool>();
+    descriptor->layoutOrder = layout.at(Keys::Layout::kLOrder).get<std::int32_t>();
+
+    AxisPlacement x;
+    ReadAxisPlacement(layout.at(Keys::Layout::kXPlacement), x);
+    AxisPlacement y;
+    ReadAxisPlacement(layout.at(Keys::Layout::kYPlacement), y);
+    descriptor->xDocked = x.docked;
+    descriptor->xPosition = x.position;
+    descriptor->xSize = x.size;
+    descriptor->xMinSize = x.minSize;
+    descriptor->xMaxSize = x.maxSize;
+    descriptor->yDocked = y.docked;
+    descriptor->yPosition = y.position;
+    descriptor->ySize = y.size;
+    descriptor->yMinSize = y.minSize;
+    descriptor->yMaxSize = y.maxSize;
+    return descriptor;
+}
+
+namespace {
+
+void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
+{
+    limit.referenceName = WString();
+    SizeLimitReferenceFromText(ReadString(object, Keys::Size::kReference), limit.namedReference, limit.referenceName);
+    limit.relOffset = object.at(Keys::Size::kRelOffset).get<float>();
+    limit.absOffset = object.at(Keys::Size::kAbsOffset).get<std::int32_t>();
+}
+
+} // namespace
+
+void JsonSkinStorage::ReadAxisPlacement(const json& placement, AxisPlacement& out)
+{
+    const json& position = placement.at(Keys::Placement::kPosition);
+    out.position.anchor = position.at(Keys::Position::kAnchor).get<float>();
+    out.docked = position.at(Keys::Position::kDocked).get<bool>();
+    out.position.referenceName = WString();
+    PositionReferenceFromText(ReadString(position, Keys::Position::kReference), out.position.referenceKind,
+                              out.position.referenceName);
+    out.position.relOffset = position.at(Keys::Position::kRelOffset).get<float>();
+    out.position.absOffset = position.at(Keys::Position::kAbsOffset).get<std::int32_t>();
+
+    const json& size = placement.at(Keys::Placement::kSize);
+    out.size.referenceName = WString();
+    SizeReferenceFromText(ReadString(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
+    out.size.relOffset = size.at(Keys::Size::kRelOffset).get<float>();
+    out.size.absOffset = size.at(Keys::Size::kAbsOffset).get<std::int32_t>();
+
+    ReadSizeLimit(placement.at(Keys::Placement::kMinSize), out.minSize);
+    ReadSizeLimit(placement.at(Keys::Placement::kMaxSize), out.maxSize);
+}
+
+ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
+{
+    RequireArray(table);
+    LStringTable::EntryMap entries;
+    for (const json& element : table) {
+        const WString id = ReadString(element, Keys::StringTable::kId);
+        LStringTable::StringEntry entry;
+        TryGetOptional(element, Keys::StringTable::kHelp, entry.help);
+        for (const json& text : element.at(Keys::StringTable::kStrings)) {
+            const std::uint32_t lcid = text.at(Keys::StringTable::kLcid).get<std::uint32_t>();
+            entry.texts.emplace(lcid, ReadString(text, Keys::StringTable::kText));
+        }
+        entries.emplace(id, std::move(entry));
+    }
+    return LStringTable::Create(entries);
+}
+
+ConstRCPtr<LCreateParamTable> JsonSkinStorage::ReadCreateParams(const json& params)
+{
+    RequireArray(params);
+    RCPtr<LCreateParamTable> table(new LCreateParamTable(LCreateParamTable::ParamMap()));
+    for (const json& element : params) {
+        const WString id = ReadString(element, Keys::CreateParam::kId);
+        const std::int32_t type =
+            CreateParamTypeFromText(element.at(Keys::CreateParam::kType).get_ref<const std::string&>());
+        const WString value = ReadString(element, Keys::CreateParam::kValue);
+        // An empty name is refused by the table and skipped.
+        table->SetParam(id.GetString(), value, type);
+    }
+    return table;
+}
+
+} // namespace ZEK

@@ -1,0 +1,182 @@
+// Reader of the JSON application description and of the files that belong to
+// it (application-skin files ".appskin", external control files ".skn"). One
+// JsonSkinStorage reads one JSON document: first the shared tables
+// (colorizers, parts, non-client lists, looks, controls) into its
+// dictionaries, then the skins and controls, which refer to the table entries
+// by name. Every failure is thrown as nlohmann's type error (id 1000, or the
+// library's own errors); only the static load entries catch, and they answer
+// E_FAIL without touching their outputs.
+#pragma once
+
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinDictionaries.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Color.h"
+#include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace ZEK {
+
+class LAppSkin;
+class LApplicationDescriptor;
+class LColorizer;
+class LControlDescriptor;
+class LCreateParamTable;
+class LFontDescriptor;
+class LNonClientList;
+class LSkinDescriptor;
+class LStringTable;
+class LVisualPartDescriptor;
+
+// The whole content of a file in bytes; throws std::runtime_error ("failed to
+// read file") when it cannot be opened or read.
+std::vector<std::uint8_t> ReadWholeFile(const WString& path);
+
+class JsonSkinStorage {
+public:
+    // The control skins of the "controls" table by (class, skin, suffixes).
+    using ControlDictionary = std::map<ControlSkinKey, ConstRCPtr<LSkinDescriptor>>;
+    using ControlDescriptorArray = RCPtrArray<LControlDescriptor, 1, 0>;
+
+    // What every reader of one load shares: the skins read from external
+    // control files (each file is read once per load, later uses get copies),
+    // the external files being read right now and the current nesting depth,
+    // so that controls that contain themselves fail instead of recursing.
+    struct ExternalControlMap {
+        ControlDictionary controls;
+        std::set<ControlSkinKey> loading;
+        std::uint32_t depth = 0;
+    };
+
+    // A colorizer's values as the JSON object gives them; unread fields stay 0.
+    struct ColorizerRecord {
+        WString name;
+        std::int32_t type = 0;
+        ColorT<float> color{};
+        ColorT<float> endColor{};
+        float startX = 0.0f;
+        float startY = 0.0f;
+        float endX = 0.0f;
+        float endY = 0.0f;
+    };
+
+    // The placement of one axis of a layout.
+    struct AxisPlacement {
+        bool docked = false;
+        LayoutAxisPosition position;
+        LayoutAxisValue size;
+        LayoutAxisLimit minSize;
+        LayoutAxisLimit maxSize;
+    };
+
+    // The suffixes, font, texts and top-level controls of one skin.
+    struct AppSkinContents {
+        WStringArray suffixes;
+        ConstRCPtr<LFontDescriptor> font;
+        ConstRCPtr<LStringTable> stringTable;
+        ControlDescriptorArray controls;
+    };
+
+    // The folder "::" stands for the program's resources. document and
+    // externals are kept by reference and must outlive the reader.
+    JsonSkinStorage(const WString& folder, const nlohmann::json& document, ExternalControlMap& externals);
+    JsonSkinStorage(const JsonSkinStorage&) = delete;
+    JsonSkinStorage& operator=(const JsonSkinStorage&) = delete;
+    ~JsonSkinStorage();
+
+    // Load entries: 0, or E_FAIL with the outputs left as they were.
+    // The application description named name in folder (or the resource
+    // "::" + name of type "ZEKJSON" when folder is "::").
+    static ZEKRESULT LoadApplicationFile(ConstRCPtr<LApplicationDescriptor>& descriptor, ControlDictionary& controls,
+                                         const WString& folder, const WString& name);
+    // The application-skin file fileName (a skin name followed by ".appskin").
+    static ZEKRESULT LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const WString& folder, const WString& fileName);
+    // The external control file of (className, skinName, suffixes), found
+    // below the skin source folder; a copy of the skin when externals already
+    // holds it.
+    static ZEKRESULT LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin, const WString& folder,
+                                         const WString& className, const WString& skinName,
+                                         const WStringArray& suffixes, ExternalControlMap& externals);
+
+    // Paths to load; empty when nothing fits. File names must be plain
+    // names: one with a folder separator, ".", ".." or a NUL is not found.
+    static WString ResolveApplicationPath(const WString& folder, const WString& name);
+    static WString ResolveAppSkinPath(const WString& folder, const WString& name);
+    static WString ResolveImagePath(const WString& folder, const WString& fileName);
+
+    // Shared tables.
+    void ReadSharedTables();
+    void ReadColorizers(const nlohmann::json& table);
+    void ReadParts(const nlohmann::json& table);
+    void ReadNonClientLists(const nlohmann::json& table);
+    void ReadLooks(const nlohmann::json& table);
+    void ReadControls(const nlohmann::json& table);
+
+    // One table element each: (the name as written, the object made).
+    std::pair<WString, ConstRCPtr<LColorizer>> ReadColorizer(const nlohmann::json& object) const;
+    std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> ReadPart(const nlohmann::json& object) const;
+    std::pair<WString, ConstRCPtr<LNonClientList>> ReadNonClientList(const nlohmann::json& object) const;
+    std::pair<WString, ConstRCPtr<LLookDescriptor>> ReadLook(const nlohmann::json& object) const;
+    ConstRCPtr<LookList> ReadLookList(const nlohmann::json& names) const;
+
+    // "type", "color" and, for gradients, the end colour and points of a
+    // colorizer object (the name is not read).
+    static ColorizerRecord ReadColorizerValues(const nlohmann::json& object);
+    // The interned colorizer: by name unless the name is generated ("*")
+    // or taken, else by value. A radial gradient is made as a solid colour.
+    static ConstRCPtr<LColorizer> MakeColorizer(const ColorizerRecord& record);
+    static ConstRCPtr<LColorizer> MakeGeneratedColorizer(const ColorizerRecord& record);
+
+    // Application, skins and controls.
+    ConstRCPtr<LApplicationDescriptor> ReadApplication();
+    void ReadAppSkins(const nlohmann::json& skins, RCPtrArray<LAppSkin, 1, 0>& out);
+    ConstRCPtr<LAppSkin> ReadAppSkin(const nlohmann::json& skin);
+    void ReadAppSkinContents(const WString& skinName, const nlohmann::json& skin, AppSkinContents& contents);
+    ConstRCPtr<LAppSkin> ReadAppSkinFile(const WString& skinName);
+    ConstRCPtr<LSkinDescriptor> ReadControl(const nlohmann::json& control);
+    ConstRCPtr<LSkinDescriptor> ReadExternalControl(const WString& className, const WString& skinName);
+    void ReadSubControls(const nlohmann::json& subControls, const WString& parentClass, const WString& parentSkin,
+                         ControlDescriptorArray& out);
+    ConstRCPtr<LControlDescriptor> ReadSubControl(const nlohmann::json& subControl, const WString& parentClass,
+                                                  const WString& parentSkin);
+    ConstRCPtr<LSkinDescriptor> FindInternalControl(const WString& className, const WString& skinName);
+    ConstRCPtr<LSkinDescriptor> FindExternalControl(const WString& className, const WString& skinName);
+    static ConstRCPtr<LLayoutDescriptor> ReadLayout(const nlohmann::json& layout);
+    static void ReadAxisPlacement(const nlohmann::json& placement, AxisPlacement& out);
+    static ConstRCPtr<LStringTable> ReadStringTable(const nlohmann::json& table);
+    static ConstRCPtr<LCreateParamTable> ReadCreateParams(const nlohmann::json& params);
+
+    const JsonSkinDictionaries& GetDictionaries() const { return mDictionaries; }
+    ControlDictionary& GetControlDictionary() { return mControls; }
+
+private:
+    // Marks a control skin as being read for the length of a scope; throws
+    // when it is read already further up, or when controls nest too deep.
+    class ReadingGuard;
+    struct ImageKeys;
+
+    LImageLocation ReadImageLocation(const nlohmann::json& object, const ImageKeys& keys, std::int32_t width,
+                                     std::int32_t height) const;
+
+    JsonSkinDictionaries mDictionaries;
+    WString mFolder;
+    WStringArray mSuffixes;
+    const nlohmann::json& mDocument;
+    ExternalControlMap& mExternals;
+    ControlDictionary mControls;
+    std::set<ControlSkinKey> mReading;
+};
+
+} // namespace ZEK

@@ -1,0 +1,85 @@
+// Looks, non-client lists and visual parts stored in files of their own in the
+// shared folders of the skin source tree ("lkd", "ncl" and "vpt" files, one
+// JSON object each, named after the item), and the images of the skin folders.
+// The JSON content of such a file is first converted into a record (from_json,
+// found by the JSON library's get<T>()), then made into the interned
+// descriptor by JsonSkinStorageBackend.
+#pragma once
+
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+#include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ZEK {
+
+// A look's client part: docked to all four edges with these offsets.
+struct ClientPartRecord {
+    WString part;
+    std::int32_t offsetLeft = 0;
+    std::int32_t offsetTop = 0;
+    std::int32_t offsetRight = 0;
+    std::int32_t offsetBottom = 0;
+};
+
+struct LookRecord {
+    WString name;
+    ClientPartRecord clientPart;
+    std::optional<WString> nonClientList;
+    std::optional<LookTextRecord> text;
+};
+
+struct DockedPartRecord {
+    WString part;
+    std::optional<std::int32_t> offsetLeft;
+    std::optional<std::int32_t> offsetTop;
+    std::optional<std::int32_t> offsetRight;
+    std::optional<std::int32_t> offsetBottom;
+    std::optional<std::int32_t> width;
+    std::optional<std::int32_t> height;
+};
+
+struct NonClientListRecord {
+    WString name;
+    std::vector<DockedPartRecord> parts;
+};
+
+using ColorizerRecord = JsonSkinStorage::ColorizerRecord;
+
+struct PartRecord {
+    WString name;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t resize = 0;
+    // The image and mask file names as written (not yet joined to a folder).
+    std::optional<LImageLocation> image;
+    std::optional<ColorizerRecord> colorizer;
+    std::optional<float> alphaModifier;
+    std::optional<LImageLocation> mask;
+};
+
+// The converters. A name inside the file is not read: the caller names the
+// record after the file. Failures are the JSON library's errors, or its type
+// error 1000 with the texts of JsonTypeError.
+void from_json(const nlohmann::json& json, ClientPartRecord& record);
+void from_json(const nlohmann::json& json, LookRecord& record);
+void from_json(const nlohmann::json& json, DockedPartRecord& record);
+void from_json(const nlohmann::json& json, NonClientListRecord& record);
+void from_json(const nlohmann::json& json, PartRecord& record);
+
+namespace SkinUtils {
+
+// The image folder's path of name when that exists (file or folder), else the
+// shared image folder's, else the empty text. A name that is not a plain file
+// name, and any name while there is no skin source folder, finds nothing.
+WString ResolveImagePath(const WString& name);
+
+} // namespace SkinUtils
+
+} // namespace ZEK
