@@ -111,46 +111,23 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindOrCreate(const ConstRCP
 
 ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindByName(const WString& name, bool load)
 {
-    if (const RCPtr<LLookDescriptorBase> found =
-            TheRegistry().FindFirst([&](const LLookDescriptorBase& entry) { return entry.mName.IsEqual(name); }))
-        return found;
-    if (load) {
-        if (ISkinFileSource* source = GetSkinFileSource())
-            return source->LoadLook(name);
-    }
-    return nullptr;
+    return FindRegisteredOrStored(
+        TheRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; }, name, load,
+        &ISkinFileSource::LoadLook);
 }
 
 std::uint32_t LLookDescriptorBase::GetAllNames(WStringArray& names, bool includeGenerated)
 {
-    names.Clear();
-    const Registry& registry = TheRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const WString& name = registry.GetAt(i)->mName;
-        if (includeGenerated || !IsGeneratedName(name))
-            names.Add(name);
-    }
-    if (ISkinFileSource* source = GetSkinFileSource()) {
-        WStringArray stored;
-        source->GetLookNames(stored);
-        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
-            const WString& name = *stored.GetAt(i);
-            if (names.Find(name, true) < 0)
-                names.Add(name);
-        }
-    }
-    ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });
-    return names.GetCount();
+    return CollectAllNames(
+        TheRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; }, includeGenerated,
+        &ISkinFileSource::GetLookNames, names);
 }
 
 ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& newName)
 {
-    if (newName.IsEmpty() || IsGeneratedName(newName))
-        return E_INVALIDARG;
     WStringArray names;
     GetAllNames(names, false);
-    if (names.Find(newName, true) >= 0)
+    if (!IsUsableNewName(newName, names))
         return E_INVALIDARG;
 
     const RCPtr<LLookDescriptorBase> base(FindByName(oldName, false));

@@ -117,44 +117,23 @@ ConstRCPtr<LNonClientList> LNonClientList::GetGenerated(const DockedPartArray& d
 
 ConstRCPtr<LNonClientList> LNonClientList::FindByName(const WString& name, bool load)
 {
-    if (const RCPtr<LNonClientList> found =
-            TheRegistry().FindFirst([&](const LNonClientList& entry) { return entry.mName.Compare(name, true) == 0; }))
-        return found;
-    if (load) {
-        if (ISkinFileSource* source = GetSkinFileSource())
-            return source->LoadNonClientList(name);
-    }
-    return nullptr;
+    return FindRegisteredOrStored(
+        TheRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; }, name, load,
+        &ISkinFileSource::LoadNonClientList);
 }
 
 std::uint32_t LNonClientList::GetAllNames(WStringArray& names, bool includeGenerated)
 {
-    names.Clear();
-    const Registry& registry = TheRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const WString& name = registry.GetAt(i)->mName;
-        if (includeGenerated || !IsGeneratedName(name))
-            names.Add(name);
-    }
-    if (ISkinFileSource* source = GetSkinFileSource()) {
-        WStringArray stored;
-        source->GetNonClientListNames(stored);
-        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
-            const WString& name = *stored.GetAt(i);
-            if (names.Find(name, true) < 0)
-                names.Add(name);
-        }
-    }
-    ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });
-    return names.GetCount();
+    return CollectAllNames(
+        TheRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; }, includeGenerated,
+        &ISkinFileSource::GetNonClientListNames, names);
 }
 
 ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
 {
     WStringArray names;
     GetAllNames(names, false);
-    if (newName.IsEmpty() || IsGeneratedName(newName) || names.Find(newName, true) >= 0)
+    if (!IsUsableNewName(newName, names))
         return E_INVALIDARG;
 
     Registry& registry = TheRegistry();

@@ -8,7 +8,9 @@
 // the rename, so the registry never reorders under its entries.
 #pragma once
 
+#include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 
 #include <cstdint>
@@ -118,6 +120,57 @@ SortedRegistry<T>& TheSortedRegistry()
 inline bool IsGeneratedName(const WString& name)
 {
     return !name.IsEmpty() && name.GetAt(0) == u'*';
+}
+
+// The registered object named name (exact comparison), else, when load is
+// set, what the skin folder has stored under it (loadStored, for example
+// &ISkinFileSource::LoadLook); null when neither has it.
+template <class T, class NameOf>
+ConstRCPtr<T> FindRegisteredOrStored(const SortedRegistry<T>& registry, NameOf nameOf, const WString& name,
+                                     bool load, ConstRCPtr<T> (ISkinFileSource::*loadStored)(const WString&))
+{
+    if (const RCPtr<T> found = registry.FindFirst([&](const T& entry) { return nameOf(entry).IsEqual(name); }))
+        return found;
+    if (load) {
+        if (ISkinFileSource* source = GetSkinFileSource())
+            return (source->*loadStored)(name);
+    }
+    return nullptr;
+}
+
+// Fills names with the names of the registered objects in registry order
+// (generated ones only when includeGenerated), then each name the skin folder
+// lists (listStored) that is not there yet; sorts them ordinally and returns
+// their count.
+template <class T, class NameOf>
+std::uint32_t CollectAllNames(const SortedRegistry<T>& registry, NameOf nameOf, bool includeGenerated,
+                              void (ISkinFileSource::*listStored)(WStringArray&), WStringArray& names)
+{
+    names.Clear();
+    const std::uint32_t count = registry.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const WString& name = nameOf(*registry.GetAt(i));
+        if (includeGenerated || !IsGeneratedName(name))
+            names.Add(name);
+    }
+    if (ISkinFileSource* source = GetSkinFileSource()) {
+        WStringArray stored;
+        (source->*listStored)(stored);
+        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
+            const WString& name = *stored.GetAt(i);
+            if (names.Find(name, true) < 0)
+                names.Add(name);
+        }
+    }
+    ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });
+    return names.GetCount();
+}
+
+// Whether newName can be given by a rename: not empty, not generated and not
+// among taken (exact comparison).
+inline bool IsUsableNewName(const WString& newName, const WStringArray& taken)
+{
+    return !newName.IsEmpty() && !IsGeneratedName(newName) && taken.Find(newName, true) < 0;
 }
 
 } // namespace ZEK

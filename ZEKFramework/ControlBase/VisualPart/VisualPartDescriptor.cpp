@@ -193,44 +193,23 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterGenerated(
 
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::FindByName(const WString& name, bool askStorage)
 {
-    if (const RCPtr<LVisualPartDescriptor> found = TheRegistry().FindFirst(
-            [&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(name, true) == 0; }))
-        return found;
-    if (askStorage) {
-        if (ISkinFileSource* source = GetSkinFileSource())
-            return source->LoadVisualPart(name);
-    }
-    return nullptr;
+    return FindRegisteredOrStored(
+        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, name, askStorage,
+        &ISkinFileSource::LoadVisualPart);
 }
 
 std::uint32_t LVisualPartDescriptor::GetAllNames(WStringArray& names, bool includeGenerated)
 {
-    names.Clear();
-    const Registry& registry = TheRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const WString& name = registry.GetAt(i)->mName;
-        if (includeGenerated || !IsGeneratedName(name))
-            names.Add(name);
-    }
-    if (ISkinFileSource* source = GetSkinFileSource()) {
-        WStringArray stored;
-        source->GetPartNames(stored);
-        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
-            const WString& name = *stored.GetAt(i);
-            if (names.Find(name, true) < 0)
-                names.Add(name);
-        }
-    }
-    ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });
-    return names.GetCount();
+    return CollectAllNames(
+        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, includeGenerated,
+        &ISkinFileSource::GetPartNames, names);
 }
 
 ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& newName)
 {
     WStringArray names;
     GetAllNames(names, false);
-    if (newName.IsEmpty() || IsGeneratedName(newName) || names.Find(newName, true) >= 0)
+    if (!IsUsableNewName(newName, names))
         return E_INVALIDARG;
 
     Registry& registry = TheRegistry();
