@@ -22,17 +22,6 @@ std::uint32_t SortedInsertPosition(const Registry& registry, const LLookDescript
     });
 }
 
-// Null before non-null; two parts by their own IsLess and IsEqual.
-template <class T>
-int CompareOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
-{
-    if (!mine || !theirs)
-        return mine ? 1 : (theirs ? -1 : 0);
-    if (mine->IsLess(theirs))
-        return -1;
-    return mine->IsEqual(theirs) ? 0 : 1;
-}
-
 template <class T>
 bool EqualOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
 {

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 
+#include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 
 #include <array>
@@ -35,17 +36,6 @@ int ComparePlacement(const LookTextPlacement& a, const LookTextPlacement& b)
             return order;
     }
     return 0;
-}
-
-// Null before non-null; two objects by their own IsLess and IsEqual.
-template <class T>
-int CompareOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
-{
-    if (!mine || !theirs)
-        return mine ? 1 : (theirs ? -1 : 0);
-    if (mine->IsLess(theirs))
-        return -1;
-    return mine->IsEqual(theirs) ? 0 : 1;
 }
 
 template <class T>

@@ -116,6 +116,19 @@ SortedRegistry<T>& TheSortedRegistry()
     return *registry;
 }
 
+// One step of an interned class's order over an optional member: -1 when
+// mine orders first, 1 when theirs does, 0 when undecided. Null comes before
+// non-null; two objects decide by their own IsLess and IsEqual.
+template <class T>
+int CompareOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
+{
+    if (!mine || !theirs)
+        return mine ? 1 : (theirs ? -1 : 0);
+    if (mine->IsLess(theirs))
+        return -1;
+    return mine->IsEqual(theirs) ? 0 : 1;
+}
+
 // True for a generated name: one that begins with "*".
 inline bool IsGeneratedName(const WString& name)
 {
