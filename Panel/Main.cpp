@@ -1,13 +1,21 @@
 // The updater's entry: configures the debug output from the command line,
-// runs the update processor on it and returns the process-wide exit code.
+// loads the application description built into the program, runs the update
+// processor on the command line and returns the process-wide exit code.
 #include "Panel/Engine/UpdateEngineInterface.h"
 #include "Panel/Engine/UpdateProcessor.h"
+#include "Platform/Locale.h"
 #include "Platform/Process.h"
+#include "Platform/Version.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +35,28 @@ void PrintState(LUpdateEngineInterface& engine)
                 static_cast<int>(engine.GetFirmwareFileState()), fileVersion.ToNarrow().GetString());
 }
 
+// The process exit code when the program cannot start (the updater's own
+// codes run from 0 to 6).
+constexpr int kExitCodeStartupError = 100;
+
+// The control factory with the description of the program's resources ("::")
+// in the user's locale. A description that cannot be loaded is fatal: the
+// failed-result check throws.
+ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
+{
+    const std::string_view productName = ZEK::Platform::GetVersionInfo().productName;
+    ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(ZEK::WString(std::string(productName).c_str())));
+    const ZEKRESULT result = factory->LoadApplication(ZEK::WString(u"::"), ZEK::Platform::GetUserDefaultLcid());
+    ZEK::CheckResult(result, "ZEK::MFCFrameworkApp<LApplication>::InitApplication", "Panel/Main.cpp", 169);
+
+    const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory->GetApplicationDescriptor();
+    const ZEK::LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
+    const ZEK::WString firstSkin = skins.GetCount() > 0 ? (*skins.GetAt(0))->GetName().ToString() : ZEK::WString();
+    std::printf("Application description: %s, skin %s, locale %u\n", application->GetName().ToNarrow().GetString(),
+                firstSkin.ToNarrow().GetString(), static_cast<unsigned>(application->GetCurrentLocale()));
+    return factory;
+}
+
 } // namespace
 
 int main()
@@ -34,6 +64,15 @@ int main()
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     ZEK::ConfigureDebugOutput(commandLine);
+
+    ZEK::ConstRCPtr<ZEK::LControlFactory> factory;
+    try {
+        factory = LoadApplication();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The application description built into the program could not be loaded: %s\n",
+                     error.what());
+        return kExitCodeStartupError;
+    }
 
     try {
         ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor());

@@ -25,7 +25,10 @@ private:
 
 Mutex& LNotificationQueue::GetQueueLock()
 {
-    return Detail::GetNotificationStatics().queueLock;
+    // Never destroyed: a queue still used by a thread or a static destructor
+    // at process exit must find its lock alive.
+    static auto* const lock = new Mutex();
+    return *lock;
 }
 
 // ---------------------------------------------------------------------------

@@ -58,8 +58,6 @@ struct NotificationStatics {
     // Distributors that have registrations (one internal reference each).
     Mutex activeLock;
     RCPtrArray<LNotificationDistributor, 1, 0> activeDistributors;
-    // The one lock of every notification queue.
-    Mutex queueLock;
 };
 
 NotificationStatics& GetNotificationStatics();

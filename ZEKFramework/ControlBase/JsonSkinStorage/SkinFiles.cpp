@@ -64,7 +64,7 @@ std::optional<LImageLocation> ReadImageFile(const json& object, const std::strin
     return location;
 }
 
-// The path a docked placement gets from the record: an edge bit and offset per
+// The placement of a docked part from its record: an edge bit and offset per
 // present offset, and a width or height only when above 0.
 DockPlacement MakePlacement(const DockedPartRecord& record)
 {

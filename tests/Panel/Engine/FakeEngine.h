@@ -108,6 +108,7 @@ public:
     // Exposed for tests.
     using LUpdateEngineInterface::GetDeviceDefinitions;
     using LUpdateEngineInterface::SetUpdateResult;
+    using LUpdateEngineInterface::StopWorker;
 
 private:
     std::vector<Device> found;

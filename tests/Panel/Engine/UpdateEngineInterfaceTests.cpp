@@ -302,6 +302,9 @@ TEST_F(EngineWorkerTest, StartUpdateThatCannotReachTheWorkerLeavesTheEngineUsabl
     EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
     EXPECT_NE(engine->GetUpdateResult(false), Engine::UpdateResultRunning);
     engine->uploadGate->Set();
+    // The first upload still runs: let it end before the engine goes, so that
+    // its last steps never run while the process exits.
+    engine->StopWorker();
 }
 
 TEST(UpdateEngineInterface, ProgressAndListNotificationsCarryTheirData)

@@ -1,0 +1,47 @@
+// The updater program starts from the application description built into it:
+// its report names the description, its first skin and the locale chosen from
+// the user's environment.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The program's standard output when run with the environment assignments
+// given (no simulated device is present).
+std::string RunUpdater(const std::string& environment, int& exitCode)
+{
+    const std::string command = "env UPDATER_SIMULATED_DEVICE=mode=absent " + environment + " '" +
+                                UPDATER_PROGRAM + "' 2>/dev/null";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+TEST(UpdaterDescription, LoadsTheEmbeddedDescriptionInTheUsersLocale)
+{
+    const struct {
+        const char* environment;
+        const char* line;
+    } cases[] = {
+        {"LC_ALL=de_DE.UTF-8", "Application description: Firmware Updater, skin Skin1, locale 7\n"},
+        {"LC_ALL=es_ES.UTF-8", "Application description: Firmware Updater, skin Skin1, locale 9\n"},
+        {"LC_ALL=C", "Application description: Firmware Updater, skin Skin1, locale 9\n"},
+    };
+    for (const auto& c : cases) {
+        int exitCode = -1;
+        const std::string output = RunUpdater(c.environment, exitCode);
+        EXPECT_EQ(output.rfind(c.line, 0), 0u) << c.environment << ": " << output;
+        EXPECT_EQ(exitCode, 0) << c.environment;
+    }
+}
+
+} // namespace
