@@ -47,6 +47,39 @@ bool OnPath(const WalkPath& path, const LControlDescriptor* descriptor)
     return std::find(path.begin(), path.end(), descriptor) != path.end();
 }
 
+// Calls visit on every sub-control of descriptor that is not already on the
+// walk's path (a skin tree that names a descriptor again must not recurse
+// forever), with descriptor on the path meanwhile. Stops at the first visit
+// that returns true and returns whether one did.
+template <class Visit>
+bool VisitSubControls(const LControlDescriptor& descriptor, WalkPath& path, Visit visit)
+{
+    const ConstRCPtr<SubControlList> subControls = descriptor.GetSubControls();
+    path.push_back(&descriptor);
+    bool stopped = false;
+    for (std::uint32_t i = 0; i < subControls->GetCount() && !stopped; ++i) {
+        const RCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
+        if (sub && !OnPath(path, sub.Get()))
+            stopped = visit(*sub);
+    }
+    path.pop_back();
+    return stopped;
+}
+
+// Depth first from descriptor: the first descriptor that matches, or null.
+template <class Matches>
+ConstRCPtr<LControlDescriptor> FindOnPath(const LControlDescriptor& descriptor, const Matches& matches, WalkPath& path)
+{
+    if (matches(descriptor))
+        return &descriptor;
+    ConstRCPtr<LControlDescriptor> found;
+    VisitSubControls(descriptor, path, [&](const LControlDescriptor& sub) {
+        found = FindOnPath(sub, matches, path);
+        return static_cast<bool>(found);
+    });
+    return found;
+}
+
 // Sub-control order: layout order, then name (ordinal). Sub-controls without
 // layout come after all with one, null entries last.
 int Rank(const LControlDescriptor* descriptor)
@@ -160,54 +193,13 @@ bool SameSkins(const ConstRCPtr<LSkinDescriptor>& a, const ConstRCPtr<LSkinDescr
     return a->GetIdentifier()->IsEqual(b->GetIdentifier());
 }
 
-ConstRCPtr<LControlDescriptor> FindByClassAndSkinOnPath(const LControlDescriptor& descriptor, const WString& className,
-                                                        const WString& skinName, WalkPath& path)
-{
-    const ConstRCPtr<LSkinDescriptor>& skin = descriptor.GetSkin();
-    if (skin && descriptor.GetClassName() == className && skin->GetSkinName() == skinName)
-        return &descriptor;
-    const ConstRCPtr<SubControlList> subControls = descriptor.GetSubControls();
-    path.push_back(&descriptor);
-    for (std::uint32_t i = 0; i < subControls->GetCount(); ++i) {
-        const RCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
-        if (!sub || OnPath(path, sub.Get()))
-            continue;
-        if (ConstRCPtr<LControlDescriptor> found = FindByClassAndSkinOnPath(*sub, className, skinName, path))
-            return found;
-    }
-    path.pop_back();
-    return nullptr;
-}
-
-ConstRCPtr<LControlDescriptor> FindByIdentifierOnPath(const LControlDescriptor& descriptor,
-                                                      const LControlIdentifier* identifier, WalkPath& path)
-{
-    if (descriptor.GetIdentifier().Get() == identifier)
-        return &descriptor;
-    const ConstRCPtr<SubControlList> subControls = descriptor.GetSubControls();
-    path.push_back(&descriptor);
-    for (std::uint32_t i = 0; i < subControls->GetCount(); ++i) {
-        const RCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
-        if (!sub || OnPath(path, sub.Get()))
-            continue;
-        if (ConstRCPtr<LControlDescriptor> found = FindByIdentifierOnPath(*sub, identifier, path))
-            return found;
-    }
-    path.pop_back();
-    return nullptr;
-}
-
 void SetLocalesOnPath(LControlDescriptor& descriptor, std::uint32_t currentLocale, std::uint32_t secondaryLocale,
                       WalkPath& path)
 {
-    const ConstRCPtr<SubControlList> subControls = descriptor.GetSubControls();
-    path.push_back(&descriptor);
-    for (std::uint32_t i = 0; i < subControls->GetCount(); ++i) {
-        const RCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
-        if (sub && !OnPath(path, sub.Get()))
-            SetLocalesOnPath(*sub, currentLocale, secondaryLocale, path);
-    }
-    path.pop_back();
+    VisitSubControls(descriptor, path, [&](LControlDescriptor& sub) {
+        SetLocalesOnPath(sub, currentLocale, secondaryLocale, path);
+        return false;
+    });
     if (const RCPtr<LStringTable> table = RCPtr<LStringTable>(descriptor.GetStringTable())) {
         table->SetCurrentLocale(currentLocale);
         table->SetSecondaryLocale(secondaryLocale);
@@ -228,14 +220,10 @@ void CollectStringTablesOnPath(LControlDescriptor& descriptor, StringTableMap& m
                 descriptor.SetStringTable(place->second);
         }
     }
-    const ConstRCPtr<SubControlList> subControls = descriptor.GetSubControls();
-    path.push_back(&descriptor);
-    for (std::uint32_t i = 0; i < subControls->GetCount(); ++i) {
-        const RCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
-        if (sub && !OnPath(path, sub.Get()))
-            CollectStringTablesOnPath(*sub, map, conflicts, share, path);
-    }
-    path.pop_back();
+    VisitSubControls(descriptor, path, [&](LControlDescriptor& sub) {
+        CollectStringTablesOnPath(sub, map, conflicts, share, path);
+        return false;
+    });
 }
 
 ConstRCPtr<LFontDescriptor> NewDefaultFont()
@@ -558,7 +546,13 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::FindByClassAndSkin(const WStr
                                                                       const WString& skinName) const
 {
     WalkPath path;
-    return FindByClassAndSkinOnPath(*this, className, skinName, path);
+    return FindOnPath(
+        *this,
+        [&](const LControlDescriptor& descriptor) {
+            const ConstRCPtr<LSkinDescriptor>& skin = descriptor.GetSkin();
+            return skin && descriptor.GetClassName() == className && skin->GetSkinName() == skinName;
+        },
+        path);
 }
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::FindByIdentifier(
@@ -568,7 +562,8 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::FindByIdentifier(
     if (!identifier)
         return nullptr;
     WalkPath path;
-    return FindByIdentifierOnPath(*this, identifier.Get(), path);
+    return FindOnPath(
+        *this, [&](const LControlDescriptor& descriptor) { return descriptor.GetIdentifier() == identifier; }, path);
 }
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::FindCurrent(const ConstRCPtr<LControlDescriptor>& descriptor)
