@@ -310,6 +310,20 @@ Json JsonSkinWriter::WriteSkinDocument(const ConstRCPtr<LSkinDescriptor>& skin)
 
 // ---- shared tables ----
 
+namespace {
+
+// One table of the document: every object of a dictionary, in key order.
+template <class Dictionary, class Write>
+Json WriteTable(const Dictionary& dictionary, const Write& write)
+{
+    Json array = MakeArray(dictionary.size());
+    for (const auto& entry : dictionary)
+        array.push_back(write(*entry.second));
+    return array;
+}
+
+} // namespace
+
 void JsonSkinWriter::WriteSharedTables(Json& document) const
 {
     AddUnlessEmpty(document, JsonKeys::Document::kColorizers, WriteColorizers());
@@ -321,42 +335,27 @@ void JsonSkinWriter::WriteSharedTables(Json& document) const
 
 Json JsonSkinWriter::WriteColorizers() const
 {
-    Json array = MakeArray(mDictionaries.colorizers.size());
-    for (const auto& entry : mDictionaries.colorizers)
-        array.push_back(WriteColorizer(*entry.second));
-    return array;
+    return WriteTable(mDictionaries.colorizers, [this](const auto& item) { return WriteColorizer(item); });
 }
 
 Json JsonSkinWriter::WriteParts() const
 {
-    Json array = MakeArray(mDictionaries.parts.size());
-    for (const auto& entry : mDictionaries.parts)
-        array.push_back(WritePart(*entry.second));
-    return array;
+    return WriteTable(mDictionaries.parts, [this](const auto& item) { return WritePart(item); });
 }
 
 Json JsonSkinWriter::WriteNonClientLists() const
 {
-    Json array = MakeArray(mDictionaries.nonClientLists.size());
-    for (const auto& entry : mDictionaries.nonClientLists)
-        array.push_back(WriteNonClientList(*entry.second));
-    return array;
+    return WriteTable(mDictionaries.nonClientLists, [this](const auto& item) { return WriteNonClientList(item); });
 }
 
 Json JsonSkinWriter::WriteLooks() const
 {
-    Json array = MakeArray(mDictionaries.looks.size());
-    for (const auto& entry : mDictionaries.looks)
-        array.push_back(WriteLook(*entry.second));
-    return array;
+    return WriteTable(mDictionaries.looks, [this](const auto& item) { return WriteLook(item); });
 }
 
 Json JsonSkinWriter::WriteControls() const
 {
-    Json array = MakeArray(mDictionaries.controls.size());
-    for (const auto& entry : mDictionaries.controls)
-        array.push_back(WriteControl(*entry.second));
-    return array;
+    return WriteTable(mDictionaries.controls, [this](const auto& item) { return WriteControl(item); });
 }
 
 // ---- objects ----
