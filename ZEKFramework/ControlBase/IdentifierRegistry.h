@@ -11,6 +11,7 @@
 // the order they were made.
 #pragma once
 
+#include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -26,19 +27,7 @@ class RegistryBase {
 public:
     // Takes object out of the registry if it is there. The registry's
     // reference stops counting as internal before it is released.
-    void Remove(const T* object)
-    {
-        const std::uint32_t count = mItems.GetCount();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (mItems.GetAt(i)->Get() != object)
-                continue;
-            RCPtr<T> taken;
-            mItems.RemoveItem(i, taken);
-            taken->AdjustInternalReferences(-1);
-            taken.Reset();
-            return;
-        }
-    }
+    void Remove(const T* object) { RemoveRegisteredObject(mItems, object); }
 
     std::uint32_t GetCount() const { return mItems.GetCount(); }
 

@@ -18,6 +18,24 @@
 
 namespace ZEK {
 
+// Takes object out of a registry's element array if it is there (found by
+// identity). The registry's reference stops counting as an internal
+// reference of the object before it is released.
+template <class T>
+void RemoveRegisteredObject(RCPtrArray<T, 1, 0>& items, const T* object)
+{
+    const std::uint32_t count = items.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (items.GetAt(i)->Get() != object)
+            continue;
+        RCPtr<T> taken;
+        items.RemoveItem(i, taken);
+        taken->AdjustInternalReferences(-1);
+        taken.Reset();
+        return;
+    }
+}
+
 template <class T>
 class SortedRegistry {
 public:
@@ -87,21 +105,8 @@ public:
         object->AdjustInternalReferences(1);
     }
 
-    // Takes object out of the registry if it is there (found by identity). The
-    // registry's reference stops counting as internal before it is released.
-    void Remove(const T* object)
-    {
-        const std::uint32_t count = mItems.GetCount();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (mItems.GetAt(i)->Get() != object)
-                continue;
-            RCPtr<T> taken;
-            mItems.RemoveItem(i, taken);
-            taken->AdjustInternalReferences(-1);
-            taken.Reset();
-            return;
-        }
-    }
+    // Takes object out of the registry if it is there (found by identity).
+    void Remove(const T* object) { RemoveRegisteredObject(mItems, object); }
 
 private:
     RCPtrArray<T, 1, 0> mItems;
