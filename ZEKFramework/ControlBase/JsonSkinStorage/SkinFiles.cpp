@@ -146,23 +146,6 @@ void from_json(const json& object, PartRecord& record)
 }
 
 // ---------------------------------------------------------------------------
-// Images
-
-WString SkinUtils::ResolveImagePath(const WString& name)
-{
-    if (!IsPlainFileName(name))
-        return WString();
-    for (const WString& folder : {GetAppImagesFolder(), GetSharedImagesFolder()}) {
-        if (folder.IsEmpty())
-            continue;
-        const WString path = folder + WString(u"/") + name;
-        if (File::Exists(path) || File::IsDirectory(path))
-            return path;
-    }
-    return WString();
-}
-
-// ---------------------------------------------------------------------------
 // Lists
 
 WStringArray JsonSkinStorageBackend::ListFiles(const WString& folder, const WString& dotExtension,

@@ -73,13 +73,4 @@ void from_json(const nlohmann::json& json, DockedPartRecord& record);
 void from_json(const nlohmann::json& json, NonClientListRecord& record);
 void from_json(const nlohmann::json& json, PartRecord& record);
 
-namespace SkinUtils {
-
-// The image folder's path of name when that exists (file or folder), else the
-// shared image folder's, else the empty text. A name that is not a plain file
-// name, and any name while there is no skin source folder, finds nothing.
-WString ResolveImagePath(const WString& name);
-
-} // namespace SkinUtils
-
 } // namespace ZEK

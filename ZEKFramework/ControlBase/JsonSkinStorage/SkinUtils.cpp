@@ -64,11 +64,6 @@ WString GetAppImagesFolder()
     return FolderBelowBase(JsonNames::ImagesFolder());
 }
 
-WString GetImagesFolder()
-{
-    return GetAppImagesFolder();
-}
-
 WString GetAppSkinsFolder()
 {
     return FolderBelowBase(JsonNames::AppSkinsFolder());
@@ -117,6 +112,20 @@ WString GetNonClientListFilePath(const WString& name)
 WString GetPartFilePath(const WString& name)
 {
     return ExistingFileIn(GetPartsFolder(), name, JsonNames::PartDotExtension());
+}
+
+WString ResolveImagePath(const WString& name)
+{
+    if (!IsPlainFileName(name))
+        return WString();
+    for (const WString& folder : {GetAppImagesFolder(), GetSharedImagesFolder()}) {
+        if (folder.IsEmpty())
+            continue;
+        const WString path = folder + WString(u"/") + name;
+        if (File::Exists(path) || File::IsDirectory(path))
+            return path;
+    }
+    return WString();
 }
 
 WString FindSkinFile(const WString& folderName, const WString& baseName, WStringArray& suffixes)

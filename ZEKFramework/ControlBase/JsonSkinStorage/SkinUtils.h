@@ -24,7 +24,6 @@ void SetSkinSourceFolderForTesting(const WString& folder);
 
 // The base folder, "/" and the folder's relative path; empty without a base folder.
 WString GetAppImagesFolder();       // Images
-WString GetImagesFolder();          // the same as GetAppImagesFolder
 WString GetAppSkinsFolder();        // AppSkins
 WString GetGeneratedCodeFolder();   // GeneratedCode
 WString GetSharedImagesFolder();    // SharedComponents/Images
@@ -38,6 +37,11 @@ WString GetPartsFolder();           // SharedComponents/Parts
 WString GetLookFilePath(const WString& name);
 WString GetNonClientListFilePath(const WString& name);
 WString GetPartFilePath(const WString& name);
+
+// The image folder's path of name when that exists (file or folder), else the
+// shared image folder's, else the empty text. A name that is not a plain file
+// name, and any name while there is no skin source folder, finds nothing.
+WString ResolveImagePath(const WString& name);
 
 // The best-matching external-control skin file for folderName in AppSkins and
 // then SharedComponents/Skins, or the empty text. Empty entries of suffixes

@@ -108,19 +108,6 @@ bool EndsWithSeparator(const WString& path)
     return path.EndsWith(WString(u"\\")) || path.EndsWith(WString(u"/"));
 }
 
-// The image folder's and then the shared image folder's file of that name.
-WString FindInSkinSourceFolders(const WString& name)
-{
-    for (const WString& folder : {SkinUtils::GetImagesFolder(), SkinUtils::GetSharedImagesFolder()}) {
-        if (folder.IsEmpty())
-            continue;
-        const WString path = folder + WString(u"/") + name;
-        if (File::Exists(path))
-            return path;
-    }
-    return WString();
-}
-
 // Sub-controls by layout order, then by control name (ordinal).
 bool SubControlLess(const RCPtr<LControlDescriptor>& a, const RCPtr<LControlDescriptor>& b)
 {
@@ -1045,7 +1032,7 @@ WString XmlSkinStorageBackend::GetImageFilePath(const WString& name) const
     if (!SkinUtils::IsPlainFileName(name))
         return WString();
     if (SkinUtils::HasSkinSourceFolder())
-        return FindInSkinSourceFolders(name);
+        return SkinUtils::ResolveImagePath(name);
     if (mDescriptionPath.StartsWith(WString(u"::")) || EndsWithSeparator(mDescriptionPath))
         return mDescriptionPath + name;
     return mDescriptionPath + WString(u"\\") + name;
