@@ -30,6 +30,15 @@ int LRefCountedObject::Release() const
     int count = mRefCount.load(std::memory_order_acquire);
     for (;;) {
         const int internal = mInternalRefs.load(std::memory_order_acquire);
+        // The two counters change one after the other (a registration adds
+        // its reference, then counts it as internal): a pair read across such
+        // a change could take a holder's reference for an internal one, so it
+        // is read again.
+        const int recount = mRefCount.load(std::memory_order_acquire);
+        if (recount != count || mInternalRefs.load(std::memory_order_acquire) != internal) {
+            count = recount;
+            continue;
+        }
         if (count - internal == 1)
             break;
         if (mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
