@@ -63,8 +63,10 @@ std::string WaitForHidPath(DeviceBackend& backend, std::uint16_t vid, std::uint1
 }
 
 // One command and its reply through the layer, as the update engine exchanges them.
+// The default time-out only bounds a hang: under a loaded sanitizer run the
+// test bed's thread may take seconds to answer.
 ZEKRESULT Exchange(HidDevice& device, const Packet& command, std::array<std::uint8_t, kHidInputReportSize>& reply,
-                   int timeoutMs = 2000)
+                   int timeoutMs = 10000)
 {
     std::array<std::uint8_t, kHidOutputReportSize> report{};
     std::copy(command.begin(), command.end(), report.begin() + 1);
