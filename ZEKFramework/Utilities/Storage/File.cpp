@@ -256,4 +256,13 @@ bool File::HasTrailingSeparator(const WString& path)
     return length > 0 && IsSeparator(path.GetAt(length - 1));
 }
 
+WString File::JoinPath(const WString& folder, const WString& name)
+{
+    if (folder.IsEmpty())
+        return name;
+    if (folder.GetAt(folder.GetLength() - 1) == u'/')
+        return folder + name;
+    return folder + WString(u"/") + name;
+}
+
 } // namespace ZEK

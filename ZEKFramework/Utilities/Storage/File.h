@@ -94,6 +94,9 @@ public:
     static WString GetFileName(const WString& path);
     // True when the path ends with a separator.
     static bool HasTrailingSeparator(const WString& path);
+    // folder + "/" + name: the one way the system joins paths. An empty folder
+    // gives the name itself; a folder that already ends in "/" gets no second one.
+    static WString JoinPath(const WString& folder, const WString& name);
 
 private:
     int Descriptor() const { return mDescriptor->GetValue(); }

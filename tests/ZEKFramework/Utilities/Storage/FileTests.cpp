@@ -356,4 +356,21 @@ TEST(FilePathTest, HasTrailingSeparator)
     EXPECT_FALSE(File::HasTrailingSeparator(WString()));
 }
 
+TEST(FilePathTest, JoinPath)
+{
+    struct Case {
+        const char16_t* folder;
+        const char16_t* name;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"/opt/app", u"fw.bin", u"/opt/app/fw.bin"}, {u"/opt/app/", u"fw.bin", u"/opt/app/fw.bin"},
+        {u"", u"fw.bin", u"fw.bin"},                  {u"/", u"fw.bin", u"/fw.bin"},
+        {u"dir", u"a\\b.bin", u"dir/a\\b.bin"},       {u"dir\\", u"x", u"dir\\/x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(File::JoinPath(WString(c.folder), WString(c.name)), WString(c.expected))
+            << WString(c.folder).ToNarrow().GetString() << " + " << WString(c.name).ToNarrow().GetString();
+}
+
 } // namespace
