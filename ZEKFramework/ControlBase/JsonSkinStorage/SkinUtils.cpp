@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ZEK::SkinUtils {
 
@@ -169,8 +171,10 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
             // Rebuilt with "/", which every file API of the platform takes.
             const WString name = File::GetFileName(*paths.GetAt(p));
             const WString path = Join(*folders.GetAt(f), name);
+            // Names and suffixes match exactly: on a case-sensitive file system
+            // Std.skn and std.skn are the files of two different skins.
             if (name.GetLength() < baseLength ||
-                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, false) != 0)
+                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, true) != 0)
                 continue;
             const WString rest = name.Mid(baseLength);
             if (!(rest == extension) && !rest.StartsWith(listSeparator))
@@ -185,7 +189,7 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
                 const WString& suffix = *fileSuffixes.GetAt(s);
                 std::uint32_t index = 0;
                 while (index < wanted && suffixes.GetAt(index)->GetBuffer() != suffix.GetBuffer() &&
-                       suffixes.GetAt(index)->Compare(suffix, false) != 0)
+                       suffixes.GetAt(index)->Compare(suffix, true) != 0)
                     ++index;
                 if (index == wanted) {
                     score = -1;
@@ -248,7 +252,16 @@ WString SanitizeFileName(const WString& name)
 {
     WString result = name;
     result.ReplaceChars(u"<>:\"/\\|?*", u'#');
-    return result;
+    // A base name never holds the suffix-list separator "--": the second "-"
+    // of each pair becomes "#", so that the look-up finds what the writer wrote.
+    if (result.Find(JsonNames::SuffixListSeparator()) < 0)
+        return result;
+    std::u16string text(result.GetString(), static_cast<std::size_t>(result.GetLength()));
+    for (std::size_t i = text.size(); i-- > 1;) {
+        if (text[i] == u'-' && text[i - 1] == u'-')
+            text[i] = u'#';
+    }
+    return WString(std::u16string_view(text));
 }
 
 bool IsPlainFileName(const WString& name)

@@ -278,6 +278,7 @@ TEST(JsonWriterTest, ObjectRules)
     EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"C:a.png"))), "a.png");
     EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"Images/"))), "");
     EXPECT_EQ(ToUtf8(JsonSkinWriter::SanitizeFileName(WString(u"a<b>c:d\"e/f\\g|h?i*j"))), "a#b#c#d#e#f#g#h#i#j");
+    EXPECT_EQ(ToUtf8(JsonSkinWriter::SanitizeFileName(WString(u"Big--Red"))), "Big-#Red");
 
     // Font defaults are left out; inherits false alone still gives an object.
     auto font = LFontDescriptor::Create();
