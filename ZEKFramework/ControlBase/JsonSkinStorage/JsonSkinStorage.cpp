@@ -8,6 +8,7 @@
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinFiles.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -395,8 +396,8 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
     location.name = ResolveImagePath(mFolder, file);
     if (location.name.IsEmpty())
         JsonTypeError(keys.missingText);
-    location.x = object.at(keys.x).get<std::int32_t>();
-    location.y = object.at(keys.y).get<std::int32_t>();
+    location.x = ReadNumber<std::int32_t>(object.at(keys.x));
+    location.y = ReadNumber<std::int32_t>(object.at(keys.y));
     location.width = width;
     location.height = height;
     return location;
@@ -432,8 +433,8 @@ ConstRCPtr<LColorizer> JsonSkinStorage::MakeGeneratedColorizer(const ColorizerRe
 std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(const json& object) const
 {
     const WString name = ReadString(object, Keys::Part::kName);
-    const std::int32_t width = object.at(Keys::Part::kWidth).get<std::int32_t>();
-    const std::int32_t height = object.at(Keys::Part::kHeight).get<std::int32_t>();
+    const std::int32_t width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
+    const std::int32_t height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
     const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string&>());
 
     const LImageLocation image =
@@ -484,30 +485,8 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
 
     LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.size()));
     for (const json& element : parts) {
-        const auto found = mDictionaries.parts.find(ReadString(element, Keys::DockedPart::kName));
-        if (found == mDictionaries.parts.end())
-            JsonTypeError("part not found");
-
-        DockPlacement placement;
-        const struct {
-            const std::string& key;
-            std::int32_t bit;
-            std::int32_t& offset;
-        } offsets[] = {{Keys::DockedPart::kOffsetLeft, 1, placement.offsetLeft},
-                       {Keys::DockedPart::kOffsetTop, 2, placement.offsetTop},
-                       {Keys::DockedPart::kOffsetRight, 4, placement.offsetRight},
-                       {Keys::DockedPart::kOffsetBottom, 8, placement.offsetBottom}};
-        for (const auto& offset : offsets)
-            if (TryGetOptional(element, offset.key, offset.offset))
-                placement.edges |= offset.bit;
-        std::int32_t size = 0;
-        if (TryGetOptional(element, Keys::DockedPart::kWidth, size) && size > 0)
-            placement.width = size;
-        size = 0;
-        if (TryGetOptional(element, Keys::DockedPart::kHeight, size) && size > 0)
-            placement.height = size;
-
-        dockedParts.Add(LDockedPart::GetOrCreate(found->second, placement));
+        const DockedPartRecord record = element.get<DockedPartRecord>();
+        dockedParts.Add(LDockedPart::GetOrCreate(FindDockedPart(record.part), MakeDockPlacement(record)));
     }
 
     ConstRCPtr<LNonClientList> list;
@@ -518,21 +497,25 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
     return {name, list};
 }
 
+// The part descriptor of a docked or client part. The empty name, when no part
+// of the table has it, stands for a docked part without part descriptor.
+ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const WString& name) const
+{
+    const auto found = mDictionaries.parts.find(name);
+    if (found != mDictionaries.parts.end())
+        return found->second;
+    if (!name.IsEmpty())
+        JsonTypeError("part not found");
+    return nullptr;
+}
+
 std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const json& object) const
 {
     const WString name = ReadString(object, Keys::Look::kName);
 
-    const json& client = object.at(Keys::Look::kClientPart);
-    const auto clientFound = mDictionaries.parts.find(ReadString(client, Keys::ClientPart::kName));
-    if (clientFound == mDictionaries.parts.end())
-        JsonTypeError("part not found");
-    DockPlacement placement;
-    placement.edges = 15;
-    placement.offsetLeft = client.at(Keys::ClientPart::kOffsetLeft).get<std::int32_t>();
-    placement.offsetTop = client.at(Keys::ClientPart::kOffsetTop).get<std::int32_t>();
-    placement.offsetRight = client.at(Keys::ClientPart::kOffsetRight).get<std::int32_t>();
-    placement.offsetBottom = client.at(Keys::ClientPart::kOffsetBottom).get<std::int32_t>();
-    const ConstRCPtr<LDockedPart> clientPart = LDockedPart::GetOrCreate(clientFound->second, placement);
+    const ClientPartRecord client = object.at(Keys::Look::kClientPart).get<ClientPartRecord>();
+    const ConstRCPtr<LDockedPart> clientPart =
+        LDockedPart::GetOrCreate(FindDockedPart(client.part), MakeClientPlacement(client));
 
     ConstRCPtr<LNonClientList> nonClientList;
     if (object.contains(Keys::Look::kNonClientList)) {
@@ -548,18 +531,7 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
         const auto found = mDictionaries.parts.find(record.part);
         if (found == mDictionaries.parts.end())
             JsonTypeError("text foreground client part not found");
-        LookTextPlacement textPlacement;
-        textPlacement.xRelStart = record.xRelOffset[0];
-        textPlacement.xAbsStart = record.xAbsOffset[0];
-        textPlacement.xRelEnd = record.xRelOffset[1];
-        textPlacement.xAbsEnd = record.xAbsOffset[1];
-        textPlacement.xAlignment = record.xAlignment;
-        textPlacement.yRelStart = record.yRelOffset[0];
-        textPlacement.yAbsStart = record.yAbsOffset[0];
-        textPlacement.yRelEnd = record.yRelOffset[1];
-        textPlacement.yAbsEnd = record.yAbsOffset[1];
-        textPlacement.yAlignment = record.yAlignment;
-        text = LLookTextDescriptor::Create(textPlacement, found->second, nullptr);
+        text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), found->second, nullptr);
     }
 
     ConstRCPtr<LLookDescriptorBase> base;
@@ -600,7 +572,7 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
     LApplicationDescriptor::LocaleList locales;
     if (mDocument.contains(Keys::Document::kLocales))
         for (const json& locale : mDocument.at(Keys::Document::kLocales))
-            locales.Add(locale.get<std::uint32_t>());
+            locales.Add(ReadNumber<std::uint32_t>(locale));
 
     LApplicationDescriptor::AppSkinList skins;
     if (mDocument.contains(Keys::Document::kSkins))
@@ -852,10 +824,10 @@ ConstRCPtr<LLayoutDescriptor> JsonSkinStorage::ReadLayout(const json& layout)
 {
     RCPtr<LLayoutDescriptor> descriptor(new LLayoutDescriptor());
     descriptor->clip = layout.at(Keys::Layout::kClip).get<bool>();
-    descriptor->zOrder = layout.at(Keys::Layout::kZOrder).get<std::int32_t>();
-    descriptor->tabStop = layout.at(Keys::Layout::kTabStop).get<std::int32_t>();
+    descriptor->zOrder = ReadNumber<std::int32_t>(layout.at(Keys::Layout::kZOrder));
+    descriptor->tabStop = ReadNumber<std::int32_t>(layout.at(Keys::Layout::kTabStop));
     descriptor->visible = layout.at(Keys::Layout::kVisible).get<bool>();
-    descriptor->layoutOrder = layout.at(Keys::Layout::kLOrder).get<std::int32_t>();
+    descriptor->layoutOrder = ReadNumber<std::int32_t>(layout.at(Keys::Layout::kLOrder));
 
     AxisPlacement x;
     ReadAxisPlacement(layout.at(Keys::Layout::kXPlacement), x);
@@ -880,8 +852,8 @@ void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
 {
     limit.referenceName = WString();
     SizeLimitReferenceFromText(ReadString(object, Keys::Size::kReference), limit.namedReference, limit.referenceName);
-    limit.relOffset = object.at(Keys::Size::kRelOffset).get<float>();
-    limit.absOffset = object.at(Keys::Size::kAbsOffset).get<std::int32_t>();
+    limit.relOffset = ReadNumber<float>(object.at(Keys::Size::kRelOffset));
+    limit.absOffset = ReadNumber<std::int32_t>(object.at(Keys::Size::kAbsOffset));
 }
 
 } // namespace
@@ -889,19 +861,19 @@ void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
 void JsonSkinStorage::ReadAxisPlacement(const json& placement, AxisPlacement& out)
 {
     const json& position = placement.at(Keys::Placement::kPosition);
-    out.position.anchor = position.at(Keys::Position::kAnchor).get<float>();
+    out.position.anchor = ReadNumber<float>(position.at(Keys::Position::kAnchor));
     out.docked = position.at(Keys::Position::kDocked).get<bool>();
     out.position.referenceName = WString();
     PositionReferenceFromText(ReadString(position, Keys::Position::kReference), out.position.referenceKind,
                               out.position.referenceName);
-    out.position.relOffset = position.at(Keys::Position::kRelOffset).get<float>();
-    out.position.absOffset = position.at(Keys::Position::kAbsOffset).get<std::int32_t>();
+    out.position.relOffset = ReadNumber<float>(position.at(Keys::Position::kRelOffset));
+    out.position.absOffset = ReadNumber<std::int32_t>(position.at(Keys::Position::kAbsOffset));
 
     const json& size = placement.at(Keys::Placement::kSize);
     out.size.referenceName = WString();
     SizeReferenceFromText(ReadString(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
-    out.size.relOffset = size.at(Keys::Size::kRelOffset).get<float>();
-    out.size.absOffset = size.at(Keys::Size::kAbsOffset).get<std::int32_t>();
+    out.size.relOffset = ReadNumber<float>(size.at(Keys::Size::kRelOffset));
+    out.size.absOffset = ReadNumber<std::int32_t>(size.at(Keys::Size::kAbsOffset));
 
     ReadSizeLimit(placement.at(Keys::Placement::kMinSize), out.minSize);
     ReadSizeLimit(placement.at(Keys::Placement::kMaxSize), out.maxSize);
@@ -916,7 +888,7 @@ ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
         LStringTable::StringEntry entry;
         TryGetOptional(element, Keys::StringTable::kHelp, entry.help);
         for (const json& text : element.at(Keys::StringTable::kStrings)) {
-            const std::uint32_t lcid = text.at(Keys::StringTable::kLcid).get<std::uint32_t>();
+            const std::uint32_t lcid = ReadNumber<std::uint32_t>(text.at(Keys::StringTable::kLcid));
             entry.texts.emplace(lcid, ReadString(text, Keys::StringTable::kText));
         }
         entries.emplace(id, std::move(entry));

@@ -113,13 +113,6 @@ void MakeFolder(const WString& folder)
 
 std::atomic<unsigned> g_TemporaryCounter{0};
 
-// Size texts that the reader would take for another kind than a sibling.
-bool NeedsSiblingPrefix(const WString& name)
-{
-    return name == u"parent" || name == u"client" || name == u"self" || name.StartsWith(WString(u"~WID~")) ||
-           name.StartsWith(WString(u"~HGT~")) || name.StartsWith(WString(u"~POS~"));
-}
-
 } // namespace
 
 JsonSkinWriter::JsonSkinWriter(const WString& skinFolder, bool collectExternals, WrittenControls& writtenControls)
@@ -612,12 +605,8 @@ Json JsonSkinWriter::WriteSize(const LayoutAxisValue& size)
 {
     Json object = MakeObject(3);
     WString reference;
-    if (size.referenceKind == kLayoutReferenceNamed && NeedsSiblingPrefix(size.referenceName)) {
-        // A sibling whose name reads as another kind keeps the sibling prefix.
-        object.emplace(JsonKeys::Size::kReference, Text(WString(u"~POS~") + size.referenceName));
-    } else if (SizeReferenceToText(size.referenceKind, size.referenceName, reference)) {
+    if (SizeReferenceToText(size.referenceKind, size.referenceName, reference))
         object.emplace(JsonKeys::Size::kReference, Text(reference));
-    }
     object.emplace(JsonKeys::Size::kRelOffset, size.relOffset);
     object.emplace(JsonKeys::Size::kAbsOffset, size.absOffset);
     return object;
