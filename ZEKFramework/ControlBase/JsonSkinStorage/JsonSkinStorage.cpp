@@ -20,8 +20,6 @@
 #include "ZEKFramework/Utilities/FileOrResource.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
-#include "Platform/File.h"
-
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -60,31 +58,22 @@ bool IsGeneratedName(const WString& name)
     return !name.IsEmpty() && name.GetAt(0) == u'*';
 }
 
-// folder + "/" + name; empty for an empty folder or a name that could leave
-// the folder, so that nothing is looked for at the file-system root or above.
-WString JoinPath(const WString& folder, const WString& name)
+// The path of name in folder; empty for an empty folder or a name that could
+// leave the folder, so that nothing is looked for below the working folder,
+// at the file-system root or above.
+WString PathInFolder(const WString& folder, const WString& name)
 {
     if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
         return WString();
-    WString path(folder);
-    if (!File::HasTrailingSeparator(folder))
-        path += WString(u"/");
-    path += name;
-    return path;
+    return File::JoinPath(folder, name);
 }
 
-// folder + "/" + subFolder + "/" + name (subFolder may hold "/" itself).
-WString JoinPath(const WString& folder, const WString& subFolder, const WString& name)
+// The path of name in the sub-folder of folder (subFolder may hold "/" itself).
+WString PathInFolder(const WString& folder, const WString& subFolder, const WString& name)
 {
-    if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
+    if (folder.IsEmpty())
         return WString();
-    WString path(folder);
-    if (!File::HasTrailingSeparator(folder))
-        path += WString(u"/");
-    path += subFolder;
-    path += WString(u"/");
-    path += name;
-    return path;
+    return PathInFolder(File::JoinPath(folder, subFolder), name);
 }
 
 // The file system's plain existence test: a file or a folder.
@@ -113,12 +102,13 @@ WString ReadString(const json& object, const std::string& key)
 }
 
 // A file name from the document; a zero character in it counts as an
-// unusable name (the wide conversion would cut it off silently).
+// unusable name (the wide conversion would cut it off silently), given as
+// "/", which no plain file name is.
 WString ReadFileName(const json& value)
 {
     const std::string& text = value.get_ref<const std::string&>();
     if (text.find('\0') != std::string::npos)
-        return WString(u"\\");
+        return WString(u"/");
     return FromUtf8(text);
 }
 
@@ -162,8 +152,7 @@ private:
 
 std::vector<std::uint8_t> ReadWholeFile(const WString& path)
 {
-    const std::string nativePath = Platform::ToNativePath(AString(path).GetString());
-    std::ifstream stream(nativePath, std::ios::binary | std::ios::ate);
+    std::ifstream stream(ToUtf8(path), std::ios::binary | std::ios::ate);
     if (!stream.is_open())
         throw std::runtime_error("failed to read file");
     const std::streamoff length = stream.tellg();
@@ -270,7 +259,7 @@ WString JsonSkinStorage::ResolveApplicationPath(const WString& folder, const WSt
         return WString();
     if (IsResourceFolder(folder))
         return ResourceFolder() + name;
-    return FirstExisting({JoinPath(folder, name), JoinPath(folder, JsonNames::AppSkinsFolder(), name)});
+    return FirstExisting({PathInFolder(folder, name), PathInFolder(folder, JsonNames::AppSkinsFolder(), name)});
 }
 
 WString JsonSkinStorage::ResolveAppSkinPath(const WString& folder, const WString& name)
@@ -279,8 +268,8 @@ WString JsonSkinStorage::ResolveAppSkinPath(const WString& folder, const WString
         return WString();
     if (IsResourceFolder(folder))
         return ResourceFolder() + name;
-    return FirstExisting({JoinPath(folder, name), JoinPath(folder, JsonNames::AppSkinsFolder(), name),
-                          JoinPath(folder, JsonNames::SharedSkinsFolder(), name)});
+    return FirstExisting({PathInFolder(folder, name), PathInFolder(folder, JsonNames::AppSkinsFolder(), name),
+                          PathInFolder(folder, JsonNames::SharedSkinsFolder(), name)});
 }
 
 WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& fileName)
@@ -289,8 +278,8 @@ WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& 
         return WString();
     if (IsResourceFolder(folder))
         return ResourceFolder() + fileName;
-    return FirstExisting({JoinPath(folder, fileName), JoinPath(folder, JsonNames::ImagesFolder(), fileName),
-                          JoinPath(folder, JsonNames::SharedImagesFolder(), fileName)});
+    return FirstExisting({PathInFolder(folder, fileName), PathInFolder(folder, JsonNames::ImagesFolder(), fileName),
+                          PathInFolder(folder, JsonNames::SharedImagesFolder(), fileName)});
 }
 
 // ---------------------------------------------------------------------------

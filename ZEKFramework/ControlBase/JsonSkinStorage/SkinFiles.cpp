@@ -13,8 +13,6 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
-#include "Platform/File.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -182,7 +180,7 @@ WStringArray JsonSkinStorageBackend::ListFiles(const WString& folder, const WStr
     WStringArray names;
     if (folder.IsEmpty())
         return names;
-    const fs::path path(Platform::ToNativePath(AString(folder).GetString()));
+    const fs::path path(ToUtf8(folder));
     if (!fs::exists(path))
         return names;
     const std::string wanted = AString(dotExtension).GetString();
@@ -295,13 +293,7 @@ WString JsonSkinStorageBackend::MakeImagePath(const WString& fileName) const
 {
     if (!SkinUtils::IsPlainFileName(fileName))
         return WString();
-    WString path(mFolder);
-    if (!path.IsEmpty() && !File::HasTrailingSeparator(path))
-        path += WString(u"/");
-    path += JsonNames::ImagesFolder();
-    path += WString(u"/");
-    path += fileName;
-    return path;
+    return File::JoinPath(File::JoinPath(mFolder, JsonNames::ImagesFolder()), fileName);
 }
 
 ConstRCPtr<LVisualPartDescriptor> JsonSkinStorageBackend::LoadVisualPart(const WString& name)

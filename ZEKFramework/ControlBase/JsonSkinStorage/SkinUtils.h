@@ -65,7 +65,7 @@ ZEKRESULT FindControlSkinFile(WString& path, const WString& className, const WSt
 WString SanitizeFileName(const WString& name);
 
 // True for a name that is safe to join to a folder: not empty, not "." or "..",
-// and without "/", "\" or a zero character.
+// and without "/" (a "\" is an ordinary character of a name).
 bool IsPlainFileName(const WString& name);
 
 } // namespace ZEK::SkinUtils

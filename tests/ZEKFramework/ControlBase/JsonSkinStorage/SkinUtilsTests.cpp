@@ -78,9 +78,11 @@ TEST_F(SkinUtilsTest, FolderPathsAndSeparateFiles)
     Touch("SharedComponents/Secret.ncl");
     EXPECT_EQ(Relative(SkinUtils::GetPartFilePath(WString(u"Frame"))), "/SharedComponents/Parts/Frame.vpt");
     EXPECT_EQ(Relative(SkinUtils::GetLookFilePath(WString(u"Big"))), "/SharedComponents/Looks/Big.lkd");
-    // Names that would leave the folder find nothing.
+    // Names that would leave the folder find nothing; a backslash is part of a name.
     EXPECT_TRUE(SkinUtils::GetNonClientListFilePath(WString(u"../Secret")).IsEmpty());
     EXPECT_TRUE(SkinUtils::GetNonClientListFilePath(WString(u"..\\Secret")).IsEmpty());
+    Touch("SharedComponents/Parts/Back\\slash.vpt");
+    EXPECT_EQ(Relative(SkinUtils::GetPartFilePath(WString(u"Back\\slash"))), "/SharedComponents/Parts/Back\\slash.vpt");
     fs::create_directories(mRoot / "SharedComponents/Looks/Dir.lkd");
     EXPECT_TRUE(SkinUtils::GetLookFilePath(WString(u"Dir")).IsEmpty()); // a folder is not a file
 }
