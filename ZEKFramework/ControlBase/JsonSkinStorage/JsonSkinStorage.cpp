@@ -117,6 +117,24 @@ json ParseDocument(const std::vector<std::uint8_t>& bytes)
     return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
 }
 
+// The text of a description at path: a file's bytes read into file, or a
+// resource's used where it lies (nothing is copied). Empty when path names
+// nothing that can be read.
+std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& path, std::vector<std::uint8_t>& file)
+{
+    if (path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':') {
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        if (FAILED(LoadResourceData(GetResourceName(path), JsonResourceType(), data, size)))
+            return {};
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        return {begin, begin + size};
+    }
+    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), file)))
+        return {};
+    return {file.data(), file.data() + file.size()};
+}
+
 void RequireArray(const json& value)
 {
     if (!value.is_array())
@@ -181,12 +199,12 @@ JsonSkinStorage::~JsonSkinStorage() = default;
 ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor>& descriptor,
                                                ControlDictionary& controls, const WString& folder, const WString& name)
 {
-    const WString path = ResolveApplicationPath(folder, name);
-    std::vector<std::uint8_t> bytes;
-    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), bytes)))
+    std::vector<std::uint8_t> file;
+    const auto [begin, end] = DocumentText(ResolveApplicationPath(folder, name), file);
+    if (!begin)
         return E_FAIL;
     try {
-        const json document = ParseDocument(bytes);
+        const json document = json::parse(begin, end, nullptr, true, false);
         ExternalControlMap externals;
         JsonSkinStorage reader(folder, document, externals);
         ConstRCPtr<LApplicationDescriptor> result = reader.ReadApplication();
@@ -201,12 +219,12 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
 ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const WString& folder,
                                            const WString& fileName)
 {
-    const WString path = ResolveAppSkinPath(folder, fileName);
-    std::vector<std::uint8_t> bytes;
-    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), bytes)))
+    std::vector<std::uint8_t> file;
+    const auto [begin, end] = DocumentText(ResolveAppSkinPath(folder, fileName), file);
+    if (!begin)
         return E_FAIL;
     try {
-        const json document = ParseDocument(bytes);
+        const json document = json::parse(begin, end, nullptr, true, false);
         const WString skinName = File::RemoveExtension(File::GetFileName(fileName));
         ExternalControlMap externals;
         JsonSkinStorage reader(folder, document, externals);
