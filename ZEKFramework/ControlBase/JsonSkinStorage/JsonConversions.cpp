@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace ZEK {
 
@@ -132,10 +133,18 @@ const char* CreateParamTypeToText(std::int32_t code)
 
 namespace {
 
+// Whether text begins with one of the five-character prefixes (compared in
+// place: the reader checks every reference text).
+bool HasPrefix(const WString& text, const char16_t* prefix)
+{
+    return text.GetLength() >= kPrefixLength &&
+           std::char_traits<char16_t>::compare(text.GetString(), prefix, kPrefixLength) == 0;
+}
+
 // The name after the sibling prefix, or the text itself without it.
 bool StripPositionPrefix(const WString& text, WString& name)
 {
-    if (!text.StartsWith(WString(kPositionPrefix)))
+    if (!HasPrefix(text, kPositionPrefix))
         return false;
     name = text.Mid(kPrefixLength);
     return true;
@@ -144,7 +153,7 @@ bool StripPositionPrefix(const WString& text, WString& name)
 bool StartsWithAny(const WString& text, std::initializer_list<const char16_t*> prefixes)
 {
     for (const char16_t* prefix : prefixes)
-        if (text.StartsWith(WString(prefix)))
+        if (HasPrefix(text, prefix))
             return true;
     return false;
 }
@@ -206,10 +215,10 @@ void SizeReferenceFromText(const WString& text, std::int32_t& kind, WString& nam
         kind = 1;
     } else if (text == kSelfText) {
         kind = 2;
-    } else if (text.StartsWith(WString(kWidthPrefix))) {
+    } else if (HasPrefix(text, kWidthPrefix)) {
         kind = 4;
         name = text.Mid(kPrefixLength);
-    } else if (text.StartsWith(WString(kHeightPrefix))) {
+    } else if (HasPrefix(text, kHeightPrefix)) {
         kind = 5;
         name = text.Mid(kPrefixLength);
     } else {

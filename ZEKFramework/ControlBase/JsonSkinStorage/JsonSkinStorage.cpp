@@ -135,6 +135,13 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
     return {file.data(), file.data() + file.size()};
 }
 
+// The value of key in object; null when object is not an object or lacks the key.
+const json* FindKey(const json& object, const std::string& key)
+{
+    const auto found = object.find(key);
+    return found != object.end() ? &*found : nullptr;
+}
+
 void RequireArray(const json& value)
 {
     if (!value.is_array())
@@ -308,16 +315,16 @@ void JsonSkinStorage::ReadSharedTables()
     mDictionaries.ClearNameDictionaries();
     if (!mDocument.is_object())
         return;
-    if (mDocument.contains(Keys::Document::kColorizers))
-        ReadColorizers(mDocument.at(Keys::Document::kColorizers));
-    if (mDocument.contains(Keys::Document::kParts))
-        ReadParts(mDocument.at(Keys::Document::kParts));
-    if (mDocument.contains(Keys::Document::kNonClientLists))
-        ReadNonClientLists(mDocument.at(Keys::Document::kNonClientLists));
-    if (mDocument.contains(Keys::Document::kLooks))
-        ReadLooks(mDocument.at(Keys::Document::kLooks));
-    if (mDocument.contains(Keys::Document::kControls))
-        ReadControls(mDocument.at(Keys::Document::kControls));
+    if (const json* table = FindKey(mDocument, Keys::Document::kColorizers))
+        ReadColorizers(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kParts))
+        ReadParts(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kNonClientLists))
+        ReadNonClientLists(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kLooks))
+        ReadLooks(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kControls))
+        ReadControls(*table);
 }
 
 void JsonSkinStorage::ReadColorizers(const json& table)
@@ -395,9 +402,10 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
                                                   std::int32_t height) const
 {
     LImageLocation location;
-    if (!object.contains(keys.file))
+    const json* fileName = FindKey(object, keys.file);
+    if (!fileName)
         return location;
-    const WString file = ReadFileName(object.at(keys.file));
+    const WString file = ReadFileName(*fileName);
     if (file.IsEmpty())
         JsonTypeError(keys.emptyText);
     location.name = ResolveImagePath(mFolder, file);
@@ -451,8 +459,8 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
                           width, height);
 
     ConstRCPtr<LColorizer> colorizer;
-    if (object.contains(Keys::Part::kColorizer)) {
-        const auto found = mDictionaries.colorizers.find(ReadString(object, Keys::Part::kColorizer));
+    if (const json* colorizerName = FindKey(object, Keys::Part::kColorizer)) {
+        const auto found = mDictionaries.colorizers.find(ReadString(*colorizerName));
         if (found == mDictionaries.colorizers.end())
             JsonTypeError("colorizer not found");
         colorizer = found->second;
@@ -525,16 +533,16 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
         LDockedPart::GetOrCreate(FindDockedPart(client.part), MakeClientPlacement(client));
 
     ConstRCPtr<LNonClientList> nonClientList;
-    if (object.contains(Keys::Look::kNonClientList)) {
-        const auto found = mDictionaries.nonClientLists.find(ReadString(object, Keys::Look::kNonClientList));
+    if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
+        const auto found = mDictionaries.nonClientLists.find(ReadString(*listName));
         if (found == mDictionaries.nonClientLists.end())
             JsonTypeError("non-client list not found");
         nonClientList = found->second;
     }
 
     ConstRCPtr<LLookTextDescriptor> text;
-    if (object.contains(Keys::Look::kText)) {
-        const LookTextRecord record = object.at(Keys::Look::kText).get<LookTextRecord>();
+    if (const json* textObject = FindKey(object, Keys::Look::kText)) {
+        const LookTextRecord record = textObject->get<LookTextRecord>();
         const auto found = mDictionaries.parts.find(record.part);
         if (found == mDictionaries.parts.end())
             JsonTypeError("text foreground client part not found");
@@ -633,15 +641,15 @@ ConstRCPtr<LAppSkin> JsonSkinStorage::ReadAppSkin(const json& skin)
 
 void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& skin, AppSkinContents& contents)
 {
-    if (skin.contains(Keys::AppSkin::kSuffixes)) {
+    if (const json* suffixes = FindKey(skin, Keys::AppSkin::kSuffixes)) {
         contents.suffixes.Clear();
-        for (const json& suffix : skin.at(Keys::AppSkin::kSuffixes))
+        for (const json& suffix : *suffixes)
             contents.suffixes.Add(ReadString(suffix));
     }
 
     RCPtr<LFontDescriptor> font(new LFontDescriptor());
-    if (skin.contains(Keys::AppSkin::kFont)) {
-        const json& fontObject = skin.at(Keys::AppSkin::kFont);
+    if (const json* fontValue = FindKey(skin, Keys::AppSkin::kFont)) {
+        const json& fontObject = *fontValue;
         TryGetOptional(fontObject, Keys::Font::kFamily, font->family);
         TryGetOptional(fontObject, Keys::Font::kSize, font->size);
         TryGetOptional(fontObject, Keys::Font::kStyle, font->style);
@@ -649,12 +657,12 @@ void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& s
     contents.font = font;
 
     contents.stringTable = nullptr;
-    if (skin.contains(Keys::AppSkin::kStringTable))
-        contents.stringTable = ReadStringTable(skin.at(Keys::AppSkin::kStringTable));
+    if (const json* table = FindKey(skin, Keys::AppSkin::kStringTable))
+        contents.stringTable = ReadStringTable(*table);
 
-    if (skin.contains(Keys::AppSkin::kSubControls)) {
+    if (const json* subControls = FindKey(skin, Keys::AppSkin::kSubControls)) {
         ControlDescriptorArray controls;
-        ReadSubControls(skin.at(Keys::AppSkin::kSubControls), WString(), skinName, controls);
+        ReadSubControls(*subControls, WString(), skinName, controls);
         contents.controls.Assign(controls);
     }
 }
@@ -703,9 +711,9 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadControl(const json& control)
     RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
     skin->SetLookList(lookList);
 
-    if (control.contains(Keys::Control::kSubControls)) {
+    if (const json* children = FindKey(control, Keys::Control::kSubControls)) {
         ControlDescriptorArray subControls;
-        ReadSubControls(control.at(Keys::Control::kSubControls), className, skinName, subControls);
+        ReadSubControls(*children, className, skinName, subControls);
         SortByLayoutOrder(subControls);
         skin->SetSubControls(subControls);
     }
@@ -719,9 +727,9 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadExternalControl(const WString& 
     RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
     skin->SetLookList(lookList);
 
-    if (mDocument.contains(Keys::Control::kSubControls)) {
+    if (const json* children = FindKey(mDocument, Keys::Control::kSubControls)) {
         ControlDescriptorArray subControls;
-        ReadSubControls(mDocument.at(Keys::Control::kSubControls), className, skinName, subControls);
+        ReadSubControls(*children, className, skinName, subControls);
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i) {
             const RCPtr<LControlDescriptor>& child = *subControls.GetAt(i);
             child->SetIdentifier(LControlIdentifier::Create(className, skinName, child->GetName()));
@@ -746,8 +754,8 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
     const WString className = ReadString(subControl, Keys::SubControl::kClass);
     const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
     std::int32_t storage = kComponentStorageInternal;
-    if (subControl.contains(Keys::SubControl::kStorage))
-        storage = ComponentStorageFromText(subControl.at(Keys::SubControl::kStorage).get_ref<const std::string&>());
+    if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage))
+        storage = ComponentStorageFromText(storageText->get_ref<const std::string&>());
 
     ConstRCPtr<LSkinDescriptor> skin;
     if (storage == kComponentStorageExternal)
@@ -768,17 +776,15 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
         worn->SetSuffixes(skin->GetSuffixes());
     }
 
-    descriptor->SetStringTable(subControl.contains(Keys::SubControl::kStringTable)
-                                   ? ReadStringTable(subControl.at(Keys::SubControl::kStringTable))
-                                   : nullptr);
-    descriptor->SetCreateParams(subControl.contains(Keys::SubControl::kCreateParams)
-                                    ? ReadCreateParams(subControl.at(Keys::SubControl::kCreateParams))
-                                    : nullptr);
+    const json* table = FindKey(subControl, Keys::SubControl::kStringTable);
+    descriptor->SetStringTable(table ? ReadStringTable(*table) : nullptr);
+    const json* params = FindKey(subControl, Keys::SubControl::kCreateParams);
+    descriptor->SetCreateParams(params ? ReadCreateParams(*params) : nullptr);
 
     bool inherits = true;
     RCPtr<LFontDescriptor> font(new LFontDescriptor());
-    if (subControl.contains(Keys::SubControl::kFont)) {
-        const json& fontObject = subControl.at(Keys::SubControl::kFont);
+    if (const json* fontValue = FindKey(subControl, Keys::SubControl::kFont)) {
+        const json& fontObject = *fontValue;
         TryGetOptional(fontObject, Keys::Font::kInheritsFromParent, inherits);
         TryGetOptional(fontObject, Keys::Font::kSizeIsRelative, font->sizeIsRelative);
         TryGetOptional(fontObject, Keys::Font::kFamily, font->family);
