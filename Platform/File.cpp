@@ -16,19 +16,7 @@ namespace {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 } // namespace
-
-std::string ToNativePath(std::string_view path)
-{
-    std::string native(path);
-    for (char& c : native) {
-        if (c == '\\')
-            c = '/';
-    }
-    return native;
-}
 
 int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
 {
@@ -38,7 +26,7 @@ int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
         if (truncate)
             flags |= O_TRUNC;
     }
-    const std::string native = ToNativePath(path);
+    const std::string native(path);
     int descriptor;
     do {
         descriptor = ::open(native.c_str(), flags, 0666);
@@ -125,14 +113,14 @@ bool TruncateFile(int descriptor, std::int64_t length)
     return result == 0;
 }
 
-bool DeleteFile(std::string_view path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
+bool DeleteFile(std::string_view path) { return ::unlink(std::string(path).c_str()) == 0; }
 
 PathKind GetPathKind(std::string_view path)
 {
     if (path.empty())
         return PathKind::Missing;
     struct stat status {};
-    if (::stat(ToNativePath(path).c_str(), &status) != 0)
+    if (::stat(std::string(path).c_str(), &status) != 0)
         return PathKind::Missing;
     return S_ISDIR(status.st_mode) ? PathKind::Directory : PathKind::File;
 }
@@ -141,7 +129,7 @@ bool MakeDirectory(std::string_view path)
 {
     if (path.empty())
         return false;
-    return ::mkdir(ToNativePath(path).c_str(), 0777) == 0;
+    return ::mkdir(std::string(path).c_str(), 0777) == 0;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern)
@@ -173,16 +161,13 @@ bool MatchesPattern(std::string_view name, std::string_view pattern)
 ListResult ListFiles(std::string_view folder, std::string_view pattern, std::vector<std::string>& names)
 {
     names.clear();
-    std::string directory = ToNativePath(folder);
+    std::string directory(folder);
     std::string_view namePattern = pattern;
     // Folders named inside the pattern are enumerated below the folder.
-    for (std::size_t i = pattern.size(); i > 0; --i) {
-        if (IsSeparator(pattern[i - 1])) {
-            directory += '/';
-            directory += ToNativePath(pattern.substr(0, i - 1));
-            namePattern = pattern.substr(i);
-            break;
-        }
+    if (const std::size_t slash = pattern.rfind('/'); slash != std::string_view::npos) {
+        directory += '/';
+        directory += pattern.substr(0, slash);
+        namePattern = pattern.substr(slash + 1);
     }
 
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
@@ -211,7 +196,7 @@ std::string GetCanonicalPath(std::string_view path)
 {
     if (path.empty())
         return {};
-    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(ToNativePath(path).c_str(), nullptr), &std::free);
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(std::string(path).c_str(), nullptr), &std::free);
     return resolved ? std::string(resolved.get()) : std::string();
 }
 

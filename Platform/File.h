@@ -1,7 +1,8 @@
 // Files and folders in the manner the framework expects of the run-time
 // library: descriptors opened in byte mode, reads and writes at the current
 // position, folder tests, folder creation, folder listings and long path forms.
-// Paths are UTF-8; "\" and "/" both separate folders.
+// Paths are UTF-8 and reach the system unchanged: "/" separates folders, and
+// "\" is an ordinary character of a name.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace ZEK::Platform {
-
-// The path as the file system takes it: every "\" becomes "/".
-std::string ToNativePath(std::string_view path);
 
 // Opens a file in byte mode: read-write or read-only; create makes a missing
 // file (readable and writable), truncate (with create only) empties it.
@@ -45,7 +43,7 @@ bool MakeDirectory(std::string_view path);
 enum class ListResult { Ok, NotAFolder, Failed };
 // The names of the entries of a folder that match the pattern and are not
 // folders, in the order the system enumerates them. The pattern may start
-// with further folders ("sub\*.png"); its last part takes "*" (any run of
+// with further folders ("sub/*.png"); its last part takes "*" (any run of
 // characters) and "?" (any one character), letters matching either case, and
 // "*.*" matches every name.
 ListResult ListFiles(std::string_view folder, std::string_view pattern, std::vector<std::string>& names);

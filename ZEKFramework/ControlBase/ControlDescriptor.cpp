@@ -240,7 +240,7 @@ bool IdentifierTextLess::operator()(const ConstRCPtr<LControlIdentifier>& a,
         return !a && b;
     if (a.Get() == b.Get())
         return false;
-    return a->ToString() < b->ToString();
+    return a->GetText() < b->GetText();
 }
 
 LControlDescriptor::LControlDescriptor(const WString& className, const WString& name, const WString& ownerClassName,
@@ -382,8 +382,8 @@ ZEKRESULT LControlDescriptor::SetSkin(const ConstRCPtr<LSkinDescriptor>& skin)
     if (mSkinRCPtr && sourceSubControls->GetCount() > 0) {
         const RCPtr<LControlDescriptor>& first = *sourceSubControls->GetAt(0);
         if (first && first->GetIdentifier())
-            rebuild = !(first->GetIdentifier()->GetSkinIdentifier()->ToString() ==
-                        mSkinRCPtr->GetIdentifier()->ToString());
+            rebuild = !(first->GetIdentifier()->GetSkinIdentifier()->GetText() ==
+                        mSkinRCPtr->GetIdentifier()->GetText());
     }
 
     if (rebuild) {

@@ -16,8 +16,9 @@ Detail::IdentifierRegistry<LControlIdentifier>& Registry()
 
 } // namespace
 
-LControlIdentifier::LControlIdentifier(const WString& name, const ConstRCPtr<LSkinIdentifier>& skinIdentifier)
-    : mName(name), mSkinIdentifierRCPtr(skinIdentifier)
+LControlIdentifier::LControlIdentifier(const WString& name, const ConstRCPtr<LSkinIdentifier>& skinIdentifier,
+                                       const WString& text)
+    : mName(name), mSkinIdentifierRCPtr(skinIdentifier), mText(text)
 {
 }
 
@@ -29,15 +30,15 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& classNa
     if (name.IsEmpty())
         return nullptr;
     const ConstRCPtr<LSkinIdentifier> skinIdentifier = LSkinIdentifier::Create(className, skinName);
-    return Registry().Intern(RCPtr<LControlIdentifier>(new LControlIdentifier(name, skinIdentifier)));
+    WString text = skinIdentifier->GetText();
+    text += WString(":");
+    text += name;
+    return Registry().Intern(text, [&] { return new LControlIdentifier(name, skinIdentifier, text); });
 }
 
 WString LControlIdentifier::ToString() const
 {
-    WString text = mSkinIdentifierRCPtr->ToString();
-    text += WString(":");
-    text += mName;
-    return text;
+    return mText;
 }
 
 ZEKRESULT LControlIdentifier::ReleaseCircularReferences()

@@ -26,8 +26,10 @@ public:
     static ConstRCPtr<LControlIdentifier> Create(const WString& className, const WString& skinName,
                                                  const WString& name);
 
-    // The skin identifier's text, ":", the name; built afresh on every call.
+    // The skin identifier's text, ":", the name.
     WString ToString() const override;
+    // The same text, made once: an identifier never changes.
+    const WString& GetText() const { return mText; }
     // Leaves the registry; 0 when only the caller's reference is left.
     ZEKRESULT ReleaseCircularReferences() override;
 
@@ -39,10 +41,11 @@ public:
     static ConstRCPtr<LControlIdentifier> GetRegistryEntry(std::uint32_t index);
 
 private:
-    LControlIdentifier(const WString& name, const ConstRCPtr<LSkinIdentifier>& skinIdentifier);
+    LControlIdentifier(const WString& name, const ConstRCPtr<LSkinIdentifier>& skinIdentifier, const WString& text);
 
     const WString mName;
     const ConstRCPtr<LSkinIdentifier> mSkinIdentifierRCPtr;
+    const WString mText;
 };
 
 using ControlIdentifierRCPtr = RCPtr<LControlIdentifier>;

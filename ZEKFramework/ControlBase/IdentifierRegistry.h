@@ -48,17 +48,18 @@ class IdentifierRegistry : public RegistryBase<T> {
     using RegistryBase<T>::mItems;
 
 public:
-    // The registered object with the candidate's text, else the candidate,
-    // which is then registered at its place.
-    ConstRCPtr<T> Intern(const RCPtr<T>& candidate)
+    // The registered object whose text is text, else a new one from make()
+    // (whose GetText() must be text), which is then registered at its place.
+    template <class Make>
+    ConstRCPtr<T> Intern(const WString& text, const Make& make)
     {
-        const WString text = candidate->ToString();
         const std::uint32_t place = UpperBound(text);
         if (place > 0) {
             const RCPtr<T>& before = *mItems.GetAt(place - 1);
-            if (before->ToString() == text)
+            if (before->GetText() == text)
                 return before;
         }
+        const RCPtr<T> candidate(make());
         if (FAILED(mItems.InsertAt(place, candidate)))
             throw std::bad_alloc();
         candidate->AdjustInternalReferences(1);
@@ -73,7 +74,7 @@ private:
         std::uint32_t high = mItems.GetCount();
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
-            if (text < (*mItems.GetAt(middle))->ToString())
+            if (text < (*mItems.GetAt(middle))->GetText())
                 high = middle;
             else
                 low = middle + 1;

@@ -16,8 +16,8 @@ Detail::IdentifierRegistry<LSkinIdentifier>& Registry()
 
 } // namespace
 
-LSkinIdentifier::LSkinIdentifier(const WString& className, const WString& skinName)
-    : mClassName(className), mSkinName(skinName)
+LSkinIdentifier::LSkinIdentifier(const WString& className, const WString& skinName, const WString& text)
+    : mClassName(className), mSkinName(skinName), mText(text)
 {
 }
 
@@ -25,15 +25,15 @@ LSkinIdentifier::~LSkinIdentifier() = default;
 
 ConstRCPtr<LSkinIdentifier> LSkinIdentifier::Create(const WString& className, const WString& skinName)
 {
-    return Registry().Intern(RCPtr<LSkinIdentifier>(new LSkinIdentifier(className, skinName)));
+    WString text(className.IsEmpty() ? WString(kAppClassName) : className);
+    text += WString(":");
+    text += skinName;
+    return Registry().Intern(text, [&] { return new LSkinIdentifier(className, skinName, text); });
 }
 
 WString LSkinIdentifier::ToString() const
 {
-    WString text(mClassName.IsEmpty() ? WString(kAppClassName) : mClassName);
-    text += WString(":");
-    text += mSkinName;
-    return text;
+    return mText;
 }
 
 ZEKRESULT LSkinIdentifier::ReleaseCircularReferences()
@@ -46,7 +46,7 @@ bool LSkinIdentifier::IsEqual(const ConstRCPtr<LSkinIdentifier>& other) const
 {
     if (!other)
         return false;
-    return other.Get() == this || other->ToString() == ToString();
+    return other.Get() == this || other->mText == mText;
 }
 
 std::uint32_t LSkinIdentifier::GetRegistryCount()

@@ -25,6 +25,8 @@ public:
 
     // "class:skin", or "-App-:skin" when the class name is empty.
     WString ToString() const override;
+    // The same text, made once: an identifier never changes.
+    const WString& GetText() const { return mText; }
     // Leaves the registry; 0 when only the caller's reference is left.
     ZEKRESULT ReleaseCircularReferences() override;
 
@@ -39,10 +41,11 @@ public:
     static ConstRCPtr<LSkinIdentifier> GetRegistryEntry(std::uint32_t index);
 
 private:
-    LSkinIdentifier(const WString& className, const WString& skinName);
+    LSkinIdentifier(const WString& className, const WString& skinName, const WString& text);
 
     const WString mClassName;
     const WString mSkinName;
+    const WString mText;
 };
 
 using SkinIdentifierRCPtr = RCPtr<LSkinIdentifier>;

@@ -20,7 +20,7 @@ std::string ToUtf8(const WString& text) { return std::string(text.ToNarrow().Get
 // and must not be a folder (a folder opens on some systems but has no content).
 bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size)
 {
-    const std::string native = Platform::ToNativePath(ToUtf8(path));
+    const std::string native = ToUtf8(path);
     if (Platform::GetPathKind(native) != Platform::PathKind::File)
         return false;
     in.open(native, std::ios::in | std::ios::binary | std::ios::ate);

@@ -41,16 +41,27 @@ protected:
     fs::path mRoot;
 };
 
-TEST_F(PlatformFileTest, BackslashesSeparateFolders)
+// Paths reach the system unchanged: "/" separates folders and a backslash is
+// an ordinary character of a name.
+TEST_F(PlatformFileTest, BackslashIsPartOfAName)
 {
-    EXPECT_EQ(ToNativePath("a\\b/c\\d.txt"), "a/b/c/d.txt");
     fs::create_directory(mRoot / "sub");
     WriteText("sub/file.txt", "x");
-    const std::string mixed = mRoot.string() + "\\sub\\file.txt";
-    EXPECT_EQ(GetPathKind(mixed), PathKind::File);
-    EXPECT_EQ(GetPathKind(mRoot.string() + "\\sub"), PathKind::Directory);
-    EXPECT_EQ(GetPathKind(mRoot.string() + "\\none"), PathKind::Missing);
+    WriteText("sub\\file.txt", "backslash");
+    EXPECT_EQ(GetPathKind(Path("sub/file.txt")), PathKind::File);
+    EXPECT_EQ(GetPathKind(Path("sub")), PathKind::Directory);
+    EXPECT_EQ(GetPathKind(Path("sub\\none")), PathKind::Missing);
     EXPECT_EQ(GetPathKind(""), PathKind::Missing);
+
+    const int fd = OpenFile(Path("sub\\file.txt"), false, false, false);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(GetFileLength(fd), 9);
+    CloseFile(fd);
+    EXPECT_TRUE(MakeDirectory(Path("a\\b")));
+    EXPECT_TRUE(fs::is_directory(mRoot / "a\\b"));
+    EXPECT_FALSE(fs::exists(mRoot / "a"));
+    EXPECT_TRUE(DeleteFile(Path("sub\\file.txt")));
+    EXPECT_EQ(ReadText("sub/file.txt"), "x");
 }
 
 TEST_F(PlatformFileTest, OpenCreatesOnlyWithCreateAndTruncatesOnlyWithIt)
@@ -157,8 +168,12 @@ TEST_F(PlatformFileTest, ListFilesSkipsFoldersAndAppliesThePattern)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.PNG"}));
 
-    ASSERT_EQ(ListFiles(mRoot.string(), "sub\\*.png", names), ListResult::Ok);
+    ASSERT_EQ(ListFiles(mRoot.string(), "sub/*.png", names), ListResult::Ok);
     EXPECT_EQ(names, (std::vector<std::string>{"d.png"}));
+    // A backslash in the pattern belongs to the name pattern.
+    WriteText("sub\\e.png", "");
+    ASSERT_EQ(ListFiles(mRoot.string(), "sub\\*.png", names), ListResult::Ok);
+    EXPECT_EQ(names, (std::vector<std::string>{"sub\\e.png"}));
 
     ASSERT_EQ(ListFiles(mRoot.string(), "*.none", names), ListResult::Ok);
     EXPECT_TRUE(names.empty());
@@ -175,7 +190,8 @@ TEST_F(PlatformFileTest, CanonicalPathResolvesLinksAndDots)
     const std::string canonical = fs::canonical(mRoot / "real" / "file.txt").string();
 
     EXPECT_EQ(GetCanonicalPath(Path("real/file.txt")), canonical);
-    EXPECT_EQ(GetCanonicalPath(Path("alias\\..\\real\\file.txt")), canonical);
+    EXPECT_EQ(GetCanonicalPath(Path("alias/../real/file.txt")), canonical);
+    EXPECT_EQ(GetCanonicalPath(Path("alias\\..\\real\\file.txt")), "");
     EXPECT_EQ(GetCanonicalPath(Path("alias/file.txt")), canonical);
     EXPECT_EQ(GetCanonicalPath(Path("real/none.txt")), "");
     EXPECT_EQ(GetCanonicalPath(""), "");

@@ -51,11 +51,8 @@ XmlDocumentLocations GetXmlDocumentLocations(const WString& path)
 {
     if (path == ResourceFolder())
         return {path + WString(u"APP_STRINGS"), path + WString(u"FRAMEWORK_STRINGS"), path + WString(u"APP_SKINS")};
-    WString folder(path);
-    if (!folder.IsEmpty() && !File::HasTrailingSeparator(folder))
-        folder += WString(u"/");
-    return {folder + WString(u"StringTables.xml"), folder + WString(u"FrameworkStrings.xml"),
-            folder + WString(u"Skins.xml")};
+    return {File::JoinPath(path, WString(u"StringTables.xml")), File::JoinPath(path, WString(u"FrameworkStrings.xml")),
+            File::JoinPath(path, WString(u"Skins.xml"))};
 }
 
 // A new copy of table with the locales the factory hands to the XML path's tables.

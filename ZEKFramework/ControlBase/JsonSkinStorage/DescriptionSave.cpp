@@ -4,6 +4,7 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinWriter.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,12 +39,7 @@ std::string EscapeLiteral(const std::string& text)
 
 std::filesystem::path ToFsPath(const WString& path)
 {
-    std::string text = ToUtf8(path);
-    for (char& c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return std::filesystem::path(text);
+    return std::filesystem::path(ToUtf8(path));
 }
 
 } // namespace
@@ -109,7 +105,7 @@ ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& appl
     if (!std::filesystem::exists(folderPath))
         std::filesystem::create_directories(folderPath);
 
-    const WString path = folder + WString(u"/") + WString(kHeaderFileName);
+    const WString path = File::JoinPath(folder, WString(kHeaderFileName));
     const std::filesystem::path filePath = ToFsPath(path);
     std::error_code error;
     if (std::filesystem::exists(filePath, error)) {

@@ -1,6 +1,8 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 namespace ZEK {
 
@@ -57,6 +59,11 @@ constexpr float kChannelScale = 0.003921569f;
 void JsonTypeError(const std::string& text, int id)
 {
     throw nlohmann::json::type_error::create(id, text, static_cast<const nlohmann::json*>(nullptr));
+}
+
+void NumberOutOfRange()
+{
+    JsonTypeError("number out of range");
 }
 
 std::int32_t ColorizerTypeFromText(const std::string& text)
@@ -124,6 +131,50 @@ const char* CreateParamTypeToText(std::int32_t code)
     return TextOf(kCreateParamTypeTexts, code);
 }
 
+namespace {
+
+// Whether text begins with one of the five-character prefixes (compared in
+// place: the reader checks every reference text).
+bool HasPrefix(const WString& text, const char16_t* prefix)
+{
+    return text.GetLength() >= kPrefixLength &&
+           std::char_traits<char16_t>::compare(text.GetString(), prefix, kPrefixLength) == 0;
+}
+
+// The name after the sibling prefix, or the text itself without it.
+bool StripPositionPrefix(const WString& text, WString& name)
+{
+    if (!HasPrefix(text, kPositionPrefix))
+        return false;
+    name = text.Mid(kPrefixLength);
+    return true;
+}
+
+bool StartsWithAny(const WString& text, std::initializer_list<const char16_t*> prefixes)
+{
+    for (const char16_t* prefix : prefixes)
+        if (HasPrefix(text, prefix))
+            return true;
+    return false;
+}
+
+bool IsAnyOf(const WString& text, std::initializer_list<const char16_t*> words)
+{
+    for (const char16_t* word : words)
+        if (text == word)
+            return true;
+    return false;
+}
+
+// A sibling's name as written: bare, or after the sibling prefix when the
+// bare text would read as another reference.
+WString SiblingText(const WString& name, bool needsPrefix)
+{
+    return needsPrefix ? WString(kPositionPrefix) + name : name;
+}
+
+} // namespace
+
 void PositionReferenceFromText(const WString& text, std::int32_t& kind, WString& name)
 {
     name.Empty();
@@ -133,7 +184,8 @@ void PositionReferenceFromText(const WString& text, std::int32_t& kind, WString&
         kind = 1;
     } else {
         kind = 2;
-        name = text;
+        if (!StripPositionPrefix(text, name))
+            name = text;
     }
 }
 
@@ -147,7 +199,7 @@ bool PositionReferenceToText(std::int32_t kind, const WString& name, WString& te
         text = kClientText;
         return true;
     case 2:
-        text = name;
+        text = SiblingText(name, IsAnyOf(name, {kParentText, kClientText}) || StartsWithAny(name, {kPositionPrefix}));
         return true;
     default:
         return false;
@@ -163,18 +215,16 @@ void SizeReferenceFromText(const WString& text, std::int32_t& kind, WString& nam
         kind = 1;
     } else if (text == kSelfText) {
         kind = 2;
-    } else if (text.StartsWith(WString(kWidthPrefix))) {
+    } else if (HasPrefix(text, kWidthPrefix)) {
         kind = 4;
         name = text.Mid(kPrefixLength);
-    } else if (text.StartsWith(WString(kHeightPrefix))) {
+    } else if (HasPrefix(text, kHeightPrefix)) {
         kind = 5;
-        name = text.Mid(kPrefixLength);
-    } else if (text.StartsWith(WString(kPositionPrefix))) {
-        kind = 3;
         name = text.Mid(kPrefixLength);
     } else {
         kind = 3;
-        name = text;
+        if (!StripPositionPrefix(text, name))
+            name = text;
     }
 }
 
@@ -191,7 +241,8 @@ bool SizeReferenceToText(std::int32_t kind, const WString& name, WString& text)
         text = kSelfText;
         return true;
     case 3:
-        text = name;
+        text = SiblingText(name, IsAnyOf(name, {kParentText, kClientText, kSelfText}) ||
+                                     StartsWithAny(name, {kWidthPrefix, kHeightPrefix, kPositionPrefix}));
         return true;
     case 4:
         text = WString(kWidthPrefix) + name;
@@ -214,7 +265,8 @@ void SizeLimitReferenceFromText(const WString& text, bool& named, WString& name)
         name = JsonNames::ChildrenReferenceName();
     } else {
         named = true;
-        name = text;
+        if (!StripPositionPrefix(text, name))
+            name = text;
     }
 }
 
@@ -224,7 +276,7 @@ WString SizeLimitReferenceToText(bool named, const WString& name)
         return WString(kSelfText);
     if (name == JsonNames::ChildrenReferenceName())
         return WString(kChildrenText);
-    return name;
+    return SiblingText(name, IsAnyOf(name, {kSelfText, kChildrenText}) || StartsWithAny(name, {kPositionPrefix}));
 }
 
 ColorT<float> ColorFromText(const std::string& text)

@@ -15,9 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace ZEK {
 
@@ -42,16 +46,21 @@ const char* TextOverflowToText(std::int32_t code);
 std::int32_t CreateParamTypeFromText(const std::string& text); // "unexpected create param type value"
 const char* CreateParamTypeToText(std::int32_t code);
 
-// Layout references. A position refers to "parent" 0, "client" 1 or a sibling
-// (kind 2, the text is its name).
+// Layout references. A sibling's name is written bare, or after the sibling
+// prefix "~POS~" when the bare name would read as something else (a word of
+// the reference kind, or a text that begins with a prefix); the reader takes
+// both forms.
+//
+// A position refers to "parent" 0, "client" 1 or a sibling (kind 2).
 void PositionReferenceFromText(const WString& text, std::int32_t& kind, WString& name);
 // False when the kind has no text (the key is then left out).
 bool PositionReferenceToText(std::int32_t kind, const WString& name, WString& text);
-// A size refers to "parent" 0, "client" 1, "self" 2, a sibling 3 (bare name or
-// "~POS~" + name), the sibling's width 4 ("~WID~" + name) or height 5 ("~HGT~" + name).
+// A size refers to "parent" 0, "client" 1, "self" 2, a sibling 3, the
+// sibling's width 4 ("~WID~" + name) or height 5 ("~HGT~" + name).
 void SizeReferenceFromText(const WString& text, std::int32_t& kind, WString& name);
 bool SizeReferenceToText(std::int32_t kind, const WString& name, WString& text);
-// A size limit refers to "self" (not named) or a name; "children" stands for "Children".
+// A size limit refers to "self" (not named) or a sibling; "children" stands
+// for the name "Children".
 void SizeLimitReferenceFromText(const WString& text, bool& named, WString& name);
 WString SizeLimitReferenceToText(bool named, const WString& name);
 
@@ -81,8 +90,79 @@ struct TextOverflowCode {
     std::int32_t code = -1;
 };
 
-// Converters found by the JSON library's get<T>() (pairs use std::array<T, 2>,
-// which the library converts itself: elements 0 and 1, further ones ignored).
+// Numbers. Every number of a description is read through ReadNumber: a JSON
+// number, or a boolean as 0 or 1, converted to T; a float is truncated toward
+// zero for an integer T. A value that T cannot hold (an integer outside T's
+// range, a float beyond the range of a float) throws the type error 1000
+// "number out of range" instead of being wrapped or converted with undefined
+// behaviour; any other JSON type raises the library's type error 302.
+[[noreturn]] void NumberOutOfRange();
+
+template <class T, class I>
+T NumberFromInteger(I value)
+{
+    if constexpr (!std::is_floating_point_v<T>) {
+        if (!std::in_range<T>(value))
+            NumberOutOfRange();
+    }
+    return static_cast<T>(value);
+}
+
+template <class T>
+T NumberFromDouble(double value)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max())))
+            NumberOutOfRange();
+        return static_cast<T>(value);
+    } else {
+        // The limits of a type of at most 32 bits are exact doubles.
+        static_assert(sizeof(T) <= 4);
+        const double truncated = std::trunc(value);
+        if (!(truncated >= static_cast<double>(std::numeric_limits<T>::min()) &&
+              truncated <= static_cast<double>(std::numeric_limits<T>::max())))
+            NumberOutOfRange();
+        return static_cast<T>(truncated);
+    }
+}
+
+template <class T, class BasicJsonType>
+T ReadNumber(const BasicJsonType& json)
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+    if (json.is_number_unsigned())
+        return NumberFromInteger<T>(json.template get<std::uint64_t>());
+    if (json.is_number_integer())
+        return NumberFromInteger<T>(json.template get<std::int64_t>());
+    if (json.is_number_float())
+        return NumberFromDouble<T>(json.template get<double>());
+    // A boolean as the library converts it; any other type raises its type error.
+    return json.template get<T>();
+}
+
+// Elements 0 and 1 of an array, each through ReadNumber; further elements are
+// ignored. Not an array: type error 302; fewer elements: the library's
+// out-of-range error for the missing index.
+template <class T, class BasicJsonType>
+std::array<T, 2> ReadNumberPair(const BasicJsonType& json)
+{
+    if (!json.is_array())
+        JsonTypeError(std::string("type must be array, but is ") + json.type_name(), 302);
+    return {ReadNumber<T>(json.at(0)), ReadNumber<T>(json.at(1))};
+}
+
+// A value of a description as T: numbers through ReadNumber, everything else
+// through the JSON library's get<T>() and the converters below.
+template <class T, class BasicJsonType>
+T ReadValue(const BasicJsonType& json)
+{
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+        return ReadNumber<T>(json);
+    else
+        return json.template get<T>();
+}
+
+// Converters found by the JSON library's get<T>().
 template <class BasicJsonType>
 void from_json(const BasicJsonType& json, WString& value)
 {
@@ -104,17 +184,17 @@ void from_json(const BasicJsonType& json, TextOverflowCode& value)
 template <class BasicJsonType>
 void from_json(const BasicJsonType& json, LookTextRecord& value)
 {
-    value.xAlignment = json.at(JsonKeys::LookText::kXAlignment).template get<float>();
-    value.xRelOffset = json.at(JsonKeys::LookText::kXRelOffset).template get<std::array<float, 2>>();
-    value.xAbsOffset = json.at(JsonKeys::LookText::kXAbsOffset).template get<std::array<std::int32_t, 2>>();
-    value.yAlignment = json.at(JsonKeys::LookText::kYAlignment).template get<float>();
-    value.yRelOffset = json.at(JsonKeys::LookText::kYRelOffset).template get<std::array<float, 2>>();
-    value.yAbsOffset = json.at(JsonKeys::LookText::kYAbsOffset).template get<std::array<std::int32_t, 2>>();
+    value.xAlignment = ReadNumber<float>(json.at(JsonKeys::LookText::kXAlignment));
+    value.xRelOffset = ReadNumberPair<float>(json.at(JsonKeys::LookText::kXRelOffset));
+    value.xAbsOffset = ReadNumberPair<std::int32_t>(json.at(JsonKeys::LookText::kXAbsOffset));
+    value.yAlignment = ReadNumber<float>(json.at(JsonKeys::LookText::kYAlignment));
+    value.yRelOffset = ReadNumberPair<float>(json.at(JsonKeys::LookText::kYRelOffset));
+    value.yAbsOffset = ReadNumberPair<std::int32_t>(json.at(JsonKeys::LookText::kYAbsOffset));
     value.part = json.at(JsonKeys::LookText::kPart).template get<WString>();
 }
 
 // Empty when json is not an object or lacks the key; else the key's value
-// converted to T (a null value is present and fails its conversion).
+// converted to T by ReadValue (a null value is present and fails its conversion).
 template <class T, class BasicJsonType>
 std::optional<T> GetOptional(const BasicJsonType& json, const std::string& key)
 {
@@ -123,7 +203,7 @@ std::optional<T> GetOptional(const BasicJsonType& json, const std::string& key)
     const auto it = json.find(key);
     if (it == json.end())
         return std::nullopt;
-    return it->template get<T>();
+    return ReadValue<T>(*it);
 }
 
 // False, leaving target untouched, when the key is absent (as GetOptional);
@@ -136,7 +216,7 @@ bool TryGetOptional(const BasicJsonType& json, const std::string& key, T& target
     const auto it = json.find(key);
     if (it == json.end())
         return false;
-    target = it->template get<T>();
+    target = ReadValue<T>(*it);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 
+#include "ZEKFramework/Utilities/Storage/File.h"
+
 namespace ZEK::JsonNames {
 
 // Each name is made on first use and lives to the end of the run.
@@ -101,31 +103,31 @@ const WString& SharedComponentsFolder()
 
 const WString& SharedImagesFolder()
 {
-    static const WString value(SharedComponentsFolder() + WString(u"/") + ImagesFolder());
+    static const WString value(File::JoinPath(SharedComponentsFolder(), ImagesFolder()));
     return value;
 }
 
 const WString& SharedLooksFolder()
 {
-    static const WString value(SharedComponentsFolder() + WString(u"/Looks"));
+    static const WString value(File::JoinPath(SharedComponentsFolder(), WString(u"Looks")));
     return value;
 }
 
 const WString& SharedNonClientListsFolder()
 {
-    static const WString value(SharedComponentsFolder() + WString(u"/NonClientLists"));
+    static const WString value(File::JoinPath(SharedComponentsFolder(), WString(u"NonClientLists")));
     return value;
 }
 
 const WString& SharedSkinsFolder()
 {
-    static const WString value(SharedComponentsFolder() + WString(u"/Skins"));
+    static const WString value(File::JoinPath(SharedComponentsFolder(), WString(u"Skins")));
     return value;
 }
 
 const WString& SharedPartsFolder()
 {
-    static const WString value(SharedComponentsFolder() + WString(u"/Parts"));
+    static const WString value(File::JoinPath(SharedComponentsFolder(), WString(u"Parts")));
     return value;
 }
 

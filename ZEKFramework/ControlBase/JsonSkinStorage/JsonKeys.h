@@ -3,8 +3,8 @@
 // extension names of the skin folder. Keys are narrow texts for the JSON
 // library; names are wide framework strings, made on first use.
 //
-// Folder names that join two levels ("SharedComponents/Images") use "/", which
-// both the framework's file layer and std::filesystem take as a separator.
+// Folder names that join two levels ("SharedComponents/Images") are joined
+// with File::JoinPath.
 #pragma once
 
 #include "ZEKFramework/Utilities/Storage/String.h"

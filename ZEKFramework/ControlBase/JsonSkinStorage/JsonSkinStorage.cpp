@@ -8,6 +8,7 @@
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinFiles.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -18,8 +19,6 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Utilities/FileOrResource.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
-
-#include "Platform/File.h"
 
 #include <algorithm>
 #include <fstream>
@@ -59,31 +58,22 @@ bool IsGeneratedName(const WString& name)
     return !name.IsEmpty() && name.GetAt(0) == u'*';
 }
 
-// folder + "/" + name; empty for an empty folder or a name that could leave
-// the folder, so that nothing is looked for at the file-system root or above.
-WString JoinPath(const WString& folder, const WString& name)
+// The path of name in folder; empty for an empty folder or a name that could
+// leave the folder, so that nothing is looked for below the working folder,
+// at the file-system root or above.
+WString PathInFolder(const WString& folder, const WString& name)
 {
     if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
         return WString();
-    WString path(folder);
-    if (!File::HasTrailingSeparator(folder))
-        path += WString(u"/");
-    path += name;
-    return path;
+    return File::JoinPath(folder, name);
 }
 
-// folder + "/" + subFolder + "/" + name (subFolder may hold "/" itself).
-WString JoinPath(const WString& folder, const WString& subFolder, const WString& name)
+// The path of name in the sub-folder of folder (subFolder may hold "/" itself).
+WString PathInFolder(const WString& folder, const WString& subFolder, const WString& name)
 {
-    if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
+    if (folder.IsEmpty())
         return WString();
-    WString path(folder);
-    if (!File::HasTrailingSeparator(folder))
-        path += WString(u"/");
-    path += subFolder;
-    path += WString(u"/");
-    path += name;
-    return path;
+    return PathInFolder(File::JoinPath(folder, subFolder), name);
 }
 
 // The file system's plain existence test: a file or a folder.
@@ -112,18 +102,44 @@ WString ReadString(const json& object, const std::string& key)
 }
 
 // A file name from the document; a zero character in it counts as an
-// unusable name (the wide conversion would cut it off silently).
+// unusable name (the wide conversion would cut it off silently), given as
+// "/", which no plain file name is.
 WString ReadFileName(const json& value)
 {
     const std::string& text = value.get_ref<const std::string&>();
     if (text.find('\0') != std::string::npos)
-        return WString(u"\\");
+        return WString(u"/");
     return FromUtf8(text);
 }
 
 json ParseDocument(const std::vector<std::uint8_t>& bytes)
 {
     return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+}
+
+// The text of a description at path: a file's bytes read into file, or a
+// resource's used where it lies (nothing is copied). Empty when path names
+// nothing that can be read.
+std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& path, std::vector<std::uint8_t>& file)
+{
+    if (path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':') {
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        if (FAILED(LoadResourceData(GetResourceName(path), JsonResourceType(), data, size)))
+            return {};
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        return {begin, begin + size};
+    }
+    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), file)))
+        return {};
+    return {file.data(), file.data() + file.size()};
+}
+
+// The value of key in object; null when object is not an object or lacks the key.
+const json* FindKey(const json& object, const std::string& key)
+{
+    const auto found = object.find(key);
+    return found != object.end() ? &*found : nullptr;
 }
 
 void RequireArray(const json& value)
@@ -161,8 +177,7 @@ private:
 
 std::vector<std::uint8_t> ReadWholeFile(const WString& path)
 {
-    const std::string nativePath = Platform::ToNativePath(AString(path).GetString());
-    std::ifstream stream(nativePath, std::ios::binary | std::ios::ate);
+    std::ifstream stream(ToUtf8(path), std::ios::binary | std::ios::ate);
     if (!stream.is_open())
         throw std::runtime_error("failed to read file");
     const std::streamoff length = stream.tellg();
@@ -191,12 +206,12 @@ JsonSkinStorage::~JsonSkinStorage() = default;
 ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor>& descriptor,
                                                ControlDictionary& controls, const WString& folder, const WString& name)
 {
-    const WString path = ResolveApplicationPath(folder, name);
-    std::vector<std::uint8_t> bytes;
-    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), bytes)))
+    std::vector<std::uint8_t> file;
+    const auto [begin, end] = DocumentText(ResolveApplicationPath(folder, name), file);
+    if (!begin)
         return E_FAIL;
     try {
-        const json document = ParseDocument(bytes);
+        const json document = json::parse(begin, end, nullptr, true, false);
         ExternalControlMap externals;
         JsonSkinStorage reader(folder, document, externals);
         ConstRCPtr<LApplicationDescriptor> result = reader.ReadApplication();
@@ -211,12 +226,12 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
 ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const WString& folder,
                                            const WString& fileName)
 {
-    const WString path = ResolveAppSkinPath(folder, fileName);
-    std::vector<std::uint8_t> bytes;
-    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), bytes)))
+    std::vector<std::uint8_t> file;
+    const auto [begin, end] = DocumentText(ResolveAppSkinPath(folder, fileName), file);
+    if (!begin)
         return E_FAIL;
     try {
-        const json document = ParseDocument(bytes);
+        const json document = json::parse(begin, end, nullptr, true, false);
         const WString skinName = File::RemoveExtension(File::GetFileName(fileName));
         ExternalControlMap externals;
         JsonSkinStorage reader(folder, document, externals);
@@ -269,7 +284,7 @@ WString JsonSkinStorage::ResolveApplicationPath(const WString& folder, const WSt
         return WString();
     if (IsResourceFolder(folder))
         return ResourceFolder() + name;
-    return FirstExisting({JoinPath(folder, name), JoinPath(folder, JsonNames::AppSkinsFolder(), name)});
+    return FirstExisting({PathInFolder(folder, name), PathInFolder(folder, JsonNames::AppSkinsFolder(), name)});
 }
 
 WString JsonSkinStorage::ResolveAppSkinPath(const WString& folder, const WString& name)
@@ -278,8 +293,8 @@ WString JsonSkinStorage::ResolveAppSkinPath(const WString& folder, const WString
         return WString();
     if (IsResourceFolder(folder))
         return ResourceFolder() + name;
-    return FirstExisting({JoinPath(folder, name), JoinPath(folder, JsonNames::AppSkinsFolder(), name),
-                          JoinPath(folder, JsonNames::SharedSkinsFolder(), name)});
+    return FirstExisting({PathInFolder(folder, name), PathInFolder(folder, JsonNames::AppSkinsFolder(), name),
+                          PathInFolder(folder, JsonNames::SharedSkinsFolder(), name)});
 }
 
 WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& fileName)
@@ -288,8 +303,8 @@ WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& 
         return WString();
     if (IsResourceFolder(folder))
         return ResourceFolder() + fileName;
-    return FirstExisting({JoinPath(folder, fileName), JoinPath(folder, JsonNames::ImagesFolder(), fileName),
-                          JoinPath(folder, JsonNames::SharedImagesFolder(), fileName)});
+    return FirstExisting({PathInFolder(folder, fileName), PathInFolder(folder, JsonNames::ImagesFolder(), fileName),
+                          PathInFolder(folder, JsonNames::SharedImagesFolder(), fileName)});
 }
 
 // ---------------------------------------------------------------------------
@@ -300,16 +315,16 @@ void JsonSkinStorage::ReadSharedTables()
     mDictionaries.ClearNameDictionaries();
     if (!mDocument.is_object())
         return;
-    if (mDocument.contains(Keys::Document::kColorizers))
-        ReadColorizers(mDocument.at(Keys::Document::kColorizers));
-    if (mDocument.contains(Keys::Document::kParts))
-        ReadParts(mDocument.at(Keys::Document::kParts));
-    if (mDocument.contains(Keys::Document::kNonClientLists))
-        ReadNonClientLists(mDocument.at(Keys::Document::kNonClientLists));
-    if (mDocument.contains(Keys::Document::kLooks))
-        ReadLooks(mDocument.at(Keys::Document::kLooks));
-    if (mDocument.contains(Keys::Document::kControls))
-        ReadControls(mDocument.at(Keys::Document::kControls));
+    if (const json* table = FindKey(mDocument, Keys::Document::kColorizers))
+        ReadColorizers(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kParts))
+        ReadParts(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kNonClientLists))
+        ReadNonClientLists(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kLooks))
+        ReadLooks(*table);
+    if (const json* table = FindKey(mDocument, Keys::Document::kControls))
+        ReadControls(*table);
 }
 
 void JsonSkinStorage::ReadColorizers(const json& table)
@@ -387,16 +402,17 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
                                                   std::int32_t height) const
 {
     LImageLocation location;
-    if (!object.contains(keys.file))
+    const json* fileName = FindKey(object, keys.file);
+    if (!fileName)
         return location;
-    const WString file = ReadFileName(object.at(keys.file));
+    const WString file = ReadFileName(*fileName);
     if (file.IsEmpty())
         JsonTypeError(keys.emptyText);
     location.name = ResolveImagePath(mFolder, file);
     if (location.name.IsEmpty())
         JsonTypeError(keys.missingText);
-    location.x = object.at(keys.x).get<std::int32_t>();
-    location.y = object.at(keys.y).get<std::int32_t>();
+    location.x = ReadNumber<std::int32_t>(object.at(keys.x));
+    location.y = ReadNumber<std::int32_t>(object.at(keys.y));
     location.width = width;
     location.height = height;
     return location;
@@ -432,8 +448,8 @@ ConstRCPtr<LColorizer> JsonSkinStorage::MakeGeneratedColorizer(const ColorizerRe
 std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(const json& object) const
 {
     const WString name = ReadString(object, Keys::Part::kName);
-    const std::int32_t width = object.at(Keys::Part::kWidth).get<std::int32_t>();
-    const std::int32_t height = object.at(Keys::Part::kHeight).get<std::int32_t>();
+    const std::int32_t width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
+    const std::int32_t height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
     const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string&>());
 
     const LImageLocation image =
@@ -443,8 +459,8 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
                           width, height);
 
     ConstRCPtr<LColorizer> colorizer;
-    if (object.contains(Keys::Part::kColorizer)) {
-        const auto found = mDictionaries.colorizers.find(ReadString(object, Keys::Part::kColorizer));
+    if (const json* colorizerName = FindKey(object, Keys::Part::kColorizer)) {
+        const auto found = mDictionaries.colorizers.find(ReadString(*colorizerName));
         if (found == mDictionaries.colorizers.end())
             JsonTypeError("colorizer not found");
         colorizer = found->second;
@@ -484,30 +500,8 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
 
     LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.size()));
     for (const json& element : parts) {
-        const auto found = mDictionaries.parts.find(ReadString(element, Keys::DockedPart::kName));
-        if (found == mDictionaries.parts.end())
-            JsonTypeError("part not found");
-
-        DockPlacement placement;
-        const struct {
-            const std::string& key;
-            std::int32_t bit;
-            std::int32_t& offset;
-        } offsets[] = {{Keys::DockedPart::kOffsetLeft, 1, placement.offsetLeft},
-                       {Keys::DockedPart::kOffsetTop, 2, placement.offsetTop},
-                       {Keys::DockedPart::kOffsetRight, 4, placement.offsetRight},
-                       {Keys::DockedPart::kOffsetBottom, 8, placement.offsetBottom}};
-        for (const auto& offset : offsets)
-            if (TryGetOptional(element, offset.key, offset.offset))
-                placement.edges |= offset.bit;
-        std::int32_t size = 0;
-        if (TryGetOptional(element, Keys::DockedPart::kWidth, size) && size > 0)
-            placement.width = size;
-        size = 0;
-        if (TryGetOptional(element, Keys::DockedPart::kHeight, size) && size > 0)
-            placement.height = size;
-
-        dockedParts.Add(LDockedPart::GetOrCreate(found->second, placement));
+        const DockedPartRecord record = element.get<DockedPartRecord>();
+        dockedParts.Add(LDockedPart::GetOrCreate(FindDockedPart(record.part), MakeDockPlacement(record)));
     }
 
     ConstRCPtr<LNonClientList> list;
@@ -518,48 +512,41 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
     return {name, list};
 }
 
+// The part descriptor of a docked or client part. The empty name, when no part
+// of the table has it, stands for a docked part without part descriptor.
+ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const WString& name) const
+{
+    const auto found = mDictionaries.parts.find(name);
+    if (found != mDictionaries.parts.end())
+        return found->second;
+    if (!name.IsEmpty())
+        JsonTypeError("part not found");
+    return nullptr;
+}
+
 std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const json& object) const
 {
     const WString name = ReadString(object, Keys::Look::kName);
 
-    const json& client = object.at(Keys::Look::kClientPart);
-    const auto clientFound = mDictionaries.parts.find(ReadString(client, Keys::ClientPart::kName));
-    if (clientFound == mDictionaries.parts.end())
-        JsonTypeError("part not found");
-    DockPlacement placement;
-    placement.edges = 15;
-    placement.offsetLeft = client.at(Keys::ClientPart::kOffsetLeft).get<std::int32_t>();
-    placement.offsetTop = client.at(Keys::ClientPart::kOffsetTop).get<std::int32_t>();
-    placement.offsetRight = client.at(Keys::ClientPart::kOffsetRight).get<std::int32_t>();
-    placement.offsetBottom = client.at(Keys::ClientPart::kOffsetBottom).get<std::int32_t>();
-    const ConstRCPtr<LDockedPart> clientPart = LDockedPart::GetOrCreate(clientFound->second, placement);
+    const ClientPartRecord client = object.at(Keys::Look::kClientPart).get<ClientPartRecord>();
+    const ConstRCPtr<LDockedPart> clientPart =
+        LDockedPart::GetOrCreate(FindDockedPart(client.part), MakeClientPlacement(client));
 
     ConstRCPtr<LNonClientList> nonClientList;
-    if (object.contains(Keys::Look::kNonClientList)) {
-        const auto found = mDictionaries.nonClientLists.find(ReadString(object, Keys::Look::kNonClientList));
+    if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
+        const auto found = mDictionaries.nonClientLists.find(ReadString(*listName));
         if (found == mDictionaries.nonClientLists.end())
             JsonTypeError("non-client list not found");
         nonClientList = found->second;
     }
 
     ConstRCPtr<LLookTextDescriptor> text;
-    if (object.contains(Keys::Look::kText)) {
-        const LookTextRecord record = object.at(Keys::Look::kText).get<LookTextRecord>();
+    if (const json* textObject = FindKey(object, Keys::Look::kText)) {
+        const LookTextRecord record = textObject->get<LookTextRecord>();
         const auto found = mDictionaries.parts.find(record.part);
         if (found == mDictionaries.parts.end())
             JsonTypeError("text foreground client part not found");
-        LookTextPlacement textPlacement;
-        textPlacement.xRelStart = record.xRelOffset[0];
-        textPlacement.xAbsStart = record.xAbsOffset[0];
-        textPlacement.xRelEnd = record.xRelOffset[1];
-        textPlacement.xAbsEnd = record.xAbsOffset[1];
-        textPlacement.xAlignment = record.xAlignment;
-        textPlacement.yRelStart = record.yRelOffset[0];
-        textPlacement.yAbsStart = record.yAbsOffset[0];
-        textPlacement.yRelEnd = record.yRelOffset[1];
-        textPlacement.yAbsEnd = record.yAbsOffset[1];
-        textPlacement.yAlignment = record.yAlignment;
-        text = LLookTextDescriptor::Create(textPlacement, found->second, nullptr);
+        text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), found->second, nullptr);
     }
 
     ConstRCPtr<LLookDescriptorBase> base;
@@ -600,7 +587,7 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
     LApplicationDescriptor::LocaleList locales;
     if (mDocument.contains(Keys::Document::kLocales))
         for (const json& locale : mDocument.at(Keys::Document::kLocales))
-            locales.Add(locale.get<std::uint32_t>());
+            locales.Add(ReadNumber<std::uint32_t>(locale));
 
     LApplicationDescriptor::AppSkinList skins;
     if (mDocument.contains(Keys::Document::kSkins))
@@ -654,15 +641,15 @@ ConstRCPtr<LAppSkin> JsonSkinStorage::ReadAppSkin(const json& skin)
 
 void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& skin, AppSkinContents& contents)
 {
-    if (skin.contains(Keys::AppSkin::kSuffixes)) {
+    if (const json* suffixes = FindKey(skin, Keys::AppSkin::kSuffixes)) {
         contents.suffixes.Clear();
-        for (const json& suffix : skin.at(Keys::AppSkin::kSuffixes))
+        for (const json& suffix : *suffixes)
             contents.suffixes.Add(ReadString(suffix));
     }
 
     RCPtr<LFontDescriptor> font(new LFontDescriptor());
-    if (skin.contains(Keys::AppSkin::kFont)) {
-        const json& fontObject = skin.at(Keys::AppSkin::kFont);
+    if (const json* fontValue = FindKey(skin, Keys::AppSkin::kFont)) {
+        const json& fontObject = *fontValue;
         TryGetOptional(fontObject, Keys::Font::kFamily, font->family);
         TryGetOptional(fontObject, Keys::Font::kSize, font->size);
         TryGetOptional(fontObject, Keys::Font::kStyle, font->style);
@@ -670,12 +657,12 @@ void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& s
     contents.font = font;
 
     contents.stringTable = nullptr;
-    if (skin.contains(Keys::AppSkin::kStringTable))
-        contents.stringTable = ReadStringTable(skin.at(Keys::AppSkin::kStringTable));
+    if (const json* table = FindKey(skin, Keys::AppSkin::kStringTable))
+        contents.stringTable = ReadStringTable(*table);
 
-    if (skin.contains(Keys::AppSkin::kSubControls)) {
+    if (const json* subControls = FindKey(skin, Keys::AppSkin::kSubControls)) {
         ControlDescriptorArray controls;
-        ReadSubControls(skin.at(Keys::AppSkin::kSubControls), WString(), skinName, controls);
+        ReadSubControls(*subControls, WString(), skinName, controls);
         contents.controls.Assign(controls);
     }
 }
@@ -724,9 +711,9 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadControl(const json& control)
     RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
     skin->SetLookList(lookList);
 
-    if (control.contains(Keys::Control::kSubControls)) {
+    if (const json* children = FindKey(control, Keys::Control::kSubControls)) {
         ControlDescriptorArray subControls;
-        ReadSubControls(control.at(Keys::Control::kSubControls), className, skinName, subControls);
+        ReadSubControls(*children, className, skinName, subControls);
         SortByLayoutOrder(subControls);
         skin->SetSubControls(subControls);
     }
@@ -740,9 +727,9 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadExternalControl(const WString& 
     RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
     skin->SetLookList(lookList);
 
-    if (mDocument.contains(Keys::Control::kSubControls)) {
+    if (const json* children = FindKey(mDocument, Keys::Control::kSubControls)) {
         ControlDescriptorArray subControls;
-        ReadSubControls(mDocument.at(Keys::Control::kSubControls), className, skinName, subControls);
+        ReadSubControls(*children, className, skinName, subControls);
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i) {
             const RCPtr<LControlDescriptor>& child = *subControls.GetAt(i);
             child->SetIdentifier(LControlIdentifier::Create(className, skinName, child->GetName()));
@@ -767,8 +754,8 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
     const WString className = ReadString(subControl, Keys::SubControl::kClass);
     const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
     std::int32_t storage = kComponentStorageInternal;
-    if (subControl.contains(Keys::SubControl::kStorage))
-        storage = ComponentStorageFromText(subControl.at(Keys::SubControl::kStorage).get_ref<const std::string&>());
+    if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage))
+        storage = ComponentStorageFromText(storageText->get_ref<const std::string&>());
 
     ConstRCPtr<LSkinDescriptor> skin;
     if (storage == kComponentStorageExternal)
@@ -789,17 +776,15 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
         worn->SetSuffixes(skin->GetSuffixes());
     }
 
-    descriptor->SetStringTable(subControl.contains(Keys::SubControl::kStringTable)
-                                   ? ReadStringTable(subControl.at(Keys::SubControl::kStringTable))
-                                   : nullptr);
-    descriptor->SetCreateParams(subControl.contains(Keys::SubControl::kCreateParams)
-                                    ? ReadCreateParams(subControl.at(Keys::SubControl::kCreateParams))
-                                    : nullptr);
+    const json* table = FindKey(subControl, Keys::SubControl::kStringTable);
+    descriptor->SetStringTable(table ? ReadStringTable(*table) : nullptr);
+    const json* params = FindKey(subControl, Keys::SubControl::kCreateParams);
+    descriptor->SetCreateParams(params ? ReadCreateParams(*params) : nullptr);
 
     bool inherits = true;
     RCPtr<LFontDescriptor> font(new LFontDescriptor());
-    if (subControl.contains(Keys::SubControl::kFont)) {
-        const json& fontObject = subControl.at(Keys::SubControl::kFont);
+    if (const json* fontValue = FindKey(subControl, Keys::SubControl::kFont)) {
+        const json& fontObject = *fontValue;
         TryGetOptional(fontObject, Keys::Font::kInheritsFromParent, inherits);
         TryGetOptional(fontObject, Keys::Font::kSizeIsRelative, font->sizeIsRelative);
         TryGetOptional(fontObject, Keys::Font::kFamily, font->family);
@@ -852,10 +837,10 @@ ConstRCPtr<LLayoutDescriptor> JsonSkinStorage::ReadLayout(const json& layout)
 {
     RCPtr<LLayoutDescriptor> descriptor(new LLayoutDescriptor());
     descriptor->clip = layout.at(Keys::Layout::kClip).get<bool>();
-    descriptor->zOrder = layout.at(Keys::Layout::kZOrder).get<std::int32_t>();
-    descriptor->tabStop = layout.at(Keys::Layout::kTabStop).get<std::int32_t>();
+    descriptor->zOrder = ReadNumber<std::int32_t>(layout.at(Keys::Layout::kZOrder));
+    descriptor->tabStop = ReadNumber<std::int32_t>(layout.at(Keys::Layout::kTabStop));
     descriptor->visible = layout.at(Keys::Layout::kVisible).get<bool>();
-    descriptor->layoutOrder = layout.at(Keys::Layout::kLOrder).get<std::int32_t>();
+    descriptor->layoutOrder = ReadNumber<std::int32_t>(layout.at(Keys::Layout::kLOrder));
 
     AxisPlacement x;
     ReadAxisPlacement(layout.at(Keys::Layout::kXPlacement), x);
@@ -880,8 +865,8 @@ void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
 {
     limit.referenceName = WString();
     SizeLimitReferenceFromText(ReadString(object, Keys::Size::kReference), limit.namedReference, limit.referenceName);
-    limit.relOffset = object.at(Keys::Size::kRelOffset).get<float>();
-    limit.absOffset = object.at(Keys::Size::kAbsOffset).get<std::int32_t>();
+    limit.relOffset = ReadNumber<float>(object.at(Keys::Size::kRelOffset));
+    limit.absOffset = ReadNumber<std::int32_t>(object.at(Keys::Size::kAbsOffset));
 }
 
 } // namespace
@@ -889,19 +874,19 @@ void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
 void JsonSkinStorage::ReadAxisPlacement(const json& placement, AxisPlacement& out)
 {
     const json& position = placement.at(Keys::Placement::kPosition);
-    out.position.anchor = position.at(Keys::Position::kAnchor).get<float>();
+    out.position.anchor = ReadNumber<float>(position.at(Keys::Position::kAnchor));
     out.docked = position.at(Keys::Position::kDocked).get<bool>();
     out.position.referenceName = WString();
     PositionReferenceFromText(ReadString(position, Keys::Position::kReference), out.position.referenceKind,
                               out.position.referenceName);
-    out.position.relOffset = position.at(Keys::Position::kRelOffset).get<float>();
-    out.position.absOffset = position.at(Keys::Position::kAbsOffset).get<std::int32_t>();
+    out.position.relOffset = ReadNumber<float>(position.at(Keys::Position::kRelOffset));
+    out.position.absOffset = ReadNumber<std::int32_t>(position.at(Keys::Position::kAbsOffset));
 
     const json& size = placement.at(Keys::Placement::kSize);
     out.size.referenceName = WString();
     SizeReferenceFromText(ReadString(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
-    out.size.relOffset = size.at(Keys::Size::kRelOffset).get<float>();
-    out.size.absOffset = size.at(Keys::Size::kAbsOffset).get<std::int32_t>();
+    out.size.relOffset = ReadNumber<float>(size.at(Keys::Size::kRelOffset));
+    out.size.absOffset = ReadNumber<std::int32_t>(size.at(Keys::Size::kAbsOffset));
 
     ReadSizeLimit(placement.at(Keys::Placement::kMinSize), out.minSize);
     ReadSizeLimit(placement.at(Keys::Placement::kMaxSize), out.maxSize);
@@ -916,7 +901,7 @@ ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
         LStringTable::StringEntry entry;
         TryGetOptional(element, Keys::StringTable::kHelp, entry.help);
         for (const json& text : element.at(Keys::StringTable::kStrings)) {
-            const std::uint32_t lcid = text.at(Keys::StringTable::kLcid).get<std::uint32_t>();
+            const std::uint32_t lcid = ReadNumber<std::uint32_t>(text.at(Keys::StringTable::kLcid));
             entry.texts.emplace(lcid, ReadString(text, Keys::StringTable::kText));
         }
         entries.emplace(id, std::move(entry));

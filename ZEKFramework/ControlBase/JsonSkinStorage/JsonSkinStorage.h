@@ -169,6 +169,7 @@ private:
 
     LImageLocation ReadImageLocation(const nlohmann::json& object, const ImageKeys& keys, std::int32_t width,
                                      std::int32_t height) const;
+    ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const WString& name) const;
 
     JsonSkinDictionaries mDictionaries;
     WString mFolder;

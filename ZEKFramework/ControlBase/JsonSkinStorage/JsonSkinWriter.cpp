@@ -18,6 +18,7 @@
 #include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <atomic>
 #include <filesystem>
@@ -75,20 +76,10 @@ void AddUnlessEmpty(Json& object, const std::string& key, Json value)
         object.emplace(key, std::move(value));
 }
 
-// A wide path for the file system; both "\" and "/" separate folders.
+// A wide path for the file system, unchanged.
 fs::path ToFsPath(const WString& path)
 {
-    std::string text = ToUtf8(path);
-    for (char& c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return fs::path(text);
-}
-
-WString JoinPath(const WString& folder, const WString& name)
-{
-    return folder + WString(u"/") + name;
+    return fs::path(ToUtf8(path));
 }
 
 // The skin folder must name a folder of the file system: not empty (which would
@@ -113,13 +104,6 @@ void MakeFolder(const WString& folder)
 
 std::atomic<unsigned> g_TemporaryCounter{0};
 
-// Size texts that the reader would take for another kind than a sibling.
-bool NeedsSiblingPrefix(const WString& name)
-{
-    return name == u"parent" || name == u"client" || name == u"self" || name.StartsWith(WString(u"~WID~")) ||
-           name.StartsWith(WString(u"~HGT~")) || name.StartsWith(WString(u"~POS~"));
-}
-
 } // namespace
 
 JsonSkinWriter::JsonSkinWriter(const WString& skinFolder, bool collectExternals, WrittenControls& writtenControls)
@@ -141,9 +125,9 @@ ZEKRESULT JsonSkinWriter::SaveApplicationFile(const ConstRCPtr<LApplicationDescr
         WrittenControls written;
         JsonSkinWriter writer(skinFolder, collectExternals, written);
         const std::string text = Serialize(writer.WriteApplication(application));
-        const WString folder = JoinPath(skinFolder, JsonNames::AppSkinsFolder());
+        const WString folder = File::JoinPath(skinFolder, JsonNames::AppSkinsFolder());
         MakeFolder(folder);
-        WriteTextFile(JoinPath(folder, fileName), text.data(), text.size());
+        WriteTextFile(File::JoinPath(folder, fileName), text.data(), text.size());
     } catch (...) {
         return E_FAIL;
     }
@@ -159,15 +143,15 @@ ZEKRESULT JsonSkinWriter::SaveApplicationSkinFile(const ConstRCPtr<LAppSkin>& sk
         const std::string text = Serialize(writer.WriteApplicationSkinDocument(skin));
         WString folder;
         if (folderKind == kAppSkinsFolderKind)
-            folder = JoinPath(skinFolder, JsonNames::AppSkinsFolder());
+            folder = File::JoinPath(skinFolder, JsonNames::AppSkinsFolder());
         else if (folderKind == kSharedSkinsFolderKind)
-            folder = JoinPath(skinFolder, JsonNames::SharedSkinsFolder());
+            folder = File::JoinPath(skinFolder, JsonNames::SharedSkinsFolder());
         else
             throw std::runtime_error("unknown application skin folder");
         const WString fileName = skin->GetName().name + JsonNames::AppSkinDotExtension();
         CheckPlainName(fileName);
         MakeFolder(folder);
-        WriteTextFile(JoinPath(folder, fileName), text.data(), text.size());
+        WriteTextFile(File::JoinPath(folder, fileName), text.data(), text.size());
     } catch (...) {
         return E_FAIL;
     }
@@ -180,7 +164,7 @@ ZEKRESULT JsonSkinWriter::SaveExternalControlFile(const ConstRCPtr<LSkinDescript
     try {
         CheckSkinFolder(skinFolder);
         CheckPlainName(className);
-        const WString folder = JoinPath(JoinPath(skinFolder, JsonNames::AppSkinsFolder()), className);
+        const WString folder = File::JoinPath(File::JoinPath(skinFolder, JsonNames::AppSkinsFolder()), className);
         MakeFolder(folder);
         JsonSkinWriter writer(skinFolder, false, written);
         if (!skin)
@@ -188,7 +172,7 @@ ZEKRESULT JsonSkinWriter::SaveExternalControlFile(const ConstRCPtr<LSkinDescript
         const WString fileName = SanitizeFileName(skin->GetSkinName()) + JsonNames::SkinDotExtension();
         CheckPlainName(fileName);
         const std::string text = Serialize(writer.WriteSkinDocument(skin));
-        WriteTextFile(JoinPath(folder, fileName), text.data(), text.size());
+        WriteTextFile(File::JoinPath(folder, fileName), text.data(), text.size());
     } catch (...) {
         return E_FAIL;
     }
@@ -612,12 +596,8 @@ Json JsonSkinWriter::WriteSize(const LayoutAxisValue& size)
 {
     Json object = MakeObject(3);
     WString reference;
-    if (size.referenceKind == kLayoutReferenceNamed && NeedsSiblingPrefix(size.referenceName)) {
-        // A sibling whose name reads as another kind keeps the sibling prefix.
-        object.emplace(JsonKeys::Size::kReference, Text(WString(u"~POS~") + size.referenceName));
-    } else if (SizeReferenceToText(size.referenceKind, size.referenceName, reference)) {
+    if (SizeReferenceToText(size.referenceKind, size.referenceName, reference))
         object.emplace(JsonKeys::Size::kReference, Text(reference));
-    }
     object.emplace(JsonKeys::Size::kRelOffset, size.relOffset);
     object.emplace(JsonKeys::Size::kAbsOffset, size.absOffset);
     return object;
@@ -808,16 +788,8 @@ WString JsonSkinWriter::MakeImageFileName(const WString& name)
 {
     if (name.StartsWith(WString(kResourcePrefix)))
         return name.Mid(2);
-    int start = 0;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const char16_t c = name.GetAt(i);
-        if (c == u'\\' || c == u'/')
-            start = i + 1;
-    }
-    // A drive prefix such as C: without a separator after it.
-    if (start == 0 && name.GetLength() >= 2 && name.GetAt(1) == u':')
-        start = 2;
-    return name.Mid(start);
+    // The text after the last "/"; empty when the name ends with one.
+    return name.Mid(name.ReverseFind('/') + 1);
 }
 
 WString JsonSkinWriter::SanitizeFileName(const WString& name)

@@ -120,7 +120,7 @@ public:
 
     // A resource name without its "::", any other name as its file-name component.
     static WString MakeImageFileName(const WString& name);
-    // Each of < > : " / \ | ? * becomes "#".
+    // SkinUtils::SanitizeFileName: each of < > : " / \ | ? * and the second "-" of "--" become "#".
     static WString SanitizeFileName(const WString& name);
     // Serialises with one TAB per level, no ASCII escaping, strict UTF-8.
     static std::string Serialize(const Json& document);

@@ -13,8 +13,6 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
-#include "Platform/File.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -57,37 +55,11 @@ std::optional<LImageLocation> ReadImageFile(const json& object, const std::strin
         JsonTypeError("image file could not be found");
     LImageLocation location;
     location.name = FromUtf8(text);
-    location.x = object.at(xKey).get<std::int32_t>();
-    location.y = object.at(yKey).get<std::int32_t>();
+    location.x = ReadNumber<std::int32_t>(object.at(xKey));
+    location.y = ReadNumber<std::int32_t>(object.at(yKey));
     location.width = width;
     location.height = height;
     return location;
-}
-
-// The placement of a docked part from its record: an edge bit and offset per
-// present offset, and a width or height only when above 0.
-DockPlacement MakePlacement(const DockedPartRecord& record)
-{
-    DockPlacement placement;
-    const struct {
-        const std::optional<std::int32_t>& value;
-        std::int32_t bit;
-        std::int32_t& offset;
-    } offsets[] = {{record.offsetLeft, 1, placement.offsetLeft},
-                   {record.offsetTop, 2, placement.offsetTop},
-                   {record.offsetRight, 4, placement.offsetRight},
-                   {record.offsetBottom, 8, placement.offsetBottom}};
-    for (const auto& offset : offsets) {
-        if (offset.value) {
-            placement.edges |= offset.bit;
-            offset.offset = *offset.value;
-        }
-    }
-    if (record.width.value_or(0) > 0)
-        placement.width = *record.width;
-    if (record.height.value_or(0) > 0)
-        placement.height = *record.height;
-    return placement;
 }
 
 } // namespace
@@ -98,10 +70,10 @@ DockPlacement MakePlacement(const DockedPartRecord& record)
 void from_json(const json& object, ClientPartRecord& record)
 {
     record.part = object.at(Keys::ClientPart::kName).get<WString>();
-    record.offsetLeft = object.at(Keys::ClientPart::kOffsetLeft).get<std::int32_t>();
-    record.offsetTop = object.at(Keys::ClientPart::kOffsetTop).get<std::int32_t>();
-    record.offsetRight = object.at(Keys::ClientPart::kOffsetRight).get<std::int32_t>();
-    record.offsetBottom = object.at(Keys::ClientPart::kOffsetBottom).get<std::int32_t>();
+    record.offsetLeft = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetLeft));
+    record.offsetTop = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetTop));
+    record.offsetRight = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetRight));
+    record.offsetBottom = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetBottom));
 }
 
 void from_json(const json& object, LookRecord& record)
@@ -130,8 +102,8 @@ void from_json(const json& object, NonClientListRecord& record)
 
 void from_json(const json& object, PartRecord& record)
 {
-    record.width = object.at(Keys::Part::kWidth).get<std::int32_t>();
-    record.height = object.at(Keys::Part::kHeight).get<std::int32_t>();
+    record.width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
+    record.height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
     record.resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string&>());
     record.image = ReadImageFile(object, Keys::Part::kImageFile, Keys::Part::kImageLocX, Keys::Part::kImageLocY,
                                  "'imageFile' is defined but empty", record.width, record.height);
@@ -146,6 +118,60 @@ void from_json(const json& object, PartRecord& record)
 }
 
 // ---------------------------------------------------------------------------
+// Placements
+
+DockPlacement MakeClientPlacement(const ClientPartRecord& record)
+{
+    DockPlacement placement;
+    placement.edges = 15;
+    placement.offsetLeft = record.offsetLeft;
+    placement.offsetTop = record.offsetTop;
+    placement.offsetRight = record.offsetRight;
+    placement.offsetBottom = record.offsetBottom;
+    return placement;
+}
+
+DockPlacement MakeDockPlacement(const DockedPartRecord& record)
+{
+    DockPlacement placement;
+    const struct {
+        const std::optional<std::int32_t>& value;
+        std::int32_t bit;
+        std::int32_t& offset;
+    } offsets[] = {{record.offsetLeft, 1, placement.offsetLeft},
+                   {record.offsetTop, 2, placement.offsetTop},
+                   {record.offsetRight, 4, placement.offsetRight},
+                   {record.offsetBottom, 8, placement.offsetBottom}};
+    for (const auto& offset : offsets) {
+        if (offset.value) {
+            placement.edges |= offset.bit;
+            offset.offset = *offset.value;
+        }
+    }
+    if (record.width.value_or(0) > 0)
+        placement.width = *record.width;
+    if (record.height.value_or(0) > 0)
+        placement.height = *record.height;
+    return placement;
+}
+
+LookTextPlacement MakeLookTextPlacement(const LookTextRecord& record)
+{
+    LookTextPlacement placement;
+    placement.xRelStart = record.xRelOffset[0];
+    placement.xAbsStart = record.xAbsOffset[0];
+    placement.xRelEnd = record.xRelOffset[1];
+    placement.xAbsEnd = record.xAbsOffset[1];
+    placement.xAlignment = record.xAlignment;
+    placement.yRelStart = record.yRelOffset[0];
+    placement.yAbsStart = record.yAbsOffset[0];
+    placement.yRelEnd = record.yRelOffset[1];
+    placement.yAbsEnd = record.yAbsOffset[1];
+    placement.yAlignment = record.yAlignment;
+    return placement;
+}
+
+// ---------------------------------------------------------------------------
 // Lists
 
 WStringArray JsonSkinStorageBackend::ListFiles(const WString& folder, const WString& dotExtension,
@@ -154,7 +180,7 @@ WStringArray JsonSkinStorageBackend::ListFiles(const WString& folder, const WStr
     WStringArray names;
     if (folder.IsEmpty())
         return names;
-    const fs::path path(Platform::ToNativePath(AString(folder).GetString()));
+    const fs::path path(ToUtf8(folder));
     if (!fs::exists(path))
         return names;
     const std::string wanted = AString(dotExtension).GetString();
@@ -214,14 +240,8 @@ ConstRCPtr<LLookDescriptorBase> JsonSkinStorageBackend::LoadLook(const WString& 
         LookRecord record = ParseFile(path).get<LookRecord>();
         record.name = name;
 
-        DockPlacement placement;
-        placement.edges = 15;
-        placement.offsetLeft = record.clientPart.offsetLeft;
-        placement.offsetTop = record.clientPart.offsetTop;
-        placement.offsetRight = record.clientPart.offsetRight;
-        placement.offsetBottom = record.clientPart.offsetBottom;
         const ConstRCPtr<LDockedPart> clientPart =
-            LDockedPart::GetOrCreate(LoadVisualPart(record.clientPart.part), placement);
+            LDockedPart::GetOrCreate(LoadVisualPart(record.clientPart.part), MakeClientPlacement(record.clientPart));
 
         ConstRCPtr<LLookDescriptorBase> look;
         ConstRCPtr<LNonClientList> nonClientList;
@@ -234,18 +254,7 @@ ConstRCPtr<LLookDescriptorBase> JsonSkinStorageBackend::LoadLook(const WString& 
         if (complete && record.text) {
             const ConstRCPtr<LVisualPartDescriptor> textPart = LoadVisualPart(record.text->part);
             if (textPart) {
-                LookTextPlacement textPlacement;
-                textPlacement.xRelStart = record.text->xRelOffset[0];
-                textPlacement.xAbsStart = record.text->xAbsOffset[0];
-                textPlacement.xRelEnd = record.text->xRelOffset[1];
-                textPlacement.xAbsEnd = record.text->xAbsOffset[1];
-                textPlacement.xAlignment = record.text->xAlignment;
-                textPlacement.yRelStart = record.text->yRelOffset[0];
-                textPlacement.yAbsStart = record.text->yAbsOffset[0];
-                textPlacement.yRelEnd = record.text->yRelOffset[1];
-                textPlacement.yAbsEnd = record.text->yAbsOffset[1];
-                textPlacement.yAlignment = record.text->yAlignment;
-                text = LLookTextDescriptor::Create(textPlacement, textPart, nullptr);
+                text = LLookTextDescriptor::Create(MakeLookTextPlacement(*record.text), textPart, nullptr);
             } else {
                 complete = false;
             }
@@ -271,7 +280,7 @@ ConstRCPtr<LNonClientList> JsonSkinStorageBackend::LoadNonClientList(const WStri
         record.name = name;
         LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(record.parts.size()));
         for (const DockedPartRecord& partRecord : record.parts)
-            dockedParts.Add(LDockedPart::GetOrCreate(LoadVisualPart(partRecord.part), MakePlacement(partRecord)));
+            dockedParts.Add(LDockedPart::GetOrCreate(LoadVisualPart(partRecord.part), MakeDockPlacement(partRecord)));
         const ConstRCPtr<LNonClientList> list = LNonClientList::GetOrCreate(record.name, dockedParts);
         mNonClientListCache.emplace(name, list);
         return list;
@@ -284,13 +293,7 @@ WString JsonSkinStorageBackend::MakeImagePath(const WString& fileName) const
 {
     if (!SkinUtils::IsPlainFileName(fileName))
         return WString();
-    WString path(mFolder);
-    if (!path.IsEmpty() && !File::HasTrailingSeparator(path))
-        path += WString(u"/");
-    path += JsonNames::ImagesFolder();
-    path += WString(u"/");
-    path += fileName;
-    return path;
+    return File::JoinPath(File::JoinPath(mFolder, JsonNames::ImagesFolder()), fileName);
 }
 
 ConstRCPtr<LVisualPartDescriptor> JsonSkinStorageBackend::LoadVisualPart(const WString& name)

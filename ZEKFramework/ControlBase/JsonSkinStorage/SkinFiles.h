@@ -3,11 +3,14 @@
 // JSON object each, named after the item), and the images of the skin folders.
 // The JSON content of such a file is first converted into a record (from_json,
 // found by the JSON library's get<T>()), then made into the interned
-// descriptor by JsonSkinStorageBackend.
+// descriptor by JsonSkinStorageBackend. The client-part, docked-part and
+// look-text records also serve the reader of the application description.
 #pragma once
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+#include "ZEKFramework/ControlBase/LookTextDescriptor.h"
+#include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
 #include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -63,6 +66,15 @@ struct PartRecord {
     std::optional<float> alphaModifier;
     std::optional<LImageLocation> mask;
 };
+
+// The placements the records stand for, one way for the reader and the loaders:
+// a client part is docked to all four edges with its offsets; a docked part
+// to the edges whose offsets are present, with a width or a height only when
+// above 0; a look text takes the record's alignments and offsets (element 0
+// the left or top edge, element 1 the right or bottom edge).
+DockPlacement MakeClientPlacement(const ClientPartRecord& record);
+DockPlacement MakeDockPlacement(const DockedPartRecord& record);
+LookTextPlacement MakeLookTextPlacement(const LookTextRecord& record);
 
 // The converters. A name inside the file is not read: the caller names the
 // record after the file. Failures are the JSON library's errors, or its type

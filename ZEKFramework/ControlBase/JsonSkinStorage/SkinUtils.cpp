@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ZEK::SkinUtils {
 
@@ -19,11 +21,6 @@ WString& BaseFolder()
     return folder;
 }
 
-WString Join(const WString& folder, const WString& name)
-{
-    return folder + WString(u"/") + name;
-}
-
 // The base folder joined with a relative folder; empty without a base folder,
 // so that no path ever points below the file-system root.
 WString FolderBelowBase(const WString& relative)
@@ -31,14 +28,14 @@ WString FolderBelowBase(const WString& relative)
     const WString base = GetSkinSourceFolder();
     if (base.IsEmpty())
         return WString();
-    return Join(base, relative);
+    return File::JoinPath(base, relative);
 }
 
 WString ExistingFileIn(const WString& folder, const WString& name, const WString& dotExtension)
 {
     if (folder.IsEmpty() || !IsPlainFileName(name))
         return WString();
-    const WString path = Join(folder, name + dotExtension);
+    const WString path = File::JoinPath(folder, name + dotExtension);
     return File::Exists(path) ? path : WString();
 }
 
@@ -121,7 +118,7 @@ WString ResolveImagePath(const WString& name)
     for (const WString& folder : {GetAppImagesFolder(), GetSharedImagesFolder()}) {
         if (folder.IsEmpty())
             continue;
-        const WString path = folder + WString(u"/") + name;
+        const WString path = File::JoinPath(folder, name);
         if (File::Exists(path) || File::IsDirectory(path))
             return path;
     }
@@ -136,7 +133,7 @@ WString FindSkinFile(const WString& folderName, const WString& baseName, WString
         for (const WString& root : candidates) {
             if (root.IsEmpty())
                 continue;
-            const WString folder = Join(root, folderName);
+            const WString folder = File::JoinPath(root, folderName);
             if (File::IsDirectory(folder))
                 folders.Add(folder);
         }
@@ -166,11 +163,12 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
         WStringArray paths;
         File::ListFolder(*folders.GetAt(f), pattern, paths);
         for (std::uint32_t p = 0; p < paths.GetCount(); ++p) {
-            // Rebuilt with "/", which every file API of the platform takes.
-            const WString name = File::GetFileName(*paths.GetAt(p));
-            const WString path = Join(*folders.GetAt(f), name);
+            const WString& path = *paths.GetAt(p);
+            const WString name = File::GetFileName(path);
+            // Names and suffixes match exactly: on a case-sensitive file system
+            // Std.skn and std.skn are the files of two different skins.
             if (name.GetLength() < baseLength ||
-                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, false) != 0)
+                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, true) != 0)
                 continue;
             const WString rest = name.Mid(baseLength);
             if (!(rest == extension) && !rest.StartsWith(listSeparator))
@@ -185,7 +183,7 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
                 const WString& suffix = *fileSuffixes.GetAt(s);
                 std::uint32_t index = 0;
                 while (index < wanted && suffixes.GetAt(index)->GetBuffer() != suffix.GetBuffer() &&
-                       suffixes.GetAt(index)->Compare(suffix, false) != 0)
+                       suffixes.GetAt(index)->Compare(suffix, true) != 0)
                     ++index;
                 if (index == wanted) {
                     score = -1;
@@ -248,16 +246,25 @@ WString SanitizeFileName(const WString& name)
 {
     WString result = name;
     result.ReplaceChars(u"<>:\"/\\|?*", u'#');
-    return result;
+    // A base name never holds the suffix-list separator "--": the second "-"
+    // of each pair becomes "#", so that the look-up finds what the writer wrote.
+    if (result.Find(JsonNames::SuffixListSeparator()) < 0)
+        return result;
+    std::u16string text(result.GetString(), static_cast<std::size_t>(result.GetLength()));
+    for (std::size_t i = text.size(); i-- > 1;) {
+        if (text[i] == u'-' && text[i - 1] == u'-')
+            text[i] = u'#';
+    }
+    return WString(std::u16string_view(text));
 }
 
 bool IsPlainFileName(const WString& name)
 {
     if (name.IsEmpty() || name == u"." || name == u"..")
         return false;
+    // "/" is the one folder separator; "\\" is an ordinary character of a name.
     for (int i = 0; i < name.GetLength(); ++i) {
-        const char16_t c = name.GetAt(i);
-        if (c == u'/' || c == u'\\')
+        if (name.GetAt(i) == u'/')
             return false;
     }
     return true;

@@ -44,7 +44,8 @@ WString GetPartFilePath(const WString& name);
 WString ResolveImagePath(const WString& name);
 
 // The best-matching external-control skin file for folderName in AppSkins and
-// then SharedComponents/Skins, or the empty text. Empty entries of suffixes
+// then SharedComponents/Skins, or the empty text. Base name and suffixes
+// match exactly, case included. Empty entries of suffixes
 // are removed (the caller sees the list without them).
 WString FindSkinFile(const WString& folderName, const WString& baseName, WStringArray& suffixes);
 // The same search over the given folders, in order.
@@ -57,12 +58,14 @@ ZEKRESULT ParseSkinFileName(const WString& path, WString& baseName, WStringArray
 ZEKRESULT FindControlSkinFile(WString& path, const WString& className, const WString& skinName,
                               const WStringArray& suffixes);
 
-// The name with each of < > : " / \ | ? * replaced by "#": the base name of an
-// external control's skin file, used alike by the writer and the look-up.
+// The name with each of < > : " / \ | ? * replaced by "#", and the second "-"
+// of every "--" too (a base name never holds the suffix-list separator): the
+// base name of an external control's skin file, used alike by the writer and
+// the look-up.
 WString SanitizeFileName(const WString& name);
 
 // True for a name that is safe to join to a folder: not empty, not "." or "..",
-// and without "/", "\" or a zero character.
+// and without "/" (a "\" is an ordinary character of a name).
 bool IsPlainFileName(const WString& name);
 
 } // namespace ZEK::SkinUtils

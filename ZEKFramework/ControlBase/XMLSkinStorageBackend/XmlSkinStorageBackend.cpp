@@ -103,11 +103,6 @@ bool ReadColor(const Attributes& attributes, const char16_t* name, ColorT<float>
                                     __FILE__, line));
 }
 
-bool EndsWithSeparator(const WString& path)
-{
-    return path.EndsWith(WString(u"\\")) || path.EndsWith(WString(u"/"));
-}
-
 // Sub-controls by layout order, then by control name (ordinal).
 bool SubControlLess(const RCPtr<LControlDescriptor>& a, const RCPtr<LControlDescriptor>& b)
 {
@@ -947,10 +942,12 @@ XmlSkinStorageBackend::~XmlSkinStorageBackend() = default;
 
 void XmlSkinStorageBackend::SetDescriptionPath(const WString& path)
 {
-    if (path == u"::" || EndsWithSeparator(path))
+    // An empty path stays empty: images are then found, like the documents,
+    // relative to the working folder and not at the file-system root.
+    if (path == u"::" || path.IsEmpty() || File::HasTrailingSeparator(path))
         mDescriptionPath = path;
     else
-        mDescriptionPath = path + WString(u"\\");
+        mDescriptionPath = path + WString(u"/");
 }
 
 ZEKRESULT XmlSkinStorageBackend::LoadStringTables(const WString& applicationStrings, const WString& frameworkStrings)
@@ -1033,9 +1030,9 @@ WString XmlSkinStorageBackend::GetImageFilePath(const WString& name) const
         return WString();
     if (SkinUtils::HasSkinSourceFolder())
         return SkinUtils::ResolveImagePath(name);
-    if (mDescriptionPath.StartsWith(WString(u"::")) || EndsWithSeparator(mDescriptionPath))
+    if (mDescriptionPath.StartsWith(WString(u"::")))
         return mDescriptionPath + name;
-    return mDescriptionPath + WString(u"\\") + name;
+    return File::JoinPath(mDescriptionPath, name);
 }
 
 } // namespace ZEK

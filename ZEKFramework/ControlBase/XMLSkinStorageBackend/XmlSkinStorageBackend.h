@@ -49,8 +49,8 @@ public:
     XmlSkinStorageBackend& operator=(const XmlSkinStorageBackend&) = delete;
     ~XmlSkinStorageBackend();
 
-    // "::" (resources) or a folder; a folder gets a final "\" unless it ends in
-    // "\" or "/". Images are resolved against it.
+    // "::" (resources) or a folder; a folder other than the empty one gets a
+    // final "/" unless it ends in one. Images are resolved against it.
     void SetDescriptionPath(const WString& path);
     const WString& GetDescriptionPath() const { return mDescriptionPath; }
     // The constructor's name, replaced by the Name of an Application element.

@@ -4,7 +4,6 @@
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
-#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -22,12 +21,8 @@ std::string ToUtf8(const WString& text) { return std::string(text.ToNarrow().Get
 
 WString FromUtf8(const std::string& text) { return WString(text.c_str()); }
 
-bool IsSeparator(WChar c) { return c == u'\\' || c == u'/'; }
-
-// The index of the last "\" or "/", or -1.
-int LastSeparator(const WString& path) { return std::max(path.ReverseFind('\\'), path.ReverseFind('/')); }
-
-bool IsDriveRoot(const WString& path) { return path.GetLength() == 3 && path.GetAt(1) == u':'; }
+// The index of the last "/", or -1.
+int LastSeparator(const WString& path) { return path.ReverseFind('/'); }
 
 } // namespace
 
@@ -64,7 +59,7 @@ ZEKRESULT File::Open(const WString& pathOrFolder, const WString& name, std::uint
     mFlags = flags;
     if (!name.IsEmpty()) {
         mName = name;
-        mPath = pathOrFolder + WString(u"\\") + name;
+        mPath = JoinPath(pathOrFolder, name);
     } else {
         if (pathOrFolder.IsEmpty())
             ThrowFileError("invalid pathname", "ZEK::File::Open", 318);
@@ -163,7 +158,7 @@ bool File::IsDirectory(const WString& path)
 {
     WString tested = path;
     const int length = path.GetLength();
-    if (length > 1 && IsSeparator(path.GetAt(length - 1)) && !IsDriveRoot(path))
+    if (length > 1 && path.GetAt(length - 1) == u'/')
         tested = path.Mid(0, static_cast<std::uint32_t>(length - 1));
     return Platform::GetPathKind(ToUtf8(tested)) == Platform::PathKind::Directory;
 }
@@ -182,7 +177,7 @@ ZEKRESULT File::CreateDirectoryPath(const WString& path)
     // Every folder along the path, then the path itself; folders that exist
     // already make their step fail harmlessly.
     for (std::size_t i = 1; i < native.size(); ++i) {
-        if (native[i] == '\\' || native[i] == '/')
+        if (native[i] == '/')
             Platform::MakeDirectory(native.substr(0, i));
     }
     Platform::MakeDirectory(native);
@@ -198,9 +193,8 @@ int File::ListFolder(const WString& folder, const WString& pattern, StringArrayT
     const Platform::ListResult result = Platform::ListFiles(ToUtf8(folder), ToUtf8(pattern), names);
     if (result == Platform::ListResult::NotAFolder)
         return E_NOTIMPL;
-    const WString prefix = folder + WString(u"\\");
     for (const std::string& name : names)
-        list.Add(prefix + FromUtf8(name));
+        list.Add(JoinPath(folder, FromUtf8(name)));
     if (result == Platform::ListResult::Failed)
         return E_FAIL;
     return static_cast<int>(list.GetCount());
@@ -253,7 +247,7 @@ WString File::GetFileName(const WString& path)
 bool File::HasTrailingSeparator(const WString& path)
 {
     const int length = path.GetLength();
-    return length > 0 && IsSeparator(path.GetAt(length - 1));
+    return length > 0 && path.GetAt(length - 1) == u'/';
 }
 
 WString File::JoinPath(const WString& folder, const WString& name)

@@ -1,7 +1,8 @@
 // The framework's file: a thin object over a byte-mode descriptor that reports
 // failures as exceptions, and the path functions used across the system.
 // Offsets, sizes and lengths are 32-bit; files of 2 GiB or more are outside
-// what it handles. "\" and "/" both separate folders on disk.
+// what it handles. Paths reach the file system unchanged: "/" separates
+// folders, and "\" is an ordinary character of a name.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/Holder.h"
@@ -41,7 +42,7 @@ public:
     virtual ~File();
 
     // 1 when already open (nothing changes), 0 when opened, E_FAIL when the
-    // system refuses. A non-empty name is joined to the folder with "\";
+    // system refuses. A non-empty name is joined to the folder (JoinPath);
     // otherwise the first argument is the path, and an empty one throws
     // "invalid pathname".
     virtual ZEKRESULT Open(const WString& pathOrFolder, const WString& name, std::uint32_t flags);
@@ -70,13 +71,12 @@ public:
 
     // True when the path exists and is not a folder.
     static bool Exists(const WString& path);
-    // True when the path is a folder; one trailing separator is ignored unless
-    // the path is a drive root such as C:\.
+    // True when the path is a folder; one trailing "/" is ignored.
     static bool IsDirectory(const WString& path);
     // 1 when the path already is a folder, E_FAIL when it is something else;
     // otherwise makes every folder along it: 0 when the path exists then, else E_FAIL.
     static ZEKRESULT CreateDirectoryPath(const WString& path);
-    // Fills list with folder + "\" + name of every entry matching the pattern
+    // Fills list with JoinPath(folder, name) of every entry matching the pattern
     // that is not a folder, in the system's order: their number, E_NOTIMPL
     // (empty list) when folder is not a folder, E_FAIL when the listing fails.
     static int ListFolder(const WString& folder, const WString& pattern, StringArrayT<WChar, char>& list);
@@ -87,12 +87,12 @@ public:
     static WString MakeValidFileName(const WString& name);
     // The text before the last "."; all of it when there is none or it is first.
     static WString RemoveExtension(const WString& path);
-    // The text before the last separator; all of it when there is none.
+    // The text before the last "/"; all of it when there is none.
     static WString GetFolder(const WString& path);
-    // The text after the last separator; all of it when there is none or
-    // nothing follows it.
+    // The text after the last "/"; all of it when there is none or nothing
+    // follows it.
     static WString GetFileName(const WString& path);
-    // True when the path ends with a separator.
+    // True when the path ends with "/".
     static bool HasTrailingSeparator(const WString& path);
     // folder + "/" + name: the one way the system joins paths. An empty folder
     // gives the name itself; a folder that already ends in "/" gets no second one.

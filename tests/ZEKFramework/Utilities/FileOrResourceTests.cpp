@@ -145,10 +145,12 @@ TEST_F(FileOrResourceTest, FilesLoadWhole)
     ASSERT_EQ(LoadFileOrResource(path, WString(u"ZEKJSON"), bytes), 0);
     EXPECT_EQ(bytes, Bytes(content));
 
-    // Backslashes separate folders too.
+    // A backslash is part of a file name, not a separator.
     const WString backslashForm = WString((mRoot.string() + "\\skin.json").c_str());
-    ASSERT_EQ(LoadFileOrResource(backslashForm, WString(u"ZEKJSON"), bytes), 0);
-    EXPECT_EQ(bytes.size(), content.size());
+    EXPECT_EQ(LoadFileOrResource(backslashForm, WString(u"ZEKJSON"), bytes), E_FAIL);
+    const WString backslashName = WriteFile("sk\\in.json", "named");
+    ASSERT_EQ(LoadFileOrResource(backslashName, WString(u"ZEKJSON"), bytes), 0);
+    EXPECT_EQ(bytes, Bytes("named"));
 }
 
 TEST_F(FileOrResourceTest, EmptyFileLoadsAsEmptyContent)

@@ -169,6 +169,114 @@ TEST(JsonConversionsTest, LayoutReferencesBothWays)
     EXPECT_EQ(Narrow(SizeLimitReferenceToText(true, WString(u"Panel"))), "Panel");
 }
 
+// A sibling whose bare name would read as another reference is written after
+// the sibling prefix, and every reference kind reads back its sibling.
+TEST(JsonConversionsTest, SiblingNamesThatReadAsOtherReferencesKeepThePrefix)
+{
+    struct Case {
+        const char16_t* name;
+        const char* position; // as written, for kind 2
+        const char* size;     // as written, for kind 3
+        const char* limit;    // as written, for a named limit
+    };
+    const Case cases[] = {
+        {u"Panel", "Panel", "Panel", "Panel"},
+        {u"parent", "~POS~parent", "~POS~parent", "parent"},
+        {u"client", "~POS~client", "~POS~client", "client"},
+        {u"self", "self", "~POS~self", "~POS~self"},
+        {u"children", "children", "children", "~POS~children"},
+        {u"~WID~w", "~WID~w", "~POS~~WID~w", "~WID~w"},
+        {u"~HGT~h", "~HGT~h", "~POS~~HGT~h", "~HGT~h"},
+        {u"~POS~p", "~POS~~POS~p", "~POS~~POS~p", "~POS~~POS~p"},
+    };
+    for (const Case& c : cases) {
+        const WString sibling(c.name);
+        SCOPED_TRACE(Narrow(sibling));
+        WString text;
+        std::int32_t kind = -1;
+        WString name;
+        ASSERT_TRUE(PositionReferenceToText(2, sibling, text));
+        EXPECT_EQ(Narrow(text), c.position);
+        PositionReferenceFromText(text, kind, name);
+        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(Narrow(name), Narrow(sibling));
+
+        ASSERT_TRUE(SizeReferenceToText(3, sibling, text));
+        EXPECT_EQ(Narrow(text), c.size);
+        SizeReferenceFromText(text, kind, name);
+        EXPECT_EQ(kind, 3);
+        EXPECT_EQ(Narrow(name), Narrow(sibling));
+
+        text = SizeLimitReferenceToText(true, sibling);
+        EXPECT_EQ(Narrow(text), c.limit);
+        bool named = false;
+        SizeLimitReferenceFromText(text, named, name);
+        EXPECT_TRUE(named);
+        EXPECT_EQ(Narrow(name), Narrow(sibling));
+    }
+}
+
+// Every number goes through one range-checked conversion: what the target
+// cannot hold fails instead of wrapping or converting with undefined behaviour.
+TEST(JsonConversionsTest, NumbersOutsideTheTargetRangeFail)
+{
+    struct Case {
+        const char* text;
+        std::function<double(const json&)> read;
+        std::optional<double> value; // empty: "number out of range"
+    };
+    const auto int32 = [](const json& j) { return static_cast<double>(ReadNumber<std::int32_t>(j)); };
+    const auto uint32 = [](const json& j) { return static_cast<double>(ReadNumber<std::uint32_t>(j)); };
+    const auto float32 = [](const json& j) { return static_cast<double>(ReadNumber<float>(j)); };
+    const Case cases[] = {
+        {"2147483647", int32, 2147483647.0},
+        {"-2147483648", int32, -2147483648.0},
+        {"2147483648", int32, std::nullopt},
+        {"-2147483649", int32, std::nullopt},
+        {"18446744073709551615", int32, std::nullopt},
+        {"2.9", int32, 2.0},
+        {"-2.9", int32, -2.0},
+        {"2147483647.5", int32, 2147483647.0},
+        {"2147483648.0", int32, std::nullopt},
+        {"1e300", int32, std::nullopt},
+        {"-1e300", int32, std::nullopt},
+        {"true", int32, 1.0},
+        {"4294967295", uint32, 4294967295.0},
+        {"4294967305", uint32, std::nullopt},
+        {"-1", uint32, std::nullopt},
+        {"-0.5", uint32, 0.0},
+        {"0.25", float32, 0.25},
+        {"-7", float32, -7.0},
+        {"18446744073709551615", float32, 18446744073709551615.0},
+        {"3e38", float32, static_cast<double>(3e38f)},
+        {"1e39", float32, std::nullopt},
+        {"-1e300", float32, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const json value = json::parse(c.text);
+        if (c.value) {
+            EXPECT_EQ(c.read(value), *c.value);
+        } else {
+            const auto [id, what] = TypeErrorOf([&] { c.read(value); });
+            EXPECT_EQ(id, 1000);
+            EXPECT_NE(what.find("number out of range"), std::string::npos) << what;
+        }
+    }
+    // Not a number: the library's own type error, as before.
+    EXPECT_EQ(TypeErrorOf([] { ReadNumber<std::int32_t>(json("12")); }).first, 302);
+    EXPECT_EQ(TypeErrorOf([] { ReadNumber<float>(json(nullptr)); }).first, 302);
+
+    // The pairs and the optional getters go the same way.
+    EXPECT_EQ(TypeErrorOf([] { ReadNumberPair<std::int32_t>(json::parse("[1, 1e10]")); }).first, 1000);
+    EXPECT_EQ(TypeErrorOf([] { GetOptional<std::int32_t>(json::parse(R"({"w": 3e9})"), "w"); }).first, 1000);
+    float size = 0.0f;
+    EXPECT_EQ(TypeErrorOf([&] { TryGetOptional(json::parse(R"({"s": 1e40})"), "s", size); }).first, 1000);
+    const json text = json::parse(R"({"xAlignment": 0.5, "xRelOffset": [0, 1], "xAbsOffset": [1, 2],
+        "yAlignment": 1, "yRelOffset": [0, 1], "yAbsOffset": [-3000000000, 0], "part": "p"})");
+    EXPECT_EQ(TypeErrorOf([&] { text.get<LookTextRecord>(); }).first, 1000);
+}
+
 TEST(JsonConversionsTest, LookTextRecordAndPairs)
 {
     const json text = json::parse(R"({"xAlignment": 0.5, "xRelOffset": [0.5, 0.25, 9], "xAbsOffset": [1, 2],

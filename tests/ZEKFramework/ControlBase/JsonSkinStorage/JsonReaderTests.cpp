@@ -665,6 +665,99 @@ TEST(JsonReaderTest, ExternalControlFileThatNamesItselfFallsBackAndFailsCleanly)
     EXPECT_FALSE(skin.IsStoredExternally());
 }
 
+// Skins whose names differ only in case are two skins with two files.
+TEST(JsonReaderTest, ExternalControlFilesMatchTheSkinNameExactly)
+{
+    TempFolder temp;
+    temp.Write("AppSkins/ECase/Std.skn", json({{"lookList", {nullptr}}}).dump());
+    temp.Write("AppSkins/ECase/std.skn", json({{"lookList", {nullptr, nullptr}}}).dump());
+    const SkinSourceScope source(temp.Folder());
+
+    json document = ErrorBase();
+    json upper = SubControl("upper", "ECase", "Std");
+    upper["storage"] = "external";
+    json lower = SubControl("lower", "ECase", "std");
+    lower["storage"] = "external";
+    document["skins"][0]["subControls"] = json::array({upper, lower});
+    temp.Write("Application.dsc", document.dump());
+
+    ConstRCPtr<LApplicationDescriptor> app;
+    JsonSkinStorage::ControlDictionary controls;
+    ASSERT_EQ(S_OK, JsonSkinStorage::LoadApplicationFile(app, controls, temp.Folder(), u"Application.dsc"));
+    const auto& loaded = (*app->GetAppSkins().GetAt(0))->GetControls();
+    ASSERT_EQ(2u, loaded.GetCount());
+    EXPECT_EQ("Std", Narrow(ControlAt(loaded, 0)->GetSkin()->GetSkinName()));
+    EXPECT_EQ(1u, ControlAt(loaded, 0)->GetSkin()->GetLookList()->GetCount());
+    EXPECT_EQ("std", Narrow(ControlAt(loaded, 1)->GetSkin()->GetSkinName()));
+    EXPECT_EQ(2u, ControlAt(loaded, 1)->GetSkin()->GetLookList()->GetCount());
+
+    // Without its own file, and without a table entry to fall back to, a
+    // skin does not borrow the file of another case: the load fails.
+    std::filesystem::remove(temp.Path() / "AppSkins/ECase/std.skn");
+    EXPECT_TRUE(FailsLeavingSlots(temp.Folder()));
+}
+
+// Every number of the description is range-checked: one the model cannot
+// hold fails the load with the reader's error instead of being taken wrapped.
+TEST(JsonReaderTest, NumbersOutOfRangeFailTheLoad)
+{
+    const auto set = [](const char* pointer, json value) {
+        return [pointer, value](json& doc) { doc[json::json_pointer(pointer)] = value; };
+    };
+    const std::function<void(json&)> cases[] = {
+        [](json& doc) { doc["locales"] = json::array({-1}); },
+        [](json& doc) { doc["locales"] = json::array({4294967296.0}); },
+        set("/skins/0/subControls/0/stringTable/0/strings/0/lcid", json(4294967305u)),
+        set("/parts/0/width", json(2147483648u)),
+        set("/parts/0/height", json(-1e300)),
+        set("/nonClientLists/0/parts/0/offsetLeft", json(1e300)),
+        set("/looks/0/clientPart/offsetTop", json(-2147483649)),
+        set("/looks/0/text/xAbsOffset/1", json(3e9)),
+        set("/looks/0/text/yRelOffset/0", json(1e39)),
+        set("/skins/0/subControls/0/layout/zOrder", json(1e10)),
+        set("/skins/0/subControls/0/layout/xPlacement/position/absOffset", json(1e300)),
+        set("/skins/0/subControls/0/layout/xPlacement/position/anchor", json(-1e300)),
+        set("/skins/0/subControls/0/layout/yPlacement/maxSize/relOffset", json(1e300)),
+        set("/skins/0/subControls/0/font", json({{"size", 1e300}})),
+        set("/skins/0/subControls/0/font", json({{"style", 4294967296.0}})),
+    };
+    TempFolder temp;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        json document = ErrorBase();
+        cases[i](document);
+        const auto [id, message] = ReadError(temp.Folder(), document);
+        EXPECT_EQ(1000, id);
+        EXPECT_NE(std::string::npos, message.find("number out of range")) << message;
+        temp.Write("Application.dsc", document.dump());
+        EXPECT_TRUE(FailsLeavingSlots(temp.Folder()));
+    }
+}
+
+// A docked or client part without part descriptor is written with the empty
+// name; the reader takes that name, when no part has it, for no descriptor.
+TEST(JsonReaderTest, EmptyPartNameMeansNoPartDescriptor)
+{
+    json document = ErrorBase();
+    document["nonClientLists"][0]["parts"].push_back({{"name", ""}, {"offsetTop", 5}});
+    document["looks"][0]["clientPart"]["name"] = "";
+    TempFolder temp;
+    temp.Write("Application.dsc", document.dump());
+    ConstRCPtr<LApplicationDescriptor> app;
+    JsonSkinStorage::ControlDictionary controls;
+    ASSERT_EQ(S_OK, JsonSkinStorage::LoadApplicationFile(app, controls, temp.Folder(), u"Application.dsc"));
+    const LLookDescriptorBase& base = *(*controls.begin()->second->GetLookList()->GetAt(0))->GetBase();
+    ASSERT_TRUE(base.GetClientPart());
+    EXPECT_FALSE(base.GetClientPart()->GetPart());
+    EXPECT_EQ(15, base.GetClientPart()->GetPlacement().edges);
+    const LNonClientList& list = *base.GetNonClientList();
+    ASSERT_EQ(2u, list.GetCount());
+    bool sawBare = false;
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
+        sawBare = sawBare || (!list.GetAt(i)->GetPart() && list.GetAt(i)->GetPlacement().offsetTop == 5);
+    EXPECT_TRUE(sawBare);
+}
+
 TEST(JsonReaderTest, DefaultsOfAMinimalDescription)
 {
     TempFolder temp;

@@ -274,10 +274,12 @@ TEST(JsonWriterTest, ExternalControlDocumentGolden)
 TEST(JsonWriterTest, ObjectRules)
 {
     EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"::Background.png"))), "Background.png");
-    EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"C:\\Skins\\Images/a.png"))), "a.png");
-    EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"C:a.png"))), "a.png");
+    EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"/skins/Images/a.png"))), "a.png");
+    // "/" is the one separator: a backslash stays in the file name.
+    EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"/skins/Images/b\\a.png"))), "b\\a.png");
     EXPECT_EQ(ToUtf8(JsonSkinWriter::MakeImageFileName(WString(u"Images/"))), "");
     EXPECT_EQ(ToUtf8(JsonSkinWriter::SanitizeFileName(WString(u"a<b>c:d\"e/f\\g|h?i*j"))), "a#b#c#d#e#f#g#h#i#j");
+    EXPECT_EQ(ToUtf8(JsonSkinWriter::SanitizeFileName(WString(u"Big--Red"))), "Big-#Red");
 
     // Font defaults are left out; inherits false alone still gives an object.
     auto font = LFontDescriptor::Create();

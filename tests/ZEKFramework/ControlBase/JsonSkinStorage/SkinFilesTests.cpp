@@ -109,6 +109,13 @@ TEST_F(SkinFilesTest, BadPartFilesGiveNoPart)
         {"SF.escape", R"({"width": 1, "height": 1, "resize": "stretch", "imageFile": "../a.png", "imageLocX": 0,
                           "imageLocY": 0})"},
         {"SF.syntax", R"({"width": 1,)"},
+        // Numbers the part cannot hold.
+        {"SF.hugeWidth", R"({"width": 1e300, "height": 1, "resize": "stretch",
+                             "colorizer": {"type": "solid", "color": "#102030FF"}})"},
+        {"SF.wideLoc", R"({"width": 1, "height": 1, "resize": "stretch", "imageFile": "a.png",
+                           "imageLocX": 2147483648, "imageLocY": 0})"},
+        {"SF.hugeAlpha", R"({"width": 1, "height": 1, "resize": "stretch", "colorizerAlphaMod": -1e39,
+                             "colorizer": {"type": "solid", "color": "#102030FF"}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

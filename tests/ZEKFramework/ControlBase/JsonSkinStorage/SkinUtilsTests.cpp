@@ -78,9 +78,11 @@ TEST_F(SkinUtilsTest, FolderPathsAndSeparateFiles)
     Touch("SharedComponents/Secret.ncl");
     EXPECT_EQ(Relative(SkinUtils::GetPartFilePath(WString(u"Frame"))), "/SharedComponents/Parts/Frame.vpt");
     EXPECT_EQ(Relative(SkinUtils::GetLookFilePath(WString(u"Big"))), "/SharedComponents/Looks/Big.lkd");
-    // Names that would leave the folder find nothing.
+    // Names that would leave the folder find nothing; a backslash is part of a name.
     EXPECT_TRUE(SkinUtils::GetNonClientListFilePath(WString(u"../Secret")).IsEmpty());
     EXPECT_TRUE(SkinUtils::GetNonClientListFilePath(WString(u"..\\Secret")).IsEmpty());
+    Touch("SharedComponents/Parts/Back\\slash.vpt");
+    EXPECT_EQ(Relative(SkinUtils::GetPartFilePath(WString(u"Back\\slash"))), "/SharedComponents/Parts/Back\\slash.vpt");
     fs::create_directories(mRoot / "SharedComponents/Looks/Dir.lkd");
     EXPECT_TRUE(SkinUtils::GetLookFilePath(WString(u"Dir")).IsEmpty()); // a folder is not a file
 }
@@ -108,15 +110,43 @@ TEST_F(SkinUtilsTest, BestSkinFileByScore)
         EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"Button"), wanted)), c.found);
     }
 
-    Touch("AppSkins/Button/BUTTON--large_dark.skn");
+    Touch("AppSkins/Button/Button--Large_Dark.skn");
     WStringArray wanted = Array({u"", u"Dark", u"Large", u""});
     EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"Button"), wanted)),
-              "/AppSkins/Button/BUTTON--large_dark.skn");
+              "/AppSkins/Button/Button--Large_Dark.skn");
     EXPECT_EQ(wanted.GetCount(), 2u); // empty entries removed for the caller
 
     WStringArray none;
     EXPECT_TRUE(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"But--ton"), none).IsEmpty());
     EXPECT_TRUE(SkinUtils::FindSkinFile(WString(u".."), WString(u"Button"), none).IsEmpty());
+}
+
+// On a case-sensitive file system Std.skn and std.skn belong to two skins:
+// base names and suffixes match exactly.
+TEST_F(SkinUtilsTest, NamesAndSuffixesMatchExactly)
+{
+    Touch("AppSkins/Button/Std.skn");
+    Touch("AppSkins/Button/Std--Dark.skn");
+    Touch("AppSkins/Button/STD--dark_large.skn");
+    struct Case {
+        const char16_t* base;
+        WStringArray wanted;
+        const char* found;
+    };
+    const Case cases[] = {
+        {u"Std", Array({}), "/AppSkins/Button/Std.skn"},
+        {u"std", Array({}), ""},
+        {u"STD", Array({}), ""},
+        {u"Std", Array({u"Dark"}), "/AppSkins/Button/Std--Dark.skn"},
+        {u"Std", Array({u"dark"}), "/AppSkins/Button/Std.skn"},
+        {u"Std", Array({u"dark", u"large"}), "/AppSkins/Button/Std.skn"},
+        {u"STD", Array({u"dark", u"large"}), "/AppSkins/Button/STD--dark_large.skn"},
+    };
+    for (const Case& c : cases) {
+        WStringArray wanted = c.wanted;
+        const WString found = SkinUtils::FindSkinFile(WString(u"Button"), WString(c.base), wanted);
+        EXPECT_EQ(found.IsEmpty() ? std::string() : Relative(found), c.found) << ToUtf8(WString(c.base));
+    }
 }
 
 TEST_F(SkinUtilsTest, ControlSkinFileUsesTheWritersFileName)
@@ -125,6 +155,11 @@ TEST_F(SkinUtilsTest, ControlSkinFileUsesTheWritersFileName)
     WString path;
     EXPECT_EQ(SkinUtils::FindControlSkinFile(path, WString(u"Button"), WString(u"Big/Red"), WStringArray()), S_OK);
     EXPECT_EQ(Relative(path), "/AppSkins/Button/Big#Red.skn");
+    // A skin name holding the suffix-list separator gets a base name without it.
+    EXPECT_EQ(ToUtf8(SkinUtils::SanitizeFileName(WString(u"A--B---C-"))), "A-#B-##C-");
+    Touch("AppSkins/Button/A-#B.skn");
+    EXPECT_EQ(SkinUtils::FindControlSkinFile(path, WString(u"Button"), WString(u"A--B"), WStringArray()), S_OK);
+    EXPECT_EQ(Relative(path), "/AppSkins/Button/A-#B.skn");
     EXPECT_EQ(SkinUtils::FindControlSkinFile(path, WString(u"Label"), WString(u"Big"), WStringArray()), E_FAIL);
     EXPECT_TRUE(path.IsEmpty());
 }

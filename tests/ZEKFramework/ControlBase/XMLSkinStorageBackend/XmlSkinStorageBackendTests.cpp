@@ -288,10 +288,13 @@ TEST_F(XmlSkinStorageTest, ResolvesImageNamesAgainstTheDescriptionPath)
     };
     const Case cases[] = {
         {u"::", u"button.png", "::", "::button.png"},
-        {u"/skins/app", u"button.png", "/skins/app\\", "/skins/app\\button.png"},
+        {u"/skins/app", u"button.png", "/skins/app/", "/skins/app/button.png"},
         {u"/skins/app/", u"button.png", "/skins/app/", "/skins/app/button.png"},
-        {u"C:\\skins\\", u"button.png", "C:\\skins\\", "C:\\skins\\button.png"},
-        {u"", u"button.png", "\\", "\\button.png"},
+        // A backslash is part of a name, in the folder and in the image name.
+        {u"/skins/a\\b", u"button.png", "/skins/a\\b/", "/skins/a\\b/button.png"},
+        {u"/skins/", u"back\\slash.png", "/skins/", "/skins/back\\slash.png"},
+        // Without a folder the image is found where the documents are, not at the root.
+        {u"", u"button.png", "", "button.png"},
         {u"/skins/", u"../button.png", "/skins/", ""},
         {u"::", u"sub/button.png", "::", ""},
         {u"/skins/", u"..", "/skins/", ""},

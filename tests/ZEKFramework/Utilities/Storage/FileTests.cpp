@@ -81,14 +81,30 @@ TEST_F(FileTest, NewFileIsClosedForReading)
     EXPECT_EQ(file.Close(), 0);
 }
 
-TEST_F(FileTest, NameIsJoinedWithASeparatorEvenAfterATrailingOne)
+TEST_F(FileTest, NameIsJoinedToTheFolderWithOneSlash)
 {
     WriteText("a.bin", "payload");
-    File file;
-    ASSERT_EQ(file.Open(Wide(mRoot.string() + "\\"), WString(u"a.bin"), kReadFlags), 0);
-    EXPECT_EQ(Utf8(file.GetPath()), mRoot.string() + "\\\\a.bin");
-    EXPECT_EQ(Utf8(file.GetName()), "a.bin");
-    EXPECT_EQ(file.GetLength(), 7);
+    WriteText("back\\slash.bin", "backslash");
+    struct Case {
+        std::string folder;
+        const char16_t* name;
+        std::string path;
+        std::int32_t length;
+    };
+    const Case cases[] = {
+        {mRoot.string(), u"a.bin", Path("a.bin"), 7},
+        {mRoot.string() + "/", u"a.bin", Path("a.bin"), 7},
+        // A backslash is part of the name, on either side.
+        {mRoot.string(), u"back\\slash.bin", Path("back\\slash.bin"), 9},
+        {mRoot.string() + "/back", u"slash.bin", mRoot.string() + "/back/slash.bin", -1},
+    };
+    for (const Case& c : cases) {
+        File file;
+        EXPECT_EQ(file.Open(Wide(c.folder), WString(c.name), kReadFlags), c.length < 0 ? E_FAIL : 0) << c.path;
+        EXPECT_EQ(Utf8(file.GetPath()), c.path);
+        EXPECT_EQ(Utf8(file.GetName()), Utf8(WString(c.name)));
+        EXPECT_EQ(file.GetLength(), c.length < 0 ? 0 : c.length) << c.path;
+    }
 }
 
 TEST_F(FileTest, OpenResults)
@@ -241,9 +257,15 @@ TEST_F(FileTest, ExistsAndIsDirectory)
     EXPECT_FALSE(File::Exists(WPath("none")));
 
     EXPECT_TRUE(File::IsDirectory(WPath("dir")));
-    EXPECT_TRUE(File::IsDirectory(Wide(Path("dir") + "\\")));
     EXPECT_TRUE(File::IsDirectory(Wide(Path("dir") + "/")));
-    EXPECT_FALSE(File::IsDirectory(Wide(Path("file.txt") + "\\")));
+    EXPECT_FALSE(File::IsDirectory(Wide(Path("file.txt") + "/")));
+    // A backslash is part of a name, not a separator.
+    EXPECT_FALSE(File::IsDirectory(Wide(Path("dir") + "\\")));
+    fs::create_directory(mRoot / "dir\\");
+    EXPECT_TRUE(File::IsDirectory(Wide(Path("dir") + "\\")));
+    WriteText("dir\\name.txt", "x");
+    EXPECT_TRUE(File::Exists(WPath("dir\\name.txt")));
+    EXPECT_FALSE(File::Exists(WPath("dir/name.txt")));
     EXPECT_FALSE(File::IsDirectory(WPath("none")));
     EXPECT_TRUE(File::IsDirectory(WString(u"/")));
     EXPECT_FALSE(File::IsDirectory(WString()));
@@ -251,10 +273,14 @@ TEST_F(FileTest, ExistsAndIsDirectory)
 
 TEST_F(FileTest, CreateDirectoryPathMakesEveryFolderAlongThePath)
 {
-    const WString nested = Wide(mRoot.string() + "\\a/b\\c");
+    const WString nested = Wide(mRoot.string() + "/a/b/c");
     EXPECT_EQ(File::CreateDirectoryPath(nested), 0);
     EXPECT_TRUE(fs::is_directory(mRoot / "a" / "b" / "c"));
     EXPECT_EQ(File::CreateDirectoryPath(nested), 1);
+    // Folder names may hold backslashes.
+    EXPECT_EQ(File::CreateDirectoryPath(Wide(mRoot.string() + "/x\\y/z")), 0);
+    EXPECT_TRUE(fs::is_directory(mRoot / "x\\y" / "z"));
+    EXPECT_FALSE(fs::exists(mRoot / "x"));
 
     WriteText("plain", "x");
     EXPECT_EQ(File::CreateDirectoryPath(WPath("plain")), E_FAIL);
@@ -275,7 +301,7 @@ TEST_F(FileTest, ListFolderAppendsFilesMatchingThePattern)
     for (std::uint32_t i = 0; i < list.GetCount(); ++i)
         paths.push_back(Utf8(*list.GetAt(i)));
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{mRoot.string() + "\\a.ttf", mRoot.string() + "\\b.TTF"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{mRoot.string() + "/a.ttf", mRoot.string() + "/b.TTF"}));
 
     EXPECT_EQ(File::ListFolder(Wide(mRoot.string()), WString(u"*.none"), list), 0);
     EXPECT_EQ(list.GetCount(), 0u);
@@ -293,7 +319,7 @@ TEST_F(FileTest, LongPathIsTheCanonicalFormOfAnExistingPath)
     const std::string canonical = fs::canonical(mRoot / "real" / "image.png").string();
 
     EXPECT_EQ(Utf8(File::GetLongPath(WPath("real/image.png"))), canonical);
-    EXPECT_EQ(Utf8(File::GetLongPath(Wide(mRoot.string() + "\\alias\\image.png"))), canonical);
+    EXPECT_EQ(Utf8(File::GetLongPath(Wide(mRoot.string() + "/alias/../alias/image.png"))), canonical);
     // A missing path stays as it is, so it never names another file.
     const WString missing = WPath("real/../none.png");
     EXPECT_EQ(File::GetLongPath(missing), missing);
@@ -320,7 +346,8 @@ TEST(FilePathTest, RemoveExtension)
 {
     const PathCase cases[] = {
         {u".profile", u".profile"}, {u"a.b.c", u"a.b"}, {u"noext", u"noext"},
-        {u"C:\\my.dir\\file", u"C:\\my.dir\\file"}, {u"/a.b/c.bin", u"/a.b/c"}, {u"file.", u"file"}, {u"", u""},
+        {u"/my.dir/file", u"/my.dir/file"}, {u"/a.b/c.bin", u"/a.b/c"}, {u"file.", u"file"}, {u"", u""},
+        {u"dir/a.b\\c", u"dir/a"}, // a backslash is no separator
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(File::RemoveExtension(WString(c.input)), WString(c.expected))
@@ -331,8 +358,9 @@ TEST(FilePathTest, RemoveExtension)
 TEST(FilePathTest, GetFolder)
 {
     const PathCase cases[] = {
-        {u"C:\\data\\a.bin", u"C:\\data"}, {u"/opt/app/fw.bin", u"/opt/app"}, {u"dir/sub\\f", u"dir/sub"},
-        {u"name.bin", u"name.bin"},        {u"dir\\", u"dir"},                 {u"", u""},
+        {u"/opt/app/fw.bin", u"/opt/app"}, {u"dir/sub\\f", u"dir"}, {u"dir\\sub/f", u"dir\\sub"},
+        {u"name.bin", u"name.bin"},        {u"dir/", u"dir"},         {u"C:\\data\\a.bin", u"C:\\data\\a.bin"},
+        {u"", u""},
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(File::GetFolder(WString(c.input)), WString(c.expected));
@@ -341,8 +369,8 @@ TEST(FilePathTest, GetFolder)
 TEST(FilePathTest, GetFileName)
 {
     const PathCase cases[] = {
-        {u"dir/sub\\file.txt", u"file.txt"}, {u"dir\\sub/file.txt", u"file.txt"}, {u"dir\\", u"dir\\"},
-        {u"name", u"name"},                  {u"/abs/x.png", u"x.png"},          {u"", u""},
+        {u"dir/sub\\file.txt", u"sub\\file.txt"}, {u"dir\\sub/file.txt", u"file.txt"}, {u"dir/", u"dir/"},
+        {u"name", u"name"},                       {u"/abs/x.png", u"x.png"},          {u"", u""},
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(File::GetFileName(WString(c.input)), WString(c.expected));
@@ -350,9 +378,9 @@ TEST(FilePathTest, GetFileName)
 
 TEST(FilePathTest, HasTrailingSeparator)
 {
-    EXPECT_TRUE(File::HasTrailingSeparator(WString(u"C:\\data\\")));
     EXPECT_TRUE(File::HasTrailingSeparator(WString(u"/opt/")));
-    EXPECT_FALSE(File::HasTrailingSeparator(WString(u"C:\\data")));
+    EXPECT_FALSE(File::HasTrailingSeparator(WString(u"/opt")));
+    EXPECT_FALSE(File::HasTrailingSeparator(WString(u"dir\\")));
     EXPECT_FALSE(File::HasTrailingSeparator(WString()));
 }
 
