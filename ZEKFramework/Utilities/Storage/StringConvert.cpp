@@ -287,6 +287,9 @@ double ParseDouble(const char16_t* text)
     bool negative = false;
     if (*text == u'+' || *text == u'-')
         negative = *text++ == u'-';
+    // One sign only: from_chars would take a second minus as the number's own.
+    if (*text == u'+' || *text == u'-')
+        return 0.0;
     while (n < static_cast<int>(sizeof(digits)) - 1) {
         const char16_t c = text[n];
         const bool allowed = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' ||
