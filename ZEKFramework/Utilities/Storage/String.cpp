@@ -171,8 +171,8 @@ StringT<C, O>::StringT() : mBuffer(GetEmptyString().mBuffer)
 template <class C, class O>
 StringT<C, O>::StringT(const StringT& other)
 {
-    if (other.mBuffer->IsShareable())
-        mBuffer = other.mBuffer;
+    if (!other.IsLockedBuffer())
+        mBuffer = other.GetBuffer();
     else
         AssignExact(other.GetString(), other.GetLength());
 }
@@ -265,10 +265,25 @@ StringT<C, O>& StringT<C, O>::operator=(const StringT& other)
 {
     if (this == &other)
         return *this;
-    if (mBuffer->IsShareable() && other.mBuffer->IsShareable())
-        mBuffer = other.mBuffer;
+    if (!IsLockedBuffer() && !other.IsLockedBuffer())
+        mBuffer = other.GetBuffer();
     else
         Assign(other.GetString(), kUnlimited);
+    return *this;
+}
+
+template <class C, class O>
+StringT<C, O>& StringT<C, O>::operator=(StringT&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (IsLockedBuffer()) {
+        // In place: the locked buffer is written, never reallocated.
+        Assign(other.GetString(), kUnlimited);
+        other.mBuffer.Reset();
+    } else {
+        mBuffer = std::move(other.mBuffer);
+    }
     return *this;
 }
 

@@ -8,6 +8,10 @@
 // unshareable (copying it first when others hold it) so that its one holder may
 // write into it, and Unlock makes it exact and shareable again.
 //
+// A move hands the buffer over, lock and all, without touching a reference
+// count: a buffer never gains a second holder that way. The string moved from
+// holds no buffer and reads as the empty string until it is given new text.
+//
 // Case-insensitive comparison and ToUpper/ToLower of the wide form use the
 // framework's own simple one-to-one case mapping of UTF-16 code units (see
 // SimpleToLower); the narrow form maps ASCII letters only.
@@ -54,6 +58,8 @@ public:
     StringT();
     // Shares a shareable source's buffer; copies a locked source's text.
     StringT(const StringT& other);
+    // Takes the other's buffer (locked or not); the other is left empty.
+    StringT(StringT&& other) noexcept : mBuffer(std::move(other.mBuffer)) {}
     // Assign(text, unlimited).
     StringT(const C* text);
     // Converts text of the other form (UTF-8 to UTF-16 or back), leniently.
@@ -89,6 +95,9 @@ public:
 
     // Shares the other buffer when both are shareable, else copies the characters.
     StringT& operator=(const StringT& other);
+    // Takes the other's buffer, or, when this string is locked, its text in
+    // place (cut to the locked buffer); the other is left empty either way.
+    StringT& operator=(StringT&& other) noexcept;
     // Wide: AssignNarrow(text, unlimited); null or empty text empties the string.
     StringT& operator=(const char* text)
         requires(kWide);
@@ -98,12 +107,13 @@ public:
     void Empty();
 
     // The characters, zero-terminated; valid until the string changes.
-    const C* GetString() const { return static_cast<const C*>(mBuffer->GetData()); }
+    const C* GetString() const { return static_cast<const C*>(Held().GetData()); }
     // The number of characters before the terminator.
     int GetLength() const
     {
-        if (mBuffer->IsShareable())
-            return static_cast<int>(mBuffer->GetSize() / sizeof(C)) - 1;
+        const LIBuffer& buffer = Held();
+        if (buffer.IsShareable())
+            return static_cast<int>(buffer.GetSize() / sizeof(C)) - 1;
         return LockedLength();
     }
     bool IsEmpty() const { return GetString()[0] == 0; }
@@ -112,8 +122,9 @@ public:
     // Narrow: replaces the character at index; throws for an index at or past the length.
     void SetCharAt(int index, C c)
         requires(!kWide);
-    // The buffer (for sharing tests and the buffer-level conversions).
-    const ConstRCPtr<LIBuffer>& GetBuffer() const { return mBuffer; }
+    // The buffer (for sharing tests and the buffer-level conversions); the
+    // global empty buffer for a string whose text was moved away.
+    const ConstRCPtr<LIBuffer>& GetBuffer() const { return mBuffer ? mBuffer : GetEmptyString().mBuffer; }
 
     // A writable address for n characters (0: length + 1); null when already locked.
     C* Lock(int n = 0);
@@ -222,6 +233,8 @@ public:
     static const StringT& GetEmptyString();
 
 private:
+    // The buffer, or the global empty one for a string whose text was moved away.
+    const LIBuffer& Held() const { return mBuffer ? *mBuffer : *GetEmptyString().mBuffer; }
     int LockedLength() const;
     void SetBuffer(const ConstRCPtr<LIBuffer>& buffer) { mBuffer = buffer; }
     void ShareEmpty();
@@ -229,7 +242,7 @@ private:
     StringT MappedCopy(Map map) const;
     void AssignExact(const C* text, int len);
     C* MutableData() const { return static_cast<C*>(mBuffer->GetData()); }
-    bool IsLockedBuffer() const { return !mBuffer->IsShareable(); }
+    bool IsLockedBuffer() const { return mBuffer && !mBuffer->IsShareable(); }
 
     ConstRCPtr<LIBuffer> mBuffer;
 
