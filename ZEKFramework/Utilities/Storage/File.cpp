@@ -18,10 +18,6 @@ namespace {
     ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, function, __FILE__, line));
 }
 
-std::string ToUtf8(const WString& text) { return std::string(text.ToNarrow().GetString()); }
-
-WString FromUtf8(const std::string& text) { return WString(text.c_str()); }
-
 bool IsSeparator(WChar c) { return c == u'\\' || c == u'/'; }
 
 // The index of the last "\" or "/", or -1.

@@ -24,6 +24,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ZEK {
@@ -36,6 +37,42 @@ class StringArrayT;
 // Every other code unit maps to itself.
 char16_t SimpleToLower(char16_t c);
 char16_t SimpleToUpper(char16_t c);
+
+// The number of UTF-8 bytes of code point c (at most 0x10FFFF).
+constexpr int Utf8Length(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// The framework's one UTF-8 encoder: writes code point c (at most 0x10FFFF) at
+// out, which has room for Utf8Length(c) bytes, and returns that length. A
+// surrogate value is written as the 3-byte form of its own value, which is how
+// the lenient conversions write an unpaired surrogate.
+inline int EncodeUtf8(char32_t c, char* out)
+{
+    const int length = Utf8Length(c);
+    switch (length) {
+    case 1:
+        out[0] = static_cast<char>(c);
+        break;
+    case 2:
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        break;
+    case 3:
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        break;
+    default:
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        break;
+    }
+    return length;
+}
 
 template <class C, class O>
 class StringT {
@@ -264,6 +301,15 @@ inline int TextLength(const C* text)
 
 extern template class StringT<char16_t, char>;
 extern template class StringT<char, char16_t>;
+
+// The text of a wide string as UTF-8, for the standard library and the
+// platform layers (the same text ToNarrow gives).
+std::string ToUtf8(const WString& text);
+// UTF-8 text as a wide string, up to its first zero byte.
+inline WString FromUtf8(std::string_view text)
+{
+    return WString(text);
+}
 
 // The empty wide string made at start-up; it holds the global empty buffer.
 // Static initialisers of other files use WString::GetEmptyString() instead,

@@ -209,30 +209,12 @@ ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sou
             }
             // Otherwise the high surrogate is written on its own.
         }
-        const int bytes = ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
-        if (targetEnd - t < bytes) {
+        if (targetEnd - t < Utf8Length(ch)) {
             s = start;
             result = kTargetExhausted;
             break;
         }
-        switch (bytes) {
-        case 2:
-            t[0] = static_cast<char>(0xC0 | (ch >> 6));
-            t[1] = static_cast<char>(0x80 | (ch & 0x3F));
-            break;
-        case 3:
-            t[0] = static_cast<char>(0xE0 | (ch >> 12));
-            t[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            t[2] = static_cast<char>(0x80 | (ch & 0x3F));
-            break;
-        default:
-            t[0] = static_cast<char>(0xF0 | (ch >> 18));
-            t[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-            t[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            t[3] = static_cast<char>(0x80 | (ch & 0x3F));
-            break;
-        }
-        t += bytes;
+        t += EncodeUtf8(ch, t);
     }
 done:
     source = s;
@@ -391,10 +373,7 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
     ConversionResult result = Detail::ConvertUtf16ToUtf8(s, text + zero, t, tEnd);
     if (result == Detail::kSourceExhausted && (zero < n || terminated)) {
         // A high surrogate followed by a zero is written on its own.
-        const std::uint32_t ch = *s++;
-        *t++ = static_cast<char>(0xE0 | (ch >> 12));
-        *t++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        *t++ = static_cast<char>(0x80 | (ch & 0x3F));
+        t += EncodeUtf8(*s++, t);
         result = Detail::kConversionOK;
     }
     const std::size_t kept = static_cast<std::size_t>(t - begin);
@@ -562,6 +541,12 @@ typename StringT<C, O>::OtherString StringT<C, O>::ToNarrow() const
     requires(kWide)
 {
     return OtherString(*this);
+}
+
+std::string ToUtf8(const WString& text)
+{
+    const AString narrow = text.ToNarrow();
+    return std::string(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength()));
 }
 
 template <class C, class O>

@@ -274,10 +274,7 @@ std::string WideToUtf8(const char16_t* text, int precision)
     ConversionResult r = ConvertUtf16ToUtf8(s, text + n, t, converted.data() + converted.size());
     if (r == kSourceExhausted) {
         // A trailing high surrogate is written on its own, as when its terminator follows.
-        const std::uint32_t ch = *s;
-        *t++ = static_cast<char>(0xE0 | (ch >> 12));
-        *t++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        *t++ = static_cast<char>(0x80 | (ch & 0x3F));
+        t += EncodeUtf8(*s, t);
     }
     converted.resize(static_cast<std::size_t>(t - converted.data()));
     if (precision >= 0 && converted.size() > static_cast<std::size_t>(precision)) {
