@@ -53,9 +53,7 @@ void LMidiCaptureNotificationData::AppendData(const signed char* data, std::uint
         return;
     const std::uint32_t old = mData.GetCount();
     if (mData.SetCount(old + count) != static_cast<ZEKRESULT>(old + count))
-        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::LMidiCaptureNotificationData::AppendData",
-                                    "Midi/MidiCommInterface.cpp", __LINE__)
-                          .c_str());
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::LMidiCaptureNotificationData::AppendData").c_str());
     std::memcpy(mData.GetData() + old, data, count);
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -70,7 +71,8 @@ private:
 };
 
 namespace Detail {
-[[noreturn]] void ThrowUnshareFailure(const std::type_info& type);
+[[noreturn]] void ThrowUnshareFailure(const std::type_info& type,
+                                      std::source_location where = std::source_location::current());
 } // namespace Detail
 
 // A shared pointer with read-only access. Every store adds a reference and

@@ -26,8 +26,6 @@ namespace ZEK {
 
 namespace {
 
-constexpr const char* kSourcePath = "ZEKFramework/ControlBase/Factory/ControlFactory.cpp";
-
 // Sub-controls nested deeper than this are not given string tables: the
 // descriptors of a loaded description never nest that far, and a skin that
 // names itself must not recurse without end.
@@ -282,8 +280,7 @@ ZEKRESULT LControlFactory::GetControlCreateFunction(const WString& className,
 {
     const auto found = mClasses.find(className);
     if (found == mClasses.end())
-        ThrowRuntimeError(
-            ExceptionText("Runtime Error", {}, "ZEK::LControlFactory::GetControlCreateFunction", kSourcePath, 54));
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControlFactory::GetControlCreateFunction"));
     createFunction = found->second;
     return S_OK;
 }

@@ -97,10 +97,9 @@ bool ReadColor(const Attributes& attributes, const char16_t* name, ColorT<float>
 }
 
 // Refuses the document from inside the walk; the parser glue turns this into E_FAIL.
-[[noreturn]] void Refuse(const char* detail, int line)
+[[noreturn]] void Refuse(const char* detail, std::source_location where = std::source_location::current())
 {
-    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, "ZEK::XmlSkinStorageBackend::XMLStartElement",
-                                    __FILE__, line));
+    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, "ZEK::XmlSkinStorageBackend::XMLStartElement", where));
 }
 
 bool EndsWithSeparator(const WString& path)
@@ -223,7 +222,7 @@ struct XmlSkinStorageBackend::Walk {
 void XmlSkinStorageBackend::Walk::StartElement(const WString& name, const Attributes& attributes)
 {
     if (++depth > kMaxNesting)
-        Refuse("Document nests too deeply", __LINE__);
+        Refuse("Document nests too deeply");
     if (ignoredDepth > 0) {
         ++ignoredDepth;
         return;
@@ -705,7 +704,7 @@ void XmlSkinStorageBackend::Walk::StartSubControl(const Attributes& attributes)
     WString className;
     WString name;
     if (!ReadText(attributes, u"Class", className) || !ReadText(attributes, u"Name", name))
-        Refuse("Bad Subcontrol Element", __LINE__);
+        Refuse("Bad Subcontrol Element");
     if (!currentControl) {
         // Outside any skin there is no control to belong to: the element and
         // everything inside it are skipped.

@@ -66,8 +66,6 @@ C MapUpper(C c)
         return SimpleToUpper(c);
 }
 
-constexpr const char* kStringFile = "ZEKFramework/Utilities/Storage/String.cpp";
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -332,7 +330,7 @@ void StringT<C, O>::SetCharAt(int index, C c)
     requires(!kWide)
 {
     if (index < 0 || index >= GetLength())
-        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt", kStringFile, 848));
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt"));
     if (GetString()[index] == c)
         return;
     const bool wasLocked = IsLockedBuffer();
@@ -358,8 +356,7 @@ C* StringT<C, O>::Lock(int n)
         mBuffer->CreateResizedCopy(copy, bytes, 0);
         if (!copy)
             ThrowRuntimeError(ExceptionText("Runtime Error", {},
-                                            kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock",
-                                            kStringFile, 807));
+                                            kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock"));
         mBuffer = std::move(copy);
     }
     LIBuffer* raw = mBuffer.RawPointer();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <source_location>
 
 namespace ZEK {
 
@@ -342,19 +343,19 @@ std::size_t FindZero(const char* s, std::size_t n)
 }
 
 // A character count for Lock; counts beyond the string limit fail like an allocation.
-int CheckedCount(std::uint64_t count)
+int CheckedCount(std::uint64_t count, std::source_location where = std::source_location::current())
 {
     if (count > 0x7ffffffeull)
-        ThrowBadAlloc("Bad Alloc : ZEK::StringT : ZEKFramework/Utilities/Storage/StringConvert.cpp");
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::StringT", where).c_str());
     return static_cast<int>(count);
 }
 
 template <class C>
-std::uint32_t BufferBytes(std::uint64_t units)
+std::uint32_t BufferBytes(std::uint64_t units, std::source_location where = std::source_location::current())
 {
     const std::uint64_t bytes = units * sizeof(C);
     if (bytes > std::numeric_limits<std::uint32_t>::max())
-        ThrowBadAlloc("Bad Alloc : ZEK::StringT : ZEKFramework/Utilities/Storage/StringConvert.cpp");
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::StringT", where).c_str());
     return static_cast<std::uint32_t>(bytes);
 }
 

@@ -1,6 +1,7 @@
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/Buffer.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace ZEK;
+using ZEK::Test::IsExceptionText;
 
 namespace {
 
@@ -227,8 +229,8 @@ TEST(RefCountedObject, SetUnshareableOnlyWhileHeldAtMostOnce)
         second->SetUnshareable(true);
         FAIL() << "expected a runtime error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Runtime Error : ZEK::LRefCountedObject::SetUnshareable : "
-                                   "ZEKFramework/ObjectBase/RefCountedObject.cpp : Line 31");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Runtime Error", {}, "ZEK::LRefCountedObject::SetUnshareable",
+                                    "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     EXPECT_TRUE(second->IsShareable());
     second->SetUnshareable(false);
@@ -280,12 +282,8 @@ TEST(RefCountedObject, UnshareableObjectWithoutCopyThrowsAndKeepsItsCount)
         RCPtr<Counted> second(first);
         FAIL() << "expected a logic error";
     } catch (const std::logic_error& error) {
-        const std::string text = error.what();
-        EXPECT_EQ(text.rfind("Logic Error : CreateCopy() not implemented for RefCountedObject : "
-                             "ZEK::LRefCountedObject::CreateCopy : ZEKFramework/ObjectBase/RefCountedObject.h : Line 288",
-                             0),
-                  0u)
-            << text;
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
+                                    "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     // The failed construction gave its reference back.
     EXPECT_EQ(first->GetRefCount(), 1);
@@ -314,8 +312,9 @@ TEST(RefCountedObject, CopyOfTheWrongTypeLeavesThePointerEmptyAndThrows)
         FAIL() << "expected a logic error";
     } catch (const std::logic_error& error) {
         const std::string name = TypeName(typeid(WrongCopy));
-        EXPECT_EQ(std::string(error.what()), "Logic Error : " + name + " : ZEK::ConstRCPtr<" + name + "," + name +
-                                                 " *>::Unshare : ZEKFramework/ObjectBase/RefCountedObject.h : Line 445");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {name},
+                                    "ZEK::ConstRCPtr<" + name + "," + name + " *>::Unshare",
+                                    "ZEKFramework/ObjectBase/RefCountedObject.h"));
     }
     EXPECT_FALSE(target);
     EXPECT_EQ(first->GetRefCount(), 1);
@@ -389,16 +388,15 @@ TEST(RefCountedObject, BaseUndoAndCreateCopyThrowTheirTexts)
         object->Undo();
         FAIL();
     } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "Logic Error : Undo() not implemented for RefCountedObject : "
-                                   "ZEK::LRefCountedObject::Undo : ZEKFramework/ObjectBase/RefCountedObject.h : Line 170");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"Undo() not implemented for RefCountedObject"},
+                                    "ZEK::LRefCountedObject::Undo", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     try {
         object->CreateCopy();
         FAIL();
     } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "Logic Error : CreateCopy() not implemented for RefCountedObject : "
-                                   "ZEK::LRefCountedObject::CreateCopy : ZEKFramework/ObjectBase/RefCountedObject.h : "
-                                   "Line 288");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
+                                    "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -280,8 +281,8 @@ TEST(StringTest, SetCharAtOnNarrowString)
         a.SetCharAt(3, 'y');
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Runtime Error : ZEK::StringT<char,wchar_t>::SetCharAt : "
-                               "ZEKFramework/Utilities/Storage/String.cpp : Line 848");
+        EXPECT_TRUE(ZEK::Test::IsExceptionText(e.what(), "Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt",
+                                               "ZEKFramework/Utilities/Storage/String.cpp"));
     }
     EXPECT_STREQ(a.GetString(), "aXc");
 
