@@ -42,7 +42,7 @@ bool IsBlank(char16_t c)
 LUpdateProcessor::LUpdateProcessor() : LUpdateProcessor(CreateDeviceEngine()) {}
 
 LUpdateProcessor::LUpdateProcessor(const ZEK::ConstRCPtr<LUpdateEngineInterface>& engine)
-    : mEngine(ZEK::RCPtr<LUpdateEngineInterface>(engine))
+    : mEngine(ZEK::RCPtr<LUpdateEngineInterface>(ZEK::ConstCastRCPtr(engine)))
 {
 }
 

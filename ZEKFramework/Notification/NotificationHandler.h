@@ -150,7 +150,7 @@ public:
         : mOwnerRCPtr(ownerRCPtr), mDistributorRCPtr(distributorRCPtr),
           mID(LNotification::RegisterNotificationID(id))
     {
-        T* owner = mOwnerRCPtr.RawPointer();
+        T* owner = ConstCastRawPointer(mOwnerRCPtr);
         const auto* handlerObject = owner ? HandlerObject(*owner) : nullptr;
         if (handlerObject && mDistributorRCPtr)
             mHandler = handlerObject->FindNotificationHandler(mDistributorRCPtr.Get(), mID);
@@ -173,7 +173,7 @@ public:
         try {
             ZEKRESULT result = E_FAIL;
             try {
-                const auto* handlerObject = HandlerObject(*mOwnerRCPtr.RawPointer());
+                const auto* handlerObject = HandlerObject(*ConstCastRawPointer(mOwnerRCPtr));
                 if (handlerObject)
                     result = handlerObject->RegisterForNotification(mHandler, mDistributorRCPtr, mID, mFlags);
             } catch (const std::exception&) {

@@ -510,7 +510,7 @@ ZEKRESULT XmlSkinStorageBackend::Walk::RegisterPendingLook()
     if (!pending)
         return E_FAIL;
     // Registered only now, so that the registry orders it by its final values.
-    LLookDescriptorBase::Register(RCPtr<LLookDescriptorBase>(pending->GetBase()));
+    LLookDescriptorBase::Register(RCPtr<LLookDescriptorBase>(ConstCastRCPtr(pending->GetBase())));
     pending = nullptr;
     return S_OK;
 }
@@ -519,7 +519,7 @@ RCPtr<LLookDescriptorBase> XmlSkinStorageBackend::Walk::PendingBase() const
 {
     if (!currentLook || currentLook != XmlPendingLook())
         return nullptr;
-    return RCPtr<LLookDescriptorBase>(currentLook->GetBase());
+    return RCPtr<LLookDescriptorBase>(ConstCastRCPtr(currentLook->GetBase()));
 }
 
 void XmlSkinStorageBackend::Walk::StartClientPart(const Attributes& attributes)
@@ -565,7 +565,7 @@ void XmlSkinStorageBackend::Walk::StartNonClientPart(const Attributes& attribute
         placement.height = size;
     const ConstRCPtr<LDockedPart> docked = LDockedPart::GetOrCreate(found->second, placement);
     if (docked)
-        dockedParts.Add(RCPtr<LDockedPart>(docked));
+        dockedParts.Add(RCPtr<LDockedPart>(ConstCastRCPtr(docked)));
 }
 
 void XmlSkinStorageBackend::Walk::EndNonClientParts()
@@ -609,7 +609,7 @@ void XmlSkinStorageBackend::Walk::StartLookList(const Attributes& attributes)
     if (!ReadText(attributes, u"Name", name) || !ReadInteger(attributes, u"NumLooks", count))
         return;
     const RCPtr<LSkinDescriptor> skin =
-        currentControl ? RCPtr<LSkinDescriptor>(currentControl->GetSkin()) : RCPtr<LSkinDescriptor>();
+        currentControl ? RCPtr<LSkinDescriptor>(ConstCastRCPtr(currentControl->GetSkin())) : RCPtr<LSkinDescriptor>();
     const auto found = model.lookLists.find(name);
     if (found != model.lookLists.end()) {
         if (skin)
@@ -637,13 +637,13 @@ void XmlSkinStorageBackend::Walk::StartLookListEntry(const Attributes& attribute
         return;
     const auto found = model.looks.find(name);
     if (found != model.looks.end())
-        currentLookList->GetData()[index] = RCPtr<LLookDescriptor>(found->second);
+        currentLookList->GetData()[index] = RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second));
 }
 
 void XmlSkinStorageBackend::Walk::ChangeFont(LControlDescriptor& control,
                                              const std::function<void(LFontDescriptor&)>& change)
 {
-    const RCPtr<LFontDescriptor> font(control.GetFont()->Clone());
+    const RCPtr<LFontDescriptor> font(ConstCastRCPtr(control.GetFont()->Clone()));
     change(*font);
     control.SetFont(font);
 }
@@ -659,7 +659,7 @@ RCPtr<LControlDescriptor> XmlSkinStorageBackend::Walk::CreateControlDescriptor(c
         if (parent->GetSkin())
             ownerSkin = parent->GetSkin()->GetSkinName();
     }
-    return RCPtr<LControlDescriptor>(LControlDescriptor::Create(className, name, ownerClass, ownerSkin));
+    return RCPtr<LControlDescriptor>(ConstCastRCPtr(LControlDescriptor::Create(className, name, ownerClass, ownerSkin)));
 }
 
 void XmlSkinStorageBackend::Walk::StartSkin(const Attributes& attributes)
@@ -668,7 +668,7 @@ void XmlSkinStorageBackend::Walk::StartSkin(const Attributes& attributes)
     if (!ReadText(attributes, u"Name", skinName))
         return;
     const WString className = currentControl ? currentControl->GetClassName() : WString();
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(skinName, className, nullptr));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(skinName, className, nullptr)));
     if (!currentControl) {
         currentControl = CreateControlDescriptor(WString(), WString(), nullptr);
         currentRoot = currentControl;
@@ -832,7 +832,7 @@ void XmlSkinStorageBackend::Walk::ReadTextAndFont(const Attributes& attributes, 
 void XmlSkinStorageBackend::Walk::EndSubControl()
 {
     if (currentControl) {
-        const RCPtr<LSkinDescriptor::SubControlList> children(currentControl->GetSubControls());
+        const RCPtr<LSkinDescriptor::SubControlList> children(ConstCastRCPtr(currentControl->GetSubControls()));
         if (children && children->GetCount() >= 2)
             ArrayUtils::Sort(*children, children->GetCount(), SubControlLess);
     }
@@ -1006,7 +1006,7 @@ void XmlSkinStorageBackend::Commit(Walk& walk)
         const auto held = walk.model.stringTables.find(key);
         if (held != walk.model.stringTables.end() && held->second) {
             // The same table object keeps its identity and gains the new texts.
-            const RCPtr<LStringTable> table(held->second);
+            const RCPtr<LStringTable> table(ConstCastRCPtr(held->second));
             for (const auto& [id, entry] : entries)
                 table->SetEntry(id.GetString(), entry);
         } else {

@@ -399,7 +399,7 @@ ConstRCPtr<LBitmap> LBitmap::CreateColorizedBitmap(const ConstRCPtr<LColorizer>&
     const ColorT<float> startColor(color.r, color.g, color.b, color.a * alphaModifier);
     RCPtr<LBitmap> bitmap;
     if (IsSolid(*colorizer)) {
-        bitmap = RCPtr<LBitmap>(CreateFilledBitmap(width, height, startColor));
+        bitmap = RCPtr<LBitmap>(ConstCastRCPtr(CreateFilledBitmap(width, height, startColor)));
     } else {
         const ColorT<float>& end = colorizer->gradientEndColor;
         const ColorT<float> endColor(end.r, end.g, end.b, end.a * alphaModifier);
@@ -409,8 +409,8 @@ ConstRCPtr<LBitmap> LBitmap::CreateColorizedBitmap(const ConstRCPtr<LColorizer>&
                                               TruncateToInt32(h * colorizer->gradientStartY));
         const PointT<std::int32_t> endPoint(TruncateToInt32(w * colorizer->gradientEndX),
                                             TruncateToInt32(h * colorizer->gradientEndY));
-        bitmap = RCPtr<LBitmap>(CreateGradientFilledBitmap(width, height, startColor, endColor, startPoint, endPoint,
-                                                           colorizer->type == LColorizer::kRadialGradient));
+        bitmap = RCPtr<LBitmap>(ConstCastRCPtr(CreateGradientFilledBitmap(width, height, startColor, endColor, startPoint, endPoint,
+                                                           colorizer->type == LColorizer::kRadialGradient)));
     }
     bitmap->SetColorizer(colorizer);
     return bitmap;
@@ -424,7 +424,7 @@ ConstRCPtr<LBitmap> LBitmap::ApplyColorizer(const ConstRCPtr<LColorizer>& colori
         RaiseDomainError("ZEK::LBitmap::ApplyColorizer");
     if (!bitmap && !mask)
         return CreateColorizedBitmap(colorizer, alphaModifier, width, height);
-    const RCPtr<LBitmap> target((bitmap ? bitmap : mask)->GetWriteable());
+    const RCPtr<LBitmap> target(ConstCastRCPtr((bitmap ? bitmap : mask)->GetWriteable()));
     if (!colorizer)
         RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer");
     target->SetColorizer(colorizer);

@@ -227,7 +227,7 @@ StringT<C, O>::StringT(ConstRCPtr<LIBuffer> buffer)
         mBuffer->CreateResizedCopy(copy, textBytes + 1, 0);
         mBuffer = std::move(copy);
     } else {
-        mBuffer.RawPointer()->Resize(textBytes + 1);
+        ConstCastRawPointer(mBuffer)->Resize(textBytes + 1);
     }
     MutableData()[textBytes] = 0;
 }
@@ -359,7 +359,7 @@ C* StringT<C, O>::Lock(int n)
                                             kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock"));
         mBuffer = std::move(copy);
     }
-    LIBuffer* raw = mBuffer.RawPointer();
+    LIBuffer* raw = ConstCastRawPointer(mBuffer);
     raw->SetUnshareable(true);
     raw->Resize(bytes);
     C* data = MutableData();
@@ -373,7 +373,7 @@ ZEKRESULT StringT<C, O>::Unlock()
     if (!mBuffer || mBuffer->IsShareable())
         return S_FALSE;
     const int len = LockedLength();
-    LIBuffer* raw = mBuffer.RawPointer();
+    LIBuffer* raw = ConstCastRawPointer(mBuffer);
     raw->SetUnshareable(false);
     if (len > 0) {
         raw->Resize(static_cast<std::uint32_t>(len + 1) * sizeof(C));
@@ -547,7 +547,7 @@ StringT<C, O>& StringT<C, O>::operator+=(const StringT& other)
     const int slen = other.GetLength();
     const std::uint32_t total = static_cast<std::uint32_t>(len) + static_cast<std::uint32_t>(slen) + 1;
     if (IsLockedBuffer()) {
-        mBuffer.RawPointer()->Resize(total * sizeof(C));
+        ConstCastRawPointer(mBuffer)->Resize(total * sizeof(C));
         C* data = MutableData();
         // other may be this very string, whose characters moved with the resize
         const C* src = (&other == this) ? data : other.GetString();

@@ -383,7 +383,7 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
     if (kept == 0) {
         buffer = AString::GetEmptyString().GetBuffer();
     } else {
-        LIBuffer* raw = out.RawPointer();
+        LIBuffer* raw = ConstCastRawPointer(out);
         raw->Resize(static_cast<std::uint32_t>(kept + 1));
         static_cast<char*>(raw->GetData())[kept] = 0;
         buffer = std::move(out);
@@ -409,7 +409,7 @@ ZEKRESULT NarrowToWide(ConstRCPtr<LIBuffer>& buffer, const char* text, std::size
     if (kept == 0) {
         buffer = WString::GetEmptyString().GetBuffer();
     } else {
-        LIBuffer* raw = out.RawPointer();
+        LIBuffer* raw = ConstCastRawPointer(out);
         raw->Resize(BufferBytes<char16_t>(kept + 1));
         static_cast<char16_t*>(raw->GetData())[kept] = 0;
         buffer = std::move(out);

@@ -356,6 +356,38 @@ TEST(RefCountedObject, DowncastGivesTheObjectOrEmptyAndLeavesTheSource)
     EXPECT_FALSE(ConstRCPtr<Copyable>::DynamicCast(base));
 }
 
+// Nothing reached through a read-only pointer is modifiable: its raw pointer is
+// read-only, no modifiable pointer is made from it (by construction, Downcast or
+// taking over its reference), and the one way out is the named const cast.
+static_assert(std::is_same_v<decltype(std::declval<const ConstRCPtr<Counted>&>().RawPointer()), const Counted*>);
+static_assert(std::is_same_v<decltype(std::declval<const ConstRCPtr<Counted>&>().Get()), const Counted*>);
+static_assert(!std::is_constructible_v<RCPtr<Counted>, const ConstRCPtr<Counted>&>);
+static_assert(!std::is_constructible_v<RCPtr<Counted>, const ConstRCPtr<DerivedCounted>&>);
+static_assert(!std::is_assignable_v<RCPtr<Counted>&, const ConstRCPtr<Counted>&>);
+template <class P>
+concept DowncastsFrom = requires(const P& p) { RCPtr<DerivedCounted>::Downcast(p); };
+template <class P>
+concept DetachesItsReference = requires(P& p) { p.DetachRaw(); };
+static_assert(!DowncastsFrom<ConstRCPtr<Counted>>);
+static_assert(DowncastsFrom<RCPtr<Counted>>);
+static_assert(!DetachesItsReference<ConstRCPtr<Counted>>);
+
+TEST(RefCountedObject, ConstCastGivesModifiableAccessToTheSameObject)
+{
+    const ConstRCPtr<Counted> readOnly(new Counted);
+    Counted* raw = ConstCastRawPointer(readOnly);
+    EXPECT_EQ(raw, readOnly.Get());
+    EXPECT_EQ(readOnly->GetRefCount(), 1);
+    {
+        const RCPtr<Counted> writable = ConstCastRCPtr(readOnly);
+        EXPECT_EQ(writable.Get(), raw);
+        EXPECT_EQ(readOnly->GetRefCount(), 2);
+    }
+    EXPECT_EQ(readOnly->GetRefCount(), 1);
+    EXPECT_FALSE(ConstCastRCPtr(ConstRCPtr<Counted>()));
+    EXPECT_EQ(ConstCastRawPointer(ConstRCPtr<Counted>()), nullptr);
+}
+
 TEST(RefCountedObject, AssigningTheHeldObjectChangesNothing)
 {
     RCPtr<Counted> first(new Counted);

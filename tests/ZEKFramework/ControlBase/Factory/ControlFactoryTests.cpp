@@ -299,8 +299,8 @@ TEST_F(ControlFactoryTest, DefaultFontOfTheCurrentSkin)
 {
     const auto skinWithFont = [](const ConstRCPtr<LFontDescriptor>& font) {
         LApplicationDescriptor::AppSkinList skins;
-        skins.Add(RCPtr<LAppSkin>(
-            LAppSkin::Create(AppSkinName(WString(u"Skin1"), WStringArray()), font, nullptr, LAppSkin::ControlList())));
+        skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(
+            LAppSkin::Create(AppSkinName(WString(u"Skin1"), WStringArray()), font, nullptr, LAppSkin::ControlList()))));
         return LApplicationDescriptor::Create(WString(u"Fonts"), skins);
     };
     const auto font = [](const char16_t* family, float size, std::int32_t style) {
