@@ -39,7 +39,7 @@ ConstRCPtr<LMidiCaptureNotificationData> LMidiCaptureNotificationData::Create(co
                                                                               const WString& deviceName)
 {
     ConstRCPtr<LMidiCaptureNotificationData> dataRCPtr(new LMidiCaptureNotificationData());
-    auto* data = dataRCPtr.RawPointer();
+    auto* data = ConstCastRawPointer(dataRCPtr);
     data->mSource = source;
     data->mDeviceName = deviceName;
     data->mData.SetCount(0);
@@ -53,9 +53,7 @@ void LMidiCaptureNotificationData::AppendData(const signed char* data, std::uint
         return;
     const std::uint32_t old = mData.GetCount();
     if (mData.SetCount(old + count) != static_cast<ZEKRESULT>(old + count))
-        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::LMidiCaptureNotificationData::AppendData",
-                                    "Midi/MidiCommInterface.cpp", __LINE__)
-                          .c_str());
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::LMidiCaptureNotificationData::AppendData").c_str());
     std::memcpy(mData.GetData() + old, data, count);
 }
 
@@ -64,7 +62,7 @@ ConstRCPtr<LMidiConnectionStatusChangedNotificationData> LMidiConnectionStatusCh
 {
     ConstRCPtr<LMidiConnectionStatusChangedNotificationData> dataRCPtr(
         new LMidiConnectionStatusChangedNotificationData());
-    auto* data = dataRCPtr.RawPointer();
+    auto* data = ConstCastRawPointer(dataRCPtr);
     data->mSource = source;
     data->mDeviceName = deviceName;
     data->mConnected = connected;
@@ -210,14 +208,14 @@ ZEKRESULT LMidiCommBase::SetClientFilter(const LNotificationClient* client, cons
 
 void LMidiCommBase::QueueCapture(const ConstRCPtr<LMidiCaptureNotificationData>& capture)
 {
-    RCPtr<TThreadPool<RetriggerableThreader>>(mThreadPool)
+    RCPtr<TThreadPool<RetriggerableThreader>>(ConstCastRCPtr(mThreadPool))
         ->QueueWork(ConstRCPtr<LThreadWorker>(this), ConstRCPtr<LRefCountedObject>(capture), 0);
 }
 
 ZEKRESULT LMidiCommBase::Execute(const ConstRCPtr<LRefCountedObject>& parameters)
 {
     if (const ConstRCPtr<LNotificationCenter> center = GetDataNotificationCenter())
-        RCPtr<LNotificationCenter>(center)->PostNotification(CapturedID(), parameters);
+        RCPtr<LNotificationCenter>(ConstCastRCPtr(center))->PostNotification(CapturedID(), parameters);
     DistributeCapture(ConstRCPtr<LMidiCaptureNotificationData>::DynamicCast(parameters));
     return S_OK;
 }
@@ -260,7 +258,7 @@ ZEKRESULT LMidiCommBase::DistributeCapture(const ConstRCPtr<LMidiCaptureNotifica
 void LMidiCommBase::AnnounceStatus(const WChar* id, const ConstRCPtr<LRefCountedObject>& data)
 {
     if (const ConstRCPtr<LNotificationCenter> center = GetStatusNotificationCenter())
-        RCPtr<LNotificationCenter>(center)->PostNotification(id, data);
+        RCPtr<LNotificationCenter>(ConstCastRCPtr(center))->PostNotification(id, data);
     Distribute(LNotification::Create(id, data));
 }
 

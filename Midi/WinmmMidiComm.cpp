@@ -116,18 +116,18 @@ void LWinmmMidiCapturePort::OnMessage(const Platform::MidiMessage& message)
     if (message.bytes.empty() || mClosing.load(std::memory_order_acquire))
         return;
     const ConstRCPtr<LMidiCaptureNotificationData> captureRCPtr = LMidiCaptureNotificationData::Create(this, mDeviceName);
-    auto* capture = captureRCPtr.RawPointer();
+    auto* capture = ConstCastRawPointer(captureRCPtr);
     // System-exclusive data carries no time stamp.
     if (message.bytes.front() != 0xF0)
         capture->mTimeStamp = message.timeStampMs;
     capture->AppendData(reinterpret_cast<const signed char*>(message.bytes.data()),
                         static_cast<std::uint32_t>(message.bytes.size()));
-    RCPtr<LWinmmMidiComm>(mComm)->QueueCapture(captureRCPtr);
+    RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->QueueCapture(captureRCPtr);
 }
 
 ZEKRESULT LWinmmMidiCapturePort::ReleaseCircularReferences()
 {
-    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(mComm)->RemoveInputPort(this)))
+    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->RemoveInputPort(this)))
         AdjustInternalReferences(-1);
     return CircularReferencesReleased();
 }
@@ -183,7 +183,7 @@ bool LWinmmMidiRenderPort::IsDevicePresent() const
 
 ZEKRESULT LWinmmMidiRenderPort::ReleaseCircularReferences()
 {
-    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(mComm)->RemoveOutputPort(this)))
+    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->RemoveOutputPort(this)))
         AdjustInternalReferences(-1);
     return CircularReferencesReleased();
 }
@@ -254,7 +254,7 @@ ZEKRESULT LWinmmMidiComm::OpenInputPort(const WString& name, ConstRCPtr<LRefCoun
                 existing->Close();
         }
     } else {
-        RCPtr<LWinmmMidiCapturePort> created(LWinmmMidiCapturePort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this)));
+        RCPtr<LWinmmMidiCapturePort> created(ConstCastRCPtr(LWinmmMidiCapturePort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this))));
         if (created && created->Open() == S_OK) {
             mInputPorts.Add(created);
             created->AdjustInternalReferences(1);
@@ -301,7 +301,7 @@ ZEKRESULT LWinmmMidiComm::OpenOutputPort(const WString& name, ConstRCPtr<LRefCou
         if (existing->IsDevicePresent() || existing->Open() == S_OK)
             result = existing;
     } else {
-        RCPtr<LWinmmMidiRenderPort> created(LWinmmMidiRenderPort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this)));
+        RCPtr<LWinmmMidiRenderPort> created(ConstCastRCPtr(LWinmmMidiRenderPort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this))));
         if (created && created->Open() == S_OK) {
             mOutputPorts.Add(created);
             created->AdjustInternalReferences(1);
@@ -354,7 +354,7 @@ std::uint32_t LWinmmMidiComm::GetOutputPortCount()
 
 ZEKRESULT LWinmmMidiComm::UpdateInputConnectionStatus(const ConstRCPtr<LRefCountedObject>& portRCPtr)
 {
-    const RCPtr<LWinmmMidiCapturePort> port = RCPtr<LWinmmMidiCapturePort>::Downcast(portRCPtr);
+    const RCPtr<LWinmmMidiCapturePort> port = RCPtr<LWinmmMidiCapturePort>::Downcast(ConstCastRCPtr(portRCPtr));
     if (!port)
         return E_INVALIDARG;
     const bool wasOpen = port->IsOpen();
@@ -390,7 +390,7 @@ ZEKRESULT LWinmmMidiComm::UpdateInputConnectionStatus(const ConstRCPtr<LRefCount
 
 ZEKRESULT LWinmmMidiComm::UpdateOutputConnectionStatus(const ConstRCPtr<LRefCountedObject>& portRCPtr)
 {
-    const RCPtr<LWinmmMidiRenderPort> port = RCPtr<LWinmmMidiRenderPort>::Downcast(portRCPtr);
+    const RCPtr<LWinmmMidiRenderPort> port = RCPtr<LWinmmMidiRenderPort>::Downcast(ConstCastRCPtr(portRCPtr));
     if (!port)
         return E_INVALIDARG;
     const bool wasOpen = port->IsOpen();

@@ -47,7 +47,7 @@ ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
     const std::string_view productName = ZEK::Platform::GetVersionInfo().productName;
     ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(ZEK::WString(std::string(productName).c_str())));
     const ZEKRESULT result = factory->LoadApplication(ZEK::WString(u"::"), ZEK::Platform::GetUserDefaultLcid());
-    ZEK::CheckResult(result, "ZEK::MFCFrameworkApp<LApplication>::InitApplication", "Panel/Main.cpp", 169);
+    ZEK::CheckResult(result, "ZEK::MFCFrameworkApp<LApplication>::InitApplication");
 
     const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory->GetApplicationDescriptor();
     const ZEK::LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();

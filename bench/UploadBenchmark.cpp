@@ -58,7 +58,7 @@ void BM_EngineUpload(benchmark::State& state)
         }
         auto device = std::make_shared<ZEK::DeviceSimulator::SimulatedDevice>(config);
         ZEK::Platform::SetDeviceBackend(ZEK::Platform::CreateSimulatedDeviceBackend(device));
-        ZEK::RCPtr<LUpdateEngineInterface> engine(LTavikMorvexHIDEngine::CreateEngine());
+        ZEK::RCPtr<LUpdateEngineInterface> engine(ZEK::ConstCastRCPtr(LTavikMorvexHIDEngine::CreateEngine()));
         engine->Initialize(ZEK::WString());
         LUpdateEngineInterface::DeviceDefinition definition;
         definition.VendorId = definition.UpdateModeVendorId = ZEK::Platform::kDefaultVendorId;

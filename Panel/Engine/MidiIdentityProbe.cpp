@@ -28,7 +28,7 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     ConstRCPtr<ZEK::LMidiCommInterface> midiRCPtr = ZEK::LMidiCommInterface::GetInstance();
     if (!midiRCPtr)
         return E_FAIL;
-    ZEK::RCPtr<ZEK::LMidiCommInterface> midi(midiRCPtr);
+    ZEK::RCPtr<ZEK::LMidiCommInterface> midi(ZEK::ConstCastRCPtr(midiRCPtr));
 
     // A port that cannot be opened stays null.
     ConstRCPtr<ZEK::LRefCountedObject> inputPortRCPtr;

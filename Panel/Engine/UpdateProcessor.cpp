@@ -42,7 +42,7 @@ bool IsBlank(char16_t c)
 LUpdateProcessor::LUpdateProcessor() : LUpdateProcessor(CreateDeviceEngine()) {}
 
 LUpdateProcessor::LUpdateProcessor(const ZEK::ConstRCPtr<LUpdateEngineInterface>& engine)
-    : mEngine(ZEK::RCPtr<LUpdateEngineInterface>(engine))
+    : mEngine(ZEK::RCPtr<LUpdateEngineInterface>(ZEK::ConstCastRCPtr(engine)))
 {
 }
 
@@ -156,14 +156,12 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
             mAlwaysUpdate = true;
     }
     if (!mEngine) {
-        ZEK::ThrowLogicError(ZEK::ExceptionText("Logic Error", {"Null Pointer"}, "LUpdateProcessor::Initialize",
-                                                "Panel/Engine/UpdateProcessor.cpp", __LINE__));
+        ZEK::ThrowLogicError(ZEK::ExceptionText("Logic Error", {"Null Pointer"}, "LUpdateProcessor::Initialize"));
     }
     const ZEKRESULT r = mEngine->Initialize(commandLine);
     if (FAILED(r)) {
         ZEK::ThrowFailedResult(ZEK::ExceptionText("Failed Result", {ZEK::FormatResultCode(r)},
-                                                  "LUpdateProcessor::Initialize", "Panel/Engine/UpdateProcessor.cpp",
-                                                  53));
+                                                  "LUpdateProcessor::Initialize"));
     }
     mEngine->GetUpdateResult(true);
 

@@ -30,7 +30,7 @@ void SetTableLocales(const ConstRCPtr<LStringTable>& table, std::uint32_t curren
 {
     if (!table)
         return;
-    RCPtr<LStringTable> writable(table);
+    RCPtr<LStringTable> writable(ConstCastRCPtr(table));
     writable->SetCurrentLocale(current);
     writable->SetSecondaryLocale(secondary);
 }

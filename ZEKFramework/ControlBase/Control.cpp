@@ -34,7 +34,7 @@ void LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
 {
     mRootWindowRCPtr = rootWindow;
     for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
-        RCPtr<LControl>(*mChildren.GetAt(i))->SetRootWindow(rootWindow);
+        RCPtr<LControl>(ConstCastRCPtr(*mChildren.GetAt(i)))->SetRootWindow(rootWindow);
 }
 
 ZEKRESULT LControl::AddChild(const ConstRCPtr<LControl>& child)
@@ -42,7 +42,7 @@ ZEKRESULT LControl::AddChild(const ConstRCPtr<LControl>& child)
     if (!child || child.Get() == this)
         return E_INVALIDARG;
     mChildren.Add(child);
-    RCPtr<LControl>(child)->SetRootWindow(mRootWindowRCPtr);
+    RCPtr<LControl>(ConstCastRCPtr(child))->SetRootWindow(mRootWindowRCPtr);
     return S_OK;
 }
 

@@ -39,7 +39,7 @@ const ConstRCPtr<SubControlList>& EmptySubControlList()
 
 RCPtr<SubControlList> Modifiable(const ConstRCPtr<SubControlList>& list)
 {
-    return RCPtr<SubControlList>(list);
+    return RCPtr<SubControlList>(ConstCastRCPtr(list));
 }
 
 bool OnPath(const WalkPath& path, const LControlDescriptor* descriptor)
@@ -200,7 +200,7 @@ void SetLocalesOnPath(LControlDescriptor& descriptor, std::uint32_t currentLocal
         SetLocalesOnPath(sub, currentLocale, secondaryLocale, path);
         return false;
     });
-    if (const RCPtr<LStringTable> table = RCPtr<LStringTable>(descriptor.GetStringTable())) {
+    if (const RCPtr<LStringTable> table = RCPtr<LStringTable>(ConstCastRCPtr(descriptor.GetStringTable()))) {
         table->SetCurrentLocale(currentLocale);
         table->SetSecondaryLocale(secondaryLocale);
     }
@@ -319,7 +319,7 @@ const RCPtr<LSkinDescriptor> LControlDescriptor::GetOrMakeSkin()
 {
     if (!mSkinRCPtr)
         mSkinRCPtr = LSkinDescriptor::Create(WString(), mClassName, mIdentifierRCPtr);
-    return RCPtr<LSkinDescriptor>(mSkinRCPtr);
+    return RCPtr<LSkinDescriptor>(ConstCastRCPtr(mSkinRCPtr));
 }
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::Duplicate(const WString& newName) const
@@ -340,7 +340,7 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::Duplicate(const WString& newN
     if (mSkinRCPtr) {
         copy->mSkinRCPtr = mSkinRCPtr->Duplicate(WString(), false);
         if (mIdentifierRCPtr && copy->mIdentifierRCPtr)
-            RCPtr<LSkinDescriptor>(copy->mSkinRCPtr)->SetOwner(copy->mIdentifierRCPtr);
+            RCPtr<LSkinDescriptor>(ConstCastRCPtr(copy->mSkinRCPtr))->SetOwner(copy->mIdentifierRCPtr);
     }
     copy->mLayoutRCPtr = mLayoutRCPtr;
     copy->mCreateParamsRCPtr = mCreateParamsRCPtr;
@@ -357,7 +357,7 @@ ZEKRESULT LControlDescriptor::SetIdentifier(const ConstRCPtr<LControlIdentifier>
         return E_INVALIDARG;
     mIdentifierRCPtr = identifier;
     if (mSkinRCPtr)
-        RCPtr<LSkinDescriptor>(mSkinRCPtr)->SetOwner(mIdentifierRCPtr);
+        RCPtr<LSkinDescriptor>(ConstCastRCPtr(mSkinRCPtr))->SetOwner(mIdentifierRCPtr);
     return S_OK;
 }
 
@@ -387,7 +387,7 @@ ZEKRESULT LControlDescriptor::SetSkin(const ConstRCPtr<LSkinDescriptor>& skin)
     }
 
     if (rebuild) {
-        const RCPtr<LSkinDescriptor> own(source->Duplicate(WString(), false));
+        const RCPtr<LSkinDescriptor> own(ConstCastRCPtr(source->Duplicate(WString(), false)));
         if (mIdentifierRCPtr)
             own->SetOwner(mIdentifierRCPtr);
         own->SetSubControlList(nullptr);
@@ -400,7 +400,7 @@ ZEKRESULT LControlDescriptor::SetSkin(const ConstRCPtr<LSkinDescriptor>& skin)
                 AddSubControlCopy(sub);
         }
     } else if (mIdentifierRCPtr && source->GetOwner().Get() != mIdentifierRCPtr.Get()) {
-        const RCPtr<LSkinDescriptor> own(source->Duplicate(WString(), false));
+        const RCPtr<LSkinDescriptor> own(ConstCastRCPtr(source->Duplicate(WString(), false)));
         own->SetOwner(mIdentifierRCPtr);
         mSkinRCPtr = own;
     } else {
@@ -443,7 +443,7 @@ ZEKRESULT LControlDescriptor::InsertSubControl(const ConstRCPtr<LControlDescript
 {
     if (!descriptor)
         return E_INVALIDARG;
-    const RCPtr<LControlDescriptor> held(descriptor);
+    const RCPtr<LControlDescriptor> held(ConstCastRCPtr(descriptor));
     const RCPtr<SubControlList> list = Modifiable(GetOrMakeSkin()->GetSubControls());
     const std::uint32_t place = held->GetLayout() ? InsertPosition(*list, held.Get()) : list->GetCount();
     const ZEKRESULT result = list->InsertAt(place, held);
@@ -457,7 +457,7 @@ ZEKRESULT LControlDescriptor::AddSubControlCopy(const ConstRCPtr<LControlDescrip
     if (!source)
         return E_INVALIDARG;
     const RCPtr<LSkinDescriptor> skin = GetOrMakeSkin();
-    const RCPtr<LControlDescriptor> copy(source->Duplicate(WString()));
+    const RCPtr<LControlDescriptor> copy(ConstCastRCPtr(source->Duplicate(WString())));
     // A source without name gives no identifier; the copy keeps its own.
     copy->SetIdentifier(LControlIdentifier::Create(mClassName, skin->GetSkinName(), source->GetName()));
     return InsertSubControl(copy);
@@ -485,11 +485,11 @@ ZEKRESULT LControlDescriptor::SetSubControlOrders(const WString& name, std::int3
     // not changed under them: the sub-control gets a clone of its own.
     RCPtr<LLayoutDescriptor> layout;
     if (!sub->GetLayout())
-        layout = RCPtr<LLayoutDescriptor>(LLayoutDescriptor::Create());
+        layout = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(LLayoutDescriptor::Create()));
     else if (sub->GetLayout()->GetRefCount() > 1)
-        layout = RCPtr<LLayoutDescriptor>(sub->GetLayout()->Clone());
+        layout = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(sub->GetLayout()->Clone()));
     else
-        layout = RCPtr<LLayoutDescriptor>(sub->GetLayout());
+        layout = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(sub->GetLayout()));
     layout->layoutOrder = layoutOrder;
     layout->tabStop = tabStop;
     layout->zOrder = zOrder;
@@ -661,7 +661,7 @@ std::uint32_t LControlDescriptor::RenameClass(const WString& oldName, const WStr
             if (!to.IsEmpty() && !(to == descriptor->mClassName)) {
                 descriptor->mClassName = to;
                 if (descriptor->mSkinRCPtr) {
-                    const RCPtr<LSkinDescriptor> skin(descriptor->mSkinRCPtr);
+                    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(descriptor->mSkinRCPtr));
                     skin->SetIdentifier(LSkinIdentifier::Create(to, skin->GetSkinName()));
                     descriptor->mClassName = skin->GetClassName();
                 }
@@ -695,7 +695,7 @@ std::uint32_t LControlDescriptor::RenameSkin(const ConstRCPtr<LSkinIdentifier>& 
         if (Detail::ContainsObject(excluded, descriptor.Get()))
             continue;
         if (descriptor->mSkinRCPtr && descriptor->mSkinRCPtr->GetIdentifier().Get() == from.Get()) {
-            RCPtr<LSkinDescriptor>(descriptor->mSkinRCPtr)->SetIdentifier(to);
+            RCPtr<LSkinDescriptor>(ConstCastRCPtr(descriptor->mSkinRCPtr))->SetIdentifier(to);
             ++count;
         }
         if (descriptor->mIdentifierRCPtr &&
@@ -703,7 +703,7 @@ std::uint32_t LControlDescriptor::RenameSkin(const ConstRCPtr<LSkinIdentifier>& 
             descriptor->mIdentifierRCPtr =
                 LControlIdentifier::Create(from->GetClassName(), skinName, descriptor->GetName());
             if (descriptor->mSkinRCPtr)
-                RCPtr<LSkinDescriptor>(descriptor->mSkinRCPtr)->SetOwner(descriptor->mIdentifierRCPtr);
+                RCPtr<LSkinDescriptor>(ConstCastRCPtr(descriptor->mSkinRCPtr))->SetOwner(descriptor->mIdentifierRCPtr);
         }
     }
     return count;
@@ -720,7 +720,7 @@ std::uint32_t LControlDescriptor::ApplyToInstances(const ConstRCPtr<LControlIden
 
     ConstRCPtr<LStringTable> stringTable;
     if (from->mStringTableRCPtr) {
-        const RCPtr<LStringTable> copy(LStringTable::Create(from->mStringTableRCPtr->GetEntries()));
+        const RCPtr<LStringTable> copy(ConstCastRCPtr(LStringTable::Create(from->mStringTableRCPtr->GetEntries())));
         copy->SetCurrentLocale(from->mStringTableRCPtr->GetCurrentLocale());
         copy->SetSecondaryLocale(LStringTable::kEnglish);
         stringTable = copy;

@@ -119,7 +119,7 @@ ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& new
     if (!IsUsableNewName(newName, names))
         return E_INVALIDARG;
 
-    const RCPtr<LLookDescriptorBase> base(FindByName(oldName, false));
+    const RCPtr<LLookDescriptorBase> base(ConstCastRCPtr(FindByName(oldName, false)));
     if (!base)
         return E_FAIL;
     // The name is the last key of the registry order, so a base whose values

@@ -65,7 +65,7 @@ ZEKRESULT LSkinDescriptor::SetOwner(const ConstRCPtr<LControlIdentifier>& owner)
 
 void LSkinDescriptor::SetSubControlList(const ConstRCPtr<SubControlList>& list)
 {
-    mSubControlsRCPtr = list ? RCPtr<SubControlList>(list) : RCPtr<SubControlList>(new SubControlList());
+    mSubControlsRCPtr = list ? RCPtr<SubControlList>(ConstCastRCPtr(list)) : RCPtr<SubControlList>(new SubControlList());
 }
 
 ZEKRESULT LSkinDescriptor::SetSubControls(const ControlDescriptorArray& controls)
@@ -87,7 +87,7 @@ ConstRCPtr<LSkinDescriptor> LSkinDescriptor::Duplicate(const WString& newSkinNam
         const RCPtr<LookList> looks(new LookList(count));
         for (std::uint32_t i = 0; i < count; ++i) {
             if (const ConstRCPtr<LLookDescriptor>& look = LookAt(*mLookListRCPtr, i))
-                *looks->GetAt(i) = RCPtr<LLookDescriptor>(look->Copy(withoutLookParts));
+                *looks->GetAt(i) = RCPtr<LLookDescriptor>(ConstCastRCPtr(look->Copy(withoutLookParts)));
         }
         copy->mLookListRCPtr = looks;
     }
@@ -191,7 +191,7 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
         if (!user->GetSkin() || user->GetSkin()->GetIdentifier().Get() != target.Get() ||
             Detail::ContainsObject(excluded, user.Get()))
             continue;
-        const RCPtr<LSkinDescriptor> skin(user->GetSkin());
+        const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(user->GetSkin()));
         const ConstRCPtr<LookList> old = skin->GetLookList();
         const std::uint32_t oldCount = old ? old->GetCount() : 0;
 
@@ -202,7 +202,7 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
                 const ConstRCPtr<LLookDescriptor>& look = LookAt(*sourceLooks, k);
                 if (!look || !look->GetBase())
                     continue;
-                const RCPtr<LLookDescriptor> entry(look->Copy(true));
+                const RCPtr<LLookDescriptor> entry(ConstCastRCPtr(look->Copy(true)));
                 if (!entry)
                     continue;
                 if (k < oldCount) {
@@ -214,7 +214,7 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
         }
         skin->SetLookList(looks);
 
-        if (FAILED(replacedLists.Add(RCPtr<SubControlList>(skin->GetSubControls()))))
+        if (FAILED(replacedLists.Add(RCPtr<SubControlList>(ConstCastRCPtr(skin->GetSubControls())))))
             throw std::bad_alloc();
         skin->SetSubControlList(from->GetSubControls());
         ++count;

@@ -20,7 +20,7 @@ const WString& DefaultCenterName()
 ConstRCPtr<LNotificationCenter> LNotificationCenter::Create(const WString& name)
 {
     ConstRCPtr<LNotificationCenter> centerRCPtr(new LNotificationCenter(name));
-    LNotificationCenter* center = centerRCPtr.RawPointer();
+    LNotificationCenter* center = ConstCastRawPointer(centerRCPtr);
     // The queue's reference to its own centre is internal.
     if (SUCCEEDED(center->AttachDistributor(centerRCPtr)))
         center->AdjustInternalReferences(1);
@@ -78,11 +78,11 @@ RCPtr<LNotificationCenter> LNotificationCenterManager::GetNotificationCenter(con
 {
     if (name.IsEmpty())
         return RCPtr<LNotificationCenter>();
-    LNotificationCenterManager* manager = GetInstance().RawPointer();
+    LNotificationCenterManager* manager = ConstCastRawPointer(GetInstance());
     Mutex::Locker locker(manager->mLock);
     RCPtr<LNotificationCenter> centerRCPtr = manager->Find(name);
     if (!centerRCPtr) {
-        centerRCPtr = RCPtr<LNotificationCenter>(LNotificationCenter::Create(name));
+        centerRCPtr = RCPtr<LNotificationCenter>(ConstCastRCPtr(LNotificationCenter::Create(name)));
         manager->mCenters.Add(centerRCPtr);
     }
     return centerRCPtr;

@@ -62,7 +62,7 @@ NotificationID LNotificationClient::RegisterForNotification(const ConstRCPtr<LNo
 {
     if (!distributorRCPtr || !id || !*id)
         return nullptr;
-    LNotificationDistributor* distributor = distributorRCPtr.RawPointer();
+    LNotificationDistributor* distributor = ConstCastRawPointer(distributorRCPtr);
     const ZEKRESULT result = distributor->RegisterClient(ConstRCPtr<LNotificationReceiver>(this), id, flags);
     if (result == S_OK) {
         AdjustInternalReferences(1);
@@ -82,7 +82,7 @@ ZEKRESULT LNotificationClient::UnregisterForNotification(const ConstRCPtr<LNotif
         return S_FALSE;
     if (!distributorRCPtr || !id)
         return E_INVALIDARG;
-    LNotificationDistributor* distributor = distributorRCPtr.RawPointer();
+    LNotificationDistributor* distributor = ConstCastRawPointer(distributorRCPtr);
     const ConstRCPtr<LNotificationClient> selfRCPtr(this);
     // The registration's internal count goes before its reference does, so
     // that the release cannot be taken for the last outside one.
@@ -324,7 +324,7 @@ int LNotificationDistributor::LNotificationClientPool::NotifyClient(
     mLock.Unlock();
     // No lock is held while the client runs.
     if (deliver)
-        clientRCPtr.RawPointer()->ReceiveNotification(distributorRCPtr, notificationRCPtr);
+        ConstCastRawPointer(clientRCPtr)->ReceiveNotification(distributorRCPtr, notificationRCPtr);
     Mutex::Locker locker(mLock);
     scope.UnlinkLocked();
     return cursor.index;
@@ -351,7 +351,7 @@ ZEKRESULT LNotificationDistributor::LNotificationClientPool::NotifyClients(
         mLock.Unlock();
         // No lock is held while the client runs.
         if (deliver)
-            clientRCPtr.RawPointer()->ReceiveNotification(distributorRCPtr, notificationRCPtr);
+            ConstCastRawPointer(clientRCPtr)->ReceiveNotification(distributorRCPtr, notificationRCPtr);
         clientRCPtr.Reset();
         pendingRCPtr.Reset();
         mLock.Lock();
@@ -455,7 +455,7 @@ ZEKRESULT LNotificationDistributor::RegisterClient(const ConstRCPtr<LNotificatio
         poolRCPtr = ConstRCPtr<LNotificationClientPool>(new LNotificationClientPool(id));
         mClientPools.Add(poolRCPtr);
     }
-    poolRCPtr.RawPointer()->AddClient(clientRCPtr, flags);
+    ConstCastRawPointer(poolRCPtr)->AddClient(clientRCPtr, flags);
     return registered ? S_FALSE : S_OK;
 }
 
@@ -473,7 +473,7 @@ ZEKRESULT LNotificationDistributor::UnregisterClient(const ConstRCPtr<LNotificat
     {
         Mutex::Locker locker(mLock);
         ConstRCPtr<LNotificationClientPool> poolRCPtr = FindPoolLocked(id);
-        if (!poolRCPtr || !poolRCPtr.RawPointer()->RemoveClient(clientRCPtr.Get(), removedRCPtr))
+        if (!poolRCPtr || !ConstCastRawPointer(poolRCPtr)->RemoveClient(clientRCPtr.Get(), removedRCPtr))
             return S_FALSE;
         // Held by the registration just removed, so not in its destructor.
         selfRCPtr = this;
@@ -545,7 +545,7 @@ ZEKRESULT LNotificationDistributor::DisconnectAllClients()
             const ConstRCPtr<LNotificationReceiver> clientRCPtr = poolRCPtr->GetClient(r);
             if (!clientRCPtr)
                 continue;
-            clientRCPtr.RawPointer()->UnregisterForNotification(selfRCPtr, id);
+            ConstCastRawPointer(clientRCPtr)->UnregisterForNotification(selfRCPtr, id);
             // A plain receiver that does not unregister itself (a queue's
             // posting receiver) would keep this distributor and itself alive
             // for good. Clients keep books of their registrations and are
@@ -564,7 +564,7 @@ void LNotificationDistributor::MarkPending(const ConstRCPtr<LNotification>& noti
         return;
     const ConstRCPtr<LNotificationClientPool> poolRCPtr = FindClientPool(notificationRCPtr->GetID());
     if (poolRCPtr)
-        poolRCPtr.RawPointer()->SetPending(notificationRCPtr);
+        ConstCastRawPointer(poolRCPtr)->SetPending(notificationRCPtr);
 }
 
 } // namespace ZEK

@@ -144,26 +144,26 @@ public:
     using Handler = typename LNotificationHandler<T>::Handler;
 
     // Throws "Failed Result" when the pair has no binding or registration
-    // (line 245) or cannot be unregistered (line 246).
+    // or cannot be unregistered.
     CAutoNotificationDisabler(const ConstRCPtr<T>& ownerRCPtr,
                               const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const WChar* id)
         : mOwnerRCPtr(ownerRCPtr), mDistributorRCPtr(distributorRCPtr),
           mID(LNotification::RegisterNotificationID(id))
     {
-        T* owner = mOwnerRCPtr.RawPointer();
+        T* owner = ConstCastRawPointer(mOwnerRCPtr);
         const auto* handlerObject = owner ? HandlerObject(*owner) : nullptr;
         if (handlerObject && mDistributorRCPtr)
             mHandler = handlerObject->FindNotificationHandler(mDistributorRCPtr.Get(), mID);
         if (!mHandler)
-            Throw(E_FAIL, false, 245);
+            Throw(E_FAIL, false);
         const ZEKRESULT data = mDistributorRCPtr->GetRegistrationData(owner, mID, mFlags);
         if (FAILED(data))
-            Throw(data, false, 245);
+            Throw(data, false);
         const ZEKRESULT unregistered = owner->LNotificationClient::UnregisterForNotification(mDistributorRCPtr, mID);
         if (!handlerObject->RemoveNotificationHandler(mDistributorRCPtr, mID))
-            Throw(E_FAIL, false, 246);
+            Throw(E_FAIL, false);
         if (FAILED(unregistered))
-            Throw(unregistered, false, 246);
+            Throw(unregistered, false);
     }
 
     // Registers the saved handler again with the saved flags. A destructor
@@ -173,7 +173,7 @@ public:
         try {
             ZEKRESULT result = E_FAIL;
             try {
-                const auto* handlerObject = HandlerObject(*mOwnerRCPtr.RawPointer());
+                const auto* handlerObject = HandlerObject(*ConstCastRawPointer(mOwnerRCPtr));
                 if (handlerObject)
                     result = handlerObject->RegisterForNotification(mHandler, mDistributorRCPtr, mID, mFlags);
             } catch (const std::exception&) {
@@ -181,7 +181,7 @@ public:
             }
             if (FAILED(result)) {
                 const std::string text = ExceptionText("Failed Result", {FormatResultCode(result)},
-                                                       FunctionName(true), kSourcePath, 251);
+                                                       FunctionName(true));
                 DebugOutput::Narrow() << text << std::endl;
             }
         } catch (...) {
@@ -193,20 +193,18 @@ public:
     CAutoNotificationDisabler& operator=(const CAutoNotificationDisabler&) = delete;
 
 private:
-    static constexpr const char* kSourcePath = "ZEKFramework/Notification/NotificationHandler.h";
-
     static const LNotificationHandler<T>* HandlerObject(T& owner) { return owner.GetNotificationHandler().Get(); }
 
     static std::string FunctionName(bool destructor)
     {
-        return "ZEK::CAutoNotificationDisabler<" + Detail::PointeeTypeName(typeid(T), std::is_class_v<T>) +
-               ">::" + (destructor ? "~" : "") + "CAutoNotificationDisabler";
+        return "ZEK::CAutoNotificationDisabler<" + TypeName(typeid(T)) + ">::" + (destructor ? "~" : "") +
+               "CAutoNotificationDisabler";
     }
 
-    [[noreturn]] static void Throw(ZEKRESULT result, bool destructor, int line)
+    [[noreturn]] static void Throw(ZEKRESULT result, bool destructor,
+                                   std::source_location where = std::source_location::current())
     {
-        ThrowFailedResult(
-            ExceptionText("Failed Result", {FormatResultCode(result)}, FunctionName(destructor), kSourcePath, line));
+        ThrowFailedResult(ExceptionText("Failed Result", {FormatResultCode(result)}, FunctionName(destructor), where));
     }
 
     ConstRCPtr<T> mOwnerRCPtr;

@@ -54,7 +54,7 @@ void LNotificationQueue::LPostingReceiver::ReceiveNotification(const ConstRCPtr<
         return;
     const ConstRCPtr<LNotificationDistributor> distributorRCPtr = queueRCPtr->GetDistributor();
     if (distributorRCPtr)
-        queueRCPtr.RawPointer()->Enqueue(distributorRCPtr, std::move(copyRCPtr));
+        ConstCastRawPointer(queueRCPtr)->Enqueue(distributorRCPtr, std::move(copyRCPtr));
 }
 
 ZEKRESULT LNotificationQueue::LPostingReceiver::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&,
@@ -125,7 +125,7 @@ ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>
     // cannot both queue it.
     if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
         return E_INVALIDARG;
-    distributorRCPtr.RawPointer()->MarkPending(notificationRCPtr);
+    ConstCastRawPointer(distributorRCPtr)->MarkPending(notificationRCPtr);
     return mQueue.Enqueue(std::move(notificationRCPtr));
 }
 
@@ -173,7 +173,7 @@ bool LNotificationQueue::DispatchQueued(bool idle)
                         continue;
                     }
                     if (distributorRCPtr)
-                        distributorRCPtr.RawPointer()->DistributeHeld(distributorRCPtr, batch[next], &poolCache);
+                        ConstCastRawPointer(distributorRCPtr)->DistributeHeld(distributorRCPtr, batch[next], &poolCache);
                 }
             } catch (...) {
                 // What the failed delivery left undelivered stays queued, in
@@ -189,7 +189,7 @@ bool LNotificationQueue::DispatchQueued(bool idle)
         }
     }
     if (idle && distributorRCPtr)
-        distributorRCPtr.RawPointer()->DistributeHeld(distributorRCPtr, mIdleNotificationRCPtr);
+        ConstCastRawPointer(distributorRCPtr)->DistributeHeld(distributorRCPtr, mIdleNotificationRCPtr);
     return mQueue.GetCount() > 0;
 }
 
@@ -232,7 +232,7 @@ void LNotificationQueue::Detach(bool distributorIsInternal)
         distributorRCPtr = std::move(mDistributorRCPtr);
         receiverRCPtr = std::move(mPostingReceiverRCPtr);
         if (receiverRCPtr)
-            backRCPtr = std::move(receiverRCPtr.RawPointer()->mQueueRCPtr);
+            backRCPtr = std::move(ConstCastRawPointer(receiverRCPtr)->mQueueRCPtr);
     }
     // Internal counts drop before their references do.
     if (backRCPtr)

@@ -33,7 +33,7 @@ std::string FormatResultCode(ZEKRESULT code)
 }
 
 std::string ExceptionText(std::string_view kind, std::initializer_list<std::string_view> details,
-                          std::string_view function, std::string_view file, int line)
+                          std::string_view function, std::source_location where)
 {
     std::string text(kind);
     for (std::string_view detail : details) {
@@ -43,16 +43,16 @@ std::string ExceptionText(std::string_view kind, std::initializer_list<std::stri
     text += " : ";
     text += function;
     text += " : ";
-    text += file;
+    text += where.file_name();
     text += " : Line ";
-    text += std::to_string(line);
+    text += std::to_string(where.line());
     return text;
 }
 
-void CheckResult(ZEKRESULT result, const char* function, const char* file, int line)
+void CheckResult(ZEKRESULT result, const char* function, std::source_location where)
 {
     if (result < 0)
-        ThrowFailedResult(ExceptionText("Failed Result", {FormatResultCode(result)}, function, file, line));
+        ThrowFailedResult(ExceptionText("Failed Result", {FormatResultCode(result)}, function, where));
 }
 
 std::string TypeName(const std::type_info& type)

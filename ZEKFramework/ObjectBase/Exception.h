@@ -1,11 +1,18 @@
 // Framework exceptions. Every text joins its parts with " : ": the kind, the
 // details, the qualified function name, the source path and "Line N".
+//
+// The path and the line are those of the throw site, taken from a
+// std::source_location (the build maps the source folder away, so paths are
+// relative to the repository). ExceptionText and CheckResult default it to
+// their caller's position; a helper that throws on behalf of its caller takes
+// a std::source_location parameter defaulted the same way and passes it on.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/Result.h"
 
 #include <initializer_list>
 #include <new>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,18 +68,19 @@ private:
 // "ZEKRESULT = " and the code in lowercase hexadecimal of its unsigned form.
 std::string FormatResultCode(ZEKRESULT code);
 
-// Joins kind, details, function, source path and "Line N" with " : ".
+// Joins kind, details, function, the source path of where and "Line " with
+// its line, with " : ".
 std::string ExceptionText(std::string_view kind, std::initializer_list<std::string_view> details,
-                          std::string_view function, std::string_view file, int line);
+                          std::string_view function, std::source_location where = std::source_location::current());
 
 // The failed-result check: throws "Failed Result : ZEKRESULT = ... : function :
-// file : Line N" when result is negative.
-void CheckResult(ZEKRESULT result, const char* function, const char* file, int line);
+// path : Line N" when result is negative, with the path and line of where.
+void CheckResult(ZEKRESULT result, const char* function,
+                 std::source_location where = std::source_location::current());
 
-// The readable name of a type as the run-time type information gives it.
+// The readable name of a type as the run-time type information gives it
+// ("ZEK::LControl", "int"). Every type name in the framework's texts is
+// spelled this way, without a "class " in front.
 std::string TypeName(const std::type_info& type);
 
 } // namespace ZEK
-
-// Failed-result check at the call site, with an explicit function name.
-#define ZEK_CHECK_RESULT(result, function) ::ZEK::CheckResult((result), (function), __FILE__, __LINE__)

@@ -14,7 +14,7 @@ WString LRefCountedObject::ToString() const
 void LRefCountedObject::Undo()
 {
     ThrowLogicError(ExceptionText("Logic Error", {"Undo() not implemented for RefCountedObject"},
-                                  "ZEK::LRefCountedObject::Undo", "ZEKFramework/ObjectBase/RefCountedObject.h", 170));
+                                  "ZEK::LRefCountedObject::Undo"));
 }
 
 int LRefCountedObject::AddRef() const
@@ -72,24 +72,22 @@ ZEKRESULT LRefCountedObject::ReleaseCircularReferences()
 ConstRCPtr<LRefCountedObject> LRefCountedObject::CreateCopy() const
 {
     ThrowLogicError(ExceptionText("Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
-                                  "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.h",
-                                  288));
+                                  "ZEK::LRefCountedObject::CreateCopy"));
 }
 
 void LRefCountedObject::SetUnshareable(bool unshareable)
 {
     if (unshareable && GetRefCount() > 1)
-        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LRefCountedObject::SetUnshareable",
-                                        "ZEKFramework/ObjectBase/RefCountedObject.cpp", 31));
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LRefCountedObject::SetUnshareable"));
     mShareable = !unshareable;
 }
 
 namespace Detail {
-void ThrowUnshareFailure(const std::type_info& type)
+void ThrowUnshareFailure(const std::type_info& type, std::source_location where)
 {
     const std::string name = TypeName(type);
     const std::string function = "ZEK::ConstRCPtr<" + name + "," + name + " *>::Unshare";
-    ThrowLogicError(ExceptionText("Logic Error", {name}, function, "ZEKFramework/ObjectBase/RefCountedObject.h", 445));
+    ThrowLogicError(ExceptionText("Logic Error", {name}, function, where));
 }
 } // namespace Detail
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -70,11 +71,15 @@ private:
 };
 
 namespace Detail {
-[[noreturn]] void ThrowUnshareFailure(const std::type_info& type);
+[[noreturn]] void ThrowUnshareFailure(const std::type_info& type,
+                                      std::source_location where = std::source_location::current());
 } // namespace Detail
 
 // A shared pointer with read-only access. Every store adds a reference and
-// applies copy on share (Unshare).
+// applies copy on share (Unshare). Nothing reached through it is modifiable:
+// a writer that owns the right to change an object it holds read-only (its
+// creator, or the object's own code) says so with ConstCastRCPtr or
+// ConstCastRawPointer below.
 template <class T>
 class ConstRCPtr {
 public:
@@ -86,7 +91,7 @@ public:
     ConstRCPtr(const ConstRCPtr& other) : mPtr(other.mPtr) { ConstructUnshare(); }
     ConstRCPtr(ConstRCPtr&& other) noexcept : mPtr(std::exchange(other.mPtr, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ConstRCPtr(const ConstRCPtr<U>& other) : mPtr(other.RawPointer())
+    ConstRCPtr(const ConstRCPtr<U>& other) : mPtr(other.mPtr)
     {
         ConstructUnshare();
     }
@@ -118,7 +123,7 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     ConstRCPtr& operator=(const ConstRCPtr<U>& other)
     {
-        Store(other.RawPointer());
+        Store(other.mPtr);
         return *this;
     }
     ConstRCPtr& operator=(const T* object)
@@ -157,11 +162,13 @@ public:
         return ConstRCPtr(dynamic_cast<const T*>(p.Get()));
     }
 
-    // Internal: the stored pointer without its constness, for conversions.
-    T* RawPointer() const { return mPtr; }
-    T* DetachRaw() noexcept { return std::exchange(mPtr, nullptr); }
+    // The held object, read-only (the same as Get).
+    const T* RawPointer() const { return mPtr; }
 
 protected:
+    // Gives up the held object without releasing it (for moves between pointer types).
+    T* DetachRaw() noexcept { return std::exchange(mPtr, nullptr); }
+
     void Store(T* object)
     {
         if (object == mPtr)
@@ -203,9 +210,9 @@ protected:
         ConstRCPtr<LRefCountedObject> copy = p->CreateCopy();
         T* converted = nullptr;
         if constexpr (std::is_same_v<T, LRefCountedObject>)
-            converted = copy.RawPointer();
+            converted = copy.mPtr;
         else
-            converted = dynamic_cast<T*>(copy.RawPointer());
+            converted = dynamic_cast<T*>(copy.mPtr);
         ConstRCPtr held(converted);
         if (held.mPtr != p) {
             mPtr = held.mPtr;
@@ -236,11 +243,6 @@ public:
     RCPtr(RCPtr&& other) noexcept : Base(std::move(other)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     RCPtr(const RCPtr<U>& other) : Base(other)
-    {
-    }
-    // Modifiable access to an object handed out read-only by a Create operation.
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    explicit RCPtr(const ConstRCPtr<U>& other) : Base(other)
     {
     }
 
@@ -277,11 +279,28 @@ public:
 
     // The run-time cast of p's object to T; empty when p is empty or no T.
     template <class U>
-    static RCPtr Downcast(const ConstRCPtr<U>& p)
+    static RCPtr Downcast(const RCPtr<U>& p)
     {
-        return RCPtr(dynamic_cast<T*>(p.RawPointer()));
+        return RCPtr(dynamic_cast<T*>(p.Get()));
     }
 };
+
+// The one way from read-only to modifiable access, for a writer that owns the
+// right to change an object it holds through a read-only pointer: the
+// object's creator (Create operations hand their objects out read-only) or
+// the object's own code. Every use is a deliberate exception to read-only
+// access, so they are easy to find.
+template <class T>
+T* ConstCastRawPointer(const ConstRCPtr<T>& p)
+{
+    return const_cast<T*>(p.Get());
+}
+
+template <class T>
+RCPtr<T> ConstCastRCPtr(const ConstRCPtr<T>& p)
+{
+    return RCPtr<T>(ConstCastRawPointer(p));
+}
 
 template <class T, class U>
 bool operator==(const ConstRCPtr<T>& a, const ConstRCPtr<U>& b)

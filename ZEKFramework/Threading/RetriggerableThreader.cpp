@@ -141,7 +141,7 @@ std::uint32_t RetriggerableThreader::Loop(std::uintptr_t parameter)
             continue;
         }
         if (!core.stop.load(std::memory_order_acquire) && core.worker)
-            RCPtr<LThreadWorker>(core.worker)->Execute(core.parameters);
+            RCPtr<LThreadWorker>(ConstCastRCPtr(core.worker))->Execute(core.parameters);
         core.parameters.Reset();
         core.worker.Reset();
         if (core.completion) {

@@ -1,6 +1,7 @@
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include "Platform/Debug.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,26 +20,13 @@ void AppendUtf8(std::string& out, std::uint32_t c)
 {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
 }
 
 // Wide text (UTF-32 code points in wchar_t) as UTF-8; what cannot be a code
 // point becomes U+FFFD.
-std::string ToUtf8(std::wstring_view text)
+std::string StreamTextAsUtf8(std::wstring_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -47,7 +35,7 @@ std::string ToUtf8(std::wstring_view text)
     return out;
 }
 
-std::string ToUtf8(std::string_view text) { return std::string(text); }
+std::string StreamTextAsUtf8(std::string_view text) { return std::string(text); }
 
 // The console's wide error stream: every write goes to standard error as UTF-8
 // at once (a wide standard stream would switch standard error to wide
@@ -58,14 +46,14 @@ protected:
     {
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             const wchar_t ch = traits_type::to_char_type(c);
-            Platform::WriteConsoleError(ToUtf8(std::wstring_view(&ch, 1)));
+            Platform::WriteConsoleError(StreamTextAsUtf8(std::wstring_view(&ch, 1)));
         }
         return traits_type::not_eof(c);
     }
     std::streamsize xsputn(const wchar_t* text, std::streamsize count) override
     {
         if (count > 0)
-            Platform::WriteConsoleError(ToUtf8(std::wstring_view(text, static_cast<std::size_t>(count))));
+            Platform::WriteConsoleError(StreamTextAsUtf8(std::wstring_view(text, static_cast<std::size_t>(count))));
         return count;
     }
 };
@@ -149,7 +137,7 @@ int basic_debugbuf<C>::sync()
     const std::size_t end = text.find(C(0));
     if (end != std::basic_string<C>::npos)
         text.resize(end);
-    const std::string utf8 = ToUtf8(std::basic_string_view<C>(text));
+    const std::string utf8 = StreamTextAsUtf8(std::basic_string_view<C>(text));
 
     const std::int32_t port = DebugOutput::GetUdpPort();
     if (port <= 0) {

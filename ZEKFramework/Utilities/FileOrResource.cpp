@@ -14,8 +14,6 @@ namespace {
 
 bool IsResourcePath(const WString& path) { return path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':'; }
 
-std::string ToUtf8(const WString& text) { return std::string(text.ToNarrow().GetString()); }
-
 // Opens a file for reading in byte mode and measures it. The file must exist
 // and must not be a folder (a folder opens on some systems but has no content).
 bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size)

@@ -4,11 +4,9 @@
 
 namespace ZEK::Detail {
 
-void ThrowPoolAllocationFailure()
+void ThrowPoolAllocationFailure(std::source_location where)
 {
-    ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::ReuseAllocator::Alloc", "ZEKFramework/Utilities/ObjectPool.cpp",
-                                __LINE__)
-                      .c_str());
+    ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::ReuseAllocator::Alloc", where).c_str());
 }
 
 } // namespace ZEK::Detail

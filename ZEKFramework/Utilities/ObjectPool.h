@@ -24,11 +24,13 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <source_location>
 
 namespace ZEK {
 
 namespace Detail {
-[[noreturn]] void ThrowPoolAllocationFailure();
+// Throws the allocation failure of a pool operation at where.
+[[noreturn]] void ThrowPoolAllocationFailure(std::source_location where = std::source_location::current());
 }
 
 template <class T, std::uint32_t N>

@@ -122,7 +122,7 @@ protected:
         return client;
     }
 
-    RCPtr<LMidiCommInterface> Comm() const { return RCPtr<LMidiCommInterface>(comm); }
+    RCPtr<LMidiCommInterface> Comm() const { return RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm)); }
     LWinmmMidiComm* Winmm() const { return dynamic_cast<LWinmmMidiComm*>(Comm().Get()); }
 
     ConstRCPtr<LRefCountedObject> OpenInput(const char* name)
@@ -296,7 +296,7 @@ TEST_F(MidiComm, SendBufferSendsTheBufferBytes)
     ASSERT_EQ(Comm()->OpenOutputPort(WString("Keys"), port, false), S_OK);
     const std::uint8_t request[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
     ConstRCPtr<LIBuffer> buffer = CreateExactBuffer(sizeof(request));
-    std::memcpy(buffer.RawPointer()->GetData(), request, sizeof(request));
+    std::memcpy(ConstCastRawPointer(buffer)->GetData(), request, sizeof(request));
     EXPECT_EQ(Comm()->SendBuffer(port, buffer), 6);
     ASSERT_EQ(system->Sent().size(), 1u);
     EXPECT_EQ(system->Sent()[0].bytes, std::vector<std::uint8_t>(request, request + 6));
@@ -349,8 +349,8 @@ TEST_F(MidiComm, CaptureDataNamesItsPortAndDevice)
     auto capture = LMidiCaptureNotificationData::Create(port.Get(), WString("Studio Keys"));
     EXPECT_EQ(capture->mData.GetCount(), 0u);
     const signed char bytes[] = {1, 2, 3, 4, 5, 6};
-    capture.RawPointer()->AppendData(bytes, 3);
-    capture.RawPointer()->AppendData(bytes + 3, 3);
+    ConstCastRawPointer(capture)->AppendData(bytes, 3);
+    ConstCastRawPointer(capture)->AppendData(bytes + 3, 3);
     ASSERT_EQ(capture->mData.GetCount(), 6u);
     EXPECT_EQ(std::memcmp(capture->mData.GetData(), bytes, 6), 0);
     EXPECT_EQ(capture->mSource, port.Get());
@@ -388,15 +388,15 @@ TEST_F(MidiComm, FiltersAreStoredAsPrivateCopies)
     EXPECT_FALSE(Comm()->GetClientFilter(client.Get()));
     ASSERT_EQ(Comm()->SetClientFilter(client.Get(), filter), S_OK);
     filter->mAccept = true;
-    auto copy = RCPtr<FixedFilter>::Downcast(Comm()->GetClientFilter(client.Get()));
+    auto copy = RCPtr<FixedFilter>::Downcast(ConstCastRCPtr(Comm()->GetClientFilter(client.Get())));
     ASSERT_TRUE(copy);
     EXPECT_NE(copy.Get(), filter.Get());
     EXPECT_FALSE(copy->mAccept);
     copy->mAccept = true;
-    EXPECT_FALSE(RCPtr<FixedFilter>::Downcast(Comm()->GetClientFilter(client.Get()))->mAccept);
+    EXPECT_FALSE(ConstRCPtr<FixedFilter>::DynamicCast(Comm()->GetClientFilter(client.Get()))->mAccept);
     // A second filter replaces the first.
     ASSERT_EQ(Comm()->SetClientFilter(client.Get(), filter), S_OK);
-    EXPECT_TRUE(RCPtr<FixedFilter>::Downcast(Comm()->GetClientFilter(client.Get()))->mAccept);
+    EXPECT_TRUE(ConstRCPtr<FixedFilter>::DynamicCast(Comm()->GetClientFilter(client.Get()))->mAccept);
 }
 
 TEST_F(MidiComm, FilterWithoutCopyIsRefusedWithALogicError)
@@ -407,7 +407,7 @@ TEST_F(MidiComm, FilterWithoutCopyIsRefusedWithALogicError)
     EXPECT_THROW(Comm()->SetClientFilter(client.Get(), ConstRCPtr<LIMidiFilter>(new UncopyableFilter())),
                  std::logic_error);
     // The stored filter is unchanged.
-    const auto stored = RCPtr<FixedFilter>::Downcast(Comm()->GetClientFilter(client.Get()));
+    const auto stored = ConstRCPtr<FixedFilter>::DynamicCast(Comm()->GetClientFilter(client.Get()));
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->mAccept);
 }
@@ -415,13 +415,13 @@ TEST_F(MidiComm, FilterWithoutCopyIsRefusedWithALogicError)
 TEST_F(MidiComm, CaptureWithoutClientsIsDropped)
 {
     auto capture = LMidiCaptureNotificationData::Create(nullptr, WString("Keys"));
-    EXPECT_EQ(RCPtr<LMidiCommBase>::Downcast(comm)->DistributeCapture(capture), 1);
+    EXPECT_EQ(RCPtr<LMidiCommBase>::Downcast(ConstCastRCPtr(comm))->DistributeCapture(capture), 1);
 }
 
 TEST_F(MidiComm, DataCentreGetsEveryCaptureAndClientsStillDo)
 {
     const auto direct = AddClient();
-    RCPtr<LNotificationCenter> center(LNotificationCenter::Create(WString("midi-test")));
+    RCPtr<LNotificationCenter> center(ConstCastRCPtr(LNotificationCenter::Create(WString("midi-test"))));
     RCPtr<RecordingClient> viaCenter(new RecordingClient());
     ASSERT_NE(viaCenter->RegisterForNotification(center, kMidiDataCapturedID), nullptr);
     EXPECT_FALSE(Comm()->SetDataNotificationCenter(center));
@@ -444,7 +444,7 @@ TEST_F(MidiComm, ConnectionStatusFollowsTheDevice)
 {
     const auto status = AddClient(kMidiInputConnectionStatusChangedID);
     const auto outStatus = AddClient(kMidiOutputConnectionStatusChangedID);
-    RCPtr<LNotificationCenter> center(LNotificationCenter::Create(WString("midi-status-test")));
+    RCPtr<LNotificationCenter> center(ConstCastRCPtr(LNotificationCenter::Create(WString("midi-status-test"))));
     Comm()->SetStatusNotificationCenter(center);
     const auto port = OpenInput("Studio");
     ConstRCPtr<LRefCountedObject> output;
@@ -507,18 +507,18 @@ TEST(MidiCommInstance, IsSharedUntilTheLastReferenceGoes)
     auto second = LMidiCommInterface::GetInstance();
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_TRUE(first->ToString() == "LWinmmMidiComm");
-    RCPtr<LNotificationCenter> center(LNotificationCenter::Create(WString("midi-instance-test")));
-    RCPtr<LMidiCommInterface>(first)->SetDataNotificationCenter(center);
+    RCPtr<LNotificationCenter> center(ConstCastRCPtr(LNotificationCenter::Create(WString("midi-instance-test"))));
+    RCPtr<LMidiCommInterface>(ConstCastRCPtr(first))->SetDataNotificationCenter(center);
     RCPtr<LNotificationClient> client(new LNotificationClient());
     auto calls = std::make_shared<std::atomic<int>>(0);
-    RCPtr<LMidiCommInterface>(first)->SetClientFilter(client.Get(),
+    RCPtr<LMidiCommInterface>(ConstCastRCPtr(first))->SetClientFilter(client.Get(),
                                                       ConstRCPtr<LIMidiFilter>(new FixedFilter(true, calls)));
     const LMidiCommInterface* old = first.Get();
     first.Reset();
     second.Reset();
     auto fresh = LMidiCommInterface::GetInstance();
     ASSERT_TRUE(fresh);
-    RCPtr<LMidiCommInterface> freshRCPtr(fresh);
+    RCPtr<LMidiCommInterface> freshRCPtr(ConstCastRCPtr(fresh));
     EXPECT_FALSE(freshRCPtr->GetDataNotificationCenter());
     EXPECT_FALSE(freshRCPtr->GetClientFilter(client.Get()));
     (void)old;

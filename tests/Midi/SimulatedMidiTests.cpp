@@ -69,7 +69,7 @@ protected:
         Platform::SetDeviceBackend(nullptr);
     }
 
-    RCPtr<LMidiCommInterface> Comm() const { return RCPtr<LMidiCommInterface>(comm); }
+    RCPtr<LMidiCommInterface> Comm() const { return RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm)); }
 
     std::shared_ptr<DeviceSimulator::SimulatedDevice> device;
     ConstRCPtr<LMidiCommInterface> comm;
@@ -136,10 +136,10 @@ TEST(SystemMidi, ListsTheSystemDevicesAndOpensNoUnknownName)
     auto comm = LMidiCommInterface::GetInstance();
     StringArrayT<WChar, char> names;
     Array<std::int32_t> second;
-    EXPECT_EQ(RCPtr<LMidiCommInterface>(comm)->GetInputPortNames(names, second), S_OK);
+    EXPECT_EQ(RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm))->GetInputPortNames(names, second), S_OK);
     EXPECT_EQ(names.GetCount(), Platform::ListMidiInputDevices().size());
     ConstRCPtr<LRefCountedObject> port;
-    EXPECT_EQ(RCPtr<LMidiCommInterface>(comm)->OpenOutputPort(WString("No Such Port 7f3a"), port, true), E_FAIL);
+    EXPECT_EQ(RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm))->OpenOutputPort(WString("No Such Port 7f3a"), port, true), E_FAIL);
     EXPECT_FALSE(port);
     EXPECT_TRUE(Testing::ReleaseMidiComm(comm));
     Platform::SetDeviceBackend(nullptr);

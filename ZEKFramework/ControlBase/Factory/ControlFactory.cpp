@@ -26,8 +26,6 @@ namespace ZEK {
 
 namespace {
 
-constexpr const char* kSourcePath = "ZEKFramework/ControlBase/Factory/ControlFactory.cpp";
-
 // Sub-controls nested deeper than this are not given string tables: the
 // descriptors of a loaded description never nest that far, and a skin that
 // names itself must not recurse without end.
@@ -58,7 +56,7 @@ XmlDocumentLocations GetXmlDocumentLocations(const WString& path)
 // A new copy of table with the locales the factory hands to the XML path's tables.
 ConstRCPtr<LStringTable> CopyStringTable(const ConstRCPtr<LStringTable>& table, std::uint32_t locale)
 {
-    RCPtr<LStringTable> copy(LStringTable::Create(table->GetEntries()));
+    RCPtr<LStringTable> copy(ConstCastRCPtr(LStringTable::Create(table->GetEntries())));
     copy->SetCurrentLocale(locale);
     copy->SetSecondaryLocale(LStringTable::kEnglish);
     return copy;
@@ -105,9 +103,9 @@ ZEKRESULT LControlFactory::LoadApplication(const WString& path, std::uint32_t lo
     ZEKRESULT result = mJsonStorage->LoadApplication(mApplicationRCPtr, JsonNames::DescriptionName());
     if (SUCCEEDED(result)) {
         StringTableMap tables;
-        RCPtr<LApplicationDescriptor>(mApplicationRCPtr)->CollectDescriptors(tables, true);
+        RCPtr<LApplicationDescriptor>(ConstCastRCPtr(mApplicationRCPtr))->CollectDescriptors(tables, true);
         // A locale the description has no texts for falls back to English.
-        RCPtr<LApplicationDescriptor>(mApplicationRCPtr)->SetLocale(locale, LStringTable::kEnglish);
+        RCPtr<LApplicationDescriptor>(ConstCastRCPtr(mApplicationRCPtr))->SetLocale(locale, LStringTable::kEnglish);
         mCurrentLocale = mApplicationRCPtr->GetCurrentLocale();
         mStorageKind = kStorageJson;
     } else {
@@ -173,7 +171,7 @@ void LControlFactory::AssignXmlStringTables(const ConstRCPtr<LControlDescriptor>
         if (!control)
             continue;
         if (const auto found = tables.find({owner, control->GetName()}); found != tables.end() && found->second)
-            RCPtr<LControlDescriptor>(control)->SetStringTable(CopyStringTable(found->second, mCurrentLocale));
+            RCPtr<LControlDescriptor>(ConstCastRCPtr(control))->SetStringTable(CopyStringTable(found->second, mCurrentLocale));
         AssignXmlStringTables(control, tables, depth + 1);
     }
 }
@@ -262,7 +260,7 @@ ZEKRESULT LControlFactory::ApplyRootSkin(const ConstRCPtr<LControl>& control) co
     const ConstRCPtr<LControlDescriptor>& descriptor = FindControlDescriptor(control->GetName());
     if (!descriptor)
         return E_FAIL;
-    return RCPtr<LControl>(control)->CreateFromDescriptor(descriptor);
+    return RCPtr<LControl>(ConstCastRCPtr(control))->CreateFromDescriptor(descriptor);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,8 +277,7 @@ ZEKRESULT LControlFactory::GetControlCreateFunction(const WString& className,
 {
     const auto found = mClasses.find(className);
     if (found == mClasses.end())
-        ThrowRuntimeError(
-            ExceptionText("Runtime Error", {}, "ZEK::LControlFactory::GetControlCreateFunction", kSourcePath, 54));
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControlFactory::GetControlCreateFunction"));
     createFunction = found->second;
     return S_OK;
 }
@@ -290,7 +287,7 @@ ControlCreateFunction LControlFactory::ResolveCreateFunction(const ConstRCPtr<LC
     ControlCreateFunction createFunction = descriptor->GetCreateFunction();
     if (!createFunction) {
         GetControlCreateFunction(descriptor->GetClassName(), createFunction);
-        RCPtr<LControlDescriptor>(descriptor)->SetCreateFunction(createFunction);
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(descriptor))->SetCreateFunction(createFunction);
     }
     return createFunction;
 }
@@ -317,7 +314,7 @@ ConstRCPtr<LControl> LControlFactory::CreateRootControl(const ConstRCPtr<LContro
         return control;
     createFunction(control, NullRCPtr<LControl>, descriptor, rootWindow);
     if (control)
-        RCPtr<LControl>(control)->SetRootWindow(rootWindow);
+        RCPtr<LControl>(ConstCastRCPtr(control))->SetRootWindow(rootWindow);
     return control;
 }
 
@@ -329,7 +326,7 @@ ConstRCPtr<LControl> LControlFactory::CreateControlByName(const WString& name,
     if (!descriptor)
         return ConstRCPtr<LControl>();
     if (descriptor->GetLayout())
-        RCPtr<LLayoutDescriptor>(descriptor->GetLayout())->visible = true;
+        RCPtr<LLayoutDescriptor>(ConstCastRCPtr(descriptor->GetLayout()))->visible = true;
     return CreateRootControl(descriptor, rootWindow);
 }
 
@@ -341,7 +338,7 @@ ConstRCPtr<LControlDescriptor> LControlFactory::CreateChildDescriptor(
         return ConstRCPtr<LControlDescriptor>();
     const ConstRCPtr<LControlDescriptor> child = descriptor->Duplicate(childName);
     if (child)
-        RCPtr<LControlDescriptor>(child)->SetLayoutDescriptor(layout);
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(child))->SetLayoutDescriptor(layout);
     return child;
 }
 

@@ -327,18 +327,4 @@ std::string ColorToText(const ColorT<float>& color)
     return text;
 }
 
-std::string ToUtf8(const WString& text)
-{
-    const AString narrow = text.ToNarrow();
-    return std::string(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength()));
-}
-
-WString FromUtf8(const std::string& text)
-{
-    WString wide;
-    const std::size_t limit = static_cast<std::size_t>(WString::kUnlimited);
-    wide.AssignNarrow(text.data(), static_cast<int>(text.size() < limit ? text.size() : limit));
-    return wide;
-}
-
 } // namespace ZEK

@@ -69,11 +69,6 @@ ColorT<float> ColorFromText(const std::string& text);
 // "#RRGGBBAA" in upper-case digits, from the colour's packed form.
 std::string ColorToText(const ColorT<float>& color);
 
-// UTF-8 of a wide text, for writing.
-std::string ToUtf8(const WString& text);
-// Wide text of a UTF-8 text (at most 0x7ffffffe characters).
-WString FromUtf8(const std::string& text);
-
 // Where a look places its label text, as stored in a look's "text".
 struct LookTextRecord {
     float xAlignment = 0.0f;

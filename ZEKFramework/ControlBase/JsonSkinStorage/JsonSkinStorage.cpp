@@ -254,7 +254,7 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
 
     const ControlSkinKey key(className, skinName, suffixes);
     if (const auto found = externals.controls.find(key); found != externals.controls.end()) {
-        RCPtr<LSkinDescriptor> copy(found->second->Duplicate(WString(), false));
+        RCPtr<LSkinDescriptor> copy(ConstCastRCPtr(found->second->Duplicate(WString(), false)));
         copy->SetStoredExternally(found->second->IsStoredExternally());
         skin = copy;
         return S_OK;
@@ -268,7 +268,7 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
         const ReadingGuard guard(externals.loading, key, externals.depth);
         const json document = ParseDocument(ReadWholeFile(path));
         JsonSkinStorage reader(folder, document, externals);
-        RCPtr<LSkinDescriptor> result(reader.ReadExternalControl(className, skinName));
+        RCPtr<LSkinDescriptor> result(ConstCastRCPtr(reader.ReadExternalControl(className, skinName)));
         result->SetStoredExternally(true);
         externals.controls.emplace(key, result);
         skin = result;
@@ -569,7 +569,7 @@ ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
         const auto found = mDictionaries.looks.find(ReadString(element));
         if (found == mDictionaries.looks.end())
             JsonTypeError("look not found");
-        list->Add(RCPtr<LLookDescriptor>(found->second));
+        list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second)));
     }
     return list;
 }
@@ -600,10 +600,10 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
         ConstRCPtr<LAppSkin> frameworkSkin;
         if (SUCCEEDED(LoadAppSkinFile(frameworkSkin, mFolder,
                                       JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())))
-            skins.Add(RCPtr<LAppSkin>(frameworkSkin));
+            skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(frameworkSkin)));
     }
 
-    RCPtr<LApplicationDescriptor> descriptor(LApplicationDescriptor::Create(name, skins));
+    RCPtr<LApplicationDescriptor> descriptor(ConstCastRCPtr(LApplicationDescriptor::Create(name, skins)));
     if (locales.GetCount() == 0)
         locales.Add(LStringTable::kEnglish);
     descriptor->SetLocales(locales);
@@ -617,7 +617,7 @@ void JsonSkinStorage::ReadAppSkins(const json& skins, RCPtrArray<LAppSkin, 1, 0>
         // A skin whose application-skin file cannot be loaded is left out:
         // the model expects every entry of the list to be a skin.
         if (const ConstRCPtr<LAppSkin> skin = ReadAppSkin(element))
-            out.Add(RCPtr<LAppSkin>(skin));
+            out.Add(RCPtr<LAppSkin>(ConstCastRCPtr(skin)));
     }
 }
 
@@ -744,7 +744,7 @@ void JsonSkinStorage::ReadSubControls(const json& subControls, const WString& pa
 {
     RequireArray(subControls);
     for (const json& element : subControls)
-        out.Add(RCPtr<LControlDescriptor>(ReadSubControl(element, parentClass, parentSkin)));
+        out.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(ReadSubControl(element, parentClass, parentSkin))));
 }
 
 ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subControl, const WString& parentClass,
@@ -771,7 +771,7 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
     // copy keeps saying where the skin is stored, so that a save writes the
     // control back as external.
     if (descriptor->GetSkin() && descriptor->GetSkin() != skin) {
-        RCPtr<LSkinDescriptor> worn(descriptor->GetSkin());
+        RCPtr<LSkinDescriptor> worn(ConstCastRCPtr(descriptor->GetSkin()));
         worn->SetStoredExternally(skin->IsStoredExternally());
         worn->SetSuffixes(skin->GetSuffixes());
     }

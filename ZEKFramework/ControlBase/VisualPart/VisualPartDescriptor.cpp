@@ -135,8 +135,8 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetForBitmap(const Cons
         image.y = region.y;
         image.width = region.width;
         image.height = region.height;
-        const RCPtr<LVisualPartDescriptor> part(
-            GetGeneratedForImage(image, resizeType, bitmap->GetColorizer(), alphaModifier, mask));
+        const RCPtr<LVisualPartDescriptor> part(ConstCastRCPtr(
+            GetGeneratedForImage(image, resizeType, bitmap->GetColorizer(), alphaModifier, mask)));
         // The bitmap of an image part is only a cache of its image: it takes
         // no part in values or order, so setting it on a shared part is safe.
         if (part)

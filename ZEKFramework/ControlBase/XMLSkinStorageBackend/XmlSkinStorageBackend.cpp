@@ -97,10 +97,9 @@ bool ReadColor(const Attributes& attributes, const char16_t* name, ColorT<float>
 }
 
 // Refuses the document from inside the walk; the parser glue turns this into E_FAIL.
-[[noreturn]] void Refuse(const char* detail, int line)
+[[noreturn]] void Refuse(const char* detail, std::source_location where = std::source_location::current())
 {
-    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, "ZEK::XmlSkinStorageBackend::XMLStartElement",
-                                    __FILE__, line));
+    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, "ZEK::XmlSkinStorageBackend::XMLStartElement", where));
 }
 
 // Sub-controls by layout order, then by control name (ordinal).
@@ -218,7 +217,7 @@ struct XmlSkinStorageBackend::Walk {
 void XmlSkinStorageBackend::Walk::StartElement(const WString& name, const Attributes& attributes)
 {
     if (++depth > kMaxNesting)
-        Refuse("Document nests too deeply", __LINE__);
+        Refuse("Document nests too deeply");
     if (ignoredDepth > 0) {
         ++ignoredDepth;
         return;
@@ -506,7 +505,7 @@ ZEKRESULT XmlSkinStorageBackend::Walk::RegisterPendingLook()
     if (!pending)
         return E_FAIL;
     // Registered only now, so that the registry orders it by its final values.
-    LLookDescriptorBase::Register(RCPtr<LLookDescriptorBase>(pending->GetBase()));
+    LLookDescriptorBase::Register(RCPtr<LLookDescriptorBase>(ConstCastRCPtr(pending->GetBase())));
     pending = nullptr;
     return S_OK;
 }
@@ -515,7 +514,7 @@ RCPtr<LLookDescriptorBase> XmlSkinStorageBackend::Walk::PendingBase() const
 {
     if (!currentLook || currentLook != XmlPendingLook())
         return nullptr;
-    return RCPtr<LLookDescriptorBase>(currentLook->GetBase());
+    return RCPtr<LLookDescriptorBase>(ConstCastRCPtr(currentLook->GetBase()));
 }
 
 void XmlSkinStorageBackend::Walk::StartClientPart(const Attributes& attributes)
@@ -561,7 +560,7 @@ void XmlSkinStorageBackend::Walk::StartNonClientPart(const Attributes& attribute
         placement.height = size;
     const ConstRCPtr<LDockedPart> docked = LDockedPart::GetOrCreate(found->second, placement);
     if (docked)
-        dockedParts.Add(RCPtr<LDockedPart>(docked));
+        dockedParts.Add(RCPtr<LDockedPart>(ConstCastRCPtr(docked)));
 }
 
 void XmlSkinStorageBackend::Walk::EndNonClientParts()
@@ -605,7 +604,7 @@ void XmlSkinStorageBackend::Walk::StartLookList(const Attributes& attributes)
     if (!ReadText(attributes, u"Name", name) || !ReadInteger(attributes, u"NumLooks", count))
         return;
     const RCPtr<LSkinDescriptor> skin =
-        currentControl ? RCPtr<LSkinDescriptor>(currentControl->GetSkin()) : RCPtr<LSkinDescriptor>();
+        currentControl ? RCPtr<LSkinDescriptor>(ConstCastRCPtr(currentControl->GetSkin())) : RCPtr<LSkinDescriptor>();
     const auto found = model.lookLists.find(name);
     if (found != model.lookLists.end()) {
         if (skin)
@@ -633,13 +632,13 @@ void XmlSkinStorageBackend::Walk::StartLookListEntry(const Attributes& attribute
         return;
     const auto found = model.looks.find(name);
     if (found != model.looks.end())
-        currentLookList->GetData()[index] = RCPtr<LLookDescriptor>(found->second);
+        currentLookList->GetData()[index] = RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second));
 }
 
 void XmlSkinStorageBackend::Walk::ChangeFont(LControlDescriptor& control,
                                              const std::function<void(LFontDescriptor&)>& change)
 {
-    const RCPtr<LFontDescriptor> font(control.GetFont()->Clone());
+    const RCPtr<LFontDescriptor> font(ConstCastRCPtr(control.GetFont()->Clone()));
     change(*font);
     control.SetFont(font);
 }
@@ -655,7 +654,7 @@ RCPtr<LControlDescriptor> XmlSkinStorageBackend::Walk::CreateControlDescriptor(c
         if (parent->GetSkin())
             ownerSkin = parent->GetSkin()->GetSkinName();
     }
-    return RCPtr<LControlDescriptor>(LControlDescriptor::Create(className, name, ownerClass, ownerSkin));
+    return RCPtr<LControlDescriptor>(ConstCastRCPtr(LControlDescriptor::Create(className, name, ownerClass, ownerSkin)));
 }
 
 void XmlSkinStorageBackend::Walk::StartSkin(const Attributes& attributes)
@@ -664,7 +663,7 @@ void XmlSkinStorageBackend::Walk::StartSkin(const Attributes& attributes)
     if (!ReadText(attributes, u"Name", skinName))
         return;
     const WString className = currentControl ? currentControl->GetClassName() : WString();
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(skinName, className, nullptr));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(skinName, className, nullptr)));
     if (!currentControl) {
         currentControl = CreateControlDescriptor(WString(), WString(), nullptr);
         currentRoot = currentControl;
@@ -700,7 +699,7 @@ void XmlSkinStorageBackend::Walk::StartSubControl(const Attributes& attributes)
     WString className;
     WString name;
     if (!ReadText(attributes, u"Class", className) || !ReadText(attributes, u"Name", name))
-        Refuse("Bad Subcontrol Element", __LINE__);
+        Refuse("Bad Subcontrol Element");
     if (!currentControl) {
         // Outside any skin there is no control to belong to: the element and
         // everything inside it are skipped.
@@ -828,7 +827,7 @@ void XmlSkinStorageBackend::Walk::ReadTextAndFont(const Attributes& attributes, 
 void XmlSkinStorageBackend::Walk::EndSubControl()
 {
     if (currentControl) {
-        const RCPtr<LSkinDescriptor::SubControlList> children(currentControl->GetSubControls());
+        const RCPtr<LSkinDescriptor::SubControlList> children(ConstCastRCPtr(currentControl->GetSubControls()));
         if (children && children->GetCount() >= 2)
             ArrayUtils::Sort(*children, children->GetCount(), SubControlLess);
     }
@@ -1004,7 +1003,7 @@ void XmlSkinStorageBackend::Commit(Walk& walk)
         const auto held = walk.model.stringTables.find(key);
         if (held != walk.model.stringTables.end() && held->second) {
             // The same table object keeps its identity and gains the new texts.
-            const RCPtr<LStringTable> table(held->second);
+            const RCPtr<LStringTable> table(ConstCastRCPtr(held->second));
             for (const auto& [id, entry] : entries)
                 table->SetEntry(id.GetString(), entry);
         } else {

@@ -25,14 +25,14 @@ BitmapCache& TheCache()
     return *cache;
 }
 
-[[noreturn]] void RaiseRuntimeError(const char* function, int line)
+[[noreturn]] void RaiseRuntimeError(const char* function, std::source_location where = std::source_location::current())
 {
-    ThrowRuntimeError(ExceptionText("Runtime Error", {}, function, __FILE__, line));
+    ThrowRuntimeError(ExceptionText("Runtime Error", {}, function, where));
 }
 
-[[noreturn]] void RaiseDomainError(const char* function, int line)
+[[noreturn]] void RaiseDomainError(const char* function, std::source_location where = std::source_location::current())
 {
-    ThrowDomainError(ExceptionText("Domain Error", {}, function, __FILE__, line).c_str());
+    ThrowDomainError(ExceptionText("Domain Error", {}, function, where).c_str());
 }
 
 // The cache key of a path. Resource names ignore case, so resource keys are
@@ -140,7 +140,7 @@ LBitmapData::LBitmapData(const ConstRCPtr<LBitmap>& bitmap, std::int32_t lockMod
     : mBitmap(bitmap)
 {
     if (buffer)
-        RaiseDomainError("ZEK::LBitmapData::LBitmapData", __LINE__);
+        RaiseDomainError("ZEK::LBitmapData::LBitmapData");
     Gdi::Bitmap* image = mBitmap ? mBitmap->GetGdiplusBitmap() : nullptr;
     if (!image)
         return;
@@ -335,7 +335,7 @@ ConstRCPtr<LBitmap> LBitmap::GetWriteable() const
     const std::int32_t width = mRegion.width;
     const std::int32_t height = mRegion.height;
     if (!image || width <= 0 || height <= 0)
-        RaiseRuntimeError("ZEK::LBitmap::GetWriteable", __LINE__);
+        RaiseRuntimeError("ZEK::LBitmap::GetWriteable");
 
     // Only the part of the region inside the image is read; the rest of the
     // copy stays transparent.
@@ -343,7 +343,7 @@ ConstRCPtr<LBitmap> LBitmap::GetWriteable() const
     Gdi::Rect area;
     const bool inside = ClipToImage(mRegion, image->GetWidth(), image->GetHeight(), area);
     if (inside && !lock.Lock(area, Gdi::ImageLockModeRead))
-        RaiseRuntimeError("ZEK::LBitmap::GetWriteable", __LINE__);
+        RaiseRuntimeError("ZEK::LBitmap::GetWriteable");
 
     const RCPtr<LBitmap> copy = CreateWithOwnPixels(width, height);
     if (inside) {
@@ -360,7 +360,7 @@ ConstRCPtr<LBitmap> LBitmap::GetWriteable() const
 ConstRCPtr<LBitmap> LBitmap::CreateFilledBitmap(std::int32_t width, std::int32_t height, const ColorT<float>& color)
 {
     if (width <= 0 || height <= 0)
-        RaiseRuntimeError("ZEK::LBitmap::CreateFilledBitmap", __LINE__);
+        RaiseRuntimeError("ZEK::LBitmap::CreateFilledBitmap");
     const RCPtr<LBitmap> bitmap = CreateWithOwnPixels(width, height);
     const Pixel32 value = color.ToARGB();
     for (std::int32_t y = 0; y < height; ++y)
@@ -375,7 +375,7 @@ ConstRCPtr<LBitmap> LBitmap::CreateGradientFilledBitmap(std::int32_t width, std:
                                                         const PointT<std::int32_t>& endPoint, bool radial)
 {
     if (radial)
-        RaiseDomainError("ZEK::LBitmap::CreateGradientFilledBitmap", __LINE__);
+        RaiseDomainError("ZEK::LBitmap::CreateGradientFilledBitmap");
     const ConstRCPtr<LColorizer> start =
         LColorizer::GetGenerated(startColor, LColorizer::kSolid, ColorT<float>(), 0.0f, 0.0f, 0.0f, 0.0f);
     const ConstRCPtr<LBitmap> bitmap = ApplyColorizer(start, 1.0f, width, height, nullptr, nullptr);
@@ -394,12 +394,12 @@ ConstRCPtr<LBitmap> LBitmap::CreateColorizedBitmap(const ConstRCPtr<LColorizer>&
                                                    std::int32_t width, std::int32_t height)
 {
     if (width <= 0 || height <= 0 || !colorizer)
-        RaiseRuntimeError("ZEK::LBitmap::CreateColorizedBitmap", __LINE__);
+        RaiseRuntimeError("ZEK::LBitmap::CreateColorizedBitmap");
     const ColorT<float>& color = colorizer->color;
     const ColorT<float> startColor(color.r, color.g, color.b, color.a * alphaModifier);
     RCPtr<LBitmap> bitmap;
     if (IsSolid(*colorizer)) {
-        bitmap = RCPtr<LBitmap>(CreateFilledBitmap(width, height, startColor));
+        bitmap = RCPtr<LBitmap>(ConstCastRCPtr(CreateFilledBitmap(width, height, startColor)));
     } else {
         const ColorT<float>& end = colorizer->gradientEndColor;
         const ColorT<float> endColor(end.r, end.g, end.b, end.a * alphaModifier);
@@ -409,8 +409,8 @@ ConstRCPtr<LBitmap> LBitmap::CreateColorizedBitmap(const ConstRCPtr<LColorizer>&
                                               TruncateToInt32(h * colorizer->gradientStartY));
         const PointT<std::int32_t> endPoint(TruncateToInt32(w * colorizer->gradientEndX),
                                             TruncateToInt32(h * colorizer->gradientEndY));
-        bitmap = RCPtr<LBitmap>(CreateGradientFilledBitmap(width, height, startColor, endColor, startPoint, endPoint,
-                                                           colorizer->type == LColorizer::kRadialGradient));
+        bitmap = RCPtr<LBitmap>(ConstCastRCPtr(CreateGradientFilledBitmap(width, height, startColor, endColor, startPoint, endPoint,
+                                                           colorizer->type == LColorizer::kRadialGradient)));
     }
     bitmap->SetColorizer(colorizer);
     return bitmap;
@@ -421,12 +421,12 @@ ConstRCPtr<LBitmap> LBitmap::ApplyColorizer(const ConstRCPtr<LColorizer>& colori
                                             const ConstRCPtr<LBitmap>& bitmap, const ConstRCPtr<LBitmap>& mask)
 {
     if (bitmap && mask)
-        RaiseDomainError("ZEK::LBitmap::ApplyColorizer", __LINE__);
+        RaiseDomainError("ZEK::LBitmap::ApplyColorizer");
     if (!bitmap && !mask)
         return CreateColorizedBitmap(colorizer, alphaModifier, width, height);
-    const RCPtr<LBitmap> target((bitmap ? bitmap : mask)->GetWriteable());
+    const RCPtr<LBitmap> target(ConstCastRCPtr((bitmap ? bitmap : mask)->GetWriteable()));
     if (!colorizer)
-        RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer", __LINE__);
+        RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer");
     target->SetColorizer(colorizer);
     const std::int32_t targetWidth = target->mRegion.width;
     const std::int32_t targetHeight = target->mRegion.height;
@@ -440,7 +440,7 @@ ConstRCPtr<LBitmap> LBitmap::ApplyColorizer(const ConstRCPtr<LColorizer>& colori
         const float add[3] = {m * color.b, m * color.g, m * color.r}; // byte order in memory
         ImageLock lock(target->mImage.get());
         if (!lock.Lock({0, 0, targetWidth, targetHeight}, Gdi::ImageLockModeRead))
-            RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer", __LINE__);
+            RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer");
         for (std::uint32_t y = 0; y < lock.data.Height; ++y) {
             std::uint8_t* pixel = lock.Row(y);
             for (std::uint32_t x = 0; x < lock.data.Width; ++x, pixel += 4) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <source_location>
 
 namespace ZEK {
 
@@ -80,9 +81,9 @@ public:
     std::uint32_t GetSize() const { return mBuffer->GetSize(); }
 
 private:
-    [[noreturn]] static void ThrowAllocationFailure()
+    [[noreturn]] static void ThrowAllocationFailure(std::source_location where = std::source_location::current())
     {
-        ThrowBadAlloc("Bad Alloc : ZEK::LPixelBuffer : ZEKFramework/Utilities/Graphics/PixelBuffer.h");
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::LPixelBuffer", where).c_str());
     }
 
     std::int32_t mWidth = 0;

@@ -21,9 +21,7 @@ public:
         if (count <= 1)
             return;
         if (array.GetCount() < count)
-            ThrowOutOfRange(ExceptionText("Out of Range", {}, "ZEK::ArrayUtils::Sort",
-                                          "ZEKFramework/Utilities/Storage/ArrayUtils.h", 265)
-                                .c_str());
+            ThrowOutOfRange(ExceptionText("Out of Range", {}, "ZEK::ArrayUtils::Sort").c_str());
         auto* data = array.GetData();
         std::sort(data, data + count, less);
     }
@@ -35,11 +33,9 @@ public:
     static void SortIndecies(const A& items, std::uint32_t count, I& indices, Less less)
     {
         if (items.GetCount() < count)
-            ThrowOutOfRange(ExceptionText("Out of Range", {}, "ZEK::ArrayUtils::SortIndecies",
-                                          "ZEKFramework/Utilities/Storage/ArrayUtils.h", 278)
-                                .c_str());
+            ThrowOutOfRange(ExceptionText("Out of Range", {}, "ZEK::ArrayUtils::SortIndecies").c_str());
         if (indices.SetCount(count) != static_cast<ZEKRESULT>(count))
-            ThrowBadAlloc("Bad Alloc");
+            ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::ArrayUtils::SortIndecies").c_str());
         auto* order = indices.GetData();
         using Index = std::remove_reference_t<decltype(*order)>;
         for (std::uint32_t i = 0; i < count; ++i)

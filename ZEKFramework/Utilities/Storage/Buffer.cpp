@@ -3,9 +3,9 @@
 namespace ZEK {
 
 namespace Detail {
-void ThrowBufferAllocationFailure()
+void ThrowBufferAllocationFailure(std::source_location where)
 {
-    ThrowBadAlloc("Bad Alloc : ZEK::BufferT : ZEKFramework/Utilities/Storage/Buffer.h");
+    ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::BufferT", where).c_str());
 }
 } // namespace Detail
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <source_location>
 
 namespace ZEK {
 
@@ -30,7 +31,8 @@ protected:
 using AllocatorFunction = IAllocator* (*)();
 
 namespace Detail {
-[[noreturn]] void ThrowBufferAllocationFailure();
+// Throws the allocation failure of a buffer operation at where.
+[[noreturn]] void ThrowBufferAllocationFailure(std::source_location where = std::source_location::current());
 }
 
 template <std::uint32_t G, std::uint32_t S, std::uint32_t Align, class TPtr, AllocatorFunction Allocator = &GetSystemAllocator>

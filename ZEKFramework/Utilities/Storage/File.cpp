@@ -12,14 +12,11 @@ namespace ZEK {
 
 namespace {
 
-[[noreturn]] void ThrowFileError(const char* detail, const char* function, int line)
+[[noreturn]] void ThrowFileError(const char* detail, const char* function,
+                                 std::source_location where = std::source_location::current())
 {
-    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, function, __FILE__, line));
+    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, function, where));
 }
-
-std::string ToUtf8(const WString& text) { return std::string(text.ToNarrow().GetString()); }
-
-WString FromUtf8(const std::string& text) { return WString(text.c_str()); }
 
 // The index of the last "/", or -1.
 int LastSeparator(const WString& path) { return path.ReverseFind('/'); }
@@ -62,7 +59,7 @@ ZEKRESULT File::Open(const WString& pathOrFolder, const WString& name, std::uint
         mPath = JoinPath(pathOrFolder, name);
     } else {
         if (pathOrFolder.IsEmpty())
-            ThrowFileError("invalid pathname", "ZEK::File::Open", 318);
+            ThrowFileError("invalid pathname", "ZEK::File::Open");
         mName.Empty();
         mPath = pathOrFolder;
     }
@@ -94,30 +91,30 @@ ZEKRESULT File::Close()
 std::int32_t File::Read(void* buffer, std::int32_t size, std::int32_t offset)
 {
     if (!IsOpen())
-        ThrowFileError("read", "ZEK::File::Read", 500);
+        ThrowFileError("read", "ZEK::File::Read");
     if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset)
-        ThrowFileError("lseek", "ZEK::File::Read", 472);
+        ThrowFileError("lseek", "ZEK::File::Read");
     if (size < 0)
-        ThrowFileError("read", "ZEK::File::Read", 500);
+        ThrowFileError("read", "ZEK::File::Read");
     const std::int64_t read = Platform::ReadFile(Descriptor(), buffer, static_cast<std::size_t>(size));
     if (read < 0)
-        ThrowFileError("read", "ZEK::File::Read", 500);
+        ThrowFileError("read", "ZEK::File::Read");
     return static_cast<std::int32_t>(read);
 }
 
 std::int32_t File::Write(const void* data, std::int32_t size, std::int32_t offset)
 {
     if (!(mFlags & FlagWrite))
-        ThrowFileError("file is read only", "ZEK::File::Write", 579);
+        ThrowFileError("file is read only", "ZEK::File::Write");
     if (!IsOpen())
-        ThrowFileError("write", "ZEK::File::Write", 627);
+        ThrowFileError("write", "ZEK::File::Write");
     if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset)
-        ThrowFileError("lseek", "ZEK::File::Write", 588);
+        ThrowFileError("lseek", "ZEK::File::Write");
     if (size < 0)
-        ThrowFileError("write", "ZEK::File::Write", 627);
+        ThrowFileError("write", "ZEK::File::Write");
     const std::int64_t written = Platform::WriteFile(Descriptor(), data, static_cast<std::size_t>(size));
     if (written < 0)
-        ThrowFileError("write", "ZEK::File::Write", 627);
+        ThrowFileError("write", "ZEK::File::Write");
     return static_cast<std::int32_t>(written);
 }
 
@@ -139,16 +136,16 @@ std::int32_t File::GetLength()
     const std::int64_t length = Platform::GetFileLength(Descriptor());
     // A length of 2 GiB or more cannot be reported either.
     if (length < 0 || length > INT32_MAX)
-        ThrowFileError("fstat", "ZEK::File::GetLength", 126);
+        ThrowFileError("fstat", "ZEK::File::GetLength");
     return static_cast<std::int32_t>(length);
 }
 
 ZEKRESULT File::Trunc(std::int32_t length)
 {
     if (!(mFlags & FlagWrite))
-        ThrowFileError("file is read only", "ZEK::File::Trunc", 156);
+        ThrowFileError("file is read only", "ZEK::File::Trunc");
     if (!IsOpen() || !Platform::TruncateFile(Descriptor(), length))
-        ThrowFileError("ftruncate", "ZEK::File::Trunc", 281);
+        ThrowFileError("ftruncate", "ZEK::File::Trunc");
     return S_OK;
 }
 

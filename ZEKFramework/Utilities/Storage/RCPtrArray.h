@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <source_location>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -31,11 +32,9 @@ template <class T>
 inline const ConstRCPtr<T> NullRCPtr{};
 
 namespace Detail {
-// "class ZEK::LControl" for a class, the plain name otherwise.
-std::string PointeeTypeName(const std::type_info& type, bool isClass);
-// Throws "Out of Range : <array>::RemoveItem : <path> : Line <line>".
-[[noreturn]] void ThrowPointerArrayIndex(const char* arrayName, const std::type_info& type, bool isClass,
-                                         std::uint32_t growth, std::uint32_t slack, int line);
+// Throws "Out of Range : <array>::RemoveItem : <path> : Line <line>" for where.
+[[noreturn]] void ThrowPointerArrayIndex(const char* arrayName, const std::type_info& type, std::uint32_t growth,
+                                         std::uint32_t slack, std::source_location where);
 } // namespace Detail
 
 template <class T, std::uint32_t G = 1, std::uint32_t S = 0>
@@ -119,7 +118,7 @@ public:
     // new count. An index at or past the count throws "Out of Range".
     ZEKRESULT RemoveItem(std::uint32_t index, Element& out) override
     {
-        return TakeSlot(index, out, "ZEK::ConstRCPtrArray", 217);
+        return TakeSlot(index, out, "ZEK::ConstRCPtrArray");
     }
 
     // Removes n elements from index, releasing them first to last. A bad
@@ -157,15 +156,15 @@ protected:
     }
     Element* Slots() const { return SlotsAs<Element>(); }
 
-    ZEKRESULT TakeSlot(std::uint32_t index, Element& out, const char* arrayName, int line)
+    ZEKRESULT TakeSlot(std::uint32_t index, Element& out, const char* arrayName)
     {
         if (index >= GetCount())
-            ThrowIndexError(arrayName, line);
+            ThrowIndexError(arrayName);
         out.Reset();
         // Releasing out may have run code that changed this array.
         const std::uint32_t count = GetCount();
         if (index >= count)
-            ThrowIndexError(arrayName, line);
+            ThrowIndexError(arrayName);
         Element* slots = Slots();
         std::swap(out, slots[index]); // the reference passes to out uncounted
         slots[index].~Element();
@@ -220,9 +219,10 @@ private:
             new (SlotAddress(data, first + i)) RCPtr<T>();
     }
 
-    [[noreturn]] static void ThrowIndexError(const char* arrayName, int line)
+    [[noreturn]] static void ThrowIndexError(const char* arrayName,
+                                             std::source_location where = std::source_location::current())
     {
-        Detail::ThrowPointerArrayIndex(arrayName, typeid(T), std::is_class_v<T>, G, S, line);
+        Detail::ThrowPointerArrayIndex(arrayName, typeid(T), G, S, where);
     }
 
     Storage mStorage;
@@ -299,7 +299,7 @@ public:
 
     ZEKRESULT RemoveItem(std::uint32_t index, Element& out) override
     {
-        return this->TakeSlot(index, out, "ZEK::RCPtrArray", 175);
+        return this->TakeSlot(index, out, "ZEK::RCPtrArray");
     }
 
     ZEKRESULT TakeLast(Element& out) override { return this->TakeLastSlot(out); }

@@ -173,13 +173,11 @@ private:
     // The slots seen as read-only pointers (both views share one block).
     ConstRCPtr<T>* Slots() { return static_cast<ConstRCPtrArray<T, Capacity, Capacity>&>(mSlots).GetData(); }
 
-    [[noreturn]] static void ThrowEmpty()
+    [[noreturn]] static void ThrowEmpty(std::source_location where = std::source_location::current())
     {
-        const std::string function = "ZEK::RCPtrQueue<" + Detail::PointeeTypeName(typeid(T), std::is_class_v<T>) +
-                                     "," + std::to_string(Capacity) + "," +
-                                     Detail::PointeeTypeName(typeid(Lock), std::is_class_v<Lock>) + ">::Dequeue";
-        ThrowRuntimeError(
-            ExceptionText("Runtime Error", {}, function, "ZEKFramework/Utilities/Storage/RCPtrQueue.h", 113));
+        const std::string function = "ZEK::RCPtrQueue<" + TypeName(typeid(T)) + "," + std::to_string(Capacity) + "," +
+                                     TypeName(typeid(Lock)) + ">::Dequeue";
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, function, where));
     }
 
     RCPtrArray<T, Capacity, Capacity> mSlots;

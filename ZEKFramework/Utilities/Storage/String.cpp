@@ -66,8 +66,6 @@ C MapUpper(C c)
         return SimpleToUpper(c);
 }
 
-constexpr const char* kStringFile = "ZEKFramework/Utilities/Storage/String.cpp";
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -171,8 +169,8 @@ StringT<C, O>::StringT() : mBuffer(GetEmptyString().mBuffer)
 template <class C, class O>
 StringT<C, O>::StringT(const StringT& other)
 {
-    if (other.mBuffer->IsShareable())
-        mBuffer = other.mBuffer;
+    if (!other.IsLockedBuffer())
+        mBuffer = other.GetBuffer();
     else
         AssignExact(other.GetString(), other.GetLength());
 }
@@ -229,7 +227,7 @@ StringT<C, O>::StringT(ConstRCPtr<LIBuffer> buffer)
         mBuffer->CreateResizedCopy(copy, textBytes + 1, 0);
         mBuffer = std::move(copy);
     } else {
-        mBuffer.RawPointer()->Resize(textBytes + 1);
+        ConstCastRawPointer(mBuffer)->Resize(textBytes + 1);
     }
     MutableData()[textBytes] = 0;
 }
@@ -265,10 +263,25 @@ StringT<C, O>& StringT<C, O>::operator=(const StringT& other)
 {
     if (this == &other)
         return *this;
-    if (mBuffer->IsShareable() && other.mBuffer->IsShareable())
-        mBuffer = other.mBuffer;
+    if (!IsLockedBuffer() && !other.IsLockedBuffer())
+        mBuffer = other.GetBuffer();
     else
         Assign(other.GetString(), kUnlimited);
+    return *this;
+}
+
+template <class C, class O>
+StringT<C, O>& StringT<C, O>::operator=(StringT&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (IsLockedBuffer()) {
+        // In place: the locked buffer is written, never reallocated.
+        Assign(other.GetString(), kUnlimited);
+        other.mBuffer.Reset();
+    } else {
+        mBuffer = std::move(other.mBuffer);
+    }
     return *this;
 }
 
@@ -317,7 +330,7 @@ void StringT<C, O>::SetCharAt(int index, C c)
     requires(!kWide)
 {
     if (index < 0 || index >= GetLength())
-        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt", kStringFile, 848));
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt"));
     if (GetString()[index] == c)
         return;
     const bool wasLocked = IsLockedBuffer();
@@ -343,11 +356,10 @@ C* StringT<C, O>::Lock(int n)
         mBuffer->CreateResizedCopy(copy, bytes, 0);
         if (!copy)
             ThrowRuntimeError(ExceptionText("Runtime Error", {},
-                                            kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock",
-                                            kStringFile, 807));
+                                            kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock"));
         mBuffer = std::move(copy);
     }
-    LIBuffer* raw = mBuffer.RawPointer();
+    LIBuffer* raw = ConstCastRawPointer(mBuffer);
     raw->SetUnshareable(true);
     raw->Resize(bytes);
     C* data = MutableData();
@@ -361,7 +373,7 @@ ZEKRESULT StringT<C, O>::Unlock()
     if (!mBuffer || mBuffer->IsShareable())
         return S_FALSE;
     const int len = LockedLength();
-    LIBuffer* raw = mBuffer.RawPointer();
+    LIBuffer* raw = ConstCastRawPointer(mBuffer);
     raw->SetUnshareable(false);
     if (len > 0) {
         raw->Resize(static_cast<std::uint32_t>(len + 1) * sizeof(C));
@@ -535,7 +547,7 @@ StringT<C, O>& StringT<C, O>::operator+=(const StringT& other)
     const int slen = other.GetLength();
     const std::uint32_t total = static_cast<std::uint32_t>(len) + static_cast<std::uint32_t>(slen) + 1;
     if (IsLockedBuffer()) {
-        mBuffer.RawPointer()->Resize(total * sizeof(C));
+        ConstCastRawPointer(mBuffer)->Resize(total * sizeof(C));
         C* data = MutableData();
         // other may be this very string, whose characters moved with the resize
         const C* src = (&other == this) ? data : other.GetString();

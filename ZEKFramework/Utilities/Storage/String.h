@@ -8,6 +8,10 @@
 // unshareable (copying it first when others hold it) so that its one holder may
 // write into it, and Unlock makes it exact and shareable again.
 //
+// A move hands the buffer over, lock and all, without touching a reference
+// count: a buffer never gains a second holder that way. The string moved from
+// holds no buffer and reads as the empty string until it is given new text.
+//
 // Case-insensitive comparison and ToUpper/ToLower of the wide form use the
 // framework's own simple one-to-one case mapping of UTF-16 code units (see
 // SimpleToLower); the narrow form maps ASCII letters only.
@@ -20,6 +24,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ZEK {
@@ -32,6 +37,42 @@ class StringArrayT;
 // Every other code unit maps to itself.
 char16_t SimpleToLower(char16_t c);
 char16_t SimpleToUpper(char16_t c);
+
+// The number of UTF-8 bytes of code point c (at most 0x10FFFF).
+constexpr int Utf8Length(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// The framework's one UTF-8 encoder: writes code point c (at most 0x10FFFF) at
+// out, which has room for Utf8Length(c) bytes, and returns that length. A
+// surrogate value is written as the 3-byte form of its own value, which is how
+// the lenient conversions write an unpaired surrogate.
+inline int EncodeUtf8(char32_t c, char* out)
+{
+    const int length = Utf8Length(c);
+    switch (length) {
+    case 1:
+        out[0] = static_cast<char>(c);
+        break;
+    case 2:
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        break;
+    case 3:
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        break;
+    default:
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        break;
+    }
+    return length;
+}
 
 template <class C, class O>
 class StringT {
@@ -54,6 +95,8 @@ public:
     StringT();
     // Shares a shareable source's buffer; copies a locked source's text.
     StringT(const StringT& other);
+    // Takes the other's buffer (locked or not); the other is left empty.
+    StringT(StringT&& other) noexcept : mBuffer(std::move(other.mBuffer)) {}
     // Assign(text, unlimited).
     StringT(const C* text);
     // Converts text of the other form (UTF-8 to UTF-16 or back), leniently.
@@ -66,7 +109,7 @@ public:
     explicit StringT(C c);
     // Wide: one byte taken as UTF-8 text of length 1 (bytes from 0x80 give the empty string).
     explicit StringT(char c)
-        requires kWide;
+        requires(kWide);
     // Narrow: the text of a wide string as UTF-8.
     explicit StringT(const OtherString& other)
         requires(!kWide);
@@ -76,12 +119,12 @@ public:
         requires(!kWide);
     // Wide: decimal text of value, zero-padded to width characters when width >= 0.
     explicit StringT(std::int32_t value, int width = -1)
-        requires kWide;
+        requires(kWide);
     explicit StringT(std::uint32_t value, int width = -1)
-        requires kWide;
+        requires(kWide);
     // Wide: "%Lf" text of value, or with the given number of decimals when precision >= 0.
     explicit StringT(double value, int precision = -1)
-        requires kWide;
+        requires(kWide);
     // Narrow: bytes as text; encoding 0 upper-case hex, 1 base64, any other the empty string.
     StringT(int encoding, const void* data, std::uint32_t size)
         requires(!kWide);
@@ -89,21 +132,25 @@ public:
 
     // Shares the other buffer when both are shareable, else copies the characters.
     StringT& operator=(const StringT& other);
+    // Takes the other's buffer, or, when this string is locked, its text in
+    // place (cut to the locked buffer); the other is left empty either way.
+    StringT& operator=(StringT&& other) noexcept;
     // Wide: AssignNarrow(text, unlimited); null or empty text empties the string.
     StringT& operator=(const char* text)
-        requires kWide;
+        requires(kWide);
     // Sets the text to at most max characters of text (in place when locked).
     void Assign(const C* text, int max = kUnlimited);
     // Shareable: shares the global empty buffer; locked: writes a zero at the first character.
     void Empty();
 
     // The characters, zero-terminated; valid until the string changes.
-    const C* GetString() const { return static_cast<const C*>(mBuffer->GetData()); }
+    const C* GetString() const { return static_cast<const C*>(Held().GetData()); }
     // The number of characters before the terminator.
     int GetLength() const
     {
-        if (mBuffer->IsShareable())
-            return static_cast<int>(mBuffer->GetSize() / sizeof(C)) - 1;
+        const LIBuffer& buffer = Held();
+        if (buffer.IsShareable())
+            return static_cast<int>(buffer.GetSize() / sizeof(C)) - 1;
         return LockedLength();
     }
     bool IsEmpty() const { return GetString()[0] == 0; }
@@ -112,8 +159,9 @@ public:
     // Narrow: replaces the character at index; throws for an index at or past the length.
     void SetCharAt(int index, C c)
         requires(!kWide);
-    // The buffer (for sharing tests and the buffer-level conversions).
-    const ConstRCPtr<LIBuffer>& GetBuffer() const { return mBuffer; }
+    // The buffer (for sharing tests and the buffer-level conversions); the
+    // global empty buffer for a string whose text was moved away.
+    const ConstRCPtr<LIBuffer>& GetBuffer() const { return mBuffer ? mBuffer : GetEmptyString().mBuffer; }
 
     // A writable address for n characters (0: length + 1); null when already locked.
     C* Lock(int n = 0);
@@ -125,7 +173,7 @@ public:
     bool operator==(const C* text) const { return IsEqual(text); }
     // Wide: the UTF-8 text is converted first.
     bool operator==(const char* text) const
-        requires kWide;
+        requires(kWide);
     bool IsEqual(const C* text) const;
     bool IsEqual(const StringT& other) const;
     // Ordinal order of code units as unsigned numbers; a proper prefix is smaller.
@@ -142,9 +190,9 @@ public:
     // byte find nothing. A negative start counts as 0.
     int Find(char c, int start)
         const
-        requires kWide;
+        requires(kWide);
     int ReverseFind(char c) const
-        requires kWide;
+        requires(kWide);
     // Narrow: the first character from start that occurs in set.
     int FindOneOf(const C* set, int start = 0) const
         requires(!kWide);
@@ -161,34 +209,34 @@ public:
     ZEKRESULT Insert(int pos, const O* text, int max);
     // Wide: removes count characters at pos; false when the range leaves the text.
     bool Remove(int pos, int count)
-        requires kWide;
+        requires(kWide);
     StringT ToUpper() const;
     StringT ToLower() const;
     // Wide: every character that occurs in set becomes c (c = 0 changes nothing).
     void ReplaceChars(const C* set, C c)
-        requires kWide;
+        requires(kWide);
     // Wide: without the leading " \t\r\n" (a text made only of them is returned whole).
     StringT TrimLeft() const
-        requires kWide;
+        requires(kWide);
     // Wide: without the trailing characters that occur in set.
     StringT TrimRight(const C* set) const
-        requires kWide;
+        requires(kWide);
     // Wide: this string becomes its first token; returns the text after the token's delimiter.
     StringT Tokenize(const C* delimiters)
-        requires kWide;
+        requires(kWide);
     // Wide: the fields between separator characters; a text without separators
     // is one field, a trailing separator gives a trailing empty field. Callers
     // include StringArray.h.
     StringArrayT<C, O> Split(const C* separators) const
-        requires kWide;
+        requires(kWide);
     // As Split, into array (replacing its contents); returns the number of fields.
     int SplitInto(StringArrayT<C, O>& array, const C* separators) const
-        requires kWide;
+        requires(kWide);
     // Wide: the leading decimal number of the text; 0 when there is none.
     double ToDouble() const
-        requires kWide;
+        requires(kWide);
     int ToInt() const
-        requires kWide;
+        requires(kWide);
 
     // Conversions between the forms. Both return 0, or E_FAIL when the input ends
     // inside a character or holds an illegal sequence (the text converted before
@@ -197,16 +245,16 @@ public:
     static ZEKRESULT AssignFromWide(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, int len)
         requires(!kWide);
     static ZEKRESULT AssignFromNarrow(ConstRCPtr<LIBuffer>& buffer, const char* text, int len)
-        requires kWide;
+        requires(kWide);
     // Wide: at most len bytes of UTF-8 text.
     void AssignNarrow(const char* text, int len)
-        requires kWide;
+        requires(kWide);
     // Narrow: at most len UTF-16 code units.
     void AssignWide(const char16_t* text, int len)
         requires(!kWide);
     // Wide: the text as UTF-8.
     OtherString ToNarrow() const
-        requires kWide;
+        requires(kWide);
 
     // printf-style formatting, limited to 16383 characters (a longer result is cut).
     // In a wide format "%s" takes a const char16_t*, "%S" a const char*; in a narrow
@@ -216,12 +264,14 @@ public:
     static StringT FormatArgs(const C* format, va_list args);
     // Wide: formats on the stack, then Assign (in place when locked).
     void AssignFormat(const C* format, ...)
-        requires kWide;
+        requires(kWide);
 
     // The shared empty string of the form (holds the global empty buffer).
     static const StringT& GetEmptyString();
 
 private:
+    // The buffer, or the global empty one for a string whose text was moved away.
+    const LIBuffer& Held() const { return mBuffer ? *mBuffer : *GetEmptyString().mBuffer; }
     int LockedLength() const;
     void SetBuffer(const ConstRCPtr<LIBuffer>& buffer) { mBuffer = buffer; }
     void ShareEmpty();
@@ -229,7 +279,7 @@ private:
     StringT MappedCopy(Map map) const;
     void AssignExact(const C* text, int len);
     C* MutableData() const { return static_cast<C*>(mBuffer->GetData()); }
-    bool IsLockedBuffer() const { return !mBuffer->IsShareable(); }
+    bool IsLockedBuffer() const { return mBuffer && !mBuffer->IsShareable(); }
 
     ConstRCPtr<LIBuffer> mBuffer;
 
@@ -251,6 +301,15 @@ inline int TextLength(const C* text)
 
 extern template class StringT<char16_t, char>;
 extern template class StringT<char, char16_t>;
+
+// The text of a wide string as UTF-8, for the standard library and the
+// platform layers (the same text ToNarrow gives).
+std::string ToUtf8(const WString& text);
+// UTF-8 text as a wide string, up to its first zero byte.
+inline WString FromUtf8(std::string_view text)
+{
+    return WString(text);
+}
 
 // The empty wide string made at start-up; it holds the global empty buffer.
 // Static initialisers of other files use WString::GetEmptyString() instead,

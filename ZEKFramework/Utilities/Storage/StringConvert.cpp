@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <source_location>
 
 namespace ZEK {
 
@@ -209,30 +210,12 @@ ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sou
             }
             // Otherwise the high surrogate is written on its own.
         }
-        const int bytes = ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
-        if (targetEnd - t < bytes) {
+        if (targetEnd - t < Utf8Length(ch)) {
             s = start;
             result = kTargetExhausted;
             break;
         }
-        switch (bytes) {
-        case 2:
-            t[0] = static_cast<char>(0xC0 | (ch >> 6));
-            t[1] = static_cast<char>(0x80 | (ch & 0x3F));
-            break;
-        case 3:
-            t[0] = static_cast<char>(0xE0 | (ch >> 12));
-            t[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            t[2] = static_cast<char>(0x80 | (ch & 0x3F));
-            break;
-        default:
-            t[0] = static_cast<char>(0xF0 | (ch >> 18));
-            t[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-            t[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            t[3] = static_cast<char>(0x80 | (ch & 0x3F));
-            break;
-        }
-        t += bytes;
+        t += EncodeUtf8(ch, t);
     }
 done:
     source = s;
@@ -287,6 +270,9 @@ double ParseDouble(const char16_t* text)
     bool negative = false;
     if (*text == u'+' || *text == u'-')
         negative = *text++ == u'-';
+    // One sign only: from_chars would take a second minus as the number's own.
+    if (*text == u'+' || *text == u'-')
+        return 0.0;
     while (n < static_cast<int>(sizeof(digits)) - 1) {
         const char16_t c = text[n];
         const bool allowed = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' ||
@@ -357,19 +343,19 @@ std::size_t FindZero(const char* s, std::size_t n)
 }
 
 // A character count for Lock; counts beyond the string limit fail like an allocation.
-int CheckedCount(std::uint64_t count)
+int CheckedCount(std::uint64_t count, std::source_location where = std::source_location::current())
 {
     if (count > 0x7ffffffeull)
-        ThrowBadAlloc("Bad Alloc : ZEK::StringT : ZEKFramework/Utilities/Storage/StringConvert.cpp");
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::StringT", where).c_str());
     return static_cast<int>(count);
 }
 
 template <class C>
-std::uint32_t BufferBytes(std::uint64_t units)
+std::uint32_t BufferBytes(std::uint64_t units, std::source_location where = std::source_location::current())
 {
     const std::uint64_t bytes = units * sizeof(C);
     if (bytes > std::numeric_limits<std::uint32_t>::max())
-        ThrowBadAlloc("Bad Alloc : ZEK::StringT : ZEKFramework/Utilities/Storage/StringConvert.cpp");
+        ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::StringT", where).c_str());
     return static_cast<std::uint32_t>(bytes);
 }
 
@@ -388,10 +374,7 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
     ConversionResult result = Detail::ConvertUtf16ToUtf8(s, text + zero, t, tEnd);
     if (result == Detail::kSourceExhausted && (zero < n || terminated)) {
         // A high surrogate followed by a zero is written on its own.
-        const std::uint32_t ch = *s++;
-        *t++ = static_cast<char>(0xE0 | (ch >> 12));
-        *t++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        *t++ = static_cast<char>(0x80 | (ch & 0x3F));
+        t += EncodeUtf8(*s++, t);
         result = Detail::kConversionOK;
     }
     const std::size_t kept = static_cast<std::size_t>(t - begin);
@@ -400,7 +383,7 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
     if (kept == 0) {
         buffer = AString::GetEmptyString().GetBuffer();
     } else {
-        LIBuffer* raw = out.RawPointer();
+        LIBuffer* raw = ConstCastRawPointer(out);
         raw->Resize(static_cast<std::uint32_t>(kept + 1));
         static_cast<char*>(raw->GetData())[kept] = 0;
         buffer = std::move(out);
@@ -426,7 +409,7 @@ ZEKRESULT NarrowToWide(ConstRCPtr<LIBuffer>& buffer, const char* text, std::size
     if (kept == 0) {
         buffer = WString::GetEmptyString().GetBuffer();
     } else {
-        LIBuffer* raw = out.RawPointer();
+        LIBuffer* raw = ConstCastRawPointer(out);
         raw->Resize(BufferBytes<char16_t>(kept + 1));
         static_cast<char16_t*>(raw->GetData())[kept] = 0;
         buffer = std::move(out);
@@ -559,6 +542,12 @@ typename StringT<C, O>::OtherString StringT<C, O>::ToNarrow() const
     requires(kWide)
 {
     return OtherString(*this);
+}
+
+std::string ToUtf8(const WString& text)
+{
+    const AString narrow = text.ToNarrow();
+    return std::string(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength()));
 }
 
 template <class C, class O>

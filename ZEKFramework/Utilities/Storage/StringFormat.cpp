@@ -224,20 +224,57 @@ void EmitFloat(Sink<C>& out, const Directive& directive, char conversion, F valu
     EmitPadded(out, directive, prefix, body.data(), body.size(), directive.zero && !directive.left && finite);
 }
 
+// The bytes of the leading characters of a UTF-8 text that make at most units
+// UTF-16 code units (a surrogate pair may overshoot by one), stopping at the
+// terminator. Only the bytes of those characters are read.
+std::size_t Utf8PrefixLength(const char* text, int units)
+{
+    std::size_t n = 0;
+    for (int made = 0; made < units && text[n];) {
+        const auto lead = static_cast<unsigned char>(text[n++]);
+        int trailing = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        while (trailing-- > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            ++n;
+        made += lead >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+// The code units of the leading characters of a UTF-16 text that make at most
+// bytes bytes of UTF-8 (the last one may overshoot), stopping at the
+// terminator. Only the units of those characters are read; a high surrogate's
+// partner is part of its character.
+std::size_t Utf16PrefixLength(const char16_t* text, int bytes)
+{
+    std::size_t n = 0;
+    for (int made = 0; made < bytes && text[n];) {
+        const char16_t c = text[n++];
+        if (c < 0x80) {
+            made += 1;
+        } else if (c < 0x800) {
+            made += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF && text[n] >= 0xDC00 && text[n] <= 0xDFFF) {
+            ++n;
+            made += 4;
+        } else {
+            made += 3;
+        }
+    }
+    return n;
+}
+
 // The units of a wide text as UTF-8, or of a UTF-8 text as UTF-16, for "%s" of the other width.
 std::string WideToUtf8(const char16_t* text, int precision)
 {
-    const std::size_t n = std::char_traits<char16_t>::length(text);
+    const std::size_t n =
+        precision < 0 ? std::char_traits<char16_t>::length(text) : Utf16PrefixLength(text, precision);
     std::string converted(n * 3 + 3, '\0');
     const char16_t* s = text;
     char* t = converted.data();
     ConversionResult r = ConvertUtf16ToUtf8(s, text + n, t, converted.data() + converted.size());
     if (r == kSourceExhausted) {
         // A trailing high surrogate is written on its own, as when its terminator follows.
-        const std::uint32_t ch = *s;
-        *t++ = static_cast<char>(0xE0 | (ch >> 12));
-        *t++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        *t++ = static_cast<char>(0x80 | (ch & 0x3F));
+        t += EncodeUtf8(*s, t);
     }
     converted.resize(static_cast<std::size_t>(t - converted.data()));
     if (precision >= 0 && converted.size() > static_cast<std::size_t>(precision)) {
@@ -252,7 +289,7 @@ std::string WideToUtf8(const char16_t* text, int precision)
 
 std::u16string Utf8ToWide(const char* text, int precision)
 {
-    const std::size_t n = std::strlen(text);
+    const std::size_t n = precision < 0 ? std::strlen(text) : Utf8PrefixLength(text, precision);
     std::u16string converted(n + 1, u'\0');
     const char* s = text;
     char16_t* t = converted.data();

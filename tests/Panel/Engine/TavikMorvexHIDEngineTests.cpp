@@ -170,7 +170,7 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
     UseDevice("mode=absent");
     mEngine = RecordingEngine::Make();
     const auto midi = ZEK::LMidiCommInterface::GetInstance();
-    auto* base = dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(midi).Get());
+    auto* base = dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(ZEK::ConstCastRCPtr(midi)).Get());
     ASSERT_NE(base, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +181,7 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
             while (midi->GetRegistrationCount() <= registrations && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
             auto capture = ZEK::LMidiCaptureNotificationData::Create(nullptr, WString(u"TAVIK Morvex DOVRA"));
-            ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(capture)->AppendData(
+            ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(ZEK::ConstCastRCPtr(capture))->AppendData(
                 reinterpret_cast<const signed char*>(c.bytes.data()), static_cast<std::uint32_t>(c.bytes.size()));
             base->DistributeCapture(capture);
         });

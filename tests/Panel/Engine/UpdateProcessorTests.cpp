@@ -1,6 +1,7 @@
 #include "FakeEngine.h"
 
 #include "Panel/Engine/UpdateProcessor.h"
+#include "Support/ExceptionTextCheck.h"
 #include "Platform/Devices/DeviceIds.h"
 #include "Platform/Process.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -295,9 +296,8 @@ TEST_F(UpdateProcessorTest, FailingEngineInitializationIsThrown)
         Run(u"");
         FAIL() << "no exception";
     } catch (const ZEK::FailedResultException& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  ZEK::ExceptionText("Failed Result", {ZEK::FormatResultCode(E_FAIL)}, "LUpdateProcessor::Initialize",
-                                     "Panel/Engine/UpdateProcessor.cpp", 53));
+        EXPECT_TRUE(ZEK::Test::IsExceptionText(error.what(), "Failed Result", {"ZEKRESULT = 80004005"},
+                                               "LUpdateProcessor::Initialize", "Panel/Engine/UpdateProcessor.cpp"));
     }
 }
 

@@ -43,7 +43,7 @@ ConstRCPtr<LStringTable> MakeTable(std::initializer_list<std::pair<const char*, 
 
 ConstRCPtr<LFontDescriptor> MakeFont(const char* family = "Arial", float size = 8.25f)
 {
-    RCPtr<LFontDescriptor> font(LFontDescriptor::Create());
+    RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
     font->family = WString(family);
     font->style = 0;
     font->size = size;
@@ -71,7 +71,7 @@ ConstRCPtr<LAppSkin> MakeSkin(const char* name, std::initializer_list<const char
 {
     ControlList list;
     for (const auto& control : controls)
-        list.Add(RCPtr<LControlDescriptor>(control));
+        list.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(control)));
     return LAppSkin::Create(AppSkinName(WString(name), Strings(suffixes)), font, table, list);
 }
 
@@ -80,7 +80,7 @@ ConstRCPtr<LApplicationDescriptor> MakeApplication(const char* name,
 {
     SkinList list;
     for (const auto& skin : skins)
-        list.Add(RCPtr<LAppSkin>(skin));
+        list.Add(RCPtr<LAppSkin>(ConstCastRCPtr(skin)));
     return LApplicationDescriptor::Create(WString(name), list);
 }
 
@@ -137,8 +137,8 @@ TEST(AppSkin, CreateIdentifiesTheControlsUnderTheSkinText)
     const ConstRCPtr<LFontDescriptor> font = MakeFont();
     const ConstRCPtr<LStringTable> table = MakeTable({{"TITLE", "Updater"}});
     ControlList controls;
-    controls.Add(RCPtr<LControlDescriptor>(main));
-    controls.Add(RCPtr<LControlDescriptor>(toolTip));
+    controls.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(main)));
+    controls.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(toolTip)));
     const ConstRCPtr<LAppSkin> skin = LAppSkin::Create(name, font, table, controls);
 
     // The skin holds copies of the name and the list, and the given objects.
@@ -221,7 +221,7 @@ TEST(StringTableEntries, EqualEntriesCompareIdsHelpAndEveryText)
     }
 
     // The locale settings are not part of the entries.
-    RCPtr<LStringTable> relocated(LStringTable::Create(base));
+    RCPtr<LStringTable> relocated(ConstCastRCPtr(LStringTable::Create(base)));
     relocated->SetCurrentLocale(7);
     relocated->SetSecondaryLocale(10);
     EXPECT_TRUE(table->HasEqualEntries(relocated));
@@ -233,9 +233,9 @@ TEST(ApplicationDescriptor, NewDescriptionHasEnglishOnly)
 {
     const ConstRCPtr<LAppSkin> skin = MakeSkin("Skin1", {}, MakeFont(), nullptr);
     SkinList skins;
-    skins.Add(RCPtr<LAppSkin>(skin));
+    skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(skin)));
     const ConstRCPtr<LApplicationDescriptor> application = LApplicationDescriptor::Create(WString("App"), skins);
-    skins.Add(RCPtr<LAppSkin>(skin));
+    skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(skin)));
 
     EXPECT_EQ(Narrow(application->GetName()), "App");
     ASSERT_EQ(application->GetLocales().GetCount(), 1u);
@@ -267,13 +267,13 @@ TEST(ApplicationDescriptor, SetLocaleChoosesListedLocalesAndFallsBackToEnglish)
     };
     for (const auto& c : cases) {
         const ConstRCPtr<LControlDescriptor> button = MakeSubControl("buttonExit");
-        RCPtr<LControlDescriptor>(button)->SetStringTable(MakeTable({{"EXIT", "Exit"}}));
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(button))->SetStringTable(MakeTable({{"EXIT", "Exit"}}));
         const ConstRCPtr<LControlDescriptor> main = MakeAppControl("mainControl");
-        RCPtr<LControlDescriptor>(main)->SetStringTable(MakeTable({{"LABEL", "Label"}}));
-        ASSERT_GE(RCPtr<LControlDescriptor>(main)->InsertSubControl(button), 0);
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(main))->SetStringTable(MakeTable({{"LABEL", "Label"}}));
+        ASSERT_GE(RCPtr<LControlDescriptor>(ConstCastRCPtr(main))->InsertSubControl(button), 0);
         const ConstRCPtr<LAppSkin> skin = MakeSkin("Skin1", {}, MakeFont(), MakeTable({{"TITLE", "T"}}), {main});
 
-        RCPtr<LApplicationDescriptor> application(MakeApplication("App", {skin}));
+        RCPtr<LApplicationDescriptor> application(ConstCastRCPtr(MakeApplication("App", {skin})));
         Array<std::uint32_t> locales;
         for (std::uint32_t locale : c.locales)
             locales.Add(locale);
@@ -309,7 +309,7 @@ TEST(ApplicationDescriptor, CollectDescriptorsLeavesOutTheReservedSkinByNameOnly
     for (const auto& c : cases) {
         const ConstRCPtr<LStringTable> table = MakeTable({{"TITLE", "T"}});
         const ConstRCPtr<LAppSkin> skin = MakeSkin(c.name, c.suffixes, MakeFont(), table);
-        RCPtr<LApplicationDescriptor> application(MakeApplication("App", {skin}));
+        RCPtr<LApplicationDescriptor> application(ConstCastRCPtr(MakeApplication("App", {skin})));
 
         StringTableMap map;
         EXPECT_EQ(application->CollectDescriptors(map, true), 0) << c.name;
@@ -341,10 +341,10 @@ TEST(ApplicationDescriptor, CollectDescriptorsSharesEqualTablesOfOneIdentifier)
         const ConstRCPtr<LStringTable> second = MakeTable({{"LABEL", c.equalEntries ? "Label" : "Other"}});
         const ConstRCPtr<LControlDescriptor> a = MakeAppControl("mainControl");
         const ConstRCPtr<LControlDescriptor> b = MakeAppControl("mainControl");
-        RCPtr<LControlDescriptor>(a)->SetStringTable(first);
-        RCPtr<LControlDescriptor>(b)->SetStringTable(second);
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(a))->SetStringTable(first);
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(b))->SetStringTable(second);
         const ConstRCPtr<LAppSkin> skin = MakeSkin("Skin1", {}, MakeFont(), nullptr, {a, b});
-        RCPtr<LApplicationDescriptor> application(MakeApplication("App", {skin}));
+        RCPtr<LApplicationDescriptor> application(ConstCastRCPtr(MakeApplication("App", {skin})));
 
         StringTableMap map;
         map[skin->GetRootControlIdentifier()] = first; // emptied first
@@ -363,7 +363,7 @@ TEST(ApplicationDescriptor, CollectDescriptorsOverSkinsWithOwnIdentifiers)
     const ConstRCPtr<LStringTable> table2 = MakeTable({{"TITLE", "T"}});
     const ConstRCPtr<LAppSkin> skin1 = MakeSkin("Skin1", {}, MakeFont(), table1);
     const ConstRCPtr<LAppSkin> skin2 = MakeSkin("Skin1", {"Large"}, MakeFont(), table2);
-    RCPtr<LApplicationDescriptor> application(MakeApplication("App", {skin1, skin2}));
+    RCPtr<LApplicationDescriptor> application(ConstCastRCPtr(MakeApplication("App", {skin1, skin2})));
 
     StringTableMap map;
     EXPECT_EQ(application->CollectDescriptors(map, true), 0);
@@ -380,7 +380,7 @@ TEST(ApplicationDescriptor, CollectDescriptorsKeepsTheTextsOfASkinWithARepeatedN
         const ConstRCPtr<LStringTable> second = MakeTable({{"TITLE", equalEntries ? "T" : "Other"}});
         const ConstRCPtr<LAppSkin> skin1 = MakeSkin("Skin1", {}, MakeFont(), first);
         const ConstRCPtr<LAppSkin> skin2 = MakeSkin("Skin1", {}, MakeFont(), second);
-        RCPtr<LApplicationDescriptor> application(MakeApplication("App", {skin1, skin2}));
+        RCPtr<LApplicationDescriptor> application(ConstCastRCPtr(MakeApplication("App", {skin1, skin2})));
 
         StringTableMap map;
         EXPECT_EQ(application->CollectDescriptors(map, true), 1) << equalEntries;
@@ -392,13 +392,13 @@ TEST(ApplicationDescriptor, CollectDescriptorsKeepsTheTextsOfASkinWithARepeatedN
 TEST(ApplicationDescriptor, CollectStringTableIdsGathersEveryTable)
 {
     const ConstRCPtr<LControlDescriptor> button = MakeSubControl("buttonExit");
-    RCPtr<LControlDescriptor>(button)->SetStringTable(MakeTable({{"EXIT", "x"}}));
+    RCPtr<LControlDescriptor>(ConstCastRCPtr(button))->SetStringTable(MakeTable({{"EXIT", "x"}}));
     const ConstRCPtr<LControlDescriptor> main = MakeAppControl("mainControl");
-    RCPtr<LControlDescriptor>(main)->SetStringTable(MakeTable({{"LABEL", "x"}, {"TITLE", "x"}}));
-    ASSERT_GE(RCPtr<LControlDescriptor>(main)->InsertSubControl(button), 0);
+    RCPtr<LControlDescriptor>(ConstCastRCPtr(main))->SetStringTable(MakeTable({{"LABEL", "x"}, {"TITLE", "x"}}));
+    ASSERT_GE(RCPtr<LControlDescriptor>(ConstCastRCPtr(main))->InsertSubControl(button), 0);
     // A second control with the same identifier and a table of its own.
     const ConstRCPtr<LControlDescriptor> twin = MakeAppControl("mainControl");
-    RCPtr<LControlDescriptor>(twin)->SetStringTable(MakeTable({{"TWIN", "x"}}));
+    RCPtr<LControlDescriptor>(ConstCastRCPtr(twin))->SetStringTable(MakeTable({{"TWIN", "x"}}));
     const ConstRCPtr<LAppSkin> skin = MakeSkin("Skin1", {}, MakeFont(), MakeTable({{"TITLE", "x"}, {"app", "x"}}),
                                                {main, twin});
     // The reserved skin's texts count here.
@@ -423,9 +423,9 @@ TEST(ApplicationDescriptor, FindStringTableSearchesSkinsAndControls)
     const ConstRCPtr<LStringTable> skinTable = MakeTable({{"TITLE", "x"}});
     const ConstRCPtr<LStringTable> buttonTable = MakeTable({{"EXIT", "x"}});
     const ConstRCPtr<LControlDescriptor> button = MakeSubControl("buttonExit");
-    RCPtr<LControlDescriptor>(button)->SetStringTable(buttonTable);
+    RCPtr<LControlDescriptor>(ConstCastRCPtr(button))->SetStringTable(buttonTable);
     const ConstRCPtr<LControlDescriptor> main = MakeAppControl("mainControl");
-    ASSERT_GE(RCPtr<LControlDescriptor>(main)->InsertSubControl(button), 0);
+    ASSERT_GE(RCPtr<LControlDescriptor>(ConstCastRCPtr(main))->InsertSubControl(button), 0);
     const ConstRCPtr<LAppSkin> skin = MakeSkin("Skin1", {}, MakeFont(), skinTable, {main});
     const ConstRCPtr<LApplicationDescriptor> application = MakeApplication("App", {skin});
 
@@ -444,7 +444,7 @@ TEST_F(FindControlDescriptorByPath, WalksSkinControlAndSubControls)
 {
     const ConstRCPtr<LControlDescriptor> button = MakeSubControl("buttonExit");
     const ConstRCPtr<LControlDescriptor> main = MakeAppControl("mainControl");
-    ASSERT_GE(RCPtr<LControlDescriptor>(main)->InsertSubControl(button), 0);
+    ASSERT_GE(RCPtr<LControlDescriptor>(ConstCastRCPtr(main))->InsertSubControl(button), 0);
     const ConstRCPtr<LControlDescriptor> largeMain = MakeAppControl("mainControl");
     const ConstRCPtr<LAppSkin> skin1 = MakeSkin("Skin1", {}, MakeFont(), nullptr, {main});
     const ConstRCPtr<LAppSkin> large = MakeSkin("Skin1", {"Large"}, MakeFont(), nullptr, {largeMain});
@@ -469,7 +469,7 @@ TEST_F(FindControlDescriptorByPath, WalksSkinControlAndSubControls)
     };
     for (const auto& c : cases) {
         ControlList out;
-        out.Add(RCPtr<LControlDescriptor>(largeMain)); // emptied first
+        out.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(largeMain))); // emptied first
         const WStringArray path = Strings(c.path);
         std::string label;
         for (std::uint32_t i = 0; i < path.GetCount(); ++i)
@@ -508,7 +508,7 @@ TEST(ApplicationDescriptorIsEqual, ComparesNamesLocalesAndSkinValues)
     const ConstRCPtr<LAppSkin> base = MakeSkin("Skin1", {"Large", "Dark"}, font, table, {main, toolTip});
 
     const auto withFont = [&](void (*change)(LFontDescriptor&)) {
-        RCPtr<LFontDescriptor> changed(font->Clone());
+        RCPtr<LFontDescriptor> changed(ConstCastRCPtr(font->Clone()));
         change(*changed.Get());
         return MakeSkin("Skin1", {"Large", "Dark"}, changed, table, {main, toolTip});
     };
@@ -570,8 +570,8 @@ TEST(ApplicationDescriptorIsEqual, ComparesNamesLocalesAndSkinValues)
          locales({9}), false},
     };
     for (const auto& c : cases) {
-        RCPtr<LApplicationDescriptor> left(MakeApplication("App", {base}));
-        RCPtr<LApplicationDescriptor> right(MakeApplication(c.otherName, {c.otherSkin}));
+        RCPtr<LApplicationDescriptor> left(ConstCastRCPtr(MakeApplication("App", {base})));
+        RCPtr<LApplicationDescriptor> right(ConstCastRCPtr(MakeApplication(c.otherName, {c.otherSkin})));
         left->SetLocales(c.leftLocales);
         right->SetLocales(c.rightLocales);
         EXPECT_EQ(left->IsEqual(right), c.equal) << c.what;
@@ -583,7 +583,7 @@ TEST(ApplicationDescriptorIsEqual, RelativeSizeCountsOnlyForASize)
 {
     const ConstRCPtr<LStringTable> table = MakeTable({{"TITLE", "T"}});
     const auto skinWith = [&](float size, bool relative) {
-        RCPtr<LFontDescriptor> font(LFontDescriptor::Create());
+        RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
         font->size = size;
         font->sizeIsRelative = relative;
         return MakeSkin("Skin1", {}, font, table);

@@ -43,7 +43,7 @@ bool IsRegistered(const LControlDescriptor* descriptor)
 
 ConstRCPtr<LLayoutDescriptor> Layout(std::int32_t layoutOrder)
 {
-    const RCPtr<LLayoutDescriptor> layout(LLayoutDescriptor::Create());
+    const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     layout->layoutOrder = layoutOrder;
     return layout;
 }
@@ -51,7 +51,7 @@ ConstRCPtr<LLayoutDescriptor> Layout(std::int32_t layoutOrder)
 // A sub-control of the skin Test.Panel:SkinA.
 MutableControl Sub(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout = nullptr)
 {
-    const MutableControl control(LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA")));
+    const MutableControl control(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
     if (layout)
         control->SetLayoutDescriptor(layout);
     return control;
@@ -60,7 +60,7 @@ MutableControl Sub(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout
 // A control of class Test.Panel wearing a skin SkinA of its own.
 MutableControl Panel(const char* name = "panel")
 {
-    const MutableControl panel(LControlDescriptor::Create(W("Test.Panel"), W(name), W("Test.Window"), W("Main")));
+    const MutableControl panel(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Panel"), W(name), W("Test.Window"), W("Main"))));
     panel->SetSkin(LSkinDescriptor::Create(W("SkinA"), W("Test.Panel")));
     return panel;
 }
@@ -79,7 +79,7 @@ RCPtr<LSkinDescriptor::SubControlList> Array(const std::vector<ControlPtr>& cont
 {
     const RCPtr<LSkinDescriptor::SubControlList> array(new LSkinDescriptor::SubControlList());
     for (const ControlPtr& control : controls)
-        array->Add(RCPtr<LControlDescriptor>(control));
+        array->Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(control)));
     return array;
 }
 
@@ -89,7 +89,7 @@ void Untangle(const std::vector<ControlPtr>& controls)
 {
     for (const ControlPtr& control : controls) {
         if (control->GetSkin())
-            RCPtr<LSkinDescriptor>(control->GetSkin())->SetSubControls(ControlArray());
+            RCPtr<LSkinDescriptor>(ConstCastRCPtr(control->GetSkin()))->SetSubControls(ControlArray());
     }
 }
 
@@ -174,7 +174,7 @@ TEST(ControlDescriptor, InsertSubControlKeepsSubControlOrder)
 TEST(ControlDescriptor, SetSubControlOrdersResortsOrFailsForUnknownNames)
 {
     const MutableControl panel = Panel();
-    RCPtr<LSkinDescriptor>(panel->GetSkin())
+    RCPtr<LSkinDescriptor>(ConstCastRCPtr(panel->GetSkin()))
         ->SetSubControls(*Array({Sub("b", Layout(3)), Sub("a", Layout(1)), Sub("c")}));
 
     EXPECT_EQ(E_FAIL, panel->SetSubControlOrders(W("nobody"), 0, 0, 0));
@@ -251,7 +251,7 @@ TEST(ControlDescriptor, SetSkinGivesEachControlASkinItOwns)
     const ConstRCPtr<LControlIdentifier> stranger =
         LControlIdentifier::Create(W("Test.Window"), W("Main"), W("stranger"));
     const SkinPtr table = LSkinDescriptor::Create(W("Blue"), W("Test.Slider"), stranger);
-    const MutableControl control(LControlDescriptor::Create(W("Test.Button"), W("s"), W("Test.Window"), W("Main")));
+    const MutableControl control(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("s"), W("Test.Window"), W("Main"))));
 
     EXPECT_EQ(S_OK, control->SetSkin(table));
     EXPECT_EQ("Test.Slider", Narrow(control->GetClassName()));
@@ -268,7 +268,7 @@ TEST(ControlDescriptor, SetSkinGivesEachControlASkinItOwns)
     EXPECT_EQ(own.Get(), control->GetSkin().Get());
 
     // Without identifier there is no owner to give: the skin is worn as it is.
-    const MutableControl anonymous(LControlDescriptor::Create(W("Test.Slider"), W("x"), WString(), WString()));
+    const MutableControl anonymous(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Slider"), W("x"), WString(), WString())));
     anonymous->SetSkin(table);
     EXPECT_EQ(table.Get(), anonymous->GetSkin().Get());
 }
@@ -277,11 +277,11 @@ TEST(ControlDescriptor, SetSkinCopiesSubControlsOfAnotherSkin)
 {
     const MutableControl panel = Panel();
     const SkinPtr other = LSkinDescriptor::Create(W("SkinB"), W("Test.Panel"));
-    const MutableControl second(LControlDescriptor::Create(W("Test.Button"), W("two"), W("Test.Panel"), W("SkinB")));
-    const MutableControl first(LControlDescriptor::Create(W("Test.Button"), W("one"), W("Test.Panel"), W("SkinB")));
+    const MutableControl second(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("two"), W("Test.Panel"), W("SkinB"))));
+    const MutableControl first(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("one"), W("Test.Panel"), W("SkinB"))));
     second->SetLayoutDescriptor(Layout(2));
     first->SetLayoutDescriptor(Layout(1));
-    RCPtr<LSkinDescriptor>(other)->SetSubControls(*Array({second, first}));
+    RCPtr<LSkinDescriptor>(ConstCastRCPtr(other))->SetSubControls(*Array({second, first}));
 
     EXPECT_EQ(S_OK, panel->SetSkin(other));
     const SkinPtr& own = panel->GetSkin();
@@ -300,7 +300,7 @@ TEST(ControlDescriptor, SetSkinCopiesSubControlsOfAnotherSkin)
 TEST(ControlDescriptor, DuplicateStaysInTheOwnerSkin)
 {
     const MutableControl original = Sub("ok", Layout(1));
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Flat"), W("Test.Button")));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Flat"), W("Test.Button"))));
     skin->SetSubControls(*Array({Sub("inner")}));
     original->SetSkin(skin);
     original->SetStringTable(Table("T", "text"));
@@ -358,17 +358,17 @@ TEST(ControlDescriptor, IsEqual)
         {"skin", [](LControlDescriptor& c) { c.SetSkin(LSkinDescriptor::Create(W("Round"), W("Test.Button"))); }},
         {"looks",
          [](LControlDescriptor& c) {
-             RCPtr<LSkinDescriptor>(c.GetSkin())->SetLookList(RCPtr<LookList>(new LookList(1)));
+             RCPtr<LSkinDescriptor>(ConstCastRCPtr(c.GetSkin()))->SetLookList(RCPtr<LookList>(new LookList(1)));
          }},
         {"sub-controls",
          [](LControlDescriptor& c) {
-             RCPtr<LSkinDescriptor>(c.GetSkin())->SetSubControlList(nullptr);
+             RCPtr<LSkinDescriptor>(ConstCastRCPtr(c.GetSkin()))->SetSubControlList(nullptr);
              c.InsertSubControl(Sub("child"));
          }},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
-        const MutableControl copy(original->Duplicate(WString()));
+        const MutableControl copy(ConstCastRCPtr(original->Duplicate(WString())));
         c.change(*copy);
         EXPECT_FALSE(original->IsEqual(copy));
         EXPECT_FALSE(copy->IsEqual(original));
@@ -420,7 +420,7 @@ protected:
                               const char* family = "", std::int32_t style = -1)
     {
         const MutableControl control = Sub("label");
-        const RCPtr<LFontDescriptor> font(LFontDescriptor::Create());
+        const RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
         font->size = size;
         font->sizeIsRelative = relative;
         font->family = W(family);
@@ -547,14 +547,14 @@ TEST_F(RegistryWideTest, RenameSkin)
 TEST_F(RegistryWideTest, ApplyToInstances)
 {
     const MutableControl source = Sub("shared", Layout(4));
-    const RCPtr<LStringTable> table(Table("T", "source"));
+    const RCPtr<LStringTable> table(ConstCastRCPtr(Table("T", "source")));
     table->SetCurrentLocale(7);
     table->SetSecondaryLocale(8);
     source->SetStringTable(table);
     LCreateParamTable::ParamMap params;
     params[W("max")] = LCreateParamTable::Param(W("5"), W("Integer"));
     source->SetCreateParams(LCreateParamTable::Create(params));
-    const RCPtr<LFontDescriptor> font(LFontDescriptor::Create());
+    const RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
     font->size = 12.0f;
     source->SetFont(font);
     source->SetFontInherits(true);
@@ -596,7 +596,7 @@ TEST(ControlDescriptorTree, SearchesAndStringTables)
     const MutableControl panel = Panel();
     const MutableControl inner = Sub("inner", Layout(1));
     inner->SetSkin(LSkinDescriptor::Create(W("Flat"), W("Test.Button")));
-    const MutableControl deep(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat")));
+    const MutableControl deep(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
     inner->InsertSubControl(deep);
     panel->InsertSubControl(inner);
     panel->SetStringTable(Table("P", "panel"));
@@ -619,12 +619,12 @@ TEST(ControlDescriptorTree, SearchesAndStringTables)
     EXPECT_EQ(0, conflicts);
     ASSERT_EQ(2u, map.size());
     EXPECT_EQ("Test.Button:Flat:deep", Narrow(map.begin()->first->ToString()));
-    const MutableControl twin(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat")));
+    const MutableControl twin(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
     twin->SetStringTable(Table("D", "deep"));
     twin->CollectStringTables(map, conflicts, true);
     EXPECT_EQ(1, conflicts);
     EXPECT_EQ(deep->GetStringTable().Get(), twin->GetStringTable().Get());
-    const MutableControl different(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat")));
+    const MutableControl different(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
     const ConstRCPtr<LStringTable> differentTable = Table("D", "other");
     different->SetStringTable(differentTable);
     different->CollectStringTables(map, conflicts, true);
@@ -666,7 +666,7 @@ protected:
         panel->InsertSubControl(inner);
         appSkin = LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr, *Array({panel}));
         LApplicationDescriptor::AppSkinList skins;
-        skins.Add(RCPtr<LAppSkin>(appSkin));
+        skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(appSkin)));
         ApplicationContext::SetApplicationDescriptor(LApplicationDescriptor::Create(W("Test"), skins));
     }
 

@@ -50,7 +50,7 @@ TEST(CreateParamTable, HoldsTheGivenParameters)
 
 TEST(CreateParamTable, SetParamAddsThenReplaces)
 {
-    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
     EXPECT_EQ(table->SetParam(u"IS_RADIO", W("true"), LCreateParamTable::kBoolean), 0);
     WString value;
     ASSERT_TRUE(table->GetValue(u"IS_RADIO", value));
@@ -66,7 +66,7 @@ TEST(CreateParamTable, SetParamAddsThenReplaces)
 
 TEST(CreateParamTable, EmptyNamesAreRefused)
 {
-    CreateParamTableRCPtr table(MakeTable());
+    CreateParamTableRCPtr table(ConstCastRCPtr(MakeTable()));
     WString value(u"unchanged");
     std::int32_t type = 42;
     EXPECT_EQ(table->SetParam(u"", W("x"), 0), E_INVALIDARG);
@@ -80,7 +80,7 @@ TEST(CreateParamTable, EmptyNamesAreRefused)
 
 TEST(CreateParamTable, AbsentNameLeavesOutputsAndTableAlone)
 {
-    CreateParamTableRCPtr table(MakeTable());
+    CreateParamTableRCPtr table(ConstCastRCPtr(MakeTable()));
     WString value(u"unchanged");
     std::int32_t type = 42;
     EXPECT_FALSE(table->GetValue(u"RANGE_MAX", value));
@@ -92,7 +92,7 @@ TEST(CreateParamTable, AbsentNameLeavesOutputsAndTableAlone)
 
 TEST(CreateParamTable, RemoveParamHandsBackValueAndType)
 {
-    CreateParamTableRCPtr table(MakeTable());
+    CreateParamTableRCPtr table(ConstCastRCPtr(MakeTable()));
     WString value;
     std::int32_t type = -1;
     EXPECT_EQ(table->RemoveParam(u"RANGE_MIN", value, type), 0);
@@ -104,7 +104,7 @@ TEST(CreateParamTable, RemoveParamHandsBackValueAndType)
 
 TEST(CreateParamTable, UnknownTypeCodeStoresEmptyTypeName)
 {
-    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
     EXPECT_EQ(table->SetParam(u"ODD", W("v"), 7), 0);
     EXPECT_TRUE(table->GetParams().at(W("ODD")).second.IsEmpty());
 
@@ -117,7 +117,7 @@ TEST(CreateParamTable, UnknownTypeCodeStoresEmptyTypeName)
 
 TEST(CreateParamTable, NamesAreCaseSensitive)
 {
-    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
     EXPECT_EQ(table->SetParam(u"Flag", W("1"), 1), 0);
     EXPECT_EQ(table->SetParam(u"FLAG", W("2"), 1), 0);
     WString value;
@@ -166,7 +166,7 @@ TEST(CreateParamTable, ParamNameListIsSortedAndUnique)
     const auto second = LCreateParamTable::Create(params);
     EXPECT_EQ(CountName("ZZ_SHARED_NAME"), 1);
 
-    CreateParamTableRCPtr table(LCreateParamTable::Create({}));
+    CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
     table->SetParam(u"ZZ_SET_NAME", W("x"), 3);
     table->SetParam(u"ZZ_SET_NAME", W("y"), 3);
     EXPECT_EQ(CountName("ZZ_SET_NAME"), 1);

@@ -26,7 +26,7 @@ struct FontValues {
 
 Ptr Make(const FontValues& v)
 {
-    const RCPtr<LFontDescriptor> font(LFontDescriptor::Create());
+    const RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
     font->family = WString(v.family);
     font->style = v.style;
     font->size = v.size;

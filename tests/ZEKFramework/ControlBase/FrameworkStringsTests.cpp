@@ -139,7 +139,7 @@ TEST(FrameworkStrings, LookupFollowsTheTableLocales)
     };
     // A table of its own, so the shared table's locales stay as they are.
     ConstRCPtr<LStringTable> constTable = LStringTable::Create(FrameworkStrings::GetEntries());
-    RCPtr<LStringTable> table(constTable);
+    RCPtr<LStringTable> table(ConstCastRCPtr(constTable));
     for (const auto& c : cases) {
         table->SetCurrentLocale(c.current);
         table->SetSecondaryLocale(c.secondary);

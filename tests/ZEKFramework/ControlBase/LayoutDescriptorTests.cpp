@@ -12,7 +12,7 @@ namespace {
 
 RCPtr<LLayoutDescriptor> NewLayout()
 {
-    return RCPtr<LLayoutDescriptor>(LLayoutDescriptor::Create());
+    return RCPtr<LLayoutDescriptor>(ConstCastRCPtr(LLayoutDescriptor::Create()));
 }
 
 // A descriptor with every field away from its default and every name set.
@@ -176,7 +176,7 @@ TEST(LayoutDescriptor, AnySingleComparedFieldMakesADifference)
         // Also against a fully filled descriptor, so that no comparison only
         // works because the other fields happen to be at their defaults.
         RCPtr<LLayoutDescriptor> filled = FilledLayout();
-        RCPtr<LLayoutDescriptor> changed = RCPtr<LLayoutDescriptor>(filled->Clone());
+        RCPtr<LLayoutDescriptor> changed = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(filled->Clone()));
         c.change(*changed);
         EXPECT_FALSE(filled->IsEqual(*changed));
     }
@@ -258,7 +258,7 @@ TEST(LayoutDescriptor, CloneCopiesEveryFieldIntoANewObject)
 TEST(LayoutDescriptor, ChangingACloneLeavesTheSourceAlone)
 {
     RCPtr<LLayoutDescriptor> source = FilledLayout();
-    RCPtr<LLayoutDescriptor> clone(source->Clone());
+    RCPtr<LLayoutDescriptor> clone(ConstCastRCPtr(source->Clone()));
     clone->xPosition.referenceName = "moved";
     clone->ySize.absOffset = 1.0;
     clone->yMaxSize.namedReference = false;

@@ -377,7 +377,7 @@ TEST_F(LookDescriptorTest, LookDescriptorCarriesReplacementParts)
 
     const DockedPtr replacement = Docked("LookUseReplacement");
     const ConstRCPtr<LNonClientList> list = List("LookUseFrame", Docked("LookUseEdge", 8));
-    const RCPtr<LLookDescriptor> editable(look);
+    const RCPtr<LLookDescriptor> editable(ConstCastRCPtr(look));
     EXPECT_EQ(editable->SetParts(replacement, list, LLookTextDescriptor::GetEmpty()), S_OK);
     EXPECT_EQ(look->GetClientPart().Get(), replacement.Get());
     EXPECT_EQ(look->GetNonClientList().Get(), list.Get());
@@ -391,7 +391,7 @@ TEST_F(LookDescriptorTest, CopyWithAndWithoutParts)
 {
     const DockedPtr client = Docked("LookCopyClient");
     const BasePtr base = LLookDescriptorBase::Create(WString(u"LookCopy"), client, nullptr, nullptr);
-    const RCPtr<LLookDescriptor> look(LLookDescriptor::Create(base));
+    const RCPtr<LLookDescriptor> look(ConstCastRCPtr(LLookDescriptor::Create(base)));
     const DockedPtr replacement = Docked("LookCopyReplacement");
     const ConstRCPtr<LLookTextDescriptor> text = Text(0.75f);
     look->SetParts(replacement, nullptr, text);

@@ -27,7 +27,7 @@ PartPtr FillPart(const char16_t* name, float red)
 
 ConstRCPtr<LFontDescriptor> BoldArial()
 {
-    const RCPtr<LFontDescriptor> font(LFontDescriptor::Create());
+    const RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
     font->family = WString(u"Arial");
     font->style = 1;
     font->size = 10.5f;

@@ -63,19 +63,19 @@ ConstRCPtr<LookList> Looks(const std::vector<ConstRCPtr<LLookDescriptor>>& looks
 {
     const RCPtr<LookList> list(new LookList(static_cast<std::uint32_t>(looks.size())));
     for (std::uint32_t i = 0; i < looks.size(); ++i)
-        *list->GetAt(i) = RCPtr<LLookDescriptor>(looks[i]);
+        *list->GetAt(i) = RCPtr<LLookDescriptor>(ConstCastRCPtr(looks[i]));
     return list;
 }
 
 RCPtr<LSkinDescriptor> Modifiable(const SkinPtr& skin)
 {
-    return RCPtr<LSkinDescriptor>(skin);
+    return RCPtr<LSkinDescriptor>(ConstCastRCPtr(skin));
 }
 
 ControlPtr Control(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout = nullptr)
 {
-    const RCPtr<LControlDescriptor> control(
-        LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA")));
+    const RCPtr<LControlDescriptor> control(ConstCastRCPtr(
+        LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
     if (layout)
         control->SetLayoutDescriptor(layout);
     return control;
@@ -83,7 +83,7 @@ ControlPtr Control(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout
 
 ConstRCPtr<LLayoutDescriptor> Layout(std::int32_t layoutOrder, std::int32_t tabStop, std::int32_t zOrder)
 {
-    const RCPtr<LLayoutDescriptor> layout(LLayoutDescriptor::Create());
+    const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     layout->layoutOrder = layoutOrder;
     layout->tabStop = tabStop;
     layout->zOrder = zOrder;
@@ -95,7 +95,7 @@ RCPtr<LSkinDescriptor::SubControlList> Array(const std::vector<ControlPtr>& cont
 {
     const RCPtr<LSkinDescriptor::SubControlList> array(new LSkinDescriptor::SubControlList());
     for (const ControlPtr& control : controls)
-        array->Add(RCPtr<LControlDescriptor>(control));
+        array->Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(control)));
     return array;
 }
 
@@ -139,7 +139,7 @@ TEST(SkinDescriptor, ConstructionSharesTheIdentifierButRegistersEachSkin)
 TEST(SkinDescriptor, SetOwnerRefusesNull)
 {
     const ConstRCPtr<LControlIdentifier> owner = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok"));
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner)));
     EXPECT_EQ(E_INVALIDARG, skin->SetOwner(nullptr));
     EXPECT_EQ(owner.Get(), skin->GetOwner().Get());
     const ConstRCPtr<LControlIdentifier> other = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("no"));
@@ -150,10 +150,10 @@ TEST(SkinDescriptor, SetOwnerRefusesNull)
 TEST(SkinDescriptor, DuplicateCopiesLooksAndSharesSubControls)
 {
     const ConstRCPtr<LControlIdentifier> owner = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok"));
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner)));
     const ConstRCPtr<LLookDescriptor> look = Look("normal");
     const ConstRCPtr<LLookTextDescriptor> marker = Marker(0.5f);
-    RCPtr<LLookDescriptor>(look)->SetParts(nullptr, nullptr, marker);
+    RCPtr<LLookDescriptor>(ConstCastRCPtr(look))->SetParts(nullptr, nullptr, marker);
     skin->SetLookList(Looks({look, nullptr}));
     skin->SetStoredExternally(true);
     WStringArray suffixes;
@@ -184,7 +184,7 @@ TEST(SkinDescriptor, DuplicateCopiesLooksAndSharesSubControls)
 
 TEST(SkinDescriptor, SetSubControlsChangesTheSharedList)
 {
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Skin1"), W("Test.Button")));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
     const SkinPtr sharing = skin->Duplicate(WString(), false);
     const ControlPtr a = Control("a");
     const ControlPtr b = Control("b");
@@ -202,7 +202,7 @@ TEST(SkinDescriptor, SetSubControlsChangesTheSharedList)
 
 TEST(SkinDescriptor, IndexOfSubControlFindsTheLast)
 {
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Skin1"), W("Test.Button")));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
     const ControlPtr unnamed = LControlDescriptor::Create(W("Test.Button"), W("x"), WString(), WString());
     skin->SetSubControls(*Array({Control("same"), unnamed, Control("other"), Control("same")}));
 
@@ -229,7 +229,7 @@ TEST(SkinDescriptor, GetMaxOrders)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Skin1"), W("Test.Button")));
+        const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
         std::vector<ControlPtr> controls;
         for (const auto& o : c.orders)
             controls.push_back(Control("c", o.empty() ? nullptr : Layout(o[0], o[1], o[2])));
@@ -245,19 +245,19 @@ TEST(SkinDescriptor, GetMaxOrders)
 
 TEST(SkinDescriptor, CopyLookPartsTouchesEverySecondLook)
 {
-    const RCPtr<LSkinDescriptor> skin(LSkinDescriptor::Create(W("Skin1"), W("Test.Button")));
+    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
     const ConstRCPtr<LLookTextDescriptor> kept = Marker(0.1f);
     std::vector<ConstRCPtr<LLookDescriptor>> mine;
     for (int i = 0; i < 5; ++i) {
         mine.push_back(Look("mine"));
-        RCPtr<LLookDescriptor>(mine.back())->SetParts(nullptr, nullptr, kept);
+        RCPtr<LLookDescriptor>(ConstCastRCPtr(mine.back()))->SetParts(nullptr, nullptr, kept);
     }
     skin->SetLookList(Looks(mine));
     std::vector<ConstRCPtr<LLookTextDescriptor>> markers{Marker(0.2f), Marker(0.3f), Marker(0.4f)};
     std::vector<ConstRCPtr<LLookDescriptor>> theirs;
     for (const auto& marker : markers) {
         theirs.push_back(Look("theirs"));
-        RCPtr<LLookDescriptor>(theirs.back())->SetParts(nullptr, nullptr, marker);
+        RCPtr<LLookDescriptor>(ConstCastRCPtr(theirs.back()))->SetParts(nullptr, nullptr, marker);
     }
 
     EXPECT_EQ(E_INVALIDARG, skin->CopyLookParts(nullptr));
@@ -298,26 +298,26 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"first", "second", "excluded"}) {
-            const RCPtr<LControlDescriptor> user(
-                LControlDescriptor::Create(W("Test.Apply"), W(name), W("Test.Panel"), W("SkinA")));
+            const RCPtr<LControlDescriptor> user(ConstCastRCPtr(
+                LControlDescriptor::Create(W("Test.Apply"), W(name), W("Test.Panel"), W("SkinA"))));
             user->SetSkin(LSkinDescriptor::Create(W("Shared"), W("Test.Apply")));
             users.push_back(user);
         }
         other = LControlDescriptor::Create(W("Test.Apply"), W("other"), W("Test.Panel"), W("SkinA"));
-        RCPtr<LControlDescriptor>(other)->SetSkin(LSkinDescriptor::Create(W("Other"), W("Test.Apply")));
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(other))->SetSkin(LSkinDescriptor::Create(W("Other"), W("Test.Apply")));
 
         // The first user's look 0 carries a replacement part, and it has a
         // look at 2 that the source's null entry replaces.
         ownPart = Marker(0.7f);
         const ConstRCPtr<LLookDescriptor> ownLook = Look("old");
-        RCPtr<LLookDescriptor>(ownLook)->SetParts(nullptr, nullptr, ownPart);
+        RCPtr<LLookDescriptor>(ConstCastRCPtr(ownLook))->SetParts(nullptr, nullptr, ownPart);
         Modifiable(users[0]->GetSkin())->SetLookList(Looks({ownLook, nullptr, Look("old")}));
 
         source = LSkinDescriptor::Create(W("Shared"), W("Test.Apply"));
         sourceLooks = {Look("normal"), Look("hot"), nullptr};
         Modifiable(source)->SetLookList(Looks(sourceLooks));
         Modifiable(source)->SetSubControls(*Array({Control("child")}));
-        excluded.Add(RCPtr<LControlDescriptor>(users[2]));
+        excluded.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(users[2])));
     }
 
     void TearDown() override { Modifiable(source)->SetSubControls(ControlArray()); }

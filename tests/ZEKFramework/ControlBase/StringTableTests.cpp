@@ -162,7 +162,7 @@ TEST(StringTable, GetAllStringsUsesTheBestLocaleForEveryId)
 
 TEST(StringTable, SetAndRemoveEntries)
 {
-    RCPtr<LStringTable> table(LStringTable::Create({}));
+    RCPtr<LStringTable> table(ConstCastRCPtr(LStringTable::Create({})));
     EXPECT_EQ(table->SetEntry(u"NEW", MakeEntry({{9, "first"}}, "h1")), S_OK);
     EXPECT_EQ(table->SetEntry(u"NEW", MakeEntry({{7, "zweite"}}, "h2")), 1);
 

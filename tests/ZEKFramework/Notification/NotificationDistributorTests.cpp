@@ -123,7 +123,7 @@ TEST_F(DistributorTest, NestedDeliveryOfTheSameIdDoesNotCutTheOuterOneShort)
                            const ConstRCPtr<LNotification>&) {
         if (!raised) {
             raised = true;
-            d.RawPointer()->Distribute(LNotification::Create(u"NID_ECHO"));
+            ConstCastRawPointer(d)->Distribute(LNotification::Create(u"NID_ECHO"));
         }
     });
 

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Notification/NotificationHandler.h"
+#include "Support/ExceptionTextCheck.h"
 #include "ZEKFramework/Notification/NotificationQueue.h"
 
 #include "ZEKFramework/Notification/NotificationTestSupport.h"
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace ZEK;
+using ZEK::Test::IsExceptionText;
 
 namespace ZEKTest {
 
@@ -197,10 +199,9 @@ TEST_F(NotificationHandlerTest, DisablerWithoutBindingThrowsAtConstruction)
         Disabler disabler(owner, distributor, u"NID_UNBOUND");
         FAIL() << "no exception";
     } catch (const Exception<FailedResultException>& error) {
-        EXPECT_STREQ(error.What(), "Failed Result : ZEKRESULT = 80004005 : "
-                                   "ZEK::CAutoNotificationDisabler<class ZEKTest::HandlerOwner>::"
-                                   "CAutoNotificationDisabler : ZEKFramework/Notification/NotificationHandler.h : "
-                                   "Line 245");
+        EXPECT_TRUE(IsExceptionText(error.What(), "Failed Result", {"ZEKRESULT = 80004005"},
+                                    "ZEK::CAutoNotificationDisabler<ZEKTest::HandlerOwner>::CAutoNotificationDisabler",
+                                    "ZEKFramework/Notification/NotificationHandler.h"));
     }
     EXPECT_TRUE(distributor->IsClientRegistered(owner.Get()));
     EXPECT_THROW(Disabler(owner, ConstRCPtr<LNotificationDistributor>(), u"NID_UNBOUND"),
@@ -216,11 +217,13 @@ TEST_F(NotificationHandlerTest, DisablerThatCannotRestoreReportsInsteadOfThrowin
         owner->DropHandler();
     });
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_NE(output.find("Failed Result : ZEKRESULT = 80004005 : ZEK::CAutoNotificationDisabler<class "
-                          "ZEKTest::HandlerOwner>::~CAutoNotificationDisabler : "
-                          "ZEKFramework/Notification/NotificationHandler.h : Line 251"),
-              std::string::npos)
-        << output;
+    const std::size_t start = output.find("Failed Result : ");
+    ASSERT_NE(start, std::string::npos) << output;
+    const std::size_t end = output.find('\n', start);
+    EXPECT_TRUE(IsExceptionText(output.substr(start, end == std::string::npos ? end : end - start), "Failed Result",
+                                {"ZEKRESULT = 80004005"},
+                                "ZEK::CAutoNotificationDisabler<ZEKTest::HandlerOwner>::~CAutoNotificationDisabler",
+                                "ZEKFramework/Notification/NotificationHandler.h"));
     EXPECT_FALSE(distributor->IsClientRegistered(owner.Get()));
 }
 

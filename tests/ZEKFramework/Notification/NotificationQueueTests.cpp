@@ -261,7 +261,7 @@ TEST_F(QueueTest, PostingReceiverForwardsACopyOfWhatItReceives)
     queue->DispatchQueued(false);
     EXPECT_EQ(log.Entries(), (Entries{"A:NID_FORWARDED"}));
     EXPECT_NE(received, original.Get());
-    EXPECT_EQ(queue->GetPostingReceiver().RawPointer()->UnregisterForNotification(source, original->GetID()), E_FAIL);
+    EXPECT_EQ(ConstCastRawPointer(queue->GetPostingReceiver())->UnregisterForNotification(source, original->GetID()), E_FAIL);
     source->DisconnectAllClients();
     EXPECT_EQ(source->GetRegistrationCount(), 0);
 }
@@ -311,7 +311,7 @@ TEST(NotificationCenterTest, CenterDeliversPostsToItsOwnClients)
 {
     DeliveryLog log;
     ConstRCPtr<LNotificationCenter> created = LNotificationCenter::Create(WString(u"test-center"));
-    RCPtr<LNotificationCenter> center(created);
+    RCPtr<LNotificationCenter> center(ConstCastRCPtr(created));
     created.Reset();
     EXPECT_EQ(center->GetName(), WString(u"test-center"));
     EXPECT_EQ(center->GetDistributor().Get(), static_cast<LNotificationDistributor*>(center.Get()));
@@ -330,7 +330,7 @@ TEST(NotificationCenterTest, ReleasedCenterDisconnectsItsClientsAndGoes)
 {
     std::atomic<int> clientsDestroyed{0};
     DeliveryLog log;
-    RCPtr<LNotificationCenter> center(LNotificationCenter::Create(WString(u"short-lived")));
+    RCPtr<LNotificationCenter> center(ConstCastRCPtr(LNotificationCenter::Create(WString(u"short-lived"))));
     auto kept = MakeClient("Kept", &log, &clientsDestroyed);
     kept->RegisterForNotification(center, u"NID_ONE");
     kept->RegisterForNotification(center, u"NID_TWO");

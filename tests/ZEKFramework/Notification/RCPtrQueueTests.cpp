@@ -1,4 +1,5 @@
 #include "ZEKFramework/Utilities/Storage/RCPtrQueue.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Threading/Mutex.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace ZEK;
+using ZEK::Test::IsExceptionText;
 
 namespace {
 
@@ -48,8 +50,9 @@ TEST(RCPtrQueueTest, DequeueOnEmptyQueueThrowsTheRuntimeError)
         queue.Dequeue();
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Runtime Error : ZEK::RCPtrQueue<class ZEK::LNotification,256,class "
-                                   "ZEK::Mutex>::Dequeue : ZEKFramework/Utilities/Storage/RCPtrQueue.h : Line 113");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Runtime Error", {},
+                                    "ZEK::RCPtrQueue<ZEK::LNotification,256,ZEK::Mutex>::Dequeue",
+                                    "ZEKFramework/Utilities/Storage/RCPtrQueue.h"));
     }
     ConstRCPtr<LNotification> out = LNotification::Create(u"NID_KEPT_OUT");
     EXPECT_FALSE(queue.TryDequeue(out));

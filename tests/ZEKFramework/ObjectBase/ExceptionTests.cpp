@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <source_location>
 #include <string>
 
 using namespace ZEK;
@@ -27,41 +28,63 @@ TEST(FormatResultCode, WritesLowercaseHexOfTheUnsignedCode)
         EXPECT_EQ(FormatResultCode(c.code), c.text);
 }
 
-TEST(ExceptionText, JoinsItsPartsWithSpacedColons)
+namespace {
+
+// The path this file's throw sites give: relative to the repository.
+constexpr const char* kThisFile = "tests/ZEKFramework/ObjectBase/ExceptionTests.cpp";
+
+// A helper that throws on behalf of its caller, the way the framework's own do.
+[[noreturn]] void RefuseForCaller(const char* detail, std::source_location where = std::source_location::current())
 {
-    EXPECT_EQ(ExceptionText("Runtime Error", {}, "F", "a/b.cpp", 31), "Runtime Error : F : a/b.cpp : Line 31");
-    EXPECT_EQ(ExceptionText("Out of Range", {"Unknown Path ID."}, "ZEK::X::GetFolder", "p.h", 7),
-              "Out of Range : Unknown Path ID. : ZEK::X::GetFolder : p.h : Line 7");
-    EXPECT_EQ(ExceptionText("Logic Error", {"Null Pointer", "Child Control Not Found"}, "G", "q.cpp", 1200),
-              "Logic Error : Null Pointer : Child Control Not Found : G : q.cpp : Line 1200");
+    ThrowRuntimeError(ExceptionText("Runtime Error", {detail}, "ZEK::Helper::Refuse", where));
 }
 
-TEST(ResultCheck, PassesSuccessesAndThrowsTheWholeTextForFailures)
-{
-    EXPECT_NO_THROW(ZEK_CHECK_RESULT(0, "F"));
-    EXPECT_NO_THROW(ZEK_CHECK_RESULT(1, "F"));
-    EXPECT_NO_THROW(CheckResult(0x7fffffff, "F", "f.cpp", 1));
+} // namespace
 
-    try {
-        CheckResult(E_FAIL, "LUpdateProcessor::Initialize", "Panel/Engine/UpdateProcessor.cpp", 53);
-        FAIL() << "expected a failed-result exception";
-    } catch (const Exception<FailedResultException>& error) {
-        EXPECT_STREQ(error.What(), "Failed Result : ZEKRESULT = 80004005 : LUpdateProcessor::Initialize : "
-                                   "Panel/Engine/UpdateProcessor.cpp : Line 53");
-        EXPECT_STREQ(error.What(), error.what());
-    }
+TEST(ExceptionText, JoinsItsPartsWithSpacedColonsAndEndsWithTheCallersPlace)
+{
+    struct Case {
+        std::string text;
+        int line;
+        const char* parts;
+    };
+    const Case cases[] = {
+        {ExceptionText("Runtime Error", {}, "F"), __LINE__, "Runtime Error : F"},
+        {ExceptionText("Out of Range", {"Unknown Path ID."}, "ZEK::X::GetFolder"), __LINE__,
+         "Out of Range : Unknown Path ID. : ZEK::X::GetFolder"},
+        {ExceptionText("Logic Error", {"Null Pointer", "Child Control Not Found"}, "G"), __LINE__,
+         "Logic Error : Null Pointer : Child Control Not Found : G"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, std::string(c.parts) + " : " + kThisFile + " : Line " + std::to_string(c.line));
 }
 
-TEST(ResultCheck, MacroRecordsTheSourcePathRelativeToTheRepository)
+TEST(ExceptionText, AHelperThatThrowsForItsCallerGivesTheCallersPlace)
 {
     const int line = __LINE__ + 2;
     try {
-        ZEK_CHECK_RESULT(E_INVALIDARG, "Caller");
-        FAIL();
-    } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Failed Result : ZEKRESULT = 80070057 : Caller : "
-                                             "tests/ZEKFramework/ObjectBase/ExceptionTests.cpp : Line " +
-                                                 std::to_string(line));
+        RefuseForCaller("Bad Element");
+        FAIL() << "nothing thrown";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Runtime Error : Bad Element : ZEK::Helper::Refuse : " +
+                                                 std::string(kThisFile) + " : Line " + std::to_string(line));
+    }
+}
+
+TEST(ResultCheck, PassesSuccessesAndThrowsTheWholeTextWithTheCallersPlaceForFailures)
+{
+    EXPECT_NO_THROW(CheckResult(0, "F"));
+    EXPECT_NO_THROW(CheckResult(1, "F"));
+    EXPECT_NO_THROW(CheckResult(0x7fffffff, "F"));
+
+    const int line = __LINE__ + 2;
+    try {
+        CheckResult(E_FAIL, "LUpdateProcessor::Initialize");
+        FAIL() << "expected a failed-result exception";
+    } catch (const Exception<FailedResultException>& error) {
+        EXPECT_EQ(std::string(error.What()), "Failed Result : ZEKRESULT = 80004005 : LUpdateProcessor::Initialize : " +
+                                                 std::string(kThisFile) + " : Line " + std::to_string(line));
+        EXPECT_STREQ(error.What(), error.what());
     }
 }
 
@@ -96,7 +119,7 @@ TEST(Exception, ThrowFunctionsThrowTheirKindsWithTheText)
 
 TEST(Exception, RuntimeErrorIsCaughtByEveryBaseWithTheSameText)
 {
-    const std::string text = ExceptionText("Runtime Error", {"read"}, "ZEK::File::Read", "f.cpp", 9);
+    const std::string text = ExceptionText("Runtime Error", {"read"}, "ZEK::File::Read");
     std::string viaRuntime, viaStd, viaBase;
     try {
         ThrowRuntimeError(text);

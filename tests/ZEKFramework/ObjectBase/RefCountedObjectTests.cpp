@@ -1,6 +1,7 @@
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/Buffer.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace ZEK;
+using ZEK::Test::IsExceptionText;
 
 namespace {
 
@@ -227,8 +229,8 @@ TEST(RefCountedObject, SetUnshareableOnlyWhileHeldAtMostOnce)
         second->SetUnshareable(true);
         FAIL() << "expected a runtime error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Runtime Error : ZEK::LRefCountedObject::SetUnshareable : "
-                                   "ZEKFramework/ObjectBase/RefCountedObject.cpp : Line 31");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Runtime Error", {}, "ZEK::LRefCountedObject::SetUnshareable",
+                                    "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     EXPECT_TRUE(second->IsShareable());
     second->SetUnshareable(false);
@@ -280,12 +282,8 @@ TEST(RefCountedObject, UnshareableObjectWithoutCopyThrowsAndKeepsItsCount)
         RCPtr<Counted> second(first);
         FAIL() << "expected a logic error";
     } catch (const std::logic_error& error) {
-        const std::string text = error.what();
-        EXPECT_EQ(text.rfind("Logic Error : CreateCopy() not implemented for RefCountedObject : "
-                             "ZEK::LRefCountedObject::CreateCopy : ZEKFramework/ObjectBase/RefCountedObject.h : Line 288",
-                             0),
-                  0u)
-            << text;
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
+                                    "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     // The failed construction gave its reference back.
     EXPECT_EQ(first->GetRefCount(), 1);
@@ -314,8 +312,9 @@ TEST(RefCountedObject, CopyOfTheWrongTypeLeavesThePointerEmptyAndThrows)
         FAIL() << "expected a logic error";
     } catch (const std::logic_error& error) {
         const std::string name = TypeName(typeid(WrongCopy));
-        EXPECT_EQ(std::string(error.what()), "Logic Error : " + name + " : ZEK::ConstRCPtr<" + name + "," + name +
-                                                 " *>::Unshare : ZEKFramework/ObjectBase/RefCountedObject.h : Line 445");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {name},
+                                    "ZEK::ConstRCPtr<" + name + "," + name + " *>::Unshare",
+                                    "ZEKFramework/ObjectBase/RefCountedObject.h"));
     }
     EXPECT_FALSE(target);
     EXPECT_EQ(first->GetRefCount(), 1);
@@ -357,6 +356,38 @@ TEST(RefCountedObject, DowncastGivesTheObjectOrEmptyAndLeavesTheSource)
     EXPECT_FALSE(ConstRCPtr<Copyable>::DynamicCast(base));
 }
 
+// Nothing reached through a read-only pointer is modifiable: its raw pointer is
+// read-only, no modifiable pointer is made from it (by construction, Downcast or
+// taking over its reference), and the one way out is the named const cast.
+static_assert(std::is_same_v<decltype(std::declval<const ConstRCPtr<Counted>&>().RawPointer()), const Counted*>);
+static_assert(std::is_same_v<decltype(std::declval<const ConstRCPtr<Counted>&>().Get()), const Counted*>);
+static_assert(!std::is_constructible_v<RCPtr<Counted>, const ConstRCPtr<Counted>&>);
+static_assert(!std::is_constructible_v<RCPtr<Counted>, const ConstRCPtr<DerivedCounted>&>);
+static_assert(!std::is_assignable_v<RCPtr<Counted>&, const ConstRCPtr<Counted>&>);
+template <class P>
+concept DowncastsFrom = requires(const P& p) { RCPtr<DerivedCounted>::Downcast(p); };
+template <class P>
+concept DetachesItsReference = requires(P& p) { p.DetachRaw(); };
+static_assert(!DowncastsFrom<ConstRCPtr<Counted>>);
+static_assert(DowncastsFrom<RCPtr<Counted>>);
+static_assert(!DetachesItsReference<ConstRCPtr<Counted>>);
+
+TEST(RefCountedObject, ConstCastGivesModifiableAccessToTheSameObject)
+{
+    const ConstRCPtr<Counted> readOnly(new Counted);
+    Counted* raw = ConstCastRawPointer(readOnly);
+    EXPECT_EQ(raw, readOnly.Get());
+    EXPECT_EQ(readOnly->GetRefCount(), 1);
+    {
+        const RCPtr<Counted> writable = ConstCastRCPtr(readOnly);
+        EXPECT_EQ(writable.Get(), raw);
+        EXPECT_EQ(readOnly->GetRefCount(), 2);
+    }
+    EXPECT_EQ(readOnly->GetRefCount(), 1);
+    EXPECT_FALSE(ConstCastRCPtr(ConstRCPtr<Counted>()));
+    EXPECT_EQ(ConstCastRawPointer(ConstRCPtr<Counted>()), nullptr);
+}
+
 TEST(RefCountedObject, AssigningTheHeldObjectChangesNothing)
 {
     RCPtr<Counted> first(new Counted);
@@ -389,16 +420,15 @@ TEST(RefCountedObject, BaseUndoAndCreateCopyThrowTheirTexts)
         object->Undo();
         FAIL();
     } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "Logic Error : Undo() not implemented for RefCountedObject : "
-                                   "ZEK::LRefCountedObject::Undo : ZEKFramework/ObjectBase/RefCountedObject.h : Line 170");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"Undo() not implemented for RefCountedObject"},
+                                    "ZEK::LRefCountedObject::Undo", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     try {
         object->CreateCopy();
         FAIL();
     } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "Logic Error : CreateCopy() not implemented for RefCountedObject : "
-                                   "ZEK::LRefCountedObject::CreateCopy : ZEKFramework/ObjectBase/RefCountedObject.h : "
-                                   "Line 288");
+        EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
+                                    "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
 }
 

@@ -213,7 +213,7 @@ TEST(Wrapper, SharedStringArrayIsTheArrayWithACount)
 {
     using SharedStrings = LWrapper<StringArrayT<WChar, char>, LRefCountedObject>;
     ConstRCPtr<SharedStrings> files(new SharedStrings);
-    RCPtr<SharedStrings> writable(files);
+    RCPtr<SharedStrings> writable(ConstCastRCPtr(files));
     writable->Add(WString("/tmp/a.bin"));
     writable->Add(WString("/tmp/b.bin"));
     EXPECT_EQ(files->GetCount(), 2u);

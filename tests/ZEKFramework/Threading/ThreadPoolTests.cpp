@@ -89,14 +89,14 @@ TEST(ThreadPool, IdleWorkerTakesTheJobAtOnce)
 {
     ConstRCPtr<Pool> pool(new Pool(1, THREAD_PRIORITY_NORMAL));
     RCPtr<Recorder> recorder(new Recorder);
-    EXPECT_EQ(RCPtr<Pool>(pool)->RunOnFreeThreader(recorder, Label(Recorder::kGated), THREAD_PRIORITY_NORMAL), 0);
+    EXPECT_EQ(RCPtr<Pool>(ConstCastRCPtr(pool))->RunOnFreeThreader(recorder, Label(Recorder::kGated), THREAD_PRIORITY_NORMAL), 0);
     ASSERT_EQ(recorder->gateReached.Wait(kLongWait), WAIT_OBJECT_0);
     // Busy now: nothing free.
-    EXPECT_EQ(RCPtr<Pool>(pool)->RunOnFreeThreader(recorder, Label(1), THREAD_PRIORITY_NORMAL), -1);
+    EXPECT_EQ(RCPtr<Pool>(ConstCastRCPtr(pool))->RunOnFreeThreader(recorder, Label(1), THREAD_PRIORITY_NORMAL), -1);
     recorder->gate.Set();
     ASSERT_TRUE(Eventually([&] { return recorder->Count() == 1; }));
 
-    RCPtr<Pool>(pool)->QueueWork(recorder, Label(2), THREAD_PRIORITY_NORMAL);
+    RCPtr<Pool>(ConstCastRCPtr(pool))->QueueWork(recorder, Label(2), THREAD_PRIORITY_NORMAL);
     ASSERT_TRUE(Eventually([&] { return recorder->Count() == 2; }));
     EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 2}));
 }

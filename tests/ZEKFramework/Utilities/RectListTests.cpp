@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <latch>
 #include <limits>
 #include <set>
 #include <thread>
@@ -329,21 +331,60 @@ TEST_F(RectListTest, PoolServesMoreThanItsBlockFromTheHeap)
     EXPECT_EQ(RectList::GetPoolLiveCount(), before);
 }
 
+// Lists on several threads take their nodes from one pool: nodes held on other
+// threads count as live everywhere, a list may end on another thread than the
+// one that built it, and lists changing at once keep their own rectangles (a
+// node handed to two lists would show a rectangle of another thread's row; a
+// lost return shows in the fixture's count of live nodes).
 TEST_F(RectListTest, ListsOnSeveralThreadsShareThePool)
 {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    constexpr std::uint32_t kRowLength = 20;
+    const std::uint32_t before = RectList::GetPoolLiveCount();
+    std::latch built(kThreads);
+    std::latch counted(1);
+    std::atomic<int> wrongLists{0};
+    std::vector<RectList> handedOver(kThreads);
+    std::vector<std::vector<R>> rows(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([t] {
-            for (int round = 0; round < 200; ++round) {
+    for (int t = 0; t < kThreads; ++t) {
+        // Separate rectangles in a row of the thread's own, left to right.
+        for (std::uint32_t i = 0; i < kRowLength; ++i)
+            rows[t].push_back({static_cast<int>(i) * 10, t * 10, static_cast<int>(i) * 10 + 5, t * 10 + 5});
+        threads.emplace_back([t, &built, &counted, &wrongLists, &handedOver, &rows] {
+            const std::vector<R>& row = rows[t];
+            RectList held;
+            for (const R& r : row)
+                held.AddRect(r);
+            built.count_down();
+            counted.wait();
+            const auto byLeft = [](const R& a, const R& b) { return a.left < b.left; };
+            for (int round = 0; round < kRounds; ++round) {
                 RectList list;
-                for (int i = 0; i < 20; ++i)
-                    list.AddRect({i, t, i + 5, t + 5});
-                list.Normalize();
+                for (const R& r : row)
+                    list.AddRect(r);
                 RectList other = list;
                 other.Intersect(list);
+                list.Normalize();
+                std::vector<R> intersected = Rects(other);
+                std::sort(intersected.begin(), intersected.end(), byLeft);
+                if (Rects(list) != row || intersected != row)
+                    wrongLists.fetch_add(1);
             }
+            handedOver[t] = std::move(held);
         });
     }
+    built.wait();
+    EXPECT_EQ(RectList::GetPoolLiveCount(), before + kThreads * kRowLength);
+    counted.count_down();
     for (auto& thread : threads)
         thread.join();
+    EXPECT_EQ(wrongLists.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        handedOver[t].Normalize();
+        EXPECT_EQ(Rects(handedOver[t]), rows[t]) << "thread " << t;
+    }
+    // The lists built on the other threads give their nodes back here.
+    handedOver.clear();
 }

@@ -1,4 +1,5 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -53,8 +54,12 @@ ConstRCPtr<LControl>& CreateOtherControl(ConstRCPtr<LControl>& result, const Con
     return result;
 }
 
-const char* const kUnregisteredText = "Runtime Error : ZEK::LControlFactory::GetControlCreateFunction : "
-                                      "ZEKFramework/ControlBase/Factory/ControlFactory.cpp : Line 54";
+// Whether text is what asking for an unregistered class throws.
+::testing::AssertionResult IsUnregisteredClassError(const char* text)
+{
+    return ZEK::Test::IsExceptionText(text, "Runtime Error", {}, "ZEK::LControlFactory::GetControlCreateFunction",
+                                      "ZEKFramework/ControlBase/Factory/ControlFactory.cpp");
+}
 
 std::string Placement()
 {
@@ -121,7 +126,7 @@ TEST_F(ControlFactoryTest, FirstRegistrationStaysAndNamesMatchExactly)
         factory->GetControlCreateFunction(WString(u"framework.button"), found);
         ADD_FAILURE() << "an unregistered class must throw";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), kUnregisteredText);
+        EXPECT_TRUE(IsUnregisteredClassError(error.what()));
     }
 }
 
@@ -294,8 +299,8 @@ TEST_F(ControlFactoryTest, DefaultFontOfTheCurrentSkin)
 {
     const auto skinWithFont = [](const ConstRCPtr<LFontDescriptor>& font) {
         LApplicationDescriptor::AppSkinList skins;
-        skins.Add(RCPtr<LAppSkin>(
-            LAppSkin::Create(AppSkinName(WString(u"Skin1"), WStringArray()), font, nullptr, LAppSkin::ControlList())));
+        skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(
+            LAppSkin::Create(AppSkinName(WString(u"Skin1"), WStringArray()), font, nullptr, LAppSkin::ControlList()))));
         return LApplicationDescriptor::Create(WString(u"Fonts"), skins);
     };
     const auto font = [](const char16_t* family, float size, std::int32_t style) {

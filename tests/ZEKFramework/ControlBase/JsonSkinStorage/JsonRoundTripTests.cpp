@@ -60,7 +60,7 @@ ConstRCPtr<LookList> Looks(std::initializer_list<ConstRCPtr<LLookDescriptor>> lo
 {
     RCPtr<LookList> list(new LookList());
     for (const ConstRCPtr<LLookDescriptor>& look : looks)
-        list->Add(RCPtr<LLookDescriptor>(look));
+        list->Add(ConstCastRCPtr(look));
     return list;
 }
 
@@ -89,8 +89,8 @@ ConstRCPtr<LApplicationDescriptor> Application(std::initializer_list<const char1
         LAppSkin::ControlList controls;
         if (WString(name) == u"Main")
             for (const ConstRCPtr<LControlDescriptor>& control : mainControls)
-                controls.Add(RCPtr<LControlDescriptor>(control));
-        skins.Add(RCPtr<LAppSkin>(
+                controls.Add(ConstCastRCPtr(control));
+        skins.Add(ConstCastRCPtr(
             LAppSkin::Create(AppSkinName(WString(name), WStringArray()), nullptr, nullptr, controls)));
     }
     return LApplicationDescriptor::Create(WString(u"RoundTrip"), skins);

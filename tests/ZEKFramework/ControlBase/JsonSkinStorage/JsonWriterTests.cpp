@@ -79,7 +79,7 @@ struct SmallModel {
             LLookDescriptorBase::Create(WString(u"JwLook"), LDockedPart::GetOrCreate(fill, all), frame, text));
 
         RCPtr<LookList> labelLooks(new LookList());
-        labelLooks->Add(RCPtr<LLookDescriptor>(look));
+        labelLooks->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(look)));
         RCPtr<LSkinDescriptor> plain(new LSkinDescriptor(WString(u"Plain"), WString(u"JwLabel"), nullptr));
         plain->SetLookList(labelLooks);
         plain->SetStoredExternally(true);
@@ -89,16 +89,16 @@ struct SmallModel {
             new LControlDescriptor(WString(u"JwLabel"), WString(u"Caption"), WString(u"JwButton"), WString(u"Big")));
         caption->SetSkin(labelSkin);
         // The control may hold its own copy of the skin: mark the one it holds.
-        RCPtr<LSkinDescriptor>(caption->GetSkin())->SetStoredExternally(true);
+        RCPtr<LSkinDescriptor>(ConstCastRCPtr(caption->GetSkin()))->SetStoredExternally(true);
         label = caption;
 
         RCPtr<LookList> buttonLooks(new LookList());
-        buttonLooks->Add(RCPtr<LLookDescriptor>(look));
+        buttonLooks->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(look)));
         buttonLooks->Add(RCPtr<LLookDescriptor>());
         RCPtr<LSkinDescriptor> big(new LSkinDescriptor(WString(u"Big"), WString(u"JwButton"), nullptr));
         big->SetLookList(buttonLooks);
         LSkinDescriptor::ControlDescriptorArray children;
-        children.Add(RCPtr<LControlDescriptor>(label));
+        children.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(label)));
         big->SetSubControls(children);
         buttonSkin = big;
     }
@@ -330,10 +330,10 @@ protected:
         entries[WString(u"MENU.1")].texts[9] = WString(u"Menu");
         entries[WString(u"Zeta")].texts[9] = WString(u"Z");
         LApplicationDescriptor::AppSkinList skins;
-        skins.Add(RCPtr<LAppSkin>(LAppSkin::Create(AppSkinName(WString(u"Main"), WStringArray()), nullptr,
-                                                   LStringTable::Create(entries), controls)));
-        skins.Add(RCPtr<LAppSkin>(LAppSkin::Create(AppSkinName(WString(u"Framework.Skinning"), WStringArray()),
-                                                   nullptr, nullptr, LAppSkin::ControlList())));
+        skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(u"Main"), WStringArray()), nullptr,
+                                                   LStringTable::Create(entries), controls))));
+        skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(u"Framework.Skinning"), WStringArray()),
+                                                   nullptr, nullptr, LAppSkin::ControlList()))));
         return LApplicationDescriptor::Create(WString(u"JwApp"), skins);
     }
 

@@ -153,7 +153,7 @@ TEST(ColorizerTest, LastOutsideReleaseRemovesAndDestroys)
     const std::uint32_t before = LColorizer::GetRegistryCount();
     bool destroyed = false;
     Ptr colorizer = Solid(color);
-    RCPtr<LColorizer>(colorizer)->SetTag(ConstRCPtr<LRefCountedObject>(new ProbeTag(destroyed)));
+    RCPtr<LColorizer>(ConstCastRCPtr(colorizer))->SetTag(ConstRCPtr<LRefCountedObject>(new ProbeTag(destroyed)));
     Ptr second = Solid(color);
     EXPECT_EQ(second.Get(), colorizer.Get());
     EXPECT_EQ(LColorizer::GetRegistryCount(), before + 1);

@@ -1,5 +1,6 @@
 #include "ZEKFramework/Utilities/Storage/Array.h"
 #include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -476,8 +477,8 @@ TEST(ArrayUtilsTest, SortOfZeroOrOneDoesNothingAndTooManyThrows)
         ArrayUtils::Sort(array, 3, [](int a, int b) { return a < b; });
         FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(),
-                     "Out of Range : ZEK::ArrayUtils::Sort : ZEKFramework/Utilities/Storage/ArrayUtils.h : Line 265");
+        EXPECT_TRUE(ZEK::Test::IsExceptionText(e.what(), "Out of Range", {}, "ZEK::ArrayUtils::Sort",
+                                               "ZEKFramework/Utilities/Storage/ArrayUtils.h"));
     }
     EXPECT_EQ(Values(array), (std::vector<int>{2, 1}));
 }
@@ -499,8 +500,8 @@ TEST(ArrayUtilsTest, SortIndeciesGivesTheOrderWithoutMovingItems)
         ArrayUtils::SortIndecies(items, 4, indices, [](const std::string& a, const std::string& b) { return a < b; });
         FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Out of Range : ZEK::ArrayUtils::SortIndecies : "
-                               "ZEKFramework/Utilities/Storage/ArrayUtils.h : Line 278");
+        EXPECT_TRUE(ZEK::Test::IsExceptionText(e.what(), "Out of Range", {}, "ZEK::ArrayUtils::SortIndecies",
+                                               "ZEKFramework/Utilities/Storage/ArrayUtils.h"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Utilities/Storage/File.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -51,11 +52,11 @@ protected:
     fs::path mRoot;
 };
 
-// The full text a failing file operation throws.
-std::string ErrorText(const char* detail, const char* function, int line)
+// Whether text is what a failing file operation throws.
+::testing::AssertionResult IsFileError(const std::string& text, const char* detail, const char* function)
 {
-    return std::string("Runtime Error : ") + detail + " : " + function +
-           " : ZEKFramework/Utilities/Storage/File.cpp : Line " + std::to_string(line);
+    return ZEK::Test::IsExceptionText(text, "Runtime Error", {detail}, function,
+                                      "ZEKFramework/Utilities/Storage/File.cpp");
 }
 
 template <class F>
@@ -130,8 +131,8 @@ TEST_F(FileTest, OpenResults)
 TEST_F(FileTest, EmptyPathWithoutNameThrowsInvalidPathname)
 {
     File file;
-    EXPECT_EQ(ThrownText([&] { file.Open(WString(), WString(), kReadFlags); }),
-              ErrorText("invalid pathname", "ZEK::File::Open", 318));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Open(WString(), WString(), kReadFlags); }),
+                            "invalid pathname", "ZEK::File::Open"));
     EXPECT_FALSE(file.IsOpen());
 }
 
@@ -140,9 +141,8 @@ TEST_F(FileTest, WriteOnReadOnlyFileThrowsBeforeTouchingIt)
     WriteText("ro.bin", "keep");
     File file(WPath("ro.bin"), WString(), kReadFlags);
     ASSERT_TRUE(file.IsOpen());
-    EXPECT_EQ(ThrownText([&] { file.Write("xx", 2, 0); }),
-              ErrorText("file is read only", "ZEK::File::Write", 579));
-    EXPECT_EQ(ThrownText([&] { file.Trunc(0); }), ErrorText("file is read only", "ZEK::File::Trunc", 156));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Write("xx", 2, 0); }), "file is read only", "ZEK::File::Write"));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Trunc(0); }), "file is read only", "ZEK::File::Trunc"));
     EXPECT_EQ(ReadText("ro.bin"), "keep");
     EXPECT_EQ(file.Seek(0, 1), 0);
 }
@@ -162,8 +162,8 @@ TEST_F(FileTest, FailedSeekThrowsLseek)
 {
     File file(WPath("rw.bin"), WString(), kWriteFlags);
     char buffer[4];
-    EXPECT_EQ(ThrownText([&] { file.Read(buffer, 4, -5); }), ErrorText("lseek", "ZEK::File::Read", 472));
-    EXPECT_EQ(ThrownText([&] { file.Write(buffer, 4, -5); }), ErrorText("lseek", "ZEK::File::Write", 588));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Read(buffer, 4, -5); }), "lseek", "ZEK::File::Read"));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Write(buffer, 4, -5); }), "lseek", "ZEK::File::Write"));
 }
 
 TEST_F(FileTest, OperationsOnAClosedFileFail)
@@ -171,9 +171,9 @@ TEST_F(FileTest, OperationsOnAClosedFileFail)
     File file(WPath("rw.bin"), WString(), kWriteFlags);
     file.Close();
     char buffer[4] = {};
-    EXPECT_EQ(ThrownText([&] { file.Read(buffer, 4); }), ErrorText("read", "ZEK::File::Read", 500));
-    EXPECT_EQ(ThrownText([&] { file.Write(buffer, 4); }), ErrorText("write", "ZEK::File::Write", 627));
-    EXPECT_EQ(ThrownText([&] { file.Trunc(0); }), ErrorText("ftruncate", "ZEK::File::Trunc", 281));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Read(buffer, 4); }), "read", "ZEK::File::Read"));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Write(buffer, 4); }), "write", "ZEK::File::Write"));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Trunc(0); }), "ftruncate", "ZEK::File::Trunc"));
     EXPECT_EQ(file.Seek(0, 0), -1);
     EXPECT_EQ(file.GetLength(), 0);
 }

@@ -1,5 +1,6 @@
 #include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 namespace StorageTest {
 
 using namespace ZEK;
+using ZEK::Test::IsExceptionText;
 
 // Ids of destroyed items, in order.
 std::vector<int> gDestroyed;
@@ -134,21 +136,14 @@ TEST_F(RCPtrArrayTest, RemoveItemPastTheEndThrowsAndChangesNothing)
     struct Case {
         const char* name;
         std::function<void()> call;
-        const char* text;
+        const char* function;
     };
     const Case cases[] = {
-        {"read-only view",
-         [&] { array.RemoveItem(1, constOut); },
-         "Out of Range : ZEK::ConstRCPtrArray<class StorageTest::LItem,1,0>::RemoveItem : "
-         "ZEKFramework/Utilities/Storage/RCPtrArray.h : Line 217"},
-        {"modifiable view",
-         [&] { array.RemoveItem(1, out); },
-         "Out of Range : ZEK::RCPtrArray<class StorageTest::LItem,1,0>::RemoveItem : "
-         "ZEKFramework/Utilities/Storage/RCPtrArray.h : Line 175"},
-        {"RemoveAt reports the read-only view",
-         [&] { array.RemoveAt(1, 1); },
-         "Out of Range : ZEK::ConstRCPtrArray<class StorageTest::LItem,1,0>::RemoveItem : "
-         "ZEKFramework/Utilities/Storage/RCPtrArray.h : Line 217"},
+        {"read-only view", [&] { array.RemoveItem(1, constOut); },
+         "ZEK::ConstRCPtrArray<StorageTest::LItem,1,0>::RemoveItem"},
+        {"modifiable view", [&] { array.RemoveItem(1, out); }, "ZEK::RCPtrArray<StorageTest::LItem,1,0>::RemoveItem"},
+        {"RemoveAt reports the read-only view", [&] { array.RemoveAt(1, 1); },
+         "ZEK::ConstRCPtrArray<StorageTest::LItem,1,0>::RemoveItem"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +151,8 @@ TEST_F(RCPtrArrayTest, RemoveItemPastTheEndThrowsAndChangesNothing)
             c.call();
             ADD_FAILURE() << "no exception";
         } catch (const std::out_of_range& e) {
-            EXPECT_STREQ(e.what(), c.text);
+            EXPECT_TRUE(IsExceptionText(e.what(), "Out of Range", {}, c.function,
+                                        "ZEKFramework/Utilities/Storage/RCPtrArray.h"));
         }
         EXPECT_EQ(Ids(array), (std::vector<int>{0}));
         EXPECT_EQ(out.Get(), items[1].Get());

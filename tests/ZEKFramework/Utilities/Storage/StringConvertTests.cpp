@@ -92,6 +92,42 @@ TEST(StringConvertTest, Utf16ToUtf8Table)
     }
 }
 
+TEST(StringConvertTest, Utf8EncoderAtTheLengthBoundaries)
+{
+    struct Case {
+        char32_t codePoint;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0x41, "A"},
+        {0x7F, "\x7f"},
+        {0x80, "\xc2\x80"},
+        {0x7FF, "\xdf\xbf"},
+        {0x800, "\xe0\xa0\x80"},
+        {0xD83D, "\xed\xa0\xbd"}, // a surrogate value as its own 3-byte form
+        {0xFFFF, "\xef\xbf\xbf"},
+        {0x10000, "\xf0\x90\x80\x80"},
+        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+    };
+    for (const Case& c : cases) {
+        char bytes[4] = {};
+        const int length = EncodeUtf8(c.codePoint, bytes);
+        EXPECT_EQ(length, Utf8Length(c.codePoint)) << std::hex << static_cast<std::uint32_t>(c.codePoint);
+        EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(length)), c.expected)
+            << std::hex << static_cast<std::uint32_t>(c.codePoint);
+    }
+}
+
+TEST(StringConvertTest, StandardStringsInAndOut)
+{
+    const WString wide(u"\u00e9t\u00e9 \U0001F600 \xd83d");
+    EXPECT_EQ(ToUtf8(wide), Bytes(wide.ToNarrow()));
+    EXPECT_EQ(ToUtf8(wide), "\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80 \xed\xa0\xbd");
+    EXPECT_EQ(ToUtf8(WString()), "");
+    EXPECT_EQ(Units(FromUtf8(std::string("ab\0cd", 5))), u"ab");
+    EXPECT_EQ(Units(FromUtf8("\xe4\xb8\xad")), u"\u4e2d");
+}
+
 TEST(StringConvertTest, TerminatedInputIncludesTheTerminator)
 {
     // A high surrogate followed by the terminator converts leniently.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +112,52 @@ TEST(StringFormatTest, StringsOfBothWidths)
     // "%c" takes the format's own width; "%C" the other one.
     EXPECT_EQ(Units(WString::Format(u"%c%C%C", u'\u00e9', 'x', '\xe9')), u"\u00e9x");
     EXPECT_STREQ(AString::Format("%c%C%3c", 'x', u'\u00e9', 'y').GetString(), "x\xc3\xa9  y");
+}
+
+// With a precision, a string argument of the other width need not be
+// terminated: the formatter reads only the characters the precision reaches.
+// Each argument is an exact heap array, so a read past it is caught by the
+// address sanitizer.
+TEST(StringFormatTest, PrecisionBoundsTheReadOfAnUnterminatedArgument)
+{
+    struct WideCase {
+        std::u16string units;
+        const char* format;
+        const char* expected;
+    };
+    const WideCase wideCases[] = {
+        {u"abc", "[%.3ls]", "[abc]"},
+        {u"abc", "[%.3S]", "[abc]"},
+        {u"abc", "[%.2ws]", "[ab]"},
+        {u"\u00e9\u00e9", "[%.3ls]", "[\xc3\xa9]"},
+        {u"\u00e9", "[%.2ls]", "[\xc3\xa9]"},
+        {u"\U0001F600", "[%.4ls]", "[\xf0\x9f\x98\x80]"},
+        {u"a\U0001F600", "[%.3ls]", "[a]"},
+    };
+    for (const WideCase& c : wideCases) {
+        const std::unique_ptr<char16_t[]> argument(new char16_t[c.units.size()]);
+        std::copy(c.units.begin(), c.units.end(), argument.get());
+        EXPECT_STREQ(AString::Format(c.format, argument.get()).GetString(), c.expected) << c.format;
+    }
+
+    struct NarrowCase {
+        std::string bytes;
+        const char16_t* format;
+        std::u16string expected;
+    };
+    const NarrowCase narrowCases[] = {
+        {"abc", u"[%.3S]", u"[abc]"},
+        {"abc", u"[%.2hs]", u"[ab]"},
+        {"\xc3\xa9\xc3\xa9", u"[%.2S]", u"[\u00e9\u00e9]"},
+        {"\xe2\x82\xac", u"[%.1S]", u"[\u20ac]"},
+        {"\xf0\x9f\x98\x80", u"[%.2S]", u"[\U0001F600]"},
+        {"x\xf0\x9f\x98\x80", u"[%.2S]", u"[x]"},
+    };
+    for (const NarrowCase& c : narrowCases) {
+        const std::unique_ptr<char[]> argument(new char[c.bytes.size()]);
+        std::copy(c.bytes.begin(), c.bytes.end(), argument.get());
+        EXPECT_EQ(Units(WString::Format(c.format, argument.get())), c.expected) << c.bytes;
+    }
 }
 
 TEST(StringFormatTest, WindowsLengthModifiersAndPointers)

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
+#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,74 @@ TEST(StringTest, CopiesShareAShareableBufferAndCompareEqualWithoutScanning)
     EXPECT_EQ(c.GetBuffer(), a.GetBuffer());
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(IsExactAndShareable(a));
+}
+
+// A move hands the buffer over without a reference-count change, neither on the
+// moved buffer nor on the global empty one; the strings moved from read as
+// empty and stay usable.
+TEST(StringTest, MoveHandsTheBufferOverWithoutTouchingAReferenceCount)
+{
+    const LIBuffer* empty = WString::GetEmptyString().GetBuffer().Get();
+    const int emptyCount = empty->GetRefCount();
+
+    WString source(u"moved text");
+    const LIBuffer* buffer = source.GetBuffer().Get();
+    WString constructed(std::move(source));
+    EXPECT_EQ(constructed.GetBuffer().Get(), buffer);
+    EXPECT_EQ(buffer->GetRefCount(), 1);
+    EXPECT_EQ(empty->GetRefCount(), emptyCount);
+
+    WString assigned(u"old text");
+    const ConstRCPtr<LIBuffer> oldBuffer = assigned.GetBuffer();
+    assigned = std::move(constructed);
+    EXPECT_EQ(assigned.GetBuffer().Get(), buffer);
+    EXPECT_EQ(buffer->GetRefCount(), 1);
+    EXPECT_EQ(oldBuffer->GetRefCount(), 1); // the old text was let go
+    EXPECT_EQ(empty->GetRefCount(), emptyCount);
+    EXPECT_EQ(U8(assigned), "moved text");
+
+    for (const WString* from : {&source, &constructed}) {
+        EXPECT_TRUE(from->IsEmpty());
+        EXPECT_EQ(from->GetLength(), 0);
+        EXPECT_EQ(from->GetBuffer(), WString::GetEmptyString().GetBuffer());
+        EXPECT_TRUE(*from == WString());
+        EXPECT_EQ(from->Find(WString(u"x")), -1);
+        EXPECT_EQ(WString(*from).GetBuffer(), WString::GetEmptyString().GetBuffer());
+    }
+    source += WString(u"new");
+    EXPECT_EQ(U8(source), "new");
+    constructed = WString(u"again");
+    EXPECT_EQ(U8(constructed), "again");
+    AString narrow("bytes");
+    AString narrowTarget(std::move(narrow));
+    EXPECT_TRUE(narrow.IsEmpty());
+    EXPECT_STREQ(narrowTarget.GetString(), "bytes");
+}
+
+// A locked string moves with its lock (the buffer still has one holder); moved
+// into a locked string, the text is written in place and cut to the room.
+TEST(StringTest, MoveOfALockedStringTakesTheLockAlong)
+{
+    WString source;
+    char16_t* data = source.Lock(8);
+    std::char_traits<char16_t>::copy(data, u"abc", 4);
+    WString target(std::move(source));
+    EXPECT_EQ(target.GetString(), data);
+    EXPECT_FALSE(target.GetBuffer()->IsShareable());
+    EXPECT_EQ(source.Unlock(), S_FALSE);
+    EXPECT_EQ(target.Unlock(), S_OK);
+    EXPECT_EQ(U8(target), "abc");
+    EXPECT_TRUE(IsExactAndShareable(target));
+
+    WString locked(u"xyz");
+    locked.Lock(0);
+    const void* buffer = locked.GetBuffer().Get();
+    WString text(u"abcdef");
+    locked = std::move(text);
+    EXPECT_EQ(locked.GetBuffer().Get(), buffer);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(locked.Unlock(), S_OK);
+    EXPECT_EQ(U8(locked), "abc");
 }
 
 TEST(StringTest, LockOnACopyLeavesTheOriginalAlone)
@@ -212,8 +281,8 @@ TEST(StringTest, SetCharAtOnNarrowString)
         a.SetCharAt(3, 'y');
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Runtime Error : ZEK::StringT<char,wchar_t>::SetCharAt : "
-                               "ZEKFramework/Utilities/Storage/String.cpp : Line 848");
+        EXPECT_TRUE(ZEK::Test::IsExceptionText(e.what(), "Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt",
+                                               "ZEKFramework/Utilities/Storage/String.cpp"));
     }
     EXPECT_STREQ(a.GetString(), "aXc");
 
@@ -527,7 +596,8 @@ TEST(StringTest, NumbersFromText)
         {u"42", 42, 42.0},        {u"  -17xyz", -17, -17.0}, {u"+3.75", 3, 3.75},
         {u"abc", 0, 0.0},         {u"", 0, 0.0},              {u"1e3", 1, 1000.0},
         {u"99999999999", 2147483647, 99999999999.0},          {u"-99999999999", -2147483647 - 1, -99999999999.0},
-        {u".5", 0, 0.5},
+        {u".5", 0, 0.5},          {u"--5", 0, 0.0},          {u"+-5", 0, 0.0},
+        {u"-+5", 0, 0.0},         {u" - 5", 0, 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WString(c.text).ToInt(), c.i) << U8(WString(c.text));
