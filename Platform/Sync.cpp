@@ -1,6 +1,6 @@
 #include "Platform/Sync.h"
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,32 +10,106 @@
 namespace ZEK::Platform {
 namespace {
 
-// One thread blocked in a wait; every event it waits on knows it.
+// A waiter's claim while nothing has released it yet; otherwise the claim is
+// the index of the event that released it, kWaitTimeout or kWaitFailed.
+constexpr std::uint32_t kUnclaimed = 0xFFFFFFFEu;
+
+// One thread blocked in a wait. Whoever releases it first claims it: an event
+// being set, or the waiter itself when it gives up. Every other claim fails,
+// so a wait consumes at most one signal.
 struct Waiter {
+    std::atomic<std::uint32_t> claim{kUnclaimed};
+    std::mutex mutex;
     std::condition_variable wake;
+
+    bool Claim(std::uint32_t result)
+    {
+        std::uint32_t expected = kUnclaimed;
+        return claim.compare_exchange_strong(expected, result, std::memory_order_acq_rel);
+    }
 };
 
-struct EventObject {
+// One entry of a wait in the list of its event: the waiter and the index of
+// the event in that wait.
+struct WaitLink {
+    Waiter* waiter = nullptr;
+    std::uint32_t index = 0;
+    WaitLink* previous = nullptr;
+    WaitLink* next = nullptr;
+};
+
+// One event with its own lock. Slots are never freed, so a wait may point at
+// one after its handle was closed; a slot takes a new event only once no wait
+// is listed on it any more.
+struct Slot {
+    std::mutex mutex;
+    // The generation of the handle of the slot's event (of the next event
+    // while the slot is free); 0 once the slot is retired.
+    std::uint32_t generation = 1;
+    bool open = false;
     bool manualReset = false;
     bool signalled = false;
-    // Set once the handle is closed while waits still use the object.
-    bool closed = false;
-    int waitCount = 0;
-    std::vector<Waiter*> waiters;
+    // The waits listed on the event, oldest first.
+    WaitLink* first = nullptr;
+    WaitLink* last = nullptr;
+
+    bool IsLive(std::uint32_t handleGeneration) const { return open && generation == handleGeneration; }
+
+    void Append(WaitLink& link)
+    {
+        link.previous = last;
+        link.next = nullptr;
+        if (last)
+            last->next = &link;
+        else
+            first = &link;
+        last = &link;
+    }
+
+    void Remove(WaitLink& link)
+    {
+        if (link.previous)
+            link.previous->next = link.next;
+        else
+            first = link.next;
+        if (link.next)
+            link.next->previous = link.previous;
+        else
+            last = link.previous;
+    }
+
+    // Releases waits for a new signal: an auto-reset event releases the
+    // oldest wait it can claim and stays unsignalled then; a manual-reset one
+    // stays signalled and releases every wait.
+    void Signal()
+    {
+        for (WaitLink* link = first; link; link = link->next) {
+            Waiter& waiter = *link->waiter;
+            if (!waiter.Claim(link->index))
+                continue;
+            // The waiter cannot be gone: it leaves the list under this lock.
+            { std::lock_guard wakeLock(waiter.mutex); }
+            waiter.wake.notify_one();
+            if (!manualReset)
+                return;
+        }
+        signalled = true;
+    }
 };
 
-struct Slot {
-    EventObject* object = nullptr;
-    std::uint32_t generation = 1;
-};
+// The slots in chunks that never move; only creation and closing take the
+// table's lock, every operation on an event takes the event's own lock. The
+// table is never destroyed: events in static objects may outlive any other
+// static.
+constexpr std::uint32_t kChunkBits = 10;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+constexpr std::uint32_t kChunkCount = 4096;
 
-// Every event of the process lives in one table under one lock, so that a
-// multiple wait sees a consistent state of all its events. The table is never
-// destroyed: events in static objects may outlive any other static.
 struct Registry {
     std::mutex mutex;
-    std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
+    std::uint32_t usedSlots = 0;
+    std::atomic<Slot*> chunks[kChunkCount] = {};
 };
 
 Registry& GetRegistry()
@@ -44,121 +118,137 @@ Registry& GetRegistry()
     return *registry;
 }
 
+Slot& SlotAt(Registry& registry, std::uint32_t index)
+{
+    return registry.chunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
+}
+
 EventHandle MakeHandle(std::uint32_t index, std::uint32_t generation)
 {
     return (static_cast<EventHandle>(generation) << 32) | (static_cast<EventHandle>(index) + 1);
 }
 
-// The live object of a handle, or null. Called under the registry lock.
-EventObject* Find(Registry& registry, EventHandle handle)
+// The slot a handle names, or null when there is no such slot; whether the
+// handle is still valid is checked under the slot's lock.
+Slot* FindSlot(EventHandle handle, std::uint32_t* index = nullptr)
 {
     const std::uint64_t low = handle & 0xFFFFFFFFu;
-    if (low == 0 || low > registry.slots.size())
+    if (low == 0 || low > static_cast<std::uint64_t>(kChunkCount) * kChunkSize)
         return nullptr;
-    const Slot& slot = registry.slots[low - 1];
-    if (slot.generation != static_cast<std::uint32_t>(handle >> 32))
+    const auto at = static_cast<std::uint32_t>(low - 1);
+    Slot* chunk = GetRegistry().chunks[at >> kChunkBits].load(std::memory_order_acquire);
+    if (!chunk)
         return nullptr;
-    return slot.object;
+    if (index)
+        *index = at;
+    return &chunk[at & (kChunkSize - 1)];
 }
 
-// Takes one consumer's view of the signal: true when signalled, and an
-// auto-reset event is reset by it.
-bool Consume(EventObject& object)
+std::uint32_t GenerationOf(EventHandle handle)
 {
-    if (!object.signalled)
-        return false;
-    if (!object.manualReset)
-        object.signalled = false;
-    return true;
+    return static_cast<std::uint32_t>(handle >> 32);
 }
 
-void Unregister(Waiter& waiter, std::span<EventObject* const> objects)
+// Makes a closed slot that no wait lists any more available to new events.
+void FreeSlot(std::uint32_t index)
 {
-    for (EventObject* object : objects) {
-        auto it = std::find(object->waiters.begin(), object->waiters.end(), &waiter);
-        if (it != object->waiters.end())
-            object->waiters.erase(it);
-        if (--object->waitCount == 0 && object->closed)
-            delete object;
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    try {
+        registry.freeSlots.push_back(index);
+    } catch (const std::bad_alloc&) {
+        // The slot stays unused for good.
     }
 }
 
+thread_local bool tFailNextSetEvent = false;
+
 } // namespace
+
+void FailNextSetEvent()
+{
+    tFailNextSetEvent = true;
+}
 
 EventHandle CreateEvent(bool manualReset, bool initiallySignalled)
 {
     Registry& registry = GetRegistry();
-    auto* object = new (std::nothrow) EventObject;
-    if (!object)
-        return 0;
-    object->manualReset = manualReset;
-    object->signalled = initiallySignalled;
-    try {
+    std::uint32_t index;
+    {
         std::lock_guard lock(registry.mutex);
-        std::uint32_t index;
         if (!registry.freeSlots.empty()) {
             index = registry.freeSlots.back();
             registry.freeSlots.pop_back();
         } else {
-            if (registry.slots.size() >= 0xFFFFFFFEu) {
-                delete object;
+            if (registry.usedSlots == kChunkCount * kChunkSize)
                 return 0;
+            index = registry.usedSlots;
+            if ((index & (kChunkSize - 1)) == 0) {
+                auto* chunk = new (std::nothrow) Slot[kChunkSize];
+                if (!chunk)
+                    return 0;
+                registry.chunks[index >> kChunkBits].store(chunk, std::memory_order_release);
             }
-            registry.slots.emplace_back();
-            index = static_cast<std::uint32_t>(registry.slots.size() - 1);
+            ++registry.usedSlots;
         }
-        Slot& slot = registry.slots[index];
-        slot.object = object;
-        return MakeHandle(index, slot.generation);
-    } catch (const std::bad_alloc&) {
-        delete object;
-        return 0;
     }
+    Slot& slot = SlotAt(registry, index);
+    std::lock_guard lock(slot.mutex);
+    slot.open = true;
+    slot.manualReset = manualReset;
+    slot.signalled = initiallySignalled;
+    return MakeHandle(index, slot.generation);
 }
 
 bool CloseEvent(EventHandle handle)
 {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    EventObject* object = Find(registry, handle);
-    if (!object)
+    std::uint32_t index = 0;
+    Slot* slot = FindSlot(handle, &index);
+    if (!slot)
         return false;
-    const std::uint32_t index = static_cast<std::uint32_t>((handle & 0xFFFFFFFFu) - 1);
-    Slot& slot = registry.slots[index];
-    slot.object = nullptr;
-    // A slot whose generations are used up is retired rather than reused.
-    if (++slot.generation != 0)
-        registry.freeSlots.push_back(index);
-    if (object->waitCount == 0)
-        delete object;
-    else
-        object->closed = true;
+    bool reusable;
+    {
+        std::lock_guard lock(slot->mutex);
+        if (!slot->IsLive(GenerationOf(handle)))
+            return false;
+        slot->open = false;
+        slot->signalled = false;
+        // A slot whose generations are used up is retired rather than reused.
+        ++slot->generation;
+        // Waits listed on the event go on until they time out; the last one
+        // to leave frees the slot.
+        reusable = !slot->first && slot->generation != 0;
+    }
+    if (reusable)
+        FreeSlot(index);
     return true;
 }
 
 bool SetEvent(EventHandle handle)
 {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    EventObject* object = Find(registry, handle);
-    if (!object)
+    if (tFailNextSetEvent) {
+        tFailNextSetEvent = false;
         return false;
-    object->signalled = true;
-    // Every waiter rechecks: one that finds a lower event signalled first
-    // leaves this signal to the others.
-    for (Waiter* waiter : object->waiters)
-        waiter->wake.notify_one();
+    }
+    Slot* slot = FindSlot(handle);
+    if (!slot)
+        return false;
+    std::lock_guard lock(slot->mutex);
+    if (!slot->IsLive(GenerationOf(handle)))
+        return false;
+    slot->Signal();
     return true;
 }
 
 bool ResetEvent(EventHandle handle)
 {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    EventObject* object = Find(registry, handle);
-    if (!object)
+    Slot* slot = FindSlot(handle);
+    if (!slot)
         return false;
-    object->signalled = false;
+    std::lock_guard lock(slot->mutex);
+    if (!slot->IsLive(GenerationOf(handle)))
+        return false;
+    slot->signalled = false;
     return true;
 }
 
@@ -167,62 +257,81 @@ std::uint32_t WaitForEvent(EventHandle event, std::uint32_t milliseconds)
     return WaitForAnyEvent(std::span<const EventHandle>(&event, 1), milliseconds);
 }
 
+// A multiple wait never holds two event locks at once. It goes through its
+// events in index order: under each event's lock it takes the signal when
+// the event is signalled and it can claim itself, or else lists itself on the
+// event. A set that finds it listed claims it for that event. Either way the
+// event that releases the wait is the lowest one signalled at that moment:
+// every lower event had the wait listed, and a set of any of them would have
+// claimed it first.
 std::uint32_t WaitForAnyEvent(std::span<const EventHandle> handles, std::uint32_t milliseconds)
 {
-    if (handles.empty() || handles.size() > kMaxWaitObjects)
+    const std::size_t count = handles.size();
+    if (count == 0 || count > kMaxWaitObjects)
         return kWaitFailed;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 
-    Registry& registry = GetRegistry();
-    std::unique_lock lock(registry.mutex);
-    EventObject* objects[kMaxWaitObjects];
-    const std::size_t count = handles.size();
+    Slot* slots[kMaxWaitObjects];
+    std::uint32_t indexes[kMaxWaitObjects];
     for (std::size_t i = 0; i < count; ++i) {
-        objects[i] = Find(registry, handles[i]);
-        if (!objects[i])
+        slots[i] = FindSlot(handles[i], &indexes[i]);
+        if (!slots[i])
             return kWaitFailed;
     }
-    const std::span<EventObject* const> waitedOn(objects, count);
-
-    auto takeSignalled = [&]() -> std::uint32_t {
-        for (std::size_t i = 0; i < count; ++i)
-            if (Consume(*objects[i]))
-                return kWaitObject0 + static_cast<std::uint32_t>(i);
-        return kWaitTimeout;
-    };
-
-    std::uint32_t result = takeSignalled();
-    if (result != kWaitTimeout || milliseconds == 0)
-        return result;
 
     Waiter waiter;
-    std::size_t registered = 0;
-    try {
-        for (; registered < count; ++registered) {
-            EventObject* object = objects[registered];
-            // The same event may be listed twice; one registration serves both.
-            if (std::find(object->waiters.begin(), object->waiters.end(), &waiter) == object->waiters.end())
-                object->waiters.push_back(&waiter);
-            ++object->waitCount;
+    WaitLink links[kMaxWaitObjects];
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Slot& slot = *slots[i];
+        std::lock_guard lock(slot.mutex);
+        const auto index = static_cast<std::uint32_t>(i);
+        if (!slot.IsLive(GenerationOf(handles[i]))) {
+            waiter.Claim(kWaitFailed);
+            break;
         }
-    } catch (const std::bad_alloc&) {
-        Unregister(waiter, waitedOn.first(registered));
-        return kWaitFailed;
+        if (slot.signalled) {
+            if (waiter.Claim(kWaitObject0 + index) && !slot.manualReset)
+                slot.signalled = false;
+            break;
+        }
+        // A set of a lower event has released the wait meanwhile.
+        if (waiter.claim.load(std::memory_order_acquire) != kUnclaimed)
+            break;
+        // Without a time-out the last event need not list the wait: nothing
+        // is waited for after it.
+        if (milliseconds == 0 && i + 1 == count)
+            break;
+        links[i].waiter = &waiter;
+        links[i].index = index;
+        slot.Append(links[i]);
+        listed = i + 1;
     }
 
-    for (;;) {
-        if (milliseconds == kInfinite) {
-            waiter.wake.wait(lock);
-        } else if (waiter.wake.wait_until(lock, deadline) == std::cv_status::timeout) {
-            result = takeSignalled();
-            break;
-        }
-        result = takeSignalled();
-        if (result != kWaitTimeout)
-            break;
+    if (milliseconds == 0) {
+        waiter.Claim(kWaitTimeout);
+    } else if (waiter.claim.load(std::memory_order_acquire) == kUnclaimed) {
+        std::unique_lock lock(waiter.mutex);
+        auto released = [&] { return waiter.claim.load(std::memory_order_acquire) != kUnclaimed; };
+        if (milliseconds == kInfinite)
+            waiter.wake.wait(lock, released);
+        else if (!waiter.wake.wait_until(lock, deadline, released))
+            waiter.Claim(kWaitTimeout);
     }
-    Unregister(waiter, waitedOn);
-    return result;
+
+    // Off every list; a slot closed meanwhile is freed by its last wait.
+    for (std::size_t i = 0; i < listed; ++i) {
+        Slot& slot = *slots[i];
+        bool reusable;
+        {
+            std::lock_guard lock(slot.mutex);
+            slot.Remove(links[i]);
+            reusable = !slot.open && !slot.first && slot.generation != 0;
+        }
+        if (reusable)
+            FreeSlot(indexes[i]);
+    }
+    return waiter.claim.load(std::memory_order_acquire);
 }
 
 } // namespace ZEK::Platform

@@ -1,6 +1,7 @@
 // Event objects in the manner the framework expects of the system: auto- or
 // manual-reset events identified by handles, waits with millisecond time-outs
-// on one event or on up to 64 events at once.
+// on one event or on up to 64 events at once. Every event has a lock of its
+// own, so threads using different events never meet.
 #pragma once
 
 #include <cstddef>
@@ -38,5 +39,10 @@ std::uint32_t WaitForEvent(EventHandle event, std::uint32_t milliseconds);
 // the lowest signalled event (whose signal is consumed), kWaitTimeout, or
 // kWaitFailed for no events, more than kMaxWaitObjects or an invalid handle.
 std::uint32_t WaitForAnyEvent(std::span<const EventHandle> events, std::uint32_t milliseconds);
+
+// For tests: the calling thread's next SetEvent fails as a refused system
+// call would (false, nothing signalled), so that the code handling a failed
+// wake can be reached.
+void FailNextSetEvent();
 
 } // namespace ZEK::Platform

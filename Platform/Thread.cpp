@@ -1,6 +1,7 @@
 #include "Platform/Thread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -67,6 +68,8 @@ bool NiceValue(int priority, int* nice)
     return true;
 }
 
+thread_local bool tFailNextThreadCreation = false;
+
 } // namespace
 
 struct ThreadObject {
@@ -80,6 +83,10 @@ ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t par
         *threadId = 0;
     if (!procedure)
         return nullptr;
+    if (tFailNextThreadCreation) {
+        tFailNextThreadCreation = false;
+        return nullptr;
+    }
     try {
         auto object = std::make_unique<ThreadObject>();
         object->shared = std::make_shared<ThreadShared>();
@@ -136,6 +143,19 @@ int GetThreadPriority(ThreadHandle thread)
     return shared.priority;
 }
 
+bool GetThreadNiceValue(std::uint32_t threadId, int* nice)
+{
+    if (threadId == 0 || !nice)
+        return false;
+    // -1 is also a valid nice value: only errno tells a failure.
+    errno = 0;
+    const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+    if (value == -1 && errno != 0)
+        return false;
+    *nice = value;
+    return true;
+}
+
 bool SetThreadPriorityBoost(ThreadHandle thread, bool disable)
 {
     if (!thread)
@@ -178,6 +198,11 @@ std::uint32_t GetCurrentThreadId()
 void Sleep(std::uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void FailNextThreadCreation()
+{
+    tFailNextThreadCreation = true;
 }
 
 } // namespace ZEK::Platform

@@ -35,6 +35,9 @@ bool ResumeThread(ThreadHandle thread);
 bool SetThreadPriority(ThreadHandle thread, int priority);
 // The value last set (normal at creation).
 int GetThreadPriority(ThreadHandle thread);
+// The nice value the system applies to the thread with that id now, read from
+// the system; false when it cannot be read (no such thread).
+bool GetThreadNiceValue(std::uint32_t threadId, int* nice);
 
 // Dynamic priority boosting does not exist on this system: the setting is
 // kept and has no effect.
@@ -51,5 +54,10 @@ bool CloseThread(ThreadHandle thread, bool join);
 std::uint32_t GetCurrentThreadId();
 
 void Sleep(std::uint32_t milliseconds);
+
+// For tests: the calling thread's next CreateSuspendedThread fails as it does
+// when the system cannot make a thread (null), so that the code handling a
+// failed creation can be reached.
+void FailNextThreadCreation();
 
 } // namespace ZEK::Platform

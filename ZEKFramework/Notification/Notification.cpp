@@ -11,43 +11,87 @@ namespace Detail {
 
 constinit std::atomic<bool> gNotificationPooling{false};
 
-bool NotificationPool::Take(RCPtr<LNotification>& out)
+void NotificationPool::ReleaseChain(const LNotification* chain)
 {
-    if (count == 0)
-        return false;
-    out = std::move(slots.GetData()[--count]);
-    return true;
+    while (chain) {
+        // Read first: a released notification may go straight back into the
+        // pool when pooling is on again.
+        const LNotification* next = chain->mPoolNext;
+        chain->mPoolNext = nullptr;
+        ConstRCPtr<LNotification> pooledRCPtr = std::move(chain->mPoolSelf);
+        pooledRCPtr.Reset();
+        chain = next;
+    }
 }
 
-bool NotificationPool::Put(ConstRCPtr<LNotification>& notificationRCPtr)
+void NotificationPool::Put(const LNotification* notification)
 {
-    if (count == slots.GetCount() && slots.SetCount(count + 1) != static_cast<ZEKRESULT>(count + 1))
-        return false;
-    static_cast<ConstRCPtrArray<LNotification, 256, 256>&>(slots).GetData()[count++] = std::move(notificationRCPtr);
-    return true;
+    PutChain(notification, notification, 1);
 }
 
-void NotificationPool::TakeAll(std::vector<ConstRCPtr<LNotification>>& out)
+void NotificationPool::PutChain(const LNotification* first, const LNotification* last, std::uint32_t added)
 {
-    out.reserve(out.size() + count);
-    RCPtr<LNotification> item;
-    while (Take(item))
-        out.push_back(std::move(item));
-    // The empty slots go from the last: removing from the front would move
-    // the whole array once per slot.
-    while (slots.GetCount() > 0)
-        slots.TakeLast(item);
+    returnedCount.fetch_add(added, std::memory_order_relaxed);
+    // Only whole lists are ever taken off the returned list, so a head cannot
+    // be taken and pushed again while a push replaces it.
+    const LNotification* head = returned.load(std::memory_order_relaxed);
+    do {
+        last->mPoolNext = head;
+    } while (!returned.compare_exchange_weak(head, first, std::memory_order_seq_cst, std::memory_order_relaxed));
+}
+
+const LNotification*& NotificationPool::LastLink(const LNotification* chain)
+{
+    while (chain->mPoolNext)
+        chain = chain->mPoolNext;
+    return chain->mPoolNext;
+}
+
+ConstRCPtr<LNotification> NotificationPool::TakeLocked()
+{
+    if (returned.load(std::memory_order_relaxed)) {
+        // Handed back after everything resting here: they go first.
+        const LNotification* chain = returned.exchange(nullptr, std::memory_order_acquire);
+        LastLink(chain) = resting;
+        resting = chain;
+    }
+    const LNotification* taken = resting;
+    if (!taken)
+        return ConstRCPtr<LNotification>();
+    resting = taken->mPoolNext;
+    taken->mPoolNext = nullptr;
+    ++takenCount;
+    return std::move(taken->mPoolSelf);
+}
+
+const LNotification* NotificationPool::TakeAllLocked()
+{
+    // In one order with the switch and the pushes: see EmptyPoolIfPoolingOff.
+    const LNotification* chain = returned.exchange(nullptr, std::memory_order_seq_cst);
+    if (chain)
+        LastLink(chain) = resting;
+    else
+        chain = resting;
+    resting = nullptr;
+    for (const LNotification* n = chain; n; n = n->mPoolNext)
+        ++takenCount;
+    return chain;
+}
+
+std::uint32_t NotificationPool::GetCountLocked() const
+{
+    return returnedCount.load(std::memory_order_acquire) - takenCount;
 }
 
 NotificationStatics::~NotificationStatics()
 {
-    std::vector<ConstRCPtr<LNotification>> pooled;
+    gNotificationPooling.store(false, std::memory_order_seq_cst);
+    const LNotification* pooled;
     {
         Mutex::Locker locker(notificationLock);
-        gNotificationPooling.store(false, std::memory_order_release);
-        pool.TakeAll(pooled);
+        pooled = pool.TakeAllLocked();
     }
-    pooled.clear();
+    NotificationPool::ReleaseChain(pooled);
     RCPtr<LNotificationDistributor> active;
     while (activeDistributors.GetCount() > 0)
         activeDistributors.TakeLast(active);
@@ -80,6 +124,8 @@ void UpdateIndexLocked(Detail::NotificationStatics& statics)
         index.addresses.clear();
         index.byText.clear();
         index.indexedCount = 0;
+        index.duplicates = false;
+        index.lastID = nullptr;
     }
     const WString* entries = statics.idTable.GetData();
     for (std::uint32_t i = index.indexedCount; i < count; ++i) {
@@ -87,9 +133,19 @@ void UpdateIndexLocked(Detail::NotificationStatics& statics)
         index.addresses.insert(characters);
         // The first entry of a text is its id, as a scan from the start of
         // the table would find it.
-        index.byText.emplace(std::u16string_view(characters), characters);
+        if (!index.byText.emplace(std::u16string_view(characters), characters).second)
+            index.duplicates = true;
     }
     index.indexedCount = count;
+}
+
+bool SameText(const WChar* a, const WChar* b)
+{
+    for (; *a == *b; ++a, ++b) {
+        if (!*a)
+            return true;
+    }
+    return false;
 }
 
 // The interned id of a non-empty text (under the notification lock): text
@@ -99,11 +155,19 @@ NotificationID InternLocked(Detail::NotificationStatics& statics, const WChar* t
 {
     UpdateIndexLocked(statics);
     Detail::NotificationIDIndex& index = statics.idIndex;
-    if (index.addresses.count(text) > 0)
-        return text;
+    // Without duplicates each text has one entry: the id found last answers
+    // a repeated text without a look-up.
+    if (index.lastID && !index.duplicates && SameText(text, index.lastID))
+        return index.lastID;
+    // Every entry's text is in byText, so a text found there is either the
+    // first entry of that text or, when the table holds the text more than
+    // once, possibly another entry.
     const auto found = index.byText.find(std::u16string_view(text));
-    if (found != index.byText.end())
-        return found->second;
+    if (found != index.byText.end()) {
+        if (found->second == text || !index.duplicates || index.addresses.count(text) == 0)
+            return index.lastID = found->second;
+        return text;
+    }
     // A new entry owns a copy of the text. Its characters never move: growing
     // the table copies the string objects, which share their buffers.
     StringArrayT<WChar, char>& table = statics.idTable;
@@ -158,34 +222,37 @@ ConstRCPtr<LNotification> LNotification::Create(const WChar* id, const ConstRCPt
         return ConstRCPtr<LNotification>();
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     NotificationID interned;
-    RCPtr<LNotification> pooled;
+    ConstRCPtr<LNotification> pooledRCPtr;
     {
         // One hold of the lock for the id and the pool.
         Mutex::Locker locker(statics.notificationLock);
         interned = InternLocked(statics, id);
         if (gNotificationPooling.load(std::memory_order_relaxed))
-            statics.pool.Take(pooled);
+            pooledRCPtr = statics.pool.TakeLocked();
     }
-    if (pooled) {
+    if (pooledRCPtr) {
         // Out of the pool the notification is ours alone.
+        LNotification* pooled = const_cast<LNotification*>(pooledRCPtr.Get());
         pooled->mID = interned;
         pooled->mData = data;
-        return pooled;
+        return pooledRCPtr;
     }
     return ConstRCPtr<LNotification>(new LNotification(interned, data));
 }
 
 void LNotification::EnablePooling(bool enable)
 {
-    std::vector<ConstRCPtr<LNotification>> released;
+    gNotificationPooling.store(enable, std::memory_order_seq_cst);
+    if (enable)
+        return;
+    Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
+    const LNotification* pooled;
     {
-        Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
         Mutex::Locker locker(statics.notificationLock);
-        gNotificationPooling.store(enable, std::memory_order_release);
-        if (!enable)
-            statics.pool.TakeAll(released);
+        pooled = statics.pool.TakeAllLocked();
     }
     // The pooled notifications are destroyed here, outside the lock.
+    Detail::NotificationPool::ReleaseChain(pooled);
 }
 
 bool LNotification::IsPoolingEnabled()
@@ -197,37 +264,68 @@ std::uint32_t LNotification::GetPooledCount()
 {
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.notificationLock);
-    return statics.pool.count;
+    return statics.pool.GetCountLocked();
 }
+
+namespace {
+
+// Notifications handed back while pooling was being switched off may have
+// missed the switch's emptying of the pool: the thread that sees the switch
+// off after its hand-back empties the pool itself.
+void EmptyPoolIfPoolingOff(Detail::NotificationStatics& statics)
+{
+    if (gNotificationPooling.load(std::memory_order_seq_cst))
+        return;
+    const LNotification* pooled;
+    {
+        Mutex::Locker locker(statics.notificationLock);
+        pooled = statics.pool.TakeAllLocked();
+    }
+    Detail::NotificationPool::ReleaseChain(pooled);
+}
+
+} // namespace
 
 void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
 {
     constexpr int kChunk = 32;
+    Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     for (int first = 0; first < count; first += kChunk) {
         const int end = count - first < kChunk ? count : first + kChunk;
         if (gNotificationPooling.load(std::memory_order_acquire)) {
             // The recycling step of Release for every notification held only
-            // here: its data goes first, outside the lock.
-            int recycled[kChunk];
-            int recycledCount = 0;
+            // here: the data goes first, then the notifications go to the
+            // pool as one chain, each with the reference it had here.
             {
                 ConstRCPtr<LRefCountedObject> data[kChunk];
                 for (int i = first; i < end; ++i) {
                     const LNotification* notification = items[i].Get();
                     if (notification && !notification->mRecycling && notification->GetRefCount() == 1) {
                         notification->mRecycling = true;
-                        data[recycledCount] = std::move(notification->mData);
-                        recycled[recycledCount++] = i;
+                        data[i - first] = std::move(notification->mData);
                     }
                 }
             }
-            Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
-            Mutex::Locker locker(statics.notificationLock);
-            for (int k = 0; k < recycledCount; ++k) {
-                items[recycled[k]]->mRecycling = false;
-                // The reference moves into the pool as it is.
-                if (gNotificationPooling.load(std::memory_order_relaxed))
-                    statics.pool.Put(items[recycled[k]]);
+            const LNotification* chainFirst = nullptr;
+            const LNotification* chainLast = nullptr;
+            std::uint32_t chained = 0;
+            for (int i = first; i < end; ++i) {
+                const LNotification* notification = items[i].Get();
+                if (!notification || !notification->mRecycling)
+                    continue;
+                notification->mRecycling = false;
+                notification->mPoolSelf = std::move(items[i]);
+                notification->mPoolNext = nullptr;
+                if (chainLast)
+                    chainLast->mPoolNext = notification;
+                else
+                    chainFirst = notification;
+                chainLast = notification;
+                ++chained;
+            }
+            if (chainFirst) {
+                statics.pool.PutChain(chainFirst, chainLast, chained);
+                EmptyPoolIfPoolingOff(statics);
             }
         }
         // Whatever was not pooled is released as usual.
@@ -245,18 +343,17 @@ int LNotification::Release() const
         ConstRCPtr<LRefCountedObject> data = std::move(mData);
         data.Reset();
         if (gNotificationPooling.load(std::memory_order_acquire)) {
+            // The pool's reference replaces the released one before the
+            // notification can be seen in the pool.
+            mPoolSelf = this;
+            LRefCountedObject::Release();
+            mRecycling = false;
             Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
-            Mutex::Locker locker(statics.notificationLock);
-            // Cleared under the lock: a thread that takes it from the pool
-            // next sees it cleared.
-            mRecycling = false;
-            if (gNotificationPooling.load(std::memory_order_relaxed)) {
-                ConstRCPtr<LNotification> pooledRCPtr(this);
-                statics.pool.Put(pooledRCPtr);
-            }
-        } else {
-            mRecycling = false;
+            statics.pool.Put(this);
+            EmptyPoolIfPoolingOff(statics);
+            return 1;
         }
+        mRecycling = false;
     }
     return LRefCountedObject::Release();
 }

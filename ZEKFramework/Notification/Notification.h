@@ -18,18 +18,25 @@ namespace ZEK {
 template <class C, class O>
 class StringArrayT;
 
+namespace Detail {
+struct NotificationPool;
+}
+
 // A notification id: the characters of an entry of the id table. Equal texts
 // give the same pointer; null is no id. Valid for the life of the process.
 using NotificationID = const WChar*;
 
-class LNotification : public virtual LRefCountedObject {
+// A notification takes one cache line, so that handing it to another thread
+// moves one line.
+class alignas(64) LNotification : public virtual LRefCountedObject {
 public:
     // The interned id of text: null for a null or empty text. Passing an id
     // that is already interned returns it after a scan by address only.
     static NotificationID RegisterNotificationID(const WChar* text);
     // The id table. Read or change it only under the notification lock.
     static StringArrayT<WChar, char>& GetNotificationIDTable();
-    // The process-wide lock of the id table and the notification pool.
+    // The process-wide lock of the id table (makers also take pooled
+    // notifications under it).
     static Mutex& GetNotificationLock();
 
     // A notification with the interned id and a reference to data (may be
@@ -57,15 +64,23 @@ private:
     LNotification(NotificationID id, const ConstRCPtr<LRefCountedObject>& data);
 
     // Empties the count pointers of items as their releases would; the
-    // notifications they held last go into the pool in one hold of the lock.
+    // notifications they held last go into the pool in one hand-back.
     static void ReleaseAll(ConstRCPtr<LNotification>* items, int count);
 
-    NotificationID mID;
+    union {
+        NotificationID mID;
+        // While the notification rests in the pool, which needs no id: the
+        // next one there.
+        mutable const LNotification* mPoolNext;
+    };
     mutable ConstRCPtr<LRefCountedObject> mData;
+    // The pool's reference to the notification while it rests there.
+    mutable ConstRCPtr<LNotification> mPoolSelf;
     mutable std::atomic<bool> mQueued{false};
     mutable bool mRecycling = false;
 
     friend class LNotificationQueue;
+    friend struct Detail::NotificationPool;
 };
 
 using NotificationRCPtr = RCPtr<LNotification>;

@@ -66,14 +66,6 @@ RCPtr<LNotificationCenter> LNotificationCenterManager::Find(const WString& name)
     return RCPtr<LNotificationCenter>();
 }
 
-RCPtr<LNotificationCenter> LNotificationCenterManager::CenterAt(int index) const
-{
-    Mutex::Locker locker(mLock);
-    if (index < 0 || static_cast<std::uint32_t>(index) >= mCenters.GetCount())
-        return RCPtr<LNotificationCenter>();
-    return mCenters.GetData()[index];
-}
-
 RCPtr<LNotificationCenter> LNotificationCenterManager::GetNotificationCenter(const WString& name)
 {
     if (name.IsEmpty())
@@ -103,20 +95,29 @@ RCPtr<LNotificationCenter> LNotificationCenterManager::GetDefaultNotificationCen
 bool LNotificationCenterManager::DispatchAll(bool idle)
 {
     const LNotificationCenterManager* manager = GetInstance().Get();
-    int count;
-    {
-        Mutex::Locker locker(manager->mLock);
-        count = static_cast<int>(manager->mCenters.GetCount());
-    }
-    // Centres are never removed, so an index stays valid; the list's lock is
-    // not held while a centre delivers.
+    // Centres are never removed; the walk covers those that exist when it
+    // starts. The list's lock is not held while a centre delivers, and a
+    // centre with nothing queued is passed over without being taken (unless
+    // idle, when every centre delivers "NID_IDLE").
+    int next = -1;
     bool remaining = false;
-    for (int i = count; i-- > 0;) {
-        const RCPtr<LNotificationCenter> centerRCPtr = manager->CenterAt(i);
-        if (centerRCPtr && centerRCPtr->DispatchQueued(idle))
+    for (;;) {
+        RCPtr<LNotificationCenter> centerRCPtr;
+        {
+            Mutex::Locker locker(manager->mLock);
+            if (next < 0)
+                next = static_cast<int>(manager->mCenters.GetCount());
+            while (next > 0 && !centerRCPtr) {
+                const RCPtr<LNotificationCenter>& center = manager->mCenters.GetData()[--next];
+                if (idle || center->GetQueuedCount() > 0)
+                    centerRCPtr = center;
+            }
+        }
+        if (!centerRCPtr)
+            return remaining;
+        if (centerRCPtr->DispatchQueued(idle))
             remaining = true;
     }
-    return remaining;
 }
 
 } // namespace ZEK

@@ -61,7 +61,6 @@ private:
     LNotificationCenterManager() = default;
 
     RCPtr<LNotificationCenter> Find(const WString& name) const;
-    RCPtr<LNotificationCenter> CenterAt(int index) const;
 
     // Guards the centre list: centres are asked for on worker threads too.
     mutable Mutex mLock;

@@ -23,14 +23,6 @@ private:
 
 } // namespace
 
-Mutex& LNotificationQueue::GetQueueLock()
-{
-    // Never destroyed: a queue still used by a thread or a static destructor
-    // at process exit must find its lock alive.
-    static auto* const lock = new Mutex();
-    return *lock;
-}
-
 // ---------------------------------------------------------------------------
 // LNotificationQueue::LPostingReceiver
 
@@ -41,7 +33,7 @@ void LNotificationQueue::LPostingReceiver::ReceiveNotification(const ConstRCPtr<
         return;
     ConstRCPtr<LNotificationQueue> queueRCPtr;
     {
-        Mutex::Locker locker(GetQueueLock());
+        Mutex::Locker locker(mLock);
         queueRCPtr = mQueueRCPtr;
     }
     if (!queueRCPtr)
@@ -66,7 +58,7 @@ ZEKRESULT LNotificationQueue::LPostingReceiver::UnregisterForNotification(const 
 // ---------------------------------------------------------------------------
 // LNotificationQueue
 
-LNotificationQueue::LNotificationQueue() : mQueue(&GetQueueLock())
+LNotificationQueue::LNotificationQueue() : mQueue(&mLock)
 {
     mIdleNotificationRCPtr = LNotification::Create(u"NID_IDLE");
     // The receiver's reference back is this queue's internal reference.
@@ -81,13 +73,13 @@ LNotificationQueue::~LNotificationQueue()
 
 ConstRCPtr<LNotificationDistributor> LNotificationQueue::GetDistributor() const
 {
-    Mutex::Locker locker(GetQueueLock());
+    Mutex::Locker locker(mLock);
     return mDistributorRCPtr;
 }
 
 ConstRCPtr<LNotificationQueue::LPostingReceiver> LNotificationQueue::GetPostingReceiver() const
 {
-    Mutex::Locker locker(GetQueueLock());
+    Mutex::Locker locker(mLock);
     return mPostingReceiverRCPtr;
 }
 
@@ -103,7 +95,7 @@ ZEKRESULT LNotificationQueue::PostNotification(ConstRCPtr<LNotification>&& notif
         return E_INVALIDARG;
     ConstRCPtr<LNotificationDistributor> distributorRCPtr;
     {
-        Mutex::Locker locker(GetQueueLock());
+        Mutex::Locker locker(mLock);
         const LNotificationDistributor* distributor = mDistributorRCPtr.Get();
         if (!distributor)
             return E_FAIL;
@@ -144,7 +136,7 @@ bool LNotificationQueue::DispatchQueued(bool idle)
     ConstRCPtr<LNotificationDistributor> distributorRCPtr;
     {
         // The distributor and the first batch in one hold of the lock.
-        Mutex::Locker locker(GetQueueLock());
+        Mutex::Locker locker(mLock);
         distributorRCPtr = mDistributorRCPtr;
         if (remaining > 0)
             taken = mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch);
@@ -207,7 +199,7 @@ bool LNotificationQueue::DiscardQueued()
 
 ZEKRESULT LNotificationQueue::AttachDistributor(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr)
 {
-    Mutex::Locker locker(GetQueueLock());
+    Mutex::Locker locker(mLock);
     if (mDistributorRCPtr || !mPostingReceiverRCPtr)
         return E_FAIL;
     mDistributorRCPtr = distributorRCPtr;
@@ -228,11 +220,14 @@ void LNotificationQueue::Detach(bool distributorIsInternal)
     ConstRCPtr<LPostingReceiver> receiverRCPtr;
     ConstRCPtr<LNotificationQueue> backRCPtr;
     {
-        Mutex::Locker locker(GetQueueLock());
+        Mutex::Locker locker(mLock);
         distributorRCPtr = std::move(mDistributorRCPtr);
         receiverRCPtr = std::move(mPostingReceiverRCPtr);
-        if (receiverRCPtr)
-            backRCPtr = std::move(ConstCastRawPointer(receiverRCPtr)->mQueueRCPtr);
+    }
+    if (receiverRCPtr) {
+        LPostingReceiver* receiver = ConstCastRawPointer(receiverRCPtr);
+        Mutex::Locker locker(receiver->mLock);
+        backRCPtr = std::move(receiver->mQueueRCPtr);
     }
     // Internal counts drop before their references do.
     if (backRCPtr)

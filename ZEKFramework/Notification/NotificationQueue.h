@@ -1,6 +1,7 @@
 // Posting: how notifications cross threads and wait for the next idle moment.
 // A queue holds posted notifications until its owner dispatches them to the
-// attached distributor. Every notification queue shares one process-wide lock.
+// attached distributor. Every queue has a lock of its own, so threads posting
+// to different queues never meet.
 #pragma once
 
 #include "ZEKFramework/Notification/Notification.h"
@@ -30,7 +31,9 @@ public:
                                             NotificationID id) override;
 
     private:
-        ConstRCPtr<LNotificationQueue> mQueueRCPtr; // under the queue lock
+        // Guards the reference back: the receiver may outlive its queue.
+        mutable Mutex mLock;
+        ConstRCPtr<LNotificationQueue> mQueueRCPtr; // under mLock
 
         friend class LNotificationQueue;
     };
@@ -67,9 +70,6 @@ public:
     ConstRCPtr<LPostingReceiver> GetPostingReceiver() const;
     int GetQueuedCount() const { return mQueue.GetCount(); }
 
-    // The one lock of every notification queue.
-    static Mutex& GetQueueLock();
-
 protected:
     // Discards and detaches; distributorIsInternal: the distributor's
     // reference is one of this object's internal references (a centre).
@@ -85,6 +85,8 @@ private:
     // Counts DiscardQueued calls, so that a dispatch sees a discard made by
     // one of its clients.
     std::atomic<std::uint32_t> mDiscards{0};
+    // This queue's lock: the ring, the distributor and the posting receiver.
+    mutable Mutex mLock;
     RCPtrQueue<LNotification, 256, Mutex> mQueue;
     ConstRCPtr<LNotificationDistributor> mDistributorRCPtr;  // under the queue lock
     ConstRCPtr<LPostingReceiver> mPostingReceiverRCPtr;      // under the queue lock

@@ -20,19 +20,39 @@
 
 namespace ZEK::Detail {
 
-// The notification pool: a stack of idle notifications, used last in, first
-// out. Slots from count on are empty and kept, so that taking and returning
-// notifications does not resize the array. Used under the notification lock.
-struct NotificationPool {
-    // Moves the most recently pooled notification to out; false when empty.
-    bool Take(RCPtr<LNotification>& out);
-    // Takes over the reference; false (reference kept) when the array cannot grow.
-    bool Put(ConstRCPtr<LNotification>& notificationRCPtr);
-    // Moves every pooled notification to out.
-    void TakeAll(std::vector<ConstRCPtr<LNotification>>& out);
+// The notification pool: idle notifications, used last in, first out, each
+// holding its own one reference (mPoolSelf). A notification is handed back
+// without a lock, pushed onto the returned list with one compare-and-swap, so
+// the thread that releases notifications never waits for the threads that
+// make them. Taking happens under the notification lock, which the makers
+// hold anyway for the id: a take moves the returned list, newest first, in
+// front of the resting one and takes the first. The returned list has a cache
+// line of its own, apart from what the makers use.
+struct alignas(64) NotificationPool {
+    // Pushes a notification whose mPoolSelf holds its reference.
+    void Put(const LNotification* notification);
+    // The same for a chain linked through mPoolNext, first to last.
+    void PutChain(const LNotification* first, const LNotification* last, std::uint32_t added);
+    // The most recently pooled notification, with the pool's reference, or
+    // null. Under the notification lock.
+    ConstRCPtr<LNotification> TakeLocked();
+    // Empties the pool: every pooled notification as a chain linked through
+    // mPoolNext. Under the notification lock.
+    const LNotification* TakeAllLocked();
+    // The number resting in the pool. Under the notification lock.
+    std::uint32_t GetCountLocked() const;
+    // Gives up the pool's references of a chain taken off the pool; with
+    // pooling off this destroys the notifications.
+    static void ReleaseChain(const LNotification* chain);
+    // The link at the end of a non-empty chain.
+    static const LNotification*& LastLink(const LNotification* chain);
 
-    RCPtrArray<LNotification, 256, 256> slots;
-    std::uint32_t count = 0;
+    std::atomic<const LNotification*> returned{nullptr};
+    // Notifications handed back and taken so far (both wrap around).
+    std::atomic<std::uint32_t> returnedCount{0};
+    // Under the notification lock: the count taken and the resting list.
+    alignas(64) std::uint32_t takenCount = 0;
+    const LNotification* resting = nullptr;
 };
 
 // Finds ids without a scan: the ids by address and by text, built from the
@@ -41,6 +61,12 @@ struct NotificationIDIndex {
     std::unordered_set<const WChar*> addresses;
     std::unordered_map<std::u16string_view, const WChar*> byText;
     std::uint32_t indexedCount = 0;
+    // Whether some text has more than one entry (the table was changed
+    // behind the index): only then can an id differ from the first entry of
+    // its text.
+    bool duplicates = false;
+    // The id last found by text.
+    const WChar* lastID = nullptr;
 };
 
 struct NotificationStatics {
@@ -50,7 +76,7 @@ struct NotificationStatics {
     // Switches pooling off, then empties the pool and the lists.
     ~NotificationStatics();
 
-    // Guards the id table, its index and the notification pool.
+    // Guards the id table, its index and taking from the notification pool.
     Mutex notificationLock;
     StringArrayT<WChar, char> idTable;
     NotificationIDIndex idIndex;

@@ -14,7 +14,8 @@ struct EventPool::State {
 
 EventPool::EventPool(int count) : mState(new State)
 {
-    const std::uint32_t n = count > 0 ? static_cast<std::uint32_t>(count) : 0;
+    const std::uint32_t n =
+        count > 0 && static_cast<std::size_t>(count) <= Platform::kMaxWaitObjects ? static_cast<std::uint32_t>(count) : 0;
     mState->events.SetCount(n);
     mState->handles.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -1,6 +1,9 @@
 #include "ZEKFramework/Threading/ThreadPool.h"
 
+#include "Platform/Sync.h"
 #include "Platform/Thread.h"
+
+#include <new>
 
 namespace ZEK {
 
@@ -15,7 +18,8 @@ WString NameOf(const ConstRCPtr<LThreadWorker>& worker)
 
 template <class T>
 TThreadPool<T>::TThreadPool(std::int32_t workerCount, int queueThreaderPriority)
-    : mWorkerCount(workerCount > 0 ? workerCount : 0),
+    : mWorkerCount(workerCount > 0 && static_cast<std::size_t>(workerCount) <= Platform::kMaxWaitObjects ? workerCount
+                                                                                                          : 0),
       mWorkerArraySize(static_cast<std::uint32_t>(mWorkerCount.load())),
       mWorkers(new T[mWorkerArraySize]),
       mEvents(new EventPool(static_cast<int>(mWorkerArraySize))),
@@ -90,28 +94,45 @@ int TThreadPool<T>::RunOnFreeThreader(const ConstRCPtr<LThreadWorker>& worker,
 }
 
 template <class T>
-void TThreadPool<T>::QueueWork(const ConstRCPtr<LThreadWorker>& worker,
-                               const ConstRCPtr<LRefCountedObject>& parameters, int priority)
+ZEKRESULT TThreadPool<T>::QueueWork(const ConstRCPtr<LThreadWorker>& worker,
+                                    const ConstRCPtr<LRefCountedObject>& parameters, int priority)
 {
-    if (RunOnFreeThreader(worker, parameters, priority) >= 0 || mWorkerCount.load() == 0)
-        return;
-    RCPtr<LWorkerParams> item(new LWorkerParams(worker, parameters, priority));
+    if (RunOnFreeThreader(worker, parameters, priority) >= 0)
+        return S_OK;
+    if (mWorkerCount.load() == 0)
+        return E_FAIL;
+    RCPtr<LWorkerParams> item;
+    try {
+        item = RCPtr<LWorkerParams>(new LWorkerParams(worker, parameters, priority));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 
     Mutex::Locker locker(mQueueLock);
     const std::uint32_t count = mQueue.GetCount();
     std::uint32_t position = 0;
     while (position < count && (*mQueue.ItemAt(position))->mPriority < priority)
         ++position;
-    mQueue.InsertAt(position, item);
+    // A job that is not in the queue must not start the queue threader: it
+    // would wait for a worker to finish and then for this lock, which the
+    // next post holds while it waits for the queue threader.
+    if (FAILED(mQueue.InsertAt(position, item)))
+        return E_OUTOFMEMORY;
     if (count != 0)
-        return; // the running queue threader takes it
+        return S_OK; // the running queue threader takes it
 
     // Only a wait that reports the signal shows the queue threader idle; if the
     // event cannot be waited on, its busy flag is watched instead.
     while (mQueueIdle->Wait(INFINITE) != WAIT_OBJECT_0 && mQueueThreader.IsBusy())
         Platform::Sleep(1);
-    mQueueThreader.Trigger(ConstRCPtr<LThreadWorker>(this), ConstRCPtr<LRefCountedObject>(this), mQueueIdle,
-                           mQueueThreaderPriority);
+    if (SUCCEEDED(mQueueThreader.Trigger(ConstRCPtr<LThreadWorker>(this), ConstRCPtr<LRefCountedObject>(this),
+                                         mQueueIdle, mQueueThreaderPriority)))
+        return S_OK;
+    // Nobody would drain the queue: the job leaves it again, and the queue
+    // threader counts as idle, as it is.
+    mQueue.RemoveAt(position, 1);
+    mQueueIdle->Set();
+    return E_FAIL;
 }
 
 template <class T>

@@ -41,17 +41,22 @@ public:
     };
 
     // workerCount threaders, and the queue threader that runs at
-    // queueThreaderPriority whenever it is triggered.
+    // queueThreaderPriority whenever it is triggered. The queue threader
+    // waits for the workers' completions together, at most 64: a count above
+    // that is refused, and the pool then has no workers and refuses every job.
     TThreadPool(std::int32_t workerCount, int queueThreaderPriority);
     // Drops queued jobs and stops the queue threader and every worker, each
     // waited for up to 60000 ms.
     ~TThreadPool() override;
 
-    // Runs the job on a free threader, or queues it. Higher priority values
-    // run first, equal ones in the order they were queued. Dropped while the
-    // pool is being destroyed.
-    void QueueWork(const ConstRCPtr<LThreadWorker>& worker, const ConstRCPtr<LRefCountedObject>& parameters,
-                   int priority);
+    // Runs the job on a free threader, or queues it: 0. Higher priority values
+    // run first, equal ones in the order they were queued. A job that can be
+    // neither is dropped and the pool stays as it was: E_FAIL without workers
+    // (while the pool is being destroyed, or its count was refused) or when
+    // the queue threader cannot be woken, E_OUTOFMEMORY when the job cannot
+    // be queued.
+    ZEKRESULT QueueWork(const ConstRCPtr<LThreadWorker>& worker, const ConstRCPtr<LRefCountedObject>& parameters,
+                        int priority);
     // The index of the worker that took the job, or -1.
     int RunOnFreeThreader(const ConstRCPtr<LThreadWorker>& worker, const ConstRCPtr<LRefCountedObject>& parameters,
                           int priority);

@@ -10,6 +10,12 @@ class LThreadWorker : public virtual LRefCountedObject {
 public:
     // Runs the job with its parameters (may be empty).
     virtual ZEKRESULT Execute(const ConstRCPtr<LRefCountedObject>& parameters) = 0;
+    // Asks a job to end early. The threaders never call it and the default
+    // does nothing.
+    virtual void Abort() {}
+    // Lets a job give up what it keeps between runs. The threaders never call
+    // it and the default does nothing.
+    virtual void Cleanup() {}
 };
 
 using ThreadWorkerRCPtr = RCPtr<LThreadWorker>;

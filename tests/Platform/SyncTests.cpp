@@ -187,3 +187,150 @@ TEST(PlatformSync, ClosingAnEventUnderAWaitIsSafe)
     // Either the wait began before the close (time-out) or after it (failure).
     EXPECT_TRUE(result == P::kWaitTimeout || result == P::kWaitFailed) << result;
 }
+
+// A setter signals the lowest event of a wait and then the highest; a wait
+// that went past the lowest while it was still clear must not be released by
+// the highest alone: the lowest is the first signalled. The setter starts as
+// the wait does, so that the two overlap.
+TEST(PlatformSync, WaitAnyNeverPassesOverAnEarlierSetLowerEvent)
+{
+    Events events;
+    std::vector<P::EventHandle> handles;
+    for (std::size_t i = 0; i < P::kMaxWaitObjects; ++i)
+        handles.push_back(events.Add(false));
+    constexpr int kRounds = 2000;
+    std::atomic<int> round{0};
+    std::thread setter([&] {
+        for (int i = 1; i <= kRounds; ++i) {
+            while (round.load() < i)
+                std::this_thread::yield();
+            P::SetEvent(handles.front());
+            P::SetEvent(handles.back());
+        }
+    });
+    int wrong = 0;
+    for (int i = 1; i <= kRounds; ++i) {
+        round.store(i);
+        if (P::WaitForAnyEvent(handles, kLongWait) != 0u)
+            ++wrong;
+        if (P::WaitForAnyEvent(handles, kLongWait) != P::kMaxWaitObjects - 1)
+            ++wrong;
+    }
+    setter.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// Several threads wait on the same auto-reset event inside multiple waits;
+// each signal releases exactly one of them. The next signal is given only
+// once the previous one was taken, so a signal consumed twice or lost shows.
+TEST(PlatformSync, EachAutoResetSignalReleasesExactlyOneOfManyWaits)
+{
+    Events events;
+    P::EventHandle stop = events.Add(true);
+    P::EventHandle work = events.Add(false);
+    P::EventHandle taken = events.Add(false);
+    P::EventHandle other = events.Add(false);
+    constexpr int kWaiters = 4;
+    constexpr int kSignals = 3000;
+    std::atomic<int> released{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> waiters;
+    for (int w = 0; w < kWaiters; ++w)
+        waiters.emplace_back([&, w] {
+            // Each waiter lists the events in its own order and length.
+            std::vector<P::EventHandle> handles{stop, work};
+            if (w % 2)
+                handles.push_back(other);
+            for (;;) {
+                const std::uint32_t result = P::WaitForAnyEvent(handles, kLongWait);
+                if (result == 0u)
+                    return;
+                if (result != 1u) {
+                    ++wrong;
+                    return;
+                }
+                ++released;
+                P::SetEvent(taken);
+            }
+        });
+    int given = 0;
+    for (; given < kSignals; ++given) {
+        P::SetEvent(work);
+        if (P::WaitForEvent(taken, kLongWait) != P::kWaitObject0)
+            break;
+    }
+    P::SetEvent(stop);
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(given, kSignals);
+    EXPECT_EQ(released.load(), kSignals);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(P::WaitForEvent(taken, 0), P::kWaitTimeout);
+}
+
+// A wait on an event that is closed under it goes on until its time-out, and
+// neither the rest of a multiple wait nor a new event made meanwhile (which
+// must not take over the closed event's place) is disturbed by the close.
+TEST(PlatformSync, CloseUnderAMultipleWaitLeavesTheOtherEventsWorking)
+{
+    for (int round = 0; round < 20; ++round) {
+        Events events;
+        P::EventHandle closed = P::CreateEvent(false, false);
+        P::EventHandle kept = events.Add(false);
+        std::array<P::EventHandle, 2> handles{closed, kept};
+        std::atomic<bool> started{false};
+        std::uint32_t onlyClosed = 0;
+        std::uint32_t both = 0;
+        std::thread waiter([&] {
+            started = true;
+            onlyClosed = P::WaitForEvent(closed, 50);
+        });
+        std::thread multiple([&] { both = P::WaitForAnyEvent(handles, kLongWait); });
+        while (!started)
+            std::this_thread::yield();
+        ASSERT_TRUE(P::CloseEvent(closed));
+        P::EventHandle fresh = events.Add(false);
+        EXPECT_TRUE(P::SetEvent(fresh));
+        waiter.join();
+        EXPECT_TRUE(onlyClosed == P::kWaitTimeout || onlyClosed == P::kWaitFailed) << onlyClosed;
+        EXPECT_TRUE(P::SetEvent(kept));
+        multiple.join();
+        EXPECT_TRUE(both == 1u || both == P::kWaitFailed) << both;
+        EXPECT_FALSE(P::SetEvent(closed));
+    }
+}
+
+// Events beyond the first few thousand live as well as the first ones.
+TEST(PlatformSync, ManyEventsAtOnceEachKeepTheirOwnState)
+{
+    Events events;
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_NE(events.Add(i % 2 == 0, false), 0u);
+    for (int i = 0; i < kCount; i += 3)
+        ASSERT_TRUE(P::SetEvent(events.handles[i]));
+    int wrong = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const std::uint32_t expected = i % 3 == 0 ? P::kWaitObject0 : P::kWaitTimeout;
+        if (P::WaitForEvent(events.handles[i], 0) != expected)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(PlatformSync, FailNextSetEventFailsOnlyTheNextSetOnThisThread)
+{
+    Events events;
+    P::EventHandle e = events.Add(false);
+    P::FailNextSetEvent();
+    bool otherThreadSet = false;
+    std::thread other([&] { otherThreadSet = P::SetEvent(e); });
+    other.join();
+    EXPECT_TRUE(otherThreadSet);
+    EXPECT_EQ(P::WaitForEvent(e, 0), P::kWaitObject0);
+
+    EXPECT_FALSE(P::SetEvent(e));
+    EXPECT_EQ(P::WaitForEvent(e, 0), P::kWaitTimeout);
+    EXPECT_TRUE(P::SetEvent(e));
+    EXPECT_EQ(P::WaitForEvent(e, 0), P::kWaitObject0);
+}

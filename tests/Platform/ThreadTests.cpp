@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace P = ZEK::Platform;
@@ -85,14 +86,26 @@ TEST(PlatformThread, ClosedRunningThreadFinishesDetached)
 TEST(PlatformThread, Priorities)
 {
     Probe probe;
-    P::ThreadHandle thread = P::CreateSuspendedThread(&RunAfterGate, reinterpret_cast<std::uintptr_t>(&probe), nullptr);
+    std::uint32_t id = 0;
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RunAfterGate, reinterpret_cast<std::uintptr_t>(&probe), &id);
     ASSERT_NE(thread, nullptr);
+    int base = 0;
+    ASSERT_TRUE(P::GetThreadNiceValue(P::GetCurrentThreadId(), &base));
     EXPECT_EQ(P::GetThreadPriority(thread), P::kThreadPriorityNormal);
-    // Lowering is always allowed, before and after the start.
+    // Lowering is always allowed, before and after the start; the system
+    // applies it to that thread alone.
     EXPECT_TRUE(P::SetThreadPriority(thread, P::kThreadPriorityBelowNormal));
+    int nice = 0;
+    EXPECT_TRUE(P::GetThreadNiceValue(id, &nice));
+    EXPECT_EQ(nice, std::min(base + 5, 19));
     P::ResumeThread(thread);
     EXPECT_TRUE(P::SetThreadPriority(thread, P::kThreadPriorityLowest));
     EXPECT_EQ(P::GetThreadPriority(thread), P::kThreadPriorityLowest);
+    EXPECT_TRUE(P::GetThreadNiceValue(id, &nice));
+    EXPECT_EQ(nice, std::min(base + 10, 19));
+    int own = 0;
+    EXPECT_TRUE(P::GetThreadNiceValue(P::GetCurrentThreadId(), &own));
+    EXPECT_EQ(own, base);
     // Not a priority value: refused, nothing changes.
     EXPECT_FALSE(P::SetThreadPriority(thread, 5));
     EXPECT_EQ(P::GetThreadPriority(thread), P::kThreadPriorityLowest);
@@ -100,6 +113,28 @@ TEST(PlatformThread, Priorities)
     P::SetEvent(probe.gate);
     ASSERT_EQ(P::WaitForEvent(probe.done, kLongWait), P::kWaitObject0);
     EXPECT_TRUE(P::CloseThread(thread, true));
+}
+
+TEST(PlatformThread, FailNextThreadCreationFailsOnlyTheNextCreationOnThisThread)
+{
+    Probe probe;
+    std::uint32_t id = 123;
+    P::FailNextThreadCreation();
+    EXPECT_EQ(P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe), &id), nullptr);
+    EXPECT_EQ(id, 0u);
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe), &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(P::ResumeThread(thread));
+    ASSERT_EQ(P::WaitForEvent(probe.done, kLongWait), P::kWaitObject0);
+    EXPECT_TRUE(P::CloseThread(thread, true));
+    EXPECT_EQ(probe.runs.load(), 1);
+}
+
+TEST(PlatformThread, NiceValueOfNoThreadCannotBeRead)
+{
+    int nice = 0;
+    EXPECT_FALSE(P::GetThreadNiceValue(0, &nice));
 }
 
 TEST(PlatformThread, NullHandlesAreRefused)

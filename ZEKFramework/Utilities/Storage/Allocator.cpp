@@ -4,14 +4,23 @@
 
 namespace ZEK {
 
-void* SystemAllocator::Alloc(std::size_t size) { return std::malloc(size); }
-void* SystemAllocator::AllocZeroed(std::size_t count, std::size_t size) { return std::calloc(count, size); }
-void* SystemAllocator::Realloc(void* block, std::size_t size) { return std::realloc(block, size); }
-void SystemAllocator::Free(void* block) { std::free(block); }
-
 namespace {
 SystemAllocator gSystemAllocator;
+thread_local bool tFailAllocations = false;
 }
+
+void* SystemAllocator::Alloc(std::size_t size) { return tFailAllocations ? nullptr : std::malloc(size); }
+void* SystemAllocator::AllocZeroed(std::size_t count, std::size_t size)
+{
+    return tFailAllocations ? nullptr : std::calloc(count, size);
+}
+void* SystemAllocator::Realloc(void* block, std::size_t size)
+{
+    return tFailAllocations ? nullptr : std::realloc(block, size);
+}
+void SystemAllocator::Free(void* block) { std::free(block); }
+
+void Detail::FailSystemAllocations(bool fail) { tFailAllocations = fail; }
 
 IAllocator* GetSystemAllocator() { return &gSystemAllocator; }
 

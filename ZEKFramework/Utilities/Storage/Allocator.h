@@ -27,4 +27,10 @@ public:
 // Never null.
 IAllocator* GetSystemAllocator();
 
+namespace Detail {
+// For tests: while switched on for a thread, every allocation the system
+// allocator makes for that thread fails (null), as when memory runs out.
+void FailSystemAllocations(bool fail);
+} // namespace Detail
+
 } // namespace ZEK

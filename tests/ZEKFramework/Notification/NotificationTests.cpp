@@ -1,4 +1,5 @@
 #include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Threading/Mutex.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include "ZEKFramework/Notification/NotificationTestSupport.h"
@@ -48,6 +49,27 @@ TEST(NotificationIDTest, IdsStayValidWhileTheTableGrows)
         LNotification::RegisterNotificationID(WString::Format(u"NID_GROWTH_%d", i).GetString());
     EXPECT_EQ(WString(first), WString(u"NID_GROWTH_FIRST"));
     EXPECT_EQ(LNotification::RegisterNotificationID(u"NID_GROWTH_FIRST"), first);
+}
+
+// The table may hold a text twice when it was changed directly. An entry's
+// own address then stays its id, while a text still finds the first entry,
+// however often that text was asked for before.
+TEST(NotificationIDTest, AnEntryIsItsOwnIdAlsoWhenItsTextHasAnEarlierEntry)
+{
+    const NotificationID first = LNotification::RegisterNotificationID(u"NID_TWICE_IN_THE_TABLE");
+    NotificationID second = nullptr;
+    {
+        Mutex::Locker locker(LNotification::GetNotificationLock());
+        StringArrayT<WChar, char>& table = LNotification::GetNotificationIDTable();
+        const std::uint32_t count = table.GetCount();
+        table.Add(WString(u"NID_TWICE_IN_THE_TABLE"));
+        second = table.GetData()[count].GetString();
+    }
+    ASSERT_NE(first, second);
+    EXPECT_EQ(LNotification::RegisterNotificationID(u"NID_TWICE_IN_THE_TABLE"), first);
+    EXPECT_EQ(LNotification::RegisterNotificationID(second), second);
+    EXPECT_EQ(LNotification::RegisterNotificationID(first), first);
+    EXPECT_EQ(LNotification::RegisterNotificationID(u"NID_TWICE_IN_THE_TABLE"), first);
 }
 
 TEST(NotificationIDTest, ConcurrentRegistrationOfOneNewTextGivesOnePointer)
@@ -195,6 +217,38 @@ TEST(NotificationPoolTest, ThreadsCreatingAndReleasingShareThePoolSafely)
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(destroyed, kThreads * kRounds);
     EXPECT_LE(LNotification::GetPooledCount(), static_cast<std::uint32_t>(kThreads));
+}
+
+// Threads keep handing notifications back while pooling is switched off: a
+// hand-back that saw pooling on but reached the pool after it was emptied
+// must not stay there.
+TEST(NotificationPoolTest, SwitchingPoolingOffWhileThreadsHandNotificationsBackLeavesNonePooled)
+{
+    PoolingGuard guard;
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 100;
+    int leftPooled = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        LNotification::EnablePooling(true);
+        std::atomic<bool> stop{false};
+        std::atomic<int> running{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                ++running;
+                while (!stop.load())
+                    LNotification::Create(u"NID_HANDED_BACK").Reset();
+            });
+        while (running.load() < kThreads)
+            std::this_thread::yield();
+        LNotification::EnablePooling(false);
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        if (LNotification::GetPooledCount() != 0)
+            ++leftPooled;
+    }
+    EXPECT_EQ(leftPooled, 0);
 }
 
 } // namespace

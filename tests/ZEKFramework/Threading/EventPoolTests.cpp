@@ -46,18 +46,30 @@ TEST(EventPool, EventsAreDistinctAutoResetEvents)
     EXPECT_FALSE(a->IsSignalled());
 }
 
-TEST(EventPool, OutOfRangeAndUnwaitableSizes)
+TEST(EventPool, OutOfRangeIndexesGiveNoEvent)
 {
     EventPool pool(2);
     EXPECT_FALSE(pool.GetEvent(-1));
     EXPECT_FALSE(pool.GetEvent(2));
+}
 
-    EventPool empty(0);
-    EXPECT_EQ(empty.GetCount(), 0);
-    EXPECT_EQ(empty.WaitAny(0), -1);
-
-    // A multiple wait takes at most 64 events.
-    EventPool tooMany(65);
-    tooMany.GetEvent(0)->Set();
-    EXPECT_EQ(tooMany.WaitAny(0), -1);
+// A wait takes at most 64 events: larger counts are refused rather than
+// made into events that no wait can take.
+TEST(EventPool, CountsAWaitCannotTakeMakeNoEvents)
+{
+    struct Case {
+        int count;
+        int made;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 0}, Case{1, 1}, Case{64, 64}, Case{65, 0}, Case{1000, 0}}) {
+        EventPool pool(c.count);
+        EXPECT_EQ(pool.GetCount(), c.made) << c.count;
+        if (c.made > 0) {
+            pool.GetEvent(c.made - 1)->Set();
+            EXPECT_EQ(pool.WaitAny(0), c.made - 1) << c.count;
+        } else {
+            EXPECT_FALSE(pool.GetEvent(0)) << c.count;
+            EXPECT_EQ(pool.WaitAny(0), -1) << c.count;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "ZEKFramework/Threading/RetriggerableThreader.h"
 #include "Support/Eventually.h"
 
+#include "Platform/Sync.h"
+#include "Platform/Thread.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,74 @@ TEST(RetriggerableThreader, JobWithoutCompletionEventStillEnds)
     ASSERT_TRUE(Eventually([&] { return !threader.IsBusy(); }));
     EXPECT_EQ(worker->runs.load(), 1);
     EXPECT_TRUE(Eventually([&] { return worker->GetRefCount() == 1; }));
+}
+
+// The wake of the thread fails: the trigger reports it and takes the job
+// back, as if it had been refused, and the next trigger runs normally.
+TEST(RetriggerableThreader, AFailedWakeTakesTheJobBack)
+{
+    RetriggerableThreader threader;
+    RCPtr<GatedWorker> worker(new GatedWorker);
+    ConstRCPtr<LRefCountedObject> params = IntParam(3);
+    ConstEventRCPtr done(new LEvent);
+
+    Platform::FailNextSetEvent();
+    EXPECT_EQ(threader.Trigger(worker, params, done, THREAD_PRIORITY_NORMAL), E_FAIL);
+    EXPECT_FALSE(threader.IsBusy());
+    EXPECT_EQ(worker->GetRefCount(), 1);
+    EXPECT_EQ(params->GetRefCount(), 1);
+    EXPECT_EQ(done->GetRefCount(), 1);
+
+    ASSERT_EQ(threader.Trigger(worker, params, done, THREAD_PRIORITY_NORMAL), S_OK);
+    ASSERT_EQ(done->Wait(kLongWait), WAIT_OBJECT_0);
+    EXPECT_EQ(worker->runs.load(), 1);
+    EXPECT_EQ(worker->lastValue.load(), 3);
+}
+
+// Without a thread nothing would ever run a job or signal its completion.
+TEST(RetriggerableThreader, AThreaderWhoseThreadCouldNotBeMadeRefusesJobs)
+{
+    RCPtr<GatedWorker> worker(new GatedWorker);
+    ConstEventRCPtr done(new LEvent);
+    done->Set();
+    {
+        Platform::FailNextThreadCreation();
+        RetriggerableThreader threader;
+        EXPECT_EQ(threader.Trigger(worker, IntParam(1), done, THREAD_PRIORITY_NORMAL), E_FAIL);
+        EXPECT_FALSE(threader.IsBusy());
+        threader.Stop(kLongWait);
+    }
+    EXPECT_EQ(worker->runs.load(), 0);
+    EXPECT_EQ(worker->GetRefCount(), 1);
+    // The refused caller's event is untouched.
+    EXPECT_TRUE(done->IsSignalled());
+}
+
+// The job interface's two operations after Execute are there for jobs of
+// their own; a run of a job calls neither.
+TEST(RetriggerableThreader, AJobRunsWithoutItsAbortOrCleanup)
+{
+    class CountingWorker : public GatedWorker {
+    public:
+        void Abort() override { ++aborts; }
+        void Cleanup() override { ++cleanups; }
+        std::atomic<int> aborts{0};
+        std::atomic<int> cleanups{0};
+    };
+    RetriggerableThreader threader;
+    RCPtr<CountingWorker> worker(new CountingWorker);
+    ConstEventRCPtr done(new LEvent);
+    ASSERT_EQ(threader.Trigger(worker, nullptr, done, THREAD_PRIORITY_NORMAL), S_OK);
+    ASSERT_EQ(done->Wait(kLongWait), WAIT_OBJECT_0);
+    EXPECT_EQ(worker->runs.load(), 1);
+    EXPECT_EQ(worker->aborts.load(), 0);
+    EXPECT_EQ(worker->cleanups.load(), 0);
+
+    // A job without its own does nothing when asked.
+    RCPtr<LThreadWorker> plain(new GatedWorker);
+    plain->Abort();
+    plain->Cleanup();
+    EXPECT_EQ(plain->GetRefCount(), 1);
 }
 
 TEST(RetriggerableThreader, NameIsItsText)

@@ -1,7 +1,9 @@
 #include "ZEKFramework/Threading/ThreadPool.h"
 #include "Support/Eventually.h"
 
+#include "Platform/Sync.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
+#include "ZEKFramework/Utilities/Storage/Allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -165,15 +167,29 @@ TEST(ThreadPool, Name)
     EXPECT_TRUE(pool->ToString() == WString("MidiCommBaseThreadPool"));
 }
 
-TEST(ThreadPool, PoolWithoutWorkersDropsJobs)
+// The queue threader waits for at most 64 completions at once: a larger
+// count is refused like a count of none, and such a pool refuses every job
+// instead of taking jobs it could not hand out.
+TEST(ThreadPool, WorkerCountsAboveTheWaitLimitAreRefused)
 {
-    RCPtr<Pool> pool(new Pool(0, THREAD_PRIORITY_NORMAL));
-    RCPtr<Recorder> recorder(new Recorder);
-    ConstRCPtr<LRefCountedObject> label = Label(1);
-    pool->QueueWork(recorder, label, 0);
-    EXPECT_EQ(recorder->GetRefCount(), 1);
-    EXPECT_EQ(label->GetRefCount(), 1);
-    EXPECT_EQ(recorder->Count(), 0u);
+    struct Case {
+        std::int32_t workers;
+        ZEKRESULT result;
+    };
+    for (const Case& c : {Case{0, E_FAIL}, Case{-1, E_FAIL}, Case{65, E_FAIL}, Case{64, S_OK}}) {
+        RCPtr<Recorder> recorder(new Recorder);
+        ConstRCPtr<LRefCountedObject> label = Label(1);
+        {
+            RCPtr<Pool> pool(new Pool(c.workers, THREAD_PRIORITY_NORMAL));
+            EXPECT_EQ(pool->QueueWork(recorder, label, 0), c.result) << c.workers;
+            if (SUCCEEDED(c.result)) {
+                EXPECT_TRUE(Eventually([&] { return recorder->Count() == 1; })) << c.workers;
+            }
+        }
+        EXPECT_EQ(recorder->Count(), SUCCEEDED(c.result) ? 1u : 0u) << c.workers;
+        EXPECT_EQ(recorder->GetRefCount(), 1) << c.workers;
+        EXPECT_EQ(label->GetRefCount(), 1) << c.workers;
+    }
 }
 
 TEST(ThreadPool, DestructionWaitsForTheRunningJob)
@@ -244,3 +260,92 @@ TEST(ThreadPool, ReleasedByItsOwnWorker)
     raw->gate.Set();
     EXPECT_EQ(destroyed->Wait(kLongWait), WAIT_OBJECT_0);
 }
+
+namespace {
+
+// Posts a job on a thread of its own and reports whether the post returned
+// in time. A post that never returns would block the test for good: the
+// thread and the pool are then left behind rather than waited for.
+class Poster {
+public:
+    Poster(const RCPtr<Pool>& pool, const RCPtr<Recorder>& recorder, int label) : mPool(pool)
+    {
+        mThread = std::thread([this, recorder, label] {
+            mResult = mPool->QueueWork(recorder, Label(label), 0);
+            mPosted.Set();
+        });
+    }
+    ~Poster()
+    {
+        if (mPosted.Wait(0) == WAIT_OBJECT_0) {
+            mThread.join();
+        } else {
+            mThread.detach();
+            mPool.DetachRaw();
+        }
+    }
+
+    bool Posted() { return mPosted.Wait(kLongWait) == WAIT_OBJECT_0; }
+    ZEKRESULT Result() const { return mResult; }
+
+private:
+    RCPtr<Pool> mPool;
+    std::thread mThread;
+    TrafficLight mPosted;
+    ZEKRESULT mResult = E_FAIL;
+};
+
+} // namespace
+
+// A job that cannot be queued for want of memory is reported, and the pool
+// is left as it was: the queue threader is not started for a job that is not
+// there (it would wait for the queue lock that the next post holds while it
+// waits for the queue threader).
+TEST(ThreadPool, AJobThatCannotBeQueuedIsReportedAndTheNextPostStillRuns)
+{
+    RCPtr<Pool> pool(new Pool(1, THREAD_PRIORITY_NORMAL));
+    RCPtr<Recorder> recorder(new Recorder);
+    // A work item ready for reuse, so that only the queue itself needs memory.
+    RCPtr<Pool::LWorkerParams>(new Pool::LWorkerParams(recorder, nullptr, 0));
+    ASSERT_EQ(pool->QueueWork(recorder, Label(Recorder::kGated), 0), S_OK);
+    ASSERT_EQ(recorder->gateReached.Wait(kLongWait), WAIT_OBJECT_0);
+
+    ConstRCPtr<LRefCountedObject> refused = Label(1);
+    Detail::FailSystemAllocations(true);
+    const ZEKRESULT result = pool->QueueWork(recorder, refused, 0);
+    Detail::FailSystemAllocations(false);
+    EXPECT_EQ(result, E_OUTOFMEMORY);
+    EXPECT_EQ(refused->GetRefCount(), 1);
+
+    // The worker is still busy: the next job is queued and runs after it.
+    Poster next(pool, recorder, 2);
+    ASSERT_TRUE(next.Posted());
+    EXPECT_EQ(next.Result(), S_OK);
+    recorder->gate.Set();
+    ASSERT_TRUE(Eventually([&] { return recorder->Count() == 2; }));
+    EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 2}));
+}
+
+// The queue threader cannot be woken for a queued job: the job is taken out
+// again and reported, and the queue threader still counts as idle, so that
+// the next post does not wait for it for good.
+TEST(ThreadPool, AQueueThreaderThatCannotBeWokenLeavesThePoolUsable)
+{
+    RCPtr<Pool> pool(new Pool(1, THREAD_PRIORITY_NORMAL));
+    RCPtr<Recorder> recorder(new Recorder);
+    ASSERT_EQ(pool->QueueWork(recorder, Label(Recorder::kGated), 0), S_OK);
+    ASSERT_EQ(recorder->gateReached.Wait(kLongWait), WAIT_OBJECT_0);
+
+    ConstRCPtr<LRefCountedObject> refused = Label(1);
+    Platform::FailNextSetEvent();
+    EXPECT_EQ(pool->QueueWork(recorder, refused, 0), E_FAIL);
+    EXPECT_EQ(refused->GetRefCount(), 1);
+
+    Poster next(pool, recorder, 2);
+    ASSERT_TRUE(next.Posted());
+    EXPECT_EQ(next.Result(), S_OK);
+    recorder->gate.Set();
+    ASSERT_TRUE(Eventually([&] { return recorder->Count() == 2; }));
+    EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 2}));
+}
+

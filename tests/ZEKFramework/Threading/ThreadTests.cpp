@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -122,16 +123,50 @@ TEST(Thread, DestroyedOnItsOwnThread)
     EXPECT_EQ(owner.destroyed.Wait(kLongWait), WAIT_OBJECT_0);
 }
 
+// The priority is read back from the system: the thread's own nice value
+// changes, the caller's does not.
 TEST(Thread, PriorityAndBoost)
 {
     Job job;
     job.waitForGate = true;
     Thread thread(&Procedure, Param(job));
+    int base = 0;
+    ASSERT_TRUE(Platform::GetThreadNiceValue(Platform::GetCurrentThreadId(), &base));
+    auto niceOfThread = [&] {
+        int nice = 0;
+        EXPECT_TRUE(Platform::GetThreadNiceValue(thread.GetThreadId(), &nice));
+        return nice;
+    };
+    EXPECT_EQ(niceOfThread(), base);
     EXPECT_TRUE(thread.SetPriority(THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_EQ(niceOfThread(), std::min(base + 5, 19));
     EXPECT_TRUE(thread.SetPriorityBoost(false));
     thread.Start();
     EXPECT_TRUE(thread.SetPriority(THREAD_PRIORITY_LOWEST));
+    EXPECT_EQ(niceOfThread(), std::min(base + 10, 19));
     EXPECT_FALSE(thread.SetPriority(42));
+    EXPECT_EQ(niceOfThread(), std::min(base + 10, 19));
+    int own = 0;
+    EXPECT_TRUE(Platform::GetThreadNiceValue(Platform::GetCurrentThreadId(), &own));
+    EXPECT_EQ(own, base);
     job.gate.Set();
     EXPECT_TRUE(thread.Wait(kLongWait));
+}
+
+// A thread the system could not make counts as finished at once and never
+// runs its procedure; nothing waits for it.
+TEST(Thread, AThreadThatCouldNotBeMadeCountsAsFinished)
+{
+    Job job;
+    Platform::FailNextThreadCreation();
+    {
+        Thread thread(&Procedure, Param(job));
+        EXPECT_EQ(thread.GetThreadId(), 0u);
+        EXPECT_TRUE(thread.IsFinished());
+        EXPECT_FALSE(thread.Start());
+        EXPECT_TRUE(thread.Wait(0));
+        EXPECT_TRUE(thread.IsFinished());
+        EXPECT_FALSE(thread.SetPriority(THREAD_PRIORITY_BELOW_NORMAL));
+    }
+    EXPECT_EQ(job.runs.load(), 0);
 }
