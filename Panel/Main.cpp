@@ -81,10 +81,10 @@ int main()
             return ZEK::Platform::GetExitCode();
         processor->SetAlwaysUpdate(true);
         if (ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
-            // An upload started for the window runs to its end: leaving now
-            // would cut it off with the device in its boot loader.
-            if (engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultRunning)
-                engine->WaitForUpdate(600000);
+            // An upload started for the window runs to its end, the rescan
+            // after it included: leaving now would cut it off with the device
+            // in its boot loader, and end the process under the worker.
+            engine->WaitForUpdate(600000);
             PrintState(*engine);
         }
     } catch (const std::exception& error) {

@@ -119,6 +119,9 @@ public:
     virtual bool IsUpdateNeeded();
     virtual std::int32_t ReservedQuery();
     virtual ZEKRESULT StartUpdate();
+    // Waits at most milliseconds for the upload's task to end, the rescan
+    // after a successful upload included: 0 at once when no upload runs and
+    // the worker is idle, 0 once the task ended, E_FAIL on time-out.
     virtual ZEKRESULT WaitForUpdate(std::uint32_t milliseconds);
     virtual ZEKRESULT AbortUpdate() = 0;
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -172,7 +174,7 @@ protected:
         mLoader = std::make_shared<BootLoader>();
         ZEK::Platform::SetDeviceBackend(std::make_shared<FakeBackend>(mLoader));
         mFile = std::filesystem::temp_directory_path() /
-                ("hid-record-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
+                ("hid-record-" + std::to_string(::getpid()) + "-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
         mEngine = ZEK::RCPtr<RecordEngine>(new RecordEngine());
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         Engine::DeviceDefinition definition;

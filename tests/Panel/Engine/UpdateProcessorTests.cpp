@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,7 +66,7 @@ protected:
     {
         ZEK::Platform::SetExitCode(0);
         image = std::filesystem::temp_directory_path() /
-                ("processor_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                ("processor_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                  ".bin");
         std::ofstream(image, std::ios::binary) << "0123456789abcdef";
         processor = ZEK::RCPtr<LUpdateProcessor>(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(engine.Get())));

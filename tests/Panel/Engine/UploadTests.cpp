@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include "Support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +107,24 @@ TEST_F(Upload, TheNewVersionIsReadAfterTheRestart)
     WString text;
     ASSERT_EQ(mEngine->GetDeviceVersionText(text), S_OK);
     EXPECT_STREQ(text.ToNarrow().GetString(), "00.62");
+}
+
+TEST_F(Upload, WaitingForTheUpdateWaitsForTheRescanAfterIt)
+{
+    // The device restarts 1.5 s after the finish: the result is final well
+    // before the worker has found the device again.
+    Prepare("mode=update;new-version=6.2;restart-after-finish=1500", Pattern(48));
+    ASSERT_EQ(mEngine->StartUpdate(), S_OK);
+    ASSERT_TRUE(ZEK::Test::Eventually(
+        [this] { return mEngine->GetUpdateResult(false) == Engine::UpdateResultSucceeded; }));
+    EXPECT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+    // Nothing of the task is left running: the rescan has set the final state.
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+    WString text;
+    ASSERT_EQ(mEngine->GetDeviceVersionText(text), S_OK);
+    EXPECT_STREQ(text.ToNarrow().GetString(), "00.62");
+    ASSERT_TRUE(mEngine->WaitForCompletion(mSucceeded));
+    EXPECT_TRUE(mSucceeded);
 }
 
 TEST_F(Upload, ADeviceThatNeverComesBackCannotBeUpdated)
