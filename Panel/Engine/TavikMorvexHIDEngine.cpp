@@ -47,13 +47,13 @@ void LTavikMorvexHIDEngine::MakeVersion(std::uint32_t p1, std::uint32_t p2, std:
 
 ZEKRESULT LTavikMorvexHIDEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
 {
-    const DeviceDefinitionEx* record = FoundDevice(index);
-    if (!record)
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record))
         return E_FAIL;
-    if (record->FoundInUpdateMode)
+    if (record.FoundInUpdateMode)
         MakeVersion(0, 0, 0, 0, version);
     else
-        version = record->DeviceVersion;
+        version = record.DeviceVersion;
     return S_OK;
 }
 
@@ -141,11 +141,10 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
     return result;
 }
 
-ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(DeviceDefinitionEx* record, ZEKRESULT failure)
+ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure)
 {
     SetUpdateResult(UpdateResultFailed);
-    if (record)
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+    SetFoundDeviceCannotUpdateReason(index, CannotUpdateDeviceAccessFailure);
     SetDeviceState(DeviceStateCannotUpdate);
     return FAILED(failure) ? failure : E_FAIL;
 }
@@ -153,38 +152,39 @@ ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(DeviceDefinitionEx* record, ZEKRESUL
 ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 {
     SetUpdateResult(UpdateResultRunning);
-    DeviceDefinitionEx* record = SelectedFoundDevice();
+    const std::int32_t index = GetSelectedDeviceIndex();
+    DeviceDefinitionEx record;
     WString path;
     GetFirmwareFilePath(path);
-    if (!record)
-        return FailUpdate(nullptr, E_FAIL);
+    if (!CopyFoundDevice(index, record))
+        return FailUpdate(-1, E_FAIL);
 
-    ZEKRESULT result = OpenDeviceWithRetries(*record, mDevicePath);
+    ZEKRESULT result = OpenDeviceWithRetries(record, mDevicePath);
     if (FAILED(result))
-        return FailUpdate(record, result);
+        return FailUpdate(index, result);
 
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
         if (!scope.IsOpen())
-            return FailUpdate(record, E_FAIL);
+            return FailUpdate(index, E_FAIL);
 
         // A file that cannot be opened or read ends the upload like a device
         // failure; its exceptions never leave the worker.
         try {
             ZEK::File file(path, WString(), ZEK::File::FlagRead);
             if (!file.IsOpen())
-                return FailUpdate(record, E_FAIL);
+                return FailUpdate(index, E_FAIL);
             const std::int32_t length = file.GetLength();
 
             result = QueryBootLoader(nullptr, nullptr);
             if (FAILED(result))
-                return FailUpdate(record, result);
+                return FailUpdate(index, result);
 
             const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
             result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
             if (FAILED(result))
-                return FailUpdate(record, result);
+                return FailUpdate(index, result);
 
             const std::uint32_t size = static_cast<std::uint32_t>(length < 0 ? 0 : length);
             const std::uint32_t blocks = (size + 15) / 16;
@@ -205,7 +205,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 ReportProgress(blocks, k);
             }
             if (FAILED(result))
-                return FailUpdate(record, result);
+                return FailUpdate(index, result);
 
             if (!IsAbortRequested()) {
                 result = QueryBootLoader(nullptr, nullptr);
@@ -217,12 +217,12 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             }
             file.Close();
         } catch (const std::exception&) {
-            return FailUpdate(record, E_FAIL);
+            return FailUpdate(index, E_FAIL);
         }
         aborted = IsAbortRequested();
     }
     if (FAILED(result))
-        return FailUpdate(record, result);
+        return FailUpdate(index, result);
     if (aborted)
         return EndAbortedUpload();
     SetUpdateResult(UpdateResultSucceeded);
@@ -234,25 +234,30 @@ ZEKRESULT LTavikMorvexHIDEngine::RescanAfterUpdate()
 {
     if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
         return E_FAIL;
-    DeviceDefinitionEx* record = SelectedFoundDevice();
-    if (!record)
+    // The probes take seconds and the window reads the records meanwhile:
+    // they work on a copy, stored back once they are done.
+    const std::int32_t index = GetSelectedDeviceIndex();
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record))
         return E_FAIL;
     bool found = false;
     for (int attempt = 0; attempt < kRescanAttempts && !found; ++attempt) {
-        found = SUCCEEDED(ProbeDefinition(*record, true));
+        found = SUCCEEDED(ProbeDefinition(record, true));
         if (!found)
             std::this_thread::sleep_for(std::chrono::milliseconds(kRescanDelayMs));
     }
     if (!found) {
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        StoreFoundDevice(index, record);
         SetDeviceState(DeviceStateCannotUpdate);
         return S_OK;
     }
+    StoreFoundDevice(index, record);
     const std::int32_t kind = GetUpdateModeEntryKind();
     if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode)
-        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
+        SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
     else
-        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode);
+        SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode);
     return S_OK;
 }
 
