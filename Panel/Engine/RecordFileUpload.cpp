@@ -4,6 +4,8 @@
 // HID reports.
 #include "Panel/Engine/HIDUpdateEngine.h"
 
+#include "Platform/File.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -237,6 +239,9 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         return FailRecordUpload(index);
 
     CloseRecordFile();
+    // Only a regular file is opened: opening a pipe waits for a writer.
+    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+        return FailRecordUpload(index);
     mRecordFile = std::fopen(path.ToNarrow().GetString(), "r");
     if (!mRecordFile)
         return FailRecordUpload(index);

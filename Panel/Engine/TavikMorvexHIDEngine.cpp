@@ -1,6 +1,7 @@
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
 
 #include "Panel/Engine/DeviceProtocol.h"
+#include "Platform/File.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -172,10 +174,18 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
         // A file that cannot be opened or read ends the upload like a device
         // failure; its exceptions never leave the worker.
         try {
+            // Only a regular file is opened: a pipe put in the image's place
+            // would hold the worker until some writer came.
+            if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+                return FailUpdate(index, E_FAIL);
             ZEK::File file(path, WString(), ZEK::File::FlagRead);
             if (!file.IsOpen())
                 return FailUpdate(index, E_FAIL);
             const std::int32_t length = file.GetLength();
+            // An image emptied since it was chosen has nothing to send: it
+            // fails like an unreadable one, before the boot loader is started.
+            if (length <= 0)
+                return FailUpdate(index, E_FAIL);
 
             result = QueryBootLoader(nullptr, nullptr);
             if (FAILED(result))
@@ -186,7 +196,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             if (FAILED(result))
                 return FailUpdate(index, result);
 
-            const std::uint32_t size = static_cast<std::uint32_t>(length < 0 ? 0 : length);
+            const auto size = static_cast<std::uint32_t>(length);
             const std::uint32_t blocks = (size + 15) / 16;
             file.Seek(0, 0);
             for (std::uint32_t k = 0; k < blocks; ++k) {

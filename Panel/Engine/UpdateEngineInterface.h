@@ -127,6 +127,13 @@ public:
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.
     virtual std::int32_t GetUpdateResult(bool reset);
 
+    // What makes the file at path unusable as a firmware image ("it does not
+    // exist", "it is empty", ...), or an empty text when it can be sent: a
+    // regular file that opens for reading and holds at least one byte. A pipe
+    // or a device is refused without being opened (opening a pipe waits for
+    // a writer).
+    static ZEK::WString GetFirmwareImageProblem(const ZEK::WString& path);
+
     // Firmware file.
     virtual std::int32_t GetFirmwareFileState();
     virtual ZEKRESULT SetFirmwareFileWithVersion(const ZEK::WString& path, const FirmwareVersion& version);

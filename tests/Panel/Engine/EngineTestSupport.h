@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,8 @@ public:
         }
         if (mAbortAfterBlock >= 0 && count == static_cast<std::size_t>(mAbortAfterBlock) + 1)
             AbortUpdate();
+        if (mAfterProgress)
+            mAfterProgress(count);
     }
     void OnDeviceStateChange(std::int32_t newState, std::int32_t /*oldState*/) override
     {
@@ -88,6 +91,8 @@ public:
 
     // Requests an abort once the progress of this block (from 0) was reported.
     int mAbortAfterBlock = -1;
+    // Called on the worker with the number of progress reports so far.
+    std::function<void(std::size_t)> mAfterProgress;
 
 private:
     RecordingEngine() = default;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +199,63 @@ TEST_F(Upload, AMissingImageFileFailsTheUploadInsteadOfTheProcess)
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+}
+
+struct ChangedImageCase {
+    const char* name;
+    // Changes the chosen image before the upload starts.
+    void (*before)(const std::filesystem::path& image);
+    // Cuts the image to this many bytes once two blocks went out; -1: never.
+    int cutAfterTwoBlocks;
+    std::uint32_t blocksAccepted;
+};
+
+TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
+{
+    const ChangedImageCase cases[] = {
+        {"emptied", [](const std::filesystem::path& image) { std::filesystem::resize_file(image, 0); }, -1, 0},
+        {"replaced by a pipe",
+         [](const std::filesystem::path& image) {
+             std::filesystem::remove(image);
+             ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0);
+         },
+         -1, 0},
+        {"shortened during the upload", nullptr, 20, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare("mode=update", Pattern(64));
+        if (c.before)
+            c.before(mImagePath);
+        if (c.cutAfterTwoBlocks >= 0) {
+            const std::string path = mImagePath;
+            const auto size = static_cast<std::uintmax_t>(c.cutAfterTwoBlocks);
+            mEngine->mAfterProgress = [path, size](std::size_t count) {
+                if (count == 2)
+                    std::filesystem::resize_file(path, size);
+            };
+        }
+        Run();
+        // A reader blocked in the pipe's open lets a writer in: one that gets
+        // in shows the fault and lets the worker go.
+        if (std::filesystem::is_fifo(mImagePath)) {
+            const int descriptor = ::open(mImagePath.c_str(), O_WRONLY | O_NONBLOCK);
+            EXPECT_LT(descriptor, 0) << "the upload opened the pipe";
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.blocks, c.blocksAccepted);
+        EXPECT_EQ(counters.finishes, 0u);
+        // The boot loader is not even started for an image found unusable at once.
+        EXPECT_EQ(counters.starts, c.blocksAccepted == 0 ? 0u : 1u);
+        EXPECT_FALSE(mSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Upload, ADeviceInNormalModeIsNotUpdated)
