@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -45,6 +46,12 @@ public:
             AbortUpdate();
         if (mAfterProgress)
             mAfterProgress(count);
+    }
+    ZEKRESULT ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate) override
+    {
+        if (afterUpdate)
+            ++mProbesAfterUpdate;
+        return LTavikMorvexHIDEngine::ProbeDefinition(record, afterUpdate);
     }
     void OnDeviceStateChange(std::int32_t newState, std::int32_t /*oldState*/) override
     {
@@ -93,6 +100,8 @@ public:
     int mAbortAfterBlock = -1;
     // Called on the worker with the number of progress reports so far.
     std::function<void(std::size_t)> mAfterProgress;
+    // Probes of the rescan after an upload.
+    std::atomic<int> mProbesAfterUpdate{0};
 
 private:
     RecordingEngine() = default;

@@ -9,7 +9,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace EngineTest {
@@ -137,9 +142,128 @@ TEST_F(Upload, ADeviceThatNeverComesBackCannotBeUpdated)
     Run();
     // The image went out; the device stayed away for all ten probes.
     EXPECT_EQ(mDevice->GetCounters().finishes, 1u);
+    EXPECT_EQ(mEngine->mProbesAfterUpdate.load(), 10);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+}
+
+// The simulated device's backend, with every time-out the engine hands to the
+// HID layer recorded beside the command of the report it belongs to.
+class TimeoutRecorder final : public ZEK::Platform::DeviceBackend {
+public:
+    struct Exchange {
+        std::uint8_t command;
+        int writeTimeoutMs;
+        int readTimeoutMs;
+    };
+
+    explicit TimeoutRecorder(std::shared_ptr<ZEK::Platform::DeviceBackend> inner) : mInner(std::move(inner)) {}
+
+    std::vector<Exchange> Exchanges()
+    {
+        std::lock_guard lock(mMutex);
+        return mExchanges;
+    }
+
+    bool IsHidAvailable() override { return mInner->IsHidAvailable(); }
+    ZEKRESULT EnumerateUsbDevices(std::vector<ZEK::Platform::UsbInterfaceInfo>& devices) override
+    {
+        return mInner->EnumerateUsbDevices(devices);
+    }
+    ZEKRESULT EnumerateHidInterfaces(std::vector<ZEK::Platform::UsbInterfaceInfo>& interfaces) override
+    {
+        return mInner->EnumerateHidInterfaces(interfaces);
+    }
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path) override
+    {
+        auto device = mInner->OpenHidDevice(path);
+        if (!device)
+            return nullptr;
+        return std::make_unique<Device>(*this, std::move(device));
+    }
+    std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override
+    {
+        return mInner->ListMidiInputDevices();
+    }
+    std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiOutputDevices() override
+    {
+        return mInner->ListMidiOutputDevices();
+    }
+    std::unique_ptr<ZEK::Platform::MidiInputPort> OpenMidiInput(const ZEK::Platform::MidiDeviceInfo& device,
+                                                                ZEK::Platform::MidiCaptureCallback callback) override
+    {
+        return mInner->OpenMidiInput(device, std::move(callback));
+    }
+    std::unique_ptr<ZEK::Platform::MidiOutputPort> OpenMidiOutput(const ZEK::Platform::MidiDeviceInfo& device) override
+    {
+        return mInner->OpenMidiOutput(device);
+    }
+
+private:
+    class Device final : public ZEK::Platform::HidDevice {
+    public:
+        Device(TimeoutRecorder& owner, std::unique_ptr<ZEK::Platform::HidDevice> inner)
+            : mOwner(owner), mInner(std::move(inner))
+        {
+        }
+        ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, ZEK::Platform::kHidOutputReportSize> report,
+                                    int timeoutMs) override
+        {
+            // Report id 0, then the packet: "U", "O", the command.
+            {
+                std::lock_guard lock(mOwner.mMutex);
+                mOwner.mExchanges.push_back({report[3], timeoutMs, -1});
+            }
+            return mInner->WriteOutputReport(report, timeoutMs);
+        }
+        ZEKRESULT ReadInputReport(std::span<std::uint8_t, ZEK::Platform::kHidInputReportSize> report,
+                                  int timeoutMs) override
+        {
+            {
+                std::lock_guard lock(mOwner.mMutex);
+                if (!mOwner.mExchanges.empty())
+                    mOwner.mExchanges.back().readTimeoutMs = timeoutMs;
+            }
+            return mInner->ReadInputReport(report, timeoutMs);
+        }
+
+    private:
+        TimeoutRecorder& mOwner;
+        const std::unique_ptr<ZEK::Platform::HidDevice> mInner;
+    };
+
+    const std::shared_ptr<ZEK::Platform::DeviceBackend> mInner;
+    std::mutex mMutex;
+    std::vector<Exchange> mExchanges;
+};
+
+TEST_F(Upload, EachCommandWaitsForItsReplyAsLongAsItsOwnTimeOut)
+{
+    UseDevice("mode=update");
+    const auto recorder = std::make_shared<TimeoutRecorder>(ZEK::Platform::GetDeviceBackend());
+    ZEK::Platform::SetDeviceBackend(recorder);
+    MakeScannedEngine();
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    mImagePath = WriteImage(Pattern(40));
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.c_str())), S_OK);
+    Run();
+    ASSERT_TRUE(mSucceeded);
+
+    // The probe's query, then the upload: query, start, three blocks, query, finish.
+    const std::uint8_t query = 0xC4, start = 0xC1, block = 0xC2, finish = 0xC3;
+    const TimeoutRecorder::Exchange expected[] = {
+        {query, 10000, 10000}, {query, 10000, 10000}, {start, 10000, 10000}, {block, 2000, 2000},
+        {block, 2000, 2000},   {block, 2000, 2000},   {query, 10000, 10000}, {finish, 2000, 2000},
+    };
+    const auto exchanges = recorder->Exchanges();
+    ASSERT_EQ(exchanges.size(), std::size(expected));
+    for (std::size_t i = 0; i < exchanges.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(exchanges[i].command, expected[i].command);
+        EXPECT_EQ(exchanges[i].writeTimeoutMs, expected[i].writeTimeoutMs);
+        EXPECT_EQ(exchanges[i].readTimeoutMs, expected[i].readTimeoutMs);
+    }
 }
 
 struct FaultCase {
