@@ -93,7 +93,7 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
     const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
     // The first argument is the program, never an option.
     for (std::size_t k = 1; k < arguments.size(); ++k) {
-        const ZEK::WString argument(std::string_view(arguments[k]));
+        const ZEK::WString argument{std::string_view(arguments[k])};
         if (!argument.ToUpper().StartsWith(wanted))
             continue;
         if (!takesValue) {
