@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,7 @@ void PrintState(LUpdateEngineInterface& engine)
 }
 
 // The process exit code when the program cannot start (the updater's own
-// codes run from 0 to 6).
+// codes run from 0 to 7).
 constexpr int kExitCodeStartupError = 100;
 
 // The control factory with the description of the program's resources ("::")
@@ -52,8 +53,10 @@ ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
     const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory->GetApplicationDescriptor();
     const ZEK::LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
     const ZEK::WString firstSkin = skins.GetCount() > 0 ? (*skins.GetAt(0))->GetName().ToString() : ZEK::WString();
-    std::printf("Application description: %s, skin %s, locale %u\n", application->GetName().ToNarrow().GetString(),
-                firstSkin.ToNarrow().GetString(), static_cast<unsigned>(application->GetCurrentLocale()));
+    // Debug output: standard output carries only what a caller reads.
+    ZEK::DebugOutput::Narrow() << "Application description: " << application->GetName().ToNarrow().GetString()
+                               << ", skin " << firstSkin.ToNarrow().GetString() << ", locale "
+                               << static_cast<unsigned>(application->GetCurrentLocale()) << std::endl;
     return factory;
 }
 
@@ -81,10 +84,10 @@ int main()
             return ZEK::Platform::GetExitCode();
         processor->SetAlwaysUpdate(true);
         if (ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
-            // An upload started for the window runs to its end: leaving now
-            // would cut it off with the device in its boot loader.
-            if (engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultRunning)
-                engine->WaitForUpdate(600000);
+            // An upload started for the window runs to its end, the rescan
+            // after it included: leaving now would cut it off with the device
+            // in its boot loader, and end the process under the worker.
+            engine->WaitForUpdate(600000);
             PrintState(*engine);
         }
     } catch (const std::exception& error) {

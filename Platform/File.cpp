@@ -125,6 +125,14 @@ PathKind GetPathKind(std::string_view path)
     return S_ISDIR(status.st_mode) ? PathKind::Directory : PathKind::File;
 }
 
+bool IsRegularFile(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    struct stat status {};
+    return ::stat(ToNativePath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool MakeDirectory(std::string_view path)
 {
     if (path.empty())

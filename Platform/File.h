@@ -37,6 +37,9 @@ bool DeleteFile(std::string_view path);
 enum class PathKind { Missing, File, Directory };
 // What lies at the path (links followed).
 PathKind GetPathKind(std::string_view path);
+// True when the path names a regular file (links followed): unlike a pipe or
+// a device, it can be opened and read to its end without waiting for a writer.
+bool IsRegularFile(std::string_view path);
 // Creates one folder (its parent must exist).
 bool MakeDirectory(std::string_view path);
 

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace ZEK::Platform {
 
@@ -12,14 +14,25 @@ namespace {
 
 std::atomic<std::int32_t> g_exitCode{0};
 
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 std::string QuoteArgument(const std::string& argument)
 {
-    if (argument.find(' ') == std::string::npos)
+    const bool plain = !argument.empty() && std::none_of(argument.begin(), argument.end(), [](char c) {
+        return IsWhiteSpace(c) || c == '"' || c == '\\';
+    });
+    if (plain)
         return argument;
-    const std::size_t equals = argument.find('=');
-    if (!argument.empty() && argument[0] == '-' && equals != std::string::npos)
-        return argument.substr(0, equals + 1) + '"' + argument.substr(equals + 1) + '"';
-    return '"' + argument + '"';
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 } // namespace
@@ -71,6 +84,30 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments)
         line += QuoteArgument(arguments[i]);
     }
     return line;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line)
+{
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && IsWhiteSpace(line[i]))
+            ++i;
+        if (i >= line.size())
+            return arguments;
+        std::string argument;
+        bool quoted = false;
+        for (; i < line.size() && (quoted || !IsWhiteSpace(line[i])); ++i) {
+            const char c = line[i];
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
+                argument += line[++i];
+            else
+                argument += c;
+        }
+        arguments.push_back(std::move(argument));
+    }
 }
 
 std::int32_t GetExitCode() { return g_exitCode.load(std::memory_order_acquire); }

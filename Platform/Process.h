@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZEK::Platform {
@@ -14,11 +15,19 @@ std::string GetExecutablePath();
 std::string GetExecutableFolder();
 
 // The whole command line as one text, program path first, arguments separated
-// by one blank. An argument that holds a blank is quoted: an option of the form
-// "-NAME=value" around its value (-NAME="a b"), any other argument as a whole.
+// by one blank. An argument that is empty or holds white space, a double
+// quotation mark or a backslash is written between double quotation marks,
+// with a backslash before each quotation mark and backslash it holds, so that
+// SplitCommandLine gives every argument back unchanged.
 std::string GetCommandLine();
 // The command line GetCommandLine makes of these arguments.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// The arguments of a command line: white space outside quotation marks
+// separates them; a double quotation mark opens or closes a quoted part and is
+// dropped ("" alone is an empty argument); a backslash before a quotation mark
+// or a backslash stands for that character; every other character, a lone
+// backslash included, stands for itself.
+std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // The process-wide exit code: 0 at start; the program's entry returns it.
 std::int32_t GetExitCode();

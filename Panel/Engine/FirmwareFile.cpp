@@ -2,24 +2,19 @@
 // from a file name, and whether the selected device needs the update.
 #include "Panel/Engine/UpdateEngineInterface.h"
 
+#include "Platform/File.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <exception>
+#include <string>
 
 namespace {
 
-// An image to send: an existing file that holds at least one byte. An empty
-// image is refused like a missing one, before anything could be sent.
+// An image to send. An empty image is refused like a missing one, before
+// anything could be sent.
 bool IsUsableImage(const ZEK::WString& path)
 {
-    if (path.IsEmpty() || !ZEK::File::Exists(path))
-        return false;
-    try {
-        ZEK::File file(path, ZEK::WString(), ZEK::File::FlagRead);
-        return file.IsOpen() && file.GetLength() > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return LUpdateEngineInterface::GetFirmwareImageProblem(path).IsEmpty();
 }
 
 bool IsDigit(char16_t c)
@@ -28,6 +23,28 @@ bool IsDigit(char16_t c)
 }
 
 } // namespace
+
+ZEK::WString LUpdateEngineInterface::GetFirmwareImageProblem(const ZEK::WString& path)
+{
+    if (path.IsEmpty())
+        return ZEK::WString(u"no file is named");
+    if (ZEK::File::IsDirectory(path))
+        return ZEK::WString(u"it is a folder");
+    if (!ZEK::File::Exists(path))
+        return ZEK::WString(u"it does not exist");
+    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+        return ZEK::WString(u"it is not a regular file");
+    try {
+        ZEK::File file(path, ZEK::WString(), ZEK::File::FlagRead);
+        if (!file.IsOpen())
+            return ZEK::WString(u"it cannot be opened for reading");
+        if (file.GetLength() <= 0)
+            return ZEK::WString(u"it is empty");
+    } catch (const std::exception&) {
+        return ZEK::WString(u"it cannot be read");
+    }
+    return ZEK::WString();
+}
 
 LUpdateEngineInterface::FirmwareVersion LUpdateEngineInterface::GetDefaultFirmwareVersion()
 {

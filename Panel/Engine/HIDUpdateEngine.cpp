@@ -117,7 +117,7 @@ ZEKRESULT LHIDUpdateEngine::ScanDefinition(DeviceDefinitionEx& record)
 
 ZEKRESULT LHIDUpdateEngine::ScanAllDefinitions()
 {
-    mFoundDevices.Clear();
+    ZEK::Array<DeviceDefinitionEx> found;
     // The version and flag carry over from one definition's record to the
     // next; every successful probe sets both.
     DeviceDefinitionEx record;
@@ -127,14 +127,17 @@ ZEKRESULT LHIDUpdateEngine::ScanAllDefinitions()
         record.CannotUpdateReason = CannotUpdateNoReason;
         record.DeviceVersion.Text = WString();
         if (SUCCEEDED(ScanDefinition(record)))
-            mFoundDevices.Add(record);
+            found.Add(record);
     }
+    std::lock_guard lock(mFoundDevicesLock);
+    mFoundDevices = std::move(found);
     return S_OK;
 }
 
 ZEKRESULT LHIDUpdateEngine::GetFoundDevices(ZEK::IArray<DeviceDefinition>& devices)
 {
     devices.Clear();
+    std::lock_guard lock(mFoundDevicesLock);
     for (std::uint32_t i = 0; i < mFoundDevices.GetCount(); ++i)
         devices.Add(static_cast<const DeviceDefinition&>(*mFoundDevices.GetAt(i)));
     return S_OK;
@@ -142,27 +145,39 @@ ZEKRESULT LHIDUpdateEngine::GetFoundDevices(ZEK::IArray<DeviceDefinition>& devic
 
 std::int32_t LHIDUpdateEngine::GetFoundDeviceCount()
 {
+    std::lock_guard lock(mFoundDevicesLock);
     return static_cast<std::int32_t>(mFoundDevices.GetCount());
 }
 
-LHIDUpdateEngine::DeviceDefinitionEx* LHIDUpdateEngine::FoundDevice(std::int32_t index)
+bool LHIDUpdateEngine::CopyFoundDevice(std::int32_t index, DeviceDefinitionEx& record) const
 {
+    std::lock_guard lock(mFoundDevicesLock);
     if (index < 0 || static_cast<std::uint32_t>(index) >= mFoundDevices.GetCount())
-        return nullptr;
-    return mFoundDevices.GetAt(static_cast<std::uint32_t>(index));
+        return false;
+    record = *mFoundDevices.GetAt(static_cast<std::uint32_t>(index));
+    return true;
 }
 
-LHIDUpdateEngine::DeviceDefinitionEx* LHIDUpdateEngine::SelectedFoundDevice()
+void LHIDUpdateEngine::StoreFoundDevice(std::int32_t index, const DeviceDefinitionEx& record)
 {
-    return FoundDevice(GetSelectedDeviceIndex());
+    std::lock_guard lock(mFoundDevicesLock);
+    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount())
+        *mFoundDevices.GetAt(static_cast<std::uint32_t>(index)) = record;
+}
+
+void LHIDUpdateEngine::SetFoundDeviceCannotUpdateReason(std::int32_t index, std::int32_t reason)
+{
+    std::lock_guard lock(mFoundDevicesLock);
+    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount())
+        mFoundDevices.GetAt(static_cast<std::uint32_t>(index))->CannotUpdateReason = reason;
 }
 
 ZEKRESULT LHIDUpdateEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
 {
-    const DeviceDefinitionEx* record = FoundDevice(index);
-    if (!record)
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record))
         return E_FAIL;
-    version = record->DeviceVersion;
+    version = record.DeviceVersion;
     return S_OK;
 }
 
@@ -170,19 +185,22 @@ ZEKRESULT LHIDUpdateEngine::RescanSelectedDevice()
 {
     if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
         return E_FAIL;
-    DeviceDefinitionEx* record = SelectedFoundDevice();
-    if (!record)
+    const std::int32_t index = GetSelectedDeviceIndex();
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record))
         return E_FAIL;
-    const ZEKRESULT r = ScanDefinition(*record);
+    const ZEKRESULT r = ScanDefinition(record);
     if (FAILED(r)) {
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        StoreFoundDevice(index, record);
         SetDeviceState(DeviceStateCannotUpdate);
         return S_OK;
     }
+    StoreFoundDevice(index, record);
     const std::int32_t kind = GetUpdateModeEntryKind();
-    const std::int32_t found = record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode;
+    const std::int32_t found = record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode;
     if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode)
-        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
+        SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
     else
         SetDeviceState(found);
     return S_OK;
@@ -199,8 +217,7 @@ ZEKRESULT LHIDUpdateEngine::EnterUpdateMode()
     const std::int32_t kind = GetUpdateModeEntryKind();
     if (kind == 0 || kind == 1)
         return S_OK;
-    if (DeviceDefinitionEx* record = SelectedFoundDevice())
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+    SetFoundDeviceCannotUpdateReason(GetSelectedDeviceIndex(), CannotUpdateDeviceAccessFailure);
     SetDeviceState(DeviceStateCannotUpdate);
     return E_NOTIMPL;
 }
@@ -215,18 +232,18 @@ ZEKRESULT LHIDUpdateEngine::AbortUpdate()
 
 bool LHIDUpdateEngine::IsDeviceInUpdateMode(std::int32_t index)
 {
-    const DeviceDefinitionEx* record = FoundDevice(index);
-    return record && record->FoundInUpdateMode;
+    DeviceDefinitionEx record;
+    return CopyFoundDevice(index, record) && record.FoundInUpdateMode;
 }
 
 ZEKRESULT LHIDUpdateEngine::GetDeviceCannotUpdateReason(std::int32_t index, std::int32_t& reason)
 {
-    const DeviceDefinitionEx* record = FoundDevice(index);
-    if (!record) {
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record)) {
         reason = 0;
         return E_FAIL;
     }
-    reason = record->CannotUpdateReason;
+    reason = record.CannotUpdateReason;
     return S_OK;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 class LHIDUpdateEngine : public LUpdateEngineInterface {
 public:
@@ -127,12 +128,17 @@ protected:
     // every later HID probe give up at once, so the rescans would lose the
     // device). Returns E_ABORT.
     ZEKRESULT EndAbortedUpload();
-    // The found-device record at index, or null.
-    DeviceDefinitionEx* FoundDevice(std::int32_t index);
-    // The found-device record of the selected index, or null.
-    DeviceDefinitionEx* SelectedFoundDevice();
+    // The found-device records are shared: the worker's upload and the
+    // rescan after it write them while the window may read them. They are
+    // reached only through copies made under their lock; a probe works on a
+    // copy and stores it back, so that no lock is held while it waits.
+    // A copy of the record at index; false when there is none.
+    bool CopyFoundDevice(std::int32_t index, DeviceDefinitionEx& record) const;
+    // Stores the record at index; nothing when the index is out of range.
+    void StoreFoundDevice(std::int32_t index, const DeviceDefinitionEx& record);
+    // Sets the reason of the record at index; nothing when there is none.
+    void SetFoundDeviceCannotUpdateReason(std::int32_t index, std::int32_t reason);
 
-    ZEK::Array<DeviceDefinitionEx> mFoundDevices;
     std::unique_ptr<ZEK::Platform::HidDevice> mDevice;
     ZEK::WString mDevicePath;
     std::int32_t mOpenCount = 0;
@@ -149,6 +155,11 @@ private:
     // Sends a frame and checks the reply's fixed bytes.
     ZEKRESULT ExchangeFrame(const std::uint8_t* frame, std::uint32_t frameLength, std::uint8_t* reply,
                             std::uint32_t replyLength);
-    ZEKRESULT FailRecordUpload(DeviceDefinitionEx* record);
+    // Ends a failed record upload: update result 2, the reason of the record
+    // at index (when there is one) 4, state 5.
+    ZEKRESULT FailRecordUpload(std::int32_t index);
     void CloseRecordFile();
+
+    mutable std::mutex mFoundDevicesLock;
+    ZEK::Array<DeviceDefinitionEx> mFoundDevices;
 };

@@ -4,6 +4,8 @@
 // HID reports.
 #include "Panel/Engine/HIDUpdateEngine.h"
 
+#include "Platform/File.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -214,12 +216,11 @@ void LHIDUpdateEngine::CloseRecordFile()
     }
 }
 
-ZEKRESULT LHIDUpdateEngine::FailRecordUpload(DeviceDefinitionEx* record)
+ZEKRESULT LHIDUpdateEngine::FailRecordUpload(std::int32_t index)
 {
     CloseRecordFile();
     SetUpdateResult(UpdateResultFailed);
-    if (record)
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+    SetFoundDeviceCannotUpdateReason(index, CannotUpdateDeviceAccessFailure);
     SetDeviceState(DeviceStateCannotUpdate);
     return E_FAIL;
 }
@@ -227,25 +228,29 @@ ZEKRESULT LHIDUpdateEngine::FailRecordUpload(DeviceDefinitionEx* record)
 ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
 {
     SetUpdateResult(UpdateResultRunning);
-    DeviceDefinitionEx* record = SelectedFoundDevice();
+    const std::int32_t index = GetSelectedDeviceIndex();
+    DeviceDefinitionEx record;
     WString path;
     GetFirmwareFilePath(path);
-    if (!record)
-        return FailRecordUpload(nullptr);
+    if (!CopyFoundDevice(index, record))
+        return FailRecordUpload(-1);
 
-    if (FAILED(OpenDeviceWithRetries(*record, mDevicePath)))
-        return FailRecordUpload(record);
+    if (FAILED(OpenDeviceWithRetries(record, mDevicePath)))
+        return FailRecordUpload(index);
 
     CloseRecordFile();
+    // Only a regular file is opened: opening a pipe waits for a writer.
+    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+        return FailRecordUpload(index);
     mRecordFile = std::fopen(path.ToNarrow().GetString(), "r");
     if (!mRecordFile)
-        return FailRecordUpload(record);
+        return FailRecordUpload(index);
 
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
         if (!scope.IsOpen())
-            return FailRecordUpload(record);
+            return FailRecordUpload(index);
 
         // Lines are counted by their line feeds; the position is restored.
         const long start = std::ftell(mRecordFile);
@@ -262,7 +267,7 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         std::uint32_t byteCount = 0;
         if (ReadRecordLine(length, line.data()) != S_OK || FAILED(DecodeHex(length, line.data(), byteCount, bytes.data())) ||
             byteCount < 5)
-            return FailRecordUpload(record);
+            return FailRecordUpload(index);
         std::array<std::uint8_t, 5> header{};
         std::copy_n(bytes.begin(), 5, header.begin());
 
@@ -274,14 +279,14 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         BuildFrame('8', nullptr, 0, frame.data(), frameLength);
         std::array<std::uint8_t, kIdentifyReplyLength> identity{};
         if (FAILED(ExchangeFrame(frame.data(), frameLength, identity.data(), kIdentifyReplyLength)))
-            return FailRecordUpload(record);
+            return FailRecordUpload(index);
         const std::uint32_t wanted = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
                                      (std::uint32_t{header[2]} << 8) | header[3];
         const std::uint32_t reported = identity[4] | (std::uint32_t{identity[5]} << 8) |
                                        (std::uint32_t{identity[6]} << 16) | (std::uint32_t{identity[7]} << 24);
         if (identity[0] != 0x01 || identity[1] != 0 || identity[2] != 0x08 || identity[3] != 0 ||
             identity[14] != kFrameEnd || reported != wanted || identity[8] != header[4] || identity[11] != 1)
-            return FailRecordUpload(record);
+            return FailRecordUpload(index);
 
         ReportLineProgress();
 
@@ -299,20 +304,20 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
                 break;
             }
             if (FAILED(read))
-                return FailRecordUpload(record);
+                return FailRecordUpload(index);
             mLinesRemaining -= 1;
             // ":" and hexadecimal pairs, more than 6 characters, decoding to
             // exactly the data length plus 6 bytes.
             if (length <= 6 || line[0] != ':' || FAILED(DecodeHex(length - 1, line.data() + 1, byteCount, bytes.data())) ||
                 byteCount < 6)
-                return FailRecordUpload(record);
+                return FailRecordUpload(index);
             const std::uint32_t area = bytes[0];
             const std::uint32_t address = (std::uint32_t{bytes[1]} << 8) | bytes[2];
             const std::uint32_t dataLength = (std::uint32_t{bytes[3]} << 8) | bytes[4];
             if (byteCount != dataLength + 6)
-                return FailRecordUpload(record);
+                return FailRecordUpload(index);
             if (FAILED(WriteBlock(area, address, bytes.data() + 5, dataLength)))
-                return FailRecordUpload(record);
+                return FailRecordUpload(index);
             if (SUCCEEDED(CheckAddress(area, address))) {
                 const std::uint8_t commit[3] = {static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(address),
                                                 static_cast<std::uint8_t>(address >> 8)};

@@ -1,6 +1,7 @@
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
 
 #include "Panel/Engine/DeviceProtocol.h"
+#include "Platform/File.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,13 +49,13 @@ void LTavikMorvexHIDEngine::MakeVersion(std::uint32_t p1, std::uint32_t p2, std:
 
 ZEKRESULT LTavikMorvexHIDEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
 {
-    const DeviceDefinitionEx* record = FoundDevice(index);
-    if (!record)
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record))
         return E_FAIL;
-    if (record->FoundInUpdateMode)
+    if (record.FoundInUpdateMode)
         MakeVersion(0, 0, 0, 0, version);
     else
-        version = record->DeviceVersion;
+        version = record.DeviceVersion;
     return S_OK;
 }
 
@@ -141,11 +143,10 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
     return result;
 }
 
-ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(DeviceDefinitionEx* record, ZEKRESULT failure)
+ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure)
 {
     SetUpdateResult(UpdateResultFailed);
-    if (record)
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+    SetFoundDeviceCannotUpdateReason(index, CannotUpdateDeviceAccessFailure);
     SetDeviceState(DeviceStateCannotUpdate);
     return FAILED(failure) ? failure : E_FAIL;
 }
@@ -153,40 +154,49 @@ ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(DeviceDefinitionEx* record, ZEKRESUL
 ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 {
     SetUpdateResult(UpdateResultRunning);
-    DeviceDefinitionEx* record = SelectedFoundDevice();
+    const std::int32_t index = GetSelectedDeviceIndex();
+    DeviceDefinitionEx record;
     WString path;
     GetFirmwareFilePath(path);
-    if (!record)
-        return FailUpdate(nullptr, E_FAIL);
+    if (!CopyFoundDevice(index, record))
+        return FailUpdate(-1, E_FAIL);
 
-    ZEKRESULT result = OpenDeviceWithRetries(*record, mDevicePath);
+    ZEKRESULT result = OpenDeviceWithRetries(record, mDevicePath);
     if (FAILED(result))
-        return FailUpdate(record, result);
+        return FailUpdate(index, result);
 
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
         if (!scope.IsOpen())
-            return FailUpdate(record, E_FAIL);
+            return FailUpdate(index, E_FAIL);
 
         // A file that cannot be opened or read ends the upload like a device
         // failure; its exceptions never leave the worker.
         try {
+            // Only a regular file is opened: a pipe put in the image's place
+            // would hold the worker until some writer came.
+            if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+                return FailUpdate(index, E_FAIL);
             ZEK::File file(path, WString(), ZEK::File::FlagRead);
             if (!file.IsOpen())
-                return FailUpdate(record, E_FAIL);
+                return FailUpdate(index, E_FAIL);
             const std::int32_t length = file.GetLength();
+            // An image emptied since it was chosen has nothing to send: it
+            // fails like an unreadable one, before the boot loader is started.
+            if (length <= 0)
+                return FailUpdate(index, E_FAIL);
 
             result = QueryBootLoader(nullptr, nullptr);
             if (FAILED(result))
-                return FailUpdate(record, result);
+                return FailUpdate(index, result);
 
             const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
             result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
             if (FAILED(result))
-                return FailUpdate(record, result);
+                return FailUpdate(index, result);
 
-            const std::uint32_t size = static_cast<std::uint32_t>(length < 0 ? 0 : length);
+            const auto size = static_cast<std::uint32_t>(length);
             const std::uint32_t blocks = (size + 15) / 16;
             file.Seek(0, 0);
             for (std::uint32_t k = 0; k < blocks; ++k) {
@@ -205,7 +215,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 ReportProgress(blocks, k);
             }
             if (FAILED(result))
-                return FailUpdate(record, result);
+                return FailUpdate(index, result);
 
             if (!IsAbortRequested()) {
                 result = QueryBootLoader(nullptr, nullptr);
@@ -217,12 +227,12 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             }
             file.Close();
         } catch (const std::exception&) {
-            return FailUpdate(record, E_FAIL);
+            return FailUpdate(index, E_FAIL);
         }
         aborted = IsAbortRequested();
     }
     if (FAILED(result))
-        return FailUpdate(record, result);
+        return FailUpdate(index, result);
     if (aborted)
         return EndAbortedUpload();
     SetUpdateResult(UpdateResultSucceeded);
@@ -234,25 +244,30 @@ ZEKRESULT LTavikMorvexHIDEngine::RescanAfterUpdate()
 {
     if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
         return E_FAIL;
-    DeviceDefinitionEx* record = SelectedFoundDevice();
-    if (!record)
+    // The probes take seconds and the window reads the records meanwhile:
+    // they work on a copy, stored back once they are done.
+    const std::int32_t index = GetSelectedDeviceIndex();
+    DeviceDefinitionEx record;
+    if (!CopyFoundDevice(index, record))
         return E_FAIL;
     bool found = false;
     for (int attempt = 0; attempt < kRescanAttempts && !found; ++attempt) {
-        found = SUCCEEDED(ProbeDefinition(*record, true));
+        found = SUCCEEDED(ProbeDefinition(record, true));
         if (!found)
             std::this_thread::sleep_for(std::chrono::milliseconds(kRescanDelayMs));
     }
     if (!found) {
-        record->CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        StoreFoundDevice(index, record);
         SetDeviceState(DeviceStateCannotUpdate);
         return S_OK;
     }
+    StoreFoundDevice(index, record);
     const std::int32_t kind = GetUpdateModeEntryKind();
     if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode)
-        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
+        SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
     else
-        SetDeviceState(record->FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode);
+        SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode);
     return S_OK;
 }
 

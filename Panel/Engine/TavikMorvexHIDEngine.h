@@ -81,8 +81,9 @@ private:
     // Sends one command packet and reads its reply; E_FAIL when the reply is
     // not the command's.
     ZEKRESULT SendCommand(const std::uint8_t* packet, std::uint32_t timeoutMs, std::uint8_t* reply);
-    // Ends a failed upload: update result 2, reason 4, state 5.
-    ZEKRESULT FailUpdate(DeviceDefinitionEx* record, ZEKRESULT failure);
+    // Ends a failed upload: update result 2, the reason of the record at
+    // index (when there is one) 4, state 5.
+    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure);
 
     ZEK::ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> mNotificationHandlerRCPtr;
     ZEK::TrafficLight mReplyReceived;

@@ -201,7 +201,10 @@ ZEKRESULT LUpdateEngineInterface::StartUpdate()
 
 ZEKRESULT LUpdateEngineInterface::WaitForUpdate(std::uint32_t milliseconds)
 {
-    if (mUpdateResult.load() != UpdateResultRunning)
+    // The result is final before the task ends (the rescan of the restarted
+    // device follows it), and a caller that goes on to end the program must
+    // not leave the worker running: the task itself is waited for.
+    if (mUpdateResult.load() != UpdateResultRunning && !mWorker.IsBusy())
         return S_OK;
     return mCompletionEvent->Wait(milliseconds) == ZEK::WAIT_OBJECT_0 ? S_OK : E_FAIL;
 }

@@ -119,10 +119,20 @@ public:
     virtual bool IsUpdateNeeded();
     virtual std::int32_t ReservedQuery();
     virtual ZEKRESULT StartUpdate();
+    // Waits at most milliseconds for the upload's task to end, the rescan
+    // after a successful upload included: 0 at once when no upload runs and
+    // the worker is idle, 0 once the task ended, E_FAIL on time-out.
     virtual ZEKRESULT WaitForUpdate(std::uint32_t milliseconds);
     virtual ZEKRESULT AbortUpdate() = 0;
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.
     virtual std::int32_t GetUpdateResult(bool reset);
+
+    // What makes the file at path unusable as a firmware image ("it does not
+    // exist", "it is empty", ...), or an empty text when it can be sent: a
+    // regular file that opens for reading and holds at least one byte. A pipe
+    // or a device is refused without being opened (opening a pipe waits for
+    // a writer).
+    static ZEK::WString GetFirmwareImageProblem(const ZEK::WString& path);
 
     // Firmware file.
     virtual std::int32_t GetFirmwareFileState();

@@ -5,14 +5,21 @@
 #include "Platform/Process.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t kSilentUpdateWaitMs = 600000;
 
-// The leading decimal number of an option value: an optional sign, then
-// digits; reading stops at the first other character. 0 when there is none.
-std::int32_t ParseDecimal(const ZEK::WString& text)
+// The leading decimal number of an option value: leading blanks, an optional
+// sign, then digits; reading stops at the first other character, gives 0
+// when there is none and stops at the 32-bit limit. whole tells whether the
+// text was such a number and nothing else, within the limit.
+std::int32_t ParseDecimal(const ZEK::WString& text, bool& whole)
 {
     const int length = text.GetLength();
     int k = 0;
@@ -23,18 +30,31 @@ std::int32_t ParseDecimal(const ZEK::WString& text)
         negative = text.GetAt(k) == u'-';
         ++k;
     }
+    const int digits = k;
+    bool cut = false;
     std::int64_t value = 0;
     for (; k < length && text.GetAt(k) >= u'0' && text.GetAt(k) <= u'9'; ++k) {
         value = value * 10 + (text.GetAt(k) - u'0');
-        if (value > 0x7fffffff)
+        if (value > 0x7fffffff) {
             value = 0x7fffffff;
+            cut = true;
+        }
     }
+    whole = k > digits && k == length && !cut;
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-bool IsBlank(char16_t c)
+// One line on standard error, for the person or the installer that started
+// the program.
+void ReportProblem(const std::string& text)
 {
-    return c == u' ' || c == u'\t';
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::string Narrow(const ZEK::WString& text)
+{
+    return std::string(text.ToNarrow().GetString());
 }
 
 } // namespace
@@ -67,33 +87,47 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
     value.Empty();
     if (option.GetLength() <= 1 || option.GetAt(0) != u'-')
         return false;
-    const int found = commandLine.ToUpper().Find(option.ToUpper());
-    if (found < 0)
-        return false;
-    const int length = commandLine.GetLength();
-    const int i = found + option.GetLength();
-    if (option.GetAt(option.GetLength() - 1) != u'=')
-        return i >= length || IsBlank(commandLine.GetAt(i));
-    if (i >= length) {
-        // Nothing follows the "=": present with an empty value.
+    const ZEK::WString wanted = option.ToUpper();
+    const int length = wanted.GetLength();
+    const bool takesValue = wanted.GetAt(length - 1) == u'=';
+    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
+    // The first argument is the program, never an option.
+    for (std::size_t k = 1; k < arguments.size(); ++k) {
+        const ZEK::WString argument{std::string_view(arguments[k])};
+        if (!argument.ToUpper().StartsWith(wanted))
+            continue;
+        if (!takesValue) {
+            if (argument.GetLength() == length)
+                return true;
+            continue;
+        }
+        // The first argument that begins with the option gives its value;
+        // nothing after the "=" counts as absent.
+        if (argument.GetLength() == length)
+            return false;
+        value = argument.Mid(length);
+        if (value.GetAt(0) == u'"') {
+            // Marks around a value that reached the program are not part of
+            // it: the value is the text between them.
+            int end = 1;
+            while (end < value.GetLength() && value.GetAt(end) != u'"')
+                ++end;
+            value = value.Mid(1, static_cast<std::uint32_t>(end - 1));
+        }
         return true;
     }
-    if (IsBlank(commandLine.GetAt(i)))
-        return false;
-    if (commandLine.GetAt(i) == u'"') {
-        // A quoted value is the text between the marks, so that a path
-        // holding blanks names its file.
-        int end = i + 1;
-        while (end < length && commandLine.GetAt(end) != u'"')
-            ++end;
-        value = commandLine.Mid(i + 1, static_cast<std::uint32_t>(end - i - 1));
-        return true;
+    return false;
+}
+
+std::int32_t LUpdateProcessor::ReadNumber(const char16_t* option, const ZEK::WString& value)
+{
+    bool whole = false;
+    const std::int32_t number = ParseDecimal(value, whole);
+    if (!whole) {
+        ReportProblem(Narrow(ZEK::WString(option)) + Narrow(value) + ": not a decimal number from -2147483648 to " +
+                      "2147483647; read as " + std::to_string(number));
     }
-    int end = i;
-    while (end < length && !IsBlank(commandLine.GetAt(end)))
-        ++end;
-    value = commandLine.Mid(i, static_cast<std::uint32_t>(end - i));
-    return true;
+    return number;
 }
 
 bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t* option) const
@@ -109,7 +143,7 @@ void LUpdateProcessor::ApplyFirmwareFileOptions()
         ZEK::WString name;
         if (!GetCommandLineOption(mCommandLine, ZEK::WString(u"-FIRMWARE_IMAGE_NAME="), name))
             name = kDefaultFirmwareImageName;
-        path = GetProgramFolder() + ZEK::WString(u"\\") + name;
+        path = ZEK::File::JoinPath(GetProgramFolder(), name);
     }
     if (!path.IsEmpty())
         mEngine->SetFirmwareFile(path);
@@ -123,15 +157,15 @@ void LUpdateProcessor::ApplyDeviceOptions()
     ZEK::WString value;
     const bool hasProduct = GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_PID="), value);
     if (hasProduct) {
-        definition.ProductId = ParseDecimal(value);
+        definition.ProductId = ReadNumber(u"-DEVICE_PID=", value);
         std::int32_t vendor = defaultVendor;
         if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value))
-            vendor = ParseDecimal(value);
+            vendor = ReadNumber(u"-DEVICE_VID=", value);
         definition.VendorId = vendor;
         definition.UpdateModeVendorId = vendor;
     }
     if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_BOOTLOADER_PID="), value)) {
-        definition.UpdateModeProductId = ParseDecimal(value);
+        definition.UpdateModeProductId = ReadNumber(u"-DEVICE_BOOTLOADER_PID=", value);
     } else {
         definition.UpdateModeProductId = ZEK::Platform::kDefaultBootProductId;
     }
@@ -174,6 +208,15 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     }
 
     ApplyFirmwareFileOptions();
+    const bool silent = HasOption(commandLine, u"-SILENT");
+    // Unattended, an image that cannot be sent would read as "up to date" or
+    // as an update that was never needed: the run ends and says why.
+    if ((returnStatus || silent) &&
+        mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
+        ReportUnusableImage();
+        ZEK::Platform::SetExitCode(ExitCodeUnusableFirmwareImage);
+        return kEndWithoutWindow;
+    }
     if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceDefined)
         ApplyDeviceOptions();
     if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceFound)
@@ -203,7 +246,6 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown)
         return S_OK;
 
-    const bool silent = HasOption(commandLine, u"-SILENT");
     const bool needed = mEngine->IsUpdateNeeded();
     const bool toUpdate = needed || mAlwaysUpdate;
     if (!toUpdate && HasOption(commandLine, u"-SILENT_IF_UPDATE_NOT_NEEDED"))
@@ -228,6 +270,16 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
                      mEngine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultSucceeded))
         ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
     return kEndWithoutWindow;
+}
+
+void LUpdateProcessor::ReportUnusableImage()
+{
+    ZEK::WString path;
+    mEngine->GetFirmwareFilePath(path);
+    ZEK::WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);
+    if (problem.IsEmpty())
+        problem = u"it cannot be used";
+    ReportProblem("The firmware image \"" + Narrow(path) + "\" cannot be sent: " + Narrow(problem));
 }
 
 ZEKRESULT LUpdateProcessor::Reinitialize()

@@ -16,8 +16,9 @@ public:
     // Returned by Initialize: the program ends without creating its window.
     static constexpr ZEKRESULT kEndWithoutWindow = static_cast<ZEKRESULT>(0x8000A020u);
 
-    // Process exit codes under "-RETURN_UPDATE_MODE_STATUS", and of an
-    // unattended update that was to be made and did not succeed.
+    // Process exit codes under "-RETURN_UPDATE_MODE_STATUS", of an unattended
+    // update that was to be made and did not succeed, and of a firmware image
+    // that cannot be sent under "-RETURN_UPDATE_MODE_STATUS" or "-SILENT".
     static constexpr std::int32_t ExitCodeNone = 0;
     static constexpr std::int32_t ExitCodeNoUpdatableDevice = 1;
     static constexpr std::int32_t ExitCodeUpdateModeNotNeeded = 2;
@@ -25,6 +26,7 @@ public:
     static constexpr std::int32_t ExitCodeNormalModeNotNeeded = 4;
     static constexpr std::int32_t ExitCodeNormalModeNeeded = 5;
     static constexpr std::int32_t ExitCodeUnattendedUpdateFailed = 6;
+    static constexpr std::int32_t ExitCodeUnusableFirmwareImage = 7;
 
     // The image looked for in the program's folder when no option names one.
     static constexpr const char16_t* kDefaultFirmwareImageName = u"VX31_Update_0053_0003.bin";
@@ -49,9 +51,13 @@ public:
     ZEKRESULT SetAlwaysUpdate(bool alwaysUpdate);
 
     // Whether the option (upper case, beginning with "-") is on the command
-    // line, matched without regard to case at its first occurrence. An option
-    // ending in "=" gives its value: up to the next blank, or, when it begins
-    // with a double quotation mark, the text between the marks.
+    // line. The line is split into its arguments (Platform::SplitCommandLine);
+    // the first, the program, is never an option. An option without "=" is an
+    // argument equal to it, matched without regard to case. An option ending
+    // in "=" is found at the start of the first argument that begins with it
+    // and gives the rest of that argument as its value (the text between the
+    // marks when it begins with a double quotation mark); an argument with
+    // nothing after the "=" counts as absent.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option,
                                      ZEK::WString& value);
 
@@ -68,6 +74,12 @@ public:
 
 private:
     bool HasOption(const ZEK::WString& commandLine, const char16_t* option) const;
+    // The decimal value of a numeric option; a value that is not a whole
+    // number within 32 bits is reported on standard error and read as far as
+    // it goes.
+    static std::int32_t ReadNumber(const char16_t* option, const ZEK::WString& value);
+    // Writes which firmware image cannot be sent and why on standard error.
+    void ReportUnusableImage();
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;

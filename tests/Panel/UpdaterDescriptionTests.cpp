@@ -1,6 +1,6 @@
 // The updater program starts from the application description built into it:
-// its report names the description, its first skin and the locale chosen from
-// the user's environment.
+// its debug output names the description, its first skin and the locale chosen
+// from the user's environment.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,12 +8,12 @@
 
 namespace {
 
-// The program's standard output when run with the environment assignments
-// given (no simulated device is present).
+// The program's debug output (its standard error) when run with the
+// environment assignments given (no simulated device is present).
 std::string RunUpdater(const std::string& environment, int& exitCode)
 {
     const std::string command = "env UPDATER_SIMULATED_DEVICE=mode=absent " + environment + " '" +
-                                UPDATER_PROGRAM + "' 2>/dev/null";
+                                UPDATER_PROGRAM + "' 2>&1 >/dev/null";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -39,7 +39,7 @@ TEST(UpdaterDescription, LoadsTheEmbeddedDescriptionInTheUsersLocale)
     for (const auto& c : cases) {
         int exitCode = -1;
         const std::string output = RunUpdater(c.environment, exitCode);
-        EXPECT_EQ(output.rfind(c.line, 0), 0u) << c.environment << ": " << output;
+        EXPECT_NE(output.find(c.line), std::string::npos) << c.environment << ": " << output;
         EXPECT_EQ(exitCode, 0) << c.environment;
     }
 }

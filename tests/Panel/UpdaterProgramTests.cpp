@@ -1,46 +1,42 @@
 // Runs the updater executable against the simulated device, the way an
-// installer would: the exit codes of the unattended options and an unattended
-// update whose received image equals the file.
+// installer would: the exit codes of the unattended options, what the program
+// writes to its standard output and error, and an unattended update whose
+// received image equals the file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program with the simulator configured by `device` and returns its
-// exit code (-1 when it did not exit normally).
-int RunUpdater(const std::string& device, const std::vector<std::string>& arguments)
+struct Outcome {
+    // -1 when the program did not exit normally within a minute.
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("UPDATER_SIMULATED_DEVICE", device.c_str(), 1);
-        std::vector<char*> argv;
-        std::string program = UPDATER_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        // Keep the test's output readable: the program's report is not checked.
-        std::freopen("/dev/null", "w", stdout);
-        ::execv(UPDATER_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<char> ReadAll(const fs::path& path)
@@ -56,14 +52,87 @@ protected:
         mFolder = fs::temp_directory_path() / ("updater-program-" + std::to_string(::getpid()));
         fs::create_directories(mFolder);
         mImage = mFolder / "image.bin";
-        // 1000 bytes: not a multiple of the 16-byte block, so the last block is filled.
-        std::ofstream out(mImage, std::ios::binary);
-        for (int i = 0; i < 1000; ++i)
-            out.put(static_cast<char>((i * 7 + 3) & 0xFF));
+        WriteImage(mImage);
     }
     void TearDown() override { fs::remove_all(mFolder); }
 
-    std::string FileOption() const { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + mImage.string(); }
+    // 1000 bytes: not a multiple of the 16-byte block, so the last block is filled.
+    static void WriteImage(const fs::path& path)
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 1000; ++i)
+            out.put(static_cast<char>((i * 7 + 3) & 0xFF));
+    }
+
+    static std::string FileOption(const fs::path& image) { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string(); }
+    std::string FileOption() const { return FileOption(mImage); }
+
+    // Runs the program with the simulator configured by `device`, each
+    // argument passed as it is, and collects its exit code and output.
+    Outcome RunUpdater(const std::string& device, const std::vector<std::string>& arguments) const
+    {
+        const fs::path outPath = mFolder / "stdout.txt";
+        const fs::path errPath = mFolder / "stderr.txt";
+        std::vector<std::string> strings = {UPDATER_PROGRAM};
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& s : strings)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        const std::string variable = "UPDATER_SIMULATED_DEVICE=" + device;
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "UPDATER_SIMULATED_DEVICE=", 25) != 0)
+                env.push_back(*e);
+        }
+        env.push_back(const_cast<char*>(variable.c_str()));
+        env.push_back(nullptr);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        Outcome outcome;
+        if (out < 0 || err < 0)
+            return outcome;
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::execve(UPDATER_PROGRAM, argv.data(), env.data());
+            ::_exit(127);
+        }
+        ::close(out);
+        ::close(err);
+        if (child < 0)
+            return outcome;
+        // A program that hangs fails the test instead of holding it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        } else if (done == child && WIFEXITED(status)) {
+            outcome.exitCode = WEXITSTATUS(status);
+        }
+        outcome.out = ReadText(outPath);
+        outcome.err = ReadText(errPath);
+        return outcome;
+    }
+
+    // The received image of a silent update equals the image file, filled up
+    // to whole 16-byte blocks.
+    void ExpectDelivered(const fs::path& image, const fs::path& received) const
+    {
+        const std::vector<char> sent = ReadAll(image);
+        std::vector<char> got = ReadAll(received);
+        ASSERT_EQ(got.size(), 1008u); // whole 16-byte blocks
+        for (std::size_t i = sent.size(); i < got.size(); ++i)
+            EXPECT_EQ(got[i], 0) << "fill byte " << i;
+        got.resize(sent.size());
+        EXPECT_EQ(got, sent);
+    }
 
     fs::path mFolder;
     fs::path mImage;
@@ -81,34 +150,119 @@ TEST_F(UpdaterProgram, ReturnsTheDeviceStateAsExitCode)
         {"mode=normal;version=5.3", 4},
         {"mode=normal;version=5.2", 5},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RunUpdater(c.device, {"-RETURN_UPDATE_MODE_STATUS", FileOption()}), c.exitCode) << c.device;
+    for (const Case& c : cases) {
+        const Outcome outcome = RunUpdater(c.device, {"-RETURN_UPDATE_MODE_STATUS", FileOption()});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.device;
+        // The installer reads the exit code; standard output stays empty.
+        EXPECT_EQ(outcome.out, "") << c.device;
+    }
 }
 
 TEST_F(UpdaterProgram, SilentUpdateDeliversTheImageByteForByte)
 {
     const fs::path received = mFolder / "received.bin";
-    ASSERT_EQ(RunUpdater("mode=update;image-out=" + received.string(), {"-SILENT", FileOption()}), 0);
+    const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), {"-SILENT", FileOption()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    ExpectDelivered(mImage, received);
+}
 
-    const std::vector<char> sent = ReadAll(mImage);
-    std::vector<char> got = ReadAll(received);
-    ASSERT_EQ(got.size(), 1008u); // whole 16-byte blocks
-    for (std::size_t i = sent.size(); i < got.size(); ++i)
-        EXPECT_EQ(got[i], 0) << "fill byte " << i;
-    got.resize(sent.size());
-    EXPECT_EQ(got, sent);
+TEST_F(UpdaterProgram, EveryArgumentReachesTheProgramWhole)
+{
+    struct Case {
+        const char* name;
+        // Whether the option holds the path between quotation marks that
+        // reach the program, as a shell passes them on.
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"a b.bin", false},
+        {"a\tb.bin", false},
+        {"a b.bin", true},
+        // An image named like an option, before the real one.
+        {"fw-SILENT_x.bin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path image = mFolder / c.name;
+        WriteImage(image);
+        const fs::path received = mFolder / "received.bin";
+        fs::remove(received);
+        const std::string option = c.quoted ? "-ABSOLUTE_FIRMWARE_FILE_PATH=\"" + image.string() + "\""
+                                            : FileOption(image);
+        const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), {option, "-SILENT"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        ExpectDelivered(image, received);
+    }
+}
+
+TEST_F(UpdaterProgram, AnImageNamedLikeAnOptionTurnsNothingOn)
+{
+    fs::create_directories(mFolder / "up-SILENT dir");
+    const fs::path image = mFolder / "up-SILENT dir" / "fw.bin";
+    WriteImage(image);
+    const fs::path received = mFolder / "received.bin";
+    const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), {FileOption(image)});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    // No unattended update: the window opens, with the image chosen.
+    EXPECT_NE(outcome.out.find("Device state: 8"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("Firmware file: " + image.string() + ", state 3"), std::string::npos) << outcome.out;
+    EXPECT_FALSE(fs::exists(received));
 }
 
 TEST_F(UpdaterProgram, SilentUpdateThatDoesNotHappenEndsWithCodeSix)
 {
     // The device stays in normal mode, or vanishes in the middle of the upload.
-    EXPECT_EQ(RunUpdater("mode=normal;version=5.2", {"-SILENT", FileOption()}), 6);
-    EXPECT_EQ(RunUpdater("mode=update;fault=vanish@3", {"-SILENT", FileOption()}), 6);
+    EXPECT_EQ(RunUpdater("mode=normal;version=5.2", {"-SILENT", FileOption()}).exitCode, 6);
+    EXPECT_EQ(RunUpdater("mode=update;fault=vanish@3", {"-SILENT", FileOption()}).exitCode, 6);
+}
+
+TEST_F(UpdaterProgram, AnImageThatCannotBeSentEndsAnUnattendedRunWithCodeSeven)
+{
+    const fs::path pipe = mFolder / "pipe.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path empty = mFolder / "empty.bin";
+    std::ofstream(empty).close();
+    struct Case {
+        fs::path image;
+        const char* option;
+        const char* device;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {pipe, "-RETURN_UPDATE_MODE_STATUS", "mode=normal;version=5.3", "it is not a regular file"},
+        {mFolder / "missing.bin", "-RETURN_UPDATE_MODE_STATUS", "mode=update", "it does not exist"},
+        {empty, "-SILENT", "mode=update", "it is empty"},
+        {pipe, "-SILENT", "mode=update", "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.string() + " " + c.option);
+        const Outcome outcome = RunUpdater(c.device, {c.option, FileOption(c.image)});
+        EXPECT_EQ(outcome.exitCode, 7);
+        EXPECT_EQ(outcome.out, "");
+        const std::string line = "The firmware image \"" + c.image.string() + "\" cannot be sent: " + c.reason + "\n";
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+    }
 }
 
 TEST_F(UpdaterProgram, NothingToDoWhenTheDeviceIsUpToDate)
 {
-    EXPECT_EQ(RunUpdater("mode=normal;version=5.3", {"-SILENT_IF_UPDATE_NOT_NEEDED", FileOption()}), 0);
+    struct Case {
+        const char* version;
+        bool window;
+    };
+    // The older device is the control: the same options open the window.
+    const Case cases[] = {{"5.3", false}, {"5.2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const fs::path received = mFolder / "received.bin";
+        const Outcome outcome =
+            RunUpdater("mode=normal;version=" + std::string(c.version) + ";image-out=" + received.string(),
+                       {"-SILENT_IF_UPDATE_NOT_NEEDED", FileOption()});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.find("Device state: 6") != std::string::npos, c.window) << outcome.out;
+        EXPECT_FALSE(fs::exists(received));
+    }
 }
 
 } // namespace

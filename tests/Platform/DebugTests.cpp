@@ -75,18 +75,56 @@ struct CommandLineCase {
     const char* line;
 };
 
-TEST(PlatformProcessTest, CommandLineQuotesArgumentsWithBlanks)
+TEST(PlatformProcessTest, CommandLineQuotesWhatSplittingWouldChange)
 {
     const CommandLineCase cases[] = {
         {{"/opt/app/updater"}, "/opt/app/updater"},
         {{"/opt/app/updater", "-SILENT", "-DEBUG_CONSOLE:5000:log"}, "/opt/app/updater -SILENT -DEBUG_CONSOLE:5000:log"},
         {{"/opt/my app/updater", "-ABSOLUTE_FIRMWARE_FILE_PATH=/tmp/a b.bin"},
-         "\"/opt/my app/updater\" -ABSOLUTE_FIRMWARE_FILE_PATH=\"/tmp/a b.bin\""},
-        {{"app", "plain text"}, "app \"plain text\""},
+         "\"/opt/my app/updater\" \"-ABSOLUTE_FIRMWARE_FILE_PATH=/tmp/a b.bin\""},
+        {{"app", "a\tb"}, "app \"a\tb\""},
+        {{"app", "-X=\"/x/a b.bin\""}, "app \"-X=\\\"/x/a b.bin\\\"\""},
+        {{"app", "C:\\x"}, "app \"C:\\\\x\""},
+        {{"app", ""}, "app \"\""},
         {{}, ""},
     };
     for (const CommandLineCase& c : cases)
         EXPECT_EQ(JoinCommandLine(c.arguments), c.line);
+}
+
+TEST(PlatformProcessTest, SplittingAJoinedCommandLineGivesEveryArgumentBack)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"/opt/app/updater", "-SILENT"},
+        {"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/a\tb.bin", "-SILENT"},
+        {"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=\"/x/a b.bin\""},
+        {"app", "", "  ", "\"", "\\", "a\\", "\\\"", "x\ny\r\v\f"},
+        {"app", "end with backslash\\"},
+        {"app", "-FIRMWARE_IMAGE_NAME=D\xc3\xa9j\xc3\xa0 vu.bin"},
+    };
+    for (const auto& arguments : cases) {
+        const std::string line = JoinCommandLine(arguments);
+        EXPECT_EQ(SplitCommandLine(line), arguments) << line;
+    }
+}
+
+TEST(PlatformProcessTest, SplitsWrittenCommandLines)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"app -ABSOLUTE_FIRMWARE_FILE_PATH=\"/a b/c.bin\" -SILENT",
+         {"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/a b/c.bin", "-SILENT"}},
+        {"  app\t-SILENT \n", {"app", "-SILENT"}},
+        {"app C:\\x\\y a\\\\b", {"app", "C:\\x\\y", "a\\b"}},
+        {"app \"unterminated text", {"app", "unterminated text"}},
+        {"app \"\" x", {"app", "", "x"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
 }
 
 TEST(PlatformProcessTest, CommandLineStartsWithTheProgram)

@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -40,6 +44,14 @@ public:
         }
         if (mAbortAfterBlock >= 0 && count == static_cast<std::size_t>(mAbortAfterBlock) + 1)
             AbortUpdate();
+        if (mAfterProgress)
+            mAfterProgress(count);
+    }
+    ZEKRESULT ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate) override
+    {
+        if (afterUpdate)
+            ++mProbesAfterUpdate;
+        return LTavikMorvexHIDEngine::ProbeDefinition(record, afterUpdate);
     }
     void OnDeviceStateChange(std::int32_t newState, std::int32_t /*oldState*/) override
     {
@@ -86,6 +98,10 @@ public:
 
     // Requests an abort once the progress of this block (from 0) was reported.
     int mAbortAfterBlock = -1;
+    // Called on the worker with the number of progress reports so far.
+    std::function<void(std::size_t)> mAfterProgress;
+    // Probes of the rescan after an upload.
+    std::atomic<int> mProbesAfterUpdate{0};
 
 private:
     RecordingEngine() = default;
@@ -113,7 +129,7 @@ protected:
     void SetUp() override
     {
         mFolder = std::filesystem::temp_directory_path() /
-                  ("hid-engine-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ("hid-engine-test-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(mFolder);
     }

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -16,7 +23,8 @@ protected:
     void SetUp() override
     {
         folder = std::filesystem::temp_directory_path() /
-                 ("engine_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("engine_file_" + std::to_string(::getpid()) + "_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -61,18 +69,57 @@ TEST_F(FirmwareFileTest, ExistingFileAlwaysCarriesTheBuiltInVersion)
     EXPECT_EQ(v.Fourth, 0u);
 }
 
+// Opens the pipe for writing once, which lets a reader blocked in its open go on.
+void ReleasePipeReader(const std::filesystem::path& pipe)
+{
+    const int descriptor = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
 TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
 {
     MakeFile("empty.bin", 0);
-    const ZEK::WString paths[] = {Path("missing.bin"), ZEK::WString((folder).string().c_str()), Path("empty.bin")};
-    for (const ZEK::WString& path : paths) {
+    const std::filesystem::path pipe = folder / "pipe.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        ZEK::WString path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {Path("missing.bin"), "it does not exist"},
+        {ZEK::WString(folder.string().c_str()), "it is a folder"},
+        {Path("empty.bin"), "it is empty"},
+        // Neither may be opened: a pipe waits for a writer, a device may never end.
+        {Path("pipe.bin"), "it is not a regular file"},
+        {ZEK::WString(u"/dev/zero"), "it is not a regular file"},
+        {ZEK::WString(), "no file is named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.ToNarrow().GetString());
         auto fresh = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        EXPECT_EQ(fresh->SetFirmwareFile(path), E_FAIL);
+        auto chosen = std::async(std::launch::async, [&] {
+            const ZEKRESULT result = fresh->SetFirmwareFile(c.path);
+            return std::make_pair(result, Engine::GetFirmwareImageProblem(c.path));
+        });
+        if (chosen.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "choosing the file blocked";
+            while (chosen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                ReleasePipeReader(pipe);
+        }
+        const auto [result, problem] = chosen.get();
+        EXPECT_EQ(result, E_FAIL);
+        EXPECT_STREQ(problem.ToNarrow().GetString(), c.problem);
         EXPECT_EQ(fresh->GetFirmwareFileState(), Engine::FileStateInvalid);
         ZEK::WString stored;
-        EXPECT_EQ(fresh->GetFirmwareFilePath(stored), S_OK);
-        EXPECT_TRUE(stored == path);
+        fresh->GetFirmwareFilePath(stored);
+        EXPECT_TRUE(stored == c.path);
     }
+    // A link to an image is the image.
+    std::filesystem::create_symlink(folder / "image.bin", folder / "link.bin");
+    MakeFile("image.bin");
+    EXPECT_EQ(engine->SetFirmwareFile(Path("link.bin")), S_OK);
+    EXPECT_STREQ(Engine::GetFirmwareImageProblem(Path("link.bin")).ToNarrow().GetString(), "");
 }
 
 TEST_F(FirmwareFileTest, ChoosingTheSameFileTwicePostsOneChange)

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -172,7 +176,8 @@ protected:
         mLoader = std::make_shared<BootLoader>();
         ZEK::Platform::SetDeviceBackend(std::make_shared<FakeBackend>(mLoader));
         mFile = std::filesystem::temp_directory_path() /
-                ("hid-record-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
+                ("hid-record-" + std::to_string(::getpid()) + "-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
         mEngine = ZEK::RCPtr<RecordEngine>(new RecordEngine());
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         Engine::DeviceDefinition definition;
@@ -297,6 +302,26 @@ TEST_F(RecordFileUpload, BadFilesFailWithReasonFour)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(RecordFileUpload, ARecordFileReplacedByAPipeFailsWithoutOpeningIt)
+{
+    std::ofstream(mFile, std::ios::binary | std::ios::trunc) << "0102030405\n" << Record(0, 0x10, {1});
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(mFile.string().c_str())), S_OK);
+    std::filesystem::remove(mFile);
+    ASSERT_EQ(::mkfifo(mFile.c_str(), 0600), 0);
+    ASSERT_EQ(mEngine->StartUpdate(), S_OK);
+    const bool completed = mEngine->WaitForCompletion();
+    // A reader blocked in the pipe's open lets a writer in, which shows the
+    // fault and lets the worker go.
+    const int descriptor = ::open(mFile.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_LT(descriptor, 0) << "the upload opened the pipe";
+    if (descriptor >= 0)
+        ::close(descriptor);
+    ASSERT_TRUE(completed || mEngine->WaitForCompletion());
+    EXPECT_EQ(mLoader->Commands(), "");
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
 }
 
 TEST_F(RecordFileUpload, AbortBetweenRecordsSendsNoEndFrame)

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -131,6 +136,78 @@ TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAnotherProductIdIsNotFound)
     EXPECT_EQ(mDevice->GetCounters().queries, 0u);
 }
 
+// A device layer with the device's MIDI output only: the identity request sent
+// to it wakes the test's stand-in for the device, which answers the way the
+// device does, after the request.
+class RequestSignal final : public ZEK::Platform::DeviceBackend {
+public:
+    // Waits until a request was sent since the last call, at most five seconds.
+    bool WaitForRequest()
+    {
+        std::unique_lock lock(mMutex);
+        const bool sent = mSent.wait_for(lock, std::chrono::seconds(5), [this] { return mRequests > 0; });
+        mRequests = 0;
+        return sent;
+    }
+
+    bool IsHidAvailable() override { return true; }
+    ZEKRESULT EnumerateUsbDevices(std::vector<ZEK::Platform::UsbInterfaceInfo>& devices) override
+    {
+        devices.clear();
+        return S_OK;
+    }
+    ZEKRESULT EnumerateHidInterfaces(std::vector<ZEK::Platform::UsbInterfaceInfo>& interfaces) override
+    {
+        interfaces.clear();
+        return S_OK;
+    }
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&) override { return nullptr; }
+    std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override { return {}; }
+    std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiOutputDevices() override { return {DeviceInfo()}; }
+    std::unique_ptr<ZEK::Platform::MidiInputPort> OpenMidiInput(const ZEK::Platform::MidiDeviceInfo&,
+                                                                ZEK::Platform::MidiCaptureCallback) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<ZEK::Platform::MidiOutputPort> OpenMidiOutput(const ZEK::Platform::MidiDeviceInfo&) override
+    {
+        return std::make_unique<Output>(*this);
+    }
+
+private:
+    static ZEK::Platform::MidiDeviceInfo DeviceInfo()
+    {
+        ZEK::Platform::MidiDeviceInfo info;
+        info.name = ZEK::Platform::kDeviceMidiName;
+        info.client = 1000;
+        info.port = 0;
+        return info;
+    }
+
+    class Output final : public ZEK::Platform::MidiOutputPort {
+    public:
+        explicit Output(RequestSignal& owner) : mOwner(owner), mInfo(DeviceInfo()) {}
+        ZEKRESULT SendShortMessage(std::span<const std::uint8_t>) override { return S_OK; }
+        ZEKRESULT SendLongMessage(std::span<const std::uint8_t>) override
+        {
+            std::lock_guard lock(mOwner.mMutex);
+            ++mOwner.mRequests;
+            mOwner.mSent.notify_all();
+            return S_OK;
+        }
+        bool IsDevicePresent() override { return true; }
+        const ZEK::Platform::MidiDeviceInfo& Info() const override { return mInfo; }
+
+    private:
+        RequestSignal& mOwner;
+        const ZEK::Platform::MidiDeviceInfo mInfo;
+    };
+
+    std::mutex mMutex;
+    std::condition_variable mSent;
+    int mRequests = 0;
+};
+
 struct CaptureCase {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -166,8 +243,9 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         {"other device id", otherDevice, false, ""},
         {"identity request", request, false, ""},
     };
-    // No MIDI device of that name: only the injected captures can answer.
-    UseDevice("mode=absent");
+    // Only the injected captures can answer: no MIDI input is there.
+    const auto requests = std::make_shared<RequestSignal>();
+    ZEK::Platform::SetDeviceBackend(requests);
     mEngine = RecordingEngine::Make();
     const auto midi = ZEK::LMidiCommInterface::GetInstance();
     auto* base = dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(ZEK::ConstCastRCPtr(midi)).Get());
@@ -176,10 +254,8 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         SCOPED_TRACE(c.name);
         const int registrations = midi->GetRegistrationCount();
         std::thread device([&] {
-            // Answers once the probe listens.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (midi->GetRegistrationCount() <= registrations && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            // Answers the request, as the device does.
+            EXPECT_TRUE(requests->WaitForRequest());
             auto capture = ZEK::LMidiCaptureNotificationData::Create(nullptr, WString(u"TAVIK Morvex DOVRA"));
             ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(ZEK::ConstCastRCPtr(capture))->AppendData(
                 reinterpret_cast<const signed char*>(c.bytes.data()), static_cast<std::uint32_t>(c.bytes.size()));

@@ -4,34 +4,56 @@
 #include "Support/ExceptionTextCheck.h"
 #include "Platform/Devices/DeviceIds.h"
 #include "Platform/Process.h"
+#include "Support/DebugCapture.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Engine = LUpdateEngineInterface;
 
-TEST(UpdateProcessorOption, MatchesTheFirstOccurrenceWithoutRegardToCase)
+struct OptionCase {
+    const char16_t* line;
+    const char16_t* option;
+    bool present;
+    const char16_t* value;
+};
+
+void ExpectOption(const ZEK::WString& line, const OptionCase& c)
 {
-    struct Case {
-        const char16_t* line;
-        const char16_t* option;
-        bool present;
-        const char16_t* value;
-    };
-    const Case cases[] = {
+    SCOPED_TRACE(line.ToNarrow().GetString());
+    ZEK::WString value(u"stale");
+    EXPECT_EQ(LUpdateProcessor::GetCommandLineOption(line, ZEK::WString(c.option), value), c.present);
+    EXPECT_STREQ(value.ToNarrow().GetString(), ZEK::WString(c.value).ToNarrow().GetString());
+}
+
+TEST(UpdateProcessorOption, AnOptionIsAnArgumentOrTheStartOfOneWithoutRegardToCase)
+{
+    const OptionCase cases[] = {
         {u"app -silent", u"-SILENT", true, u""},
-        {u"app -SILENT_IF_UPDATE_NOT_NEEDED -SILENT", u"-SILENT", false, u""},
+        // The real option after one that merely begins like it.
+        {u"app -SILENT_IF_UPDATE_NOT_NEEDED -SILENT", u"-SILENT", true, u""},
+        {u"app -SILENT_IF_UPDATE_NOT_NEEDED", u"-SILENT", false, u""},
         {u"app -SILENT_IF_UPDATE_NOT_NEEDED -SILENT", u"-SILENT_IF_UPDATE_NOT_NEEDED", true, u""},
         {u"app -SILENTLY", u"-SILENT", false, u""},
+        // Never inside another argument.
+        {u"app \"-ABSOLUTE_FIRMWARE_FILE_PATH=/x/up-SILENT dir/fw.bin\"", u"-SILENT", false, u""},
+        {u"app -ABSOLUTE_FIRMWARE_FILE_PATH=/x/fw-SILENT", u"-SILENT", false, u""},
+        {u"app -FIRMWARE_IMAGE_NAME=-DEVICE_PID=5 -DEVICE_PID=17", u"-DEVICE_PID=", true, u"17"},
+        {u"-SILENT", u"-SILENT", false, u""},  // the program
         {u"app -DEVICE_PID=17 -x", u"-DEVICE_PID=", true, u"17"},
         {u"app -DEVICE_PID= 17", u"-DEVICE_PID=", false, u""},
+        {u"app -DEVICE_PID=", u"-DEVICE_PID=", false, u""},
         {u"app -device_pid=17", u"-DEVICE_PID=", true, u"17"},
+        {u"app -DEVICE_PID=1 -DEVICE_PID=2", u"-DEVICE_PID=", true, u"1"},
         {u"app -FIRMWARE_IMAGE_NAME=Image_V1.bin", u"-FIRMWARE_IMAGE_NAME=", true, u"Image_V1.bin"},
         {u"app -ABSOLUTE_FIRMWARE_FILE_PATH=\"/a b/c.bin\" -SILENT", u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true,
          u"/a b/c.bin"},
@@ -41,13 +63,32 @@ TEST(UpdateProcessorOption, MatchesTheFirstOccurrenceWithoutRegardToCase)
         {u"app SILENT", u"SILENT", false, u""},
         {u"app", u"-SILENT", false, u""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(ZEK::WString(c.line).ToNarrow().GetString());
-        ZEK::WString value(u"stale");
-        EXPECT_EQ(LUpdateProcessor::GetCommandLineOption(ZEK::WString(c.line), ZEK::WString(c.option), value),
-                  c.present);
-        EXPECT_TRUE(value == c.value);
-    }
+    for (const OptionCase& c : cases)
+        ExpectOption(ZEK::WString(c.line), c);
+}
+
+TEST(UpdateProcessorOption, EveryArgumentOfTheProgramReachesTheParserWhole)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        OptionCase option;
+    };
+    const Case cases[] = {
+        {{"/opt/my app/updater", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/a b.bin", "-SILENT"},
+         {nullptr, u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true, u"/x/a b.bin"}},
+        {{"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/a\tb.bin"},
+         {nullptr, u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true, u"/x/a\tb.bin"}},
+        // Quotation marks that reached the program, as a shell passes them on.
+        {{"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=\"/x/a b.bin\""},
+         {nullptr, u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true, u"/x/a b.bin"}},
+        {{"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/a\\\" b.bin", "-SILENT"},
+         {nullptr, u"-ABSOLUTE_FIRMWARE_FILE_PATH=", true, u"/x/a\\\" b.bin"}},
+        {{"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/up-SILENT dir/fw.bin", "-SILENT_IF_UPDATE_NOT_NEEDED"},
+         {nullptr, u"-SILENT", false, u""}},
+        {{"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/up-SILENT dir/fw.bin", "-SILENT"}, {nullptr, u"-SILENT", true, u""}},
+    };
+    for (const Case& c : cases)
+        ExpectOption(ZEK::WString(ZEK::Platform::JoinCommandLine(c.arguments).c_str()), c.option);
 }
 
 TEST(UpdateProcessorOption, AlwaysUpdateFlag)
@@ -65,7 +106,7 @@ protected:
     {
         ZEK::Platform::SetExitCode(0);
         image = std::filesystem::temp_directory_path() /
-                ("processor_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                ("processor_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                  ".bin");
         std::ofstream(image, std::ios::binary) << "0123456789abcdef";
         processor = ZEK::RCPtr<LUpdateProcessor>(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(engine.Get())));
@@ -141,23 +182,42 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
     struct Case {
         const char16_t* options;
         std::int32_t vendor, product, updateVendor, updateProduct;
+        // What standard error says of values that are not numbers, one line each.
+        std::vector<std::string> reported;
     };
     const Case cases[] = {
-        {u"", vid, pid, vid, boot},
-        {u"-DEVICE_PID=17", vid, 17, vid, pid},
-        {u"-DEVICE_VID=99", vid, pid, vid, boot},
-        {u"-DEVICE_VID=99 -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=18", 99, 17, 99, 18},
-        {u"-DEVICE_PID= 17", vid, pid, vid, boot},
-        {u"-DEVICE_PID=+42x -DEVICE_VID=0x10", 0, 42, 0, pid},
+        {u"", vid, pid, vid, boot, {}},
+        {u"-DEVICE_PID=17", vid, 17, vid, pid, {}},
+        {u"-DEVICE_VID=99", vid, pid, vid, boot, {}},
+        {u"-DEVICE_VID=99 -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=18", 99, 17, 99, 18, {}},
+        {u"-DEVICE_PID= 17", vid, pid, vid, boot, {}},
+        {u"-DEVICE_PID=+42x -DEVICE_VID=0x10", 0, 42, 0, pid,
+         {"-DEVICE_PID=+42x: not a decimal number", "-DEVICE_VID=0x10: not a decimal number"}},
+        {u"-DEVICE_PID=abc", vid, 0, vid, pid, {"-DEVICE_PID=abc: not a decimal number"}},
+        {u"-DEVICE_PID=99999999999", vid, 2147483647, vid, pid,
+         {"-DEVICE_PID=99999999999: not a decimal number from -2147483648 to 2147483647; read as 2147483647"}},
+        {u"-DEVICE_PID=-5 -DEVICE_BOOTLOADER_PID=-", vid, -5, vid, 0, {"-DEVICE_BOOTLOADER_PID=-: not a decimal"}},
+        {u"\"-DEVICE_PID= 17\"", vid, 17, vid, pid, {}},
         // Only the boot loader's id given: the built-in device with that boot loader id.
-        {u"-DEVICE_BOOTLOADER_PID=18", vid, pid, vid, 18},
+        {u"-DEVICE_BOOTLOADER_PID=18", vid, pid, vid, 18, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
         TearDown();
         engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
         SetUp();
-        Run(c.options);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            Run(c.options);
+            reported = capture.Text();
+        }
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = reported.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(reported.substr(at, end - at));
+        ASSERT_EQ(lines.size(), c.reported.size()) << reported;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(c.reported[i], 0), 0u) << lines[i];
         const auto& definitions = engine->GetDeviceDefinitions();
         ASSERT_EQ(definitions.GetCount(), 1u);
         const Engine::DeviceDefinition& d = *definitions.ItemAt(0);
@@ -186,9 +246,74 @@ TEST_F(UpdateProcessorTest, FirmwareImageDefaultsToTheProgramFolder)
         ZEK::WString path;
         fresh->GetFirmwareFilePath(path);
         const ZEK::WString expected =
-            LUpdateProcessor::GetProgramFolder() + ZEK::WString(u"\\") + ZEK::WString(c.name.c_str());
-        EXPECT_TRUE(path == expected);
+            LUpdateProcessor::GetProgramFolder() + ZEK::WString(u"/") + ZEK::WString(c.name.c_str());
+        EXPECT_STREQ(path.ToNarrow().GetString(), expected.ToNarrow().GetString());
         EXPECT_EQ(fresh->GetFirmwareFileState(), Engine::FileStateInvalid);
+    }
+}
+
+TEST_F(UpdateProcessorTest, AnUnusableImageEndsAnUnattendedRunWithCodeSeven)
+{
+    struct Case {
+        const char* name;
+        // Makes the image unusable; returns what standard error names as the reason.
+        const char* (*spoil)(const std::filesystem::path& image);
+        const char16_t* options;
+        bool attached;
+        bool updateMode;
+    };
+    const auto remove = [](const std::filesystem::path& image) {
+        std::filesystem::remove(image);
+        return "it does not exist";
+    };
+    const auto empty = [](const std::filesystem::path& image) {
+        std::filesystem::resize_file(image, 0);
+        return "it is empty";
+    };
+    const Case cases[] = {
+        // Once these answered "up to date" (4 and 2) and 1.
+        {"missing", remove, u"-RETURN_UPDATE_MODE_STATUS", true, false},
+        {"empty", empty, u"-RETURN_UPDATE_MODE_STATUS", true, true},
+        {"missing", remove, u"-RETURN_UPDATE_MODE_STATUS", false, false},
+        // Once this ended with 0, having done nothing.
+        {"empty", empty, u"-SILENT", true, true},
+        {"missing", remove, u"-ALWAYS_UPDATE -SILENT", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        if (c.attached)
+            Attach(c.updateMode, true);
+        const std::string reason = c.spoil(image);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            EXPECT_EQ(Run(c.options), LUpdateProcessor::kEndWithoutWindow);
+            reported = capture.Text();
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnusableFirmwareImage);
+        EXPECT_EQ(reported, "The firmware image \"" + image.string() + "\" cannot be sent: " + reason + "\n");
+        EXPECT_EQ(engine->uploads.load(), 0);
+        EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateNoDeviceDefined);
+    }
+}
+
+TEST_F(UpdateProcessorTest, WithoutUnattendedOptionsAnUnusableImageIsForTheWindowToShow)
+{
+    for (const char16_t* options : {u"", u"-SILENT_IF_UPDATE_NOT_NEEDED", u"-START_UPDATE_AUTOMATICALLY"}) {
+        SCOPED_TRACE(ZEK::WString(options).ToNarrow().GetString());
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Attach(true, true);
+        std::filesystem::remove(image);
+        EXPECT_EQ(Run(options), S_OK);
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+        EXPECT_EQ(engine->GetFirmwareFileState(), Engine::FileStateInvalid);
+        EXPECT_EQ(engine->uploads.load(), 0);
     }
 }
 

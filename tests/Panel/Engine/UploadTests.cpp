@@ -1,9 +1,20 @@
 #include "EngineTestSupport.h"
 
+#include "Support/Eventually.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace EngineTest {
@@ -107,15 +118,152 @@ TEST_F(Upload, TheNewVersionIsReadAfterTheRestart)
     EXPECT_STREQ(text.ToNarrow().GetString(), "00.62");
 }
 
+TEST_F(Upload, WaitingForTheUpdateWaitsForTheRescanAfterIt)
+{
+    // The device restarts 1.5 s after the finish: the result is final well
+    // before the worker has found the device again.
+    Prepare("mode=update;new-version=6.2;restart-after-finish=1500", Pattern(48));
+    ASSERT_EQ(mEngine->StartUpdate(), S_OK);
+    ASSERT_TRUE(ZEK::Test::Eventually(
+        [this] { return mEngine->GetUpdateResult(false) == Engine::UpdateResultSucceeded; }));
+    EXPECT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+    // Nothing of the task is left running: the rescan has set the final state.
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+    WString text;
+    ASSERT_EQ(mEngine->GetDeviceVersionText(text), S_OK);
+    EXPECT_STREQ(text.ToNarrow().GetString(), "00.62");
+    ASSERT_TRUE(mEngine->WaitForCompletion(mSucceeded));
+    EXPECT_TRUE(mSucceeded);
+}
+
 TEST_F(Upload, ADeviceThatNeverComesBackCannotBeUpdated)
 {
     Prepare("mode=update;restart-after-finish=600000", Pattern(20));
     Run();
     // The image went out; the device stayed away for all ten probes.
     EXPECT_EQ(mDevice->GetCounters().finishes, 1u);
+    EXPECT_EQ(mEngine->mProbesAfterUpdate.load(), 10);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+}
+
+// The simulated device's backend, with every time-out the engine hands to the
+// HID layer recorded beside the command of the report it belongs to.
+class TimeoutRecorder final : public ZEK::Platform::DeviceBackend {
+public:
+    struct Exchange {
+        std::uint8_t command;
+        int writeTimeoutMs;
+        int readTimeoutMs;
+    };
+
+    explicit TimeoutRecorder(std::shared_ptr<ZEK::Platform::DeviceBackend> inner) : mInner(std::move(inner)) {}
+
+    std::vector<Exchange> Exchanges()
+    {
+        std::lock_guard lock(mMutex);
+        return mExchanges;
+    }
+
+    bool IsHidAvailable() override { return mInner->IsHidAvailable(); }
+    ZEKRESULT EnumerateUsbDevices(std::vector<ZEK::Platform::UsbInterfaceInfo>& devices) override
+    {
+        return mInner->EnumerateUsbDevices(devices);
+    }
+    ZEKRESULT EnumerateHidInterfaces(std::vector<ZEK::Platform::UsbInterfaceInfo>& interfaces) override
+    {
+        return mInner->EnumerateHidInterfaces(interfaces);
+    }
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path) override
+    {
+        auto device = mInner->OpenHidDevice(path);
+        if (!device)
+            return nullptr;
+        return std::make_unique<Device>(*this, std::move(device));
+    }
+    std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override
+    {
+        return mInner->ListMidiInputDevices();
+    }
+    std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiOutputDevices() override
+    {
+        return mInner->ListMidiOutputDevices();
+    }
+    std::unique_ptr<ZEK::Platform::MidiInputPort> OpenMidiInput(const ZEK::Platform::MidiDeviceInfo& device,
+                                                                ZEK::Platform::MidiCaptureCallback callback) override
+    {
+        return mInner->OpenMidiInput(device, std::move(callback));
+    }
+    std::unique_ptr<ZEK::Platform::MidiOutputPort> OpenMidiOutput(const ZEK::Platform::MidiDeviceInfo& device) override
+    {
+        return mInner->OpenMidiOutput(device);
+    }
+
+private:
+    class Device final : public ZEK::Platform::HidDevice {
+    public:
+        Device(TimeoutRecorder& owner, std::unique_ptr<ZEK::Platform::HidDevice> inner)
+            : mOwner(owner), mInner(std::move(inner))
+        {
+        }
+        ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, ZEK::Platform::kHidOutputReportSize> report,
+                                    int timeoutMs) override
+        {
+            // Report id 0, then the packet: "U", "O", the command.
+            {
+                std::lock_guard lock(mOwner.mMutex);
+                mOwner.mExchanges.push_back({report[3], timeoutMs, -1});
+            }
+            return mInner->WriteOutputReport(report, timeoutMs);
+        }
+        ZEKRESULT ReadInputReport(std::span<std::uint8_t, ZEK::Platform::kHidInputReportSize> report,
+                                  int timeoutMs) override
+        {
+            {
+                std::lock_guard lock(mOwner.mMutex);
+                if (!mOwner.mExchanges.empty())
+                    mOwner.mExchanges.back().readTimeoutMs = timeoutMs;
+            }
+            return mInner->ReadInputReport(report, timeoutMs);
+        }
+
+    private:
+        TimeoutRecorder& mOwner;
+        const std::unique_ptr<ZEK::Platform::HidDevice> mInner;
+    };
+
+    const std::shared_ptr<ZEK::Platform::DeviceBackend> mInner;
+    std::mutex mMutex;
+    std::vector<Exchange> mExchanges;
+};
+
+TEST_F(Upload, EachCommandWaitsForItsReplyAsLongAsItsOwnTimeOut)
+{
+    UseDevice("mode=update");
+    const auto recorder = std::make_shared<TimeoutRecorder>(ZEK::Platform::GetDeviceBackend());
+    ZEK::Platform::SetDeviceBackend(recorder);
+    MakeScannedEngine();
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    mImagePath = WriteImage(Pattern(40));
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.c_str())), S_OK);
+    Run();
+    ASSERT_TRUE(mSucceeded);
+
+    // The probe's query, then the upload: query, start, three blocks, query, finish.
+    const std::uint8_t query = 0xC4, start = 0xC1, block = 0xC2, finish = 0xC3;
+    const TimeoutRecorder::Exchange expected[] = {
+        {query, 10000, 10000}, {query, 10000, 10000}, {start, 10000, 10000}, {block, 2000, 2000},
+        {block, 2000, 2000},   {block, 2000, 2000},   {query, 10000, 10000}, {finish, 2000, 2000},
+    };
+    const auto exchanges = recorder->Exchanges();
+    ASSERT_EQ(exchanges.size(), std::size(expected));
+    for (std::size_t i = 0; i < exchanges.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(exchanges[i].command, expected[i].command);
+        EXPECT_EQ(exchanges[i].writeTimeoutMs, expected[i].writeTimeoutMs);
+        EXPECT_EQ(exchanges[i].readTimeoutMs, expected[i].readTimeoutMs);
+    }
 }
 
 struct FaultCase {
@@ -175,6 +323,63 @@ TEST_F(Upload, AMissingImageFileFailsTheUploadInsteadOfTheProcess)
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+}
+
+struct ChangedImageCase {
+    const char* name;
+    // Changes the chosen image before the upload starts.
+    void (*before)(const std::filesystem::path& image);
+    // Cuts the image to this many bytes once two blocks went out; -1: never.
+    int cutAfterTwoBlocks;
+    std::uint32_t blocksAccepted;
+};
+
+TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
+{
+    const ChangedImageCase cases[] = {
+        {"emptied", [](const std::filesystem::path& image) { std::filesystem::resize_file(image, 0); }, -1, 0},
+        {"replaced by a pipe",
+         [](const std::filesystem::path& image) {
+             std::filesystem::remove(image);
+             ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0);
+         },
+         -1, 0},
+        {"shortened during the upload", nullptr, 20, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare("mode=update", Pattern(64));
+        if (c.before)
+            c.before(mImagePath);
+        if (c.cutAfterTwoBlocks >= 0) {
+            const std::string path = mImagePath;
+            const auto size = static_cast<std::uintmax_t>(c.cutAfterTwoBlocks);
+            mEngine->mAfterProgress = [path, size](std::size_t count) {
+                if (count == 2)
+                    std::filesystem::resize_file(path, size);
+            };
+        }
+        Run();
+        // A reader blocked in the pipe's open lets a writer in: one that gets
+        // in shows the fault and lets the worker go.
+        if (std::filesystem::is_fifo(mImagePath)) {
+            const int descriptor = ::open(mImagePath.c_str(), O_WRONLY | O_NONBLOCK);
+            EXPECT_LT(descriptor, 0) << "the upload opened the pipe";
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.blocks, c.blocksAccepted);
+        EXPECT_EQ(counters.finishes, 0u);
+        // The boot loader is not even started for an image found unusable at once.
+        EXPECT_EQ(counters.starts, c.blocksAccepted == 0 ? 0u : 1u);
+        EXPECT_FALSE(mSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Upload, ADeviceInNormalModeIsNotUpdated)
