@@ -20,7 +20,9 @@ char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A
 
 int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
 {
-    int flags = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // Never blocking: opening a pipe or a device node named where a file was
+    // expected must not hang the program (regular files ignore the flag).
+    int flags = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
     if (create) {
         flags |= O_CREAT;
         if (truncate)
@@ -130,7 +132,7 @@ bool IsRegularFile(std::string_view path)
     if (path.empty())
         return false;
     struct stat status {};
-    return ::stat(ToNativePath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(std::string(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool MakeDirectory(std::string_view path)

@@ -15,7 +15,7 @@ namespace ZEK::Platform {
 
 // Opens a file in byte mode: read-write or read-only; create makes a missing
 // file (readable and writable), truncate (with create only) empties it.
-// Returns the descriptor, or -1.
+// Never blocks, also when the path names a pipe. Returns the descriptor, or -1.
 int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate);
 // Closes a descriptor; false when the system refuses.
 bool CloseFile(int descriptor);

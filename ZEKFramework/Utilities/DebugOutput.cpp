@@ -1,6 +1,7 @@
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include "Platform/Debug.h"
+#include "Platform/Process.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <iostream>
 #include <mutex>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 namespace ZEK {
 
@@ -238,15 +241,17 @@ void ConfigureDebugOutput(std::string_view commandLine)
     static constexpr std::string_view kOption = "-DEBUG_CONSOLE";
     static constexpr std::string_view kUdpOption = "-DEBUG_CONSOLE:";
 
-    const std::size_t udp = commandLine.find(kUdpOption);
-    if (udp != std::string_view::npos) {
-        // The value runs from after the colon to the next blank; its port text
-        // to the next ":" inside it.
-        const std::size_t start = udp + kUdpOption.size();
-        std::size_t end = commandLine.find(' ', start);
-        if (end == std::string_view::npos)
-            end = commandLine.size();
-        const std::string_view value = commandLine.substr(start, end - start);
+    // The options are whole arguments after the program's path, found at
+    // their start only: a file name that holds the option's text turns
+    // nothing on.
+    const std::vector<std::string> arguments = Platform::SplitCommandLine(commandLine);
+    const auto first = arguments.empty() ? arguments.end() : arguments.begin() + 1;
+    const auto udp = std::find_if(first, arguments.end(),
+                                  [](const std::string& argument) { return argument.starts_with(kUdpOption); });
+    if (udp != arguments.end()) {
+        // The value is the rest of the argument; its port text runs to the
+        // next ":" inside it.
+        const std::string_view value = std::string_view(*udp).substr(kUdpOption.size());
         std::size_t colon = value.find(':');
         if (colon == std::string_view::npos)
             colon = value.size();
@@ -262,7 +267,7 @@ void ConfigureDebugOutput(std::string_view commandLine)
         DebugOutput::SetUdpPort(static_cast<std::int32_t>(port));
         return;
     }
-    if (commandLine.find(kOption) != std::string_view::npos)
+    if (std::find(first, arguments.end(), kOption) != arguments.end())
         DebugOutput::OpenConsole();
 }
 

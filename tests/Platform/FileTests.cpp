@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,21 @@ TEST_F(PlatformFileTest, BackslashIsPartOfAName)
     EXPECT_FALSE(fs::exists(mRoot / "a"));
     EXPECT_TRUE(DeleteFile(Path("sub\\file.txt")));
     EXPECT_EQ(ReadText("sub/file.txt"), "x");
+}
+
+// A pipe named where a file is expected: opening it returns at once (a
+// blocking open would wait for a writer for ever), and it is no regular file.
+TEST_F(PlatformFileTest, OpeningAPipeNeverBlocks)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe.bin").c_str(), 0600), 0);
+    EXPECT_FALSE(IsRegularFile(Path("pipe.bin")));
+    WriteText("file.bin", "x");
+    EXPECT_TRUE(IsRegularFile(Path("file.bin")));
+    const int fd = OpenFile(Path("pipe.bin"), false, false, false);
+    ASSERT_GE(fd, 0);
+    char byte = 0;
+    EXPECT_EQ(ReadFile(fd, &byte, 1), 0);  // no writer: the end at once
+    CloseFile(fd);
 }
 
 TEST_F(PlatformFileTest, OpenCreatesOnlyWithCreateAndTruncatesOnlyWithIt)

@@ -272,6 +272,11 @@ TEST(ConfigureDebugOutputTest, UdpOptionSetsPortAndHost)
         {"/opt/updater -DEBUG_CONSOLE:5000:a:b", 5000, "a:b"},
         {"/opt/updater -DEBUG_CONSOLE:6000 -DEBUG_CONSOLE", 6000, ""},
         {"/opt/updater -debug_console:6000", -1, ""},
+        // Only an argument that begins with the option counts.
+        {"/opt/updater -ABSOLUTE_FIRMWARE_FILE_PATH=/x/-DEBUG_CONSOLE:5000.bin", -1, ""},
+        {"/opt/updater /x/fw-DEBUG_CONSOLE", -1, ""},
+        {"/opt/updater \"/x/a b -DEBUG_CONSOLE:5000\"", -1, ""},
+        {"/opt/updater -DEBUG_CONSOLEX", -1, ""},
     };
     std::ostream* const narrow = &DebugOutput::Narrow();
     for (const CommandLineCase& c : cases) {
