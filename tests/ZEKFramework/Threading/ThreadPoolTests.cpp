@@ -280,8 +280,10 @@ public:
         if (mPosted.Wait(0) == WAIT_OBJECT_0) {
             mThread.join();
         } else {
+            // The poster still hangs: its pool is left to it, never released
+            // under it.
             mThread.detach();
-            mPool.DetachRaw();
+            static_cast<void>(new RCPtr<Pool>(std::move(mPool)));
         }
     }
 
