@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace ZEK::DeviceSimulator {
 namespace {
 
@@ -116,6 +119,31 @@ TEST_F(ReportStream, SendsTheLastReplyBeforeTheBootLoaderLeaves)
     ASSERT_TRUE(ReadReport(report));
     EXPECT_EQ(report[2], kCommandFinish + kReplyOffset);
     EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Normal);
+}
+
+// The program reads the replies after the server was stopped, as through a
+// node the test bed took away when the device left.
+TEST_F(ReportStream, RepliesGivenBeforeTheDeviceLeftGoOutWhenTheServerStops)
+{
+    // The device vanishes at block 1 while its replies to the start and to
+    // block 0 are still on their way.
+    Serve("mode=update;latency=300;fault=vanish@1");
+    Write(Frame(MakeCommand(kCommandStart)));
+    Write(Frame(MakeDataBlock(0, 0, std::vector<std::uint8_t>(16, 1))));
+    Write(Frame(MakeDataBlock(16, 1, std::vector<std::uint8_t>(16, 2))));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device->CurrentPresence().mode == DeviceMode::Update && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+    server.reset();
+
+    std::array<std::uint8_t, 64> report{};
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandStart + kReplyOffset);
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandDataBlock + kReplyOffset);
+    EXPECT_FALSE(ReadReport(report, 0));
 }
 
 TEST_F(ReportStream, SilentInNormalMode)
