@@ -3,6 +3,7 @@
 #include "Platform/Devices/UsbHid.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,13 @@ ReportStreamServer::ReportStreamServer(std::shared_ptr<SimulatedDevice> device, 
     : mDevice(std::move(device))
     , mFd(fd)
 {
+    // A terminal would take some bytes as line editing, signals or flow
+    // control: in raw mode every byte passes unchanged both ways.
+    termios mode;
+    if (::isatty(mFd) && ::tcgetattr(mFd, &mode) == 0) {
+        ::cfmakeraw(&mode);
+        ::tcsetattr(mFd, TCSANOW, &mode);
+    }
     // The boot loader running now is served even if it leaves before the
     // writer first looks.
     const auto presence = mDevice->CurrentPresence();

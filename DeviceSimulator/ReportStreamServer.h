@@ -1,7 +1,8 @@
 // Serves the device's HID side over a byte stream, such as the pseudo-terminal
 // behind a mocked /dev/hidrawN: the stream carries 65-byte output reports
 // (report id 0 first) from the program and 64-byte input reports back. The
-// stream has no framing of its own; reports are cut by their sizes. Each input
+// stream has no framing of its own; reports are cut by their sizes. A terminal
+// is put into raw mode, so that it carries every byte unchanged. Each input
 // report goes out whole, and every reply the device has given goes out, also
 // when the server is stopped just after the device left its boot loader.
 #pragma once
