@@ -3,6 +3,7 @@
 #include "Platform/Devices/UsbHid.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,8 +27,19 @@ ReportStreamServer::ReportStreamServer(std::shared_ptr<SimulatedDevice> device, 
     : mDevice(std::move(device))
     , mFd(fd)
 {
+    // A terminal would take some bytes as line editing, signals or flow
+    // control: in raw mode every byte passes unchanged both ways.
+    termios mode;
+    if (::isatty(mFd) && ::tcgetattr(mFd, &mode) == 0) {
+        ::cfmakeraw(&mode);
+        ::tcsetattr(mFd, TCSANOW, &mode);
+    }
+    // The boot loader running now is served even if it leaves before the
+    // writer first looks.
+    const auto presence = mDevice->CurrentPresence();
+    const std::uint64_t generation = presence.mode == DeviceMode::Update ? presence.generation : 0;
     mReader = std::thread([this] { ReadCommands(); });
-    mWriter = std::thread([this] { WriteReplies(); });
+    mWriter = std::thread([this, generation] { WriteReplies(generation); });
 }
 
 ReportStreamServer::~ReportStreamServer()
@@ -77,13 +89,17 @@ void ReportStreamServer::ReadCommands()
     }
 }
 
-void ReportStreamServer::WriteReplies()
+void ReportStreamServer::WriteReplies(std::uint64_t generation)
 {
     std::array<std::uint8_t, kReportSize> report;
-    // The boot loader being served; its last replies still go out after it left.
-    std::uint64_t generation = 0;
-    while (!mStop) {
+    // generation is the boot loader being served (0: none yet); its last
+    // replies still go out after it left.
+    for (;;) {
+        const bool stopping = mStop;
         if (generation == 0) {
+            if (stopping) {
+                return;
+            }
             const auto presence = mDevice->CurrentPresence();
             if (presence.mode != DeviceMode::Update) {
                 Pause();
@@ -91,24 +107,36 @@ void ReportStreamServer::WriteReplies()
             }
             generation = presence.generation;
         }
-        const ZEKRESULT result = mDevice->ReadReport(generation, report, 50);
+        // Once stopping, the replies of a boot loader that left all go out,
+        // each at its time; of one still running, only those already due.
+        const bool running = mDevice->CurrentPresence().generation == generation;
+        const ZEKRESULT result = mDevice->ReadReport(generation, report, stopping && running ? 0 : 50);
+        if (result == S_OK) {
+            WriteWhole(report);
+            continue;
+        }
+        if (stopping && (running || result != Platform::kResultTimedOut)) {
+            return;
+        }
         if (result == Platform::kResultDeviceGone) {
             generation = 0;
-            continue;
         }
-        if (result != S_OK) {
-            continue;
-        }
-        std::size_t written = 0;
-        while (written < report.size() && !mStop) {
-            const ssize_t n = ::write(mFd, report.data() + written, report.size() - written);
-            if (n > 0) {
-                written += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                break;  // the other end is closed: the reply is lost, as on a bus
-            } else {
-                Pause();
-            }
+    }
+}
+
+void ReportStreamServer::WriteWhole(std::span<const std::uint8_t> report)
+{
+    std::size_t written = 0;
+    while (written < report.size()) {
+        const ssize_t n = ::write(mFd, report.data() + written, report.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;  // the other end is closed: the reply is lost, as on a bus
+        } else if (n < 0 && errno == EAGAIN && mStop) {
+            return;  // nobody reads any more
+        } else {
+            Pause();
         }
     }
 }

@@ -1,6 +1,7 @@
 // The updater's entry: configures the debug output from the command line,
 // loads the application description built into the program, runs the update
 // processor on the command line and returns the process-wide exit code.
+#include "DeviceSimulator/SimulatedBackend.h"
 #include "Panel/Engine/UpdateEngineInterface.h"
 #include "Panel/Engine/UpdateProcessor.h"
 #include "Platform/Locale.h"
@@ -67,6 +68,8 @@ int main()
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     ZEK::ConfigureDebugOutput(commandLine);
+    // UPDATER_SIMULATED_DEVICE puts the device simulator in place of the system's devices.
+    ZEK::DeviceSimulator::InstallSimulatedDeviceFromEnvironment();
 
     ZEK::ConstRCPtr<ZEK::LControlFactory> factory;
     try {

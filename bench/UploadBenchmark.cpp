@@ -3,7 +3,7 @@
 // measured in the same run. Reported: blocks per second, host CPU time per
 // block (the engine and the simulator together), and that time as a share of
 // a 1 ms USB frame, so that on a real device the time is the device's.
-#include "DeviceSimulator/SimulatedDevice.h"
+#include "DeviceSimulator/SimulatedBackend.h"
 #include "DeviceSimulator/SimulatorConfig.h"
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
 #include "Platform/Devices/DeviceBackend.h"
@@ -57,7 +57,7 @@ void BM_EngineUpload(benchmark::State& state)
             return;
         }
         auto device = std::make_shared<ZEK::DeviceSimulator::SimulatedDevice>(config);
-        ZEK::Platform::SetDeviceBackend(ZEK::Platform::CreateSimulatedDeviceBackend(device));
+        ZEK::Platform::SetDeviceBackend(ZEK::DeviceSimulator::CreateSimulatedDeviceBackend(device));
         ZEK::RCPtr<LUpdateEngineInterface> engine(ZEK::ConstCastRCPtr(LTavikMorvexHIDEngine::CreateEngine()));
         engine->Initialize(ZEK::WString());
         LUpdateEngineInterface::DeviceDefinition definition;

@@ -204,6 +204,19 @@ void UmockdevTestBed::Attach(std::shared_ptr<SimulatedDevice> device)
     mFollower = std::thread([this] { Follow(); });
 }
 
+bool UmockdevTestBed::WaitUntilShown(DeviceMode mode, int timeoutMs)
+{
+    std::unique_lock lock(mMutex);
+    if (!mDevice) {
+        return false;
+    }
+    // A change the follower has not seen yet is shown here at once.
+    return mShownChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, mode] {
+        Sync();
+        return mShownMode == mode;
+    });
+}
+
 void UmockdevTestBed::Follow()
 {
     while (!mStop) {
@@ -222,6 +235,8 @@ void UmockdevTestBed::Sync()
     Hide();
     Show(presence);
     mShownGeneration = presence.generation;
+    mShownMode = presence.mode;
+    mShownChanged.notify_all();
 }
 
 void UmockdevTestBed::Show(const SimulatedDevice::Presence& presence)

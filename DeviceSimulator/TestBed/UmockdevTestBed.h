@@ -9,6 +9,7 @@
 #include "DeviceSimulator/SimulatedDevice.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,15 @@ public:
     bool IsValid() const { return mTestbed != nullptr; }
 
     // Shows the device in the tree from now on and follows its changes of mode.
+    // The tree shows the device completely when this returns.
     void Attach(std::shared_ptr<SimulatedDevice> device);
+
+    // Waits until the tree shows the attached device completely in the given
+    // mode (in its boot loader: the USB device, the HID device and its node).
+    // The tree is built a piece at a time, so a program that looks while the
+    // device changes may find a part of it. False after timeoutMs, which only
+    // bounds a hang.
+    bool WaitUntilShown(DeviceMode mode, int timeoutMs = 10000);
 
     // Adds a device that is not the simulated one: a USB device and, with
     // withHid, a HID device of the same identifiers with an unanswered node.
@@ -64,6 +73,8 @@ private:
     std::shared_ptr<SimulatedDevice> mDevice;
     std::unique_ptr<Shown> mShown;
     std::uint64_t mShownGeneration = 0;
+    DeviceMode mShownMode = DeviceMode::Absent;
+    std::condition_variable mShownChanged;
     int mNextNumber = 1;
     std::atomic<bool> mStop{false};
     std::thread mFollower;

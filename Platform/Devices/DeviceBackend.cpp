@@ -1,9 +1,5 @@
 #include "Platform/Devices/DeviceBackend.h"
 
-#include "DeviceSimulator/SimulatedDevice.h"
-
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace ZEK::Platform {
@@ -11,24 +7,6 @@ namespace {
 
 std::mutex gBackendMutex;
 std::shared_ptr<DeviceBackend> gBackend;
-std::string gConfigError;
-
-std::shared_ptr<DeviceBackend> ChooseBackend()
-{
-    const char* value = std::getenv(kSimulatedDeviceVariable);
-    gConfigError.clear();
-    if (value == nullptr) {
-        return CreateSystemDeviceBackend();
-    }
-    DeviceSimulator::SimulatorConfig config;
-    std::string error;
-    if (!DeviceSimulator::ParseSimulatorConfig(value, config, error)) {
-        gConfigError = error;
-        std::fprintf(stderr, "%s: %s; no device is simulated\n", kSimulatedDeviceVariable, error.c_str());
-        return CreateSimulatedDeviceBackend(nullptr);
-    }
-    return CreateSimulatedDeviceBackend(std::make_shared<DeviceSimulator::SimulatedDevice>(std::move(config)));
-}
 
 std::vector<MidiDeviceInfo>::const_iterator FindByName(const std::vector<MidiDeviceInfo>& devices,
                                                        const std::string& name)
@@ -47,7 +25,7 @@ std::shared_ptr<DeviceBackend> GetDeviceBackend()
 {
     std::lock_guard lock(gBackendMutex);
     if (!gBackend) {
-        gBackend = ChooseBackend();
+        gBackend = CreateSystemDeviceBackend();
     }
     return gBackend;
 }
@@ -56,12 +34,6 @@ void SetDeviceBackend(std::shared_ptr<DeviceBackend> backend)
 {
     std::lock_guard lock(gBackendMutex);
     gBackend = std::move(backend);
-}
-
-std::string GetSimulatedDeviceConfigError()
-{
-    std::lock_guard lock(gBackendMutex);
-    return gConfigError;
 }
 
 bool IsHidAvailable()

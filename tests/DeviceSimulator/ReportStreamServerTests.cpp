@@ -3,11 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace ZEK::DeviceSimulator {
 namespace {
+
+// Reads one 64-byte input report from fd, or fails after timeoutMs.
+bool ReadReportFrom(int fd, std::array<std::uint8_t, 64>& report, int timeoutMs)
+{
+    std::size_t got = 0;
+    while (got < report.size()) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, timeoutMs) <= 0) {
+            return false;
+        }
+        const ssize_t n = ::read(fd, report.data() + got, report.size() - got);
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 // A byte stream with the server on one end and the test as the program on the other.
 class ReportStream : public testing::Test
@@ -43,22 +65,9 @@ protected:
         ASSERT_EQ(::write(mFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    // Reads one 64-byte input report, or fails after timeoutMs.
     bool ReadReport(std::array<std::uint8_t, 64>& report, int timeoutMs = 2000)
     {
-        std::size_t got = 0;
-        while (got < report.size()) {
-            pollfd pfd{mFds[1], POLLIN, 0};
-            if (::poll(&pfd, 1, timeoutMs) <= 0) {
-                return false;
-            }
-            const ssize_t n = ::read(mFds[1], report.data() + got, report.size() - got);
-            if (n <= 0) {
-                return false;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
+        return ReadReportFrom(mFds[1], report, timeoutMs);
     }
 
     std::shared_ptr<SimulatedDevice> device;
@@ -116,6 +125,62 @@ TEST_F(ReportStream, SendsTheLastReplyBeforeTheBootLoaderLeaves)
     ASSERT_TRUE(ReadReport(report));
     EXPECT_EQ(report[2], kCommandFinish + kReplyOffset);
     EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Normal);
+}
+
+// The program reads the replies after the server was stopped, as through a
+// node the test bed took away when the device left.
+TEST_F(ReportStream, RepliesGivenBeforeTheDeviceLeftGoOutWhenTheServerStops)
+{
+    // The device vanishes at block 1 while its replies to the start and to
+    // block 0 are still on their way.
+    Serve("mode=update;latency=300;fault=vanish@1");
+    Write(Frame(MakeCommand(kCommandStart)));
+    Write(Frame(MakeDataBlock(0, 0, std::vector<std::uint8_t>(16, 1))));
+    Write(Frame(MakeDataBlock(16, 1, std::vector<std::uint8_t>(16, 2))));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device->CurrentPresence().mode == DeviceMode::Update && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+    server.reset();
+
+    std::array<std::uint8_t, 64> report{};
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandStart + kReplyOffset);
+    ASSERT_TRUE(ReadReport(report));
+    EXPECT_EQ(report[2], kCommandDataBlock + kReplyOffset);
+    EXPECT_FALSE(ReadReport(report, 0));
+}
+
+// A pseudo-terminal as the test bed's node is: the program holds the
+// terminal's end, the server the other.
+TEST(ReportStreamOverATerminal, CarriesEveryByteUnchanged)
+{
+    int server = -1;
+    int program = -1;
+    ASSERT_EQ(::openpty(&server, &program, nullptr, nullptr, nullptr), 0);
+    SimulatorConfig config;
+    std::string error;
+    ASSERT_TRUE(ParseSimulatorConfig("mode=update", config, error)) << error;
+    const auto device = std::make_shared<SimulatedDevice>(config);
+    {
+        ReportStreamServer serving(device, server);
+        // Bytes a terminal takes as line ends, editing, signals or flow control.
+        const std::vector<std::uint8_t> data = {0x0A, 0x0D, 0x03, 0x04, 0x11, 0x13, 0x15, 0x16,
+                                                0x17, 0x1A, 0x1C, 0x7F, 0x0F, 0x12, 0xFF, 0x00};
+        for (const auto& packet : {MakeCommand(kCommandStart), MakeDataBlock(0, 0, data)}) {
+            std::vector<std::uint8_t> frame(65, 0);
+            std::copy(packet.begin(), packet.end(), frame.begin() + 1);
+            ASSERT_EQ(::write(program, frame.data(), frame.size()), 65);
+            std::array<std::uint8_t, 64> report{};
+            ASSERT_TRUE(ReadReportFrom(program, report, 2000));
+            EXPECT_EQ(report[0], kMagic);
+            EXPECT_EQ(report[2], packet[2] + kReplyOffset);
+        }
+        EXPECT_EQ(device->ReceivedImage(), data);
+    }
+    ::close(program);
+    ::close(server);
 }
 
 TEST_F(ReportStream, SilentInNormalMode)

@@ -489,6 +489,10 @@ TEST_F(MidiComm, ReleasingWhileCapturesAreQueuedIsSafe)
     auto& pool = LMidiCaptureNotificationData::GetPool();
     const auto live = [&pool] { return pool.GetBlockCount() - pool.GetFreeCount(); };
     const auto before = live();
+    // The MIDI object holds a copy of this filter, and so the count, until it is gone.
+    const auto alive = std::make_shared<std::atomic<int>>(0);
+    RCPtr<LNotificationClient> filtered(new LNotificationClient());
+    Comm()->SetClientFilter(filtered.Get(), ConstRCPtr<LIMidiFilter>(new FixedFilter(true, alive)));
     auto port = OpenInput("Keys");
     for (int i = 0; i < 50; ++i)
         system->Push(kFirstClient + 1, {0x90, static_cast<std::uint8_t>(i), 0x40}, static_cast<std::uint32_t>(i));
@@ -496,9 +500,11 @@ TEST_F(MidiComm, ReleasingWhileCapturesAreQueuedIsSafe)
     // The last reference may now go on the capture pool's own thread.
     comm.Reset();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (live() != before && std::chrono::steady_clock::now() < until)
+    while ((live() != before || alive.use_count() > 1) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(live(), before);
+    // Gone, so that the next user gets a new one.
+    EXPECT_EQ(alive.use_count(), 1);
 }
 
 TEST(MidiCommInstance, IsSharedUntilTheLastReferenceGoes)

@@ -1,6 +1,6 @@
 #include "Midi/WinmmMidiComm.h"
 
-#include "DeviceSimulator/SimulatedDevice.h"
+#include "DeviceSimulator/SimulatedBackend.h"
 #include "DeviceSimulator/UpdateProtocol.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/Devices/DeviceIds.h"
@@ -56,7 +56,7 @@ protected:
         std::string error;
         ASSERT_TRUE(DeviceSimulator::ParseSimulatorConfig(settings, config, error)) << error;
         device = std::make_shared<DeviceSimulator::SimulatedDevice>(config);
-        Platform::SetDeviceBackend(Platform::CreateSimulatedDeviceBackend(device));
+        Platform::SetDeviceBackend(DeviceSimulator::CreateSimulatedDeviceBackend(device));
         comm = LMidiCommInterface::GetInstance();
     }
 

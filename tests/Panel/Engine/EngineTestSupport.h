@@ -3,7 +3,7 @@
 // and image files in a temporary folder.
 #pragma once
 
-#include "DeviceSimulator/SimulatedDevice.h"
+#include "DeviceSimulator/SimulatedBackend.h"
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/Devices/DeviceIds.h"
@@ -150,7 +150,7 @@ protected:
         std::string error;
         ASSERT_TRUE(ZEK::DeviceSimulator::ParseSimulatorConfig(settings, config, error)) << error;
         mDevice = std::make_shared<ZEK::DeviceSimulator::SimulatedDevice>(config);
-        ZEK::Platform::SetDeviceBackend(ZEK::Platform::CreateSimulatedDeviceBackend(mDevice));
+        ZEK::Platform::SetDeviceBackend(ZEK::DeviceSimulator::CreateSimulatedDeviceBackend(mDevice));
     }
 
     // A new engine with the built-in definition, scanned once.

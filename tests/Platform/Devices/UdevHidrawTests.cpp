@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace ZEK::Platform {
 namespace {
@@ -46,20 +45,15 @@ const UsbInterfaceInfo* Find(const std::vector<UsbInterfaceInfo>& list, std::uin
     return it == list.end() ? nullptr : &*it;
 }
 
-// Waits until the HID interface of the given identifiers is listed.
-std::string WaitForHidPath(DeviceBackend& backend, std::uint16_t vid, std::uint16_t pid)
+// The path of the listed HID interface of the given identifiers, or empty.
+std::string HidPath(DeviceBackend& backend, std::uint16_t vid, std::uint16_t pid)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<UsbInterfaceInfo> hid;
-        if (backend.EnumerateHidInterfaces(hid) == S_OK) {
-            if (const auto* found = Find(hid, vid, pid)) {
-                return found->path;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<UsbInterfaceInfo> hid;
+    if (backend.EnumerateHidInterfaces(hid) != S_OK) {
+        return {};
     }
-    return {};
+    const auto* found = Find(hid, vid, pid);
+    return found != nullptr ? found->path : std::string();
 }
 
 // One command and its reply through the layer, as the update engine exchanges them.
@@ -116,7 +110,7 @@ TEST(UdevHidraw, UploadsAnImageToTheBootLoaderThroughHidraw)
     auto device = MakeDevice("mode=update;restart-after-finish=600000");
     bed.Attach(device);
     const auto backend = CreateSystemDeviceBackend();
-    const std::string path = WaitForHidPath(*backend, kDefaultVendorId, kDefaultProductId);
+    const std::string path = HidPath(*backend, kDefaultVendorId, kDefaultProductId);
     ASSERT_FALSE(path.empty());
     auto hid = backend->OpenHidDevice(path);
     ASSERT_NE(hid, nullptr);
@@ -157,7 +151,7 @@ TEST(UdevHidraw, ReadGivesUpAfterItsTimeOut)
     UmockdevTestBed bed;
     bed.Attach(MakeDevice("mode=update;fault=timeout@0"));
     const auto backend = CreateSystemDeviceBackend();
-    const std::string path = WaitForHidPath(*backend, kDefaultVendorId, kDefaultProductId);
+    const std::string path = HidPath(*backend, kDefaultVendorId, kDefaultProductId);
     auto hid = backend->OpenHidDevice(path);
     ASSERT_NE(hid, nullptr);
     std::array<std::uint8_t, kHidInputReportSize> reply{};
@@ -176,7 +170,7 @@ TEST(UdevHidraw, OpensOnlyTheHidrawNodeOfTheNamedInterface)
     UmockdevTestBed bed;
     bed.Attach(MakeDevice("mode=update;vid=0x1209;pid=0x0001"));
     const auto backend = CreateSystemDeviceBackend();
-    const std::string path = WaitForHidPath(*backend, 0x1209, 0x0001);
+    const std::string path = HidPath(*backend, 0x1209, 0x0001);
     ASSERT_FALSE(path.empty());
     std::vector<UsbInterfaceInfo> usb;
     ASSERT_EQ(backend->EnumerateUsbDevices(usb), S_OK);
@@ -203,8 +197,8 @@ TEST(UdevHidraw, FollowsTheDeviceIntoItsBootLoaderAndBack)
         return;
     }
     UmockdevTestBed bed;
-    // The restart waits a little so that the finish reply is read before the
-    // test bed takes the boot loader's node away.
+    // After its finish reply the boot loader leaves; the device comes back in
+    // normal mode 300 ms later.
     auto device = MakeDevice("mode=normal;pid=0x0010;bootpid=0x0011;restart-after-finish=300");
     bed.Attach(device);
     const auto backend = CreateSystemDeviceBackend();
@@ -216,7 +210,8 @@ TEST(UdevHidraw, FollowsTheDeviceIntoItsBootLoaderAndBack)
     EXPECT_TRUE(list.empty());
 
     device->SwitchToUpdateMode();
-    const std::string path = WaitForHidPath(*backend, kDefaultVendorId, 0x0011);
+    ASSERT_TRUE(bed.WaitUntilShown(DeviceMode::Update));
+    const std::string path = HidPath(*backend, kDefaultVendorId, 0x0011);
     ASSERT_FALSE(path.empty());
     auto hid = backend->OpenHidDevice(path);
     ASSERT_NE(hid, nullptr);
@@ -227,11 +222,8 @@ TEST(UdevHidraw, FollowsTheDeviceIntoItsBootLoaderAndBack)
 
     // After the restart the device is back with its normal identifiers and
     // the boot loader's interface is gone.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(backend->EnumerateUsbDevices(list), S_OK);
-    } while (Find(list, kDefaultVendorId, 0x0010) == nullptr && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(bed.WaitUntilShown(DeviceMode::Normal));
+    ASSERT_EQ(backend->EnumerateUsbDevices(list), S_OK);
     EXPECT_EQ(list.size(), 1u);
     EXPECT_NE(Find(list, kDefaultVendorId, 0x0010), nullptr);
     ASSERT_EQ(backend->EnumerateHidInterfaces(list), S_OK);

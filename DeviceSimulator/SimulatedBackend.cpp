@@ -1,23 +1,30 @@
-// The device backend served by the in-process device simulator: the device
-// shows up as a USB device, with a HID interface while its boot loader runs
-// and with a MIDI input and output in normal operation.
-#include "Platform/Devices/DeviceBackend.h"
+#include "DeviceSimulator/SimulatedBackend.h"
 
-#include "DeviceSimulator/SimulatedDevice.h"
 #include "Platform/Devices/DeviceIds.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <mutex>
 #include <thread>
 
-namespace ZEK::Platform {
+namespace ZEK::DeviceSimulator {
 namespace {
 
-using DeviceSimulator::DeviceMode;
-using DeviceSimulator::SimulatedDevice;
+using Platform::HidDevice;
+using Platform::kHidInputReportSize;
+using Platform::kHidOutputReportSize;
+using Platform::kResultDeviceGone;
+using Platform::MakeInterfacePath;
+using Platform::MidiCaptureCallback;
+using Platform::MidiDeviceInfo;
+using Platform::MidiInputPort;
+using Platform::MidiMessage;
+using Platform::MidiOutputPort;
+using Platform::UsbInterfaceInfo;
 
 constexpr const char* kUsbLocation = "simulated/usb";
 constexpr const char* kHidLocation = "simulated/hid";
@@ -61,7 +68,7 @@ bool IsPresentIn(SimulatedDevice& device, std::uint64_t generation, DeviceMode m
 
 // Messages from the device wait here until they are due; a thread of the port
 // hands them to the callback.
-class Inbox final : public DeviceSimulator::MidiListener
+class Inbox final : public MidiListener
 {
 public:
     void Deliver(std::vector<std::uint8_t> message, std::chrono::steady_clock::time_point due) override
@@ -216,7 +223,7 @@ private:
     const MidiDeviceInfo mInfo;
 };
 
-class SimulatedBackend final : public DeviceBackend
+class SimulatedBackend final : public Platform::DeviceBackend
 {
 public:
     explicit SimulatedBackend(std::shared_ptr<SimulatedDevice> device) : mDevice(std::move(device)) {}
@@ -277,8 +284,6 @@ public:
         return std::make_unique<SimulatedMidiOutput>(mDevice, presence.generation, MidiInfo(presence));
     }
 
-    std::shared_ptr<SimulatedDevice> GetSimulatedDevice() override { return mDevice; }
-
 private:
     SimulatedDevice::Presence Presence() const
     {
@@ -288,7 +293,7 @@ private:
     static MidiDeviceInfo MidiInfo(const SimulatedDevice::Presence& presence)
     {
         MidiDeviceInfo info;
-        info.name = kDeviceMidiName;
+        info.name = Platform::kDeviceMidiName;
         info.client = kMidiClient;
         info.port = kMidiPort;
         info.vendorId = presence.vendorId;
@@ -315,9 +320,27 @@ private:
 
 } // namespace
 
-std::shared_ptr<DeviceBackend> CreateSimulatedDeviceBackend(std::shared_ptr<SimulatedDevice> device)
+std::shared_ptr<Platform::DeviceBackend> CreateSimulatedDeviceBackend(std::shared_ptr<SimulatedDevice> device)
 {
     return std::make_shared<SimulatedBackend>(std::move(device));
 }
 
-} // namespace ZEK::Platform
+SimulatedDeviceChoice InstallSimulatedDeviceFromEnvironment()
+{
+    SimulatedDeviceChoice choice;
+    const char* value = std::getenv(kSimulatedDeviceVariable);
+    if (value == nullptr) {
+        return choice;
+    }
+    choice.installed = true;
+    SimulatorConfig config;
+    if (ParseSimulatorConfig(value, config, choice.error)) {
+        choice.device = std::make_shared<SimulatedDevice>(std::move(config));
+    } else {
+        std::fprintf(stderr, "%s: %s; no device is simulated\n", kSimulatedDeviceVariable, choice.error.c_str());
+    }
+    Platform::SetDeviceBackend(CreateSimulatedDeviceBackend(choice.device));
+    return choice;
+}
+
+} // namespace ZEK::DeviceSimulator

@@ -1,6 +1,5 @@
-#include "Platform/Devices/DeviceBackend.h"
+#include "DeviceSimulator/SimulatedBackend.h"
 
-#include "DeviceSimulator/SimulatedDevice.h"
 #include "Platform/Devices/DeviceIds.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +7,19 @@
 #include <condition_variable>
 #include <cstdlib>
 
-namespace ZEK::Platform {
+namespace ZEK::DeviceSimulator {
 namespace {
 
-using DeviceSimulator::DeviceMode;
-using DeviceSimulator::SimulatedDevice;
+using namespace ZEK::Platform;
 
 constexpr std::uint8_t kQuery[] = {0x55, 0x4F, 0xC4};
+
+std::array<std::uint8_t, kHidOutputReportSize> Report(std::span<const std::uint8_t> command)
+{
+    std::array<std::uint8_t, kHidOutputReportSize> report{};
+    std::copy(command.begin(), command.end(), report.begin() + 1);
+    return report;
+}
 
 // Runs the layer's free functions against a simulated device.
 class SimulatedBackend : public testing::Test
@@ -24,18 +29,11 @@ protected:
 
     void Use(const std::string& settings)
     {
-        DeviceSimulator::SimulatorConfig config;
+        SimulatorConfig config;
         std::string error;
-        ASSERT_TRUE(DeviceSimulator::ParseSimulatorConfig(settings, config, error)) << error;
+        ASSERT_TRUE(ParseSimulatorConfig(settings, config, error)) << error;
         device = std::make_shared<SimulatedDevice>(config);
         SetDeviceBackend(CreateSimulatedDeviceBackend(device));
-    }
-
-    static std::array<std::uint8_t, kHidOutputReportSize> Report(std::span<const std::uint8_t> command)
-    {
-        std::array<std::uint8_t, kHidOutputReportSize> report{};
-        std::copy(command.begin(), command.end(), report.begin() + 1);
-        return report;
     }
 
     std::shared_ptr<SimulatedDevice> device;
@@ -231,6 +229,7 @@ TEST_F(SimulatedBackend, MidiPortsGoWhenTheDeviceEntersItsBootLoader)
     EXPECT_EQ(OpenMidiOutput(devices[0]), nullptr);
 }
 
+// The program's way to the simulator: UPDATER_SIMULATED_DEVICE.
 class BackendChoice : public testing::Test
 {
 protected:
@@ -240,7 +239,7 @@ protected:
         SetDeviceBackend(nullptr);
     }
 
-    static std::shared_ptr<DeviceBackend> ChooseWith(const char* value)
+    static SimulatedDeviceChoice InstallWith(const char* value)
     {
         if (value != nullptr) {
             ::setenv(kSimulatedDeviceVariable, value, 1);
@@ -248,39 +247,51 @@ protected:
             ::unsetenv(kSimulatedDeviceVariable);
         }
         SetDeviceBackend(nullptr);
-        return GetDeviceBackend();
+        return InstallSimulatedDeviceFromEnvironment();
     }
 };
 
 TEST_F(BackendChoice, TheEnvironmentVariableSelectsTheSimulator)
 {
-    const auto backend = ChooseWith("mode=update;pid=0x0033");
-    ASSERT_NE(backend->GetSimulatedDevice(), nullptr);
-    EXPECT_EQ(GetDeviceBackend(), backend) << "chosen once, then kept";
+    const auto choice = InstallWith("mode=update;pid=0x0033");
+    EXPECT_TRUE(choice.installed);
+    ASSERT_NE(choice.device, nullptr);
+    EXPECT_TRUE(choice.error.empty());
+    const auto backend = GetDeviceBackend();
+    EXPECT_EQ(GetDeviceBackend(), backend) << "installed once, then kept";
     std::vector<UsbInterfaceInfo> hid;
     ASSERT_EQ(EnumerateHidInterfaces(hid), S_OK);
     ASSERT_EQ(hid.size(), 1u);
     EXPECT_EQ(hid[0].productId, 0x0033);
-    EXPECT_TRUE(GetSimulatedDeviceConfigError().empty());
+    auto handle = OpenHidDevice(hid[0].path);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->WriteOutputReport(Report(kQuery), 1000), S_OK);
+    EXPECT_EQ(choice.device->GetCounters().queries, 1u) << "the installed backend serves the returned device";
 }
 
 TEST_F(BackendChoice, AnEmptyValueSimulatesTheDefaultDevice)
 {
-    const auto backend = ChooseWith("");
-    ASSERT_NE(backend->GetSimulatedDevice(), nullptr);
-    EXPECT_EQ(backend->GetSimulatedDevice()->CurrentPresence().mode, DeviceMode::Normal);
-    EXPECT_EQ(backend->GetSimulatedDevice()->CurrentPresence().vendorId, kDefaultVendorId);
+    const auto choice = InstallWith("");
+    EXPECT_TRUE(choice.installed);
+    ASSERT_NE(choice.device, nullptr);
+    EXPECT_EQ(choice.device->CurrentPresence().mode, DeviceMode::Normal);
+    EXPECT_EQ(choice.device->CurrentPresence().vendorId, kDefaultVendorId);
+    std::vector<UsbInterfaceInfo> usb;
+    ASSERT_EQ(EnumerateUsbDevices(usb), S_OK);
+    ASSERT_EQ(usb.size(), 1u);
+    EXPECT_EQ(usb[0].vendorId, kDefaultVendorId);
 }
 
 TEST_F(BackendChoice, ABadValueIsReportedAndSimulatesNoDevice)
 {
     testing::internal::CaptureStderr();
-    const auto backend = ChooseWith("mode=sideways");
+    const auto choice = InstallWith("mode=sideways");
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("UPDATER_SIMULATED_DEVICE"), std::string::npos);
     EXPECT_NE(printed.find("sideways"), std::string::npos);
-    EXPECT_NE(GetSimulatedDeviceConfigError().find("\"mode\""), std::string::npos);
-    EXPECT_EQ(backend->GetSimulatedDevice(), nullptr);
+    EXPECT_TRUE(choice.installed);
+    EXPECT_NE(choice.error.find("\"mode\""), std::string::npos);
+    EXPECT_EQ(choice.device, nullptr);
     EXPECT_TRUE(IsHidAvailable());
     std::vector<UsbInterfaceInfo> usb;
     EXPECT_EQ(EnumerateUsbDevices(usb), S_OK);
@@ -288,12 +299,17 @@ TEST_F(BackendChoice, ABadValueIsReportedAndSimulatesNoDevice)
     EXPECT_TRUE(ListMidiInputDevices().empty());
 }
 
-TEST_F(BackendChoice, WithoutTheVariableTheSystemsDevicesAreUsed)
+TEST_F(BackendChoice, WithoutTheVariableTheBackendStaysAsItIs)
 {
-    const auto backend = ChooseWith(nullptr);
-    EXPECT_EQ(backend->GetSimulatedDevice(), nullptr);
-    EXPECT_TRUE(GetSimulatedDeviceConfigError().empty());
+    const auto before = CreateSimulatedDeviceBackend(nullptr);
+    ::unsetenv(kSimulatedDeviceVariable);
+    SetDeviceBackend(before);
+    const auto choice = InstallSimulatedDeviceFromEnvironment();
+    EXPECT_FALSE(choice.installed);
+    EXPECT_EQ(choice.device, nullptr);
+    EXPECT_TRUE(choice.error.empty());
+    EXPECT_EQ(GetDeviceBackend(), before);
 }
 
 } // namespace
-} // namespace ZEK::Platform
+} // namespace ZEK::DeviceSimulator
