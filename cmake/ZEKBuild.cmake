@@ -21,6 +21,12 @@ function(zek_target_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
   endif()
+  # libstdc++ 12's std::stable_sort calls get_temporary_buffer, which it marks
+  # deprecated, and clang reports that at every call of ours; GCC still
+  # reports our own uses of deprecated declarations.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
 endfunction()
 
 # zek_library(NAME FOLDERS dir... [FLAT_FOLDERS dir...] DEPENDS lib...)
