@@ -383,7 +383,7 @@ bool StringT<C, O>::operator==(const StringT& other) const
 
 template <class C, class O>
 bool StringT<C, O>::operator==(const char* text) const
-    requires kWide
+    requires(kWide)
 {
     return IsEqual(StringT(text));
 }
@@ -481,7 +481,7 @@ int StringT<C, O>::Find(const StringT& text, int start) const
 
 template <class C, class O>
 int StringT<C, O>::Find(char c, int start) const
-    requires kWide
+    requires(kWide)
 {
     // Only a byte that is a whole UTF-8 character can be found; the terminator never is.
     const auto u = static_cast<unsigned char>(c);
@@ -497,7 +497,7 @@ int StringT<C, O>::Find(char c, int start) const
 
 template <class C, class O>
 int StringT<C, O>::ReverseFind(char c) const
-    requires kWide
+    requires(kWide)
 {
     const auto u = static_cast<unsigned char>(c);
     if (u == 0 || u >= 0x80)
@@ -630,7 +630,7 @@ ZEKRESULT StringT<C, O>::Insert(int pos, const O* text, int max)
 
 template <class C, class O>
 bool StringT<C, O>::Remove(int pos, int count)
-    requires kWide
+    requires(kWide)
 {
     const int len = GetLength();
     if (pos < 0 || count < 0 || pos >= len || static_cast<std::int64_t>(pos) + count > len)
@@ -670,7 +670,7 @@ StringT<C, O> StringT<C, O>::ToLower() const
 
 template <class C, class O>
 void StringT<C, O>::ReplaceChars(const C* set, C c)
-    requires kWide
+    requires(kWide)
 {
     if (c == 0 || !set || !*set)
         return;
@@ -686,7 +686,7 @@ void StringT<C, O>::ReplaceChars(const C* set, C c)
 
 template <class C, class O>
 StringT<C, O> StringT<C, O>::TrimLeft() const
-    requires kWide
+    requires(kWide)
 {
     static constexpr C kBlanks[] = {C(' '), C('\t'), C('\r'), C('\n'), C(0)};
     const int len = GetLength();
@@ -701,7 +701,7 @@ StringT<C, O> StringT<C, O>::TrimLeft() const
 
 template <class C, class O>
 StringT<C, O> StringT<C, O>::TrimRight(const C* set) const
-    requires kWide
+    requires(kWide)
 {
     int n = GetLength();
     const C* s = GetString();
@@ -713,7 +713,7 @@ StringT<C, O> StringT<C, O>::TrimRight(const C* set) const
 
 template <class C, class O>
 StringT<C, O> StringT<C, O>::Tokenize(const C* delimiters)
-    requires kWide
+    requires(kWide)
 {
     static constexpr C kNone[] = {C(0)};
     const C* set = delimiters ? delimiters : kNone;
@@ -735,14 +735,14 @@ StringT<C, O> StringT<C, O>::Tokenize(const C* delimiters)
 
 template <class C, class O>
 double StringT<C, O>::ToDouble() const
-    requires kWide
+    requires(kWide)
 {
     return Detail::ParseDouble(GetString());
 }
 
 template <class C, class O>
 int StringT<C, O>::ToInt() const
-    requires kWide
+    requires(kWide)
 {
     return Detail::ParseInt(GetString());
 }

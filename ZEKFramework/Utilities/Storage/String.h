@@ -66,7 +66,7 @@ public:
     explicit StringT(C c);
     // Wide: one byte taken as UTF-8 text of length 1 (bytes from 0x80 give the empty string).
     explicit StringT(char c)
-        requires kWide;
+        requires(kWide);
     // Narrow: the text of a wide string as UTF-8.
     explicit StringT(const OtherString& other)
         requires(!kWide);
@@ -76,12 +76,12 @@ public:
         requires(!kWide);
     // Wide: decimal text of value, zero-padded to width characters when width >= 0.
     explicit StringT(std::int32_t value, int width = -1)
-        requires kWide;
+        requires(kWide);
     explicit StringT(std::uint32_t value, int width = -1)
-        requires kWide;
+        requires(kWide);
     // Wide: "%Lf" text of value, or with the given number of decimals when precision >= 0.
     explicit StringT(double value, int precision = -1)
-        requires kWide;
+        requires(kWide);
     // Narrow: bytes as text; encoding 0 upper-case hex, 1 base64, any other the empty string.
     StringT(int encoding, const void* data, std::uint32_t size)
         requires(!kWide);
@@ -91,7 +91,7 @@ public:
     StringT& operator=(const StringT& other);
     // Wide: AssignNarrow(text, unlimited); null or empty text empties the string.
     StringT& operator=(const char* text)
-        requires kWide;
+        requires(kWide);
     // Sets the text to at most max characters of text (in place when locked).
     void Assign(const C* text, int max = kUnlimited);
     // Shareable: shares the global empty buffer; locked: writes a zero at the first character.
@@ -125,7 +125,7 @@ public:
     bool operator==(const C* text) const { return IsEqual(text); }
     // Wide: the UTF-8 text is converted first.
     bool operator==(const char* text) const
-        requires kWide;
+        requires(kWide);
     bool IsEqual(const C* text) const;
     bool IsEqual(const StringT& other) const;
     // Ordinal order of code units as unsigned numbers; a proper prefix is smaller.
@@ -142,9 +142,9 @@ public:
     // byte find nothing. A negative start counts as 0.
     int Find(char c, int start)
         const
-        requires kWide;
+        requires(kWide);
     int ReverseFind(char c) const
-        requires kWide;
+        requires(kWide);
     // Narrow: the first character from start that occurs in set.
     int FindOneOf(const C* set, int start = 0) const
         requires(!kWide);
@@ -161,34 +161,34 @@ public:
     ZEKRESULT Insert(int pos, const O* text, int max);
     // Wide: removes count characters at pos; false when the range leaves the text.
     bool Remove(int pos, int count)
-        requires kWide;
+        requires(kWide);
     StringT ToUpper() const;
     StringT ToLower() const;
     // Wide: every character that occurs in set becomes c (c = 0 changes nothing).
     void ReplaceChars(const C* set, C c)
-        requires kWide;
+        requires(kWide);
     // Wide: without the leading " \t\r\n" (a text made only of them is returned whole).
     StringT TrimLeft() const
-        requires kWide;
+        requires(kWide);
     // Wide: without the trailing characters that occur in set.
     StringT TrimRight(const C* set) const
-        requires kWide;
+        requires(kWide);
     // Wide: this string becomes its first token; returns the text after the token's delimiter.
     StringT Tokenize(const C* delimiters)
-        requires kWide;
+        requires(kWide);
     // Wide: the fields between separator characters; a text without separators
     // is one field, a trailing separator gives a trailing empty field. Callers
     // include StringArray.h.
     StringArrayT<C, O> Split(const C* separators) const
-        requires kWide;
+        requires(kWide);
     // As Split, into array (replacing its contents); returns the number of fields.
     int SplitInto(StringArrayT<C, O>& array, const C* separators) const
-        requires kWide;
+        requires(kWide);
     // Wide: the leading decimal number of the text; 0 when there is none.
     double ToDouble() const
-        requires kWide;
+        requires(kWide);
     int ToInt() const
-        requires kWide;
+        requires(kWide);
 
     // Conversions between the forms. Both return 0, or E_FAIL when the input ends
     // inside a character or holds an illegal sequence (the text converted before
@@ -197,16 +197,16 @@ public:
     static ZEKRESULT AssignFromWide(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, int len)
         requires(!kWide);
     static ZEKRESULT AssignFromNarrow(ConstRCPtr<LIBuffer>& buffer, const char* text, int len)
-        requires kWide;
+        requires(kWide);
     // Wide: at most len bytes of UTF-8 text.
     void AssignNarrow(const char* text, int len)
-        requires kWide;
+        requires(kWide);
     // Narrow: at most len UTF-16 code units.
     void AssignWide(const char16_t* text, int len)
         requires(!kWide);
     // Wide: the text as UTF-8.
     OtherString ToNarrow() const
-        requires kWide;
+        requires(kWide);
 
     // printf-style formatting, limited to 16383 characters (a longer result is cut).
     // In a wide format "%s" takes a const char16_t*, "%S" a const char*; in a narrow
@@ -216,7 +216,7 @@ public:
     static StringT FormatArgs(const C* format, va_list args);
     // Wide: formats on the stack, then Assign (in place when locked).
     void AssignFormat(const C* format, ...)
-        requires kWide;
+        requires(kWide);
 
     // The shared empty string of the form (holds the global empty buffer).
     static const StringT& GetEmptyString();

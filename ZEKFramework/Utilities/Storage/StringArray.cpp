@@ -18,7 +18,7 @@ bool IsSeparator(const C* set, C c)
 
 template <class C, class O>
 int StringT<C, O>::SplitInto(StringArrayT<C, O>& array, const C* separators) const
-    requires kWide
+    requires(kWide)
 {
     const int len = GetLength();
     const C* s = GetString();
@@ -50,7 +50,7 @@ int StringT<C, O>::SplitInto(StringArrayT<C, O>& array, const C* separators) con
 
 template <class C, class O>
 StringArrayT<C, O> StringT<C, O>::Split(const C* separators) const
-    requires kWide
+    requires(kWide)
 {
     StringArrayT<C, O> array;
     SplitInto(array, separators);

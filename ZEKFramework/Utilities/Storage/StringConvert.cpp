@@ -463,7 +463,7 @@ ZEKRESULT StringT<C, O>::AssignFromWide(ConstRCPtr<LIBuffer>& buffer, const char
 
 template <class C, class O>
 ZEKRESULT StringT<C, O>::AssignFromNarrow(ConstRCPtr<LIBuffer>& buffer, const char* text, int len)
-    requires kWide
+    requires(kWide)
 {
     if (!text || !*text) {
         buffer = GetEmptyString().mBuffer;
@@ -475,7 +475,7 @@ ZEKRESULT StringT<C, O>::AssignFromNarrow(ConstRCPtr<LIBuffer>& buffer, const ch
 
 template <class C, class O>
 void StringT<C, O>::AssignNarrow(const char* text, int len)
-    requires kWide
+    requires(kWide)
 {
     if (!text || !*text || len <= 0) {
         Empty();
@@ -530,7 +530,7 @@ StringT<C, O>::StringT(std::basic_string_view<O> text) : StringT()
 
 template <class C, class O>
 StringT<C, O>::StringT(char c)
-    requires kWide
+    requires(kWide)
     : StringT()
 {
     const auto u = static_cast<unsigned char>(c);
@@ -548,7 +548,7 @@ StringT<C, O>::StringT(const OtherString& other)
 
 template <class C, class O>
 StringT<C, O>& StringT<C, O>::operator=(const char* text)
-    requires kWide
+    requires(kWide)
 {
     AssignNarrow(text, kUnlimited);
     return *this;
@@ -556,7 +556,7 @@ StringT<C, O>& StringT<C, O>::operator=(const char* text)
 
 template <class C, class O>
 typename StringT<C, O>::OtherString StringT<C, O>::ToNarrow() const
-    requires kWide
+    requires(kWide)
 {
     return OtherString(*this);
 }

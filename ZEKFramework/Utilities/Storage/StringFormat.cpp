@@ -663,7 +663,7 @@ StringT<C, O> StringT<C, O>::Format(const C* format, ...)
 
 template <class C, class O>
 void StringT<C, O>::AssignFormat(const C* format, ...)
-    requires kWide
+    requires(kWide)
 {
     C buffer[kFormatBufferSize];
     buffer[0] = 0;
@@ -678,7 +678,7 @@ void StringT<C, O>::AssignFormat(const C* format, ...)
 
 template <class C, class O>
 StringT<C, O>::StringT(std::int32_t value, int width)
-    requires kWide
+    requires(kWide)
     : StringT()
 {
     if (width < 0)
@@ -689,7 +689,7 @@ StringT<C, O>::StringT(std::int32_t value, int width)
 
 template <class C, class O>
 StringT<C, O>::StringT(std::uint32_t value, int width)
-    requires kWide
+    requires(kWide)
     : StringT()
 {
     if (width < 0)
@@ -700,7 +700,7 @@ StringT<C, O>::StringT(std::uint32_t value, int width)
 
 template <class C, class O>
 StringT<C, O>::StringT(double value, int precision)
-    requires kWide
+    requires(kWide)
     : StringT()
 {
     if (precision < 0)
