@@ -35,11 +35,13 @@ function(zek_target_warnings target)
   endif()
 endfunction()
 
-# zek_library(NAME FOLDERS dir... [FLAT_FOLDERS dir...] DEPENDS lib...)
+# zek_library(NAME FOLDERS dir... [FLAT_FOLDERS dir...] DEPENDS lib... [PRECOMPILE header...])
 # A library made of every .cpp below the FOLDERS and directly in the FLAT_FOLDERS
-# (relative to the current source dir).
+# (relative to the current source dir). Its sources get the libraries' shared
+# precompiled headers, or with PRECOMPILE a set of their own: those headers and
+# the shared ones.
 function(zek_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;FLAT_FOLDERS;DEPENDS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;FLAT_FOLDERS;DEPENDS;SOURCES;PRECOMPILE" ${ARGN})
   set(srcs ${ARG_SOURCES})
   foreach(dir IN LISTS ARG_FLAT_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -54,6 +56,11 @@ function(zek_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     zek_target_warnings(${name})
+    if(ZEK_PRECOMPILED_HEADERS AND ARG_PRECOMPILE)
+      target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE} ${ZEK_LIBRARY_PRECOMPILED_HEADERS})
+    else()
+      zek_reuse_precompiled_headers(${name} ZEKLibraryPrecompiledHeaders ZEK_LIBRARY_PRECOMPILED_HEADERS)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -61,28 +68,36 @@ function(zek_library name)
   endif()
 endfunction()
 
-# Precompiled headers for the test programs: GoogleTest and the standard
-# headers most tests include, built once and reused by every test program
-# (ZEK_PRECOMPILED_HEADERS=OFF checks that each file includes what it uses).
-option(ZEK_PRECOMPILED_HEADERS "Precompile the headers shared by the test programs" ON)
+# Precompiled headers: the standard headers most sources include, built once
+# for all libraries, and GoogleTest with them, built once for all test
+# programs. ZEK_PRECOMPILED_HEADERS=OFF checks that each file includes what it
+# uses.
+option(ZEK_PRECOMPILED_HEADERS "Precompile the headers most sources share" ON)
+set(ZEK_LIBRARY_PRECOMPILED_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <map> <memory> <mutex>
+  <new> <optional> <set> <span> <string> <string_view> <type_traits> <utility> <vector>)
 set(ZEK_TEST_PRECOMPILED_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
-  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdlib> <cstring> <filesystem>
-  <fstream> <functional> <map> <memory> <mutex> <set> <stdexcept> <string> <thread> <vector>)
+  <gtest/gtest.h> <gmock/gmock.h> ${ZEK_LIBRARY_PRECOMPILED_HEADERS}
+  <condition_variable> <filesystem> <fstream> <functional> <stdexcept> <thread>)
 
-function(zek_test_precompiled_headers target)
+# zek_reuse_precompiled_headers(TARGET HOLDER LIST [LIBRARIES lib...])
+# Gives TARGET the precompiled headers named in the variable LIST, built once
+# by the object library HOLDER (made on first use, linked to the LIBRARIES
+# whose headers the list names).
+function(zek_reuse_precompiled_headers target holder list)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
   if(NOT ZEK_PRECOMPILED_HEADERS)
     return()
   endif()
-  if(NOT TARGET ZEKTestPrecompiledHeaders)
-    set(stub "${PROJECT_BINARY_DIR}/zek_test_pch.cpp")
-    file(GENERATE OUTPUT "${stub}" CONTENT "// The precompiled headers of the test programs are built with this file.\n")
-    add_library(ZEKTestPrecompiledHeaders OBJECT "${stub}")
-    target_link_libraries(ZEKTestPrecompiledHeaders PRIVATE GTest::gtest GTest::gmock)
-    zek_target_warnings(ZEKTestPrecompiledHeaders)
-    target_precompile_headers(ZEKTestPrecompiledHeaders PRIVATE ${ZEK_TEST_PRECOMPILED_HEADERS})
+  if(NOT TARGET ${holder})
+    set(stub "${PROJECT_BINARY_DIR}/${holder}.cpp")
+    file(GENERATE OUTPUT "${stub}" CONTENT "// Builds the precompiled headers of ${holder}.\n")
+    add_library(${holder} OBJECT "${stub}")
+    target_link_libraries(${holder} PRIVATE ${ARG_LIBRARIES})
+    zek_target_warnings(${holder})
+    target_precompile_headers(${holder} PRIVATE ${${list}})
   endif()
-  target_precompile_headers(${target} REUSE_FROM ZEKTestPrecompiledHeaders)
+  target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()
 
 # zek_test(NAME FOLDERS dir... DEPENDS lib... [LABELS label...] [SHARDS n])
@@ -107,7 +122,8 @@ function(zek_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   zek_target_warnings(${name})
-  zek_test_precompiled_headers(${name})
+  zek_reuse_precompiled_headers(${name} ZEKTestPrecompiledHeaders ZEK_TEST_PRECOMPILED_HEADERS
+    LIBRARIES GTest::gtest GTest::gmock)
 
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)

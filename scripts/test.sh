@@ -45,7 +45,9 @@ cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAK
 cmake --build build/asan-clang -j "$jobs"
 
 stage "Tests and fuzz seed inputs (ASan + UBSan)"
-ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$jobs"
+# Most of these tests wait for simulated devices' replies and time-outs, so
+# twice as many run at once as there are cores.
+ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))"
 
 stage "Build the concurrency tests with ThreadSanitizer (GCC)"
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
