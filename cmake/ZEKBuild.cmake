@@ -13,6 +13,12 @@ elseif(NOT ZEK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ZEK_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# Fuzzing campaigns (scripts/fuzz.sh): every target gets libFuzzer's coverage
+# instrumentation; the harnesses add the fuzzer itself.
+if(ZEK_FUZZ_COVERAGE)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings as errors on the project's own code only.
 function(zek_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -21,13 +27,21 @@ function(zek_target_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
   endif()
+  # libstdc++ 12's std::stable_sort calls get_temporary_buffer, which it marks
+  # deprecated, and clang reports that at every call of ours; GCC still
+  # reports our own uses of deprecated declarations.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
 endfunction()
 
-# zek_library(NAME FOLDERS dir... [FLAT_FOLDERS dir...] DEPENDS lib...)
+# zek_library(NAME FOLDERS dir... [FLAT_FOLDERS dir...] DEPENDS lib... [PRECOMPILE header...])
 # A library made of every .cpp below the FOLDERS and directly in the FLAT_FOLDERS
-# (relative to the current source dir).
+# (relative to the current source dir). Its sources get the libraries' shared
+# precompiled headers, or with PRECOMPILE a set of their own: those headers and
+# the shared ones.
 function(zek_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;FLAT_FOLDERS;DEPENDS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;FLAT_FOLDERS;DEPENDS;SOURCES;PRECOMPILE" ${ARGN})
   set(srcs ${ARG_SOURCES})
   foreach(dir IN LISTS ARG_FLAT_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -42,6 +56,11 @@ function(zek_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     zek_target_warnings(${name})
+    if(ZEK_PRECOMPILED_HEADERS AND ARG_PRECOMPILE)
+      target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE} ${ZEK_LIBRARY_PRECOMPILED_HEADERS})
+    else()
+      zek_reuse_precompiled_headers(${name} ZEKLibraryPrecompiledHeaders ZEK_LIBRARY_PRECOMPILED_HEADERS)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -49,10 +68,48 @@ function(zek_library name)
   endif()
 endfunction()
 
-# zek_test(NAME FOLDERS dir... DEPENDS lib... [LABELS label...])
-# One GoogleTest executable made of the .cpp files directly in the given test folders.
+# Precompiled headers: the standard headers most sources include, built once
+# for all libraries, and GoogleTest with them, built once for all test
+# programs. ZEK_PRECOMPILED_HEADERS=OFF checks that each file includes what it
+# uses.
+option(ZEK_PRECOMPILED_HEADERS "Precompile the headers most sources share" ON)
+set(ZEK_LIBRARY_PRECOMPILED_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <map> <memory> <mutex>
+  <new> <optional> <set> <span> <string> <string_view> <type_traits> <utility> <vector>)
+set(ZEK_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h> ${ZEK_LIBRARY_PRECOMPILED_HEADERS}
+  <condition_variable> <filesystem> <fstream> <functional> <stdexcept> <thread>)
+
+# zek_reuse_precompiled_headers(TARGET HOLDER LIST [LIBRARIES lib...])
+# Gives TARGET the precompiled headers named in the variable LIST, built once
+# by the object library HOLDER (made on first use, linked to the LIBRARIES
+# whose headers the list names).
+function(zek_reuse_precompiled_headers target holder list)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+  if(NOT ZEK_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(NOT TARGET ${holder})
+    set(stub "${PROJECT_BINARY_DIR}/${holder}.cpp")
+    file(GENERATE OUTPUT "${stub}" CONTENT "// Builds the precompiled headers of ${holder}.\n")
+    add_library(${holder} OBJECT "${stub}")
+    target_link_libraries(${holder} PRIVATE ${ARG_LIBRARIES})
+    zek_target_warnings(${holder})
+    target_precompile_headers(${holder} PRIVATE ${${list}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
+# zek_test(NAME FOLDERS dir... DEPENDS lib... [LABELS label...] [SHARDS n])
+# One GoogleTest program made of the .cpp files directly in the given test
+# folders. CTest runs it as one test (one process, not one per case; a failure
+# shows the program's whole output), or as SHARDS tests that each run a share
+# of its cases, for programs whose cases mostly wait (the shard variables
+# reach every child process, so a program that runs itself again with a filter
+# is not sharded). The programs labelled
+# "concurrency" are also built by the target concurrency-tests.
 function(zek_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "FOLDERS;DEPENDS;LABELS;SOURCES" ${ARGN})
   set(srcs ${ARG_SOURCES})
   foreach(dir IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -65,9 +122,33 @@ function(zek_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   zek_target_warnings(${name})
-  set(props TIMEOUT 120)
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+  zek_reuse_precompiled_headers(${name} ZEKTestPrecompiledHeaders ZEK_TEST_PRECOMPILED_HEADERS
+    LIBRARIES GTest::gtest GTest::gmock)
+
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    if(ARG_SHARDS GREATER 1)
+      set(test ${name}-${shard})
+      add_test(NAME ${test} COMMAND ${name})
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    else()
+      set(test ${name})
+      add_test(NAME ${test} COMMAND ${name})
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+    if(ARG_LABELS)
+      set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  endforeach()
+
+  if("concurrency" IN_LIST ARG_LABELS)
+    if(NOT TARGET concurrency-tests)
+      add_custom_target(concurrency-tests)
+    endif()
+    add_dependencies(concurrency-tests ${name})
+  endif()
 endfunction()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks, the fuzz
+# harnesses and the format check need.
 # Idempotent: only missing packages are installed.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  clang-19 libclang-rt-19-dev clang-format-19
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libexpat1-dev
   libudev-dev libasound2-dev umockdev libumockdev-dev

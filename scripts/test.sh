@@ -1,24 +1,61 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: every test under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the concurrency tests again under
-# ThreadSanitizer. Any failure, data race or leak makes it fail.
+# UndefinedBehaviorSanitizer, built with clang, together with the fuzz
+# harnesses over their seed inputs; then the concurrency tests (threads,
+# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC.
+# Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+started=$(date +%s)
+stage_start=$started
+stage() {
+  local now
+  now=$(date +%s)
+  if [ -n "${stage_name:-}" ]; then
+    echo "-- ${stage_name}: $((now - stage_start)) s"
+  fi
+  stage_name="$1"
+  stage_start=$now
+  if [ -n "$1" ]; then
+    echo "== $1"
+  fi
+}
+
+stage "Packages"
 scripts/setup.sh
+
+# Switched on once the whole tree has been formatted.
+format_check=off
+if [ "$format_check" = on ]; then
+  stage "Format"
+  scripts/check-format.sh
+fi
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+# Sanitizer reports need file and line, not variables: line tables suffice.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
-echo "== Build with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build/asan -j "$jobs"
-echo "== Tests (ASan + UBSan)"
-ctest --test-dir build/asan --output-on-failure -j "$jobs"
+stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
+cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+  -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON >/dev/null
+cmake --build build/asan-clang -j "$jobs"
 
-echo "== Build with ThreadSanitizer"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs"
-echo "== Concurrency tests (TSan)"
-ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L concurrency
+stage "Tests and fuzz seed inputs (ASan + UBSan)"
+# Most of these tests wait for simulated devices' replies and time-outs, so
+# twice as many run at once as there are cores.
+ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))"
+
+stage "Build the concurrency tests with ThreadSanitizer (GCC)"
+cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DZEK_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j "$jobs" --target concurrency-tests
+
+stage "Concurrency tests (TSan)"
+ctest --test-dir build/tsan --output-on-failure --test-output-size-failed 4000000 -j "$jobs" -L concurrency
+
+stage ""
+echo "== Done in $(($(date +%s) - started)) s"

@@ -3,6 +3,7 @@
 // and the top controls of the application's windows.
 #pragma once
 
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlIdentifier.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
@@ -16,7 +17,6 @@
 
 namespace ZEK {
 
-class LControlDescriptor;
 class LFontDescriptor;
 
 // String tables keyed by control identifier, the keys ordered by their text

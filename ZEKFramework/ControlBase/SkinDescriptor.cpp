@@ -49,6 +49,12 @@ ZEKRESULT LSkinDescriptor::ReleaseCircularReferences()
     return CircularReferencesReleased();
 }
 
+// Out of line: assigning the list needs the complete look descriptor.
+void LSkinDescriptor::SetLookList(const ConstRCPtr<LookListType>& lookList)
+{
+    mLookListRCPtr = lookList;
+}
+
 void LSkinDescriptor::SetIdentifier(const ConstRCPtr<LSkinIdentifier>& identifier)
 {
     if (identifier)

@@ -58,7 +58,7 @@ public:
 
     // Null until set.
     const ConstRCPtr<LookListType>& GetLookList() const { return mLookListRCPtr; }
-    void SetLookList(const ConstRCPtr<LookListType>& lookList) { mLookListRCPtr = lookList; }
+    void SetLookList(const ConstRCPtr<LookListType>& lookList);
 
     // Never null.
     const ConstRCPtr<SubControlList>& GetSubControls() const { return mSubControlsRCPtr; }

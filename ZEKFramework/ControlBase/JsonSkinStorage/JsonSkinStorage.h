@@ -8,6 +8,7 @@
 // E_FAIL without touching their outputs.
 #pragma once
 
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinDictionaries.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -32,7 +33,6 @@ namespace ZEK {
 class LAppSkin;
 class LApplicationDescriptor;
 class LColorizer;
-class LControlDescriptor;
 class LCreateParamTable;
 class LFontDescriptor;
 class LNonClientList;

@@ -319,22 +319,22 @@ void JsonSkinWriter::WriteSharedTables(Json& document) const
 
 Json JsonSkinWriter::WriteColorizers() const
 {
-    return WriteTable(mDictionaries.colorizers, [this](const auto& item) { return WriteColorizer(item); });
+    return WriteTable(mDictionaries.colorizers, [](const auto& item) { return WriteColorizer(item); });
 }
 
 Json JsonSkinWriter::WriteParts() const
 {
-    return WriteTable(mDictionaries.parts, [this](const auto& item) { return WritePart(item); });
+    return WriteTable(mDictionaries.parts, [](const auto& item) { return WritePart(item); });
 }
 
 Json JsonSkinWriter::WriteNonClientLists() const
 {
-    return WriteTable(mDictionaries.nonClientLists, [this](const auto& item) { return WriteNonClientList(item); });
+    return WriteTable(mDictionaries.nonClientLists, [](const auto& item) { return WriteNonClientList(item); });
 }
 
 Json JsonSkinWriter::WriteLooks() const
 {
-    return WriteTable(mDictionaries.looks, [this](const auto& item) { return WriteLook(item); });
+    return WriteTable(mDictionaries.looks, [](const auto& item) { return WriteLook(item); });
 }
 
 Json JsonSkinWriter::WriteControls() const
