@@ -15,6 +15,7 @@
 #include "ZEKFramework/Utilities/Storage/Buffer.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -121,13 +122,32 @@ public:
         return TakeSlot(index, out, "ZEK::ConstRCPtrArray");
     }
 
-    // Removes n elements from index, releasing them first to last. A bad
-    // index throws from RemoveItem after the elements before it are gone.
+    // Removes n elements from index, releasing them first to last once they
+    // have left the array (a release may change it). A bad index throws, as
+    // RemoveItem does, after the elements before it are gone.
     ZEKRESULT RemoveAt(std::uint32_t index, std::uint32_t n) override
     {
-        for (std::uint32_t k = 0; k < n; ++k) {
-            Element removed;
-            ConstRCPtrArray::RemoveItem(index, removed);
+        // Elements leave in chunks, so that the rest moves once per chunk and
+        // not once per element: emptying a long array stays linear.
+        constexpr std::uint32_t kChunk = 256;
+        while (n > 0) {
+            const std::uint32_t count = GetCount();
+            if (index >= count)
+                ThrowIndexError("ZEK::ConstRCPtrArray");
+            const std::uint32_t taken = std::min({n, count - index, kChunk});
+            Element removed[kChunk];
+            Element* slots = Slots();
+            for (std::uint32_t k = 0; k < taken; ++k)
+                std::swap(removed[k], slots[index + k]); // the references pass uncounted
+            std::memmove(static_cast<void*>(slots + index), static_cast<const void*>(slots + index + taken),
+                         static_cast<std::size_t>(count - index - taken) * kSlotSize);
+            // The vacated last slots hold stale copies of moved pointers.
+            for (std::uint32_t k = count - taken; k < count; ++k)
+                new (static_cast<void*>(slots + k)) RCPtr<T>();
+            mStorage.Resize((count - taken) * kSlotSize);
+            n -= taken;
+            for (std::uint32_t k = 0; k < taken; ++k)
+                removed[k].Reset();
         }
         return static_cast<ZEKRESULT>(GetCount());
     }

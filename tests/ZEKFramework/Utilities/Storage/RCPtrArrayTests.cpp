@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,26 @@ TEST_F(RCPtrArrayTest, RemoveAtReleasesFirstToLastAndStopsAtTheFirstBadIndex)
     EXPECT_THROW(array.RemoveAt(1, 5), std::out_of_range);
     EXPECT_EQ(gDestroyed, (std::vector<int>{3, 4})) << "the elements before the bad index are gone";
     EXPECT_EQ(Ids(array), (std::vector<int>{0}));
+}
+
+// Long runs leave the array in several steps; the order of the releases and
+// the elements kept on both sides do not show the steps.
+TEST_F(RCPtrArrayTest, RemoveAtOfALongRunKeepsOrderAndNeighbours)
+{
+    RCPtrArray<LItem> array;
+    {
+        auto items = MakeItems(700);
+        for (auto& item : items)
+            array.Add(item);
+    }
+    EXPECT_EQ(array.RemoveAt(5, 690), 10);
+    std::vector<int> released(690);
+    std::iota(released.begin(), released.end(), 5);
+    EXPECT_EQ(gDestroyed, released);
+    EXPECT_EQ(Ids(array), (std::vector<int>{0, 1, 2, 3, 4, 695, 696, 697, 698, 699}));
+    gDestroyed.clear();
+    EXPECT_THROW(array.RemoveAt(8, 600), std::out_of_range);
+    EXPECT_EQ(gDestroyed, (std::vector<int>{698, 699}));
 }
 
 TEST_F(RCPtrArrayTest, TakeLastHandsOutTheLastElement)
