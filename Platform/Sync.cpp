@@ -161,6 +161,21 @@ void FreeSlot(std::uint32_t index)
     }
 }
 
+// Runs action on the event of a handle under the event's lock; false when
+// the handle names no open event.
+template <class Action>
+bool WithOpenEvent(EventHandle handle, Action action)
+{
+    Slot* slot = FindSlot(handle);
+    if (!slot)
+        return false;
+    std::lock_guard lock(slot->mutex);
+    if (!slot->IsLive(GenerationOf(handle)))
+        return false;
+    action(*slot);
+    return true;
+}
+
 thread_local bool tFailNextSetEvent = false;
 
 } // namespace
@@ -230,26 +245,12 @@ bool SetEvent(EventHandle handle)
         tFailNextSetEvent = false;
         return false;
     }
-    Slot* slot = FindSlot(handle);
-    if (!slot)
-        return false;
-    std::lock_guard lock(slot->mutex);
-    if (!slot->IsLive(GenerationOf(handle)))
-        return false;
-    slot->Signal();
-    return true;
+    return WithOpenEvent(handle, [](Slot& slot) { slot.Signal(); });
 }
 
 bool ResetEvent(EventHandle handle)
 {
-    Slot* slot = FindSlot(handle);
-    if (!slot)
-        return false;
-    std::lock_guard lock(slot->mutex);
-    if (!slot->IsLive(GenerationOf(handle)))
-        return false;
-    slot->signalled = false;
-    return true;
+    return WithOpenEvent(handle, [](Slot& slot) { slot.signalled = false; });
 }
 
 std::uint32_t WaitForEvent(EventHandle event, std::uint32_t milliseconds)

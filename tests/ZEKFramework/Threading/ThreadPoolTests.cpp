@@ -297,6 +297,18 @@ private:
     ZEKRESULT mResult = E_FAIL;
 };
 
+// With the gated job running, the next post returns at once and its job runs
+// once the gate opens.
+void ExpectTheNextPostToRunAfterTheGatedJob(const RCPtr<Pool>& pool, const RCPtr<Recorder>& recorder)
+{
+    Poster next(pool, recorder, 2);
+    ASSERT_TRUE(next.Posted());
+    EXPECT_EQ(next.Result(), S_OK);
+    recorder->gate.Set();
+    ASSERT_TRUE(Eventually([&] { return recorder->Count() == 2; }));
+    EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 2}));
+}
+
 } // namespace
 
 // A job that cannot be queued for want of memory is reported, and the pool
@@ -320,12 +332,7 @@ TEST(ThreadPool, AJobThatCannotBeQueuedIsReportedAndTheNextPostStillRuns)
     EXPECT_EQ(refused->GetRefCount(), 1);
 
     // The worker is still busy: the next job is queued and runs after it.
-    Poster next(pool, recorder, 2);
-    ASSERT_TRUE(next.Posted());
-    EXPECT_EQ(next.Result(), S_OK);
-    recorder->gate.Set();
-    ASSERT_TRUE(Eventually([&] { return recorder->Count() == 2; }));
-    EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 2}));
+    ExpectTheNextPostToRunAfterTheGatedJob(pool, recorder);
 }
 
 // The queue threader cannot be woken for a queued job: the job is taken out
@@ -343,11 +350,6 @@ TEST(ThreadPool, AQueueThreaderThatCannotBeWokenLeavesThePoolUsable)
     EXPECT_EQ(pool->QueueWork(recorder, refused, 0), E_FAIL);
     EXPECT_EQ(refused->GetRefCount(), 1);
 
-    Poster next(pool, recorder, 2);
-    ASSERT_TRUE(next.Posted());
-    EXPECT_EQ(next.Result(), S_OK);
-    recorder->gate.Set();
-    ASSERT_TRUE(Eventually([&] { return recorder->Count() == 2; }));
-    EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 2}));
+    ExpectTheNextPostToRunAfterTheGatedJob(pool, recorder);
 }
 
