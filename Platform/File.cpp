@@ -117,6 +117,28 @@ bool TruncateFile(int descriptor, std::int64_t length)
 
 bool DeleteFile(std::string_view path) { return ::unlink(std::string(path).c_str()) == 0; }
 
+bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
+{
+    const std::string target(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool written = WriteFile(descriptor, data, size) == static_cast<std::int64_t>(size);
+    // The permissions a newly created file gets, not mkostemp's private ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    written = ::fchmod(descriptor, 0666 & ~mask) == 0 && written;
+    written = ::close(descriptor) == 0 && written;
+    if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
 PathKind GetPathKind(std::string_view path)
 {
     if (path.empty())

@@ -80,6 +80,29 @@ TEST_F(PlatformFileTest, OpeningAPipeNeverBlocks)
     CloseFile(fd);
 }
 
+// A replaced file holds exactly the new bytes, with a new file's permissions;
+// a replacement that cannot be made leaves what was there and no temporary
+// file behind.
+TEST_F(PlatformFileTest, ReplaceFileSwapsTheWholeFileOrNothing)
+{
+    WriteText("a.json", "old, and longer than the new text");
+    EXPECT_TRUE(ReplaceFile(Path("a.json"), "new", 3));
+    EXPECT_EQ(ReadText("a.json"), "new");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(mRoot / "a.json").permissions(), static_cast<fs::perms>(0666 & ~mask));
+
+    fs::create_directory(mRoot / "folder");
+    EXPECT_FALSE(ReplaceFile(Path("folder"), "x", 1));
+    EXPECT_TRUE(fs::is_directory(mRoot / "folder"));
+    EXPECT_FALSE(ReplaceFile(Path("missing/b.json"), "x", 1));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(mRoot))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.json", "folder"}));
+}
+
 TEST_F(PlatformFileTest, OpenCreatesOnlyWithCreateAndTruncatesOnlyWithIt)
 {
     EXPECT_LT(OpenFile(Path("missing.bin"), true, false, false), 0);

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinWriter.h"
 
+#include "Platform/File.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -20,13 +21,10 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
-#include <unistd.h>
 
 namespace ZEK {
 
@@ -101,8 +99,6 @@ void MakeFolder(const WString& folder)
 {
     fs::create_directories(ToFsPath(folder));
 }
-
-std::atomic<unsigned> g_TemporaryCounter{0};
 
 } // namespace
 
@@ -804,27 +800,8 @@ std::string JsonSkinWriter::Serialize(const Json& document)
 
 void JsonSkinWriter::WriteTextFile(const WString& path, const char* bytes, std::size_t count)
 {
-    const fs::path target = ToFsPath(path);
-    const fs::path temporary = target.parent_path() /
-                               ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                std::to_string(g_TemporaryCounter.fetch_add(1)) + ".tmp");
-    bool written = false;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream) {
-            stream.write(bytes, static_cast<std::streamsize>(count));
-            stream.close();
-            written = !stream.fail();
-        }
-    }
-    std::error_code error;
-    if (written) {
-        fs::rename(temporary, target, error);
-        if (!error)
-            return;
-    }
-    fs::remove(temporary, error);
-    throw std::runtime_error("failed to write file");
+    if (!Platform::ReplaceFile(ToUtf8(path), bytes, count))
+        throw std::runtime_error("failed to write file");
 }
 
 } // namespace ZEK
