@@ -24,8 +24,7 @@ void Pause()
 } // namespace
 
 ReportStreamServer::ReportStreamServer(std::shared_ptr<SimulatedDevice> device, int fd)
-    : mDevice(std::move(device))
-    , mFd(fd)
+    : mDevice(std::move(device)), mFd(fd)
 {
     // A terminal would take some bytes as line editing, signals or flow
     // control: in raw mode every byte passes unchanged both ways.
@@ -132,9 +131,9 @@ void ReportStreamServer::WriteWhole(std::span<const std::uint8_t> report)
         if (n > 0) {
             written += static_cast<std::size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;  // the other end is closed: the reply is lost, as on a bus
+            return; // the other end is closed: the reply is lost, as on a bus
         } else if (n < 0 && errno == EAGAIN && mStop) {
-            return;  // nobody reads any more
+            return; // nobody reads any more
         } else {
             Pause();
         }

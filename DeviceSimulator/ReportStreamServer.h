@@ -16,8 +16,7 @@
 
 namespace ZEK::DeviceSimulator {
 
-class ReportStreamServer
-{
+class ReportStreamServer {
 public:
     // Starts serving at once (the boot loader running now, else the next one
     // that runs). The descriptor stays the caller's and must stay open until

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace ZEK::DeviceSimulator {
@@ -32,12 +32,10 @@ constexpr const char* kHidLocation = "simulated/hid";
 constexpr int kMidiClient = 1000;
 constexpr int kMidiPort = 0;
 
-class SimulatedHidDevice final : public HidDevice
-{
+class SimulatedHidDevice final : public HidDevice {
 public:
     SimulatedHidDevice(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation)
-        : mDevice(std::move(device))
-        , mGeneration(generation)
+        : mDevice(std::move(device)), mGeneration(generation)
     {
     }
 
@@ -68,8 +66,7 @@ bool IsPresentIn(SimulatedDevice& device, std::uint64_t generation, DeviceMode m
 
 // Messages from the device wait here until they are due; a thread of the port
 // hands them to the callback.
-class Inbox final : public MidiListener
-{
+class Inbox final : public MidiListener {
 public:
     void Deliver(std::vector<std::uint8_t> message, std::chrono::steady_clock::time_point due) override
     {
@@ -116,16 +113,12 @@ private:
     bool mClosed = false;
 };
 
-class SimulatedMidiInput final : public MidiInputPort
-{
+class SimulatedMidiInput final : public MidiInputPort {
 public:
     SimulatedMidiInput(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation, MidiDeviceInfo info,
                        MidiCaptureCallback callback)
-        : mDevice(std::move(device))
-        , mGeneration(generation)
-        , mInfo(std::move(info))
-        , mCallback(std::move(callback))
-        , mInbox(std::make_shared<Inbox>())
+        : mDevice(std::move(device)), mGeneration(generation), mInfo(std::move(info)), mCallback(std::move(callback)),
+          mInbox(std::make_shared<Inbox>())
     {
         mDevice->AddMidiListener(mGeneration, mInbox);
         mThread = std::thread([this] { Capture(); });
@@ -187,13 +180,10 @@ private:
     std::thread mThread;
 };
 
-class SimulatedMidiOutput final : public MidiOutputPort
-{
+class SimulatedMidiOutput final : public MidiOutputPort {
 public:
     SimulatedMidiOutput(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation, MidiDeviceInfo info)
-        : mDevice(std::move(device))
-        , mGeneration(generation)
-        , mInfo(std::move(info))
+        : mDevice(std::move(device)), mGeneration(generation), mInfo(std::move(info))
     {
     }
 
@@ -223,8 +213,7 @@ private:
     const MidiDeviceInfo mInfo;
 };
 
-class SimulatedBackend final : public Platform::DeviceBackend
-{
+class SimulatedBackend final : public Platform::DeviceBackend {
 public:
     explicit SimulatedBackend(std::shared_ptr<SimulatedDevice> device) : mDevice(std::move(device)) {}
 

@@ -20,8 +20,7 @@ inline constexpr const char* kSimulatedDeviceVariable = "UPDATER_SIMULATED_DEVIC
 std::shared_ptr<Platform::DeviceBackend> CreateSimulatedDeviceBackend(std::shared_ptr<SimulatedDevice> device);
 
 // What InstallSimulatedDeviceFromEnvironment did.
-struct SimulatedDeviceChoice
-{
+struct SimulatedDeviceChoice {
     // The variable is set, and the simulator's backend is the process's.
     bool installed = false;
     // The simulated device; null for a bad value.

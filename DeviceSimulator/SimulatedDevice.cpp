@@ -38,11 +38,8 @@ bool IsIdentityRequest(std::span<const std::uint8_t> message)
 } // namespace
 
 SimulatedDevice::SimulatedDevice(SimulatorConfig config)
-    : mConfig(std::move(config))
-    , mCreated(Clock::now())
-    , mMode(mConfig.mode)
-    , mVersionMajor(mConfig.versionMajor)
-    , mVersionMinor(mConfig.versionMinor)
+    : mConfig(std::move(config)), mCreated(Clock::now()), mMode(mConfig.mode), mVersionMajor(mConfig.versionMajor),
+      mVersionMinor(mConfig.versionMinor)
 {
 }
 
@@ -226,8 +223,8 @@ std::optional<Packet> SimulatedDevice::HandleDataBlock(const std::uint8_t* packe
                                  (std::uint32_t{packet[kBlockOffsetAt + 2]} << 8) | packet[kBlockOffsetAt + 3];
     const std::uint32_t index = offset / kBlockSize;
 
-    const bool faultHere = mConfig.fault != FaultKind::None && mConfig.fault != FaultKind::NakStart &&
-                           !mFaultDone && index == mConfig.faultBlock;
+    const bool faultHere = mConfig.fault != FaultKind::None && mConfig.fault != FaultKind::NakStart && !mFaultDone &&
+                           index == mConfig.faultBlock;
     if (faultHere) {
         mFaultDone = true;
         switch (mConfig.fault) {
@@ -282,8 +279,7 @@ void SimulatedDevice::WriteImageFile() const
     }
     file.close();
     if (!file) {
-        std::fprintf(stderr, "device simulator: cannot write the received image to \"%s\"\n",
-                     mConfig.imageOut.c_str());
+        std::fprintf(stderr, "device simulator: cannot write the received image to \"%s\"\n", mConfig.imageOut.c_str());
     }
 }
 

@@ -29,20 +29,17 @@ namespace ZEK::DeviceSimulator {
 
 // Takes what the device sends on its MIDI output, each message with the time
 // it reaches the other side.
-class MidiListener
-{
+class MidiListener {
 public:
     virtual ~MidiListener() = default;
     virtual void Deliver(std::vector<std::uint8_t> message, std::chrono::steady_clock::time_point due) = 0;
 };
 
-class SimulatedDevice
-{
+class SimulatedDevice {
 public:
     using Clock = std::chrono::steady_clock;
 
-    struct Presence
-    {
+    struct Presence {
         DeviceMode mode = DeviceMode::Absent;
         std::uint64_t generation = 0;
         std::uint16_t vendorId = 0;
@@ -50,13 +47,12 @@ public:
         std::uint16_t productId = 0;
     };
 
-    struct Counters
-    {
+    struct Counters {
         std::uint32_t queries = 0;
         std::uint32_t starts = 0;
-        std::uint32_t blocks = 0;      // data blocks accepted
+        std::uint32_t blocks = 0; // data blocks accepted
         std::uint32_t finishes = 0;
-        std::uint32_t refusals = 0;    // commands answered with a refusal
+        std::uint32_t refusals = 0; // commands answered with a refusal
         std::uint32_t identityRequests = 0;
     };
 
@@ -98,8 +94,7 @@ public:
     std::pair<std::uint8_t, std::uint8_t> CurrentVersion();
 
 private:
-    struct PendingReply
-    {
+    struct PendingReply {
         std::uint64_t generation;
         Clock::time_point due;
         std::array<std::uint8_t, kReportSize> report;

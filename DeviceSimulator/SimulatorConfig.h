@@ -30,15 +30,13 @@
 
 namespace ZEK::DeviceSimulator {
 
-enum class DeviceMode
-{
+enum class DeviceMode {
     Absent,
     Normal,
     Update,
 };
 
-enum class FaultKind
-{
+enum class FaultKind {
     None,
     Timeout,
     Garble,
@@ -46,8 +44,7 @@ enum class FaultKind
     NakStart,
 };
 
-struct SimulatorConfig
-{
+struct SimulatorConfig {
     DeviceMode mode = DeviceMode::Normal;
     std::uint8_t versionMajor = 5;
     std::uint8_t versionMinor = 3;

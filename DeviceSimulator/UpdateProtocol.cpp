@@ -45,12 +45,12 @@ std::array<std::uint8_t, kIdentityReplySize> MakeIdentityReply(std::uint8_t majo
     std::array<std::uint8_t, kIdentityReplySize> reply{};
     reply[0] = 0xF0;
     reply[1] = 0x7E;
-    reply[2] = 0x7F;  // device id: all
-    reply[3] = 0x06;  // general information
-    reply[4] = 0x02;  // identity reply
-    reply[5] = 0x7D;  // manufacturer: non-commercial
-    reply[7] = 0x01;  // family
-    reply[9] = 0x01;  // model
+    reply[2] = 0x7F; // device id: all
+    reply[3] = 0x06; // general information
+    reply[4] = 0x02; // identity reply
+    reply[5] = 0x7D; // manufacturer: non-commercial
+    reply[7] = 0x01; // family
+    reply[9] = 0x01; // model
     reply[kIdentityVersionAt] = static_cast<std::uint8_t>(major & 0x7F);
     reply[kIdentityVersionAt + 1] = static_cast<std::uint8_t>(minor & 0x7F);
     reply[kIdentityReplySize - 1] = 0xF7;

@@ -19,9 +19,9 @@ inline constexpr std::size_t kPacketSize = 32;
 inline constexpr std::size_t kReportSize = 64;
 inline constexpr std::size_t kBlockSize = 16;
 
-inline constexpr std::uint8_t kMagic = 0x55;        // "U"
-inline constexpr std::uint8_t kCommandMark = 0x4F;  // "O"
-inline constexpr std::uint8_t kReplyMark = 0x49;    // "I"
+inline constexpr std::uint8_t kMagic = 0x55;       // "U"
+inline constexpr std::uint8_t kCommandMark = 0x4F; // "O"
+inline constexpr std::uint8_t kReplyMark = 0x49;   // "I"
 
 inline constexpr std::uint8_t kCommandStart = 0xC1;
 inline constexpr std::uint8_t kCommandDataBlock = 0xC2;
@@ -32,10 +32,10 @@ inline constexpr std::uint8_t kReplyOffset = 0x30;
 inline constexpr std::uint8_t kRefusalOffset = 0x20;
 
 // Data block layout.
-inline constexpr std::size_t kBlockOffsetAt = 3;   // 4 bytes, most significant first
-inline constexpr std::size_t kBlockNumberAt = 7;   // 2 bytes: block number modulo 64
-inline constexpr std::size_t kBlockDataAt = 9;     // 16 bytes
-inline constexpr std::size_t kBlockSumAt = 30;     // 2 bytes: sum of the 16 data bytes
+inline constexpr std::size_t kBlockOffsetAt = 3; // 4 bytes, most significant first
+inline constexpr std::size_t kBlockNumberAt = 7; // 2 bytes: block number modulo 64
+inline constexpr std::size_t kBlockDataAt = 9;   // 16 bytes
+inline constexpr std::size_t kBlockSumAt = 30;   // 2 bytes: sum of the 16 data bytes
 
 // The boot loader's own version, reported in bytes 4 and 6 of the query
 // reply as two nibbles each: 1.0.0.0.

@@ -49,11 +49,13 @@ ConstRCPtr<LMidiCaptureNotificationData> LMidiCaptureNotificationData::Create(co
 
 void LMidiCaptureNotificationData::AppendData(const signed char* data, std::uint32_t count)
 {
-    if (!data || count == 0)
+    if (!data || count == 0) {
         return;
+    }
     const std::uint32_t old = mData.GetCount();
-    if (mData.SetCount(old + count) != static_cast<ZEKRESULT>(old + count))
+    if (mData.SetCount(old + count) != static_cast<ZEKRESULT>(old + count)) {
         ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::LMidiCaptureNotificationData::AppendData").c_str());
+    }
     std::memcpy(mData.GetData() + old, data, count);
 }
 
@@ -89,8 +91,9 @@ void LMidiCommInterface::ReleaseSharedInstance(const LMidiCommInterface* object)
     ConstRCPtr<LWinmmMidiComm> released;
     {
         std::lock_guard lock(shared.lock);
-        if (!shared.holder || static_cast<const LMidiCommInterface*>(shared.holder.Get()) != object)
+        if (!shared.holder || static_cast<const LMidiCommInterface*>(shared.holder.Get()) != object) {
             return;
+        }
         released = std::move(shared.holder);
     }
     released.Reset();
@@ -133,8 +136,9 @@ LMidiCommBase::~LMidiCommBase()
 
 ZEKRESULT LMidiCommBase::QueryValue64(std::uint64_t* value)
 {
-    if (value)
+    if (value) {
         *value = 0;
+    }
     return E_NOTIMPL;
 }
 
@@ -171,8 +175,9 @@ std::int32_t LMidiCommBase::FindFilterIndex(const LNotificationClient* client) c
 {
     const std::uint32_t count = mFilters.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (mFilters.GetData()[i].mClient == client)
+        if (mFilters.GetData()[i].mClient == client) {
             return static_cast<std::int32_t>(i);
+        }
     }
     return -1;
 }
@@ -186,8 +191,9 @@ ConstRCPtr<LIMidiFilter> LMidiCommBase::GetClientFilter(const LNotificationClien
 {
     Mutex::Locker locker(mFilterLock);
     const std::int32_t index = FindFilterIndex(client);
-    if (index < 0 || !mFilters.GetData()[index].mFilter)
+    if (index < 0 || !mFilters.GetData()[index].mFilter) {
         return nullptr;
+    }
     return CloneFilter(mFilters.GetData()[index].mFilter);
 }
 
@@ -196,8 +202,9 @@ ZEKRESULT LMidiCommBase::SetClientFilter(const LNotificationClient* client, cons
     Mutex::Locker locker(mFilterLock);
     const std::int32_t index = FindFilterIndex(client);
     if (index < 0) {
-        if (filter)
+        if (filter) {
             mFilters.Add(MidiFilterEntry{client, CloneFilter(filter)});
+        }
     } else if (filter) {
         mFilters.GetData()[index].mFilter = CloneFilter(filter);
     } else {
@@ -214,8 +221,9 @@ void LMidiCommBase::QueueCapture(const ConstRCPtr<LMidiCaptureNotificationData>&
 
 ZEKRESULT LMidiCommBase::Execute(const ConstRCPtr<LRefCountedObject>& parameters)
 {
-    if (const ConstRCPtr<LNotificationCenter> center = GetDataNotificationCenter())
+    if (const ConstRCPtr<LNotificationCenter> center = GetDataNotificationCenter()) {
         RCPtr<LNotificationCenter>(ConstCastRCPtr(center))->PostNotification(CapturedID(), parameters);
+    }
     DistributeCapture(ConstRCPtr<LMidiCaptureNotificationData>::DynamicCast(parameters));
     return S_OK;
 }
@@ -223,8 +231,9 @@ ZEKRESULT LMidiCommBase::Execute(const ConstRCPtr<LRefCountedObject>& parameters
 ZEKRESULT LMidiCommBase::DistributeCapture(const ConstRCPtr<LMidiCaptureNotificationData>& capture)
 {
     const ConstRCPtr<LNotificationClientPool> pool = FindClientPool(CapturedID());
-    if (!pool)
+    if (!pool) {
         return 1;
+    }
     const ConstRCPtr<LNotificationDistributor> selfRCPtr(this);
     ConstRCPtr<LNotification> notification;
     int i = pool->GetClientCount() - 1;
@@ -237,8 +246,7 @@ ZEKRESULT LMidiCommBase::DistributeCapture(const ConstRCPtr<LMidiCaptureNotifica
         bool accept = true;
         {
             Mutex::Locker locker(mFilterLock);
-            const std::int32_t index =
-                FindFilterIndex(dynamic_cast<const LNotificationClient*>(client.Get()));
+            const std::int32_t index = FindFilterIndex(dynamic_cast<const LNotificationClient*>(client.Get()));
             if (index >= 0 && mFilters.GetData()[index].mFilter && capture) {
                 const auto& data = capture->mData;
                 accept = mFilters.GetData()[index].mFilter->Accept(data.GetData(),
@@ -246,8 +254,9 @@ ZEKRESULT LMidiCommBase::DistributeCapture(const ConstRCPtr<LMidiCaptureNotifica
             }
         }
         if (accept) {
-            if (!notification)
+            if (!notification) {
                 notification = LNotification::Create(CapturedID(), ConstRCPtr<LRefCountedObject>(capture));
+            }
             i = pool->NotifyClient(selfRCPtr, i, notification);
         }
         --i;
@@ -257,8 +266,9 @@ ZEKRESULT LMidiCommBase::DistributeCapture(const ConstRCPtr<LMidiCaptureNotifica
 
 void LMidiCommBase::AnnounceStatus(const WChar* id, const ConstRCPtr<LRefCountedObject>& data)
 {
-    if (const ConstRCPtr<LNotificationCenter> center = GetStatusNotificationCenter())
+    if (const ConstRCPtr<LNotificationCenter> center = GetStatusNotificationCenter()) {
         RCPtr<LNotificationCenter>(ConstCastRCPtr(center))->PostNotification(id, data);
+    }
     Distribute(LNotification::Create(id, data));
 }
 

@@ -100,8 +100,7 @@ public:
     // wins, else the shortest containing one). 0; 1 when the name was
     // ambiguous and acceptAmbiguous is true; E_INVALIDARG when ambiguous and
     // not accepted; E_FAIL when nothing matched or opening failed.
-    virtual ZEKRESULT OpenInputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port,
-                                    bool acceptAmbiguous) = 0;
+    virtual ZEKRESULT OpenInputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port, bool acceptAmbiguous) = 0;
     virtual ZEKRESULT OpenOutputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port,
                                      bool acceptAmbiguous) = 0;
     // Sends the bytes to an output port as one message: the message length
@@ -110,9 +109,11 @@ public:
     virtual ZEKRESULT SendBytes(const ConstRCPtr<LRefCountedObject>& port, const IArray<signed char>& bytes) = 0;
     // The centres that also receive the captures (status changes), posted;
     // null clears. The setters return the previous centre.
-    virtual ConstRCPtr<LNotificationCenter> SetDataNotificationCenter(const ConstRCPtr<LNotificationCenter>& center) = 0;
+    virtual ConstRCPtr<LNotificationCenter> SetDataNotificationCenter(
+        const ConstRCPtr<LNotificationCenter>& center) = 0;
     virtual ConstRCPtr<LNotificationCenter> GetDataNotificationCenter() = 0;
-    virtual ConstRCPtr<LNotificationCenter> SetStatusNotificationCenter(const ConstRCPtr<LNotificationCenter>& center) = 0;
+    virtual ConstRCPtr<LNotificationCenter> SetStatusNotificationCenter(
+        const ConstRCPtr<LNotificationCenter>& center) = 0;
     virtual ConstRCPtr<LNotificationCenter> GetStatusNotificationCenter() = 0;
     // A copy of the client's filter, or null.
     virtual ConstRCPtr<LIMidiFilter> GetClientFilter(const LNotificationClient* client) = 0;

@@ -15,8 +15,9 @@ std::int32_t LeadingNumber(std::u16string_view text)
 {
     std::int32_t value = 0;
     for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
+        if (c < u'0' || c > u'9') {
             break;
+        }
         value = value * 10 + (c - u'0');
     }
     return value;
@@ -35,16 +36,18 @@ StringArrayT<WChar, char> MakeUniquePortNames(StringArrayT<WChar, char> deviceNa
         std::uint32_t duplicates = 0;
         std::vector<WString> kept;
         for (std::size_t i = first + 1; i < rest.size(); ++i) {
-            if (View(rest[i]) == text)
+            if (View(rest[i]) == text) {
                 ++duplicates;
-            else
+            } else {
                 kept.push_back(rest[i]);
+            }
         }
         if (duplicates == 0) {
             result.Add(name);
         } else {
-            for (std::uint32_t n = 1; n <= duplicates + 1; ++n)
+            for (std::uint32_t n = 1; n <= duplicates + 1; ++n) {
                 result.Add(name + WString::Format(u" (%d)", static_cast<int>(n)));
+            }
         }
         rest = std::move(kept);
         first = 0;
@@ -85,8 +88,9 @@ std::int32_t ResolveMidiPortName(const StringArrayT<WChar, char>& names, const W
     for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         const WString lower = names.GetData()[i].ToLower();
         const std::u16string_view entry = View(lower);
-        if (entry.find(w) == std::u16string_view::npos)
+        if (entry.find(w) == std::u16string_view::npos) {
             continue;
+        }
         if (entry == w) {
             index = static_cast<std::int32_t>(i);
             return 1;
@@ -103,8 +107,9 @@ std::int32_t ResolveMidiPortName(const StringArrayT<WChar, char>& names, const W
 StringArrayT<WChar, char> GetMidiDeviceNames(const std::vector<Platform::MidiDeviceInfo>& devices)
 {
     StringArrayT<WChar, char> names;
-    for (const auto& device : devices)
+    for (const auto& device : devices) {
         names.Add(WString(device.name.c_str()));
+    }
     return names;
 }
 
@@ -119,8 +124,9 @@ std::optional<std::uint32_t> MatchMidiDevice(const std::vector<Platform::MidiDev
     std::int32_t seen = 0;
     for (std::uint32_t id = 0; id < devices.size(); ++id) {
         if (WString(devices[id].name.c_str()) == base) {
-            if (seen == ordinal)
+            if (seen == ordinal) {
                 return id;
+            }
             ++seen;
         }
     }
@@ -133,10 +139,12 @@ std::optional<std::uint32_t> MatchMidiDevice(const std::vector<Platform::MidiDev
         const WString lower = WString(devices[id].name.c_str()).ToLower();
         const std::u16string_view d = View(lower);
         const std::size_t p = d.find(b);
-        if (p == std::u16string_view::npos || p + b.size() != d.size())
+        if (p == std::u16string_view::npos || p + b.size() != d.size()) {
             continue;
-        if (seen == ordinal)
+        }
+        if (seen == ordinal) {
             return id;
+        }
         ++seen;
     }
     return std::nullopt;

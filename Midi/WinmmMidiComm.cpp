@@ -17,10 +17,12 @@ constexpr std::uint32_t kSendWaitMs = 10000;
 // The length of a short message from its status byte.
 std::uint32_t ShortMessageLength(std::uint8_t status)
 {
-    if (status <= 0xBF || (status >= 0xE0 && status <= 0xEF) || status == 0xF2)
+    if (status <= 0xBF || (status >= 0xE0 && status <= 0xEF) || status == 0xF2) {
         return 3;
-    if (status <= 0xDF || status == 0xF1 || status == 0xF3 || status == 0xF4 || status == 0xF5)
+    }
+    if (status <= 0xDF || status == 0xF1 || status == 0xF3 || status == 0xF4 || status == 0xF5) {
         return 2;
+    }
     return 1;
 }
 
@@ -36,8 +38,9 @@ const Platform::MidiDeviceInfo* FindPortDevice(const std::vector<Platform::MidiD
                                                const WString& portName, WString& deviceName)
 {
     const std::optional<std::uint32_t> id = MatchMidiDevice(devices, portName);
-    if (!id)
+    if (!id) {
         return nullptr;
+    }
     deviceName = WString(devices[*id].name.c_str());
     return &devices[*id];
 }
@@ -60,8 +63,9 @@ LWinmmMidiCapturePort::LWinmmMidiCapturePort(const WString& name, const ConstRCP
 ConstRCPtr<LWinmmMidiCapturePort> LWinmmMidiCapturePort::Create(const WString& name,
                                                                 const ConstRCPtr<LWinmmMidiComm>& comm)
 {
-    if (name.IsEmpty() || !comm)
+    if (name.IsEmpty() || !comm) {
         return nullptr;
+    }
     return ConstRCPtr<LWinmmMidiCapturePort>(new LWinmmMidiCapturePort(name, comm));
 }
 
@@ -81,12 +85,13 @@ ZEKRESULT LWinmmMidiCapturePort::Open()
     Close();
     const std::vector<Platform::MidiDeviceInfo> devices = Platform::ListMidiInputDevices();
     const Platform::MidiDeviceInfo* device = FindPortDevice(devices, mName, mDeviceName);
-    if (!device)
+    if (!device) {
         return kNoDriver;
-    mHandle = Platform::OpenMidiInput(*device,
-                                      [this](const Platform::MidiMessage& message) { OnMessage(message); });
-    if (!mHandle)
+    }
+    mHandle = Platform::OpenMidiInput(*device, [this](const Platform::MidiMessage& message) { OnMessage(message); });
+    if (!mHandle) {
         return kOpenFailed;
+    }
     mClosing.store(false, std::memory_order_release);
     return S_OK;
 }
@@ -98,8 +103,9 @@ bool LWinmmMidiCapturePort::Start()
 
 void LWinmmMidiCapturePort::Close()
 {
-    if (!mHandle)
+    if (!mHandle) {
         return;
+    }
     mClosing.store(true, std::memory_order_release);
     // Once Stop has returned no capture callback is running.
     mHandle->Stop();
@@ -113,13 +119,16 @@ bool LWinmmMidiCapturePort::IsDevicePresent() const
 
 void LWinmmMidiCapturePort::OnMessage(const Platform::MidiMessage& message)
 {
-    if (message.bytes.empty() || mClosing.load(std::memory_order_acquire))
+    if (message.bytes.empty() || mClosing.load(std::memory_order_acquire)) {
         return;
-    const ConstRCPtr<LMidiCaptureNotificationData> captureRCPtr = LMidiCaptureNotificationData::Create(this, mDeviceName);
+    }
+    const ConstRCPtr<LMidiCaptureNotificationData> captureRCPtr =
+        LMidiCaptureNotificationData::Create(this, mDeviceName);
     auto* capture = ConstCastRawPointer(captureRCPtr);
     // System-exclusive data carries no time stamp.
-    if (message.bytes.front() != 0xF0)
+    if (message.bytes.front() != 0xF0) {
         capture->mTimeStamp = message.timeStampMs;
+    }
     capture->AppendData(reinterpret_cast<const signed char*>(message.bytes.data()),
                         static_cast<std::uint32_t>(message.bytes.size()));
     RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->QueueCapture(captureRCPtr);
@@ -127,8 +136,9 @@ void LWinmmMidiCapturePort::OnMessage(const Platform::MidiMessage& message)
 
 ZEKRESULT LWinmmMidiCapturePort::ReleaseCircularReferences()
 {
-    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->RemoveInputPort(this)))
+    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->RemoveInputPort(this))) {
         AdjustInternalReferences(-1);
+    }
     return CircularReferencesReleased();
 }
 
@@ -144,8 +154,9 @@ LWinmmMidiRenderPort::LWinmmMidiRenderPort(const WString& name, const ConstRCPtr
 ConstRCPtr<LWinmmMidiRenderPort> LWinmmMidiRenderPort::Create(const WString& name,
                                                               const ConstRCPtr<LWinmmMidiComm>& comm)
 {
-    if (name.IsEmpty() || !comm)
+    if (name.IsEmpty() || !comm) {
         return nullptr;
+    }
     return ConstRCPtr<LWinmmMidiRenderPort>(new LWinmmMidiRenderPort(name, comm));
 }
 
@@ -165,8 +176,9 @@ ZEKRESULT LWinmmMidiRenderPort::Open()
     Close();
     const std::vector<Platform::MidiDeviceInfo> devices = Platform::ListMidiOutputDevices();
     const Platform::MidiDeviceInfo* device = FindPortDevice(devices, mName, mDeviceName);
-    if (!device)
+    if (!device) {
         return kNoDriver;
+    }
     mHandle = Platform::OpenMidiOutput(*device);
     return mHandle ? S_OK : kOpenFailed;
 }
@@ -183,8 +195,9 @@ bool LWinmmMidiRenderPort::IsDevicePresent() const
 
 ZEKRESULT LWinmmMidiRenderPort::ReleaseCircularReferences()
 {
-    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->RemoveOutputPort(this)))
+    if (mComm && SUCCEEDED(RCPtr<LWinmmMidiComm>(ConstCastRCPtr(mComm))->RemoveOutputPort(this))) {
         AdjustInternalReferences(-1);
+    }
     return CircularReferencesReleased();
 }
 
@@ -220,8 +233,7 @@ ZEKRESULT LWinmmMidiComm::ListOutputPortNames(StringArrayT<WChar, char>& names)
     return LWinmmMidiRenderPort::GetDeviceNames(names);
 }
 
-ZEKRESULT LWinmmMidiComm::OpenInputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port,
-                                        bool acceptAmbiguous)
+ZEKRESULT LWinmmMidiComm::OpenInputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port, bool acceptAmbiguous)
 {
     Mutex::Locker locker(mPortLock);
     port = nullptr;
@@ -230,10 +242,12 @@ ZEKRESULT LWinmmMidiComm::OpenInputPort(const WString& name, ConstRCPtr<LRefCoun
     LWinmmMidiCapturePort::GetDeviceNames(names);
     std::int32_t index = -1;
     const std::int32_t matches = ResolvePortName(names, wanted, index);
-    if (matches == 0)
+    if (matches == 0) {
         return E_FAIL;
-    if (matches > 1 && !acceptAmbiguous)
+    }
+    if (matches > 1 && !acceptAmbiguous) {
         return E_INVALIDARG;
+    }
     wanted = names.GetData()[index];
 
     ConstRCPtr<LRefCountedObject> result;
@@ -248,13 +262,15 @@ ZEKRESULT LWinmmMidiComm::OpenInputPort(const WString& name, ConstRCPtr<LRefCoun
         if (existing->IsDevicePresent()) {
             result = existing;
         } else if (existing->Open() == S_OK) {
-            if (existing->Start())
+            if (existing->Start()) {
                 result = existing;
-            else
+            } else {
                 existing->Close();
+            }
         }
     } else {
-        RCPtr<LWinmmMidiCapturePort> created(ConstCastRCPtr(LWinmmMidiCapturePort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this))));
+        RCPtr<LWinmmMidiCapturePort> created(
+            ConstCastRCPtr(LWinmmMidiCapturePort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this))));
         if (created && created->Open() == S_OK) {
             mInputPorts.Add(created);
             created->AdjustInternalReferences(1);
@@ -267,14 +283,14 @@ ZEKRESULT LWinmmMidiComm::OpenInputPort(const WString& name, ConstRCPtr<LRefCoun
             }
         }
     }
-    if (!result)
+    if (!result) {
         return E_FAIL;
+    }
     port = result;
     return matches > 1 ? 1 : S_OK;
 }
 
-ZEKRESULT LWinmmMidiComm::OpenOutputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port,
-                                         bool acceptAmbiguous)
+ZEKRESULT LWinmmMidiComm::OpenOutputPort(const WString& name, ConstRCPtr<LRefCountedObject>& port, bool acceptAmbiguous)
 {
     Mutex::Locker locker(mPortLock);
     port = nullptr;
@@ -283,10 +299,12 @@ ZEKRESULT LWinmmMidiComm::OpenOutputPort(const WString& name, ConstRCPtr<LRefCou
     LWinmmMidiRenderPort::GetDeviceNames(names);
     std::int32_t index = -1;
     const std::int32_t matches = ResolvePortName(names, wanted, index);
-    if (matches == 0)
+    if (matches == 0) {
         return E_FAIL;
-    if (matches > 1 && !acceptAmbiguous)
+    }
+    if (matches > 1 && !acceptAmbiguous) {
         return E_INVALIDARG;
+    }
     wanted = names.GetData()[index];
 
     ConstRCPtr<LRefCountedObject> result;
@@ -298,18 +316,21 @@ ZEKRESULT LWinmmMidiComm::OpenOutputPort(const WString& name, ConstRCPtr<LRefCou
         }
     }
     if (existing) {
-        if (existing->IsDevicePresent() || existing->Open() == S_OK)
+        if (existing->IsDevicePresent() || existing->Open() == S_OK) {
             result = existing;
+        }
     } else {
-        RCPtr<LWinmmMidiRenderPort> created(ConstCastRCPtr(LWinmmMidiRenderPort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this))));
+        RCPtr<LWinmmMidiRenderPort> created(
+            ConstCastRCPtr(LWinmmMidiRenderPort::Create(wanted, ConstRCPtr<LWinmmMidiComm>(this))));
         if (created && created->Open() == S_OK) {
             mOutputPorts.Add(created);
             created->AdjustInternalReferences(1);
             result = created;
         }
     }
-    if (!result)
+    if (!result) {
         return E_FAIL;
+    }
     port = result;
     return matches > 1 ? 1 : S_OK;
 }
@@ -355,8 +376,9 @@ std::uint32_t LWinmmMidiComm::GetOutputPortCount()
 ZEKRESULT LWinmmMidiComm::UpdateInputConnectionStatus(const ConstRCPtr<LRefCountedObject>& portRCPtr)
 {
     const RCPtr<LWinmmMidiCapturePort> port = RCPtr<LWinmmMidiCapturePort>::Downcast(ConstCastRCPtr(portRCPtr));
-    if (!port)
+    if (!port) {
         return E_INVALIDARG;
+    }
     const bool wasOpen = port->IsOpen();
     bool isOpen = wasOpen;
     if (wasOpen) {
@@ -365,51 +387,56 @@ ZEKRESULT LWinmmMidiComm::UpdateInputConnectionStatus(const ConstRCPtr<LRefCount
         if (FAILED(result) || !reopened) {
             isOpen = false;
             if (port->Open() == S_OK) {
-                if (port->Start())
+                if (port->Start()) {
                     isOpen = true;
-                else
+                } else {
                     port->Close();
+                }
             }
         }
     } else {
-        if (port->Open() != S_OK)
+        if (port->Open() != S_OK) {
             return 0;
+        }
         if (!port->Start()) {
             port->Close();
             return 0;
         }
         isOpen = true;
     }
-    if (isOpen == wasOpen)
+    if (isOpen == wasOpen) {
         return 0;
-    AnnounceStatus(kMidiInputConnectionStatusChangedID,
-                   LMidiConnectionStatusChangedNotificationData::Create(port.Get(), port->GetDeviceName(),
-                                                                        isOpen ? 1 : 0));
+    }
+    AnnounceStatus(kMidiInputConnectionStatusChangedID, LMidiConnectionStatusChangedNotificationData::Create(
+                                                            port.Get(), port->GetDeviceName(), isOpen ? 1 : 0));
     return 1;
 }
 
 ZEKRESULT LWinmmMidiComm::UpdateOutputConnectionStatus(const ConstRCPtr<LRefCountedObject>& portRCPtr)
 {
     const RCPtr<LWinmmMidiRenderPort> port = RCPtr<LWinmmMidiRenderPort>::Downcast(ConstCastRCPtr(portRCPtr));
-    if (!port)
+    if (!port) {
         return E_INVALIDARG;
+    }
     const bool wasOpen = port->IsOpen();
     bool isOpen = wasOpen;
     if (wasOpen) {
         ConstRCPtr<LRefCountedObject> reopened;
         const ZEKRESULT result = OpenOutputPort(port->GetDeviceName(), reopened, false);
-        if (FAILED(result) || !reopened)
+        if (FAILED(result) || !reopened) {
             isOpen = port->Open() == S_OK;
+        }
     } else {
-        if (port->Open() != S_OK)
+        if (port->Open() != S_OK) {
             return 0;
+        }
         isOpen = true;
     }
-    if (isOpen == wasOpen)
+    if (isOpen == wasOpen) {
         return 0;
-    AnnounceStatus(kMidiOutputConnectionStatusChangedID,
-                   LMidiConnectionStatusChangedNotificationData::Create(port.Get(), port->GetDeviceName(),
-                                                                        isOpen ? 1 : 0));
+    }
+    AnnounceStatus(kMidiOutputConnectionStatusChangedID, LMidiConnectionStatusChangedNotificationData::Create(
+                                                             port.Get(), port->GetDeviceName(), isOpen ? 1 : 0));
     return 1;
 }
 
@@ -419,23 +446,28 @@ ZEKRESULT LWinmmMidiComm::UpdateConnectionStatus()
     std::vector<ConstRCPtr<LRefCountedObject>> outputs;
     {
         Mutex::Locker locker(mPortLock);
-        for (std::uint32_t i = 0; i < mInputPorts.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < mInputPorts.GetCount(); ++i) {
             inputs.emplace_back(mInputPorts.GetData()[i]);
-        for (std::uint32_t i = 0; i < mOutputPorts.GetCount(); ++i)
+        }
+        for (std::uint32_t i = 0; i < mOutputPorts.GetCount(); ++i) {
             outputs.emplace_back(mOutputPorts.GetData()[i]);
+        }
     }
     bool failed = false;
-    for (const auto& port : outputs)
+    for (const auto& port : outputs) {
         failed |= FAILED(UpdateOutputConnectionStatus(port));
-    for (const auto& port : inputs)
+    }
+    for (const auto& port : inputs) {
         failed |= FAILED(UpdateInputConnectionStatus(port));
+    }
     return failed ? E_FAIL : S_OK;
 }
 
 ZEKRESULT LWinmmMidiComm::SendBuffer(const ConstRCPtr<LRefCountedObject>& port, const ConstRCPtr<LIBuffer>& buffer)
 {
-    if (!buffer)
+    if (!buffer) {
         return E_INVALIDARG;
+    }
     return SendData(port, static_cast<const signed char*>(buffer->GetData()), buffer->GetSize());
 }
 
@@ -448,8 +480,9 @@ ZEKRESULT LWinmmMidiComm::SendData(const ConstRCPtr<LRefCountedObject>& portRCPt
                                    std::uint32_t count)
 {
     const ConstRCPtr<LWinmmMidiRenderPort> port = ConstRCPtr<LWinmmMidiRenderPort>::DynamicCast(portRCPtr);
-    if (!port || count == 0 || !bytes)
+    if (!port || count == 0 || !bytes) {
         return E_INVALIDARG;
+    }
     port->WaitDone(kSendWaitMs);
     Platform::MidiOutputPort* handle = port->mHandle.get();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
@@ -458,14 +491,17 @@ ZEKRESULT LWinmmMidiComm::SendData(const ConstRCPtr<LRefCountedObject>& portRCPt
         // The status byte and up to two data bytes; missing ones are sent as 0.
         const std::uint32_t length = ShortMessageLength(status);
         std::array<std::uint8_t, 3> message{};
-        for (std::uint32_t i = 0; i < length && i < count; ++i)
+        for (std::uint32_t i = 0; i < length && i < count; ++i) {
             message[i] = data[i];
-        if (!handle || FAILED(handle->SendShortMessage(std::span<const std::uint8_t>(message.data(), length))))
+        }
+        if (!handle || FAILED(handle->SendShortMessage(std::span<const std::uint8_t>(message.data(), length)))) {
             return E_FAIL;
+        }
         return static_cast<ZEKRESULT>(length);
     }
-    if (!handle)
+    if (!handle) {
         return E_FAIL;
+    }
     port->ResetDone();
     // The system layer returns once the message has gone out, so the bytes
     // are never used after this call.

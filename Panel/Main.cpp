@@ -83,8 +83,9 @@ int main()
     try {
         ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor());
         const ZEKRESULT result = processor->Initialize(ZEK::WString(commandLine.c_str()));
-        if (FAILED(result))
+        if (FAILED(result)) {
             return ZEK::Platform::GetExitCode();
+        }
         processor->SetAlwaysUpdate(true);
         if (ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
             // An upload started for the window runs to its end, the rescan

@@ -19,10 +19,12 @@ void WriteAll(int descriptor, std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t n = ::write(descriptor, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return;
+        }
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -39,8 +41,9 @@ void WriteDebuggerOutput(std::string_view text)
 bool OpenConsole()
 {
     const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0)
+    if (terminal < 0) {
         return false;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     // dup2 leaves the standard descriptors inheritable, as standard streams are.
@@ -54,31 +57,38 @@ bool OpenConsole()
     return true;
 }
 
-void WriteConsoleError(std::string_view text) { WriteDebuggerOutput(text); }
+void WriteConsoleError(std::string_view text)
+{
+    WriteDebuggerOutput(text);
+}
 
 std::string GetLocalHostName()
 {
     char name[65] = {};
-    if (::gethostname(name, 64) != 0)
+    if (::gethostname(name, 64) != 0) {
         return {};
+    }
     name[64] = 0;
     return name;
 }
 
 std::optional<std::string> ResolveIPv4(const std::string& host)
 {
-    if (host.empty())
+    if (host.empty()) {
         return std::nullopt;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
         return std::nullopt;
+    }
     std::optional<std::string> address;
     for (const addrinfo* at = found; at; at = at->ai_next) {
-        if (at->ai_family != AF_INET || !at->ai_addr)
+        if (at->ai_family != AF_INET || !at->ai_addr) {
             continue;
+        }
         const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(at->ai_addr);
         char text[INET_ADDRSTRLEN] = {};
         if (::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) {
@@ -90,15 +100,19 @@ std::optional<std::string> ResolveIPv4(const std::string& host)
     return address;
 }
 
-int CreateUdpSocket() { return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP); }
+int CreateUdpSocket()
+{
+    return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+}
 
 bool SendUdpDatagram(int socket, const std::string& address, std::uint16_t port, std::string_view data)
 {
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &destination.sin_addr) != 1)
+    if (::inet_pton(AF_INET, address.c_str(), &destination.sin_addr) != 1) {
         return false;
+    }
     const ssize_t sent = ::sendto(socket, data.data(), data.size(), MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     return sent == static_cast<ssize_t>(data.size());
@@ -106,8 +120,9 @@ bool SendUdpDatagram(int socket, const std::string& address, std::uint16_t port,
 
 void CloseUdpSocket(int socket)
 {
-    if (socket >= 0)
+    if (socket >= 0) {
         ::close(socket);
+    }
 }
 
 } // namespace ZEK::Platform

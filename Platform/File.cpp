@@ -14,7 +14,10 @@ namespace ZEK::Platform {
 
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -25,8 +28,9 @@ int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
     int flags = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
     if (create) {
         flags |= O_CREAT;
-        if (truncate)
+        if (truncate) {
             flags |= O_TRUNC;
+        }
     }
     const std::string native(path);
     int descriptor;
@@ -36,7 +40,10 @@ int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
     return descriptor;
 }
 
-bool CloseFile(int descriptor) { return ::close(descriptor) == 0; }
+bool CloseFile(int descriptor)
+{
+    return ::close(descriptor) == 0;
+}
 
 std::int64_t ReadFile(int descriptor, void* buffer, std::size_t size)
 {
@@ -45,12 +52,14 @@ std::int64_t ReadFile(int descriptor, void* buffer, std::size_t size)
     while (done < size) {
         const ssize_t n = ::read(descriptor, at + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return -1;
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);
@@ -63,14 +72,17 @@ std::int64_t WriteFile(int descriptor, const void* data, std::size_t size)
     while (done < size) {
         const ssize_t n = ::write(descriptor, at + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
-            if (done == 0)
+            }
+            if (done == 0) {
                 return -1;
+            }
             break; // what was written stays written; the caller sees the short count
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);
@@ -98,16 +110,18 @@ std::int64_t SeekFile(int descriptor, std::int64_t offset, int origin)
 
 std::int64_t GetFileLength(int descriptor)
 {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0) {
         return -1;
+    }
     return static_cast<std::int64_t>(status.st_size);
 }
 
 bool TruncateFile(int descriptor, std::int64_t length)
 {
-    if (length < 0)
+    if (length < 0) {
         return false;
+    }
     int result;
     do {
         result = ::ftruncate(descriptor, static_cast<off_t>(length));
@@ -115,7 +129,10 @@ bool TruncateFile(int descriptor, std::int64_t length)
     return result == 0;
 }
 
-bool DeleteFile(std::string_view path) { return ::unlink(std::string(path).c_str()) == 0; }
+bool DeleteFile(std::string_view path)
+{
+    return ::unlink(std::string(path).c_str()) == 0;
+}
 
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
 {
@@ -125,49 +142,56 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary = folder + "." + name + ".XXXXXX";
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return false;
+    }
     bool written = WriteFile(descriptor, data, size) == static_cast<std::int64_t>(size);
     // The permissions a newly created file gets, not mkostemp's private ones.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     written = ::fchmod(descriptor, 0666 & ~mask) == 0 && written;
     written = ::close(descriptor) == 0 && written;
-    if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (written && ::rename(temporary.c_str(), target.c_str()) == 0) {
         return true;
+    }
     ::unlink(temporary.c_str());
     return false;
 }
 
 PathKind GetPathKind(std::string_view path)
 {
-    if (path.empty())
+    if (path.empty()) {
         return PathKind::Missing;
-    struct stat status {};
-    if (::stat(std::string(path).c_str(), &status) != 0)
+    }
+    struct stat status{};
+    if (::stat(std::string(path).c_str(), &status) != 0) {
         return PathKind::Missing;
+    }
     return S_ISDIR(status.st_mode) ? PathKind::Directory : PathKind::File;
 }
 
 bool IsRegularFile(std::string_view path)
 {
-    if (path.empty())
+    if (path.empty()) {
         return false;
-    struct stat status {};
+    }
+    struct stat status{};
     return ::stat(std::string(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool MakeDirectory(std::string_view path)
 {
-    if (path.empty())
+    if (path.empty()) {
         return false;
+    }
     return ::mkdir(std::string(path).c_str(), 0777) == 0;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern)
 {
-    if (pattern == "*" || pattern == "*.*")
+    if (pattern == "*" || pattern == "*.*") {
         return true;
+    }
     // Greedy match with one back-tracking point: the last "*" seen.
     std::size_t n = 0, p = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
@@ -185,8 +209,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
+    while (p < pattern.size() && pattern[p] == '*') {
         ++p;
+    }
     return p == pattern.size();
 }
 
@@ -203,31 +228,36 @@ ListResult ListFiles(std::string_view folder, std::string_view pattern, std::vec
     }
 
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
-    if (!dir)
+    if (!dir) {
         return (errno == ENOTDIR || errno == ENOENT) ? ListResult::NotAFolder : ListResult::Failed;
+    }
     const int dirDescriptor = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
-        if (!entry)
+        if (!entry) {
             return errno == 0 ? ListResult::Ok : ListResult::Failed;
+        }
         const std::string_view name(entry->d_name);
-        if (!MatchesPattern(name, namePattern))
+        if (!MatchesPattern(name, namePattern)) {
             continue;
+        }
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat status {};
+            struct stat status{};
             isFolder = ::fstatat(dirDescriptor, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
         }
-        if (!isFolder)
+        if (!isFolder) {
             names.emplace_back(name);
+        }
     }
 }
 
 std::string GetCanonicalPath(std::string_view path)
 {
-    if (path.empty())
+    if (path.empty()) {
         return {};
+    }
     std::unique_ptr<char, void (*)(void*)> resolved(::realpath(std::string(path).c_str(), nullptr), &std::free);
     return resolved ? std::string(resolved.get()) : std::string();
 }

@@ -15,10 +15,9 @@ struct LanguageEntry {
 
 // The primary language ids of the languages with texts of their own.
 constexpr LanguageEntry kLanguages[] = {
-    {"cs", 0x05}, {"da", 0x06}, {"de", 0x07}, {"en", 0x09}, {"es", 0x0A}, {"fi", 0x0B},
-    {"fr", 0x0C}, {"it", 0x10}, {"ja", 0x11}, {"ko", 0x12}, {"nl", 0x13}, {"nb", 0x14},
-    {"no", 0x14}, {"pl", 0x15}, {"pt", 0x16}, {"ru", 0x19}, {"sv", 0x1D}, {"tr", 0x1F},
-    {"zh", 0x04},
+    {"cs", 0x05}, {"da", 0x06}, {"de", 0x07}, {"en", 0x09}, {"es", 0x0A}, {"fi", 0x0B}, {"fr", 0x0C},
+    {"it", 0x10}, {"ja", 0x11}, {"ko", 0x12}, {"nl", 0x13}, {"nb", 0x14}, {"no", 0x14}, {"pl", 0x15},
+    {"pt", 0x16}, {"ru", 0x19}, {"sv", 0x1D}, {"tr", 0x1F}, {"zh", 0x04},
 };
 
 struct CountryEntry {
@@ -28,14 +27,16 @@ struct CountryEntry {
 
 // Countries whose locale id is not the language's default one.
 constexpr CountryEntry kCountries[] = {
-    {"de_AT", 0x0C07}, {"de_CH", 0x0807}, {"de_LU", 0x1007}, {"en_AU", 0x0C09}, {"en_CA", 0x1009},
-    {"en_GB", 0x0809}, {"en_IE", 0x1809}, {"en_NZ", 0x1409}, {"es_AR", 0x2C0A}, {"es_ES", 0x0C0A},
-    {"es_MX", 0x080A}, {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C}, {"fr_CH", 0x100C}, {"it_CH", 0x0810},
-    {"nl_BE", 0x0813}, {"pt_PT", 0x0816}, {"sv_FI", 0x081D}, {"zh_CN", 0x0804}, {"zh_HK", 0x0C04},
-    {"zh_SG", 0x1004},
+    {"de_AT", 0x0C07}, {"de_CH", 0x0807}, {"de_LU", 0x1007}, {"en_AU", 0x0C09}, {"en_CA", 0x1009}, {"en_GB", 0x0809},
+    {"en_IE", 0x1809}, {"en_NZ", 0x1409}, {"es_AR", 0x2C0A}, {"es_ES", 0x0C0A}, {"es_MX", 0x080A}, {"fr_BE", 0x080C},
+    {"fr_CA", 0x0C0C}, {"fr_CH", 0x100C}, {"it_CH", 0x0810}, {"nl_BE", 0x0813}, {"pt_PT", 0x0816}, {"sv_FI", 0x081D},
+    {"zh_CN", 0x0804}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004},
 };
 
-constexpr std::uint32_t MakeLcid(std::uint32_t primary) { return (1u << 10) | primary; }
+constexpr std::uint32_t MakeLcid(std::uint32_t primary)
+{
+    return (1u << 10) | primary;
+}
 
 } // namespace
 
@@ -50,15 +51,19 @@ std::uint32_t LcidFromLocaleName(std::string_view name)
 
     const auto known = std::find_if(std::begin(kLanguages), std::end(kLanguages),
                                     [&](const LanguageEntry& entry) { return lower == entry.language; });
-    if (known == std::end(kLanguages))
+    if (known == std::end(kLanguages)) {
         return kDefaultLcid;
+    }
     if (name.size() > language.size()) {
         std::string locale = lower + "_";
-        for (char c : name.substr(language.size() + 1))
+        for (char c : name.substr(language.size() + 1)) {
             locale += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const CountryEntry& entry : kCountries)
-            if (locale == entry.locale)
+        }
+        for (const CountryEntry& entry : kCountries) {
+            if (locale == entry.locale) {
                 return entry.lcid;
+            }
+        }
     }
     return MakeLcid(known->primary);
 }
@@ -67,8 +72,9 @@ std::uint32_t GetUserDefaultLcid()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value && *value)
+        if (value && *value) {
             return LcidFromLocaleName(value);
+        }
     }
     return kDefaultLcid;
 }

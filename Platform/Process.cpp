@@ -24,12 +24,14 @@ std::string QuoteArgument(const std::string& argument)
     const bool plain = !argument.empty() && std::none_of(argument.begin(), argument.end(), [](char c) {
         return IsWhiteSpace(c) || c == '"' || c == '\\';
     });
-    if (plain)
+    if (plain) {
         return argument;
+    }
     std::string quoted = "\"";
     for (const char c : argument) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             quoted += '\\';
+        }
         quoted += c;
     }
     return quoted + '"';
@@ -42,10 +44,12 @@ std::string GetExecutablePath()
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0)
+        if (n < 0) {
             return {};
-        if (static_cast<std::size_t>(n) < buffer.size())
+        }
+        if (static_cast<std::size_t>(n) < buffer.size()) {
             return std::string(buffer.data(), static_cast<std::size_t>(n));
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -54,8 +58,9 @@ std::string GetExecutableFolder()
 {
     const std::string path = GetExecutablePath();
     const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return {};
+    }
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 
@@ -67,8 +72,9 @@ std::string GetCommandLine()
     std::size_t start = 0;
     while (start < raw.size()) {
         std::size_t end = raw.find('\0', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = raw.size();
+        }
         arguments.push_back(raw.substr(start, end - start));
         start = end + 1;
     }
@@ -79,8 +85,9 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments)
 {
     std::string line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             line += ' ';
+        }
         line += QuoteArgument(arguments[i]);
     }
     return line;
@@ -91,27 +98,36 @@ std::vector<std::string> SplitCommandLine(std::string_view line)
     std::vector<std::string> arguments;
     std::size_t i = 0;
     for (;;) {
-        while (i < line.size() && IsWhiteSpace(line[i]))
+        while (i < line.size() && IsWhiteSpace(line[i])) {
             ++i;
-        if (i >= line.size())
+        }
+        if (i >= line.size()) {
             return arguments;
+        }
         std::string argument;
         bool quoted = false;
         for (; i < line.size() && (quoted || !IsWhiteSpace(line[i])); ++i) {
             const char c = line[i];
-            if (c == '"')
+            if (c == '"') {
                 quoted = !quoted;
-            else if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
+            } else if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
                 argument += line[++i];
-            else
+            } else {
                 argument += c;
+            }
         }
         arguments.push_back(std::move(argument));
     }
 }
 
-std::int32_t GetExitCode() { return g_exitCode.load(std::memory_order_acquire); }
+std::int32_t GetExitCode()
+{
+    return g_exitCode.load(std::memory_order_acquire);
+}
 
-void SetExitCode(std::int32_t code) { g_exitCode.store(code, std::memory_order_release); }
+void SetExitCode(std::int32_t code)
+{
+    g_exitCode.store(code, std::memory_order_release);
+}
 
 } // namespace ZEK::Platform

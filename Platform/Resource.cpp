@@ -21,16 +21,20 @@ Registry& GetRegistry()
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
+        if (x >= 'a' && x <= 'z') {
             x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
+        }
+        if (y >= 'a' && y <= 'z') {
             y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
+        }
+        if (x != y) {
             return false;
+        }
     }
     return true;
 }
@@ -38,8 +42,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 const ResourceEntry* Lookup(const std::vector<ResourceEntry>& entries, std::string_view type, std::string_view name)
 {
     for (const ResourceEntry& entry : entries) {
-        if (EqualsIgnoringCase(entry.type, type) && EqualsIgnoringCase(entry.name, name))
+        if (EqualsIgnoringCase(entry.type, type) && EqualsIgnoringCase(entry.name, name)) {
             return &entry;
+        }
     }
     return nullptr;
 }
@@ -51,8 +56,9 @@ void RegisterResources(std::span<const ResourceEntry> entries)
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (const ResourceEntry& entry : entries) {
-        if (entry.type && entry.name && !Lookup(registry.entries, entry.type, entry.name))
+        if (entry.type && entry.name && !Lookup(registry.entries, entry.type, entry.name)) {
             registry.entries.push_back(entry);
+        }
     }
 }
 
@@ -61,8 +67,9 @@ bool FindResource(std::string_view type, std::string_view name, std::span<const 
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     const ResourceEntry* entry = Lookup(registry.entries, type, name);
-    if (!entry)
+    if (!entry) {
         return false;
+    }
     data = std::span<const unsigned char>(entry->data, entry->size);
     return true;
 }

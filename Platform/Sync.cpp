@@ -59,23 +59,26 @@ struct Slot {
     {
         link.previous = last;
         link.next = nullptr;
-        if (last)
+        if (last) {
             last->next = &link;
-        else
+        } else {
             first = &link;
+        }
         last = &link;
     }
 
     void Remove(WaitLink& link)
     {
-        if (link.previous)
+        if (link.previous) {
             link.previous->next = link.next;
-        else
+        } else {
             first = link.next;
-        if (link.next)
+        }
+        if (link.next) {
             link.next->previous = link.previous;
-        else
+        } else {
             last = link.previous;
+        }
     }
 
     // Releases waits for a new signal: an auto-reset event releases the
@@ -85,13 +88,17 @@ struct Slot {
     {
         for (WaitLink* link = first; link; link = link->next) {
             Waiter& waiter = *link->waiter;
-            if (!waiter.Claim(link->index))
+            if (!waiter.Claim(link->index)) {
                 continue;
+            }
             // The waiter cannot be gone: it leaves the list under this lock.
-            { std::lock_guard wakeLock(waiter.mutex); }
+            {
+                std::lock_guard wakeLock(waiter.mutex);
+            }
             waiter.wake.notify_one();
-            if (!manualReset)
+            if (!manualReset) {
                 return;
+            }
         }
         signalled = true;
     }
@@ -133,14 +140,17 @@ EventHandle MakeHandle(std::uint32_t index, std::uint32_t generation)
 Slot* FindSlot(EventHandle handle, std::uint32_t* index = nullptr)
 {
     const std::uint64_t low = handle & 0xFFFFFFFFu;
-    if (low == 0 || low > static_cast<std::uint64_t>(kChunkCount) * kChunkSize)
+    if (low == 0 || low > static_cast<std::uint64_t>(kChunkCount) * kChunkSize) {
         return nullptr;
+    }
     const auto at = static_cast<std::uint32_t>(low - 1);
     Slot* chunk = GetRegistry().chunks[at >> kChunkBits].load(std::memory_order_acquire);
-    if (!chunk)
+    if (!chunk) {
         return nullptr;
-    if (index)
+    }
+    if (index) {
         *index = at;
+    }
     return &chunk[at & (kChunkSize - 1)];
 }
 
@@ -167,11 +177,13 @@ template <class Action>
 bool WithOpenEvent(EventHandle handle, Action action)
 {
     Slot* slot = FindSlot(handle);
-    if (!slot)
+    if (!slot) {
         return false;
+    }
     std::lock_guard lock(slot->mutex);
-    if (!slot->IsLive(GenerationOf(handle)))
+    if (!slot->IsLive(GenerationOf(handle))) {
         return false;
+    }
     action(*slot);
     return true;
 }
@@ -195,13 +207,15 @@ EventHandle CreateEvent(bool manualReset, bool initiallySignalled)
             index = registry.freeSlots.back();
             registry.freeSlots.pop_back();
         } else {
-            if (registry.usedSlots == kChunkCount * kChunkSize)
+            if (registry.usedSlots == kChunkCount * kChunkSize) {
                 return 0;
+            }
             index = registry.usedSlots;
             if ((index & (kChunkSize - 1)) == 0) {
                 auto* chunk = new (std::nothrow) Slot[kChunkSize];
-                if (!chunk)
+                if (!chunk) {
                     return 0;
+                }
                 registry.chunks[index >> kChunkBits].store(chunk, std::memory_order_release);
             }
             ++registry.usedSlots;
@@ -219,13 +233,15 @@ bool CloseEvent(EventHandle handle)
 {
     std::uint32_t index = 0;
     Slot* slot = FindSlot(handle, &index);
-    if (!slot)
+    if (!slot) {
         return false;
+    }
     bool reusable;
     {
         std::lock_guard lock(slot->mutex);
-        if (!slot->IsLive(GenerationOf(handle)))
+        if (!slot->IsLive(GenerationOf(handle))) {
             return false;
+        }
         slot->open = false;
         slot->signalled = false;
         // A slot whose generations are used up is retired rather than reused.
@@ -234,8 +250,9 @@ bool CloseEvent(EventHandle handle)
         // to leave frees the slot.
         reusable = !slot->first && slot->generation != 0;
     }
-    if (reusable)
+    if (reusable) {
         FreeSlot(index);
+    }
     return true;
 }
 
@@ -268,16 +285,18 @@ std::uint32_t WaitForEvent(EventHandle event, std::uint32_t milliseconds)
 std::uint32_t WaitForAnyEvent(std::span<const EventHandle> handles, std::uint32_t milliseconds)
 {
     const std::size_t count = handles.size();
-    if (count == 0 || count > kMaxWaitObjects)
+    if (count == 0 || count > kMaxWaitObjects) {
         return kWaitFailed;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 
     Slot* slots[kMaxWaitObjects];
     std::uint32_t indexes[kMaxWaitObjects];
     for (std::size_t i = 0; i < count; ++i) {
         slots[i] = FindSlot(handles[i], &indexes[i]);
-        if (!slots[i])
+        if (!slots[i]) {
             return kWaitFailed;
+        }
     }
 
     Waiter waiter;
@@ -292,17 +311,20 @@ std::uint32_t WaitForAnyEvent(std::span<const EventHandle> handles, std::uint32_
             break;
         }
         if (slot.signalled) {
-            if (waiter.Claim(kWaitObject0 + index) && !slot.manualReset)
+            if (waiter.Claim(kWaitObject0 + index) && !slot.manualReset) {
                 slot.signalled = false;
+            }
             break;
         }
         // A set of a lower event has released the wait meanwhile.
-        if (waiter.claim.load(std::memory_order_acquire) != kUnclaimed)
+        if (waiter.claim.load(std::memory_order_acquire) != kUnclaimed) {
             break;
+        }
         // Without a time-out the last event need not list the wait: nothing
         // is waited for after it.
-        if (milliseconds == 0 && i + 1 == count)
+        if (milliseconds == 0 && i + 1 == count) {
             break;
+        }
         links[i].waiter = &waiter;
         links[i].index = index;
         slot.Append(links[i]);
@@ -314,10 +336,11 @@ std::uint32_t WaitForAnyEvent(std::span<const EventHandle> handles, std::uint32_
     } else if (waiter.claim.load(std::memory_order_acquire) == kUnclaimed) {
         std::unique_lock lock(waiter.mutex);
         auto released = [&] { return waiter.claim.load(std::memory_order_acquire) != kUnclaimed; };
-        if (milliseconds == kInfinite)
+        if (milliseconds == kInfinite) {
             waiter.wake.wait(lock, released);
-        else if (!waiter.wake.wait_until(lock, deadline, released))
+        } else if (!waiter.wake.wait_until(lock, deadline, released)) {
             waiter.Claim(kWaitTimeout);
+        }
     }
 
     // Off every list; a slot closed meanwhile is freed by its last wait.
@@ -329,8 +352,9 @@ std::uint32_t WaitForAnyEvent(std::span<const EventHandle> handles, std::uint32_
             slot.Remove(links[i]);
             reusable = !slot.open && !slot.first && slot.generation != 0;
         }
-        if (reusable)
+        if (reusable) {
             FreeSlot(indexes[i]);
+        }
     }
     return waiter.claim.load(std::memory_order_acquire);
 }

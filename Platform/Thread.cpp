@@ -54,14 +54,29 @@ bool NiceValue(int priority, int* nice)
 {
     int delta;
     switch (priority) {
-    case kThreadPriorityIdle: delta = 19; break;
-    case kThreadPriorityLowest: delta = 10; break;
-    case kThreadPriorityBelowNormal: delta = 5; break;
-    case kThreadPriorityNormal: delta = 0; break;
-    case kThreadPriorityAboveNormal: delta = -5; break;
-    case kThreadPriorityHighest: delta = -10; break;
-    case kThreadPriorityTimeCritical: delta = -20; break;
-    default: return false;
+    case kThreadPriorityIdle:
+        delta = 19;
+        break;
+    case kThreadPriorityLowest:
+        delta = 10;
+        break;
+    case kThreadPriorityBelowNormal:
+        delta = 5;
+        break;
+    case kThreadPriorityNormal:
+        delta = 0;
+        break;
+    case kThreadPriorityAboveNormal:
+        delta = -5;
+        break;
+    case kThreadPriorityHighest:
+        delta = -10;
+        break;
+    case kThreadPriorityTimeCritical:
+        delta = -20;
+        break;
+    default:
+        return false;
     }
     static const int base = ::getpriority(PRIO_PROCESS, 0);
     *nice = std::clamp(base + delta, -20, 19);
@@ -79,10 +94,12 @@ struct ThreadObject {
 
 ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter, std::uint32_t* threadId)
 {
-    if (threadId)
+    if (threadId) {
         *threadId = 0;
-    if (!procedure)
+    }
+    if (!procedure) {
         return nullptr;
+    }
     if (tFailNextThreadCreation) {
         tFailNextThreadCreation = false;
         return nullptr;
@@ -96,8 +113,9 @@ ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t par
         ThreadShared& shared = *object->shared;
         std::unique_lock lock(shared.mutex);
         shared.changed.wait(lock, [&] { return shared.tid != 0; });
-        if (threadId)
+        if (threadId) {
             *threadId = static_cast<std::uint32_t>(shared.tid);
+        }
         return object.release();
     } catch (const std::system_error&) {
         return nullptr;
@@ -108,12 +126,14 @@ ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t par
 
 bool ResumeThread(ThreadHandle thread)
 {
-    if (!thread)
+    if (!thread) {
         return false;
+    }
     ThreadShared& shared = *thread->shared;
     std::lock_guard lock(shared.mutex);
-    if (shared.gate != Gate::Suspended)
+    if (shared.gate != Gate::Suspended) {
         return false;
+    }
     shared.gate = Gate::Resumed;
     shared.changed.notify_all();
     return true;
@@ -122,22 +142,26 @@ bool ResumeThread(ThreadHandle thread)
 bool SetThreadPriority(ThreadHandle thread, int priority)
 {
     int nice = 0;
-    if (!thread || !NiceValue(priority, &nice))
+    if (!thread || !NiceValue(priority, &nice)) {
         return false;
+    }
     ThreadShared& shared = *thread->shared;
     std::lock_guard lock(shared.mutex);
-    if (shared.exited)
+    if (shared.exited) {
         return false;
-    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(shared.tid), nice) != 0)
+    }
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(shared.tid), nice) != 0) {
         return false;
+    }
     shared.priority = priority;
     return true;
 }
 
 int GetThreadPriority(ThreadHandle thread)
 {
-    if (!thread)
+    if (!thread) {
         return kThreadPriorityNormal;
+    }
     ThreadShared& shared = *thread->shared;
     std::lock_guard lock(shared.mutex);
     return shared.priority;
@@ -145,21 +169,24 @@ int GetThreadPriority(ThreadHandle thread)
 
 bool GetThreadNiceValue(std::uint32_t threadId, int* nice)
 {
-    if (threadId == 0 || !nice)
+    if (threadId == 0 || !nice) {
         return false;
+    }
     // -1 is also a valid nice value: only errno tells a failure.
     errno = 0;
     const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
-    if (value == -1 && errno != 0)
+    if (value == -1 && errno != 0) {
         return false;
+    }
     *nice = value;
     return true;
 }
 
 bool SetThreadPriorityBoost(ThreadHandle thread, bool disable)
 {
-    if (!thread)
+    if (!thread) {
         return false;
+    }
     ThreadShared& shared = *thread->shared;
     std::lock_guard lock(shared.mutex);
     shared.boostDisabled = disable;
@@ -168,8 +195,9 @@ bool SetThreadPriorityBoost(ThreadHandle thread, bool disable)
 
 bool CloseThread(ThreadHandle thread, bool join)
 {
-    if (!thread)
+    if (!thread) {
         return false;
+    }
     bool ending = join;
     {
         ThreadShared& shared = *thread->shared;
@@ -182,10 +210,11 @@ bool CloseThread(ThreadHandle thread, bool join)
     }
     // A thread that has ended (or will, without running anything more) is
     // joined; one still running is left to finish on its own.
-    if (ending && thread->thread.get_id() != std::this_thread::get_id())
+    if (ending && thread->thread.get_id() != std::this_thread::get_id()) {
         thread->thread.join();
-    else
+    } else {
         thread->thread.detach();
+    }
     delete thread;
     return true;
 }

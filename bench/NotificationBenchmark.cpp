@@ -44,8 +44,9 @@ public:
     void ReceiveNotification(const ZEK::ConstRCPtr<ZEK::LNotificationDistributor>&,
                              const ZEK::ConstRCPtr<ZEK::LNotification>& notification) override
     {
-        if (notification->GetData())
+        if (notification->GetData()) {
             ++received;
+        }
     }
     int received = 0;
 };
@@ -61,8 +62,9 @@ public:
     virtual ~BaselineReceiver() = default;
     virtual void Receive(const Message& message)
     {
-        if (message.data)
+        if (message.data) {
             ++received;
+        }
     }
     int received = 0;
 };
@@ -73,11 +75,13 @@ double RunNotifications(const ZEK::RCPtr<ZEK::LNotificationCenter>& center, Coun
     client.received = 0;
     const auto start = Clock::now();
     std::thread worker([&] {
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < kBatch; ++i) {
             center->PostNotification(u"NID_BENCH_PROGRESS", data);
+        }
     });
-    while (client.received < kBatch)
+    while (client.received < kBatch) {
         ZEK::LNotificationCenterManager::DispatchAll(false);
+    }
     worker.join();
     return Seconds(start, Clock::now());
 }
@@ -99,8 +103,9 @@ double RunMutexDeque(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRef
             queue.push_back(Message{id, data});
         }
     });
-    while (receiver.received < kBatch)
+    while (receiver.received < kBatch) {
         drain(lock, queue);
+    }
     worker.join();
     return Seconds(start, Clock::now());
 }
@@ -112,8 +117,9 @@ double RunBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LRefCo
         Message message;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (queue.empty())
+            if (queue.empty()) {
                 return;
+            }
             message = std::move(queue.front());
             queue.pop_front();
         }
@@ -130,8 +136,9 @@ double RunSwapBaseline(BaselineReceiver& receiver, const ZEK::ConstRCPtr<ZEK::LR
             std::lock_guard<std::mutex> guard(lock);
             taken.swap(queue);
         }
-        for (const Message& message : taken)
+        for (const Message& message : taken) {
             receiver.Receive(message);
+        }
         taken.clear();
     });
 }

@@ -22,8 +22,9 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 void BM_RectListNodeChurn(benchmark::State& state)
 {
     ZEK::RectList source;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         source.AddRect({(i % 16) * 20, (i / 16) * 20, (i % 16) * 20 + 10, (i / 16) * 20 + 10});
+    }
 
     double ours = 0, baseline = 0;
     ZEK::RectList list;
@@ -34,8 +35,9 @@ void BM_RectListNodeChurn(benchmark::State& state)
         benchmark::DoNotOptimize(list.GetHead());
         list.Clear();
         const auto t1 = Clock::now();
-        for (const auto& r : source)
+        for (const auto& r : source) {
             heap.push_front(r);
+        }
         benchmark::DoNotOptimize(heap.front());
         heap.clear();
         const auto t2 = Clock::now();

@@ -24,19 +24,25 @@ const std::string& MixedUtf8()
     static const std::string text = [] {
         const std::string fields[] = {
             "The firmware update finished without errors; the device restarts now. ",
-            "Mise \xc3\xa0 jour termin\xc3\xa9""e, l'appareil red\xc3\xa9marre. Gr\xc3\xb6\xc3\x9f""e \xc3\xa4ndern. ",
-            "\xe6\x9b\xb4\xe6\x96\xb0\xe5\xb7\xb2\xe5\xae\x8c\xe6\x88\x90\xef\xbc\x8c\xe8\xae\xbe\xe5\xa4\x87\xe6\xad\xa3"
+            "Mise \xc3\xa0 jour termin\xc3\xa9"
+            "e, l'appareil red\xc3\xa9marre. Gr\xc3\xb6\xc3\x9f"
+            "e \xc3\xa4ndern. ",
+            "\xe6\x9b\xb4\xe6\x96\xb0\xe5\xb7\xb2\xe5\xae\x8c\xe6\x88\x90\xef\xbc\x8c\xe8\xae\xbe\xe5\xa4\x87\xe6\xad"
+            "\xa3"
             "\xe5\x9c\xa8\xe9\x87\x8d\xe6\x96\xb0\xe5\x90\xaf\xe5\x8a\xa8\xe3\x80\x82",
             " \xf0\x9f\x98\x80\xf0\x9f\x8e\xb9\xf0\x9f\x94\x8c ok ",
         };
         std::string out;
         const std::size_t target = 1u << 20;
-        while (out.size() < target)
-            for (const std::string& field : fields)
+        while (out.size() < target) {
+            for (const std::string& field : fields) {
                 out += field;
+            }
+        }
         std::size_t cut = target;
-        while ((static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+        while ((static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) {
             --cut;
+        }
         out.resize(cut);
         return out;
     }();
@@ -53,8 +59,9 @@ class Iconv {
 public:
     Iconv(const char* to, const char* from) : mHandle(iconv_open(to, from))
     {
-        if (mHandle == reinterpret_cast<iconv_t>(-1))
+        if (mHandle == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error("iconv_open failed");
+        }
     }
     ~Iconv() { iconv_close(mHandle); }
     Iconv(const Iconv&) = delete;
@@ -68,8 +75,9 @@ public:
         char* dst = out.data();
         std::size_t left = inBytes;
         std::size_t room = out.size();
-        if (iconv(mHandle, &src, &left, &dst, &room) == static_cast<std::size_t>(-1))
+        if (iconv(mHandle, &src, &left, &dst, &room) == static_cast<std::size_t>(-1)) {
             throw std::runtime_error("iconv failed");
+        }
         return out.size() - room;
     }
 
@@ -107,8 +115,9 @@ void BM_Utf8ToUtf16(benchmark::State& state)
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(written);
-        if (buffer->GetSize() != written + 2)
+        if (buffer->GetSize() != written + 2) {
             state.SkipWithError("conversions disagree");
+        }
         buffer = nullptr;
         ours += Seconds(t0, t1);
         baseline += Seconds(t1, t2);
@@ -134,8 +143,9 @@ void BM_Utf16ToUtf8(benchmark::State& state)
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(written);
-        if (buffer->GetSize() != written + 1)
+        if (buffer->GetSize() != written + 1) {
             state.SkipWithError("conversions disagree");
+        }
         buffer = nullptr;
         ours += Seconds(t0, t1);
         baseline += Seconds(t1, t2);

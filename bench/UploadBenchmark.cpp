@@ -40,8 +40,9 @@ std::string WriteImage()
 {
     const auto path = std::filesystem::temp_directory_path() / ("upload-benchmark-" + std::to_string(::getpid()));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < kImageSize; ++i)
+    for (std::size_t i = 0; i < kImageSize; ++i) {
         out.put(static_cast<char>((i * 7 + 1) & 0xFF));
+    }
     return path.string();
 }
 
@@ -79,8 +80,9 @@ void BM_EngineUpload(benchmark::State& state)
         engine->WaitForUpdate(600000);
         cpu += ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (engine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultSucceeded)
+        if (engine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultSucceeded) {
             state.SkipWithError("the upload failed");
+        }
 
         state.PauseTiming();
         engine = nullptr; // waits for the rescan after the update
@@ -93,8 +95,9 @@ void BM_EngineUpload(benchmark::State& state)
     state.counters["blocks_per_second"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate);
     state.counters["cpu_us_per_block"] = cpu / blocks * 1e6;
     state.counters["share_of_1ms_frame"] = cpu / blocks / 1e-3;
-    if (gBaselineCpuPerBlock > 0)
+    if (gBaselineCpuPerBlock > 0) {
         state.counters["cpu_ratio_vs_socketpair"] = cpu / blocks / gBaselineCpuPerBlock;
+    }
 }
 
 // The same number of 65-byte requests and 64-byte replies between two threads
@@ -111,9 +114,11 @@ void BM_SocketPairRequestReply(benchmark::State& state)
         std::thread peer([fd = sockets[1]] {
             unsigned char request[65];
             unsigned char reply[64] = {};
-            while (::read(fd, request, sizeof request) == static_cast<ssize_t>(sizeof request))
-                if (::write(fd, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply))
+            while (::read(fd, request, sizeof request) == static_cast<ssize_t>(sizeof request)) {
+                if (::write(fd, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) {
                     break;
+                }
+            }
         });
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ProcessCpuSeconds();
@@ -121,8 +126,9 @@ void BM_SocketPairRequestReply(benchmark::State& state)
         unsigned char reply[64];
         for (std::size_t i = 0; i < kBlocks; ++i) {
             if (::write(sockets[0], request, sizeof request) != static_cast<ssize_t>(sizeof request) ||
-                ::read(sockets[0], reply, sizeof reply) != static_cast<ssize_t>(sizeof reply))
+                ::read(sockets[0], reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) {
                 break;
+            }
         }
         cpu += ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -20,8 +20,7 @@ namespace {
 ZEK::WString InMemoryFile(const std::uint8_t* data, std::size_t size)
 {
     static const int fd = ::memfd_create("description.xml", MFD_CLOEXEC);
-    if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
-        (size != 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 || (size != 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
         std::perror("in-memory description file");
         std::abort();
     }

@@ -67,8 +67,7 @@ std::string LoadedLibrary(std::initializer_list<const char*> prefixes)
 
 } // namespace
 
-struct UmockdevTestBed::Shown
-{
+struct UmockdevTestBed::Shown {
     std::string usb;
     std::string hid;
     std::string hidraw;
@@ -127,8 +126,7 @@ int RunSelfInUmockdev(const std::vector<std::string>& arguments, std::string& ou
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     pid_t child = -1;
     char executable[] = "/proc/self/exe";
-    const int spawned =
-        ::posix_spawn(&child, executable, &actions, nullptr, argvPointers.data(), envPointers.data());
+    const int spawned = ::posix_spawn(&child, executable, &actions, nullptr, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
@@ -138,8 +136,8 @@ int RunSelfInUmockdev(const std::vector<std::string>& arguments, std::string& ou
     char buffer[4096];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildTimeLimitMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd pfd{pipeFds[0], POLLIN, 0};
         const int ready = left.count() > 0 ? ::poll(&pfd, 1, static_cast<int>(left.count())) : 0;
         if (ready == 0) {
@@ -275,9 +273,9 @@ void UmockdevTestBed::Hide()
 std::string UmockdevTestBed::AddUsbDevice(std::uint16_t vendorId, std::uint16_t productId)
 {
     const std::string name = "1-" + std::to_string(mNextNumber++);
-    gchar* path = umockdev_testbed_add_device(Testbed(mTestbed), "usb", name.c_str(), nullptr, "idVendor",
-                                              Hex4(vendorId).c_str(), "idProduct", Hex4(productId).c_str(),
-                                              nullptr, "DEVTYPE", "usb_device", nullptr);
+    gchar* path =
+        umockdev_testbed_add_device(Testbed(mTestbed), "usb", name.c_str(), nullptr, "idVendor", Hex4(vendorId).c_str(),
+                                    "idProduct", Hex4(productId).c_str(), nullptr, "DEVTYPE", "usb_device", nullptr);
     std::string result = path != nullptr ? path : "";
     g_free(path);
     return result;
@@ -292,8 +290,8 @@ std::string UmockdevTestBed::AddHidDevice(const std::string& usb, std::uint16_t 
                   static_cast<unsigned>(number));
     char hidId[40];
     std::snprintf(hidId, sizeof hidId, "0003:%08X:%08X", unsigned{vendorId}, unsigned{productId});
-    gchar* hid = umockdev_testbed_add_device(Testbed(mTestbed), "hid", hidName, usb.c_str(), nullptr, "HID_ID",
-                                             hidId, nullptr);
+    gchar* hid =
+        umockdev_testbed_add_device(Testbed(mTestbed), "hid", hidName, usb.c_str(), nullptr, "HID_ID", hidId, nullptr);
     std::string hidPath = hid != nullptr ? hid : "";
     g_free(hid);
     if (hidPath.empty()) {
@@ -302,9 +300,9 @@ std::string UmockdevTestBed::AddHidDevice(const std::string& usb, std::uint16_t 
     // A node described this way is a pseudo-terminal the test bed can answer.
     const std::string rawName = "hidraw" + std::to_string(number);
     node = "/dev/" + rawName;
-    const std::string description = "P: " + hidPath.substr(4) + "/hidraw/" + rawName + "\nN: " + rawName +
-                                    "\nE: DEVNAME=" + node + "\nE: SUBSYSTEM=hidraw\nA: dev=" +
-                                    std::to_string(kHidrawMajor) + ":" + std::to_string(number) + "\n";
+    const std::string description =
+        "P: " + hidPath.substr(4) + "/hidraw/" + rawName + "\nN: " + rawName + "\nE: DEVNAME=" + node +
+        "\nE: SUBSYSTEM=hidraw\nA: dev=" + std::to_string(kHidrawMajor) + ":" + std::to_string(number) + "\n";
     umockdev_testbed_add_from_string(Testbed(mTestbed), description.c_str(), nullptr);
     return hidPath;
 }
@@ -329,9 +327,9 @@ void UmockdevTestBed::AddUsbInterface(std::uint16_t vendorId, std::uint16_t prod
     }
     std::lock_guard lock(mMutex);
     const std::string name = "2-" + std::to_string(mNextNumber++) + ":1.0";
-    gchar* path = umockdev_testbed_add_device(Testbed(mTestbed), "usb", name.c_str(), nullptr, "idVendor",
-                                              Hex4(vendorId).c_str(), "idProduct", Hex4(productId).c_str(),
-                                              nullptr, "DEVTYPE", "usb_interface", nullptr);
+    gchar* path =
+        umockdev_testbed_add_device(Testbed(mTestbed), "usb", name.c_str(), nullptr, "idVendor", Hex4(vendorId).c_str(),
+                                    "idProduct", Hex4(productId).c_str(), nullptr, "DEVTYPE", "usb_interface", nullptr);
     g_free(path);
 }
 

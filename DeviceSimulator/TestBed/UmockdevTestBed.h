@@ -28,8 +28,7 @@ bool InUmockdevEnvironment();
 // and its standard output and error.
 int RunSelfInUmockdev(const std::vector<std::string>& arguments, std::string& output);
 
-class UmockdevTestBed
-{
+class UmockdevTestBed {
 public:
     UmockdevTestBed();
     ~UmockdevTestBed();
@@ -68,7 +67,7 @@ private:
     std::string AddHidDevice(const std::string& usb, std::uint16_t vendorId, std::uint16_t productId,
                              std::string& node);
 
-    void* mTestbed = nullptr;  // UMockdevTestbed
+    void* mTestbed = nullptr; // UMockdevTestbed
     std::mutex mMutex;
     std::shared_ptr<SimulatedDevice> mDevice;
     std::unique_ptr<Shown> mShown;

@@ -35,8 +35,9 @@ Packet MakeDataBlockPacket(std::uint32_t offset, std::uint32_t blockNumber, std:
 std::uint16_t BlockSum(std::span<const std::uint8_t, kBlockSize> data)
 {
     std::uint16_t sum = 0;
-    for (const std::uint8_t b : data)
+    for (const std::uint8_t b : data) {
         sum = static_cast<std::uint16_t>(sum + b);
+    }
     return sum;
 }
 

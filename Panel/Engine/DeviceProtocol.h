@@ -12,10 +12,10 @@ namespace DeviceProtocol {
 inline constexpr std::size_t kPacketSize = 32;
 inline constexpr std::size_t kBlockSize = 16;
 
-inline constexpr std::uint8_t kCommandMagic = 0x55;  // "U"
-inline constexpr std::uint8_t kCommandMark = 0x4F;   // "O"
-inline constexpr std::uint8_t kReplyMark = 0x49;     // "I"
-inline constexpr std::uint8_t kReplyOffset = 0x30;   // reply code = command + 0x30
+inline constexpr std::uint8_t kCommandMagic = 0x55; // "U"
+inline constexpr std::uint8_t kCommandMark = 0x4F;  // "O"
+inline constexpr std::uint8_t kReplyMark = 0x49;    // "I"
+inline constexpr std::uint8_t kReplyOffset = 0x30;  // reply code = command + 0x30
 
 inline constexpr std::uint8_t kCommandStart = 0xC1;
 inline constexpr std::uint8_t kCommandDataBlock = 0xC2;
@@ -28,10 +28,10 @@ inline constexpr int kDataBlockTimeoutMs = 2000;
 inline constexpr int kFinishTimeoutMs = 2000;
 
 // Data block layout.
-inline constexpr std::size_t kBlockOffsetAt = 3;  // 4 bytes, most significant first
-inline constexpr std::size_t kBlockNumberAt = 7;  // 2 bytes, most significant first
-inline constexpr std::size_t kBlockDataAt = 9;    // 16 bytes
-inline constexpr std::size_t kBlockSumAt = 30;    // 2 bytes, most significant first
+inline constexpr std::size_t kBlockOffsetAt = 3; // 4 bytes, most significant first
+inline constexpr std::size_t kBlockNumberAt = 7; // 2 bytes, most significant first
+inline constexpr std::size_t kBlockDataAt = 9;   // 16 bytes
+inline constexpr std::size_t kBlockSumAt = 30;   // 2 bytes, most significant first
 
 // Query reply bytes that carry the boot loader's version (two nibbles each).
 inline constexpr std::size_t kQueryVersionHighAt = 4;

@@ -26,20 +26,26 @@ bool IsDigit(char16_t c)
 
 ZEK::WString LUpdateEngineInterface::GetFirmwareImageProblem(const ZEK::WString& path)
 {
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
         return ZEK::WString(u"no file is named");
-    if (ZEK::File::IsDirectory(path))
+    }
+    if (ZEK::File::IsDirectory(path)) {
         return ZEK::WString(u"it is a folder");
-    if (!ZEK::File::Exists(path))
+    }
+    if (!ZEK::File::Exists(path)) {
         return ZEK::WString(u"it does not exist");
-    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+    }
+    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
         return ZEK::WString(u"it is not a regular file");
+    }
     try {
         ZEK::File file(path, ZEK::WString(), ZEK::File::FlagRead);
-        if (!file.IsOpen())
+        if (!file.IsOpen()) {
             return ZEK::WString(u"it cannot be opened for reading");
-        if (file.GetLength() <= 0)
+        }
+        if (file.GetLength() <= 0) {
             return ZEK::WString(u"it is empty");
+        }
     } catch (const std::exception&) {
         return ZEK::WString(u"it cannot be read");
     }
@@ -63,8 +69,9 @@ std::int32_t LUpdateEngineInterface::GetFirmwareFileState()
 void LUpdateEngineInterface::SetFirmwareFileState(std::int32_t state)
 {
     const std::int32_t old = mFirmwareFileState.exchange(state);
-    if (old != state)
+    if (old != state) {
         OnFirmwareFileStateChange(state, old);
+    }
 }
 
 ZEKRESULT LUpdateEngineInterface::SetFirmwareFile(const ZEK::WString& path)
@@ -73,8 +80,9 @@ ZEKRESULT LUpdateEngineInterface::SetFirmwareFile(const ZEK::WString& path)
     {
         std::lock_guard lock(mFirmwareFileLock);
         mFirmwareFilePath = path;
-        if (usable)
+        if (usable) {
             mFirmwareFileVersion = GetDefaultFirmwareVersion();
+        }
     }
     SetFirmwareFileState(usable ? FileStateFoundVersionKnown : FileStateInvalid);
     return usable ? S_OK : E_FAIL;
@@ -98,8 +106,9 @@ ZEKRESULT LUpdateEngineInterface::SetFirmwareFileVersion(const FirmwareVersion& 
         std::lock_guard lock(mFirmwareFileLock);
         mFirmwareFileVersion = version;
     }
-    if (GetFirmwareFileState() == FileStateFound)
+    if (GetFirmwareFileState() == FileStateFound) {
         SetFirmwareFileState(FileStateFoundVersionKnown);
+    }
     return S_OK;
 }
 
@@ -113,8 +122,9 @@ ZEKRESULT LUpdateEngineInterface::GetFirmwareFilePath(ZEK::WString& path)
 ZEKRESULT LUpdateEngineInterface::GetFirmwareFileVersionText(ZEK::WString& text)
 {
     text = u"N/A";
-    if (GetFirmwareFileState() != FileStateFoundVersionKnown)
+    if (GetFirmwareFileState() != FileStateFoundVersionKnown) {
         return E_FAIL;
+    }
     std::lock_guard lock(mFirmwareFileLock);
     text = mFirmwareFileVersion.Text;
     return S_OK;
@@ -132,24 +142,28 @@ ZEKRESULT LUpdateEngineInterface::GetFirmwareFileVersion(FirmwareVersion& versio
 bool LUpdateEngineInterface::ParseVersionFromFileName()
 {
     ZEK::WString path;
-    if (FAILED(GetFirmwareFilePath(path)))
+    if (FAILED(GetFirmwareFilePath(path))) {
         return false;
+    }
     const ZEK::WString name = ZEK::File::GetFileName(path).ToUpper();
     const int marker = name.Find(ZEK::WString(u"_V"));
-    if (marker < 0)
+    if (marker < 0) {
         return false;
+    }
     const int length = name.GetLength();
     const int i = marker + 2;
-    if (i >= length || !IsDigit(name.GetAt(i)))
+    if (i >= length || !IsDigit(name.GetAt(i))) {
         return false;
+    }
     std::uint32_t major = static_cast<std::uint32_t>(name.GetAt(i) - u'0');
     int j = i + 1;
     if (j < length && IsDigit(name.GetAt(j))) {
         major = major * 10 + static_cast<std::uint32_t>(name.GetAt(j) - u'0');
         j = i + 2;
     }
-    if (j + 2 >= length || name.GetAt(j) != u'_' || !IsDigit(name.GetAt(j + 1)) || !IsDigit(name.GetAt(j + 2)))
+    if (j + 2 >= length || name.GetAt(j) != u'_' || !IsDigit(name.GetAt(j + 1)) || !IsDigit(name.GetAt(j + 2))) {
         return false;
+    }
     FirmwareVersion version;
     version.Major = major;
     version.Minor = static_cast<std::uint32_t>(name.GetAt(j + 1) - u'0');
@@ -163,21 +177,25 @@ bool LUpdateEngineInterface::ParseVersionFromFileName()
 
 bool LUpdateEngineInterface::IsUpdateNeeded()
 {
-    if (GetFirmwareFileState() <= FileStateFound || GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
+    if (GetFirmwareFileState() <= FileStateFound || GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected) {
         return false;
+    }
     const std::int32_t selected = GetSelectedDeviceIndex();
-    if (selected < 0 || selected >= GetFoundDeviceCount())
+    if (selected < 0 || selected >= GetFoundDeviceCount()) {
         return false;
+    }
     FirmwareVersion device;
-    if (FAILED(GetDeviceVersion(selected, device)))
+    if (FAILED(GetDeviceVersion(selected, device))) {
         return false;
+    }
     FirmwareVersion file;
     GetFirmwareFileVersion(file);
     const std::uint32_t deviceParts[] = {device.Major, device.Minor, device.Third, device.Fourth};
     const std::uint32_t fileParts[] = {file.Major, file.Minor, file.Third, file.Fourth};
     for (int k = 0; k < 4; ++k) {
-        if (fileParts[k] != deviceParts[k])
+        if (fileParts[k] != deviceParts[k]) {
             return fileParts[k] > deviceParts[k];
+        }
     }
     return false;
 }

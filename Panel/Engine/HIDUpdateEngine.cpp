@@ -29,8 +29,9 @@ ZEKRESULT EnumerateInterfaces(InterfaceClass kind, std::vector<FoundInterface>& 
     std::vector<ZEK::Platform::UsbInterfaceInfo> interfaces;
     const ZEKRESULT listed = kind == InterfaceClass::UsbDevice ? ZEK::Platform::EnumerateUsbDevices(interfaces)
                                                                : ZEK::Platform::EnumerateHidInterfaces(interfaces);
-    if (FAILED(listed))
+    if (FAILED(listed)) {
         return E_FAIL;
+    }
     for (const auto& info : interfaces) {
         FoundInterface item;
         item.path = WString(std::string_view(info.path));
@@ -42,12 +43,15 @@ ZEKRESULT EnumerateInterfaces(InterfaceClass kind, std::vector<FoundInterface>& 
 
 int HexDigitValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
+    if (c >= u'0' && c <= u'9') {
         return c - u'0';
-    if (c >= u'A' && c <= u'F')
+    }
+    if (c >= u'A' && c <= u'F') {
         return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
+    }
+    if (c >= u'a' && c <= u'f') {
         return c - u'a' + 10;
+    }
     return 0;
 }
 
@@ -78,8 +82,9 @@ LHIDUpdateEngine::~LHIDUpdateEngine()
 ZEKRESULT LHIDUpdateEngine::Initialize(const WString& commandLine)
 {
     const ZEKRESULT r = LUpdateEngineInterface::Initialize(commandLine);
-    if (!ZEK::Platform::IsHidAvailable())
+    if (!ZEK::Platform::IsHidAvailable()) {
         return E_FAIL;
+    }
     return FAILED(r) ? r : S_OK;
 }
 
@@ -89,18 +94,21 @@ void LHIDUpdateEngine::ParseVidPid(const WString& path, std::int32_t& vendorId, 
     productId = 0;
     const WString upper = path.ToUpper();
     const int vid = upper.Find(WString(u"VID_"));
-    if (vid >= 0)
+    if (vid >= 0) {
         vendorId = ReadHex4(path, vid + 4);
+    }
     const int pid = upper.Find(WString(u"PID_"));
-    if (pid >= 0)
+    if (pid >= 0) {
         productId = ReadHex4(path, pid + 4);
+    }
 }
 
 ZEKRESULT LHIDUpdateEngine::ScanDefinition(DeviceDefinitionEx& record)
 {
     std::vector<FoundInterface> interfaces;
-    if (FAILED(EnumerateInterfaces(InterfaceClass::UsbDevice, interfaces)))
+    if (FAILED(EnumerateInterfaces(InterfaceClass::UsbDevice, interfaces))) {
         return E_FAIL;
+    }
     bool matched = false;
     for (const auto& item : interfaces) {
         if (item.vendorId == record.VendorId && item.productId == record.ProductId) {
@@ -126,8 +134,9 @@ ZEKRESULT LHIDUpdateEngine::ScanAllDefinitions()
         static_cast<DeviceDefinition&>(record) = *definitions.GetAt(i);
         record.CannotUpdateReason = CannotUpdateNoReason;
         record.DeviceVersion.Text = WString();
-        if (SUCCEEDED(ScanDefinition(record)))
+        if (SUCCEEDED(ScanDefinition(record))) {
             found.Add(record);
+        }
     }
     std::lock_guard lock(mFoundDevicesLock);
     mFoundDevices = std::move(found);
@@ -138,8 +147,9 @@ ZEKRESULT LHIDUpdateEngine::GetFoundDevices(ZEK::IArray<DeviceDefinition>& devic
 {
     devices.Clear();
     std::lock_guard lock(mFoundDevicesLock);
-    for (std::uint32_t i = 0; i < mFoundDevices.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < mFoundDevices.GetCount(); ++i) {
         devices.Add(static_cast<const DeviceDefinition&>(*mFoundDevices.GetAt(i)));
+    }
     return S_OK;
 }
 
@@ -152,8 +162,9 @@ std::int32_t LHIDUpdateEngine::GetFoundDeviceCount()
 bool LHIDUpdateEngine::CopyFoundDevice(std::int32_t index, DeviceDefinitionEx& record) const
 {
     std::lock_guard lock(mFoundDevicesLock);
-    if (index < 0 || static_cast<std::uint32_t>(index) >= mFoundDevices.GetCount())
+    if (index < 0 || static_cast<std::uint32_t>(index) >= mFoundDevices.GetCount()) {
         return false;
+    }
     record = *mFoundDevices.GetAt(static_cast<std::uint32_t>(index));
     return true;
 }
@@ -161,34 +172,39 @@ bool LHIDUpdateEngine::CopyFoundDevice(std::int32_t index, DeviceDefinitionEx& r
 void LHIDUpdateEngine::StoreFoundDevice(std::int32_t index, const DeviceDefinitionEx& record)
 {
     std::lock_guard lock(mFoundDevicesLock);
-    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount())
+    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount()) {
         *mFoundDevices.GetAt(static_cast<std::uint32_t>(index)) = record;
+    }
 }
 
 void LHIDUpdateEngine::SetFoundDeviceCannotUpdateReason(std::int32_t index, std::int32_t reason)
 {
     std::lock_guard lock(mFoundDevicesLock);
-    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount())
+    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount()) {
         mFoundDevices.GetAt(static_cast<std::uint32_t>(index))->CannotUpdateReason = reason;
+    }
 }
 
 ZEKRESULT LHIDUpdateEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
 {
     DeviceDefinitionEx record;
-    if (!CopyFoundDevice(index, record))
+    if (!CopyFoundDevice(index, record)) {
         return E_FAIL;
+    }
     version = record.DeviceVersion;
     return S_OK;
 }
 
 ZEKRESULT LHIDUpdateEngine::RescanSelectedDevice()
 {
-    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
+    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected) {
         return E_FAIL;
+    }
     const std::int32_t index = GetSelectedDeviceIndex();
     DeviceDefinitionEx record;
-    if (!CopyFoundDevice(index, record))
+    if (!CopyFoundDevice(index, record)) {
         return E_FAIL;
+    }
     const ZEKRESULT r = ScanDefinition(record);
     if (FAILED(r)) {
         record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
@@ -199,24 +215,28 @@ ZEKRESULT LHIDUpdateEngine::RescanSelectedDevice()
     StoreFoundDevice(index, record);
     const std::int32_t kind = GetUpdateModeEntryKind();
     const std::int32_t found = record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode;
-    if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode)
+    if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode) {
         SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
-    else
+    } else {
         SetDeviceState(found);
+    }
     return S_OK;
 }
 
 ZEKRESULT LHIDUpdateEngine::EnterUpdateMode()
 {
     const std::int32_t state = GetDeviceState();
-    if (state == DeviceStateInUpdateMode)
+    if (state == DeviceStateInUpdateMode) {
         return S_FALSE;
-    if (state != DeviceStateNotInUpdateMode)
+    }
+    if (state != DeviceStateNotInUpdateMode) {
         return E_FAIL;
+    }
     SetDeviceState(DeviceStateTransitioningToUpdateMode);
     const std::int32_t kind = GetUpdateModeEntryKind();
-    if (kind == 0 || kind == 1)
+    if (kind == 0 || kind == 1) {
         return S_OK;
+    }
     SetFoundDeviceCannotUpdateReason(GetSelectedDeviceIndex(), CannotUpdateDeviceAccessFailure);
     SetDeviceState(DeviceStateCannotUpdate);
     return E_NOTIMPL;
@@ -224,8 +244,9 @@ ZEKRESULT LHIDUpdateEngine::EnterUpdateMode()
 
 ZEKRESULT LHIDUpdateEngine::AbortUpdate()
 {
-    if (GetDeviceState() != DeviceStateUpdating)
+    if (GetDeviceState() != DeviceStateUpdating) {
         return E_FAIL;
+    }
     SetAbortRequested(true);
     return S_OK;
 }
@@ -251,8 +272,9 @@ ZEKRESULT LHIDUpdateEngine::OpenDeviceWithRetries(const DeviceDefinitionEx& reco
 {
     mCurrentDevice = record;
     for (int attempt = 0; attempt < kOpenAttempts && !IsAbortRequested(); ++attempt) {
-        if (SUCCEEDED(FindHidDevicePath(record, path)))
+        if (SUCCEEDED(FindHidDevicePath(record, path))) {
             return S_OK;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryDelayMs));
     }
     return E_FAIL;
@@ -261,8 +283,9 @@ ZEKRESULT LHIDUpdateEngine::OpenDeviceWithRetries(const DeviceDefinitionEx& reco
 ZEKRESULT LHIDUpdateEngine::FindHidDevicePath(const DeviceDefinitionEx& record, WString& path)
 {
     std::vector<FoundInterface> interfaces;
-    if (FAILED(EnumerateInterfaces(InterfaceClass::Hid, interfaces)))
+    if (FAILED(EnumerateInterfaces(InterfaceClass::Hid, interfaces))) {
         return E_FAIL;
+    }
     for (const auto& item : interfaces) {
         if (item.vendorId == record.UpdateModeVendorId && item.productId == record.UpdateModeProductId) {
             path = item.path;
@@ -275,24 +298,30 @@ ZEKRESULT LHIDUpdateEngine::FindHidDevicePath(const DeviceDefinitionEx& record, 
 ZEKRESULT LHIDUpdateEngine::ExchangeReport(const std::uint8_t* request, std::uint32_t requestLength,
                                            std::uint8_t* reply, std::uint32_t replyLength, std::uint32_t timeoutMs)
 {
-    if (requestLength > kMaxReportData || replyLength > kMaxReportData)
+    if (requestLength > kMaxReportData || replyLength > kMaxReportData) {
         return E_FAIL;
-    if (!mDevice)
+    }
+    if (!mDevice) {
         return E_FAIL;
+    }
     const int timeout = static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7fffffff));
 
     std::array<std::uint8_t, ZEK::Platform::kHidOutputReportSize> out{};
-    out[0] = 0;  // report id
-    if (requestLength > 0)
+    out[0] = 0; // report id
+    if (requestLength > 0) {
         std::copy_n(request, requestLength, out.begin() + 1);
-    if (FAILED(mDevice->WriteOutputReport(out, timeout)))
+    }
+    if (FAILED(mDevice->WriteOutputReport(out, timeout))) {
         return E_FAIL;
+    }
 
     std::array<std::uint8_t, ZEK::Platform::kHidInputReportSize> in{};
-    if (FAILED(mDevice->ReadInputReport(in, timeout)))
+    if (FAILED(mDevice->ReadInputReport(in, timeout))) {
         return E_FAIL;
-    if (replyLength > 0)
+    }
+    if (replyLength > 0) {
         std::copy_n(in.begin(), replyLength, reply);
+    }
     return S_OK;
 }
 
@@ -307,8 +336,9 @@ LHIDUpdateEngine::DeviceOpenScope::DeviceOpenScope(LHIDUpdateEngine& engine) : m
     if (mEngine.mOpenCount <= 0) {
         mEngine.mOpenCount = 0;
         mEngine.mDevice = ZEK::Platform::OpenHidDevice(std::string(mEngine.mDevicePath.ToNarrow().GetString()));
-        if (!mEngine.mDevice)
+        if (!mEngine.mDevice) {
             return;
+        }
         mEngine.mOpenCount = 1;
         mOpen = true;
         return;
@@ -319,10 +349,12 @@ LHIDUpdateEngine::DeviceOpenScope::DeviceOpenScope(LHIDUpdateEngine& engine) : m
 
 LHIDUpdateEngine::DeviceOpenScope::~DeviceOpenScope()
 {
-    if (!mOpen)
+    if (!mOpen) {
         return;
-    if (mEngine.mOpenCount-- == 1)
+    }
+    if (mEngine.mOpenCount-- == 1) {
         mEngine.mDevice.reset();
+    }
 }
 
 ZEKRESULT LHIDUpdateEngine::EndAbortedUpload()

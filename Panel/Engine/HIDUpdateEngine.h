@@ -109,8 +109,8 @@ public:
     // A framed command: 0x01, command, payload length, payload, check value, 0x17.
     void BuildFrame(char command, const std::uint8_t* payload, std::uint32_t count, std::uint8_t* frame,
                     std::uint32_t& frameLength) const;
-    void BuildDataFrame(const std::uint8_t* data, std::uint32_t count, std::uint8_t* frame,
-                        std::uint32_t& frameLength, std::uint32_t& replyLength) const;
+    void BuildDataFrame(const std::uint8_t* data, std::uint32_t count, std::uint8_t* frame, std::uint32_t& frameLength,
+                        std::uint32_t& replyLength) const;
     void BuildWriteFrame(std::uint32_t area, std::uint32_t address, const std::uint8_t* data, std::uint32_t count,
                          std::uint8_t* frame, std::uint32_t& frameLength, std::uint32_t& replyLength) const;
     // Asks the area's limits once per upload; 0 when the address lies within them.

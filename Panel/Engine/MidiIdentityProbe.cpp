@@ -26,8 +26,9 @@ constexpr std::uint32_t kIdentityVersionAt = 13;
 ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
 {
     ConstRCPtr<ZEK::LMidiCommInterface> midiRCPtr = ZEK::LMidiCommInterface::GetInstance();
-    if (!midiRCPtr)
+    if (!midiRCPtr) {
         return E_FAIL;
+    }
     ZEK::RCPtr<ZEK::LMidiCommInterface> midi(ZEK::ConstCastRCPtr(midiRCPtr));
 
     // A port that cannot be opened stays null.
@@ -44,14 +45,16 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     }
     const ConstRCPtr<ZEK::LNotificationDistributor> distributorRCPtr(midiRCPtr);
     if (FAILED(handlerRCPtr->RegisterForNotification(&LTavikMorvexHIDEngine::OnMidiDataCaptured, distributorRCPtr,
-                                                     ZEK::kMidiDataCapturedID)))
+                                                     ZEK::kMidiDataCapturedID))) {
         return E_FAIL;
+    }
 
     mReplyReceived.Reset();
     if (outputPortRCPtr) {
         ZEK::Array<signed char> request;
-        for (const std::uint8_t b : kIdentityRequest)
+        for (const std::uint8_t b : kIdentityRequest) {
             request.Add(static_cast<signed char>(b));
+        }
         midi->SendBytes(outputPortRCPtr, request);
     }
     const bool answered = mReplyReceived.Wait(kIdentityReplyTimeoutMs) == ZEK::WAIT_OBJECT_0;
@@ -64,20 +67,25 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     return answered ? S_OK : E_FAIL;
 }
 
-ZEKRESULT LTavikMorvexHIDEngine::OnMidiDataCaptured(const ConstRCPtr<ZEK::LNotificationDistributor>& /*distributorRCPtr*/,
-                                                    const ConstRCPtr<ZEK::LNotification>& notificationRCPtr)
+ZEKRESULT LTavikMorvexHIDEngine::OnMidiDataCaptured(
+    const ConstRCPtr<ZEK::LNotificationDistributor>& /*distributorRCPtr*/,
+    const ConstRCPtr<ZEK::LNotification>& notificationRCPtr)
 {
-    if (!notificationRCPtr)
+    if (!notificationRCPtr) {
         return S_OK;
+    }
     const auto captureRCPtr = ConstRCPtr<ZEK::LMidiCaptureNotificationData>::DynamicCast(notificationRCPtr->GetData());
-    if (!captureRCPtr)
+    if (!captureRCPtr) {
         return S_OK;
+    }
     const auto& bytes = captureRCPtr->mData;
-    if (bytes.GetCount() != kIdentityReplySize)
+    if (bytes.GetCount() != kIdentityReplySize) {
         return S_OK;
+    }
     for (std::uint32_t i = 0; i < kIdentityReplyStart.size(); ++i) {
-        if (static_cast<std::uint8_t>(*bytes.GetAt(i)) != kIdentityReplyStart[i])
+        if (static_cast<std::uint8_t>(*bytes.GetAt(i)) != kIdentityReplyStart[i]) {
             return S_OK;
+        }
     }
     FirmwareVersion version;
     MakeVersion(static_cast<std::uint8_t>(*bytes.GetAt(kIdentityVersionAt)),
@@ -98,8 +106,9 @@ void LTavikMorvexHIDEngine::ReceiveNotification(const ConstRCPtr<ZEK::LNotificat
         std::lock_guard<std::mutex> lock(mReplyLock);
         handlerRCPtr = mNotificationHandlerRCPtr;
     }
-    if (handlerRCPtr)
+    if (handlerRCPtr) {
         handlerRCPtr->HandleNotification(distributorRCPtr, notificationRCPtr);
+    }
 }
 
 ZEKRESULT LTavikMorvexHIDEngine::UnregisterForNotification(
@@ -110,7 +119,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UnregisterForNotification(
         std::lock_guard<std::mutex> lock(mReplyLock);
         handlerRCPtr = mNotificationHandlerRCPtr;
     }
-    if (handlerRCPtr)
+    if (handlerRCPtr) {
         handlerRCPtr->RemoveNotificationHandler(distributorRCPtr, id);
+    }
     return LNotificationClient::UnregisterForNotification(distributorRCPtr, id);
 }

@@ -28,12 +28,15 @@ constexpr std::uint32_t kCommitReplyLength = 8;
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return 0;
 }
 
@@ -43,8 +46,9 @@ std::uint16_t Crc16X25(const std::uint8_t* bytes, std::uint32_t count)
     std::uint16_t crc = 0xFFFF;
     for (std::uint32_t i = 0; i < count; ++i) {
         crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
+        for (int bit = 0; bit < 8; ++bit) {
             crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0x8408) : static_cast<std::uint16_t>(crc >> 1);
+        }
     }
     return static_cast<std::uint16_t>(~crc);
 }
@@ -54,15 +58,18 @@ std::uint16_t Crc16X25(const std::uint8_t* bytes, std::uint32_t count)
 ZEKRESULT LHIDUpdateEngine::ReadRecordLine(std::uint32_t& length, char* buffer)
 {
     length = 0;
-    if (!mRecordFile)
+    if (!mRecordFile) {
         return E_FAIL;
+    }
     // A last line without a line break is a line like any other: the end of
     // the stream only means that no further line follows.
-    if (std::feof(mRecordFile) || !std::fgets(buffer, static_cast<int>(kMaxRecordLine + 1), mRecordFile))
+    if (std::feof(mRecordFile) || !std::fgets(buffer, static_cast<int>(kMaxRecordLine + 1), mRecordFile)) {
         return S_FALSE;
+    }
     std::size_t n = std::strlen(buffer);
-    while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
+    while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r')) {
         buffer[--n] = 0;
+    }
     length = static_cast<std::uint32_t>(n);
     return S_OK;
 }
@@ -71,20 +78,24 @@ ZEKRESULT LHIDUpdateEngine::DecodeHex(std::uint32_t count, const char* character
                                       std::uint8_t* bytes)
 {
     byteCount = 0;
-    if (count % 2 != 0)
+    if (count % 2 != 0) {
         return E_FAIL;
-    for (std::uint32_t i = 0; i < count; i += 2)
+    }
+    for (std::uint32_t i = 0; i < count; i += 2) {
         bytes[byteCount++] = static_cast<std::uint8_t>(HexValue(characters[i]) * 16 + HexValue(characters[i + 1]));
+    }
     return S_OK;
 }
 
 std::uint16_t LHIDUpdateEngine::ComputeCheckValue(const std::uint8_t* bytes, std::uint32_t count) const
 {
-    if (mCheckMode == 1)
+    if (mCheckMode == 1) {
         return Crc16X25(bytes, count);
+    }
     std::uint16_t sum = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = 0; i < count; ++i) {
         sum = static_cast<std::uint16_t>(sum + bytes[i]);
+    }
     return static_cast<std::uint16_t>(0x10000 - sum);
 }
 
@@ -95,8 +106,9 @@ void LHIDUpdateEngine::BuildFrame(char command, const std::uint8_t* payload, std
     frame[1] = static_cast<std::uint8_t>(command);
     frame[2] = static_cast<std::uint8_t>(count);
     frame[3] = static_cast<std::uint8_t>(count >> 8);
-    if (count > 0)
+    if (count > 0) {
         std::memcpy(frame + 4, payload, count);
+    }
     const std::uint16_t check = ComputeCheckValue(frame, 4 + count);
     if (mCheckMode == 1) {
         frame[4 + count] = static_cast<std::uint8_t>(check >> 8);
@@ -125,8 +137,9 @@ void LHIDUpdateEngine::BuildWriteFrame(std::uint32_t area, std::uint32_t address
     payload[0] = static_cast<std::uint8_t>(area);
     payload[1] = static_cast<std::uint8_t>(address);
     payload[2] = static_cast<std::uint8_t>(address >> 8);
-    if (n > 0)
+    if (n > 0) {
         std::memcpy(payload.data() + 3, data, n);
+    }
     BuildFrame('9', payload.data(), 3 + n, frame, frameLength);
     replyLength = kDataReplyLength;
 }
@@ -140,8 +153,9 @@ ZEKRESULT LHIDUpdateEngine::ExchangeFrame(const std::uint8_t* frame, std::uint32
 ZEKRESULT LHIDUpdateEngine::WriteReportOnly(const std::uint8_t* request, std::uint32_t requestLength,
                                             std::uint32_t timeoutMs)
 {
-    if (requestLength > kMaxReportData || !mDevice)
+    if (requestLength > kMaxReportData || !mDevice) {
         return E_FAIL;
+    }
     std::array<std::uint8_t, ZEK::Platform::kHidOutputReportSize> out{};
     std::copy_n(request, requestLength, out.begin() + 1);
     return FAILED(mDevice->WriteOutputReport(out, static_cast<int>(timeoutMs))) ? E_FAIL : S_OK;
@@ -149,18 +163,21 @@ ZEKRESULT LHIDUpdateEngine::WriteReportOnly(const std::uint8_t* request, std::ui
 
 ZEKRESULT LHIDUpdateEngine::CheckAddress(std::uint32_t area, std::uint32_t address)
 {
-    if (area >= 4)
+    if (area >= 4) {
         return E_FAIL;
+    }
     if (mAddressLimits[area] == 0) {
         const std::uint8_t payload = static_cast<std::uint8_t>(area);
         std::array<std::uint8_t, kMaxFrame> frame{};
         std::uint32_t frameLength = 0;
         BuildFrame('2', &payload, 1, frame.data(), frameLength);
         std::array<std::uint8_t, kLimitsReplyLength> reply{};
-        if (FAILED(ExchangeFrame(frame.data(), frameLength, reply.data(), kLimitsReplyLength)))
+        if (FAILED(ExchangeFrame(frame.data(), frameLength, reply.data(), kLimitsReplyLength))) {
             return E_FAIL;
-        if (reply[0] != 0x01 || reply[1] != 0 || reply[2] != 0x04 || reply[3] != 0 || reply[10] != kFrameEnd)
+        }
+        if (reply[0] != 0x01 || reply[1] != 0 || reply[2] != 0x04 || reply[3] != 0 || reply[10] != kFrameEnd) {
             return E_FAIL;
+        }
         const std::uint32_t lowest = reply[4] | (reply[5] << 8);
         const std::uint32_t highest = reply[6] | (reply[7] << 8);
         mAddressLimits[area] = lowest * 65536 + highest;
@@ -174,8 +191,9 @@ ZEKRESULT LHIDUpdateEngine::WriteBlock(std::uint32_t area, std::uint32_t address
                                        std::uint32_t count)
 {
     const ZEKRESULT checked = CheckAddress(area, address);
-    if (FAILED(checked))
+    if (FAILED(checked)) {
         return checked;
+    }
     const auto replyIsEmptyAck = [](const std::array<std::uint8_t, kDataReplyLength>& reply) {
         return reply[0] == 0x01 && reply[1] == 0 && reply[2] == 0 && reply[3] == 0 && reply[6] == kFrameEnd;
     };
@@ -186,18 +204,21 @@ ZEKRESULT LHIDUpdateEngine::WriteBlock(std::uint32_t area, std::uint32_t address
         BuildDataFrame(data, kMaxFrameData, frame.data(), frameLength, replyLength);
         std::array<std::uint8_t, kDataReplyLength> reply{};
         const ZEKRESULT r = ExchangeFrame(frame.data(), frameLength, reply.data(), replyLength);
-        if (FAILED(r))
+        if (FAILED(r)) {
             return r;
-        if (!replyIsEmptyAck(reply))
+        }
+        if (!replyIsEmptyAck(reply)) {
             return E_FAIL;
+        }
         data += kMaxFrameData;
         count -= kMaxFrameData;
     }
     BuildWriteFrame(area, address, data, count, frame.data(), frameLength, replyLength);
     std::array<std::uint8_t, kDataReplyLength> reply{};
     const ZEKRESULT r = ExchangeFrame(frame.data(), frameLength, reply.data(), replyLength);
-    if (FAILED(r))
+    if (FAILED(r)) {
         return r;
+    }
     return replyIsEmptyAck(reply) ? S_OK : E_FAIL;
 }
 
@@ -232,31 +253,37 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
     DeviceDefinitionEx record;
     WString path;
     GetFirmwareFilePath(path);
-    if (!CopyFoundDevice(index, record))
+    if (!CopyFoundDevice(index, record)) {
         return FailRecordUpload(-1);
+    }
 
-    if (FAILED(OpenDeviceWithRetries(record, mDevicePath)))
+    if (FAILED(OpenDeviceWithRetries(record, mDevicePath))) {
         return FailRecordUpload(index);
+    }
 
     CloseRecordFile();
     // Only a regular file is opened: opening a pipe waits for a writer.
-    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
         return FailRecordUpload(index);
+    }
     mRecordFile = std::fopen(path.ToNarrow().GetString(), "r");
-    if (!mRecordFile)
+    if (!mRecordFile) {
         return FailRecordUpload(index);
+    }
 
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
-        if (!scope.IsOpen())
+        if (!scope.IsOpen()) {
             return FailRecordUpload(index);
+        }
 
         // Lines are counted by their line feeds; the position is restored.
         const long start = std::ftell(mRecordFile);
         std::uint32_t lineFeeds = 0;
-        for (int c = std::fgetc(mRecordFile); c != EOF; c = std::fgetc(mRecordFile))
+        for (int c = std::fgetc(mRecordFile); c != EOF; c = std::fgetc(mRecordFile)) {
             lineFeeds += c == '\n' ? 1 : 0;
+        }
         std::clearerr(mRecordFile);
         std::fseek(mRecordFile, start, SEEK_SET);
         mLinesTotal = mLinesRemaining = lineFeeds;
@@ -265,9 +292,10 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         std::array<std::uint8_t, (kMaxRecordLine + 1) / 2> bytes{};
         std::uint32_t length = 0;
         std::uint32_t byteCount = 0;
-        if (ReadRecordLine(length, line.data()) != S_OK || FAILED(DecodeHex(length, line.data(), byteCount, bytes.data())) ||
-            byteCount < 5)
+        if (ReadRecordLine(length, line.data()) != S_OK ||
+            FAILED(DecodeHex(length, line.data(), byteCount, bytes.data())) || byteCount < 5) {
             return FailRecordUpload(index);
+        }
         std::array<std::uint8_t, 5> header{};
         std::copy_n(bytes.begin(), 5, header.begin());
 
@@ -278,15 +306,17 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         std::uint32_t frameLength = 0;
         BuildFrame('8', nullptr, 0, frame.data(), frameLength);
         std::array<std::uint8_t, kIdentifyReplyLength> identity{};
-        if (FAILED(ExchangeFrame(frame.data(), frameLength, identity.data(), kIdentifyReplyLength)))
+        if (FAILED(ExchangeFrame(frame.data(), frameLength, identity.data(), kIdentifyReplyLength))) {
             return FailRecordUpload(index);
+        }
         const std::uint32_t wanted = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
                                      (std::uint32_t{header[2]} << 8) | header[3];
         const std::uint32_t reported = identity[4] | (std::uint32_t{identity[5]} << 8) |
                                        (std::uint32_t{identity[6]} << 16) | (std::uint32_t{identity[7]} << 24);
         if (identity[0] != 0x01 || identity[1] != 0 || identity[2] != 0x08 || identity[3] != 0 ||
-            identity[14] != kFrameEnd || reported != wanted || identity[8] != header[4] || identity[11] != 1)
+            identity[14] != kFrameEnd || reported != wanted || identity[8] != header[4] || identity[11] != 1) {
             return FailRecordUpload(index);
+        }
 
         ReportLineProgress();
 
@@ -303,21 +333,25 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
                 WriteReportOnly(frame.data(), frameLength, kEndFrameTimeoutMs);
                 break;
             }
-            if (FAILED(read))
+            if (FAILED(read)) {
                 return FailRecordUpload(index);
+            }
             mLinesRemaining -= 1;
             // ":" and hexadecimal pairs, more than 6 characters, decoding to
             // exactly the data length plus 6 bytes.
-            if (length <= 6 || line[0] != ':' || FAILED(DecodeHex(length - 1, line.data() + 1, byteCount, bytes.data())) ||
-                byteCount < 6)
+            if (length <= 6 || line[0] != ':' ||
+                FAILED(DecodeHex(length - 1, line.data() + 1, byteCount, bytes.data())) || byteCount < 6) {
                 return FailRecordUpload(index);
+            }
             const std::uint32_t area = bytes[0];
             const std::uint32_t address = (std::uint32_t{bytes[1]} << 8) | bytes[2];
             const std::uint32_t dataLength = (std::uint32_t{bytes[3]} << 8) | bytes[4];
-            if (byteCount != dataLength + 6)
+            if (byteCount != dataLength + 6) {
                 return FailRecordUpload(index);
-            if (FAILED(WriteBlock(area, address, bytes.data() + 5, dataLength)))
+            }
+            if (FAILED(WriteBlock(area, address, bytes.data() + 5, dataLength))) {
                 return FailRecordUpload(index);
+            }
             if (SUCCEEDED(CheckAddress(area, address))) {
                 const std::uint8_t commit[3] = {static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(address),
                                                 static_cast<std::uint8_t>(address >> 8)};
@@ -329,8 +363,9 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         }
     }
     CloseRecordFile();
-    if (aborted)
+    if (aborted) {
         return EndAbortedUpload();
+    }
     SetUpdateResult(UpdateResultSucceeded);
     return S_OK;
 }

@@ -36,10 +36,12 @@ ZEK::ConstRCPtr<LUpdateEngineInterface> LTavikMorvexHIDEngine::CreateEngine()
 void LTavikMorvexHIDEngine::MakeVersion(std::uint32_t p1, std::uint32_t p2, std::uint32_t p3, std::uint32_t p4,
                                         FirmwareVersion& version)
 {
-    if (p1 == 15 && p2 == 15)
+    if (p1 == 15 && p2 == 15) {
         p1 = p2 = 0;
-    if (p3 == 15 && p4 == 15)
+    }
+    if (p3 == 15 && p4 == 15) {
         p3 = p4 = 0;
+    }
     version.Major = p1;
     version.Minor = p2;
     version.Third = p3;
@@ -50,12 +52,14 @@ void LTavikMorvexHIDEngine::MakeVersion(std::uint32_t p1, std::uint32_t p2, std:
 ZEKRESULT LTavikMorvexHIDEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
 {
     DeviceDefinitionEx record;
-    if (!CopyFoundDevice(index, record))
+    if (!CopyFoundDevice(index, record)) {
         return E_FAIL;
-    if (record.FoundInUpdateMode)
+    }
+    if (record.FoundInUpdateMode) {
         MakeVersion(0, 0, 0, 0, version);
-    else
+    } else {
         version = record.DeviceVersion;
+    }
     return S_OK;
 }
 
@@ -67,14 +71,17 @@ ZEKRESULT LTavikMorvexHIDEngine::ScanDefinition(DeviceDefinitionEx& record)
 ZEKRESULT LTavikMorvexHIDEngine::SendCommand(const std::uint8_t* packet, std::uint32_t timeoutMs, std::uint8_t* reply)
 {
     std::array<std::uint8_t, DeviceProtocol::kPacketSize> answer{};
-    const ZEKRESULT r = ExchangeReport(packet, DeviceProtocol::kPacketSize, answer.data(), DeviceProtocol::kPacketSize,
-                                       timeoutMs);
-    if (FAILED(r))
+    const ZEKRESULT r =
+        ExchangeReport(packet, DeviceProtocol::kPacketSize, answer.data(), DeviceProtocol::kPacketSize, timeoutMs);
+    if (FAILED(r)) {
         return r;
-    if (!DeviceProtocol::IsReplyTo(packet[2], answer))
+    }
+    if (!DeviceProtocol::IsReplyTo(packet[2], answer)) {
         return E_FAIL;
-    if (reply)
+    }
+    if (reply) {
         std::copy(answer.begin(), answer.end(), reply);
+    }
     return S_OK;
 }
 
@@ -83,28 +90,34 @@ ZEKRESULT LTavikMorvexHIDEngine::QueryBootLoader(std::uint8_t* byte6, std::uint8
     const DeviceProtocol::Packet query = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandQuery);
     std::array<std::uint8_t, DeviceProtocol::kPacketSize> reply{};
     const ZEKRESULT r = SendCommand(query.data(), DeviceProtocol::kQueryTimeoutMs, reply.data());
-    if (FAILED(r))
+    if (FAILED(r)) {
         return r;
-    if (byte6)
+    }
+    if (byte6) {
         *byte6 = reply[DeviceProtocol::kQueryVersionLowAt];
-    if (byte4)
+    }
+    if (byte4) {
         *byte4 = reply[DeviceProtocol::kQueryVersionHighAt];
+    }
     return S_OK;
 }
 
 ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
 {
     const ZEKRESULT opened = OpenDeviceWithRetries(record, mDevicePath);
-    if (FAILED(opened))
+    if (FAILED(opened)) {
         return opened;
+    }
     DeviceOpenScope scope(*this);
-    if (!scope.IsOpen())
+    if (!scope.IsOpen()) {
         return E_FAIL;
+    }
     std::uint8_t byte6 = 0;
     std::uint8_t byte4 = 0;
     const ZEKRESULT r = QueryBootLoader(&byte6, &byte4);
-    if (SUCCEEDED(r))
+    if (SUCCEEDED(r)) {
         MakeVersion(byte4 >> 4, byte4 & 15, byte6 >> 4, byte6 & 15, record.DeviceVersion);
+    }
     return r;
 }
 
@@ -112,14 +125,16 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
 {
     ZEKRESULT result = E_FAIL;
     std::vector<ZEK::Platform::UsbInterfaceInfo> devices;
-    if (FAILED(ZEK::Platform::EnumerateUsbDevices(devices)))
+    if (FAILED(ZEK::Platform::EnumerateUsbDevices(devices))) {
         return E_FAIL;
+    }
     for (const auto& device : devices) {
         std::int32_t vendorId = 0;
         std::int32_t productId = 0;
         ParseVidPid(WString(std::string_view(device.path)), vendorId, productId);
-        if (vendorId != record.VendorId || productId != record.ProductId)
+        if (vendorId != record.VendorId || productId != record.ProductId) {
             continue;
+        }
         if (mLastFoundInUpdateMode.load() && !afterUpdate) {
             // The device was last seen in its boot loader: HID first.
             result = ProbeUpdateMode(record);
@@ -158,50 +173,59 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     DeviceDefinitionEx record;
     WString path;
     GetFirmwareFilePath(path);
-    if (!CopyFoundDevice(index, record))
+    if (!CopyFoundDevice(index, record)) {
         return FailUpdate(-1, E_FAIL);
+    }
 
     ZEKRESULT result = OpenDeviceWithRetries(record, mDevicePath);
-    if (FAILED(result))
+    if (FAILED(result)) {
         return FailUpdate(index, result);
+    }
 
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
-        if (!scope.IsOpen())
+        if (!scope.IsOpen()) {
             return FailUpdate(index, E_FAIL);
+        }
 
         // A file that cannot be opened or read ends the upload like a device
         // failure; its exceptions never leave the worker.
         try {
             // Only a regular file is opened: a pipe put in the image's place
             // would hold the worker until some writer came.
-            if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString())))
+            if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
                 return FailUpdate(index, E_FAIL);
+            }
             ZEK::File file(path, WString(), ZEK::File::FlagRead);
-            if (!file.IsOpen())
+            if (!file.IsOpen()) {
                 return FailUpdate(index, E_FAIL);
+            }
             const std::int32_t length = file.GetLength();
             // An image emptied since it was chosen has nothing to send: it
             // fails like an unreadable one, before the boot loader is started.
-            if (length <= 0)
+            if (length <= 0) {
                 return FailUpdate(index, E_FAIL);
+            }
 
             result = QueryBootLoader(nullptr, nullptr);
-            if (FAILED(result))
+            if (FAILED(result)) {
                 return FailUpdate(index, result);
+            }
 
             const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
             result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
-            if (FAILED(result))
+            if (FAILED(result)) {
                 return FailUpdate(index, result);
+            }
 
             const auto size = static_cast<std::uint32_t>(length);
             const std::uint32_t blocks = (size + 15) / 16;
             file.Seek(0, 0);
             for (std::uint32_t k = 0; k < blocks; ++k) {
-                if (FAILED(result) || IsAbortRequested())
+                if (FAILED(result) || IsAbortRequested()) {
                     break;
+                }
                 const std::uint32_t blockSize =
                     k + 1 == blocks ? size - 16 * (blocks - 1) : static_cast<std::uint32_t>(DeviceProtocol::kBlockSize);
                 std::array<std::uint8_t, DeviceProtocol::kBlockSize> data{};
@@ -214,8 +238,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 result = SendCommand(packet.data(), DeviceProtocol::kDataBlockTimeoutMs, nullptr);
                 ReportProgress(blocks, k);
             }
-            if (FAILED(result))
+            if (FAILED(result)) {
                 return FailUpdate(index, result);
+            }
 
             if (!IsAbortRequested()) {
                 result = QueryBootLoader(nullptr, nullptr);
@@ -231,10 +256,12 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
         }
         aborted = IsAbortRequested();
     }
-    if (FAILED(result))
+    if (FAILED(result)) {
         return FailUpdate(index, result);
-    if (aborted)
+    }
+    if (aborted) {
         return EndAbortedUpload();
+    }
     SetUpdateResult(UpdateResultSucceeded);
     RescanAfterUpdate();
     return S_OK;
@@ -242,19 +269,22 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 
 ZEKRESULT LTavikMorvexHIDEngine::RescanAfterUpdate()
 {
-    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
+    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected) {
         return E_FAIL;
+    }
     // The probes take seconds and the window reads the records meanwhile:
     // they work on a copy, stored back once they are done.
     const std::int32_t index = GetSelectedDeviceIndex();
     DeviceDefinitionEx record;
-    if (!CopyFoundDevice(index, record))
+    if (!CopyFoundDevice(index, record)) {
         return E_FAIL;
+    }
     bool found = false;
     for (int attempt = 0; attempt < kRescanAttempts && !found; ++attempt) {
         found = SUCCEEDED(ProbeDefinition(record, true));
-        if (!found)
+        if (!found) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kRescanDelayMs));
+        }
     }
     if (!found) {
         record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
@@ -264,10 +294,11 @@ ZEKRESULT LTavikMorvexHIDEngine::RescanAfterUpdate()
     }
     StoreFoundDevice(index, record);
     const std::int32_t kind = GetUpdateModeEntryKind();
-    if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode)
+    if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode) {
         SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateTransitioningToUpdateMode);
-    else
+    } else {
         SetDeviceState(record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode);
+    }
     return S_OK;
 }
 

@@ -25,8 +25,9 @@ bool IsBusyState(std::int32_t state)
 void Post(const char16_t* id, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
 {
     ZEK::RCPtr<ZEK::LNotificationCenter> center = ZEK::LNotificationCenterManager::GetDefaultNotificationCenter();
-    if (center)
+    if (center) {
         center->PostNotification(id, data);
+    }
 }
 
 } // namespace
@@ -66,11 +67,13 @@ ZEKRESULT LUpdateEngineInterface::ReservedOperation(std::intptr_t)
 
 ZEKRESULT LUpdateEngineInterface::SetDeviceDefinitions(const ZEK::IArray<DeviceDefinition>& definitions)
 {
-    if (IsBusyState(GetDeviceState()))
+    if (IsBusyState(GetDeviceState())) {
         return E_FAIL;
+    }
     ZEK::Array<DeviceDefinition> copy;
-    for (std::uint32_t i = 0; i < definitions.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < definitions.GetCount(); ++i) {
         copy.Add(*definitions.ItemAt(i));
+    }
     mDeviceDefinitions = std::move(copy);
     mSelectedIndex.store(-1);
     SetDeviceState(DeviceStateNoDeviceFound);
@@ -87,11 +90,13 @@ ZEKRESULT LUpdateEngineInterface::ScanForDevices()
             std::lock_guard lock(gRescanNoticeLock);
             hook = gRescanNoticeHook;
         }
-        if (hook)
+        if (hook) {
             hook();
+        }
     }
-    if (IsBusyState(GetDeviceState()))
+    if (IsBusyState(GetDeviceState())) {
         return E_FAIL;
+    }
     mSelectedIndex.store(-1);
     const ZEKRESULT rc = ScanAllDefinitions();
     const std::int32_t count = GetFoundDeviceCount();
@@ -112,8 +117,9 @@ ZEKRESULT LUpdateEngineInterface::SelectDevice(std::uint32_t index)
 {
     const std::int32_t state = GetDeviceState();
     if (state < DeviceStateDevicesAvailableNoneSelected || state == DeviceStateTransitioningToUpdateMode ||
-        state == DeviceStateUpdating)
+        state == DeviceStateUpdating) {
         return E_FAIL;
+    }
     mSelectedIndex.store(-1);
     const std::int32_t count = GetFoundDeviceCount();
     if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
@@ -123,12 +129,13 @@ ZEKRESULT LUpdateEngineInterface::SelectDevice(std::uint32_t index)
     const auto selected = static_cast<std::int32_t>(index);
     mSelectedIndex.store(selected);
     std::int32_t reason = CannotUpdateNoReason;
-    if (FAILED(GetDeviceCannotUpdateReason(selected, reason)) || reason != CannotUpdateNoReason)
+    if (FAILED(GetDeviceCannotUpdateReason(selected, reason)) || reason != CannotUpdateNoReason) {
         SetDeviceState(DeviceStateCannotUpdate);
-    else if (IsDeviceInUpdateMode(selected))
+    } else if (IsDeviceInUpdateMode(selected)) {
         SetDeviceState(DeviceStateInUpdateMode);
-    else
+    } else {
         SetDeviceState(DeviceStateNotInUpdateMode);
+    }
     return S_OK;
 }
 
@@ -139,8 +146,9 @@ std::int32_t LUpdateEngineInterface::GetSelectedDeviceIndex()
 
 ZEKRESULT LUpdateEngineInterface::GetCannotUpdateReason(std::int32_t& reason)
 {
-    if (GetDeviceState() == DeviceStateCannotUpdate)
+    if (GetDeviceState() == DeviceStateCannotUpdate) {
         return GetDeviceCannotUpdateReason(GetSelectedDeviceIndex(), reason);
+    }
     reason = CannotUpdateNoReason;
     return E_FAIL;
 }
@@ -148,11 +156,13 @@ ZEKRESULT LUpdateEngineInterface::GetCannotUpdateReason(std::int32_t& reason)
 ZEKRESULT LUpdateEngineInterface::GetDeviceVersionText(ZEK::WString& text)
 {
     text = u"N/A";
-    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected)
+    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected) {
         return E_FAIL;
+    }
     FirmwareVersion version;
-    if (FAILED(GetDeviceVersion(GetSelectedDeviceIndex(), version)))
+    if (FAILED(GetDeviceVersion(GetSelectedDeviceIndex(), version))) {
         return E_FAIL;
+    }
     text = version.Text;
     return S_OK;
 }
@@ -165,13 +175,14 @@ std::int32_t LUpdateEngineInterface::GetUpdateModeEntryKind()
 ZEKRESULT LUpdateEngineInterface::StartEnterUpdateMode()
 {
     mAbortRequested.store(false);
-    if (!UsesWorkerThread())
+    if (!UsesWorkerThread()) {
         return EnterUpdateMode();
+    }
     SetDeviceState(DeviceStateTransitioningToUpdateMode);
-    return mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
-                           ZEK::ConstRCPtr<ZEK::LRefCountedObject>(
-                               new ZEK::LHolder<ThreadWorkerTask>(TaskEnterUpdateMode)),
-                           mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
+    return mWorker.Trigger(
+        ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
+        ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LHolder<ThreadWorkerTask>(TaskEnterUpdateMode)),
+        mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
 }
 
 std::int32_t LUpdateEngineInterface::ReservedQuery()
@@ -181,15 +192,16 @@ std::int32_t LUpdateEngineInterface::ReservedQuery()
 
 ZEKRESULT LUpdateEngineInterface::StartUpdate()
 {
-    if (GetFirmwareFileState() < FileStateFound || GetDeviceState() != DeviceStateInUpdateMode)
+    if (GetFirmwareFileState() < FileStateFound || GetDeviceState() != DeviceStateInUpdateMode) {
         return E_FAIL;
+    }
     mAbortRequested.store(false);
     SetDeviceState(DeviceStateUpdating);
     mUpdateResult.store(UpdateResultRunning);
-    const ZEKRESULT rc = mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
-                                         ZEK::ConstRCPtr<ZEK::LRefCountedObject>(
-                                             new ZEK::LHolder<ThreadWorkerTask>(TaskUpdateFirmware)),
-                                         mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
+    const ZEKRESULT rc =
+        mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
+                        ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LHolder<ThreadWorkerTask>(TaskUpdateFirmware)),
+                        mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
     if (FAILED(rc)) {
         // Nothing runs: leaving "updating" and a running result behind would
         // block the engine and make a wait for the update run to its time-out.
@@ -204,8 +216,9 @@ ZEKRESULT LUpdateEngineInterface::WaitForUpdate(std::uint32_t milliseconds)
     // The result is final before the task ends (the rescan of the restarted
     // device follows it), and a caller that goes on to end the program must
     // not leave the worker running: the task itself is waited for.
-    if (mUpdateResult.load() != UpdateResultRunning && !mWorker.IsBusy())
+    if (mUpdateResult.load() != UpdateResultRunning && !mWorker.IsBusy()) {
         return S_OK;
+    }
     return mCompletionEvent->Wait(milliseconds) == ZEK::WAIT_OBJECT_0 ? S_OK : E_FAIL;
 }
 
@@ -213,16 +226,18 @@ std::int32_t LUpdateEngineInterface::GetUpdateResult(bool reset)
 {
     std::int32_t result = mUpdateResult.load();
     // Only a finished result is cleared, and only if the worker did not change it meanwhile.
-    if (reset && result > UpdateResultRunning)
+    if (reset && result > UpdateResultRunning) {
         mUpdateResult.compare_exchange_strong(result, UpdateResultNone);
+    }
     return result;
 }
 
 void LUpdateEngineInterface::SetDeviceState(std::int32_t state, bool silent)
 {
     const std::int32_t old = mDeviceState.exchange(state);
-    if (old != state && !silent)
+    if (old != state && !silent) {
         OnDeviceStateChange(state, old);
+    }
 }
 
 bool LUpdateEngineInterface::UsesWorkerThread()
@@ -234,8 +249,9 @@ void LUpdateEngineInterface::OnUpdateProgress(std::int32_t kind, double fraction
                                               std::int32_t secondsRemaining, bool extraFlag,
                                               const ZEK::WString& statusText)
 {
-    if (!AreNotificationsEnabled())
+    if (!AreNotificationsEnabled()) {
         return;
+    }
     Post(NID_FIRMWARE_UPDATE_PROGRESS,
          ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LFirmwareUpdateProgressNotificationData(
              kind, fraction, secondsRemaining, estimateTimeRemaining, extraFlag, statusText)));
@@ -243,31 +259,35 @@ void LUpdateEngineInterface::OnUpdateProgress(std::int32_t kind, double fraction
 
 void LUpdateEngineInterface::OnDeviceStateChange(std::int32_t newState, std::int32_t oldState)
 {
-    if (!AreNotificationsEnabled())
+    if (!AreNotificationsEnabled()) {
         return;
+    }
     Post(NID_DEVICE_STATE_CHANGE,
          ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LDeviceStateChangeNotificationData(newState, oldState)));
 }
 
 void LUpdateEngineInterface::OnFirmwareFileStateChange(std::int32_t newState, std::int32_t oldState)
 {
-    if (!AreNotificationsEnabled())
+    if (!AreNotificationsEnabled()) {
         return;
+    }
     Post(NID_FIRMWARE_FILE_STATE_CHANGE, ZEK::ConstRCPtr<ZEK::LRefCountedObject>(
                                              new ZEK::LFirmwareFileStateChangeNotificationData(newState, oldState)));
 }
 
 void LUpdateEngineInterface::OnFoundDeviceListChange()
 {
-    if (!AreNotificationsEnabled())
+    if (!AreNotificationsEnabled()) {
         return;
+    }
     Post(NID_FOUND_DEVICE_LIST_CHANGE, nullptr);
 }
 
 void LUpdateEngineInterface::OnUpdateCompleted(bool success)
 {
-    if (!AreNotificationsEnabled())
+    if (!AreNotificationsEnabled()) {
         return;
+    }
     Post(NID_FIRMWARE_UPDATE_COMPLETED,
          ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LFirmwareUpdateCompletedNotificationData(success)));
 }
@@ -275,8 +295,9 @@ void LUpdateEngineInterface::OnUpdateCompleted(bool success)
 ZEKRESULT LUpdateEngineInterface::Execute(const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& parameters)
 {
     const auto task = ZEK::ConstRCPtr<ZEK::LHolder<ThreadWorkerTask>>::DynamicCast(parameters);
-    if (!task)
+    if (!task) {
         return E_FAIL;
+    }
     switch (task->GetValue()) {
     case TaskEnterUpdateMode:
         return EnterUpdateMode();

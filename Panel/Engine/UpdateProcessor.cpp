@@ -23,8 +23,9 @@ std::int32_t ParseDecimal(const ZEK::WString& text, bool& whole)
 {
     const int length = text.GetLength();
     int k = 0;
-    while (k < length && (text.GetAt(k) == u' ' || text.GetAt(k) == u'\t'))
+    while (k < length && (text.GetAt(k) == u' ' || text.GetAt(k) == u'\t')) {
         ++k;
+    }
     bool negative = false;
     if (k < length && (text.GetAt(k) == u'-' || text.GetAt(k) == u'+')) {
         negative = text.GetAt(k) == u'-';
@@ -75,8 +76,9 @@ ZEK::WString LUpdateProcessor::GetProgramFolder()
 
 ZEKRESULT LUpdateProcessor::SetAlwaysUpdate(bool alwaysUpdate)
 {
-    if (mAlwaysUpdate == alwaysUpdate)
+    if (mAlwaysUpdate == alwaysUpdate) {
         return S_FALSE;
+    }
     mAlwaysUpdate = alwaysUpdate;
     return S_OK;
 }
@@ -85,8 +87,9 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
                                             ZEK::WString& value)
 {
     value.Empty();
-    if (option.GetLength() <= 1 || option.GetAt(0) != u'-')
+    if (option.GetLength() <= 1 || option.GetAt(0) != u'-') {
         return false;
+    }
     const ZEK::WString wanted = option.ToUpper();
     const int length = wanted.GetLength();
     const bool takesValue = wanted.GetAt(length - 1) == u'=';
@@ -94,24 +97,28 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
     // The first argument is the program, never an option.
     for (std::size_t k = 1; k < arguments.size(); ++k) {
         const ZEK::WString argument{std::string_view(arguments[k])};
-        if (!argument.ToUpper().StartsWith(wanted))
+        if (!argument.ToUpper().StartsWith(wanted)) {
             continue;
+        }
         if (!takesValue) {
-            if (argument.GetLength() == length)
+            if (argument.GetLength() == length) {
                 return true;
+            }
             continue;
         }
         // The first argument that begins with the option gives its value;
         // nothing after the "=" counts as absent.
-        if (argument.GetLength() == length)
+        if (argument.GetLength() == length) {
             return false;
+        }
         value = argument.Mid(length);
         if (value.GetAt(0) == u'"') {
             // Marks around a value that reached the program are not part of
             // it: the value is the text between them.
             int end = 1;
-            while (end < value.GetLength() && value.GetAt(end) != u'"')
+            while (end < value.GetLength() && value.GetAt(end) != u'"') {
                 ++end;
+            }
             value = value.Mid(1, static_cast<std::uint32_t>(end - 1));
         }
         return true;
@@ -141,12 +148,14 @@ void LUpdateProcessor::ApplyFirmwareFileOptions()
     ZEK::WString path;
     if (!GetCommandLineOption(mCommandLine, ZEK::WString(u"-ABSOLUTE_FIRMWARE_FILE_PATH="), path)) {
         ZEK::WString name;
-        if (!GetCommandLineOption(mCommandLine, ZEK::WString(u"-FIRMWARE_IMAGE_NAME="), name))
+        if (!GetCommandLineOption(mCommandLine, ZEK::WString(u"-FIRMWARE_IMAGE_NAME="), name)) {
             name = kDefaultFirmwareImageName;
+        }
         path = ZEK::File::JoinPath(GetProgramFolder(), name);
     }
-    if (!path.IsEmpty())
+    if (!path.IsEmpty()) {
         mEngine->SetFirmwareFile(path);
+    }
 }
 
 void LUpdateProcessor::ApplyDeviceOptions()
@@ -159,8 +168,9 @@ void LUpdateProcessor::ApplyDeviceOptions()
     if (hasProduct) {
         definition.ProductId = ReadNumber(u"-DEVICE_PID=", value);
         std::int32_t vendor = defaultVendor;
-        if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value))
+        if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value)) {
             vendor = ReadNumber(u"-DEVICE_VID=", value);
+        }
         definition.VendorId = vendor;
         definition.UpdateModeVendorId = vendor;
     }
@@ -186,23 +196,25 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
 {
     if (mCommandLine.IsEmpty()) {
         mCommandLine = commandLine;
-        if (HasOption(commandLine, u"-ALWAYS_UPDATE"))
+        if (HasOption(commandLine, u"-ALWAYS_UPDATE")) {
             mAlwaysUpdate = true;
+        }
     }
     if (!mEngine) {
         ZEK::ThrowLogicError(ZEK::ExceptionText("Logic Error", {"Null Pointer"}, "LUpdateProcessor::Initialize"));
     }
     const ZEKRESULT r = mEngine->Initialize(commandLine);
     if (FAILED(r)) {
-        ZEK::ThrowFailedResult(ZEK::ExceptionText("Failed Result", {ZEK::FormatResultCode(r)},
-                                                  "LUpdateProcessor::Initialize"));
+        ZEK::ThrowFailedResult(
+            ZEK::ExceptionText("Failed Result", {ZEK::FormatResultCode(r)}, "LUpdateProcessor::Initialize"));
     }
     mEngine->GetUpdateResult(true);
 
     const bool returnStatus = HasOption(commandLine, u"-RETURN_UPDATE_MODE_STATUS");
     if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateCannotUpdate) {
-        if (!returnStatus)
+        if (!returnStatus) {
             return r;
+        }
         ZEK::Platform::SetExitCode(ExitCodeNoUpdatableDevice);
         return kEndWithoutWindow;
     }
@@ -217,10 +229,12 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         ZEK::Platform::SetExitCode(ExitCodeUnusableFirmwareImage);
         return kEndWithoutWindow;
     }
-    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceDefined)
+    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceDefined) {
         ApplyDeviceOptions();
-    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceFound)
+    }
+    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceFound) {
         mEngine->ScanForDevices();
+    }
 
     const std::int32_t state = mEngine->GetDeviceState();
     if (returnStatus) {
@@ -243,32 +257,38 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     }
 
     if (state <= LUpdateEngineInterface::DeviceStateCannotUpdate ||
-        mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown)
+        mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
         return S_OK;
+    }
 
     const bool needed = mEngine->IsUpdateNeeded();
     const bool toUpdate = needed || mAlwaysUpdate;
-    if (!toUpdate && HasOption(commandLine, u"-SILENT_IF_UPDATE_NOT_NEEDED"))
+    if (!toUpdate && HasOption(commandLine, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
         return kEndWithoutWindow;
+    }
     if (toUpdate) {
-        if (!silent && !HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY"))
+        if (!silent && !HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY")) {
             return S_OK;
+        }
         if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNotInUpdateMode) {
             mEngine->StartEnterUpdateMode();
-            if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateInUpdateMode)
+            if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateInUpdateMode) {
                 mEngine->StartUpdate();
+            }
         } else {
             mEngine->StartUpdate();
         }
     }
-    if (!silent)
+    if (!silent) {
         return S_OK;
+    }
     const ZEKRESULT waited = mEngine->WaitForUpdate(kSilentUpdateWaitMs);
     // An unattended update that was to be made ends with its own exit code
     // unless it succeeded: not started, failed, aborted or timed out.
-    if (toUpdate && (FAILED(waited) ||
-                     mEngine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultSucceeded))
+    if (toUpdate &&
+        (FAILED(waited) || mEngine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultSucceeded)) {
         ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+    }
     return kEndWithoutWindow;
 }
 
@@ -277,8 +297,9 @@ void LUpdateProcessor::ReportUnusableImage()
     ZEK::WString path;
     mEngine->GetFirmwareFilePath(path);
     ZEK::WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);
-    if (problem.IsEmpty())
+    if (problem.IsEmpty()) {
         problem = u"it cannot be used";
+    }
     ReportProblem("The firmware image \"" + Narrow(path) + "\" cannot be sent: " + Narrow(problem));
 }
 

@@ -58,8 +58,7 @@ public:
     // and gives the rest of that argument as its value (the text between the
     // marks when it begins with a double quotation mark); an argument with
     // nothing after the "=" counts as absent.
-    static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option,
-                                     ZEK::WString& value);
+    static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
 
     // Steps of Initialize: hand the firmware image to the engine, and hand it
     // the device definition from the options or the built-in identifiers.

@@ -28,8 +28,7 @@ void SilenceAlsaErrors()
     std::call_once(once, [] { snd_lib_error_set_handler(&IgnoreAlsaError); });
 }
 
-struct SequencerDeleter
-{
+struct SequencerDeleter {
     void operator()(snd_seq_t* seq) const { snd_seq_close(seq); }
 };
 using SequencerPtr = std::unique_ptr<snd_seq_t, SequencerDeleter>;
@@ -115,12 +114,10 @@ std::uint32_t ElapsedMs(std::chrono::steady_clock::time_point since)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
-class AlsaMidiInput final : public MidiInputPort
-{
+class AlsaMidiInput final : public MidiInputPort {
 public:
     AlsaMidiInput(const MidiDeviceInfo& device, MidiCaptureCallback callback)
-        : mInfo(device)
-        , mCallback(std::move(callback))
+        : mInfo(device), mCallback(std::move(callback))
     {
     }
 
@@ -149,10 +146,9 @@ public:
         snd_seq_nonblock(mSeq.get(), 1);
         // Not exported: the program's own ports are no devices for others (or
         // for its own listings).
-        mPort = snd_seq_create_simple_port(mSeq.get(), "Input",
-                                           SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE |
-                                               SND_SEQ_PORT_CAP_NO_EXPORT,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        mPort = snd_seq_create_simple_port(
+            mSeq.get(), "Input", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (mPort < 0 || snd_seq_connect_from(mSeq.get(), mPort, mInfo.client, mInfo.port) < 0 ||
             snd_midi_event_new(16, &mDecoder) < 0) {
             return false;
@@ -258,7 +254,7 @@ private:
             if (bytes.front() == 0xF0) {
                 mSysEx.clear();
             } else if (mSysEx.empty()) {
-                return;  // a continuation without its start, or of a dropped message
+                return; // a continuation without its start, or of a dropped message
             }
             if (mSysEx.size() + bytes.size() > kMaxMidiSysExSize) {
                 mSysEx.clear();
@@ -292,8 +288,7 @@ private:
     std::vector<std::uint8_t> mSysEx;
 };
 
-class AlsaMidiOutput final : public MidiOutputPort
-{
+class AlsaMidiOutput final : public MidiOutputPort {
 public:
     explicit AlsaMidiOutput(const MidiDeviceInfo& device) : mInfo(device) {}
 
@@ -310,10 +305,9 @@ public:
         if (!mSeq) {
             return false;
         }
-        mPort = snd_seq_create_simple_port(mSeq.get(), "Output",
-                                           SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ |
-                                               SND_SEQ_PORT_CAP_NO_EXPORT,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        mPort = snd_seq_create_simple_port(
+            mSeq.get(), "Output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_NO_EXPORT,
+            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (mPort < 0 || snd_seq_connect_to(mSeq.get(), mPort, mInfo.client, mInfo.port) < 0 ||
             snd_midi_event_new(16, &mEncoder) < 0) {
             return false;
@@ -333,7 +327,7 @@ public:
         snd_seq_ev_clear(&event);
         const long used = snd_midi_event_encode(mEncoder, bytes.data(), static_cast<long>(bytes.size()), &event);
         if (used <= 0 || event.type == SND_SEQ_EVENT_NONE) {
-            return E_FAIL;  // not a whole message
+            return E_FAIL; // not a whole message
         }
         return Output(event);
     }

@@ -13,8 +13,7 @@
 
 namespace ZEK::Platform {
 
-class DeviceBackend
-{
+class DeviceBackend {
 public:
     virtual ~DeviceBackend() = default;
 

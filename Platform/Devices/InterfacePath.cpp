@@ -41,8 +41,8 @@ std::string MakeInterfacePath(std::string_view kind, std::uint16_t vendorId, std
     return path;
 }
 
-bool SplitInterfacePath(std::string_view path, std::string& kind, std::uint16_t& vendorId,
-                        std::uint16_t& productId, std::string& location)
+bool SplitInterfacePath(std::string_view path, std::string& kind, std::uint16_t& vendorId, std::uint16_t& productId,
+                        std::string& location)
 {
     // KIND "#VID_" xxxx "&PID_" xxxx "#" LOCATION
     const auto hash = path.find('#');

@@ -21,8 +21,7 @@ namespace ZEK::Platform {
 inline constexpr std::size_t kMaxMidiSysExSize = 65536;
 
 // One MIDI input or output device (one port of a sequencer client).
-struct MidiDeviceInfo
-{
+struct MidiDeviceInfo {
     // The name the device reports (for a USB device its product name), never
     // suffixed with a port number; several devices may share a name.
     std::string name;
@@ -36,8 +35,7 @@ struct MidiDeviceInfo
 
 // One captured message: a short message of 1 to 3 bytes, or a whole
 // system-exclusive message from F0 to F7.
-struct MidiMessage
-{
+struct MidiMessage {
     std::vector<std::uint8_t> bytes;
     // Milliseconds since capture was started.
     std::uint32_t timeStampMs = 0;
@@ -49,8 +47,7 @@ using MidiCaptureCallback = std::function<void(const MidiMessage& message)>;
 // An open MIDI input. Destroying it stops capture and closes it; no callback
 // runs once the destructor has returned. It must not be destroyed from its
 // own callback.
-class MidiInputPort
-{
+class MidiInputPort {
 public:
     virtual ~MidiInputPort() = default;
     MidiInputPort(const MidiInputPort&) = delete;
@@ -70,8 +67,7 @@ protected:
 };
 
 // An open MIDI output. Destroying it closes it.
-class MidiOutputPort
-{
+class MidiOutputPort {
 public:
     virtual ~MidiOutputPort() = default;
     MidiOutputPort(const MidiOutputPort&) = delete;

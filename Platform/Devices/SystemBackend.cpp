@@ -4,8 +4,7 @@
 namespace ZEK::Platform {
 namespace {
 
-class SystemBackend final : public DeviceBackend
-{
+class SystemBackend final : public DeviceBackend {
 public:
     bool IsHidAvailable() override { return SystemDevices::IsHidAvailable(); }
 

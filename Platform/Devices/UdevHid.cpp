@@ -16,8 +16,7 @@
 namespace ZEK::Platform::SystemDevices {
 namespace {
 
-struct UdevDeleter
-{
+struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
     void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
     void operator()(udev_device* d) const { udev_device_unref(d); }
@@ -76,8 +75,8 @@ bool HidDeviceIds(udev_device* hid, std::uint16_t& vendorId, std::uint16_t& prod
     const std::string vendorText(first + 1, second);
     unsigned long vid = 0;
     unsigned long pid = 0;
-    if (!ParseHex(vendorText.c_str(), 0xFFFFFFFF, vid) || !ParseHex(second + 1, 0xFFFFFFFF, pid) ||
-        vid > 0xFFFF || pid > 0xFFFF) {
+    if (!ParseHex(vendorText.c_str(), 0xFFFFFFFF, vid) || !ParseHex(second + 1, 0xFFFFFFFF, pid) || vid > 0xFFFF ||
+        pid > 0xFFFF) {
         return false;
     }
     vendorId = static_cast<std::uint16_t>(vid);
@@ -96,8 +95,7 @@ bool ForEachDevice(udev* u, const char* subsystem, Visit visit)
         return false;
     }
     udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
-    {
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
         DevicePtr device(udev_device_new_from_syspath(u, udev_list_entry_get_name(entry)));
         if (device) {
             visit(device.get());
@@ -118,8 +116,7 @@ bool IsGoneError(int error)
     return error == ENODEV || error == EIO || error == ESHUTDOWN || error == ENXIO;
 }
 
-class HidrawDevice final : public HidDevice
-{
+class HidrawDevice final : public HidDevice {
 public:
     explicit HidrawDevice(int fd) : mFd(fd) {}
     ~HidrawDevice() override { ::close(mFd); }

@@ -29,16 +29,14 @@ inline constexpr std::size_t kHidOutputReportSize = 65;
 inline constexpr std::size_t kHidInputReportSize = 64;
 
 // A present USB device, or a HID interface.
-struct UsbInterfaceInfo
-{
+struct UsbInterfaceInfo {
     std::string path;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
 };
 
 // An open HID interface. Closing is the destructor.
-class HidDevice
-{
+class HidDevice {
 public:
     virtual ~HidDevice() = default;
     HidDevice(const HidDevice&) = delete;
@@ -46,14 +44,12 @@ public:
 
     // Writes one output report; report[0] is the report id. S_OK when the
     // whole report was taken, kResultTimedOut, kResultDeviceGone or E_FAIL.
-    virtual ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, kHidOutputReportSize> report,
-                                        int timeoutMs) = 0;
+    virtual ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, kHidOutputReportSize> report, int timeoutMs) = 0;
 
     // Waits at most timeoutMs for one input report. S_OK with the report in
     // the buffer (zero-filled past a shorter report), kResultTimedOut,
     // kResultDeviceGone or E_FAIL.
-    virtual ZEKRESULT ReadInputReport(std::span<std::uint8_t, kHidInputReportSize> report,
-                                      int timeoutMs) = 0;
+    virtual ZEKRESULT ReadInputReport(std::span<std::uint8_t, kHidInputReportSize> report, int timeoutMs) = 0;
 
 protected:
     HidDevice() = default;
@@ -78,7 +74,7 @@ std::string MakeInterfacePath(std::string_view kind, std::uint16_t vendorId, std
                               std::string_view location);
 
 // Splits a path made by MakeInterfacePath; false when it has another form.
-bool SplitInterfacePath(std::string_view path, std::string& kind, std::uint16_t& vendorId,
-                        std::uint16_t& productId, std::string& location);
+bool SplitInterfacePath(std::string_view path, std::string& kind, std::uint16_t& vendorId, std::uint16_t& productId,
+                        std::string& location);
 
 } // namespace ZEK::Platform

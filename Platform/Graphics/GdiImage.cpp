@@ -42,10 +42,12 @@ void WritePixel(std::uint8_t* at, std::uint32_t v)
 std::uint32_t Premultiply(std::uint32_t v)
 {
     const std::uint32_t a = v >> 24;
-    if (a == 255)
+    if (a == 255) {
         return v;
-    if (a == 0)
+    }
+    if (a == 0) {
         return 0;
+    }
     auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
     return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
 }
@@ -53,16 +55,18 @@ std::uint32_t Premultiply(std::uint32_t v)
 std::uint32_t Unpremultiply(std::uint32_t v)
 {
     const std::uint32_t a = v >> 24;
-    if (a == 255 || a == 0)
+    if (a == 255 || a == 0) {
         return v;
+    }
     auto scale = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
     return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
 }
 
 Status CairoStatusToStatus(cairo_status_t status)
 {
-    if (status == CAIRO_STATUS_SUCCESS)
+    if (status == CAIRO_STATUS_SUCCESS) {
         return Status::Ok;
+    }
     return status == CAIRO_STATUS_NO_MEMORY ? Status::OutOfMemory : Status::GenericError;
 }
 
@@ -73,10 +77,11 @@ bool ClipToImage(const Rect& rect, std::uint32_t width, std::uint32_t height, Re
     const std::int64_t top = std::max<std::int64_t>(rect.Y, 0);
     const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(rect.X) + rect.Width, width);
     const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(rect.Y) + rect.Height, height);
-    if (left >= right || top >= bottom)
+    if (left >= right || top >= bottom) {
         return false;
-    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-               static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+    }
+    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+               static_cast<std::int32_t>(bottom - top)};
     return true;
 }
 
@@ -91,8 +96,9 @@ public:
     {
         mSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width, area.Height));
         mStatus = CairoStatusToStatus(cairo_surface_status(mSurface.get()));
-        if (mStatus != Status::Ok)
+        if (mStatus != Status::Ok) {
             return;
+        }
         try {
             mBefore.resize(static_cast<std::size_t>(area.Width) * static_cast<std::size_t>(area.Height));
         } catch (const std::bad_alloc&) {
@@ -128,8 +134,9 @@ public:
             const std::uint8_t* from = data + static_cast<std::ptrdiff_t>(y) * surfaceStride;
             for (std::int32_t x = 0; x < mArea.Width; ++x, ++i) {
                 const std::uint32_t after = ReadPixel(from + 4 * x);
-                if (after != mBefore[i])
+                if (after != mBefore[i]) {
                     WritePixel(to + 4 * x, Unpremultiply(after));
+                }
             }
         }
     }
@@ -165,11 +172,13 @@ Status Bitmap::FromPngMemory(const void* data, std::size_t size, std::unique_ptr
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     const Status status = DecodePng(data, size, pixels, width, height);
-    if (status != Status::Ok)
+    if (status != Status::Ok) {
         return status;
+    }
     std::unique_ptr<Bitmap> decoded(new (std::nothrow) Bitmap());
-    if (!decoded)
+    if (!decoded) {
         return Status::OutOfMemory;
+    }
     decoded->mOwnPixels.swap(pixels);
     decoded->mScan0 = decoded->mOwnPixels.data();
     decoded->mStride = static_cast<std::int32_t>(width * 4);
@@ -199,8 +208,9 @@ Status Bitmap::LockBits(const Rect& rect, std::uint32_t flags, std::int32_t form
     if (format != PixelFormat32bppARGB || (flags & (ImageLockModeRead | ImageLockModeWrite)) == 0 || rect.X < 0 ||
         rect.Y < 0 || rect.Width <= 0 || rect.Height <= 0 ||
         static_cast<std::int64_t>(rect.X) + rect.Width > static_cast<std::int64_t>(mWidth) ||
-        static_cast<std::int64_t>(rect.Y) + rect.Height > static_cast<std::int64_t>(mHeight))
+        static_cast<std::int64_t>(rect.Y) + rect.Height > static_cast<std::int64_t>(mHeight)) {
         return SetStatus(Status::InvalidParameter);
+    }
     data.Width = static_cast<std::uint32_t>(rect.Width);
     data.Height = static_cast<std::uint32_t>(rect.Height);
     data.Stride = mStride;
@@ -213,8 +223,9 @@ Status Bitmap::LockBits(const Rect& rect, std::uint32_t flags, std::int32_t form
 
 Status Bitmap::UnlockBits(BitmapData& data)
 {
-    if (mLocks == 0 || data.Reserved != reinterpret_cast<std::uintptr_t>(this))
+    if (mLocks == 0 || data.Reserved != reinterpret_cast<std::uintptr_t>(this)) {
         return SetStatus(Status::WrongState);
+    }
     data.Reserved = 0;
     --mLocks;
     return Status::Ok;
@@ -222,8 +233,9 @@ Status Bitmap::UnlockBits(BitmapData& data)
 
 Status Bitmap::GetPixel(std::int32_t x, std::int32_t y, ARGB& color)
 {
-    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= mWidth || static_cast<std::uint32_t>(y) >= mHeight)
+    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= mWidth || static_cast<std::uint32_t>(y) >= mHeight) {
         return SetStatus(Status::InvalidParameter);
+    }
     color = ReadPixel(mScan0 + static_cast<std::ptrdiff_t>(y) * mStride + static_cast<std::ptrdiff_t>(x) * 4);
     return Status::Ok;
 }
@@ -235,8 +247,9 @@ Status Bitmap::GetLastStatus()
 
 Status Bitmap::SetStatus(Status status)
 {
-    if (status != Status::Ok)
+    if (status != Status::Ok) {
         mLastStatus = status;
+    }
     return status;
 }
 
@@ -246,14 +259,16 @@ LinearGradientBrush::LinearGradientBrush(const Point& start, const Point& end, A
     : mStart(start), mEnd(end), mStartColor(startColor), mEndColor(endColor)
 {
     mValid = start.X != end.X || start.Y != end.Y;
-    if (!mValid)
+    if (!mValid) {
         mLastStatus = Status::OutOfMemory;
+    }
 }
 
 Status LinearGradientBrush::SetWrapMode(WrapMode mode)
 {
-    if (!mValid || mode != WrapMode::Tile)
+    if (!mValid || mode != WrapMode::Tile) {
         return mLastStatus = Status::InvalidParameter;
+    }
     return Status::Ok;
 }
 
@@ -266,8 +281,9 @@ Status LinearGradientBrush::GetLastStatus()
 
 Graphics::Graphics(Bitmap* image) : mImage(image)
 {
-    if (!image)
+    if (!image) {
         mLastStatus = Status::InvalidParameter;
+    }
 }
 
 Status Graphics::SetSmoothingMode(SmoothingMode)
@@ -293,19 +309,22 @@ Status Graphics::SetCompositingMode(CompositingMode mode)
 
 Status Graphics::FillRectangle(const LinearGradientBrush* brush, const Rect& rect)
 {
-    if (!mImage || !brush || !brush->IsValid())
+    if (!mImage || !brush || !brush->IsValid()) {
         return Record(Status::InvalidParameter);
+    }
     Rect area;
-    if (!ClipToImage(rect, mImage->GetWidth(), mImage->GetHeight(), area))
+    if (!ClipToImage(rect, mImage->GetWidth(), mImage->GetHeight(), area)) {
         return Status::Ok;
+    }
     PremultipliedArea target(const_cast<std::uint8_t*>(mImage->GetScan0()), mImage->GetStride(), area);
-    if (target.GetStatus() != Status::Ok)
+    if (target.GetStatus() != Status::Ok) {
         return Record(target.GetStatus());
+    }
 
     ContextPtr context(cairo_create(target.GetSurface()));
     cairo_translate(context.get(), -area.X, -area.Y);
-    PatternPtr pattern(cairo_pattern_create_linear(brush->GetStart().X, brush->GetStart().Y, brush->GetEnd().X,
-                                                   brush->GetEnd().Y));
+    PatternPtr pattern(
+        cairo_pattern_create_linear(brush->GetStart().X, brush->GetStart().Y, brush->GetEnd().X, brush->GetEnd().Y));
     AddColorStop(pattern.get(), 0.0, brush->GetStartColor());
     AddColorStop(pattern.get(), 1.0, brush->GetEndColor());
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
@@ -320,28 +339,32 @@ Status Graphics::FillRectangle(const LinearGradientBrush* brush, const Rect& rec
     cairo_fill(context.get());
     const Status status = CairoStatusToStatus(cairo_status(context.get()));
     context.reset();
-    if (status != Status::Ok)
+    if (status != Status::Ok) {
         return Record(status);
+    }
     target.WriteBack();
     return Status::Ok;
 }
 
 Status Graphics::DrawImage(Bitmap* image, const Rect& rect)
 {
-    if (!mImage || !image || image->GetWidth() == 0 || image->GetHeight() == 0 || rect.Width <= 0 ||
-        rect.Height <= 0)
+    if (!mImage || !image || image->GetWidth() == 0 || image->GetHeight() == 0 || rect.Width <= 0 || rect.Height <= 0) {
         return Record(Status::InvalidParameter);
+    }
     Rect area;
-    if (!ClipToImage(rect, mImage->GetWidth(), mImage->GetHeight(), area))
+    if (!ClipToImage(rect, mImage->GetWidth(), mImage->GetHeight(), area)) {
         return Status::Ok;
+    }
 
     const Rect whole{0, 0, static_cast<std::int32_t>(image->GetWidth()), static_cast<std::int32_t>(image->GetHeight())};
     PremultipliedArea source(const_cast<std::uint8_t*>(image->GetScan0()), image->GetStride(), whole);
-    if (source.GetStatus() != Status::Ok)
+    if (source.GetStatus() != Status::Ok) {
         return Record(source.GetStatus());
+    }
     PremultipliedArea target(const_cast<std::uint8_t*>(mImage->GetScan0()), mImage->GetStride(), area);
-    if (target.GetStatus() != Status::Ok)
+    if (target.GetStatus() != Status::Ok) {
         return Record(target.GetStatus());
+    }
 
     ContextPtr context(cairo_create(target.GetSurface()));
     cairo_translate(context.get(), static_cast<double>(rect.X) - area.X, static_cast<double>(rect.Y) - area.Y);
@@ -357,8 +380,9 @@ Status Graphics::DrawImage(Bitmap* image, const Rect& rect)
     cairo_fill(context.get());
     const Status status = CairoStatusToStatus(cairo_status(context.get()));
     context.reset();
-    if (status != Status::Ok)
+    if (status != Status::Ok) {
         return Record(status);
+    }
     target.WriteBack();
     return Status::Ok;
 }
@@ -372,8 +396,9 @@ Status Graphics::Record(Status status)
 {
     if (status != Status::Ok) {
         mLastStatus = status;
-        if (mImage)
+        if (mImage) {
             mImage->SetStatus(status);
+        }
     }
     return status;
 }

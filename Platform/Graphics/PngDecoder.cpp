@@ -2,8 +2,8 @@
 // called setjmp; only the two small functions below call setjmp, and they hold
 // nothing with a destructor, so a jump can neither skip a destructor nor leak:
 // the libpng structures and the pixel memory belong to the caller's frame.
-#include "Platform/Graphics/GdiImage.h"
 #include "Platform/Graphics/PngDecoder.h"
+#include "Platform/Graphics/GdiImage.h"
 
 #include <png.h>
 
@@ -27,8 +27,9 @@ struct MemoryReader {
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (count > reader->size - reader->offset)
+    if (count > reader->size - reader->offset) {
         png_error(png, "truncated data");
+    }
     std::memcpy(out, reader->data + reader->offset, count);
     reader->offset += count;
 }
@@ -47,8 +48,9 @@ public:
     ReadStructs()
     {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnError, &OnWarning);
-        if (png)
+        if (png) {
             info = png_create_info_struct(png);
+        }
     }
     ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     ReadStructs(const ReadStructs&) = delete;
@@ -62,8 +64,9 @@ public:
 // when libpng reports an error (a bad signature, a size beyond the limits).
 bool ReadHeader(png_structp png, png_infop info, std::uint32_t& width, std::uint32_t& height)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png))) {
         return false;
+    }
     png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
@@ -72,28 +75,33 @@ bool ReadHeader(png_structp png, png_infop info, std::uint32_t& width, std::uint
     const png_byte bitDepth = png_get_bit_depth(png, info);
     // Palettes, low bit depths and transparency chunks to 8-bit RGB(A).
     png_set_expand(png);
-    if (bitDepth == 16)
+    if (bitDepth == 16) {
         png_set_scale_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_gray_to_rgb(png);
+    }
     const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (!hasAlpha)
+    if (!hasAlpha) {
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4)
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) {
         return false;
+    }
     return true;
 }
 
 bool ReadRows(png_structp png, png_bytepp rows)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png))) {
         return false;
+    }
     png_read_image(png, rows);
     return true;
 }
@@ -105,22 +113,26 @@ Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& 
 {
     pixels.clear();
     width = height = 0;
-    if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
+    if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
         return Status::UnknownImageFormat;
+    }
 
     ReadStructs structs;
-    if (!structs.png || !structs.info)
+    if (!structs.png || !structs.info) {
         return Status::OutOfMemory;
+    }
     MemoryReader reader{static_cast<const std::uint8_t*>(data), size, 0};
     png_set_read_fn(structs.png, &reader, &ReadFromMemory);
 
     std::uint32_t w = 0;
     std::uint32_t h = 0;
-    if (!ReadHeader(structs.png, structs.info, w, h))
+    if (!ReadHeader(structs.png, structs.info, w, h)) {
         return Status::UnknownImageFormat;
+    }
     if (w == 0 || h == 0 || w > kMaxDecodedSide || h > kMaxDecodedSide ||
-        static_cast<std::uint64_t>(w) * h > kMaxDecodedPixels)
+        static_cast<std::uint64_t>(w) * h > kMaxDecodedPixels) {
         return Status::UnknownImageFormat;
+    }
 
     std::vector<std::uint8_t> decoded;
     std::vector<png_bytep> rows;
@@ -130,10 +142,12 @@ Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& 
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
-    for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t y = 0; y < h; ++y) {
         rows[y] = decoded.data() + static_cast<std::size_t>(y) * w * 4;
-    if (!ReadRows(structs.png, rows.data()))
+    }
+    if (!ReadRows(structs.png, rows.data())) {
         return Status::UnknownImageFormat;
+    }
 
     pixels.swap(decoded);
     width = w;

@@ -17,13 +17,15 @@ AppSkinName::~AppSkinName() = default;
 WString AppSkinName::ToString() const
 {
     const std::uint32_t count = suffixes.GetCount();
-    if (count == 0)
+    if (count == 0) {
         return name;
+    }
     WString text = name;
     text += WString(u"--");
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (i > 0)
+        if (i > 0) {
             text += WString(u"_");
+        }
         text += *suffixes.GetAt(i);
     }
     return text;
@@ -33,8 +35,9 @@ LAppSkin::LAppSkin(const AppSkinName& name, const ConstRCPtr<LFontDescriptor>& f
                    const ConstRCPtr<LStringTable>& stringTable, const ControlList& controls)
     : mName(name), mFontRCPtr(font), mStringTableRCPtr(stringTable)
 {
-    if (FAILED(mControls.Assign(controls)))
+    if (FAILED(mControls.Assign(controls))) {
         throw std::bad_alloc();
+    }
 }
 
 // The members release in reverse order: the list, the table, the font, the
@@ -47,8 +50,9 @@ ConstRCPtr<LAppSkin> LAppSkin::Create(const AppSkinName& name, const ConstRCPtr<
     RCPtr<LAppSkin> skin(new LAppSkin(name, font, stringTable, controls));
     const ConstRCPtr<LAppSkin> constSkin(skin);
     for (std::uint32_t i = 0; i < skin->mControls.GetCount(); ++i) {
-        if (const RCPtr<LControlDescriptor>& control = *skin->mControls.GetAt(i))
+        if (const RCPtr<LControlDescriptor>& control = *skin->mControls.GetAt(i)) {
             control->SetAppSkin(constSkin);
+        }
     }
     return constSkin;
 }
@@ -73,12 +77,14 @@ std::int32_t LAppSkin::IndexOfControl(const WString& name) const
 {
     for (std::uint32_t i = mControls.GetCount(); i-- > 0;) {
         const RCPtr<LControlDescriptor>& control = *mControls.GetAt(i);
-        if (!control)
+        if (!control) {
             continue;
+        }
         const ConstRCPtr<LControlIdentifier>& identifier = control->GetIdentifier();
         const WString& controlName = identifier ? identifier->GetName() : WString::GetEmptyString();
-        if (controlName == name)
+        if (controlName == name) {
             return static_cast<std::int32_t>(i);
+        }
     }
     return -1;
 }
@@ -91,13 +97,15 @@ void LAppSkin::CollectStringTables(StringTableMap& map, std::int32_t& conflicts,
             ++conflicts;
             // Only a table with the same texts is shared: adopting a different
             // one would silently replace this skin's texts.
-            if (share && mStringTableRCPtr->HasEqualEntries(place->second))
+            if (share && mStringTableRCPtr->HasEqualEntries(place->second)) {
                 mStringTableRCPtr = place->second;
+            }
         }
     }
     for (std::uint32_t i = 0; i < mControls.GetCount(); ++i) {
-        if (const RCPtr<LControlDescriptor>& control = *mControls.GetAt(i))
+        if (const RCPtr<LControlDescriptor>& control = *mControls.GetAt(i)) {
             control->CollectStringTables(map, conflicts, share);
+        }
     }
 }
 

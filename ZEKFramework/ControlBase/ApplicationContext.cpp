@@ -34,8 +34,9 @@ void SetDefaultFontQuery(DefaultFontQuery query)
 
 ZEKRESULT GetDefaultFont(WString& family, float& size, std::int32_t& style)
 {
-    if (!gDefaultFontQuery)
+    if (!gDefaultFontQuery) {
         return E_FAIL;
+    }
     return gDefaultFontQuery(family, size, style);
 }
 

@@ -20,16 +20,18 @@ const ConstRCPtr<LStringTable>& NullStringTable()
 bool Contains(const Array<std::uint32_t>& locales, std::uint32_t locale)
 {
     for (std::uint32_t i = 0; i < locales.GetCount(); ++i) {
-        if (*locales.GetAt(i) == locale)
+        if (*locales.GetAt(i) == locale) {
             return true;
+        }
     }
     return false;
 }
 
 void SetTableLocales(const ConstRCPtr<LStringTable>& table, std::uint32_t current, std::uint32_t secondary)
 {
-    if (!table)
+    if (!table) {
         return;
+    }
     RCPtr<LStringTable> writable(ConstCastRCPtr(table));
     writable->SetCurrentLocale(current);
     writable->SetSecondaryLocale(secondary);
@@ -37,25 +39,31 @@ void SetTableLocales(const ConstRCPtr<LStringTable>& table, std::uint32_t curren
 
 void AddEntryIds(const ConstRCPtr<LStringTable>& table, std::set<WString>& ids)
 {
-    if (!table)
+    if (!table) {
         return;
-    for (const auto& entry : table->GetEntries())
+    }
+    for (const auto& entry : table->GetEntries()) {
         ids.insert(entry.first);
+    }
 }
 
 void AddControlEntryIds(const ConstRCPtr<LControlDescriptor>& control, std::set<WString>& ids)
 {
-    if (!control)
+    if (!control) {
         return;
+    }
     AddEntryIds(control->GetStringTable(), ids);
     const ConstRCPtr<LSkinDescriptor>& skin = control->GetSkin();
-    if (!skin)
+    if (!skin) {
         return;
+    }
     const auto& subControls = skin->GetSubControls();
-    if (!subControls)
+    if (!subControls) {
         return;
-    for (std::uint32_t i = 0; i < subControls->GetCount(); ++i)
+    }
+    for (std::uint32_t i = 0; i < subControls->GetCount(); ++i) {
         AddControlEntryIds(*subControls->GetAt(i), ids);
+    }
 }
 
 // Same number of suffixes, name and suffixes equal ignoring case (the
@@ -63,13 +71,16 @@ void AddControlEntryIds(const ConstRCPtr<LControlDescriptor>& control, std::set<
 bool NamesMatch(const AppSkinName& left, const AppSkinName& right)
 {
     const std::uint32_t count = left.suffixes.GetCount();
-    if (count != right.suffixes.GetCount())
+    if (count != right.suffixes.GetCount()) {
         return false;
-    if (left.name.Compare(right.name, false) != 0)
+    }
+    if (left.name.Compare(right.name, false) != 0) {
         return false;
+    }
     for (std::uint32_t i = count; i-- > 0;) {
-        if (left.suffixes.GetAt(i)->Compare(*right.suffixes.GetAt(i), false) != 0)
+        if (left.suffixes.GetAt(i)->Compare(*right.suffixes.GetAt(i), false) != 0) {
             return false;
+        }
     }
     return true;
 }
@@ -78,35 +89,44 @@ bool NamesMatch(const AppSkinName& left, const AppSkinName& right)
 // only for a size other than 0.
 bool FontsMatch(const ConstRCPtr<LFontDescriptor>& left, const ConstRCPtr<LFontDescriptor>& right)
 {
-    if (!left || !right)
+    if (!left || !right) {
         return false;
-    if (!(left->family == right->family) || left->style != right->style || left->size != right->size)
+    }
+    if (!(left->family == right->family) || left->style != right->style || left->size != right->size) {
         return false;
-    if (left->size != 0.0f && left->sizeIsRelative != right->sizeIsRelative)
+    }
+    if (left->size != 0.0f && left->sizeIsRelative != right->sizeIsRelative) {
         return false;
+    }
     return left->textDecoration == right->textDecoration && left->xOverflow == right->xOverflow &&
            left->yOverflow == right->yOverflow;
 }
 
 bool SkinsMatch(const ConstRCPtr<LAppSkin>& left, const ConstRCPtr<LAppSkin>& right)
 {
-    if (!left || !right)
+    if (!left || !right) {
         return left.Get() == right.Get();
-    if (!NamesMatch(left->GetName(), right->GetName()))
+    }
+    if (!NamesMatch(left->GetName(), right->GetName())) {
         return false;
-    if (!FontsMatch(left->GetFont(), right->GetFont()))
+    }
+    if (!FontsMatch(left->GetFont(), right->GetFont())) {
         return false;
+    }
     const ConstRCPtr<LStringTable>& leftTable = left->GetStringTable();
-    if (!leftTable || !leftTable->HasEqualEntries(right->GetStringTable()))
+    if (!leftTable || !leftTable->HasEqualEntries(right->GetStringTable())) {
         return false;
+    }
     const LAppSkin::ControlList& leftControls = left->GetControls();
     const LAppSkin::ControlList& rightControls = right->GetControls();
     const std::uint32_t count = leftControls.GetCount();
-    if (count != rightControls.GetCount())
+    if (count != rightControls.GetCount()) {
         return false;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (leftControls.GetAt(i)->Get() != rightControls.GetAt(i)->Get())
+        if (leftControls.GetAt(i)->Get() != rightControls.GetAt(i)->Get()) {
             return false;
+        }
     }
     return true;
 }
@@ -115,8 +135,9 @@ bool SkinsMatch(const ConstRCPtr<LAppSkin>& left, const ConstRCPtr<LAppSkin>& ri
 
 LApplicationDescriptor::LApplicationDescriptor(const WString& name, const AppSkinList& skins) : mName(name)
 {
-    if (FAILED(mAppSkins.Assign(skins)) || FAILED(mLocales.Add(LStringTable::kEnglish)))
+    if (FAILED(mAppSkins.Assign(skins)) || FAILED(mLocales.Add(LStringTable::kEnglish))) {
         throw std::bad_alloc();
+    }
 }
 
 LApplicationDescriptor::~LApplicationDescriptor() = default;
@@ -156,12 +177,14 @@ ZEKRESULT LApplicationDescriptor::SetLocale(std::uint32_t locale, std::uint32_t 
 
     for (std::uint32_t i = 0; i < mAppSkins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *mAppSkins.GetAt(i);
-        if (!skin)
+        if (!skin) {
             continue;
+        }
         const LAppSkin::ControlList& controls = skin->GetControls();
         for (std::uint32_t j = 0; j < controls.GetCount(); ++j) {
-            if (const RCPtr<LControlDescriptor>& control = *controls.GetAt(j))
+            if (const RCPtr<LControlDescriptor>& control = *controls.GetAt(j)) {
                 control->SetStringTableLocales(current, secondary);
+            }
         }
         SetTableLocales(skin->GetStringTable(), current, secondary);
     }
@@ -174,8 +197,9 @@ std::int32_t LApplicationDescriptor::CollectDescriptors(StringTableMap& map, boo
     std::int32_t conflicts = 0;
     for (std::uint32_t i = 0; i < mAppSkins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *mAppSkins.GetAt(i);
-        if (skin && !skin->IsFrameworkSkinning())
+        if (skin && !skin->IsFrameworkSkinning()) {
             skin->CollectStringTables(map, conflicts, share);
+        }
     }
     return conflicts;
 }
@@ -186,42 +210,49 @@ std::set<WString>& LApplicationDescriptor::CollectStringTableIds(std::set<WStrin
 {
     for (std::uint32_t i = 0; i < mAppSkins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *mAppSkins.GetAt(i);
-        if (!skin)
+        if (!skin) {
             continue;
+        }
         AddEntryIds(skin->GetStringTable(), ids);
         const LAppSkin::ControlList& controls = skin->GetControls();
-        for (std::uint32_t j = 0; j < controls.GetCount(); ++j)
+        for (std::uint32_t j = 0; j < controls.GetCount(); ++j) {
             AddControlEntryIds(*controls.GetAt(j), ids);
+        }
     }
     return ids;
 }
 
-const ConstRCPtr<LStringTable>&
-LApplicationDescriptor::FindStringTable(const ConstRCPtr<LControlIdentifier>& identifier) const
+const ConstRCPtr<LStringTable>& LApplicationDescriptor::FindStringTable(
+    const ConstRCPtr<LControlIdentifier>& identifier) const
 {
     // A null identifier would match any control without one.
-    if (!identifier)
+    if (!identifier) {
         return NullStringTable();
+    }
     for (std::uint32_t i = 0; i < mAppSkins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *mAppSkins.GetAt(i);
-        if (!skin || skin->IsFrameworkSkinning())
+        if (!skin || skin->IsFrameworkSkinning()) {
             continue;
+        }
         if (identifier.Get() == skin->GetRootControlIdentifier().Get()) {
-            if (skin->GetStringTable())
+            if (skin->GetStringTable()) {
                 return skin->GetStringTable();
+            }
             continue;
         }
         const LAppSkin::ControlList& controls = skin->GetControls();
         for (std::uint32_t j = 0; j < controls.GetCount(); ++j) {
             const RCPtr<LControlDescriptor>& control = *controls.GetAt(j);
-            if (!control)
+            if (!control) {
                 continue;
+            }
             // The found descriptor lives in this skin's tree, so its table
             // outlives the temporary pointer.
             const ConstRCPtr<LControlDescriptor> found = control->FindByIdentifier(identifier);
             if (found) {
-                if (found->GetStringTable())
+                if (found->GetStringTable()) {
                     return found->GetStringTable();
+                }
                 break;
             }
         }
@@ -232,11 +263,13 @@ LApplicationDescriptor::FindStringTable(const ConstRCPtr<LControlIdentifier>& id
 ZEKRESULT LApplicationDescriptor::FindControlDescriptorByPath(const WStringArray& path, ControlList& out)
 {
     out.Clear();
-    if (path.GetCount() < 2)
+    if (path.GetCount() < 2) {
         return E_INVALIDARG;
+    }
     const ConstRCPtr<LApplicationDescriptor> application = ApplicationContext::GetApplicationDescriptor();
-    if (!application)
+    if (!application) {
         return E_FAIL;
+    }
 
     const AppSkinList& skins = application->mAppSkins;
     ConstRCPtr<LAppSkin> skin;
@@ -247,51 +280,63 @@ ZEKRESULT LApplicationDescriptor::FindControlDescriptorByPath(const WStringArray
             break;
         }
     }
-    if (!skin)
+    if (!skin) {
         return E_FAIL;
+    }
 
     const std::int32_t index = skin->IndexOfControl(*path.GetAt(1));
-    if (index < 0)
+    if (index < 0) {
         return E_FAIL;
+    }
     RCPtr<LControlDescriptor> current = *skin->GetControls().GetAt(static_cast<std::uint32_t>(index));
-    if (FAILED(out.Add(current)))
+    if (FAILED(out.Add(current))) {
         throw std::bad_alloc();
+    }
 
     for (std::uint32_t i = 2; i < path.GetCount(); ++i) {
         const ConstRCPtr<LSkinDescriptor>& currentSkin = current->GetSkin();
-        if (!currentSkin || !currentSkin->GetSubControls())
+        if (!currentSkin || !currentSkin->GetSubControls()) {
             return E_FAIL;
+        }
         const std::int32_t subIndex = currentSkin->IndexOfSubControl(*path.GetAt(i));
-        if (subIndex < 0)
+        if (subIndex < 0) {
             return E_FAIL;
+        }
         current = *currentSkin->GetSubControls()->GetAt(static_cast<std::uint32_t>(subIndex));
-        if (FAILED(out.Add(current)))
+        if (FAILED(out.Add(current))) {
             throw std::bad_alloc();
+        }
     }
     return S_OK;
 }
 
 bool LApplicationDescriptor::IsEqual(const ConstRCPtr<LApplicationDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (!(mName == other->mName))
+    }
+    if (!(mName == other->mName)) {
         return false;
+    }
 
     const std::uint32_t localeCount = mLocales.GetCount();
-    if (localeCount != other->mLocales.GetCount())
+    if (localeCount != other->mLocales.GetCount()) {
         return false;
+    }
     for (std::uint32_t i = 0; i < localeCount; ++i) {
-        if (!Contains(other->mLocales, *mLocales.GetAt(i)))
+        if (!Contains(other->mLocales, *mLocales.GetAt(i))) {
             return false;
+        }
     }
 
     const std::uint32_t skinCount = mAppSkins.GetCount();
-    if (skinCount != other->mAppSkins.GetCount())
+    if (skinCount != other->mAppSkins.GetCount()) {
         return false;
+    }
     for (std::uint32_t i = 0; i < skinCount; ++i) {
-        if (!SkinsMatch(*mAppSkins.GetAt(i), *other->mAppSkins.GetAt(i)))
+        if (!SkinsMatch(*mAppSkins.GetAt(i), *other->mAppSkins.GetAt(i))) {
             return false;
+        }
     }
     return true;
 }

@@ -11,8 +11,9 @@ LControl::~LControl() = default;
 
 bool LControl::SetText(const WString& text)
 {
-    if (text == mText)
+    if (text == mText) {
         return false;
+    }
     mText = text;
     return true;
 }
@@ -24,8 +25,9 @@ ConstRCPtr<LStringTable> LControl::GetStringTable() const
 
 ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
-    if (!descriptor)
+    if (!descriptor) {
         return E_INVALIDARG;
+    }
     mStringTableRCPtr = descriptor->GetStringTable();
     return S_OK;
 }
@@ -33,14 +35,16 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
 void LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
 {
     mRootWindowRCPtr = rootWindow;
-    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         RCPtr<LControl>(ConstCastRCPtr(*mChildren.GetAt(i)))->SetRootWindow(rootWindow);
+    }
 }
 
 ZEKRESULT LControl::AddChild(const ConstRCPtr<LControl>& child)
 {
-    if (!child || child.Get() == this)
+    if (!child || child.Get() == this) {
         return E_INVALIDARG;
+    }
     mChildren.Add(child);
     RCPtr<LControl>(ConstCastRCPtr(child))->SetRootWindow(mRootWindowRCPtr);
     return S_OK;
@@ -48,8 +52,9 @@ ZEKRESULT LControl::AddChild(const ConstRCPtr<LControl>& child)
 
 const ConstRCPtr<LControl>& LControl::GetChildAt(std::uint32_t index) const
 {
-    if (index >= mChildren.GetCount())
+    if (index >= mChildren.GetCount()) {
         return NullRCPtr<LControl>;
+    }
     return *mChildren.GetAt(index);
 }
 
@@ -57,8 +62,9 @@ ConstRCPtr<LControl> LControl::FindChild(const WString& name) const
 {
     for (std::uint32_t i = mChildren.GetCount(); i > 0; --i) {
         const ConstRCPtr<LControl>& child = *mChildren.GetAt(i - 1);
-        if (child && child->GetName() == name)
+        if (child && child->GetName() == name) {
             return child;
+        }
     }
     return ConstRCPtr<LControl>();
 }

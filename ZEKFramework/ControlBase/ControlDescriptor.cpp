@@ -59,8 +59,9 @@ bool VisitSubControls(const LControlDescriptor& descriptor, WalkPath& path, Visi
     bool stopped = false;
     for (std::uint32_t i = 0; i < subControls->GetCount() && !stopped; ++i) {
         const RCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
-        if (sub && !OnPath(path, sub.Get()))
+        if (sub && !OnPath(path, sub.Get())) {
             stopped = visit(*sub);
+        }
     }
     path.pop_back();
     return stopped;
@@ -70,8 +71,9 @@ bool VisitSubControls(const LControlDescriptor& descriptor, WalkPath& path, Visi
 template <class Matches>
 ConstRCPtr<LControlDescriptor> FindOnPath(const LControlDescriptor& descriptor, const Matches& matches, WalkPath& path)
 {
-    if (matches(descriptor))
+    if (matches(descriptor)) {
         return &descriptor;
+    }
     ConstRCPtr<LControlDescriptor> found;
     VisitSubControls(descriptor, path, [&](const LControlDescriptor& sub) {
         found = FindOnPath(sub, matches, path);
@@ -84,8 +86,9 @@ ConstRCPtr<LControlDescriptor> FindOnPath(const LControlDescriptor& descriptor, 
 // layout come after all with one, null entries last.
 int Rank(const LControlDescriptor* descriptor)
 {
-    if (!descriptor)
+    if (!descriptor) {
         return 2;
+    }
     return descriptor->GetLayout() ? 0 : 1;
 }
 
@@ -93,15 +96,18 @@ bool IsBefore(const LControlDescriptor* a, const LControlDescriptor* b)
 {
     const int rankA = Rank(a);
     const int rankB = Rank(b);
-    if (rankA != rankB)
+    if (rankA != rankB) {
         return rankA < rankB;
-    if (rankA == 2)
+    }
+    if (rankA == 2) {
         return false;
+    }
     if (rankA == 0) {
         const std::int32_t orderA = a->GetLayout()->layoutOrder;
         const std::int32_t orderB = b->GetLayout()->layoutOrder;
-        if (orderA != orderB)
+        if (orderA != orderB) {
             return orderA < orderB;
+        }
     }
     return a->GetName().Compare(b->GetName(), true) < 0;
 }
@@ -110,18 +116,21 @@ bool IsBefore(const LControlDescriptor* a, const LControlDescriptor* b)
 std::uint32_t InsertPosition(const SubControlList& list, const LControlDescriptor* descriptor)
 {
     const std::uint32_t count = list.GetCount();
-    if (count == 0 || !IsBefore(list.GetAt(0)->Get(), descriptor))
+    if (count == 0 || !IsBefore(list.GetAt(0)->Get(), descriptor)) {
         return 0;
-    if (IsBefore(list.GetAt(count - 1)->Get(), descriptor))
+    }
+    if (IsBefore(list.GetAt(count - 1)->Get(), descriptor)) {
         return count;
+    }
     std::uint32_t low = 1;
     std::uint32_t high = count - 1;
     while (low < high) {
         const std::uint32_t probe = (low + high) / 2;
-        if (IsBefore(list.GetAt(probe)->Get(), descriptor))
+        if (IsBefore(list.GetAt(probe)->Get(), descriptor)) {
             low = probe + 1;
-        else
+        } else {
             high = probe;
+        }
     }
     return low;
 }
@@ -129,29 +138,33 @@ std::uint32_t InsertPosition(const SubControlList& list, const LControlDescripto
 // Both null, or both present with equal texts.
 bool SameIdentifierText(const ConstRCPtr<LControlIdentifier>& a, const ConstRCPtr<LControlIdentifier>& b)
 {
-    if (!a || !b)
+    if (!a || !b) {
         return !a && !b;
+    }
     return a.Get() == b.Get() || a->ToString() == b->ToString();
 }
 
 bool SameLayout(const ConstRCPtr<LLayoutDescriptor>& a, const ConstRCPtr<LLayoutDescriptor>& b)
 {
-    if (!a || !b)
+    if (!a || !b) {
         return !a && !b;
+    }
     return a->IsEqual(*b);
 }
 
 bool SameCreateParams(const ConstRCPtr<LCreateParamTable>& a, const ConstRCPtr<LCreateParamTable>& b)
 {
-    if (!a || !b)
+    if (!a || !b) {
         return !a && !b;
+    }
     return a->GetParams() == b->GetParams();
 }
 
 bool SameStringTable(const ConstRCPtr<LStringTable>& a, const ConstRCPtr<LStringTable>& b)
 {
-    if (!a || !b)
+    if (!a || !b) {
         return !a && !b;
+    }
     return a->HasEqualEntries(b);
 }
 
@@ -159,37 +172,43 @@ bool SameStringTable(const ConstRCPtr<LStringTable>& a, const ConstRCPtr<LString
 bool SameLooks(const ConstRCPtr<LookList>& a, const ConstRCPtr<LookList>& b)
 {
     const std::uint32_t count = a ? a->GetCount() : 0;
-    if (count != (b ? b->GetCount() : 0))
+    if (count != (b ? b->GetCount() : 0)) {
         return false;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         const RCPtr<LLookDescriptor>& lookA = *a->GetAt(i);
         const RCPtr<LLookDescriptor>& lookB = *b->GetAt(i);
         if (!lookA || !lookB) {
-            if (lookA || lookB)
+            if (lookA || lookB) {
                 return false;
+            }
             continue;
         }
-        if (lookA->GetBase().Get() != lookB->GetBase().Get())
+        if (lookA->GetBase().Get() != lookB->GetBase().Get()) {
             return false;
+        }
     }
     return true;
 }
 
 bool SameSubControls(const SubControlList& a, const SubControlList& b)
 {
-    if (a.GetCount() != b.GetCount())
+    if (a.GetCount() != b.GetCount()) {
         return false;
+    }
     for (std::uint32_t i = 0; i < a.GetCount(); ++i) {
-        if (a.GetAt(i)->Get() != b.GetAt(i)->Get())
+        if (a.GetAt(i)->Get() != b.GetAt(i)->Get()) {
             return false;
+        }
     }
     return true;
 }
 
 bool SameSkins(const ConstRCPtr<LSkinDescriptor>& a, const ConstRCPtr<LSkinDescriptor>& b)
 {
-    if (!a || !b)
+    if (!a || !b) {
         return !a && !b;
+    }
     return a->GetIdentifier()->IsEqual(b->GetIdentifier());
 }
 
@@ -206,8 +225,8 @@ void SetLocalesOnPath(LControlDescriptor& descriptor, std::uint32_t currentLocal
     }
 }
 
-void CollectStringTablesOnPath(LControlDescriptor& descriptor, StringTableMap& map, std::int32_t& conflicts,
-                               bool share, WalkPath& path)
+void CollectStringTablesOnPath(LControlDescriptor& descriptor, StringTableMap& map, std::int32_t& conflicts, bool share,
+                               WalkPath& path)
 {
     // A descriptor without identifier has no key of its own: it would share
     // the one null key with every other such descriptor.
@@ -216,8 +235,9 @@ void CollectStringTablesOnPath(LControlDescriptor& descriptor, StringTableMap& m
         const auto [place, inserted] = map.emplace(descriptor.GetIdentifier(), table);
         if (!inserted && place->second.Get() != table.Get()) {
             ++conflicts;
-            if (share && table->HasEqualEntries(place->second))
+            if (share && table->HasEqualEntries(place->second)) {
                 descriptor.SetStringTable(place->second);
+            }
         }
     }
     VisitSubControls(descriptor, path, [&](LControlDescriptor& sub) {
@@ -236,10 +256,12 @@ ConstRCPtr<LFontDescriptor> NewDefaultFont()
 bool IdentifierTextLess::operator()(const ConstRCPtr<LControlIdentifier>& a,
                                     const ConstRCPtr<LControlIdentifier>& b) const
 {
-    if (!a || !b)
+    if (!a || !b) {
         return !a && b;
-    if (a.Get() == b.Get())
+    }
+    if (a.Get() == b.Get()) {
         return false;
+    }
     return a->GetText() < b->GetText();
 }
 
@@ -317,8 +339,9 @@ const ConstRCPtr<SubControlList>& LControlDescriptor::GetSubControls() const
 
 const RCPtr<LSkinDescriptor> LControlDescriptor::GetOrMakeSkin()
 {
-    if (!mSkinRCPtr)
+    if (!mSkinRCPtr) {
         mSkinRCPtr = LSkinDescriptor::Create(WString(), mClassName, mIdentifierRCPtr);
+    }
     return RCPtr<LSkinDescriptor>(ConstCastRCPtr(mSkinRCPtr));
 }
 
@@ -327,20 +350,23 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::Duplicate(const WString& newN
     const WString name = newName.IsEmpty() ? GetName() : newName;
     RCPtr<LControlDescriptor> copy;
     ConstRCPtr<LAppSkin> appSkin;
-    if (GetOwnerClassName().IsEmpty() && !GetOwnerSkinName().IsEmpty())
+    if (GetOwnerClassName().IsEmpty() && !GetOwnerSkinName().IsEmpty()) {
         appSkin = GetAppSkin();
+    }
     // Without its application skin (no description loaded) an
     // application-level descriptor keeps its identity through the owner
     // names, which give the same identifier.
-    if (appSkin)
+    if (appSkin) {
         copy = new LControlDescriptor(mClassName, name, appSkin);
-    else
+    } else {
         copy = new LControlDescriptor(mClassName, name, GetOwnerClassName(), GetOwnerSkinName());
+    }
 
     if (mSkinRCPtr) {
         copy->mSkinRCPtr = mSkinRCPtr->Duplicate(WString(), false);
-        if (mIdentifierRCPtr && copy->mIdentifierRCPtr)
+        if (mIdentifierRCPtr && copy->mIdentifierRCPtr) {
             RCPtr<LSkinDescriptor>(ConstCastRCPtr(copy->mSkinRCPtr))->SetOwner(copy->mIdentifierRCPtr);
+        }
     }
     copy->mLayoutRCPtr = mLayoutRCPtr;
     copy->mCreateParamsRCPtr = mCreateParamsRCPtr;
@@ -353,27 +379,32 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::Duplicate(const WString& newN
 
 ZEKRESULT LControlDescriptor::SetIdentifier(const ConstRCPtr<LControlIdentifier>& identifier)
 {
-    if (!identifier)
+    if (!identifier) {
         return E_INVALIDARG;
+    }
     mIdentifierRCPtr = identifier;
-    if (mSkinRCPtr)
+    if (mSkinRCPtr) {
         RCPtr<LSkinDescriptor>(ConstCastRCPtr(mSkinRCPtr))->SetOwner(mIdentifierRCPtr);
+    }
     return S_OK;
 }
 
 void LControlDescriptor::SetAppSkin(const ConstRCPtr<LAppSkin>& appSkin)
 {
-    if (appSkin)
+    if (appSkin) {
         SetIdentifier(LControlIdentifier::Create(WString(), appSkin->GetName().ToString(), GetName()));
+    }
 }
 
 ZEKRESULT LControlDescriptor::SetSkin(const ConstRCPtr<LSkinDescriptor>& skin)
 {
-    if (!skin)
+    if (!skin) {
         return S_OK;
+    }
     const ConstRCPtr<LSkinDescriptor> source(skin);
-    if (!(mClassName == source->GetClassName()))
+    if (!(mClassName == source->GetClassName())) {
         mClassName = source->GetClassName();
+    }
 
     // The source's sub-controls belong to another skin than the present one:
     // the descriptor gets copies of them, identified under its own skin.
@@ -381,23 +412,27 @@ ZEKRESULT LControlDescriptor::SetSkin(const ConstRCPtr<LSkinDescriptor>& skin)
     const ConstRCPtr<SubControlList>& sourceSubControls = source->GetSubControls();
     if (mSkinRCPtr && sourceSubControls->GetCount() > 0) {
         const RCPtr<LControlDescriptor>& first = *sourceSubControls->GetAt(0);
-        if (first && first->GetIdentifier())
-            rebuild = !(first->GetIdentifier()->GetSkinIdentifier()->GetText() ==
-                        mSkinRCPtr->GetIdentifier()->GetText());
+        if (first && first->GetIdentifier()) {
+            rebuild =
+                !(first->GetIdentifier()->GetSkinIdentifier()->GetText() == mSkinRCPtr->GetIdentifier()->GetText());
+        }
     }
 
     if (rebuild) {
         const RCPtr<LSkinDescriptor> own(ConstCastRCPtr(source->Duplicate(WString(), false)));
-        if (mIdentifierRCPtr)
+        if (mIdentifierRCPtr) {
             own->SetOwner(mIdentifierRCPtr);
+        }
         own->SetSubControlList(nullptr);
         mSkinRCPtr = own;
         ControlDescriptorArray sources;
-        if (FAILED(sources.Assign(*sourceSubControls)))
+        if (FAILED(sources.Assign(*sourceSubControls))) {
             throw std::bad_alloc();
+        }
         for (std::uint32_t i = 0; i < sources.GetCount(); ++i) {
-            if (const RCPtr<LControlDescriptor>& sub = *sources.GetAt(i))
+            if (const RCPtr<LControlDescriptor>& sub = *sources.GetAt(i)) {
                 AddSubControlCopy(sub);
+            }
         }
     } else if (mIdentifierRCPtr && source->GetOwner().Get() != mIdentifierRCPtr.Get()) {
         const RCPtr<LSkinDescriptor> own(ConstCastRCPtr(source->Duplicate(WString(), false)));
@@ -411,51 +446,62 @@ ZEKRESULT LControlDescriptor::SetSkin(const ConstRCPtr<LSkinDescriptor>& skin)
 
 ZEKRESULT LControlDescriptor::SetLayoutDescriptor(const ConstRCPtr<LLayoutDescriptor>& layout)
 {
-    if (!layout)
+    if (!layout) {
         return E_INVALIDARG;
-    if (mLayoutRCPtr && mLayoutRCPtr->IsEqual(*layout))
+    }
+    if (mLayoutRCPtr && mLayoutRCPtr->IsEqual(*layout)) {
         return 1;
+    }
     mLayoutRCPtr = layout;
     return S_OK;
 }
 
 bool LControlDescriptor::IsEqual(const ConstRCPtr<LControlDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (other.Get() == this)
+    }
+    if (other.Get() == this) {
         return true;
-    if (!SameIdentifierText(mIdentifierRCPtr, other->mIdentifierRCPtr) || !SameSkins(mSkinRCPtr, other->mSkinRCPtr))
+    }
+    if (!SameIdentifierText(mIdentifierRCPtr, other->mIdentifierRCPtr) || !SameSkins(mSkinRCPtr, other->mSkinRCPtr)) {
         return false;
+    }
     if (!SameLayout(mLayoutRCPtr, other->mLayoutRCPtr) ||
         !SameCreateParams(mCreateParamsRCPtr, other->mCreateParamsRCPtr) ||
-        !SameStringTable(mStringTableRCPtr, other->mStringTableRCPtr))
+        !SameStringTable(mStringTableRCPtr, other->mStringTableRCPtr)) {
         return false;
-    if (!mFontRCPtr->IsEqual(other->mFontRCPtr) || mFontInherits != other->mFontInherits)
+    }
+    if (!mFontRCPtr->IsEqual(other->mFontRCPtr) || mFontInherits != other->mFontInherits) {
         return false;
-    if (!mSkinRCPtr)
+    }
+    if (!mSkinRCPtr) {
         return true;
+    }
     return SameLooks(mSkinRCPtr->GetLookList(), other->mSkinRCPtr->GetLookList()) &&
            SameSubControls(*mSkinRCPtr->GetSubControls(), *other->mSkinRCPtr->GetSubControls());
 }
 
 ZEKRESULT LControlDescriptor::InsertSubControl(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
-    if (!descriptor)
+    if (!descriptor) {
         return E_INVALIDARG;
+    }
     const RCPtr<LControlDescriptor> held(ConstCastRCPtr(descriptor));
     const RCPtr<SubControlList> list = Modifiable(GetOrMakeSkin()->GetSubControls());
     const std::uint32_t place = held->GetLayout() ? InsertPosition(*list, held.Get()) : list->GetCount();
     const ZEKRESULT result = list->InsertAt(place, held);
-    if (FAILED(result))
+    if (FAILED(result)) {
         throw std::bad_alloc();
+    }
     return result;
 }
 
 ZEKRESULT LControlDescriptor::AddSubControlCopy(const ConstRCPtr<LControlDescriptor>& source)
 {
-    if (!source)
+    if (!source) {
         return E_INVALIDARG;
+    }
     const RCPtr<LSkinDescriptor> skin = GetOrMakeSkin();
     const RCPtr<LControlDescriptor> copy(ConstCastRCPtr(source->Duplicate(WString())));
     // A source without name gives no identifier; the copy keeps its own.
@@ -474,22 +520,25 @@ ZEKRESULT LControlDescriptor::TakeSubControlAt(std::uint32_t index, ConstRCPtr<L
 ZEKRESULT LControlDescriptor::SetSubControlOrders(const WString& name, std::int32_t layoutOrder, std::int32_t tabStop,
                                                   std::int32_t zOrder)
 {
-    if (!mSkinRCPtr)
+    if (!mSkinRCPtr) {
         return E_FAIL;
+    }
     const std::int32_t index = mSkinRCPtr->IndexOfSubControl(name);
-    if (index < 0)
+    if (index < 0) {
         return E_FAIL;
+    }
     const RCPtr<SubControlList> list = Modifiable(mSkinRCPtr->GetSubControls());
     const RCPtr<LControlDescriptor>& sub = *list->GetAt(static_cast<std::uint32_t>(index));
     // A layout shared with other descriptors (duplicates share theirs) is
     // not changed under them: the sub-control gets a clone of its own.
     RCPtr<LLayoutDescriptor> layout;
-    if (!sub->GetLayout())
+    if (!sub->GetLayout()) {
         layout = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(LLayoutDescriptor::Create()));
-    else if (sub->GetLayout()->GetRefCount() > 1)
+    } else if (sub->GetLayout()->GetRefCount() > 1) {
         layout = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(sub->GetLayout()->Clone()));
-    else
+    } else {
         layout = RCPtr<LLayoutDescriptor>(ConstCastRCPtr(sub->GetLayout()));
+    }
     layout->layoutOrder = layoutOrder;
     layout->tabStop = tabStop;
     layout->zOrder = zOrder;
@@ -503,40 +552,48 @@ ZEKRESULT LControlDescriptor::SetSubControlOrders(const WString& name, std::int3
 
 ConstRCPtr<LAppSkin> LControlDescriptor::GetAppSkin() const
 {
-    if (!GetOwnerClassName().IsEmpty())
+    if (!GetOwnerClassName().IsEmpty()) {
         return nullptr;
+    }
     const ConstRCPtr<LApplicationDescriptor> application = ApplicationContext::GetApplicationDescriptor();
-    if (!application)
+    if (!application) {
         return nullptr;
+    }
     const LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
     for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
-        if (skin && skin->GetName().ToString() == GetOwnerSkinName())
+        if (skin && skin->GetName().ToString() == GetOwnerSkinName()) {
             return skin;
+        }
     }
     return nullptr;
 }
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::FindParentDescriptor() const
 {
-    if (GetOwnerClassName().IsEmpty())
+    if (GetOwnerClassName().IsEmpty()) {
         return nullptr;
+    }
     const ConstRCPtr<LApplicationDescriptor> application = ApplicationContext::GetApplicationDescriptor();
-    if (!application)
+    if (!application) {
         return nullptr;
+    }
     const LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
     for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
-        if (!skin)
+        if (!skin) {
             continue;
+        }
         const LAppSkin::ControlList& controls = skin->GetControls();
         for (std::uint32_t j = 0; j < controls.GetCount(); ++j) {
             const RCPtr<LControlDescriptor>& control = *controls.GetAt(j);
-            if (!control)
+            if (!control) {
                 continue;
+            }
             if (ConstRCPtr<LControlDescriptor> found =
-                    control->FindByClassAndSkin(GetOwnerClassName(), GetOwnerSkinName()))
+                    control->FindByClassAndSkin(GetOwnerClassName(), GetOwnerSkinName())) {
                 return found;
+            }
         }
     }
     return nullptr;
@@ -559,8 +616,9 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::FindByIdentifier(
     const ConstRCPtr<LControlIdentifier>& identifier) const
 {
     // A null identifier would match any descriptor without one.
-    if (!identifier)
+    if (!identifier) {
         return nullptr;
+    }
     WalkPath path;
     return FindOnPath(
         *this, [&](const LControlDescriptor& descriptor) { return descriptor.GetIdentifier() == identifier; }, path);
@@ -568,23 +626,28 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::FindByIdentifier(
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::FindCurrent(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
-    if (!descriptor)
+    if (!descriptor) {
         return nullptr;
+    }
     if (!descriptor->GetOwnerClassName().IsEmpty()) {
         const ConstRCPtr<LControlDescriptor> parent = descriptor->FindParentDescriptor();
-        if (!parent || !parent->GetSkin())
+        if (!parent || !parent->GetSkin()) {
             return nullptr;
+        }
         const std::int32_t index = parent->GetSkin()->IndexOfSubControl(descriptor->GetName());
-        if (index < 0)
+        if (index < 0) {
             return nullptr;
+        }
         return *parent->GetSubControls()->GetAt(static_cast<std::uint32_t>(index));
     }
     const ConstRCPtr<LAppSkin> appSkin = descriptor->GetAppSkin();
-    if (!appSkin)
+    if (!appSkin) {
         return nullptr;
+    }
     const std::int32_t index = appSkin->IndexOfControl(descriptor->GetName());
-    if (index < 0)
+    if (index < 0) {
         return nullptr;
+    }
     return *appSkin->GetControls().GetAt(static_cast<std::uint32_t>(index));
 }
 
@@ -611,12 +674,15 @@ ConstRCPtr<LFont> LControlDescriptor::CreateFont(const ConstRCPtr<LRootWindow>& 
     }
 
     const LFontDescriptor& own = *mFontRCPtr;
-    if (!own.family.IsEmpty())
+    if (!own.family.IsEmpty()) {
         family = own.family;
-    if (own.size >= 1.0f)
+    }
+    if (own.size >= 1.0f) {
         size = own.sizeIsRelative ? own.size * size : own.size;
-    if (own.style != -1)
+    }
+    if (own.style != -1) {
         style = own.style;
+    }
     return LFont::GetFont(family, size, style);
 }
 
@@ -639,8 +705,9 @@ std::uint32_t LControlDescriptor::GetAllClassNames(WStringArray& names)
     const Detail::CreationOrderRegistry<LControlDescriptor>& registry = Registry();
     for (std::uint32_t i = 0; i < registry.GetCount(); ++i) {
         const ConstRCPtr<LControlDescriptor> descriptor = registry.GetAt(i);
-        if (!descriptor->mClassName.IsEmpty() && FAILED(names.InsertSorted(descriptor->mClassName)))
+        if (!descriptor->mClassName.IsEmpty() && FAILED(names.InsertSorted(descriptor->mClassName))) {
             throw std::bad_alloc();
+        }
     }
     return names.GetCount();
 }
@@ -655,8 +722,9 @@ std::uint32_t LControlDescriptor::RenameClass(const WString& oldName, const WStr
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < descriptors.GetCount(); ++i) {
         const RCPtr<LControlDescriptor>& descriptor = *descriptors.GetAt(i);
-        if (Detail::ContainsObject(excluded, descriptor.Get()))
+        if (Detail::ContainsObject(excluded, descriptor.Get())) {
             continue;
+        }
         if (descriptor->mClassName == from) {
             if (!to.IsEmpty() && !(to == descriptor->mClassName)) {
                 descriptor->mClassName = to;
@@ -672,9 +740,10 @@ std::uint32_t LControlDescriptor::RenameClass(const WString& oldName, const WStr
         // Moving the controls of a class to or from the empty class would make
         // sub-controls application-level, or application-level controls
         // sub-controls.
-        if (!from.IsEmpty() && !to.IsEmpty() && descriptor->GetOwnerClassName() == from)
+        if (!from.IsEmpty() && !to.IsEmpty() && descriptor->GetOwnerClassName() == from) {
             descriptor->SetIdentifier(
                 LControlIdentifier::Create(to, descriptor->GetOwnerSkinName(), descriptor->GetName()));
+        }
     }
     return count;
 }
@@ -682,8 +751,9 @@ std::uint32_t LControlDescriptor::RenameClass(const WString& oldName, const WStr
 std::uint32_t LControlDescriptor::RenameSkin(const ConstRCPtr<LSkinIdentifier>& oldSkin, const WString& newSkinName,
                                              const ControlDescriptorArray& excluded)
 {
-    if (!oldSkin)
+    if (!oldSkin) {
         return 0;
+    }
     const ConstRCPtr<LSkinIdentifier> from(oldSkin);
     const WString skinName(newSkinName);
     const ConstRCPtr<LSkinIdentifier> to = LSkinIdentifier::Create(from->GetClassName(), skinName);
@@ -692,18 +762,19 @@ std::uint32_t LControlDescriptor::RenameSkin(const ConstRCPtr<LSkinIdentifier>& 
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < descriptors.GetCount(); ++i) {
         const RCPtr<LControlDescriptor>& descriptor = *descriptors.GetAt(i);
-        if (Detail::ContainsObject(excluded, descriptor.Get()))
+        if (Detail::ContainsObject(excluded, descriptor.Get())) {
             continue;
+        }
         if (descriptor->mSkinRCPtr && descriptor->mSkinRCPtr->GetIdentifier().Get() == from.Get()) {
             RCPtr<LSkinDescriptor>(ConstCastRCPtr(descriptor->mSkinRCPtr))->SetIdentifier(to);
             ++count;
         }
-        if (descriptor->mIdentifierRCPtr &&
-            descriptor->mIdentifierRCPtr->GetSkinIdentifier().Get() == from.Get()) {
+        if (descriptor->mIdentifierRCPtr && descriptor->mIdentifierRCPtr->GetSkinIdentifier().Get() == from.Get()) {
             descriptor->mIdentifierRCPtr =
                 LControlIdentifier::Create(from->GetClassName(), skinName, descriptor->GetName());
-            if (descriptor->mSkinRCPtr)
+            if (descriptor->mSkinRCPtr) {
                 RCPtr<LSkinDescriptor>(ConstCastRCPtr(descriptor->mSkinRCPtr))->SetOwner(descriptor->mIdentifierRCPtr);
+            }
         }
     }
     return count;
@@ -713,8 +784,9 @@ std::uint32_t LControlDescriptor::ApplyToInstances(const ConstRCPtr<LControlIden
                                                    const ConstRCPtr<LControlDescriptor>& source,
                                                    const ControlDescriptorArray& excluded)
 {
-    if (!identifier || !source)
+    if (!identifier || !source) {
         return 0;
+    }
     const ConstRCPtr<LControlIdentifier> target(identifier);
     const ConstRCPtr<LControlDescriptor> from(source);
 
@@ -728,8 +800,7 @@ std::uint32_t LControlDescriptor::ApplyToInstances(const ConstRCPtr<LControlIden
     const ConstRCPtr<LCreateParamTable> createParams =
         from->mCreateParamsRCPtr ? LCreateParamTable::Create(from->mCreateParamsRCPtr->GetParams()) : nullptr;
     const ConstRCPtr<LLayoutDescriptor> layout = from->mLayoutRCPtr ? from->mLayoutRCPtr->Clone() : nullptr;
-    const ConstRCPtr<LSkinDescriptor> skin =
-        from->mSkinRCPtr ? from->mSkinRCPtr->Duplicate(WString(), false) : nullptr;
+    const ConstRCPtr<LSkinDescriptor> skin = from->mSkinRCPtr ? from->mSkinRCPtr->Duplicate(WString(), false) : nullptr;
     const ConstRCPtr<LFontDescriptor> font = from->mFontRCPtr;
     const bool fontInherits = from->mFontInherits;
 
@@ -738,13 +809,15 @@ std::uint32_t LControlDescriptor::ApplyToInstances(const ConstRCPtr<LControlIden
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < descriptors.GetCount(); ++i) {
         const RCPtr<LControlDescriptor>& descriptor = *descriptors.GetAt(i);
-        if (descriptor->mIdentifierRCPtr.Get() != target.Get() || Detail::ContainsObject(excluded, descriptor.Get()))
+        if (descriptor->mIdentifierRCPtr.Get() != target.Get() || Detail::ContainsObject(excluded, descriptor.Get())) {
             continue;
+        }
         descriptor->mStringTableRCPtr = stringTable;
         descriptor->mCreateParamsRCPtr = createParams;
         // A source without layout leaves each descriptor its own.
-        if (layout && !(descriptor->mLayoutRCPtr && descriptor->mLayoutRCPtr->IsEqual(*layout)))
+        if (layout && !(descriptor->mLayoutRCPtr && descriptor->mLayoutRCPtr->IsEqual(*layout))) {
             descriptor->mLayoutRCPtr = layout;
+        }
         descriptor->mFontRCPtr = font ? font->Clone() : NewDefaultFont();
         descriptor->mFontInherits = fontInherits;
         descriptor->SetSkin(skin);

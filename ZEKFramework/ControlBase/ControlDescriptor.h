@@ -43,9 +43,9 @@ using StringTableMap = std::map<ConstRCPtr<LControlIdentifier>, ConstRCPtr<LStri
 // returns. Each control class supplies one; the control factory caches it in
 // the descriptor.
 using ControlCreateFunction = ConstRCPtr<LControl>& (*)(ConstRCPtr<LControl>& result,
-                                                         const ConstRCPtr<LControl>& parent,
-                                                         const ConstRCPtr<LControlDescriptor>& descriptor,
-                                                         const ConstRCPtr<LRootWindow>& rootWindow);
+                                                        const ConstRCPtr<LControl>& parent,
+                                                        const ConstRCPtr<LControlDescriptor>& descriptor,
+                                                        const ConstRCPtr<LRootWindow>& rootWindow);
 
 class LControlDescriptor : public virtual LRefCountedObject {
 public:

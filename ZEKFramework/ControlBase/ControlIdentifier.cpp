@@ -27,8 +27,9 @@ LControlIdentifier::~LControlIdentifier() = default;
 ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& className, const WString& skinName,
                                                           const WString& name)
 {
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
         return nullptr;
+    }
     const ConstRCPtr<LSkinIdentifier> skinIdentifier = LSkinIdentifier::Create(className, skinName);
     WString text = skinIdentifier->GetText();
     text += WString(":");

@@ -28,8 +28,9 @@ LCreateParamTable::~LCreateParamTable() = default;
 ConstRCPtr<LCreateParamTable> LCreateParamTable::Create(const ParamMap& params)
 {
     WStringArray& names = ParamNames();
-    for (const auto& entry : params)
+    for (const auto& entry : params) {
         names.InsertSorted(entry.first);
+    }
     return ConstRCPtr<LCreateParamTable>(new LCreateParamTable(params));
 }
 
@@ -40,19 +41,22 @@ const WStringArray& LCreateParamTable::GetParamNames()
 
 bool LCreateParamTable::GetValue(const WChar* name, WString& value) const
 {
-    if (IsEmptyName(name))
+    if (IsEmptyName(name)) {
         return false;
+    }
     const auto found = mParams.find(WString(name));
-    if (found == mParams.end())
+    if (found == mParams.end()) {
         return false;
+    }
     value = found->second.first;
     return true;
 }
 
 ZEKRESULT LCreateParamTable::SetParam(const WChar* name, const WString& value, std::int32_t type)
 {
-    if (IsEmptyName(name))
+    if (IsEmptyName(name)) {
         return E_INVALIDARG;
+    }
     WString typeName;
     TypeToString(type, typeName);
     const WString key(name);
@@ -68,11 +72,13 @@ ZEKRESULT LCreateParamTable::SetParam(const WChar* name, const WString& value, s
 
 ZEKRESULT LCreateParamTable::RemoveParam(const WChar* name, WString& value, std::int32_t& type)
 {
-    if (IsEmptyName(name))
+    if (IsEmptyName(name)) {
         return E_INVALIDARG;
+    }
     const auto found = mParams.find(WString(name));
-    if (found == mParams.end())
+    if (found == mParams.end()) {
         return E_INVALIDARG;
+    }
     value = found->second.first;
     StringToType(found->second.second, type);
     mParams.erase(found);
@@ -81,8 +87,9 @@ ZEKRESULT LCreateParamTable::RemoveParam(const WChar* name, WString& value, std:
 
 ZEKRESULT LCreateParamTable::TypeToString(std::int32_t type, WString& name)
 {
-    if (type < 0 || type >= kTypeCount)
+    if (type < 0 || type >= kTypeCount) {
         return E_FAIL;
+    }
     name = kTypeNames[type];
     return S_OK;
 }

@@ -32,8 +32,9 @@ const ConstRCPtr<LFontDescriptor>& LFontDescriptor::GetDefault()
 
 bool LFontDescriptor::IsEqual(const ConstRCPtr<LFontDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return family.IsEqual(other->family) && style == other->style && size == other->size &&
            (size == 0.0f || sizeIsRelative == other->sizeIsRelative) && textDecoration.IsEqual(other->textDecoration) &&
            xOverflow == other->xOverflow && yOverflow == other->yOverflow;
@@ -41,20 +42,27 @@ bool LFontDescriptor::IsEqual(const ConstRCPtr<LFontDescriptor>& other) const
 
 bool LFontDescriptor::IsLess(const ConstRCPtr<LFontDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (!family.IsEqual(other->family))
+    }
+    if (!family.IsEqual(other->family)) {
         return family < other->family;
-    if (style != other->style)
+    }
+    if (style != other->style) {
         return style < other->style;
-    if (size != other->size)
+    }
+    if (size != other->size) {
         return size < other->size;
-    if (size != 0.0f && sizeIsRelative != other->sizeIsRelative)
+    }
+    if (size != 0.0f && sizeIsRelative != other->sizeIsRelative) {
         return !sizeIsRelative;
-    if (!textDecoration.IsEqual(other->textDecoration))
+    }
+    if (!textDecoration.IsEqual(other->textDecoration)) {
         return textDecoration < other->textDecoration;
-    if (xOverflow != other->xOverflow)
+    }
+    if (xOverflow != other->xOverflow) {
         return xOverflow < other->xOverflow;
+    }
     return yOverflow < other->yOverflow;
 }
 

@@ -216,8 +216,9 @@ LStringTable::EntryMap BuildEntries()
     LStringTable::EntryMap entries;
     for (const Row& row : kRows) {
         LStringTable::StringEntry entry;
-        for (std::size_t i = 0; i < kLocales.size(); ++i)
+        for (std::size_t i = 0; i < kLocales.size(); ++i) {
             entry.texts[kLocales[i]] = WString(row.texts[i]);
+        }
         entries[WString(row.id)] = entry;
     }
     return entries;

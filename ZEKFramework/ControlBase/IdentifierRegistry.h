@@ -34,8 +34,9 @@ public:
     // The element at index, or null past the end.
     ConstRCPtr<T> GetAt(std::uint32_t index) const
     {
-        if (index >= mItems.GetCount())
+        if (index >= mItems.GetCount()) {
             return nullptr;
+        }
         return *mItems.GetAt(index);
     }
 
@@ -56,12 +57,14 @@ public:
         const std::uint32_t place = UpperBound(text);
         if (place > 0) {
             const RCPtr<T>& before = *mItems.GetAt(place - 1);
-            if (before->GetText() == text)
+            if (before->GetText() == text) {
                 return before;
+            }
         }
         const RCPtr<T> candidate(make());
-        if (FAILED(mItems.InsertAt(place, candidate)))
+        if (FAILED(mItems.InsertAt(place, candidate))) {
             throw std::bad_alloc();
+        }
         candidate->AdjustInternalReferences(1);
         return candidate;
     }
@@ -74,10 +77,11 @@ private:
         std::uint32_t high = mItems.GetCount();
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
-            if (text < (*mItems.GetAt(middle))->GetText())
+            if (text < (*mItems.GetAt(middle))->GetText()) {
                 high = middle;
-            else
+            } else {
                 low = middle + 1;
+            }
         }
         return low;
     }
@@ -91,8 +95,9 @@ public:
     // Appends object, counting the registry's reference as internal.
     void Append(T* object)
     {
-        if (FAILED(mItems.InsertAt(mItems.GetCount(), RCPtr<T>(object))))
+        if (FAILED(mItems.InsertAt(mItems.GetCount(), RCPtr<T>(object)))) {
             throw std::bad_alloc();
+        }
         object->AdjustInternalReferences(1);
     }
 
@@ -101,8 +106,9 @@ public:
     // the snapshot.
     void Snapshot(RCPtrArray<T, 1, 0>& snapshot) const
     {
-        if (FAILED(snapshot.Assign(mItems)))
+        if (FAILED(snapshot.Assign(mItems))) {
             throw std::bad_alloc();
+        }
     }
 };
 
@@ -111,8 +117,9 @@ template <class T>
 bool ContainsObject(const RCPtrArray<T, 1, 0>& array, const T* object)
 {
     for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
-        if (array.GetAt(i)->Get() == object)
+        if (array.GetAt(i)->Get() == object) {
             return true;
+        }
     }
     return false;
 }

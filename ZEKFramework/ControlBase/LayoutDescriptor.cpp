@@ -18,8 +18,8 @@ bool IsEqualSize(const LayoutAxisValue& a, const LayoutAxisValue& b)
 
 bool IsEqualLimit(const LayoutAxisLimit& a, const LayoutAxisLimit& b)
 {
-    return a.namedReference == b.namedReference && a.referenceName == b.referenceName &&
-           a.relOffset == b.relOffset && a.absOffset == b.absOffset;
+    return a.namedReference == b.namedReference && a.referenceName == b.referenceName && a.relOffset == b.relOffset &&
+           a.absOffset == b.absOffset;
 }
 
 } // namespace
@@ -54,15 +54,19 @@ ConstRCPtr<LLayoutDescriptor> LLayoutDescriptor::Clone() const
 
 bool LLayoutDescriptor::IsEqual(const LLayoutDescriptor& other) const
 {
-    if (layoutOrder != other.layoutOrder || tabStop != other.tabStop || zOrder != other.zOrder)
+    if (layoutOrder != other.layoutOrder || tabStop != other.tabStop || zOrder != other.zOrder) {
         return false;
+    }
     if (clip != other.clip || visible != other.visible || enabled != other.enabled || xDocked != other.xDocked ||
-        yDocked != other.yDocked)
+        yDocked != other.yDocked) {
         return false;
-    if (!IsEqualPosition(xPosition, other.xPosition) || !IsEqualPosition(yPosition, other.yPosition))
+    }
+    if (!IsEqualPosition(xPosition, other.xPosition) || !IsEqualPosition(yPosition, other.yPosition)) {
         return false;
-    if (!IsEqualSize(xSize, other.xSize) || !IsEqualSize(ySize, other.ySize))
+    }
+    if (!IsEqualSize(xSize, other.xSize) || !IsEqualSize(ySize, other.ySize)) {
         return false;
+    }
     return IsEqualLimit(xMinSize, other.xMinSize) && IsEqualLimit(yMinSize, other.yMinSize) &&
            IsEqualLimit(xMaxSize, other.xMaxSize) && IsEqualLimit(yMaxSize, other.yMaxSize);
 }

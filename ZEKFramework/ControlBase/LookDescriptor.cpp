@@ -25,8 +25,9 @@ std::uint32_t SortedInsertPosition(const Registry& registry, const LLookDescript
 template <class T>
 bool EqualOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
 {
-    if (!mine || !theirs)
+    if (!mine || !theirs) {
         return !mine && !theirs;
+    }
     return mine->IsEqual(theirs) && !mine->IsLess(theirs);
 }
 
@@ -54,12 +55,14 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::Create(const WString& name,
                                                             const ConstRCPtr<LNonClientList>& nonClientList,
                                                             const ConstRCPtr<LLookTextDescriptor>& text)
 {
-    if (name.IsEmpty() || IsGeneratedName(name) || !clientPart)
+    if (name.IsEmpty() || IsGeneratedName(name) || !clientPart) {
         return nullptr;
+    }
     const RCPtr<LLookDescriptorBase> candidate(new LLookDescriptorBase(name, clientPart, nonClientList, text));
 
-    if (const ConstRCPtr<LLookDescriptorBase> named = FindByName(name, false))
+    if (const ConstRCPtr<LLookDescriptorBase> named = FindByName(name, false)) {
         return named->IsEqual(candidate) ? named : nullptr;
+    }
 
     // A generated base with equal values next to the candidate's place sorts
     // exactly where the candidate would once it carries the name, so it takes
@@ -81,17 +84,19 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindOrCreate(const ConstRCP
                                                                   const ConstRCPtr<LNonClientList>& nonClientList,
                                                                   const ConstRCPtr<LLookTextDescriptor>& text)
 {
-    if (!clientPart)
+    if (!clientPart) {
         return nullptr;
+    }
     // With an empty name the candidate sorts before every base with its values,
     // so the first of them, whatever its name, is found at the candidate's place.
     const RCPtr<LLookDescriptorBase> candidate(new LLookDescriptorBase(WString(), clientPart, nonClientList, text));
 
     Registry& registry = TheRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
-    if (const RCPtr<LLookDescriptorBase> equal = registry.NeighbourAt(
-            place, [&](const LLookDescriptorBase& entry) { return entry.IsEqual(candidate); }))
+    if (const RCPtr<LLookDescriptorBase> equal =
+            registry.NeighbourAt(place, [&](const LLookDescriptorBase& entry) { return entry.IsEqual(candidate); })) {
         return equal;
+    }
 
     candidate->mName = WString(u"*") + candidate->ToString();
     registry.Insert(place, candidate);
@@ -116,12 +121,14 @@ ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& new
 {
     WStringArray names;
     GetAllNames(names, false);
-    if (!IsUsableNewName(newName, names))
+    if (!IsUsableNewName(newName, names)) {
         return E_INVALIDARG;
+    }
 
     const RCPtr<LLookDescriptorBase> base(ConstCastRCPtr(FindByName(oldName, false)));
-    if (!base)
+    if (!base) {
         return E_FAIL;
+    }
     // The name is the last key of the registry order, so a base whose values
     // equal another's can change places with it: take it out and put it back
     // at its new place. The reference held here keeps it alive meanwhile.
@@ -135,8 +142,9 @@ ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& new
 void LLookDescriptorBase::Register(const RCPtr<LLookDescriptorBase>& base)
 {
     Registry& registry = TheRegistry();
-    if (!base || IsRegistered(registry, base.Get()))
+    if (!base || IsRegistered(registry, base.Get())) {
         return;
+    }
     registry.Insert(SortedInsertPosition(registry, *base), base);
 }
 
@@ -148,8 +156,9 @@ std::uint32_t LLookDescriptorBase::GetRegistryCount()
 ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::GetRegistryEntry(std::uint32_t index)
 {
     const Registry& registry = TheRegistry();
-    if (index >= registry.GetCount())
+    if (index >= registry.GetCount()) {
         return nullptr;
+    }
     return registry.GetAt(index);
 }
 
@@ -170,41 +179,50 @@ void LLookDescriptorBase::SetText(const ConstRCPtr<LLookTextDescriptor>& text)
 
 bool LLookDescriptorBase::IsEqual(const ConstRCPtr<LLookDescriptorBase>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return EqualOptional(mClientPart, other->mClientPart) && EqualOptional(mNonClientList, other->mNonClientList) &&
            EqualOptional(mText, other->mText);
 }
 
 bool LLookDescriptorBase::IsLess(const ConstRCPtr<LLookDescriptorBase>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (const int order = CompareOptional(mClientPart, other->mClientPart); order != 0)
+    }
+    if (const int order = CompareOptional(mClientPart, other->mClientPart); order != 0) {
         return order < 0;
-    if (const int order = CompareOptional(mNonClientList, other->mNonClientList); order != 0)
+    }
+    if (const int order = CompareOptional(mNonClientList, other->mNonClientList); order != 0) {
         return order < 0;
-    if (const int order = CompareOptional(mText, other->mText); order != 0)
+    }
+    if (const int order = CompareOptional(mText, other->mText); order != 0) {
         return order < 0;
+    }
     return mName < other->mName;
 }
 
 bool LLookDescriptorBase::IsLessOrSame(const ConstRCPtr<LLookDescriptorBase>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (IsEqual(other) && mName.IsEqual(other->mName))
+    }
+    if (IsEqual(other) && mName.IsEqual(other->mName)) {
         return true;
+    }
     return IsLess(other);
 }
 
 WString LLookDescriptorBase::ToString() const
 {
     WString text = mClientPart ? mClientPart->ToString() : WString();
-    if (mNonClientList)
+    if (mNonClientList) {
         text += WString(u":") + mNonClientList->GetName();
-    if (mText)
+    }
+    if (mText) {
         text += WString(u":") + mText->ToString();
+    }
     return text;
 }
 
@@ -223,18 +241,21 @@ LLookDescriptor::~LLookDescriptor() = default;
 
 ConstRCPtr<LLookDescriptor> LLookDescriptor::Create(const ConstRCPtr<LLookDescriptorBase>& base)
 {
-    if (!base)
+    if (!base) {
         return nullptr;
+    }
     return ConstRCPtr<LLookDescriptor>(new LLookDescriptor(base));
 }
 
 ConstRCPtr<LLookDescriptor> LLookDescriptor::Copy(bool withoutParts) const
 {
-    if (!mBase || XmlPendingLook())
+    if (!mBase || XmlPendingLook()) {
         return nullptr;
+    }
     const RCPtr<LLookDescriptor> copy(new LLookDescriptor(mBase));
-    if (!withoutParts)
+    if (!withoutParts) {
         copy->SetParts(mClientPart, mNonClientList, mText);
+    }
     return copy;
 }
 

@@ -17,8 +17,9 @@ constexpr std::size_t kPlacementBytes = 40;
 template <class V>
 int CompareValue(V mine, V theirs)
 {
-    if (mine < theirs)
+    if (mine < theirs) {
         return -1;
+    }
     return mine != theirs ? 1 : 0;
 }
 
@@ -32,8 +33,9 @@ int ComparePlacement(const LookTextPlacement& a, const LookTextPlacement& b)
         CompareValue(a.yAbsEnd, b.yAbsEnd),       CompareValue(a.yAlignment, b.yAlignment),
     };
     for (const int order : orders) {
-        if (order != 0)
+        if (order != 0) {
             return order;
+        }
     }
     return 0;
 }
@@ -41,15 +43,17 @@ int ComparePlacement(const LookTextPlacement& a, const LookTextPlacement& b)
 template <class T>
 bool EqualOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
 {
-    if (!mine || !theirs)
+    if (!mine || !theirs) {
         return !mine && !theirs;
+    }
     return mine->IsEqual(theirs);
 }
 
 void PutLittleEndian(std::array<unsigned char, kPlacementBytes>& bytes, std::size_t& at, std::uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
         bytes[at++] = static_cast<unsigned char>(value >> shift);
+    }
 }
 
 void PutValue(std::array<unsigned char, kPlacementBytes>& bytes, std::size_t& at, float value)
@@ -107,20 +111,24 @@ const ConstRCPtr<LLookTextDescriptor>& LLookTextDescriptor::GetEmpty()
 
 bool LLookTextDescriptor::IsEqual(const ConstRCPtr<LLookTextDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return ComparePlacement(mPlacement, other->mPlacement) == 0 && EqualOptional(mPart, other->mPart) &&
            EqualOptional(mFont, other->mFont);
 }
 
 bool LLookTextDescriptor::IsLess(const ConstRCPtr<LLookTextDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (const int order = ComparePlacement(mPlacement, other->mPlacement); order != 0)
+    }
+    if (const int order = ComparePlacement(mPlacement, other->mPlacement); order != 0) {
         return order < 0;
-    if (const int order = CompareOptional(mPart, other->mPart); order != 0)
+    }
+    if (const int order = CompareOptional(mPart, other->mPart); order != 0) {
         return order < 0;
+    }
     return CompareOptional(mFont, other->mFont) < 0;
 }
 
@@ -133,8 +141,9 @@ WString LLookTextDescriptor::ToString() const
     const WString partName = mPart ? mPart->GetName() : WString();
     // Joined rather than formatted: formatted texts are cut at 16383 characters.
     WString text = placement + WString(u":") + partName;
-    if (!mFont->IsEqual(LFontDescriptor::GetDefault()))
+    if (!mFont->IsEqual(LFontDescriptor::GetDefault())) {
         text += WString(u":") + mFont->ToString();
+    }
     return text;
 }
 

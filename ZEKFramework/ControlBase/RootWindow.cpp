@@ -2,9 +2,7 @@
 
 namespace ZEK {
 
-LRootWindow::LRootWindow(const ConstRCPtr<IWindowServices>& windowServices) : mWindowServicesRCPtr(windowServices)
-{
-}
+LRootWindow::LRootWindow(const ConstRCPtr<IWindowServices>& windowServices) : mWindowServicesRCPtr(windowServices) {}
 
 LRootWindow::~LRootWindow() = default;
 

@@ -28,8 +28,7 @@ const ConstRCPtr<LLookDescriptor>& LookAt(const LookList& looks, std::uint32_t i
 
 LSkinDescriptor::LSkinDescriptor(const WString& skinName, const WString& className,
                                  const ConstRCPtr<LControlIdentifier>& owner)
-    : mIdentifierRCPtr(LSkinIdentifier::Create(className, skinName)),
-      mOwnerRCPtr(owner),
+    : mIdentifierRCPtr(LSkinIdentifier::Create(className, skinName)), mOwnerRCPtr(owner),
       mSubControlsRCPtr(new SubControlList())
 {
     Registry().Append(this);
@@ -57,21 +56,24 @@ void LSkinDescriptor::SetLookList(const ConstRCPtr<LookListType>& lookList)
 
 void LSkinDescriptor::SetIdentifier(const ConstRCPtr<LSkinIdentifier>& identifier)
 {
-    if (identifier)
+    if (identifier) {
         mIdentifierRCPtr = identifier;
+    }
 }
 
 ZEKRESULT LSkinDescriptor::SetOwner(const ConstRCPtr<LControlIdentifier>& owner)
 {
-    if (!owner)
+    if (!owner) {
         return E_INVALIDARG;
+    }
     mOwnerRCPtr = owner;
     return S_OK;
 }
 
 void LSkinDescriptor::SetSubControlList(const ConstRCPtr<SubControlList>& list)
 {
-    mSubControlsRCPtr = list ? RCPtr<SubControlList>(ConstCastRCPtr(list)) : RCPtr<SubControlList>(new SubControlList());
+    mSubControlsRCPtr =
+        list ? RCPtr<SubControlList>(ConstCastRCPtr(list)) : RCPtr<SubControlList>(new SubControlList());
 }
 
 ZEKRESULT LSkinDescriptor::SetSubControls(const ControlDescriptorArray& controls)
@@ -79,8 +81,9 @@ ZEKRESULT LSkinDescriptor::SetSubControls(const ControlDescriptorArray& controls
     // The replaced sub-controls are released only once the new ones are in
     // place; controls may be the list itself.
     ControlDescriptorArray replaced;
-    if (FAILED(replaced.Assign(*mSubControlsRCPtr)) || FAILED(mSubControlsRCPtr->Assign(controls)))
+    if (FAILED(replaced.Assign(*mSubControlsRCPtr)) || FAILED(mSubControlsRCPtr->Assign(controls))) {
         throw std::bad_alloc();
+    }
     return S_OK;
 }
 
@@ -92,8 +95,9 @@ ConstRCPtr<LSkinDescriptor> LSkinDescriptor::Duplicate(const WString& newSkinNam
         const std::uint32_t count = mLookListRCPtr->GetCount();
         const RCPtr<LookList> looks(new LookList(count));
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (const ConstRCPtr<LLookDescriptor>& look = LookAt(*mLookListRCPtr, i))
+            if (const ConstRCPtr<LLookDescriptor>& look = LookAt(*mLookListRCPtr, i)) {
                 *looks->GetAt(i) = RCPtr<LLookDescriptor>(ConstCastRCPtr(look->Copy(withoutLookParts)));
+            }
         }
         copy->mLookListRCPtr = looks;
     }
@@ -105,8 +109,9 @@ std::int32_t LSkinDescriptor::IndexOfSubControl(const WString& name) const
 {
     for (std::uint32_t i = mSubControlsRCPtr->GetCount(); i-- > 0;) {
         const RCPtr<LControlDescriptor>& control = *mSubControlsRCPtr->GetAt(i);
-        if (control && control->GetName() == name)
+        if (control && control->GetName() == name) {
             return static_cast<std::int32_t>(i);
+        }
     }
     return -1;
 }
@@ -120,37 +125,46 @@ ZEKRESULT LSkinDescriptor::GetMaxOrders(std::int32_t& layoutOrder, std::int32_t&
     for (std::uint32_t i = 0; i < mSubControlsRCPtr->GetCount(); ++i) {
         const RCPtr<LControlDescriptor>& control = *mSubControlsRCPtr->GetAt(i);
         // Sub-controls without layout have no orders to report.
-        if (!control || !control->GetLayout())
+        if (!control || !control->GetLayout()) {
             continue;
+        }
         const LLayoutDescriptor& layout = *control->GetLayout();
-        if (!found || layout.layoutOrder > layoutOrder)
+        if (!found || layout.layoutOrder > layoutOrder) {
             layoutOrder = layout.layoutOrder;
-        if (!found || layout.tabStop > tabStop)
+        }
+        if (!found || layout.tabStop > tabStop) {
             tabStop = layout.tabStop;
-        if (!found || layout.zOrder > zOrder)
+        }
+        if (!found || layout.zOrder > zOrder) {
             zOrder = layout.zOrder;
+        }
         found = true;
     }
-    if (tabStop < 0)
+    if (tabStop < 0) {
         tabStop = 0;
+    }
     return S_OK;
 }
 
 ZEKRESULT LSkinDescriptor::CopyLookParts(const ConstRCPtr<LookListType>& other)
 {
-    if (!other)
+    if (!other) {
         return E_INVALIDARG;
-    if (!mLookListRCPtr)
+    }
+    if (!mLookListRCPtr) {
         return S_OK;
+    }
     for (std::uint32_t i = 0; i < mLookListRCPtr->GetCount(); i += 2) {
         const RCPtr<LLookDescriptor>& look = *mLookListRCPtr->GetAt(i);
-        if (!look)
+        if (!look) {
             continue;
+        }
         const ConstRCPtr<LLookDescriptor> source = i < other->GetCount() ? LookAt(*other, i) : nullptr;
-        if (source)
+        if (source) {
             look->SetParts(source->GetClientPart(), source->GetNonClientList(), source->GetText());
-        else
+        } else {
             look->SetParts(nullptr, nullptr, nullptr);
+        }
     }
     return S_OK;
 }
@@ -160,8 +174,9 @@ ConstRCPtr<LSkinDescriptor> LSkinDescriptor::FindByIdentifier(const ConstRCPtr<L
     const Detail::CreationOrderRegistry<LSkinDescriptor>& registry = Registry();
     for (std::uint32_t i = 0; i < registry.GetCount(); ++i) {
         ConstRCPtr<LSkinDescriptor> skin = registry.GetAt(i);
-        if (skin->GetIdentifier().Get() == identifier.Get())
+        if (skin->GetIdentifier().Get() == identifier.Get()) {
             return skin;
+        }
     }
     return nullptr;
 }
@@ -172,8 +187,9 @@ std::uint32_t LSkinDescriptor::GetSkinNamesForClass(const WString& className, WS
     const Detail::CreationOrderRegistry<LSkinDescriptor>& registry = Registry();
     for (std::uint32_t i = 0; i < registry.GetCount(); ++i) {
         const ConstRCPtr<LSkinDescriptor> skin = registry.GetAt(i);
-        if (skin->GetClassName() == className && FAILED(names.InsertSorted(skin->GetSkinName())))
+        if (skin->GetClassName() == className && FAILED(names.InsertSorted(skin->GetSkinName()))) {
             throw std::bad_alloc();
+        }
     }
     return names.GetCount();
 }
@@ -182,8 +198,9 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
                                             const ConstRCPtr<LSkinDescriptor>& source,
                                             const ControlDescriptorArray& excluded)
 {
-    if (!identifier || !source)
+    if (!identifier || !source) {
         return 0;
+    }
     const ConstRCPtr<LSkinIdentifier> target(identifier);
     const ConstRCPtr<LSkinDescriptor> from(source);
     // The walk runs over the registered descriptors as they are now; the
@@ -195,8 +212,9 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
     for (std::uint32_t i = 0; i < users.GetCount(); ++i) {
         const RCPtr<LControlDescriptor>& user = *users.GetAt(i);
         if (!user->GetSkin() || user->GetSkin()->GetIdentifier().Get() != target.Get() ||
-            Detail::ContainsObject(excluded, user.Get()))
+            Detail::ContainsObject(excluded, user.Get())) {
             continue;
+        }
         const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(user->GetSkin()));
         const ConstRCPtr<LookList> old = skin->GetLookList();
         const std::uint32_t oldCount = old ? old->GetCount() : 0;
@@ -206,22 +224,26 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
             looks = new LookList(sourceLooks->GetCount());
             for (std::uint32_t k = 0; k < sourceLooks->GetCount(); ++k) {
                 const ConstRCPtr<LLookDescriptor>& look = LookAt(*sourceLooks, k);
-                if (!look || !look->GetBase())
+                if (!look || !look->GetBase()) {
                     continue;
+                }
                 const RCPtr<LLookDescriptor> entry(ConstCastRCPtr(look->Copy(true)));
-                if (!entry)
+                if (!entry) {
                     continue;
+                }
                 if (k < oldCount) {
-                    if (const ConstRCPtr<LLookDescriptor>& previous = LookAt(*old, k))
+                    if (const ConstRCPtr<LLookDescriptor>& previous = LookAt(*old, k)) {
                         entry->SetParts(previous->GetClientPart(), previous->GetNonClientList(), previous->GetText());
+                    }
                 }
                 *looks->GetAt(k) = entry;
             }
         }
         skin->SetLookList(looks);
 
-        if (FAILED(replacedLists.Add(RCPtr<SubControlList>(ConstCastRCPtr(skin->GetSubControls())))))
+        if (FAILED(replacedLists.Add(RCPtr<SubControlList>(ConstCastRCPtr(skin->GetSubControls()))))) {
             throw std::bad_alloc();
+        }
         skin->SetSubControlList(from->GetSubControls());
         ++count;
     }

@@ -44,8 +44,9 @@ ZEKRESULT LSkinIdentifier::ReleaseCircularReferences()
 
 bool LSkinIdentifier::IsEqual(const ConstRCPtr<LSkinIdentifier>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return other.Get() == this || other->mText == mText;
 }
 

@@ -27,14 +27,17 @@ ConstRCPtr<LStringTable> LStringTable::Create(const EntryMap& entries)
 const WString& LStringTable::LookUp(const StringEntry& entry) const
 {
     auto found = entry.texts.find(mCurrentLocale);
-    if (found != entry.texts.end())
+    if (found != entry.texts.end()) {
         return found->second;
-    if (mCurrentLocale == kEnglish)
+    }
+    if (mCurrentLocale == kEnglish) {
         return WString::GetEmptyString();
+    }
     if (mSecondaryLocale != mCurrentLocale && mSecondaryLocale != kEnglish) {
         found = entry.texts.find(mSecondaryLocale);
-        if (found != entry.texts.end())
+        if (found != entry.texts.end()) {
             return found->second;
+        }
     }
     found = entry.texts.find(kEnglish);
     return found != entry.texts.end() ? found->second : WString::GetEmptyString();
@@ -42,33 +45,39 @@ const WString& LStringTable::LookUp(const StringEntry& entry) const
 
 bool LStringTable::GetString(const WChar* id, WString& text) const
 {
-    if (IsEmptyId(id))
+    if (IsEmptyId(id)) {
         return false;
+    }
     const auto found = mEntries.find(WString(id));
-    if (found == mEntries.end())
+    if (found == mEntries.end()) {
         return false;
+    }
     text = LookUp(found->second);
     return true;
 }
 
 bool LStringTable::GetEntry(const WChar* id, StringEntry& entry) const
 {
-    if (IsEmptyId(id))
+    if (IsEmptyId(id)) {
         return false;
+    }
     const auto found = mEntries.find(WString(id));
-    if (found == mEntries.end())
+    if (found == mEntries.end()) {
         return false;
+    }
     entry = found->second;
     return true;
 }
 
 bool LStringTable::GetHelpText(const WChar* id, WString& help) const
 {
-    if (IsEmptyId(id))
+    if (IsEmptyId(id)) {
         return false;
+    }
     const auto found = mEntries.find(WString(id));
-    if (found == mEntries.end())
+    if (found == mEntries.end()) {
         return false;
+    }
     help = found->second.help;
     return true;
 }
@@ -80,8 +89,9 @@ ZEKRESULT LStringTable::CollectStrings(const WString* prefix, StringPairArray& p
     // The map's order is the order by id (and ids are unique), so the pairs
     // come out sorted.
     for (const auto& [id, entry] : mEntries) {
-        if (prefixLength > 0 && !(id.Mid(0, static_cast<std::uint32_t>(prefixLength)) == *prefix))
+        if (prefixLength > 0 && !(id.Mid(0, static_cast<std::uint32_t>(prefixLength)) == *prefix)) {
             continue;
+        }
         pairs.Add(Pair<WString, WString>(id, LookUp(entry)));
     }
     return S_OK;
@@ -99,11 +109,13 @@ ZEKRESULT LStringTable::GetStringsWithPrefix(const WString& prefix, StringPairAr
 
 ZEKRESULT LStringTable::RemoveEntry(const WChar* id, StringEntry& entry)
 {
-    if (IsEmptyId(id))
+    if (IsEmptyId(id)) {
         return E_INVALIDARG;
+    }
     const auto found = mEntries.find(WString(id));
-    if (found == mEntries.end())
+    if (found == mEntries.end()) {
         return E_INVALIDARG;
+    }
     entry = found->second;
     mEntries.erase(found);
     return S_OK;
@@ -111,8 +123,9 @@ ZEKRESULT LStringTable::RemoveEntry(const WChar* id, StringEntry& entry)
 
 ZEKRESULT LStringTable::SetEntry(const WChar* id, const StringEntry& entry)
 {
-    if (IsEmptyId(id))
+    if (IsEmptyId(id)) {
         return E_INVALIDARG;
+    }
     const WString key(id);
     const auto found = mEntries.find(key);
     if (found != mEntries.end()) {
@@ -126,22 +139,27 @@ ZEKRESULT LStringTable::SetEntry(const WChar* id, const StringEntry& entry)
 
 bool LStringTable::HasEqualEntries(const ConstRCPtr<LStringTable>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (other.Get() == this)
+    }
+    if (other.Get() == this) {
         return true;
+    }
     const EntryMap& theirs = other->mEntries;
-    if (mEntries.size() != theirs.size())
+    if (mEntries.size() != theirs.size()) {
         return false;
+    }
     // Both maps are in id order, so equal tables pair up element by element.
     auto it = theirs.begin();
     for (const auto& [id, entry] : mEntries) {
-        if (!(id == it->first) || !(entry.help == it->second.help) || entry.texts.size() != it->second.texts.size())
+        if (!(id == it->first) || !(entry.help == it->second.help) || entry.texts.size() != it->second.texts.size()) {
             return false;
+        }
         auto text = it->second.texts.begin();
         for (const auto& [locale, value] : entry.texts) {
-            if (locale != text->first || !(value == text->second))
+            if (locale != text->first || !(value == text->second)) {
                 return false;
+            }
             ++text;
         }
         ++it;

@@ -42,8 +42,9 @@ void NotificationPool::PutChain(const LNotification* first, const LNotification*
 
 const LNotification*& NotificationPool::LastLink(const LNotification* chain)
 {
-    while (chain->mPoolNext)
+    while (chain->mPoolNext) {
         chain = chain->mPoolNext;
+    }
     return chain->mPoolNext;
 }
 
@@ -56,8 +57,9 @@ ConstRCPtr<LNotification> NotificationPool::TakeLocked()
         resting = chain;
     }
     const LNotification* taken = resting;
-    if (!taken)
+    if (!taken) {
         return ConstRCPtr<LNotification>();
+    }
     resting = taken->mPoolNext;
     taken->mPoolNext = nullptr;
     ++takenCount;
@@ -68,13 +70,15 @@ const LNotification* NotificationPool::TakeAllLocked()
 {
     // In one order with the switch and the pushes: see EmptyPoolIfPoolingOff.
     const LNotification* chain = returned.exchange(nullptr, std::memory_order_seq_cst);
-    if (chain)
+    if (chain) {
         LastLink(chain) = resting;
-    else
+    } else {
         chain = resting;
+    }
     resting = nullptr;
-    for (const LNotification* n = chain; n; n = n->mPoolNext)
+    for (const LNotification* n = chain; n; n = n->mPoolNext) {
         ++takenCount;
+    }
     return chain;
 }
 
@@ -93,8 +97,9 @@ NotificationStatics::~NotificationStatics()
     }
     NotificationPool::ReleaseChain(pooled);
     RCPtr<LNotificationDistributor> active;
-    while (activeDistributors.GetCount() > 0)
+    while (activeDistributors.GetCount() > 0) {
         activeDistributors.TakeLast(active);
+    }
 }
 
 NotificationStatics& GetNotificationStatics()
@@ -118,8 +123,9 @@ void UpdateIndexLocked(Detail::NotificationStatics& statics)
 {
     Detail::NotificationIDIndex& index = statics.idIndex;
     const std::uint32_t count = statics.idTable.GetCount();
-    if (count == index.indexedCount)
+    if (count == index.indexedCount) {
         return;
+    }
     if (count < index.indexedCount) {
         index.addresses.clear();
         index.byText.clear();
@@ -133,8 +139,9 @@ void UpdateIndexLocked(Detail::NotificationStatics& statics)
         index.addresses.insert(characters);
         // The first entry of a text is its id, as a scan from the start of
         // the table would find it.
-        if (!index.byText.emplace(std::u16string_view(characters), characters).second)
+        if (!index.byText.emplace(std::u16string_view(characters), characters).second) {
             index.duplicates = true;
+        }
     }
     index.indexedCount = count;
 }
@@ -142,8 +149,9 @@ void UpdateIndexLocked(Detail::NotificationStatics& statics)
 bool SameText(const WChar* a, const WChar* b)
 {
     for (; *a == *b; ++a, ++b) {
-        if (!*a)
+        if (!*a) {
             return true;
+        }
     }
     return false;
 }
@@ -157,15 +165,17 @@ NotificationID InternLocked(Detail::NotificationStatics& statics, const WChar* t
     Detail::NotificationIDIndex& index = statics.idIndex;
     // Without duplicates each text has one entry: the id found last answers
     // a repeated text without a look-up.
-    if (index.lastID && !index.duplicates && SameText(text, index.lastID))
+    if (index.lastID && !index.duplicates && SameText(text, index.lastID)) {
         return index.lastID;
+    }
     // Every entry's text is in byText, so a text found there is either the
     // first entry of that text or, when the table holds the text more than
     // once, possibly another entry.
     const auto found = index.byText.find(std::u16string_view(text));
     if (found != index.byText.end()) {
-        if (found->second == text || !index.duplicates || index.addresses.count(text) == 0)
+        if (found->second == text || !index.duplicates || index.addresses.count(text) == 0) {
             return index.lastID = found->second;
+        }
         return text;
     }
     // A new entry owns a copy of the text. Its characters never move: growing
@@ -193,8 +203,9 @@ StringArrayT<WChar, char>& LNotification::GetNotificationIDTable()
 
 NotificationID LNotification::RegisterNotificationID(const WChar* text)
 {
-    if (!text || !*text)
+    if (!text || !*text) {
         return nullptr;
+    }
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.notificationLock);
     return InternLocked(statics, text);
@@ -202,14 +213,16 @@ NotificationID LNotification::RegisterNotificationID(const WChar* text)
 
 WString LNotification::GetName() const
 {
-    if (!mID)
+    if (!mID) {
         return WString();
+    }
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.notificationLock);
     const WString* entries = statics.idTable.GetData();
     for (std::uint32_t i = statics.idTable.GetCount(); i-- > 0;) {
-        if (entries[i].GetString() == mID)
+        if (entries[i].GetString() == mID) {
             return entries[i];
+        }
     }
     return WString();
 }
@@ -218,8 +231,9 @@ ConstRCPtr<LNotification> LNotification::Create(const WChar* id, const ConstRCPt
 {
     // An empty id makes no notification, pooled or not: a recycled one would
     // otherwise go out with the id of its previous use.
-    if (!id || !*id)
+    if (!id || !*id) {
         return ConstRCPtr<LNotification>();
+    }
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     NotificationID interned;
     ConstRCPtr<LNotification> pooledRCPtr;
@@ -227,8 +241,9 @@ ConstRCPtr<LNotification> LNotification::Create(const WChar* id, const ConstRCPt
         // One hold of the lock for the id and the pool.
         Mutex::Locker locker(statics.notificationLock);
         interned = InternLocked(statics, id);
-        if (gNotificationPooling.load(std::memory_order_relaxed))
+        if (gNotificationPooling.load(std::memory_order_relaxed)) {
             pooledRCPtr = statics.pool.TakeLocked();
+        }
     }
     if (pooledRCPtr) {
         // Out of the pool the notification is ours alone.
@@ -243,8 +258,9 @@ ConstRCPtr<LNotification> LNotification::Create(const WChar* id, const ConstRCPt
 void LNotification::EnablePooling(bool enable)
 {
     gNotificationPooling.store(enable, std::memory_order_seq_cst);
-    if (enable)
+    if (enable) {
         return;
+    }
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     const LNotification* pooled;
     {
@@ -274,8 +290,9 @@ namespace {
 // off after its hand-back empties the pool itself.
 void EmptyPoolIfPoolingOff(Detail::NotificationStatics& statics)
 {
-    if (gNotificationPooling.load(std::memory_order_seq_cst))
+    if (gNotificationPooling.load(std::memory_order_seq_cst)) {
         return;
+    }
     const LNotification* pooled;
     {
         Mutex::Locker locker(statics.notificationLock);
@@ -311,15 +328,17 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
             std::uint32_t chained = 0;
             for (int i = first; i < end; ++i) {
                 const LNotification* notification = items[i].Get();
-                if (!notification || !notification->mRecycling)
+                if (!notification || !notification->mRecycling) {
                     continue;
+                }
                 notification->mRecycling = false;
                 notification->mPoolSelf = std::move(items[i]);
                 notification->mPoolNext = nullptr;
-                if (chainLast)
+                if (chainLast) {
                     chainLast->mPoolNext = notification;
-                else
+                } else {
                     chainFirst = notification;
+                }
                 chainLast = notification;
                 ++chained;
             }
@@ -329,8 +348,9 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
             }
         }
         // Whatever was not pooled is released as usual.
-        for (int i = first; i < end; ++i)
+        for (int i = first; i < end; ++i) {
             items[i].Reset();
+        }
     }
 }
 

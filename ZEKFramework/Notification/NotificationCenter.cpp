@@ -22,8 +22,9 @@ ConstRCPtr<LNotificationCenter> LNotificationCenter::Create(const WString& name)
     ConstRCPtr<LNotificationCenter> centerRCPtr(new LNotificationCenter(name));
     LNotificationCenter* center = ConstCastRawPointer(centerRCPtr);
     // The queue's reference to its own centre is internal.
-    if (SUCCEEDED(center->AttachDistributor(centerRCPtr)))
+    if (SUCCEEDED(center->AttachDistributor(centerRCPtr))) {
         center->AdjustInternalReferences(1);
+    }
     return centerRCPtr;
 }
 
@@ -60,16 +61,18 @@ RCPtr<LNotificationCenter> LNotificationCenterManager::Find(const WString& name)
     for (std::uint32_t i = 0; i < count; ++i) {
         const WString& centerName = centers[i]->GetName();
         // Same buffer, or the same text (case-sensitive), or both empty.
-        if (centerName.GetBuffer() == name.GetBuffer() || centerName.IsEqual(name))
+        if (centerName.GetBuffer() == name.GetBuffer() || centerName.IsEqual(name)) {
             return centers[i];
+        }
     }
     return RCPtr<LNotificationCenter>();
 }
 
 RCPtr<LNotificationCenter> LNotificationCenterManager::GetNotificationCenter(const WString& name)
 {
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
         return RCPtr<LNotificationCenter>();
+    }
     LNotificationCenterManager* manager = ConstCastRawPointer(GetInstance());
     Mutex::Locker locker(manager->mLock);
     RCPtr<LNotificationCenter> centerRCPtr = manager->Find(name);
@@ -105,18 +108,22 @@ bool LNotificationCenterManager::DispatchAll(bool idle)
         RCPtr<LNotificationCenter> centerRCPtr;
         {
             Mutex::Locker locker(manager->mLock);
-            if (next < 0)
+            if (next < 0) {
                 next = static_cast<int>(manager->mCenters.GetCount());
+            }
             while (next > 0 && !centerRCPtr) {
                 const RCPtr<LNotificationCenter>& center = manager->mCenters.GetData()[--next];
-                if (idle || center->GetQueuedCount() > 0)
+                if (idle || center->GetQueuedCount() > 0) {
                     centerRCPtr = center;
+                }
             }
         }
-        if (!centerRCPtr)
+        if (!centerRCPtr) {
             return remaining;
-        if (centerRCPtr->DispatchQueued(idle))
+        }
+        if (centerRCPtr->DispatchQueued(idle)) {
             remaining = true;
+        }
     }
 }
 

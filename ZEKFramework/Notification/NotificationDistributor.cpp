@@ -18,8 +18,9 @@ void AddActive(LNotificationDistributor* distributor)
     Mutex::Locker locker(statics.activeLock);
     RCPtrArray<LNotificationDistributor, 1, 0>& list = statics.activeDistributors;
     const std::uint32_t count = list.GetCount();
-    if (list.SetCount(count + 1) != static_cast<ZEKRESULT>(count + 1))
+    if (list.SetCount(count + 1) != static_cast<ZEKRESULT>(count + 1)) {
         Detail::ThrowBufferAllocationFailure();
+    }
     // Stored straight into the slot: no temporary reference whose release
     // could be taken for the last outside one.
     list.GetData()[count] = distributor;
@@ -57,11 +58,12 @@ void LNotificationClient::ReceiveNotification(const ConstRCPtr<LNotificationDist
 {
 }
 
-NotificationID LNotificationClient::RegisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                            const WChar* id, std::uint32_t flags)
+NotificationID LNotificationClient::RegisterForNotification(
+    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const WChar* id, std::uint32_t flags)
 {
-    if (!distributorRCPtr || !id || !*id)
+    if (!distributorRCPtr || !id || !*id) {
         return nullptr;
+    }
     LNotificationDistributor* distributor = ConstCastRawPointer(distributorRCPtr);
     const ZEKRESULT result = distributor->RegisterClient(ConstRCPtr<LNotificationReceiver>(this), id, flags);
     if (result == S_OK) {
@@ -69,8 +71,9 @@ NotificationID LNotificationClient::RegisterForNotification(const ConstRCPtr<LNo
         ++mRegistrationCount;
     }
     if (result == S_OK || result == S_FALSE) {
-        if (mDistributors.FindItem(distributor) < 0)
+        if (mDistributors.FindItem(distributor) < 0) {
             mDistributors.Add(distributor);
+        }
     }
     return LNotification::RegisterNotificationID(id);
 }
@@ -78,10 +81,12 @@ NotificationID LNotificationClient::RegisterForNotification(const ConstRCPtr<LNo
 ZEKRESULT LNotificationClient::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                                          NotificationID id)
 {
-    if (mRegistrationCount == 0)
+    if (mRegistrationCount == 0) {
         return S_FALSE;
-    if (!distributorRCPtr || !id)
+    }
+    if (!distributorRCPtr || !id) {
         return E_INVALIDARG;
+    }
     LNotificationDistributor* distributor = ConstCastRawPointer(distributorRCPtr);
     const ConstRCPtr<LNotificationClient> selfRCPtr(this);
     // The registration's internal count goes before its reference does, so
@@ -95,16 +100,18 @@ ZEKRESULT LNotificationClient::UnregisterForNotification(const ConstRCPtr<LNotif
     --mRegistrationCount;
     if (!distributor->IsClientRegistered(this)) {
         const ZEKRESULT index = mDistributors.FindItem(distributor);
-        if (index >= 0)
+        if (index >= 0) {
             mDistributors.RemoveAt(static_cast<std::uint32_t>(index), 1);
+        }
     }
     return result;
 }
 
 int LNotificationClient::UnregisterFromAll()
 {
-    if (mRegistrationCount < 1)
+    if (mRegistrationCount < 1) {
         return 0;
+    }
     AdjustInternalReferences(-mRegistrationCount);
     const ConstRCPtr<LNotificationClient> selfRCPtr(this);
     const ConstRCPtr<LNotificationReceiver> receiverRCPtr(this);
@@ -114,8 +121,9 @@ int LNotificationClient::UnregisterFromAll()
         LNotificationDistributor* distributor = mDistributors.GetData()[last];
         mDistributors.RemoveAt(last, 1);
         const ZEKRESULT removed = distributor->UnregisterClientFromAll(receiverRCPtr);
-        if (removed > 0)
+        if (removed > 0) {
             total += removed;
+        }
     }
     mRegistrationCount = 0;
     return total;
@@ -172,28 +180,33 @@ private:
     bool mLinked = true;
 };
 
-ZEKRESULT LNotificationDistributor::LNotificationClientPool::AddClient(const ConstRCPtr<LNotificationReceiver>& clientRCPtr,
-                                                                       std::uint32_t flags)
+ZEKRESULT LNotificationDistributor::LNotificationClientPool::AddClient(
+    const ConstRCPtr<LNotificationReceiver>& clientRCPtr, std::uint32_t flags)
 {
-    if (!clientRCPtr)
+    if (!clientRCPtr) {
         return E_INVALIDARG;
+    }
     Mutex::Locker locker(mLock);
     const RCPtr<LNotificationRegisteredClientInfo>* items = mRegistrations.GetData();
     const std::uint32_t count = mRegistrations.GetCount();
     for (std::uint32_t i = count; i-- > 0;) {
         LNotificationRegisteredClientInfo* info = items[i].Get();
-        if (info->mClientRCPtr.Get() != clientRCPtr.Get())
+        if (info->mClientRCPtr.Get() != clientRCPtr.Get()) {
             continue;
-        if (info->mFlags == flags)
+        }
+        if (info->mFlags == flags) {
             return S_OK;
+        }
         info->mFlags = flags;
         std::uint32_t all = 0;
-        for (std::uint32_t k = 0; k < count; ++k)
+        for (std::uint32_t k = 0; k < count; ++k) {
             all |= items[k]->mFlags;
+        }
         mFlags.store(all, std::memory_order_release);
         return S_OK;
     }
-    mRegistrations.Add(RCPtr<LNotificationRegisteredClientInfo>(new LNotificationRegisteredClientInfo(clientRCPtr, flags)));
+    mRegistrations.Add(
+        RCPtr<LNotificationRegisteredClientInfo>(new LNotificationRegisteredClientInfo(clientRCPtr, flags)));
     mFlags.fetch_or(flags, std::memory_order_acq_rel);
     return S_OK;
 }
@@ -203,8 +216,9 @@ int LNotificationDistributor::LNotificationClientPool::FindClient(const LNotific
     Mutex::Locker locker(mLock);
     const RCPtr<LNotificationRegisteredClientInfo>* items = mRegistrations.GetData();
     for (std::uint32_t i = mRegistrations.GetCount(); i-- > 0;) {
-        if (items[i]->mClientRCPtr.Get() == client)
+        if (items[i]->mClientRCPtr.Get() == client) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -237,8 +251,9 @@ int LNotificationDistributor::LNotificationClientPool::GetClientCount() const
 ConstRCPtr<LNotificationReceiver> LNotificationDistributor::LNotificationClientPool::GetClient(int index) const
 {
     Mutex::Locker locker(mLock);
-    if (index < 0 || static_cast<std::uint32_t>(index) >= mRegistrations.GetCount())
+    if (index < 0 || static_cast<std::uint32_t>(index) >= mRegistrations.GetCount()) {
         return ConstRCPtr<LNotificationReceiver>();
+    }
     return mRegistrations.GetData()[index]->mClientRCPtr;
 }
 
@@ -248,15 +263,17 @@ bool LNotificationDistributor::LNotificationClientPool::RemoveClient(
     Mutex::Locker locker(mLock);
     const RCPtr<LNotificationRegisteredClientInfo>* items = mRegistrations.GetData();
     for (std::uint32_t i = mRegistrations.GetCount(); i-- > 0;) {
-        if (items[i]->mClientRCPtr.Get() != client)
+        if (items[i]->mClientRCPtr.Get() != client) {
             continue;
+        }
         RCPtr<LNotificationRegisteredClientInfo> taken;
         mRegistrations.RemoveItem(i, taken);
         removedRCPtr = std::move(taken);
         // Deliveries past the removed registration move down with the rest.
         for (Cursor* cursor = mCursors; cursor; cursor = cursor->next) {
-            if (static_cast<int>(i) < cursor->index)
+            if (static_cast<int>(i) < cursor->index) {
                 --cursor->index;
+            }
         }
         return true;
     }
@@ -269,21 +286,25 @@ void LNotificationDistributor::LNotificationClientPool::SetPending(const ConstRC
     ConstRCPtr<LNotification> replaced[4];
     std::uint32_t replacedCount = 0;
     std::vector<ConstRCPtr<LNotification>> moreReplaced;
-    if (!(mFlags.load(std::memory_order_acquire) & kCoalescing))
+    if (!(mFlags.load(std::memory_order_acquire) & kCoalescing)) {
         return;
+    }
     Mutex::Locker locker(mLock);
     const RCPtr<LNotificationRegisteredClientInfo>* items = mRegistrations.GetData();
     for (std::uint32_t i = mRegistrations.GetCount(); i-- > 0;) {
         LNotificationRegisteredClientInfo* info = items[i].Get();
-        if (!(info->mFlags & kCoalescing))
+        if (!(info->mFlags & kCoalescing)) {
             continue;
+        }
         ConstRCPtr<LNotification> previous = std::exchange(info->mPendingRCPtr, notificationRCPtr);
-        if (!previous)
+        if (!previous) {
             continue;
-        if (replacedCount < 4)
+        }
+        if (replacedCount < 4) {
             replaced[replacedCount++] = std::move(previous);
-        else
+        } else {
             moreReplaced.push_back(std::move(previous));
+        }
     }
 }
 
@@ -292,8 +313,9 @@ bool LNotificationDistributor::LNotificationClientPool::TakeForDeliveryLocked(
     ConstRCPtr<LNotification>& pendingRCPtr) const
 {
     const std::uint32_t count = mRegistrations.GetCount();
-    if (cursor.index < 0)
+    if (cursor.index < 0) {
         return false;
+    }
     if (static_cast<std::uint32_t>(cursor.index) >= count) {
         cursor.index = static_cast<int>(count);
         return false;
@@ -301,8 +323,9 @@ bool LNotificationDistributor::LNotificationClientPool::TakeForDeliveryLocked(
     LNotificationRegisteredClientInfo* info = mRegistrations.GetData()[cursor.index].Get();
     if (info->mFlags & kCoalescing) {
         // Only the latest notification posted for the id reaches it, once.
-        if (info->mPendingRCPtr.Get() != notification)
+        if (info->mPendingRCPtr.Get() != notification) {
             return false;
+        }
         pendingRCPtr = std::move(info->mPendingRCPtr);
     }
     clientRCPtr = info->mClientRCPtr;
@@ -323,15 +346,17 @@ int LNotificationDistributor::LNotificationClientPool::NotifyClient(
     const bool deliver = TakeForDeliveryLocked(cursor, notificationRCPtr.Get(), clientRCPtr, pendingRCPtr);
     mLock.Unlock();
     // No lock is held while the client runs.
-    if (deliver)
+    if (deliver) {
         ConstCastRawPointer(clientRCPtr)->ReceiveNotification(distributorRCPtr, notificationRCPtr);
+    }
     Mutex::Locker locker(mLock);
     scope.UnlinkLocked();
     return cursor.index;
 }
 
 ZEKRESULT LNotificationDistributor::LNotificationClientPool::NotifyClients(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const ConstRCPtr<LNotification>& notificationRCPtr) const
+    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+    const ConstRCPtr<LNotification>& notificationRCPtr) const
 {
     Cursor cursor;
     mLock.Lock();
@@ -350,13 +375,15 @@ ZEKRESULT LNotificationDistributor::LNotificationClientPool::NotifyClients(
         const bool deliver = TakeForDeliveryLocked(cursor, notificationRCPtr.Get(), clientRCPtr, pendingRCPtr);
         mLock.Unlock();
         // No lock is held while the client runs.
-        if (deliver)
+        if (deliver) {
             ConstCastRawPointer(clientRCPtr)->ReceiveNotification(distributorRCPtr, notificationRCPtr);
+        }
         clientRCPtr.Reset();
         pendingRCPtr.Reset();
         mLock.Lock();
-        if (--cursor.index < 0)
+        if (--cursor.index < 0) {
             break;
+        }
     }
     scope.UnlinkLocked();
     mLock.Unlock();
@@ -373,8 +400,9 @@ ConstRCPtr<LNotificationDistributor::LNotificationClientPool> LNotificationDistr
 {
     const RCPtr<LNotificationClientPool>* pools = mClientPools.GetData();
     for (std::uint32_t i = mClientPools.GetCount(); i-- > 0;) {
-        if (pools[i]->mID == id)
+        if (pools[i]->mID == id) {
             return pools[i];
+        }
     }
     return ConstRCPtr<LNotificationClientPool>();
 }
@@ -394,15 +422,17 @@ int LNotificationDistributor::GetRegistrationCount() const
 
 ZEKRESULT LNotificationDistributor::Distribute(const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    if (!notificationRCPtr)
+    if (!notificationRCPtr) {
         return E_INVALIDARG;
+    }
     ConstRCPtr<LNotificationClientPool> poolRCPtr;
     {
         Mutex::Locker locker(mLock);
         poolRCPtr = FindPoolLocked(notificationRCPtr->GetID());
     }
-    if (!poolRCPtr || poolRCPtr->GetClientCount() == 0)
+    if (!poolRCPtr || poolRCPtr->GetClientCount() == 0) {
         return S_FALSE;
+    }
     // The distributor stays alive while its clients run. (It is taken only
     // when there is somebody to deliver to: registrations hold it, so it is
     // not in its destructor.)
@@ -414,42 +444,50 @@ ZEKRESULT LNotificationDistributor::DistributeHeld(const ConstRCPtr<LNotificatio
                                                    const ConstRCPtr<LNotification>& notificationRCPtr,
                                                    ConstRCPtr<LNotificationClientPool>* poolCache)
 {
-    if (!notificationRCPtr)
+    if (!notificationRCPtr) {
         return E_INVALIDARG;
+    }
     const NotificationID id = notificationRCPtr->GetID();
-    if (poolCache && *poolCache && (*poolCache)->mID == id)
+    if (poolCache && *poolCache && (*poolCache)->mID == id) {
         return (*poolCache)->NotifyClients(selfRCPtr, notificationRCPtr);
+    }
     ConstRCPtr<LNotificationClientPool> poolRCPtr;
     {
         Mutex::Locker locker(mLock);
         poolRCPtr = FindPoolLocked(id);
     }
-    if (!poolRCPtr)
+    if (!poolRCPtr) {
         return S_FALSE;
-    if (poolCache)
+    }
+    if (poolCache) {
         *poolCache = poolRCPtr;
+    }
     return poolRCPtr->NotifyClients(selfRCPtr, notificationRCPtr);
 }
 
 ZEKRESULT LNotificationDistributor::RegisterClient(const ConstRCPtr<LNotificationReceiver>& clientRCPtr,
                                                    const WChar* idText, std::uint32_t flags)
 {
-    if (!clientRCPtr)
+    if (!clientRCPtr) {
         return E_INVALIDARG;
+    }
     const NotificationID id = LNotification::RegisterNotificationID(idText);
-    if (!id)
+    if (!id) {
         return S_FALSE;
+    }
     Mutex::Locker locker(mLock);
-    if (flags & kCoalescing)
+    if (flags & kCoalescing) {
         mHasCoalescing.store(true, std::memory_order_release);
+    }
     ConstRCPtr<LNotificationClientPool> poolRCPtr = FindPoolLocked(id);
     const bool registered = poolRCPtr && poolRCPtr->FindClient(clientRCPtr.Get()) >= 0;
     if (!registered) {
         // The registration's hold on this distributor, counted internal.
         AddRef();
         AdjustInternalReferences(1);
-        if (++mRegistrationCount == 1)
+        if (++mRegistrationCount == 1) {
             AddActive(this);
+        }
     }
     if (!poolRCPtr) {
         poolRCPtr = ConstRCPtr<LNotificationClientPool>(new LNotificationClientPool(id));
@@ -462,8 +500,9 @@ ZEKRESULT LNotificationDistributor::RegisterClient(const ConstRCPtr<LNotificatio
 ZEKRESULT LNotificationDistributor::UnregisterClient(const ConstRCPtr<LNotificationReceiver>& clientRCPtr,
                                                      const WChar* idText)
 {
-    if (!clientRCPtr || !idText || !*idText)
+    if (!clientRCPtr || !idText || !*idText) {
         return E_INVALIDARG;
+    }
     const NotificationID id = LNotification::RegisterNotificationID(idText);
     // Everything dropped here is released after the locks, while this
     // distributor is still held.
@@ -473,12 +512,14 @@ ZEKRESULT LNotificationDistributor::UnregisterClient(const ConstRCPtr<LNotificat
     {
         Mutex::Locker locker(mLock);
         ConstRCPtr<LNotificationClientPool> poolRCPtr = FindPoolLocked(id);
-        if (!poolRCPtr || !ConstCastRawPointer(poolRCPtr)->RemoveClient(clientRCPtr.Get(), removedRCPtr))
+        if (!poolRCPtr || !ConstCastRawPointer(poolRCPtr)->RemoveClient(clientRCPtr.Get(), removedRCPtr)) {
             return S_FALSE;
+        }
         // Held by the registration just removed, so not in its destructor.
         selfRCPtr = this;
-        if (--mRegistrationCount == 0)
+        if (--mRegistrationCount == 0) {
             RemoveActive(this, activeRCPtr);
+        }
         AdjustInternalReferences(-1);
     }
     Release(); // the registration's hold on this distributor
@@ -487,20 +528,23 @@ ZEKRESULT LNotificationDistributor::UnregisterClient(const ConstRCPtr<LNotificat
 
 ZEKRESULT LNotificationDistributor::UnregisterClientFromAll(const ConstRCPtr<LNotificationReceiver>& clientRCPtr)
 {
-    if (!clientRCPtr)
+    if (!clientRCPtr) {
         return E_INVALIDARG;
+    }
     // Held while registrations go (they hold it; without any there is
     // nothing to do, and the distributor may be in its destructor).
     ConstRCPtr<LNotificationDistributor> selfRCPtr;
     Mutex::Locker locker(mLock);
-    if (mRegistrationCount == 0)
+    if (mRegistrationCount == 0) {
         return 0;
+    }
     selfRCPtr = this;
     int removed = 0;
     for (std::uint32_t i = mClientPools.GetCount(); i-- > 0;) {
         const NotificationID id = mClientPools.GetData()[i]->mID;
-        if (UnregisterClient(clientRCPtr, id) == S_OK)
+        if (UnregisterClient(clientRCPtr, id) == S_OK) {
             ++removed;
+        }
     }
     return removed;
 }
@@ -510,8 +554,9 @@ bool LNotificationDistributor::IsClientRegistered(const LNotificationReceiver* c
     Mutex::Locker locker(mLock);
     const RCPtr<LNotificationClientPool>* pools = mClientPools.GetData();
     for (std::uint32_t i = mClientPools.GetCount(); i-- > 0;) {
-        if (pools[i]->FindClient(client) >= 0)
+        if (pools[i]->FindClient(client) >= 0) {
             return true;
+        }
     }
     return false;
 }
@@ -520,12 +565,14 @@ ZEKRESULT LNotificationDistributor::GetRegistrationData(const LNotificationRecei
                                                         std::uint32_t& flags) const
 {
     const NotificationID id = LNotification::RegisterNotificationID(idText);
-    if (!id)
+    if (!id) {
         return E_FAIL;
+    }
     Mutex::Locker locker(mLock);
     const ConstRCPtr<LNotificationClientPool> poolRCPtr = FindPoolLocked(id);
-    if (!poolRCPtr || !poolRCPtr->FindRegistrationFlags(client, flags))
+    if (!poolRCPtr || !poolRCPtr->FindRegistrationFlags(client, flags)) {
         return E_FAIL;
+    }
     return S_OK;
 }
 
@@ -535,24 +582,27 @@ ZEKRESULT LNotificationDistributor::DisconnectAllClients()
     // nothing to do, and the distributor may be in its destructor).
     ConstRCPtr<LNotificationDistributor> selfRCPtr;
     Mutex::Locker locker(mLock);
-    if (mRegistrationCount == 0)
+    if (mRegistrationCount == 0) {
         return S_OK;
+    }
     selfRCPtr = this;
     for (std::uint32_t p = mClientPools.GetCount(); p-- > 0;) {
         const ConstRCPtr<LNotificationClientPool> poolRCPtr = mClientPools.GetData()[p];
         const NotificationID id = poolRCPtr->GetID();
         for (int r = poolRCPtr->GetClientCount(); r-- > 0;) {
             const ConstRCPtr<LNotificationReceiver> clientRCPtr = poolRCPtr->GetClient(r);
-            if (!clientRCPtr)
+            if (!clientRCPtr) {
                 continue;
+            }
             ConstCastRawPointer(clientRCPtr)->UnregisterForNotification(selfRCPtr, id);
             // A plain receiver that does not unregister itself (a queue's
             // posting receiver) would keep this distributor and itself alive
             // for good. Clients keep books of their registrations and are
             // left to them.
             if (!dynamic_cast<const LNotificationClient*>(clientRCPtr.Get()) &&
-                poolRCPtr->FindClient(clientRCPtr.Get()) >= 0)
+                poolRCPtr->FindClient(clientRCPtr.Get()) >= 0) {
                 UnregisterClient(clientRCPtr, id);
+            }
         }
     }
     return S_OK;
@@ -560,11 +610,13 @@ ZEKRESULT LNotificationDistributor::DisconnectAllClients()
 
 void LNotificationDistributor::MarkPending(const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    if (!mHasCoalescing.load(std::memory_order_acquire))
+    if (!mHasCoalescing.load(std::memory_order_acquire)) {
         return;
+    }
     const ConstRCPtr<LNotificationClientPool> poolRCPtr = FindClientPool(notificationRCPtr->GetID());
-    if (poolRCPtr)
+    if (poolRCPtr) {
         ConstCastRawPointer(poolRCPtr)->SetPending(notificationRCPtr);
+    }
 }
 
 } // namespace ZEK

@@ -63,15 +63,18 @@ public:
     ZEKRESULT RegisterForNotification(Handler handler, const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                       const WChar* id, std::uint32_t flags = 0) const
     {
-        if (!distributorRCPtr)
+        if (!distributorRCPtr) {
             return E_INVALIDARG;
+        }
         T* owner = GetOwner();
-        if (!owner)
+        if (!owner) {
             return E_FAIL;
+        }
         const NotificationID interned =
             owner->LNotificationClient::RegisterForNotification(distributorRCPtr, id, flags);
-        if (!interned)
+        if (!interned) {
             return E_FAIL;
+        }
         Mutex::Locker locker(mLock);
         mBindings.emplace(Key(distributorRCPtr.Get(), interned), handler);
         return S_OK;
@@ -82,8 +85,9 @@ public:
     bool RemoveNotificationHandler(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const WChar* id) const
     {
         const NotificationID interned = LNotification::RegisterNotificationID(id);
-        if (!interned)
+        if (!interned) {
             return false;
+        }
         Mutex::Locker locker(mLock);
         return mBindings.erase(Key(distributorRCPtr.Get(), interned)) > 0;
     }
@@ -92,8 +96,9 @@ public:
     Handler FindNotificationHandler(const LNotificationDistributor* distributor, const WChar* id) const
     {
         const NotificationID interned = LNotification::RegisterNotificationID(id);
-        if (!interned)
+        if (!interned) {
             return nullptr;
+        }
         Mutex::Locker locker(mLock);
         const auto found = mBindings.find(Key(distributor, interned));
         return found == mBindings.end() ? nullptr : found->second;
@@ -105,17 +110,20 @@ public:
     bool HandleNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                             const ConstRCPtr<LNotification>& notificationRCPtr, ZEKRESULT* result = nullptr) const
     {
-        if (!notificationRCPtr)
+        if (!notificationRCPtr) {
             return false;
+        }
         T* owner = GetOwner();
         const Handler handler = FindNotificationHandler(distributorRCPtr.Get(), notificationRCPtr->GetID());
-        if (!owner || !handler)
+        if (!owner || !handler) {
             return false;
+        }
         // The map's lock is not held while the handler runs: it may change
         // the bindings.
         const ZEKRESULT handled = (owner->*handler)(distributorRCPtr, notificationRCPtr);
-        if (result)
+        if (result) {
             *result = handled;
+        }
         return true;
     }
 
@@ -147,23 +155,27 @@ public:
     // or cannot be unregistered.
     CAutoNotificationDisabler(const ConstRCPtr<T>& ownerRCPtr,
                               const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const WChar* id)
-        : mOwnerRCPtr(ownerRCPtr), mDistributorRCPtr(distributorRCPtr),
-          mID(LNotification::RegisterNotificationID(id))
+        : mOwnerRCPtr(ownerRCPtr), mDistributorRCPtr(distributorRCPtr), mID(LNotification::RegisterNotificationID(id))
     {
         T* owner = ConstCastRawPointer(mOwnerRCPtr);
         const auto* handlerObject = owner ? HandlerObject(*owner) : nullptr;
-        if (handlerObject && mDistributorRCPtr)
+        if (handlerObject && mDistributorRCPtr) {
             mHandler = handlerObject->FindNotificationHandler(mDistributorRCPtr.Get(), mID);
-        if (!mHandler)
+        }
+        if (!mHandler) {
             Throw(E_FAIL, false);
+        }
         const ZEKRESULT data = mDistributorRCPtr->GetRegistrationData(owner, mID, mFlags);
-        if (FAILED(data))
+        if (FAILED(data)) {
             Throw(data, false);
+        }
         const ZEKRESULT unregistered = owner->LNotificationClient::UnregisterForNotification(mDistributorRCPtr, mID);
-        if (!handlerObject->RemoveNotificationHandler(mDistributorRCPtr, mID))
+        if (!handlerObject->RemoveNotificationHandler(mDistributorRCPtr, mID)) {
             Throw(E_FAIL, false);
-        if (FAILED(unregistered))
+        }
+        if (FAILED(unregistered)) {
             Throw(unregistered, false);
+        }
     }
 
     // Registers the saved handler again with the saved flags. A destructor
@@ -174,14 +186,14 @@ public:
             ZEKRESULT result = E_FAIL;
             try {
                 const auto* handlerObject = HandlerObject(*ConstCastRawPointer(mOwnerRCPtr));
-                if (handlerObject)
+                if (handlerObject) {
                     result = handlerObject->RegisterForNotification(mHandler, mDistributorRCPtr, mID, mFlags);
+                }
             } catch (const std::exception&) {
                 result = E_FAIL;
             }
             if (FAILED(result)) {
-                const std::string text = ExceptionText("Failed Result", {FormatResultCode(result)},
-                                                       FunctionName(true));
+                const std::string text = ExceptionText("Failed Result", {FormatResultCode(result)}, FunctionName(true));
                 DebugOutput::Narrow() << text << std::endl;
             }
         } catch (...) {

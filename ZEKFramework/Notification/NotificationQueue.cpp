@@ -29,24 +29,28 @@ private:
 void LNotificationQueue::LPostingReceiver::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                                                                const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    if (!notificationRCPtr)
+    if (!notificationRCPtr) {
         return;
+    }
     ConstRCPtr<LNotificationQueue> queueRCPtr;
     {
         Mutex::Locker locker(mLock);
         queueRCPtr = mQueueRCPtr;
     }
-    if (!queueRCPtr)
+    if (!queueRCPtr) {
         return;
+    }
     // The received notification stays with the delivering distributor; the
     // queue gets a copy.
     ConstRCPtr<LNotification> copyRCPtr =
         LNotification::Create(notificationRCPtr->GetID(), notificationRCPtr->GetData());
-    if (!copyRCPtr || copyRCPtr->IsQueued())
+    if (!copyRCPtr || copyRCPtr->IsQueued()) {
         return;
+    }
     const ConstRCPtr<LNotificationDistributor> distributorRCPtr = queueRCPtr->GetDistributor();
-    if (distributorRCPtr)
+    if (distributorRCPtr) {
         ConstCastRawPointer(queueRCPtr)->Enqueue(distributorRCPtr, std::move(copyRCPtr));
+    }
 }
 
 ZEKRESULT LNotificationQueue::LPostingReceiver::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&,
@@ -91,18 +95,21 @@ ZEKRESULT LNotificationQueue::PostNotification(const ConstRCPtr<LNotification>& 
 
 ZEKRESULT LNotificationQueue::PostNotification(ConstRCPtr<LNotification>&& notificationRCPtr)
 {
-    if (!notificationRCPtr || notificationRCPtr->IsQueued())
+    if (!notificationRCPtr || notificationRCPtr->IsQueued()) {
         return E_INVALIDARG;
+    }
     ConstRCPtr<LNotificationDistributor> distributorRCPtr;
     {
         Mutex::Locker locker(mLock);
         const LNotificationDistributor* distributor = mDistributorRCPtr.Get();
-        if (!distributor)
+        if (!distributor) {
             return E_FAIL;
+        }
         if (!distributor->mHasCoalescing.load(std::memory_order_acquire)) {
             // Nobody to mark pending: queued in the same hold of the lock.
-            if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
+            if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel)) {
                 return E_INVALIDARG;
+            }
             return mQueue.Enqueue(std::move(notificationRCPtr));
         }
         distributorRCPtr = mDistributorRCPtr;
@@ -115,16 +122,18 @@ ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>
 {
     // Test and set in one step: two threads posting the same notification
     // cannot both queue it.
-    if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel))
+    if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel)) {
         return E_INVALIDARG;
+    }
     ConstCastRawPointer(distributorRCPtr)->MarkPending(notificationRCPtr);
     return mQueue.Enqueue(std::move(notificationRCPtr));
 }
 
 bool LNotificationQueue::DispatchQueued(bool idle)
 {
-    if (!idle && mQueue.GetCount() == 0)
+    if (!idle && mQueue.GetCount() == 0) {
         return false;
+    }
     // Only what is queued now: notifications posted meanwhile wait for the
     // next call. They are taken a batch at a time, so that the threads that
     // post meet the queue lock once per batch, not once per item.
@@ -138,8 +147,9 @@ bool LNotificationQueue::DispatchQueued(bool idle)
         // The distributor and the first batch in one hold of the lock.
         Mutex::Locker locker(mLock);
         distributorRCPtr = mDistributorRCPtr;
-        if (remaining > 0)
+        if (remaining > 0) {
             taken = mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch);
+        }
     }
     if (dispatch) {
         struct DispatchingScope {
@@ -164,14 +174,17 @@ bool LNotificationQueue::DispatchQueued(bool idle)
                         remaining = 0;
                         continue;
                     }
-                    if (distributorRCPtr)
-                        ConstCastRawPointer(distributorRCPtr)->DistributeHeld(distributorRCPtr, batch[next], &poolCache);
+                    if (distributorRCPtr) {
+                        ConstCastRawPointer(distributorRCPtr)
+                            ->DistributeHeld(distributorRCPtr, batch[next], &poolCache);
+                    }
                 }
             } catch (...) {
                 // What the failed delivery left undelivered stays queued, in
                 // its order, in front of everything else.
-                for (int k = taken - 1; k > next; --k)
+                for (int k = taken - 1; k > next; --k) {
                     mQueue.EnqueueFront(batch[k]);
+                }
                 LNotification::ReleaseAll(batch, taken);
                 throw;
             }
@@ -180,8 +193,9 @@ bool LNotificationQueue::DispatchQueued(bool idle)
             taken = remaining > 0 ? mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch) : 0;
         }
     }
-    if (idle && distributorRCPtr)
+    if (idle && distributorRCPtr) {
         ConstCastRawPointer(distributorRCPtr)->DistributeHeld(distributorRCPtr, mIdleNotificationRCPtr);
+    }
     return mQueue.GetCount() > 0;
 }
 
@@ -190,8 +204,9 @@ bool LNotificationQueue::DiscardQueued()
     mDiscards.fetch_add(1, std::memory_order_acq_rel);
     for (int n = mQueue.GetCount(); n > 0; --n) {
         ConstRCPtr<LNotification> notificationRCPtr;
-        if (!mQueue.TryDequeue(notificationRCPtr))
+        if (!mQueue.TryDequeue(notificationRCPtr)) {
             break;
+        }
         notificationRCPtr->mQueued.store(false, std::memory_order_release);
     }
     return mQueue.GetCount() > 0;
@@ -200,8 +215,9 @@ bool LNotificationQueue::DiscardQueued()
 ZEKRESULT LNotificationQueue::AttachDistributor(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr)
 {
     Mutex::Locker locker(mLock);
-    if (mDistributorRCPtr || !mPostingReceiverRCPtr)
+    if (mDistributorRCPtr || !mPostingReceiverRCPtr) {
         return E_FAIL;
+    }
     mDistributorRCPtr = distributorRCPtr;
     return S_OK;
 }
@@ -230,10 +246,12 @@ void LNotificationQueue::Detach(bool distributorIsInternal)
         backRCPtr = std::move(receiver->mQueueRCPtr);
     }
     // Internal counts drop before their references do.
-    if (backRCPtr)
+    if (backRCPtr) {
         AdjustInternalReferences(-1);
-    if (distributorRCPtr && distributorIsInternal)
+    }
+    if (distributorRCPtr && distributorIsInternal) {
         AdjustInternalReferences(-1);
+    }
 }
 
 ZEKRESULT LNotificationQueue::ReleaseCircularReferences()

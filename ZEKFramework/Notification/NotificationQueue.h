@@ -88,8 +88,8 @@ private:
     // This queue's lock: the ring, the distributor and the posting receiver.
     mutable Mutex mLock;
     RCPtrQueue<LNotification, 256, Mutex> mQueue;
-    ConstRCPtr<LNotificationDistributor> mDistributorRCPtr;  // under the queue lock
-    ConstRCPtr<LPostingReceiver> mPostingReceiverRCPtr;      // under the queue lock
+    ConstRCPtr<LNotificationDistributor> mDistributorRCPtr; // under the queue lock
+    ConstRCPtr<LPostingReceiver> mPostingReceiverRCPtr;     // under the queue lock
     ConstRCPtr<LNotification> mIdleNotificationRCPtr;
 };
 

@@ -10,20 +10,48 @@ namespace ZEK {
 
 const char* ExceptionBase::What() const
 {
-    if (auto* standard = dynamic_cast<const std::exception*>(this))
+    if (auto* standard = dynamic_cast<const std::exception*>(this)) {
         return standard->what();
+    }
     return "";
 }
 
-void ThrowLogicError(const char* text) { throw Exception<std::logic_error>(text); }
-void ThrowLogicError(const std::string& text) { throw Exception<std::logic_error>(text); }
-void ThrowRuntimeError(const char* text) { throw Exception<std::runtime_error>(text); }
-void ThrowRuntimeError(const std::string& text) { throw Exception<std::runtime_error>(text); }
-void ThrowOutOfRange(const char* text) { throw Exception<std::out_of_range>(text); }
-void ThrowDomainError(const char* text) { throw Exception<std::domain_error>(text); }
-void ThrowInvalidArgument(const char* text) { throw Exception<std::invalid_argument>(text); }
-void ThrowBadAlloc(const char* text) { throw Exception<std::bad_alloc>(text); }
-void ThrowFailedResult(const std::string& text) { throw Exception<FailedResultException>(text); }
+void ThrowLogicError(const char* text)
+{
+    throw Exception<std::logic_error>(text);
+}
+void ThrowLogicError(const std::string& text)
+{
+    throw Exception<std::logic_error>(text);
+}
+void ThrowRuntimeError(const char* text)
+{
+    throw Exception<std::runtime_error>(text);
+}
+void ThrowRuntimeError(const std::string& text)
+{
+    throw Exception<std::runtime_error>(text);
+}
+void ThrowOutOfRange(const char* text)
+{
+    throw Exception<std::out_of_range>(text);
+}
+void ThrowDomainError(const char* text)
+{
+    throw Exception<std::domain_error>(text);
+}
+void ThrowInvalidArgument(const char* text)
+{
+    throw Exception<std::invalid_argument>(text);
+}
+void ThrowBadAlloc(const char* text)
+{
+    throw Exception<std::bad_alloc>(text);
+}
+void ThrowFailedResult(const std::string& text)
+{
+    throw Exception<FailedResultException>(text);
+}
 
 std::string FormatResultCode(ZEKRESULT code)
 {
@@ -51,8 +79,9 @@ std::string ExceptionText(std::string_view kind, std::initializer_list<std::stri
 
 void CheckResult(ZEKRESULT result, const char* function, std::source_location where)
 {
-    if (result < 0)
+    if (result < 0) {
         ThrowFailedResult(ExceptionText("Failed Result", {FormatResultCode(result)}, function, where));
+    }
 }
 
 std::string TypeName(const std::type_info& type)

@@ -75,8 +75,7 @@ std::string ExceptionText(std::string_view kind, std::initializer_list<std::stri
 
 // The failed-result check: throws "Failed Result : ZEKRESULT = ... : function :
 // path : Line N" when result is negative, with the path and line of where.
-void CheckResult(ZEKRESULT result, const char* function,
-                 std::source_location where = std::source_location::current());
+void CheckResult(ZEKRESULT result, const char* function, std::source_location where = std::source_location::current());
 
 // The readable name of a type as the run-time type information gives it
 // ("ZEK::LControl", "int"). Every type name in the framework's texts is

@@ -13,8 +13,8 @@ WString LRefCountedObject::ToString() const
 
 void LRefCountedObject::Undo()
 {
-    ThrowLogicError(ExceptionText("Logic Error", {"Undo() not implemented for RefCountedObject"},
-                                  "ZEK::LRefCountedObject::Undo"));
+    ThrowLogicError(
+        ExceptionText("Logic Error", {"Undo() not implemented for RefCountedObject"}, "ZEK::LRefCountedObject::Undo"));
 }
 
 int LRefCountedObject::AddRef() const
@@ -39,19 +39,22 @@ int LRefCountedObject::Release() const
             count = recount;
             continue;
         }
-        if (count - internal == 1)
+        if (count - internal == 1) {
             break;
+        }
         if (mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            if (count == 1)
+            if (count == 1) {
                 delete this;
+            }
             return count - 1;
         }
     }
     {
         std::int32_t expected = 0;
         if (mReleasing.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
-            if (mInternalRefs.load(std::memory_order_acquire) > 0)
+            if (mInternalRefs.load(std::memory_order_acquire) > 0) {
                 const_cast<LRefCountedObject*>(this)->ReleaseCircularReferences();
+            }
             if (mRefCount.load(std::memory_order_acquire) != 1) {
                 expected = 1;
                 mReleasing.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
@@ -59,8 +62,9 @@ int LRefCountedObject::Release() const
         }
     }
     const int remaining = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (remaining == 0)
+    if (remaining == 0) {
         delete this;
+    }
     return remaining;
 }
 
@@ -77,8 +81,9 @@ ConstRCPtr<LRefCountedObject> LRefCountedObject::CreateCopy() const
 
 void LRefCountedObject::SetUnshareable(bool unshareable)
 {
-    if (unshareable && GetRefCount() > 1)
+    if (unshareable && GetRefCount() > 1) {
         ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LRefCountedObject::SetUnshareable"));
+    }
     mShareable = !unshareable;
 }
 

@@ -47,10 +47,7 @@ public:
     // Marks the object unshareable (only while held at most once) or shareable again.
     void SetUnshareable(bool unshareable);
     // Adds delta to the count of references the object's own parts hold back to it.
-    void AdjustInternalReferences(int delta) const
-    {
-        mInternalRefs.fetch_add(delta, std::memory_order_acq_rel);
-    }
+    void AdjustInternalReferences(int delta) const { mInternalRefs.fetch_add(delta, std::memory_order_acq_rel); }
 
     int GetRefCount() const { return mRefCount.load(std::memory_order_acquire); }
     int GetInternalRefCount() const { return mInternalRefs.load(std::memory_order_acquire); }
@@ -102,8 +99,9 @@ public:
 
     ~ConstRCPtr()
     {
-        if (mPtr)
+        if (mPtr) {
             mPtr->Release();
+        }
     }
 
     ConstRCPtr& operator=(const ConstRCPtr& other)
@@ -115,8 +113,9 @@ public:
     {
         if (this != &other) {
             T* old = std::exchange(mPtr, std::exchange(other.mPtr, nullptr));
-            if (old)
+            if (old) {
                 old->Release();
+            }
         }
         return *this;
     }
@@ -139,8 +138,9 @@ public:
 
     void Reset()
     {
-        if (T* old = std::exchange(mPtr, nullptr))
+        if (T* old = std::exchange(mPtr, nullptr)) {
             old->Release();
+        }
     }
 
     const T* Get() const { return mPtr; }
@@ -171,15 +171,17 @@ protected:
 
     void Store(T* object)
     {
-        if (object == mPtr)
+        if (object == mPtr) {
             return;
+        }
         T* old = std::exchange(mPtr, object);
         struct ReleaseOld {
             T* p;
             ~ReleaseOld()
             {
-                if (p)
+                if (p) {
                     p->Release();
+                }
             }
         } releaseOld{old};
         Unshare();
@@ -202,26 +204,31 @@ protected:
     void Unshare()
     {
         T* p = mPtr;
-        if (!p)
+        if (!p) {
             return;
+        }
         p->AddRef();
-        if (p->IsShareable() || p->GetRefCount() <= 1)
+        if (p->IsShareable() || p->GetRefCount() <= 1) {
             return;
+        }
         ConstRCPtr<LRefCountedObject> copy = p->CreateCopy();
         T* converted = nullptr;
-        if constexpr (std::is_same_v<T, LRefCountedObject>)
+        if constexpr (std::is_same_v<T, LRefCountedObject>) {
             converted = copy.mPtr;
-        else
+        } else {
             converted = dynamic_cast<T*>(copy.mPtr);
+        }
         ConstRCPtr held(converted);
         if (held.mPtr != p) {
             mPtr = held.mPtr;
-            if (mPtr)
+            if (mPtr) {
                 mPtr->AddRef();
+            }
             p->Release();
         }
-        if (!mPtr)
+        if (!mPtr) {
             Detail::ThrowUnshareFailure(typeid(T));
+        }
     }
 
     T* mPtr = nullptr;

@@ -14,5 +14,11 @@ constexpr ZEKRESULT E_FAIL = static_cast<ZEKRESULT>(0x80004005u);
 constexpr ZEKRESULT E_OUTOFMEMORY = static_cast<ZEKRESULT>(0x8007000Eu);
 constexpr ZEKRESULT E_INVALIDARG = static_cast<ZEKRESULT>(0x80070057u);
 
-constexpr bool SUCCEEDED(ZEKRESULT r) { return r >= 0; }
-constexpr bool FAILED(ZEKRESULT r) { return r < 0; }
+constexpr bool SUCCEEDED(ZEKRESULT r)
+{
+    return r >= 0;
+}
+constexpr bool FAILED(ZEKRESULT r)
+{
+    return r < 0;
+}

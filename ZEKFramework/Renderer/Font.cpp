@@ -41,12 +41,14 @@ ConstRCPtr<LFont> LFont::GetFont(const WString& family, float size, std::int32_t
     FontCache& cache = TheFontCache();
     for (std::uint32_t i = cache.GetCount(); i-- > 0;) {
         const RCPtr<LFont>& font = *cache.GetAt(i);
-        if (font->mSize == size && font->mStyle == style && SameFamily(font->mFamily, family))
+        if (font->mSize == size && font->mStyle == style && SameFamily(font->mFamily, family)) {
             return font;
+        }
     }
     const RCPtr<LFont> font(new LFont(family, size, style, gLastUniqueId + 1));
-    if (FAILED(cache.Add(font)))
+    if (FAILED(cache.Add(font))) {
         throw std::bad_alloc();
+    }
     ++gLastUniqueId;
     return font;
 }

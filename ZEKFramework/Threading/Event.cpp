@@ -12,8 +12,9 @@ EventCore::EventCore(bool autoReset) : mState(new EventState)
 
 EventCore::~EventCore()
 {
-    if (mState->handle)
+    if (mState->handle) {
         Platform::CloseEvent(mState->handle);
+    }
     delete mState;
 }
 

@@ -20,17 +20,20 @@ public:
     // lock from the free state.
     void Acquire()
     {
-        if (mState.exchange(1, std::memory_order_acquire) == 0)
+        if (mState.exchange(1, std::memory_order_acquire) == 0) {
             return;
-        while (mState.exchange(2, std::memory_order_acquire) != 0)
+        }
+        while (mState.exchange(2, std::memory_order_acquire) != 0) {
             mEvent.Wait(INFINITE);
+        }
     }
 
     // One exchange; the event is set only when a thread may be waiting.
     void Release()
     {
-        if (mState.exchange(0, std::memory_order_release) == 2)
+        if (mState.exchange(0, std::memory_order_release) == 2) {
             mEvent.Set();
+        }
     }
 
     // 0 free, 1 held, 2 held with possible waiters.

@@ -14,8 +14,9 @@ struct EventPool::State {
 
 EventPool::EventPool(int count) : mState(new State)
 {
-    const std::uint32_t n =
-        count > 0 && static_cast<std::size_t>(count) <= Platform::kMaxWaitObjects ? static_cast<std::uint32_t>(count) : 0;
+    const std::uint32_t n = count > 0 && static_cast<std::size_t>(count) <= Platform::kMaxWaitObjects
+                                ? static_cast<std::uint32_t>(count)
+                                : 0;
     mState->events.SetCount(n);
     mState->handles.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -33,8 +34,9 @@ EventPool::~EventPool()
 int EventPool::WaitAny(std::uint32_t milliseconds)
 {
     const std::uint32_t result = Platform::WaitForAnyEvent(mState->handles, milliseconds);
-    if (result == WAIT_TIMEOUT || result == WAIT_FAILED || result >= mState->handles.size())
+    if (result == WAIT_TIMEOUT || result == WAIT_FAILED || result >= mState->handles.size()) {
         return -1;
+    }
     return static_cast<int>(result - WAIT_OBJECT_0);
 }
 
@@ -45,8 +47,9 @@ int EventPool::GetCount() const
 
 ConstRCPtr<LEvent> EventPool::GetEvent(int index) const
 {
-    if (index < 0 || static_cast<std::uint32_t>(index) >= mState->events.GetCount())
+    if (index < 0 || static_cast<std::uint32_t>(index) >= mState->events.GetCount()) {
         return ConstRCPtr<LEvent>();
+    }
     return *mState->events.ItemAt(static_cast<std::uint32_t>(index));
 }
 

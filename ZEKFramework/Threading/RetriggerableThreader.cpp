@@ -31,8 +31,9 @@ struct RetriggerableThreader::Core {
 
     void Drop()
     {
-        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete this;
+        }
     }
 };
 
@@ -43,8 +44,9 @@ RetriggerableThreader::RetriggerableThreader(const WString& name)
 {
     mCore->owner = this;
     // A thread that could not be made counts as finished and never runs the loop.
-    if (!mThread.IsFinished())
+    if (!mThread.IsFinished()) {
         mCore->holders.fetch_add(1, std::memory_order_relaxed);
+    }
     mThread.SetPriorityBoost(false);
     mThread.Start();
 }
@@ -77,28 +79,34 @@ ZEKRESULT RetriggerableThreader::Trigger(const ConstRCPtr<LThreadWorker>& worker
                                          const ConstRCPtr<LEvent>& completion, int priority)
 {
     Core& core = *mCore;
-    if (core.stop.load(std::memory_order_acquire))
+    if (core.stop.load(std::memory_order_acquire)) {
         return E_FAIL;
+    }
     if (core.busy.load(std::memory_order_acquire)) {
-        if (mThread.IsFinished())
+        if (mThread.IsFinished()) {
             core.busy.store(false, std::memory_order_release);
-        if (core.busy.load(std::memory_order_acquire))
+        }
+        if (core.busy.load(std::memory_order_acquire)) {
             return E_FAIL;
+        }
     }
     // Without a running loop (its thread could not be made) the job would
     // never run and its completion never be signalled.
-    if (mThread.IsFinished())
+    if (mThread.IsFinished()) {
         return E_FAIL;
+    }
     mThread.SetPriority(priority);
     core.worker = worker;
     core.parameters = parameters;
     core.completion = completion;
     // A null completion event is allowed: the job then signals nothing.
-    if (completion)
+    if (completion) {
         completion->Reset();
+    }
     core.busy.store(true, std::memory_order_release);
-    if (core.wake.Set())
+    if (core.wake.Set()) {
         return S_OK;
+    }
     // The thread cannot be woken: take the job back.
     core.parameters.Reset();
     core.worker.Reset();
@@ -110,8 +118,9 @@ ZEKRESULT RetriggerableThreader::Trigger(const ConstRCPtr<LThreadWorker>& worker
 bool RetriggerableThreader::IsBusy()
 {
     Core& core = *mCore;
-    if (core.busy.load(std::memory_order_acquire) && mThread.IsFinished())
+    if (core.busy.load(std::memory_order_acquire) && mThread.IsFinished()) {
         core.busy.store(false, std::memory_order_release);
+    }
     return core.busy.load(std::memory_order_acquire);
 }
 
@@ -131,8 +140,9 @@ std::uint32_t RetriggerableThreader::Loop(std::uintptr_t parameter)
     Core& core = *reinterpret_cast<Core*>(parameter);
     {
         std::lock_guard lock(core.ownerLock);
-        if (core.owner)
+        if (core.owner) {
             core.owner->OnThreadStart();
+        }
     }
     while (!core.stop.load(std::memory_order_acquire)) {
         // Only a wait that reports the signal counts as a wake-up.
@@ -140,8 +150,9 @@ std::uint32_t RetriggerableThreader::Loop(std::uintptr_t parameter)
             Platform::Sleep(1);
             continue;
         }
-        if (!core.stop.load(std::memory_order_acquire) && core.worker)
+        if (!core.stop.load(std::memory_order_acquire) && core.worker) {
             RCPtr<LThreadWorker>(ConstCastRCPtr(core.worker))->Execute(core.parameters);
+        }
         core.parameters.Reset();
         core.worker.Reset();
         if (core.completion) {
@@ -155,8 +166,9 @@ std::uint32_t RetriggerableThreader::Loop(std::uintptr_t parameter)
     }
     {
         std::lock_guard lock(core.ownerLock);
-        if (core.owner)
+        if (core.owner) {
             core.owner->OnThreadEnd();
+        }
     }
     core.Drop();
     return 0;

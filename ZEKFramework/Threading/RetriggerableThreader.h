@@ -29,8 +29,8 @@ public:
 
     // Hands a job to the thread: the completion event is reset now and set once
     // the job has ended and the threader has let go of worker and parameters.
-    // A null completion event is allowed; such a job signals nothing. E_FAIL while stopping or busy, or when the thread could not be
-    // made (the caller keeps its objects).
+    // A null completion event is allowed; such a job signals nothing. E_FAIL while stopping or busy, or when the thread
+    // could not be made (the caller keeps its objects).
     ZEKRESULT Trigger(const ConstRCPtr<LThreadWorker>& worker, const ConstRCPtr<LRefCountedObject>& parameters,
                       const ConstRCPtr<LEvent>& completion, int priority);
     // Whether a handed-over job has not completed yet.

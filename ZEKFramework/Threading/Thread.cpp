@@ -30,8 +30,9 @@ struct Thread::State {
 
     void Drop()
     {
-        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete this;
+        }
     }
 };
 
@@ -41,12 +42,13 @@ Thread::Thread(Procedure procedure, std::uintptr_t parameter) : mState(new State
     mState->parameter = parameter;
     mState->finished = new SharedTrafficLight();
     mState->finished->Set();
-    mState->handle =
-        Platform::CreateSuspendedThread(&Thread::StartRoutine, reinterpret_cast<std::uintptr_t>(mState), &mState->threadId);
-    if (mState->handle)
+    mState->handle = Platform::CreateSuspendedThread(&Thread::StartRoutine, reinterpret_cast<std::uintptr_t>(mState),
+                                                     &mState->threadId);
+    if (mState->handle) {
         mState->holders.fetch_add(1, std::memory_order_relaxed);
-    else
+    } else {
         mState->startFlags = kCreationFailed;
+    }
 }
 
 std::uint32_t Thread::StartRoutine(std::uintptr_t parameter)
@@ -56,8 +58,9 @@ std::uint32_t Thread::StartRoutine(std::uintptr_t parameter)
     finished->Reset();
     state->running.exchange(1, std::memory_order_acq_rel);
     std::uint32_t result = 0;
-    if (state->startFlags != kCreationFailed)
+    if (state->startFlags != kCreationFailed) {
         result = state->procedure(state->parameter);
+    }
     finished->Set();
     finished.Reset();
     state->Drop();
@@ -67,11 +70,13 @@ std::uint32_t Thread::StartRoutine(std::uintptr_t parameter)
 Thread::~Thread()
 {
     const bool finished = Wait(kDestroyWaitMs);
-    if (!finished && mState->threadId != Platform::GetCurrentThreadId())
+    if (!finished && mState->threadId != Platform::GetCurrentThreadId()) {
         std::fprintf(stderr, "ZEK::Thread::~Thread : thread %u did not finish within %u ms; left running detached\n",
                      static_cast<unsigned>(mState->threadId), static_cast<unsigned>(kDestroyWaitMs));
-    if (mState->handle)
+    }
+    if (mState->handle) {
         Platform::CloseThread(mState->handle, finished);
+    }
     mState->finished.Reset();
     mState->Drop();
 }
@@ -79,8 +84,9 @@ Thread::~Thread()
 bool Thread::Start()
 {
     EventLock::Locker locker(mState->lock);
-    if (mState->startFlags != 0)
+    if (mState->startFlags != 0) {
         return false;
+    }
     mState->startFlags = kStarted;
     Platform::ResumeThread(mState->handle);
     return true;
@@ -89,21 +95,24 @@ bool Thread::Start()
 bool Thread::IsFinished()
 {
     EventLock::Locker locker(mState->lock);
-    if (mState->running.load(std::memory_order_acquire))
+    if (mState->running.load(std::memory_order_acquire)) {
         return mState->finished->IsSignalled();
+    }
     return mState->startFlags == kCreationFailed;
 }
 
 bool Thread::Wait(std::uint32_t milliseconds)
 {
     // A thread never finishes while it waits for itself.
-    if (mState->threadId == Platform::GetCurrentThreadId())
+    if (mState->threadId == Platform::GetCurrentThreadId()) {
         return false;
+    }
     {
         EventLock::Locker locker(mState->lock);
         if (mState->running.load(std::memory_order_acquire)) {
-            if (mState->finished->IsSignalled())
+            if (mState->finished->IsSignalled()) {
                 return true;
+            }
         } else if (mState->startFlags == kCreationFailed) {
             return true;
         }
@@ -113,8 +122,9 @@ bool Thread::Wait(std::uint32_t milliseconds)
         mState->startFlags |= kStarted;
         Platform::ResumeThread(mState->handle);
     }
-    while (!mState->running.load(std::memory_order_acquire))
+    while (!mState->running.load(std::memory_order_acquire)) {
         Platform::Sleep(1);
+    }
     return mState->finished->Wait(milliseconds) == WAIT_OBJECT_0;
 }
 

@@ -21,8 +21,9 @@ namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t c)
 {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         c = 0xFFFD;
+    }
     char bytes[4];
     out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
 }
@@ -33,12 +34,16 @@ std::string StreamTextAsUtf8(std::wstring_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text)
+    for (wchar_t c : text) {
         AppendUtf8(out, static_cast<std::uint32_t>(c));
+    }
     return out;
 }
 
-std::string StreamTextAsUtf8(std::string_view text) { return std::string(text); }
+std::string StreamTextAsUtf8(std::string_view text)
+{
+    return std::string(text);
+}
 
 // The console's wide error stream: every write goes to standard error as UTF-8
 // at once (a wide standard stream would switch standard error to wide
@@ -55,8 +60,9 @@ protected:
     }
     std::streamsize xsputn(const wchar_t* text, std::streamsize count) override
     {
-        if (count > 0)
+        if (count > 0) {
             Platform::WriteConsoleError(StreamTextAsUtf8(std::wstring_view(text, static_cast<std::size_t>(count))));
+        }
         return count;
     }
 };
@@ -112,8 +118,9 @@ struct DebugOutputLifetime {
 template <class C>
 basic_debugbuf<C>::~basic_debugbuf()
 {
-    if (Pending() > 0)
+    if (Pending() > 0) {
         sync();
+    }
 }
 
 template <class C>
@@ -121,13 +128,15 @@ std::streamsize basic_debugbuf<C>::xsputn(const C* text, std::streamsize count)
 {
     std::streamsize written = 0;
     while (written < count) {
-        if (Pending() > 1022)
+        if (Pending() > 1022) {
             sync();
+        }
         const std::streamsize room = std::max<std::streamsize>(1023 - Pending(), 1);
         const std::streamsize chunk = std::min(count - written, room);
         const std::streamsize n = std::basic_stringbuf<C>::xsputn(text + written, chunk);
-        if (n <= 0)
+        if (n <= 0) {
             break;
+        }
         written += n;
     }
     return written;
@@ -138,8 +147,9 @@ int basic_debugbuf<C>::sync()
 {
     std::basic_string<C> text = this->str();
     const std::size_t end = text.find(C(0));
-    if (end != std::basic_string<C>::npos)
+    if (end != std::basic_string<C>::npos) {
         text.resize(end);
+    }
     const std::string utf8 = StreamTextAsUtf8(std::basic_string_view<C>(text));
 
     const std::int32_t port = DebugOutput::GetUdpPort();
@@ -170,9 +180,15 @@ template class basic_debugbuf<wchar_t>;
 template class basic_dostream<char>;
 template class basic_dostream<wchar_t>;
 
-std::ostream& DebugOutput::Narrow() { return *State().narrowOut.load(std::memory_order_acquire); }
+std::ostream& DebugOutput::Narrow()
+{
+    return *State().narrowOut.load(std::memory_order_acquire);
+}
 
-std::wostream& DebugOutput::Wide() { return *State().wideOut.load(std::memory_order_acquire); }
+std::wostream& DebugOutput::Wide()
+{
+    return *State().wideOut.load(std::memory_order_acquire);
+}
 
 void DebugOutput::OpenConsole()
 {
@@ -198,19 +214,27 @@ std::string DebugOutput::GetUdpHost()
     return state.udpHost;
 }
 
-void DebugOutput::SetUdpPort(std::int32_t port) { State().udpPort.store(port, std::memory_order_release); }
+void DebugOutput::SetUdpPort(std::int32_t port)
+{
+    State().udpPort.store(port, std::memory_order_release);
+}
 
-std::int32_t DebugOutput::GetUdpPort() { return State().udpPort.load(std::memory_order_acquire); }
+std::int32_t DebugOutput::GetUdpPort()
+{
+    return State().udpPort.load(std::memory_order_acquire);
+}
 
 std::string DebugOutput::ResolveUdpAddress(const char* host)
 {
     std::optional<std::string> resolved;
-    if (host && *host)
+    if (host && *host) {
         resolved = Platform::ResolveIPv4(host);
+    }
     if (!resolved) {
         const std::string own = Platform::GetLocalHostName();
-        if (!own.empty())
+        if (!own.empty()) {
             resolved = Platform::ResolveIPv4(own);
+        }
     }
     return resolved ? *resolved : std::string("127.0.0.1");
 }
@@ -221,19 +245,22 @@ void DebugOutput::SendUdp(const char* host, std::int32_t port, std::string_view 
     std::lock_guard<std::mutex> guard(udp.lock);
     if (udp.socket < 0) {
         // A port outside what UDP carries would be cut to another port.
-        if (port <= 0 || port > 65535)
+        if (port <= 0 || port > 65535) {
             return;
+        }
         udp.address = ResolveUdpAddress(host);
         udp.port = static_cast<std::uint16_t>(port);
         udp.socket = Platform::CreateUdpSocket();
-        if (udp.socket < 0)
+        if (udp.socket < 0) {
             return;
+        }
         Platform::SendUdpDatagram(udp.socket, udp.address, udp.port, "*** APPLICATION Launched on ");
         Platform::SendUdpDatagram(udp.socket, udp.address, udp.port, udp.address);
         Platform::SendUdpDatagram(udp.socket, udp.address, udp.port, "***\n");
     }
-    if (!text.empty())
+    if (!text.empty()) {
         Platform::SendUdpDatagram(udp.socket, udp.address, udp.port, text);
+    }
 }
 
 void ConfigureDebugOutput(std::string_view commandLine)
@@ -253,22 +280,27 @@ void ConfigureDebugOutput(std::string_view commandLine)
         // next ":" inside it.
         const std::string_view value = std::string_view(*udp).substr(kUdpOption.size());
         std::size_t colon = value.find(':');
-        if (colon == std::string_view::npos)
+        if (colon == std::string_view::npos) {
             colon = value.size();
-        if (colon < 2)
+        }
+        if (colon < 2) {
             return;
+        }
         const std::string portText(value.substr(0, colon));
         errno = 0;
         long port = std::strtol(portText.c_str(), nullptr, 10);
-        if (errno == ERANGE || port > INT32_MAX || port < INT32_MIN)
+        if (errno == ERANGE || port > INT32_MAX || port < INT32_MIN) {
             port = port < 0 ? INT32_MIN : INT32_MAX;
-        if (colon + 1 < value.size())
+        }
+        if (colon + 1 < value.size()) {
             DebugOutput::SetUdpHost(std::string(value.substr(colon + 1)));
+        }
         DebugOutput::SetUdpPort(static_cast<std::int32_t>(port));
         return;
     }
-    if (std::find(first, arguments.end(), kOption) != arguments.end())
+    if (std::find(first, arguments.end(), kOption) != arguments.end()) {
         DebugOutput::OpenConsole();
+    }
 }
 
 } // namespace ZEK

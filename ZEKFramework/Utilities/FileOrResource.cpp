@@ -12,21 +12,27 @@ namespace ZEK {
 
 namespace {
 
-bool IsResourcePath(const WString& path) { return path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':'; }
+bool IsResourcePath(const WString& path)
+{
+    return path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':';
+}
 
 // Opens a file for reading in byte mode and measures it. The file must exist
 // and must not be a folder (a folder opens on some systems but has no content).
 bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size)
 {
     const std::string native = ToUtf8(path);
-    if (Platform::GetPathKind(native) != Platform::PathKind::File)
+    if (Platform::GetPathKind(native) != Platform::PathKind::File) {
         return false;
+    }
     in.open(native, std::ios::in | std::ios::binary | std::ios::ate);
-    if (!in)
+    if (!in) {
         return false;
+    }
     const std::streamoff end = in.tellg();
-    if (end < 0 || end > 0x7fffffff)
+    if (end < 0 || end > 0x7fffffff) {
         return false;
+    }
     in.seekg(0, std::ios::beg);
     size = static_cast<std::uint32_t>(end);
     return static_cast<bool>(in);
@@ -48,8 +54,9 @@ bool AllocateBlock(GlobalMemoryHolder& holder, std::uint32_t size)
 {
     ReleaseBlock(holder);
     Platform::GlobalHandle block = Platform::GlobalAlloc(size);
-    if (!block)
+    if (!block) {
         return false;
+    }
     holder.handle = block;
     holder.size = size;
     return true;
@@ -67,10 +74,12 @@ WString GetResourceName(const WString& path)
 ZEKRESULT LoadResourceData(const WString& name, const WString& type, const void*& data, std::uint32_t& size)
 {
     std::span<const unsigned char> bytes;
-    if (name.IsEmpty() || !Platform::FindResource(ToUtf8(type), ToUtf8(name), bytes))
+    if (name.IsEmpty() || !Platform::FindResource(ToUtf8(type), ToUtf8(name), bytes)) {
         return E_FAIL;
-    if (bytes.empty() || bytes.size() > 0xffffffffu)
+    }
+    if (bytes.empty() || bytes.size() > 0xffffffffu) {
         return E_FAIL;
+    }
     data = bytes.data();
     size = static_cast<std::uint32_t>(bytes.size());
     return S_OK;
@@ -98,8 +107,9 @@ ZEKRESULT LoadFileOrResource(const WString& path, const WString& type, std::vect
         return E_FAIL;
     }
     bytes.resize(size);
-    if (size)
+    if (size) {
         in.read(reinterpret_cast<char*>(bytes.data()), size);
+    }
     if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
         bytes.clear();
         return E_FAIL;
@@ -117,8 +127,9 @@ ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, 
             ReleaseBlock(holder);
             return result;
         }
-        if (!AllocateBlock(holder, size))
+        if (!AllocateBlock(holder, size)) {
             return E_FAIL;
+        }
         std::memcpy(Platform::GlobalLock(holder.handle), data, size);
         Platform::GlobalUnlock(holder.handle);
         return S_OK;
@@ -130,12 +141,14 @@ ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, 
         ReleaseBlock(holder);
         return E_FAIL;
     }
-    if (!AllocateBlock(holder, size))
+    if (!AllocateBlock(holder, size)) {
         return E_FAIL;
-    if (size)
+    }
+    if (size) {
         in.read(static_cast<char*>(Platform::GlobalLock(holder.handle)), size);
-    else
+    } else {
         Platform::GlobalLock(holder.handle);
+    }
     Platform::GlobalUnlock(holder.handle);
     if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
         ReleaseBlock(holder);

@@ -31,7 +31,7 @@ namespace ZEK {
 namespace Detail {
 // Throws the allocation failure of a pool operation at where.
 [[noreturn]] void ThrowPoolAllocationFailure(std::source_location where = std::source_location::current());
-}
+} // namespace Detail
 
 template <class T, std::uint32_t N>
 class ReuseAllocator {
@@ -58,8 +58,9 @@ public:
         mFreeIndexes.SetCount(0);
         mByAddress.SetCount(1);
         mByAddress.SetCount(0);
-        if (locked)
+        if (locked) {
             mLock = std::make_unique<EventLock>();
+        }
     }
     ReuseAllocator(const ReuseAllocator&) = delete;
     ReuseAllocator& operator=(const ReuseAllocator&) = delete;
@@ -69,8 +70,9 @@ public:
     virtual ~ReuseAllocator()
     {
         Buf** blocks = mBlocks.GetData();
-        for (std::uint32_t i = mBlocks.GetCount(); i-- > 0;)
+        for (std::uint32_t i = mBlocks.GetCount(); i-- > 0;) {
             std::free(blocks[i]);
+        }
         mBlocks.SetCount(0);
         mFreeIndexes.SetCount(0);
         mByAddress.SetCount(0);
@@ -96,16 +98,18 @@ public:
     // released to the heap with free.
     void Free(void* object) noexcept
     {
-        if (!object)
+        if (!object) {
             return;
+        }
         {
             Guard guard(*this);
             if (Buf* buf = FindBlock(object)) {
                 const std::uint32_t count = mFreeIndexes.GetCount();
                 // Should the list fail to grow, the block stays out of use
                 // until the pool is destroyed; it is never handed out twice.
-                if (mFreeIndexes.SetCount(count + 1) == static_cast<ZEKRESULT>(count + 1))
+                if (mFreeIndexes.SetCount(count + 1) == static_cast<ZEKRESULT>(count + 1)) {
                     mFreeIndexes.GetData()[count] = buf->index;
+                }
                 return;
             }
         }
@@ -115,13 +119,15 @@ public:
     // On the pool lock; nothing for an unlocked pool.
     void Lock()
     {
-        if (mLock)
+        if (mLock) {
             mLock->Acquire();
+        }
     }
     void Unlock()
     {
-        if (mLock)
+        if (mLock) {
             mLock->Release();
+        }
     }
 
     bool IsLocked() const { return mLock != nullptr; }
@@ -156,15 +162,17 @@ private:
     {
         const std::uint32_t index = mBlocks.GetCount();
         auto* buf = static_cast<Buf*>(std::malloc(sizeof(Buf)));
-        if (!buf)
+        if (!buf) {
             Detail::ThrowPoolAllocationFailure();
+        }
         if (mBlocks.SetCount(index + 1) != static_cast<ZEKRESULT>(index + 1)) {
             std::free(buf);
             Detail::ThrowPoolAllocationFailure();
         }
         Buf** sorted = mByAddress.GetData();
         const std::uint32_t sortedCount = mByAddress.GetCount();
-        const auto position = static_cast<std::uint32_t>(std::lower_bound(sorted, sorted + sortedCount, buf, Before) - sorted);
+        const auto position =
+            static_cast<std::uint32_t>(std::lower_bound(sorted, sorted + sortedCount, buf, Before) - sorted);
         if (FAILED(mByAddress.InsertAt(position, buf))) {
             mBlocks.SetCount(index);
             std::free(buf);
@@ -181,16 +189,19 @@ private:
     Buf* FindBlock(void* object)
     {
         const auto at = reinterpret_cast<std::uintptr_t>(object);
-        if (at < kObjectOffset)
+        if (at < kObjectOffset) {
             return nullptr;
+        }
         const auto wanted = at - kObjectOffset;
         Buf* const* sorted = mByAddress.GetData();
         const std::uint32_t count = mByAddress.GetCount();
-        Buf* const* found = std::lower_bound(sorted, sorted + count, wanted, [](const Buf* buf, std::uintptr_t address) {
-            return reinterpret_cast<std::uintptr_t>(buf) < address;
-        });
-        if (found == sorted + count || reinterpret_cast<std::uintptr_t>(*found) != wanted)
+        Buf* const* found =
+            std::lower_bound(sorted, sorted + count, wanted, [](const Buf* buf, std::uintptr_t address) {
+                return reinterpret_cast<std::uintptr_t>(buf) < address;
+            });
+        if (found == sorted + count || reinterpret_cast<std::uintptr_t>(*found) != wanted) {
             return nullptr;
+        }
         Buf* buf = *found;
         return buf->index < mBlocks.GetCount() && mBlocks.GetData()[buf->index] == buf ? buf : nullptr;
     }
@@ -226,11 +237,13 @@ public:
 
     static void* operator new(std::size_t size)
     {
-        if (size == sizeof(T))
+        if (size == sizeof(T)) {
             return GetPool().Alloc();
+        }
         void* object = std::malloc(size);
-        if (!object)
+        if (!object) {
             Detail::ThrowPoolAllocationFailure();
+        }
         return object;
     }
 

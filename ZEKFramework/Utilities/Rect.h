@@ -12,10 +12,12 @@ namespace ZEK {
 // outside the range (and not-a-number) held to its ends.
 constexpr std::int32_t ToLongCoordinate(double v)
 {
-    if (!(v >= -2147483648.0))
+    if (!(v >= -2147483648.0)) {
         return INT32_MIN; // below the range, or not a number
-    if (v > 2147483647.0)
+    }
+    if (v > 2147483647.0) {
         return INT32_MAX;
+    }
     return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 

@@ -32,8 +32,9 @@ public:
     RectList::Node* Take()
     {
         Mutex::Locker locker(&mMutex);
-        if (mPeak == 0)
+        if (mPeak == 0) {
             MakeBlock();
+        }
         RectList::Node* node = nullptr;
         if (mFree != 0) {
             const std::uint32_t index = mSlots[mRingHead].ring;
@@ -52,8 +53,7 @@ public:
     void Return(RectList::Node* node)
     {
         Mutex::Locker locker(&mMutex);
-        const std::uintptr_t offset =
-            reinterpret_cast<std::uintptr_t>(node) - reinterpret_cast<std::uintptr_t>(mSlots);
+        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(node) - reinterpret_cast<std::uintptr_t>(mSlots);
         const std::uintptr_t index = offset / sizeof(Slot);
         if (mFree < mCapacity && mSlots && index < mCapacity) {
             mSlots[(mRingHead + mFree) % mCapacity].ring = static_cast<std::uint32_t>(index);
@@ -82,11 +82,13 @@ private:
         mSlots = nullptr;
         mCapacity = mFree = mRingHead = 0;
         mSlots = new (std::nothrow) Slot[kSlotCount];
-        if (!mSlots)
+        if (!mSlots) {
             return;
+        }
         mCapacity = kSlotCount;
-        for (std::uint32_t i = 0; i < kSlotCount; ++i)
+        for (std::uint32_t i = 0; i < kSlotCount; ++i) {
             mSlots[i].ring = i;
+        }
         mFree = kSlotCount;
     }
 
@@ -123,10 +125,12 @@ std::int32_t RoundEdge(double v)
 // Truncation toward zero, held to the 32-bit range.
 std::int32_t TruncateEdge(double v)
 {
-    if (!(v >= -2147483648.0))
+    if (!(v >= -2147483648.0)) {
         return INT32_MIN;
-    if (v > 2147483647.0)
+    }
+    if (v > 2147483647.0) {
         return INT32_MAX;
+    }
     return static_cast<std::int32_t>(v);
 }
 
@@ -182,20 +186,23 @@ void RectList::Unlink(Node* n, Node* prev)
 {
     if (!prev && mHead != n) {
         prev = mHead;
-        while (prev->next != n)
+        while (prev->next != n) {
             prev = prev->next;
+        }
     }
-    if (prev)
+    if (prev) {
         prev->next = n->next;
-    else
+    } else {
         mHead = n->next;
+    }
     n->next = nullptr;
 }
 
 void RectList::AddRect(const Rect& r)
 {
-    if (r.IsEmpty())
+    if (r.IsEmpty()) {
         return;
+    }
     SubtractRect(r, nullptr);
     PushFront(r);
 }
@@ -259,8 +266,9 @@ void RectList::Subtract(const RectList& other, RectList* overlaps)
         Subtract(copy, overlaps);
         return;
     }
-    for (const Node* n = other.mHead; n; n = n->next)
+    for (const Node* n = other.mHead; n; n = n->next) {
         SubtractRect(*n, overlaps);
+    }
 }
 
 void RectList::Intersect(const RectList& other)
@@ -274,14 +282,16 @@ void RectList::Append(const RectList& other)
 {
     // Pushing at the head leaves the nodes still to be read untouched, so a
     // list may append itself.
-    for (const Node* n = other.mHead; n; n = n->next)
+    for (const Node* n = other.mHead; n; n = n->next) {
         PushFront(*n);
+    }
 }
 
 void RectList::Offset(std::int32_t dx, std::int32_t dy)
 {
-    if (dx == 0 && dy == 0)
+    if (dx == 0 && dy == 0) {
         return;
+    }
     for (Node* n = mHead; n; n = n->next) {
         n->left += dx;
         n->right += dx;
@@ -309,15 +319,17 @@ bool RectList::GetBounds(Rect& bounds) const
 std::uint32_t RectList::GetCount() const
 {
     std::uint32_t count = 0;
-    for (const Node* n = mHead; n; n = n->next)
+    for (const Node* n = mHead; n; n = n->next) {
         ++count;
+    }
     return count;
 }
 
 void RectList::Normalize()
 {
-    if (!mHead || !mHead->next)
+    if (!mHead || !mHead->next) {
         return;
+    }
 
     // 1. Sort by top, keeping the order of equal tops.
     {
@@ -335,8 +347,9 @@ void RectList::Normalize()
                 sorted = n;
             } else {
                 Node* at = sorted;
-                while (at->next->top <= n->top)
+                while (at->next->top <= n->top) {
                     at = at->next;
+                }
                 n->next = at->next;
                 at->next = n;
             }
@@ -356,8 +369,9 @@ void RectList::Normalize()
             line = std::min(line, n->bottom);
             last = n;
         }
-        if (last->next && last->next->top < line)
+        if (last->next && last->next->top < line) {
             line = last->next->top;
+        }
         // Every node after the group starts at the line or lower, so the
         // pieces go right after the group, in the group's order.
         Node* insertAfter = last;
@@ -369,8 +383,9 @@ void RectList::Normalize()
                 insertAfter->next = piece;
                 insertAfter = piece;
             }
-            if (n == last)
+            if (n == last) {
                 break;
+            }
         }
         group = last->next;
     }
@@ -385,10 +400,11 @@ void RectList::Normalize()
             while (n->next && n->next->top == top) {
                 Node* m = n->next;
                 if (m->right == n->left || m->left == n->right) {
-                    if (m->right == n->left)
+                    if (m->right == n->left) {
                         n->left = m->left;
-                    else
+                    } else {
                         n->right = m->right;
+                    }
                     n->next = m->next;
                     Pool().Return(m);
                 } else if (m->left < n->left) {
@@ -401,8 +417,9 @@ void RectList::Normalize()
             }
         }
         Node* n = band;
-        while (n->next && n->next->top == top)
+        while (n->next && n->next->top == top) {
             n = n->next;
+        }
         band = n->next;
     }
 
@@ -413,11 +430,13 @@ void RectList::Normalize()
     while (*upperLink) {
         const std::int32_t upperBottom = (*upperLink)->bottom;
         Node** lowerLink = upperLink;
-        while (*lowerLink && (*lowerLink)->bottom == upperBottom)
+        while (*lowerLink && (*lowerLink)->bottom == upperBottom) {
             lowerLink = &(*lowerLink)->next;
+        }
         Node* lowerFirst = *lowerLink;
-        if (!lowerFirst)
+        if (!lowerFirst) {
             break;
+        }
         if (lowerFirst->top != upperBottom) {
             upperLink = lowerLink;
             continue;
@@ -436,8 +455,9 @@ void RectList::Normalize()
                     break;
                 }
             }
-            if (!merged)
+            if (!merged) {
                 link = &u->next;
+            }
         }
         upperLink = link;
     }
@@ -449,12 +469,14 @@ bool RectList::Intersects(const RectT<double>& rect, const PointT<double>& offse
     const double top = std::max(0.0, rect.y + offset.y);
     const double right = std::min(2147483647.0, rect.x + offset.x + rect.width);
     const double bottom = std::min(2147483647.0, rect.y + offset.y + rect.height);
-    if (!(right - left > DBL_EPSILON) || !(bottom - top > DBL_EPSILON))
+    if (!(right - left > DBL_EPSILON) || !(bottom - top > DBL_EPSILON)) {
         return false;
+    }
     const Rect r{RoundEdge(left), RoundEdge(top), RoundEdge(right), RoundEdge(bottom)};
     for (const Node* n = mHead; n; n = n->next) {
-        if (RectsOverlap(*n, r))
+        if (RectsOverlap(*n, r)) {
             return true;
+        }
     }
     return false;
 }

@@ -32,8 +32,7 @@ bool ReadReportFrom(int fd, std::array<std::uint8_t, 64>& report, int timeoutMs)
 }
 
 // A byte stream with the server on one end and the test as the program on the other.
-class ReportStream : public testing::Test
-{
+class ReportStream : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, mFds), 0); }
 

@@ -22,8 +22,7 @@ std::array<std::uint8_t, kHidOutputReportSize> Report(std::span<const std::uint8
 }
 
 // Runs the layer's free functions against a simulated device.
-class SimulatedBackend : public testing::Test
-{
+class SimulatedBackend : public testing::Test {
 protected:
     void TearDown() override { SetDeviceBackend(nullptr); }
 
@@ -40,8 +39,7 @@ protected:
 };
 
 // Collects captured messages from the capture thread.
-struct Capture
-{
+struct Capture {
     MidiCaptureCallback Callback()
     {
         return [this](const MidiMessage& message) {
@@ -150,8 +148,7 @@ TEST_F(SimulatedBackend, OpenHidInterfaceFailsOnceTheDeviceHasGone)
     EXPECT_EQ(handle->WriteOutputReport(Report(kQuery), 1000), kResultDeviceGone);
     ASSERT_EQ(EnumerateHidInterfaces(hid), S_OK);
     EXPECT_TRUE(hid.empty());
-    EXPECT_EQ(OpenHidDevice(MakeInterfacePath("hid", kDefaultVendorId, kDefaultProductId, "simulated/hid")),
-              nullptr);
+    EXPECT_EQ(OpenHidDevice(MakeInterfacePath("hid", kDefaultVendorId, kDefaultProductId, "simulated/hid")), nullptr);
 }
 
 TEST_F(SimulatedBackend, IdentityRequestIsAnsweredOnTheInputPort)
@@ -230,8 +227,7 @@ TEST_F(SimulatedBackend, MidiPortsGoWhenTheDeviceEntersItsBootLoader)
 }
 
 // The program's way to the simulator: UPDATER_SIMULATED_DEVICE.
-class BackendChoice : public testing::Test
-{
+class BackendChoice : public testing::Test {
 protected:
     void TearDown() override
     {

@@ -23,8 +23,7 @@ std::shared_ptr<SimulatedDevice> MakeDevice(const std::string& text)
 }
 
 // One command to the boot loader and its reply, as the host sees them.
-struct Exchange
-{
+struct Exchange {
     ZEKRESULT readResult = E_FAIL;
     std::array<std::uint8_t, kReportSize> report{};
 
@@ -93,7 +92,7 @@ TEST(SimulatedBootLoader, KeepsTheUploadedImageAndWritesItOutAfterFinish)
     ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
 
     auto expected = image;
-    expected.resize(48, 0);  // the last block with its zero fill
+    expected.resize(48, 0); // the last block with its zero fill
     EXPECT_EQ(device->ReceivedImage(), expected);
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file), {}};
@@ -123,8 +122,7 @@ TEST(SimulatedBootLoader, BlockNumbersWrapAtSixtyFour)
 TEST(SimulatedBootLoader, RefusesBlocksThatDoNotCheckOut)
 {
     const auto data = Bytes(16, 7);
-    struct Case
-    {
+    struct Case {
         const char* name;
         bool start;
         Packet packet;
@@ -282,8 +280,7 @@ TEST(SimulatedDeviceModes, ThePersonSwitchesTheDeviceIntoItsBootLoader)
     EXPECT_EQ(MakeDevice("mode=absent")->CurrentPresence().vendorId, 0);
 }
 
-class RecordingListener : public MidiListener
-{
+class RecordingListener : public MidiListener {
 public:
     void Deliver(std::vector<std::uint8_t> message, std::chrono::steady_clock::time_point) override
     {

@@ -25,8 +25,7 @@ TEST(SimulatorConfig, EmptyTextKeepsTheDefaults)
     EXPECT_TRUE(config.imageOut.empty());
 }
 
-struct GoodCase
-{
+struct GoodCase {
     const char* text;
     std::function<bool(const SimulatorConfig&)> check;
 };
@@ -68,8 +67,7 @@ TEST(SimulatorConfig, ReadsEveryKey)
     }
 }
 
-struct BadCase
-{
+struct BadCase {
     const char* text;
     const char* errorPart;
 };

@@ -18,8 +18,7 @@ struct SentMessage {
     std::vector<std::uint8_t> bytes;
 };
 
-class FakeMidiSystem : public std::enable_shared_from_this<FakeMidiSystem>
-{
+class FakeMidiSystem : public std::enable_shared_from_this<FakeMidiSystem> {
 public:
     class Input;
 
@@ -48,18 +47,22 @@ public:
     {
         std::lock_guard lock(mMutex);
         std::vector<Platform::MidiDeviceInfo> list;
-        for (std::size_t i = 0; i < mDevices.size(); ++i)
-            if (mPresent[i])
+        for (std::size_t i = 0; i < mDevices.size(); ++i) {
+            if (mPresent[i]) {
                 list.push_back(mDevices[i]);
+            }
+        }
         return list;
     }
 
     bool IsPresent(const Platform::MidiDeviceInfo& device)
     {
         std::lock_guard lock(mMutex);
-        for (std::size_t i = 0; i < mDevices.size(); ++i)
-            if (mDevices[i].client == device.client && mDevices[i].port == device.port)
+        for (std::size_t i = 0; i < mDevices.size(); ++i) {
+            if (mDevices[i].client == device.client && mDevices[i].port == device.port) {
                 return mPresent[i];
+            }
+        }
         return false;
     }
 
@@ -105,8 +108,7 @@ private:
     std::vector<SentMessage> mSent;
 };
 
-class FakeMidiSystem::Input final : public Platform::MidiInputPort
-{
+class FakeMidiSystem::Input final : public Platform::MidiInputPort {
 public:
     Input(std::shared_ptr<FakeMidiSystem> system, Platform::MidiDeviceInfo info, Platform::MidiCaptureCallback callback)
         : mSystem(std::move(system)), mInfo(std::move(info)), mCallback(std::move(callback))
@@ -133,8 +135,9 @@ public:
     bool Deliver(const Platform::MidiMessage& message)
     {
         std::lock_guard lock(mMutex);
-        if (!mStarted)
+        if (!mStarted) {
             return false;
+        }
         mCallback(message);
         return true;
     }
@@ -152,21 +155,23 @@ inline int FakeMidiSystem::Push(int client, const std::vector<std::uint8_t>& byt
     std::vector<Input*> inputs;
     {
         std::lock_guard lock(mMutex);
-        for (Input* input : mInputs)
-            if (input->Info().client == client)
+        for (Input* input : mInputs) {
+            if (input->Info().client == client) {
                 inputs.push_back(input);
+            }
+        }
     }
     Platform::MidiMessage message;
     message.bytes = bytes;
     message.timeStampMs = timeStampMs;
     int reached = 0;
-    for (Input* input : inputs)
+    for (Input* input : inputs) {
         reached += input->Deliver(message) ? 1 : 0;
+    }
     return reached;
 }
 
-class FakeMidiOutput final : public Platform::MidiOutputPort
-{
+class FakeMidiOutput final : public Platform::MidiOutputPort {
 public:
     FakeMidiOutput(std::shared_ptr<FakeMidiSystem> system, Platform::MidiDeviceInfo info)
         : mSystem(std::move(system)), mInfo(std::move(info))
@@ -174,15 +179,17 @@ public:
     }
     ZEKRESULT SendShortMessage(std::span<const std::uint8_t> bytes) override
     {
-        if (!mSystem->IsPresent(mInfo))
+        if (!mSystem->IsPresent(mInfo)) {
             return E_FAIL;
+        }
         mSystem->RecordSent(false, bytes);
         return S_OK;
     }
     ZEKRESULT SendLongMessage(std::span<const std::uint8_t> bytes) override
     {
-        if (!mSystem->IsPresent(mInfo))
+        if (!mSystem->IsPresent(mInfo)) {
             return E_FAIL;
+        }
         mSystem->RecordSent(true, bytes);
         return S_OK;
     }
@@ -195,8 +202,7 @@ private:
 };
 
 // Lists the same devices for input and output.
-class FakeMidiBackend final : public Platform::DeviceBackend
-{
+class FakeMidiBackend final : public Platform::DeviceBackend {
 public:
     explicit FakeMidiBackend(std::shared_ptr<FakeMidiSystem> system) : mSystem(std::move(system)) {}
 
@@ -218,14 +224,16 @@ public:
     std::unique_ptr<Platform::MidiInputPort> OpenMidiInput(const Platform::MidiDeviceInfo& device,
                                                            Platform::MidiCaptureCallback callback) override
     {
-        if (!mSystem->IsPresent(device))
+        if (!mSystem->IsPresent(device)) {
             return nullptr;
+        }
         return std::make_unique<FakeMidiSystem::Input>(mSystem, device, std::move(callback));
     }
     std::unique_ptr<Platform::MidiOutputPort> OpenMidiOutput(const Platform::MidiDeviceInfo& device) override
     {
-        if (!mSystem->IsPresent(device))
+        if (!mSystem->IsPresent(device)) {
             return nullptr;
+        }
         return std::make_unique<FakeMidiOutput>(mSystem, device);
     }
 

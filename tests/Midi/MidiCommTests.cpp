@@ -1,5 +1,5 @@
-#include "Midi/WinmmMidiComm.h"
 #include "Midi/FakeMidiSystem.h"
+#include "Midi/WinmmMidiComm.h"
 
 #include "Midi/MidiTestSupport.h"
 
@@ -46,8 +46,9 @@ public:
         }
         const auto status =
             ConstRCPtr<LMidiConnectionStatusChangedNotificationData>::DynamicCast(notificationRCPtr->GetData());
-        if (status)
+        if (status) {
             received.connected = status->mConnected;
+        }
         std::lock_guard lock(mMutex);
         mReceived.push_back(std::move(received));
         mArrived.notify_all();
@@ -107,8 +108,9 @@ protected:
 
     void TearDown() override
     {
-        for (auto& client : clients)
+        for (auto& client : clients) {
             client->UnregisterFromAll();
+        }
         clients.clear();
         EXPECT_TRUE(Testing::ReleaseMidiComm(comm));
         Platform::SetDeviceBackend(nullptr);
@@ -181,22 +183,18 @@ TEST_P(MidiCommOpen, ResolvesTheNameAndOpensBothDirections)
             continue;
         }
         ASSERT_TRUE(port);
-        const WString deviceName =
-            input ? ConstRCPtr<LWinmmMidiCapturePort>::DynamicCast(port)->GetDeviceName()
-                  : ConstRCPtr<LWinmmMidiRenderPort>::DynamicCast(port)->GetDeviceName();
+        const WString deviceName = input ? ConstRCPtr<LWinmmMidiCapturePort>::DynamicCast(port)->GetDeviceName()
+                                         : ConstRCPtr<LWinmmMidiRenderPort>::DynamicCast(port)->GetDeviceName();
         EXPECT_TRUE(deviceName == c.deviceName);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MidiCommOpen,
-                         testing::Values(OpenCase{"keys", false, S_OK, "Keys"},
-                                         OpenCase{"Studio", false, S_OK, "Studio Keys"},
-                                         OpenCase{"Key", false, E_INVALIDARG, nullptr},
-                                         OpenCase{"Key", true, 1, "Keys"},
-                                         OpenCase{"Pad", false, E_INVALIDARG, nullptr},
-                                         OpenCase{"Pad", true, 1, "Pad"},
-                                         OpenCase{"pad (2)", false, S_OK, "Pad"},
-                                         OpenCase{"Drums", true, E_FAIL, nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MidiCommOpen,
+    testing::Values(OpenCase{"keys", false, S_OK, "Keys"}, OpenCase{"Studio", false, S_OK, "Studio Keys"},
+                    OpenCase{"Key", false, E_INVALIDARG, nullptr}, OpenCase{"Key", true, 1, "Keys"},
+                    OpenCase{"Pad", false, E_INVALIDARG, nullptr}, OpenCase{"Pad", true, 1, "Pad"},
+                    OpenCase{"pad (2)", false, S_OK, "Pad"}, OpenCase{"Drums", true, E_FAIL, nullptr}));
 
 TEST_F(MidiComm, OpeningTheSameNameTwiceGivesTheSamePort)
 {
@@ -250,8 +248,9 @@ TEST_P(MidiCommSend, SendsShortOrLongMessages)
     ConstRCPtr<LRefCountedObject> port;
     ASSERT_EQ(Comm()->OpenOutputPort(WString("Keys"), port, false), S_OK);
     Array<signed char> bytes;
-    for (auto b : c.bytes)
+    for (auto b : c.bytes) {
         bytes.Add(static_cast<signed char>(b));
+    }
     EXPECT_EQ(Comm()->SendBytes(port, bytes), c.result);
     const auto sent = system->Sent();
     if (c.sent.empty()) {
@@ -267,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MidiCommSend,
     testing::Values(SendCase{{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, 6, true, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}},
                     SendCase{{0x90, 0x3C, 0x64}, 3, false, {0x90, 0x3C, 0x64}},
-                    SendCase{{0xC0, 0x05}, 2, false, {0xC0, 0x05}},
-                    SendCase{{0xF8}, 1, false, {0xF8}},
+                    SendCase{{0xC0, 0x05}, 2, false, {0xC0, 0x05}}, SendCase{{0xF8}, 1, false, {0xF8}},
                     // Missing data bytes of a short message go out as 0.
                     SendCase{{0x90, 0x3C}, 3, false, {0x90, 0x3C, 0x00}},
                     // Extra bytes after a short message are not sent.
@@ -494,14 +492,16 @@ TEST_F(MidiComm, ReleasingWhileCapturesAreQueuedIsSafe)
     RCPtr<LNotificationClient> filtered(new LNotificationClient());
     Comm()->SetClientFilter(filtered.Get(), ConstRCPtr<LIMidiFilter>(new FixedFilter(true, alive)));
     auto port = OpenInput("Keys");
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         system->Push(kFirstClient + 1, {0x90, static_cast<std::uint8_t>(i), 0x40}, static_cast<std::uint32_t>(i));
+    }
     port.Reset();
     // The last reference may now go on the capture pool's own thread.
     comm.Reset();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((live() != before || alive.use_count() > 1) && std::chrono::steady_clock::now() < until)
+    while ((live() != before || alive.use_count() > 1) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(live(), before);
     // Gone, so that the next user gets a new one.
     EXPECT_EQ(alive.use_count(), 1);
@@ -517,8 +517,8 @@ TEST(MidiCommInstance, IsSharedUntilTheLastReferenceGoes)
     RCPtr<LMidiCommInterface>(ConstCastRCPtr(first))->SetDataNotificationCenter(center);
     RCPtr<LNotificationClient> client(new LNotificationClient());
     auto calls = std::make_shared<std::atomic<int>>(0);
-    RCPtr<LMidiCommInterface>(ConstCastRCPtr(first))->SetClientFilter(client.Get(),
-                                                      ConstRCPtr<LIMidiFilter>(new FixedFilter(true, calls)));
+    RCPtr<LMidiCommInterface>(ConstCastRCPtr(first))
+        ->SetClientFilter(client.Get(), ConstRCPtr<LIMidiFilter>(new FixedFilter(true, calls)));
     const LMidiCommInterface* old = first.Get();
     first.Reset();
     second.Reset();

@@ -11,16 +11,18 @@ namespace {
 StringArrayT<WChar, char> Names(const std::vector<std::string>& names)
 {
     StringArrayT<WChar, char> array;
-    for (const auto& name : names)
+    for (const auto& name : names) {
         array.Add(WString(name.c_str()));
+    }
     return array;
 }
 
 std::vector<std::string> Narrow(const StringArrayT<WChar, char>& array)
 {
     std::vector<std::string> names;
-    for (std::uint32_t i = 0; i < array.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
         names.push_back(array.GetData()[i].ToNarrow().GetString());
+    }
     return names;
 }
 
@@ -53,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UniqueCase{{"A", "B", "A"}, {"A (1)", "A (2)", "B"}},
                     UniqueCase{{"X", "X", "X", "Y", "X"}, {"X (1)", "X (2)", "X (3)", "X (4)", "Y"}},
                     // Exact comparison: names differing in case stay apart.
-                    UniqueCase{{"Keys", "keys"}, {"Keys", "keys"}},
-                    UniqueCase{{"", ""}, {" (1)", " (2)"}}));
+                    UniqueCase{{"Keys", "keys"}, {"Keys", "keys"}}, UniqueCase{{"", ""}, {" (1)", " (2)"}}));
 
 struct ResolveCase {
     std::vector<std::string> list;
@@ -68,8 +69,7 @@ class ResolvePortName : public testing::TestWithParam<ResolveCase> {};
 TEST_P(ResolvePortName, ExactMatchWinsElseShortestCandidate)
 {
     std::int32_t index = 99;
-    EXPECT_EQ(ResolveMidiPortName(Names(GetParam().list), WString(GetParam().wanted.c_str()), index),
-              GetParam().count);
+    EXPECT_EQ(ResolveMidiPortName(Names(GetParam().list), WString(GetParam().wanted.c_str()), index), GetParam().count);
     EXPECT_EQ(index, GetParam().index);
 }
 
@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolvePortName,
                                          // An exact match later in the list overrides earlier candidates.
                                          ResolveCase{{"Pad X", "Lead X", "x"}, "X", 1, 2},
                                          ResolveCase{{"A (1)", "A (2)", "B"}, "a", 2, 0},
-                                         ResolveCase{{"One", "Three"}, "", 2, 0},
-                                         ResolveCase{{}, "Any", 0, -1}));
+                                         ResolveCase{{"One", "Three"}, "", 2, 0}, ResolveCase{{}, "Any", 0, -1}));
 
 struct ParseCase {
     std::string name;
@@ -121,18 +120,18 @@ TEST_P(MatchDevice, FindsTheOrdinalDeviceEndingWithTheBase)
     EXPECT_EQ(id ? static_cast<int>(*id) : -1, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MatchDevice,
-    testing::Values(MatchCase{{"A", "B", "A"}, "A (1)", 0}, MatchCase{{"A", "B", "A"}, "A (2)", 2},
-                    MatchCase{{"A", "B", "A"}, "A (3)", -1}, MatchCase{{"A", "B", "A"}, "b", 1},
-                    MatchCase{{"A", "B"}, "C", -1},
-                    // Only the first occurrence of the base counts.
-                    MatchCase{{"X Y X"}, "X", -1},
-                    // A device named exactly as the port wins over one merely ending with it.
-                    MatchCase{{"2- X", "X"}, "X", 1}, MatchCase{{"xA", "A", "A"}, "A (2)", 2},
-                    // Without an exact name, the first device ending with the base, ignoring case.
-                    MatchCase{{"2- X", "Y"}, "x", 0}, MatchCase{{"Studio Keys", "Keys"}, "keys", 0},
-                    MatchCase{{"Keys"}, "Keys (x)", -1}));
+INSTANTIATE_TEST_SUITE_P(Table, MatchDevice,
+                         testing::Values(MatchCase{{"A", "B", "A"}, "A (1)", 0}, MatchCase{{"A", "B", "A"}, "A (2)", 2},
+                                         MatchCase{{"A", "B", "A"}, "A (3)", -1}, MatchCase{{"A", "B", "A"}, "b", 1},
+                                         MatchCase{{"A", "B"}, "C", -1},
+                                         // Only the first occurrence of the base counts.
+                                         MatchCase{{"X Y X"}, "X", -1},
+                                         // A device named exactly as the port wins over one merely ending with it.
+                                         MatchCase{{"2- X", "X"}, "X", 1}, MatchCase{{"xA", "A", "A"}, "A (2)", 2},
+                                         // Without an exact name, the first device ending with the base, ignoring case.
+                                         MatchCase{{"2- X", "Y"}, "x", 0},
+                                         MatchCase{{"Studio Keys", "Keys"}, "keys", 0},
+                                         MatchCase{{"Keys"}, "Keys (x)", -1}));
 
 } // namespace
 } // namespace ZEK

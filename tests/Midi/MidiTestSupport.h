@@ -15,11 +15,13 @@ namespace ZEK::Testing {
 // still held it after the wait.
 inline bool ReleaseMidiComm(ConstRCPtr<LMidiCommInterface>& comm)
 {
-    if (!comm)
+    if (!comm) {
         return true;
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (comm->GetRefCount() - comm->GetInternalRefCount() > 1 && std::chrono::steady_clock::now() < until)
+    while (comm->GetRefCount() - comm->GetInternalRefCount() > 1 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const bool idle = comm->GetRefCount() - comm->GetInternalRefCount() == 1;
     comm.Reset();
     return idle;

@@ -25,8 +25,9 @@ public:
                              const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
         const auto capture = ConstRCPtr<LMidiCaptureNotificationData>::DynamicCast(notificationRCPtr->GetData());
-        if (!capture)
+        if (!capture) {
             return;
+        }
         const auto* data = reinterpret_cast<const std::uint8_t*>(capture->mData.GetData());
         std::lock_guard lock(mMutex);
         mMessages.emplace_back(data, data + capture->mData.GetCount());
@@ -62,8 +63,9 @@ protected:
 
     void TearDown() override
     {
-        if (client)
+        if (client) {
             client->UnregisterFromAll();
+        }
         client.Reset();
         EXPECT_TRUE(Testing::ReleaseMidiComm(comm));
         Platform::SetDeviceBackend(nullptr);
@@ -88,8 +90,9 @@ TEST_F(SimulatedMidi, IdentityRequestIsAnsweredThroughARegisteredClient)
     ASSERT_EQ(Comm()->OpenOutputPort(WString(Platform::kDeviceMidiName), output, false), S_OK);
 
     Array<signed char> request;
-    for (auto b : DeviceSimulator::kIdentityRequest)
+    for (auto b : DeviceSimulator::kIdentityRequest) {
         request.Add(static_cast<signed char>(b));
+    }
     EXPECT_EQ(Comm()->SendBytes(output, request), 6);
 
     ASSERT_TRUE(client->WaitFor(1));
@@ -139,7 +142,8 @@ TEST(SystemMidi, ListsTheSystemDevicesAndOpensNoUnknownName)
     EXPECT_EQ(RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm))->GetInputPortNames(names, second), S_OK);
     EXPECT_EQ(names.GetCount(), Platform::ListMidiInputDevices().size());
     ConstRCPtr<LRefCountedObject> port;
-    EXPECT_EQ(RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm))->OpenOutputPort(WString("No Such Port 7f3a"), port, true), E_FAIL);
+    EXPECT_EQ(RCPtr<LMidiCommInterface>(ConstCastRCPtr(comm))->OpenOutputPort(WString("No Such Port 7f3a"), port, true),
+              E_FAIL);
     EXPECT_FALSE(port);
     EXPECT_TRUE(Testing::ReleaseMidiComm(comm));
     Platform::SetDeviceBackend(nullptr);

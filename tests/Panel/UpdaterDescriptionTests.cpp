@@ -12,15 +12,17 @@ namespace {
 // environment assignments given (no simulated device is present).
 std::string RunUpdater(const std::string& environment, int& exitCode)
 {
-    const std::string command = "env UPDATER_SIMULATED_DEVICE=mode=absent " + environment + " '" +
-                                UPDATER_PROGRAM + "' 2>&1 >/dev/null";
+    const std::string command =
+        "env UPDATER_SIMULATED_DEVICE=mode=absent " + environment + " '" + UPDATER_PROGRAM + "' 2>&1 >/dev/null";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
+    if (!pipe) {
         return output;
+    }
     char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
         output += buffer;
+    }
     const int status = ::pclose(pipe);
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;

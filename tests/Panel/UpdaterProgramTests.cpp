@@ -60,8 +60,9 @@ protected:
     static void WriteImage(const fs::path& path)
     {
         std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 1000; ++i) {
             out.put(static_cast<char>((i * 7 + 3) & 0xFF));
+        }
     }
 
     static std::string FileOption(const fs::path& image) { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string(); }
@@ -76,22 +77,25 @@ protected:
         std::vector<std::string> strings = {UPDATER_PROGRAM};
         strings.insert(strings.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (std::string& s : strings)
+        for (std::string& s : strings) {
             argv.push_back(s.data());
+        }
         argv.push_back(nullptr);
         const std::string variable = "UPDATER_SIMULATED_DEVICE=" + device;
         std::vector<char*> env;
         for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "UPDATER_SIMULATED_DEVICE=", 25) != 0)
+            if (std::strncmp(*e, "UPDATER_SIMULATED_DEVICE=", 25) != 0) {
                 env.push_back(*e);
+            }
         }
         env.push_back(const_cast<char*>(variable.c_str()));
         env.push_back(nullptr);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         Outcome outcome;
-        if (out < 0 || err < 0)
+        if (out < 0 || err < 0) {
             return outcome;
+        }
 
         const pid_t child = ::fork();
         if (child == 0) {
@@ -102,14 +106,16 @@ protected:
         }
         ::close(out);
         ::close(err);
-        if (child < 0)
+        if (child < 0) {
             return outcome;
+        }
         // A program that hangs fails the test instead of holding it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         int status = 0;
         pid_t done = 0;
-        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (done == 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
@@ -128,8 +134,9 @@ protected:
         const std::vector<char> sent = ReadAll(image);
         std::vector<char> got = ReadAll(received);
         ASSERT_EQ(got.size(), 1008u); // whole 16-byte blocks
-        for (std::size_t i = sent.size(); i < got.size(); ++i)
+        for (std::size_t i = sent.size(); i < got.size(); ++i) {
             EXPECT_EQ(got[i], 0) << "fill byte " << i;
+        }
         got.resize(sent.size());
         EXPECT_EQ(got, sent);
     }
@@ -188,8 +195,8 @@ TEST_F(UpdaterProgram, EveryArgumentReachesTheProgramWhole)
         WriteImage(image);
         const fs::path received = mFolder / "received.bin";
         fs::remove(received);
-        const std::string option = c.quoted ? "-ABSOLUTE_FIRMWARE_FILE_PATH=\"" + image.string() + "\""
-                                            : FileOption(image);
+        const std::string option =
+            c.quoted ? "-ABSOLUTE_FIRMWARE_FILE_PATH=\"" + image.string() + "\"" : FileOption(image);
         const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), {option, "-SILENT"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         ExpectDelivered(image, received);

@@ -21,7 +21,6 @@ using ZEK::Test::UdpReceiver;
 
 namespace {
 
-
 TEST(PlatformDebugTest, DebuggerOutputGoesToStandardErrorUnchanged)
 {
     StderrCapture capture;
@@ -79,7 +78,8 @@ TEST(PlatformProcessTest, CommandLineQuotesWhatSplittingWouldChange)
 {
     const CommandLineCase cases[] = {
         {{"/opt/app/updater"}, "/opt/app/updater"},
-        {{"/opt/app/updater", "-SILENT", "-DEBUG_CONSOLE:5000:log"}, "/opt/app/updater -SILENT -DEBUG_CONSOLE:5000:log"},
+        {{"/opt/app/updater", "-SILENT", "-DEBUG_CONSOLE:5000:log"},
+         "/opt/app/updater -SILENT -DEBUG_CONSOLE:5000:log"},
         {{"/opt/my app/updater", "-ABSOLUTE_FIRMWARE_FILE_PATH=/tmp/a b.bin"},
          "\"/opt/my app/updater\" \"-ABSOLUTE_FIRMWARE_FILE_PATH=/tmp/a b.bin\""},
         {{"app", "a\tb"}, "app \"a\tb\""},
@@ -88,8 +88,9 @@ TEST(PlatformProcessTest, CommandLineQuotesWhatSplittingWouldChange)
         {{"app", ""}, "app \"\""},
         {{}, ""},
     };
-    for (const CommandLineCase& c : cases)
+    for (const CommandLineCase& c : cases) {
         EXPECT_EQ(JoinCommandLine(c.arguments), c.line);
+    }
 }
 
 TEST(PlatformProcessTest, SplittingAJoinedCommandLineGivesEveryArgumentBack)
@@ -123,8 +124,9 @@ TEST(PlatformProcessTest, SplitsWrittenCommandLines)
         {"app \"\" x", {"app", "", "x"}},
         {"", {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
+    }
 }
 
 TEST(PlatformProcessTest, CommandLineStartsWithTheProgram)

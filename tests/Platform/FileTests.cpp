@@ -76,7 +76,7 @@ TEST_F(PlatformFileTest, OpeningAPipeNeverBlocks)
     const int fd = OpenFile(Path("pipe.bin"), false, false, false);
     ASSERT_GE(fd, 0);
     char byte = 0;
-    EXPECT_EQ(ReadFile(fd, &byte, 1), 0);  // no writer: the end at once
+    EXPECT_EQ(ReadFile(fd, &byte, 1), 0); // no writer: the end at once
     CloseFile(fd);
 }
 
@@ -97,8 +97,9 @@ TEST_F(PlatformFileTest, ReplaceFileSwapsTheWholeFileOrNothing)
     EXPECT_TRUE(fs::is_directory(mRoot / "folder"));
     EXPECT_FALSE(ReplaceFile(Path("missing/b.json"), "x", 1));
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(mRoot))
+    for (const auto& entry : fs::directory_iterator(mRoot)) {
         left.push_back(entry.path().filename().string());
+    }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"a.json", "folder"}));
 }
@@ -182,14 +183,25 @@ struct PatternCase {
 TEST(PlatformPatternTest, WildcardsMatchLikeTheSystemListing)
 {
     const PatternCase cases[] = {
-        {"font.ttf", "*.ttf", true},   {"FONT.TTF", "*.ttf", true},  {"font.ttf.bak", "*.ttf", false},
-        {"a.png", "?.png", true},      {"ab.png", "?.png", false},   {"noext", "*.*", true},
-        {"anything", "*", true},       {"abc", "a*c", true},         {"abbbc", "a*b*c", true},
-        {"acb", "a*c", false},         {"abc", "abc", true},         {"abc", "abcd", false},
-        {"", "*", true},               {"x", "", false},             {"mississippi", "*sip*", true},
+        {"font.ttf", "*.ttf", true},
+        {"FONT.TTF", "*.ttf", true},
+        {"font.ttf.bak", "*.ttf", false},
+        {"a.png", "?.png", true},
+        {"ab.png", "?.png", false},
+        {"noext", "*.*", true},
+        {"anything", "*", true},
+        {"abc", "a*c", true},
+        {"abbbc", "a*b*c", true},
+        {"acb", "a*c", false},
+        {"abc", "abc", true},
+        {"abc", "abcd", false},
+        {"", "*", true},
+        {"x", "", false},
+        {"mississippi", "*sip*", true},
     };
-    for (const PatternCase& c : cases)
+    for (const PatternCase& c : cases) {
         EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " / " << c.pattern;
+    }
 }
 
 TEST_F(PlatformFileTest, ListFilesSkipsFoldersAndAppliesThePattern)

@@ -13,20 +13,18 @@ TEST(Locale, NamesMapToWindowsLocaleIds)
         std::uint32_t lcid;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", 0x0407},  // language default country
-        {"de_AT.UTF-8", 0x0C07},  // a country of its own
-        {"de", 0x0407},           // language alone
-        {"fr_CA@euro", 0x0C0C},   // modifier dropped
-        {"JA_jp.eucJP", 0x0411},  // case of the parts does not matter
-        {"en_GB", 0x0809},
-        {"pt_BR.UTF-8", 0x0416},
-        {"C", kDefaultLcid},
-        {"POSIX", kDefaultLcid},
-        {"xx_YY", kDefaultLcid},  // unknown language
+        {"de_DE.UTF-8", 0x0407}, // language default country
+        {"de_AT.UTF-8", 0x0C07}, // a country of its own
+        {"de", 0x0407},          // language alone
+        {"fr_CA@euro", 0x0C0C},  // modifier dropped
+        {"JA_jp.eucJP", 0x0411}, // case of the parts does not matter
+        {"en_GB", 0x0809},       {"pt_BR.UTF-8", 0x0416}, {"C", kDefaultLcid},
+        {"POSIX", kDefaultLcid}, {"xx_YY", kDefaultLcid}, // unknown language
         {"", kDefaultLcid},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(LcidFromLocaleName(c.name), c.lcid) << c.name;
+    }
 }
 
 TEST(Locale, TheFirstSetVariableDecides)
@@ -37,8 +35,9 @@ TEST(Locale, TheFirstSetVariableDecides)
     for (int i = 0; i < 3; ++i) {
         const char* value = std::getenv(names[i]);
         had[i] = value != nullptr;
-        if (value)
+        if (value) {
             saved[i] = value;
+        }
     }
 
     ::setenv("LC_ALL", "", 1);
@@ -52,9 +51,10 @@ TEST(Locale, TheFirstSetVariableDecides)
     EXPECT_EQ(GetUserDefaultLcid(), kDefaultLcid);
 
     for (int i = 0; i < 3; ++i) {
-        if (had[i])
+        if (had[i]) {
             ::setenv(names[i], saved[i].c_str(), 1);
-        else
+        } else {
             ::unsetenv(names[i]);
+        }
     }
 }

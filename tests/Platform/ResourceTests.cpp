@@ -11,7 +11,10 @@ using namespace ZEK::Platform;
 
 namespace {
 
-std::string AsText(std::span<const unsigned char> data) { return std::string(data.begin(), data.end()); }
+std::string AsText(std::span<const unsigned char> data)
+{
+    return std::string(data.begin(), data.end());
+}
 
 // The test program embeds hello.txt, bytes.bin (0..255) and empty.bin as
 // resources of type ZEKTEST.
@@ -27,8 +30,9 @@ TEST(PlatformResourceTest, EmbeddedFilesAreFoundByTypeAndNameIgnoringCase)
 
     ASSERT_TRUE(FindResource("ZEKTEST", "BYTES_BIN", data));
     ASSERT_EQ(data.size(), 256u);
-    for (std::size_t i = 0; i < data.size(); ++i)
+    for (std::size_t i = 0; i < data.size(); ++i) {
         ASSERT_EQ(data[i], i);
+    }
 
     ASSERT_TRUE(FindResource("ZEKTEST", "EMPTY_BIN", data));
     EXPECT_TRUE(data.empty());

@@ -21,8 +21,9 @@ struct Events {
     }
     ~Events()
     {
-        for (P::EventHandle h : handles)
+        for (P::EventHandle h : handles) {
             P::CloseEvent(h);
+        }
     }
 };
 
@@ -86,8 +87,9 @@ TEST(PlatformSync, WaitAnyReturnsLowestSignalledAndConsumesOnlyIt)
 {
     Events events;
     std::vector<P::EventHandle> handles;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 64; ++i) {
         handles.push_back(events.Add(false));
+    }
     P::SetEvent(handles[40]);
     P::SetEvent(handles[7]);
     P::SetEvent(handles[63]);
@@ -133,14 +135,17 @@ TEST(PlatformSync, ManualResetReleasesEveryWaiter)
     P::EventHandle e = events.Add(true);
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         waiters.emplace_back([&] {
-            if (P::WaitForEvent(e, kLongWait) == P::kWaitObject0)
+            if (P::WaitForEvent(e, kLongWait) == P::kWaitObject0) {
                 ++released;
+            }
         });
+    }
     P::SetEvent(e);
-    for (std::thread& t : waiters)
+    for (std::thread& t : waiters) {
         t.join();
+    }
     EXPECT_EQ(released.load(), 4);
 }
 
@@ -154,8 +159,9 @@ TEST(PlatformSync, PingPongLosesNoWakeUp)
     std::atomic<int> answered{0};
     std::thread partner([&] {
         for (int i = 0; i < kRounds; ++i) {
-            if (P::WaitForEvent(ping, kLongWait) != P::kWaitObject0)
+            if (P::WaitForEvent(ping, kLongWait) != P::kWaitObject0) {
                 return;
+            }
             ++answered;
             P::SetEvent(pong);
         }
@@ -163,8 +169,9 @@ TEST(PlatformSync, PingPongLosesNoWakeUp)
     int rounds = 0;
     for (; rounds < kRounds; ++rounds) {
         P::SetEvent(ping);
-        if (P::WaitForEvent(pong, kLongWait) != P::kWaitObject0)
+        if (P::WaitForEvent(pong, kLongWait) != P::kWaitObject0) {
             break;
+        }
     }
     partner.join();
     EXPECT_EQ(rounds, kRounds);
@@ -180,8 +187,9 @@ TEST(PlatformSync, ClosingAnEventUnderAWaitIsSafe)
         started = true;
         result = P::WaitForEvent(e, 100);
     });
-    while (!started)
+    while (!started) {
         std::this_thread::yield();
+    }
     EXPECT_TRUE(P::CloseEvent(e));
     waiter.join();
     // Either the wait began before the close (time-out) or after it (failure).
@@ -196,14 +204,16 @@ TEST(PlatformSync, WaitAnyNeverPassesOverAnEarlierSetLowerEvent)
 {
     Events events;
     std::vector<P::EventHandle> handles;
-    for (std::size_t i = 0; i < P::kMaxWaitObjects; ++i)
+    for (std::size_t i = 0; i < P::kMaxWaitObjects; ++i) {
         handles.push_back(events.Add(false));
+    }
     constexpr int kRounds = 2000;
     std::atomic<int> round{0};
     std::thread setter([&] {
         for (int i = 1; i <= kRounds; ++i) {
-            while (round.load() < i)
+            while (round.load() < i) {
                 std::this_thread::yield();
+            }
             P::SetEvent(handles.front());
             P::SetEvent(handles.back());
         }
@@ -211,10 +221,12 @@ TEST(PlatformSync, WaitAnyNeverPassesOverAnEarlierSetLowerEvent)
     int wrong = 0;
     for (int i = 1; i <= kRounds; ++i) {
         round.store(i);
-        if (P::WaitForAnyEvent(handles, kLongWait) != 0u)
+        if (P::WaitForAnyEvent(handles, kLongWait) != 0u) {
             ++wrong;
-        if (P::WaitForAnyEvent(handles, kLongWait) != P::kMaxWaitObjects - 1)
+        }
+        if (P::WaitForAnyEvent(handles, kLongWait) != P::kMaxWaitObjects - 1) {
             ++wrong;
+        }
     }
     setter.join();
     EXPECT_EQ(wrong, 0);
@@ -235,16 +247,18 @@ TEST(PlatformSync, EachAutoResetSignalReleasesExactlyOneOfManyWaits)
     std::atomic<int> released{0};
     std::atomic<int> wrong{0};
     std::vector<std::thread> waiters;
-    for (int w = 0; w < kWaiters; ++w)
+    for (int w = 0; w < kWaiters; ++w) {
         waiters.emplace_back([&, w] {
             // Each waiter lists the events in its own order and length.
             std::vector<P::EventHandle> handles{stop, work};
-            if (w % 2)
+            if (w % 2) {
                 handles.push_back(other);
+            }
             for (;;) {
                 const std::uint32_t result = P::WaitForAnyEvent(handles, kLongWait);
-                if (result == 0u)
+                if (result == 0u) {
                     return;
+                }
                 if (result != 1u) {
                     ++wrong;
                     return;
@@ -253,15 +267,18 @@ TEST(PlatformSync, EachAutoResetSignalReleasesExactlyOneOfManyWaits)
                 P::SetEvent(taken);
             }
         });
+    }
     int given = 0;
     for (; given < kSignals; ++given) {
         P::SetEvent(work);
-        if (P::WaitForEvent(taken, kLongWait) != P::kWaitObject0)
+        if (P::WaitForEvent(taken, kLongWait) != P::kWaitObject0) {
             break;
+        }
     }
     P::SetEvent(stop);
-    for (std::thread& t : waiters)
+    for (std::thread& t : waiters) {
         t.join();
+    }
     EXPECT_EQ(given, kSignals);
     EXPECT_EQ(released.load(), kSignals);
     EXPECT_EQ(wrong.load(), 0);
@@ -286,8 +303,9 @@ TEST(PlatformSync, CloseUnderAMultipleWaitLeavesTheOtherEventsWorking)
             onlyClosed = P::WaitForEvent(closed, 50);
         });
         std::thread multiple([&] { both = P::WaitForAnyEvent(handles, kLongWait); });
-        while (!started)
+        while (!started) {
             std::this_thread::yield();
+        }
         ASSERT_TRUE(P::CloseEvent(closed));
         P::EventHandle fresh = events.Add(false);
         EXPECT_TRUE(P::SetEvent(fresh));
@@ -305,15 +323,18 @@ TEST(PlatformSync, ManyEventsAtOnceEachKeepTheirOwnState)
 {
     Events events;
     constexpr int kCount = 3000;
-    for (int i = 0; i < kCount; ++i)
+    for (int i = 0; i < kCount; ++i) {
         ASSERT_NE(events.Add(i % 2 == 0, false), 0u);
-    for (int i = 0; i < kCount; i += 3)
+    }
+    for (int i = 0; i < kCount; i += 3) {
         ASSERT_TRUE(P::SetEvent(events.handles[i]));
+    }
     int wrong = 0;
     for (int i = 0; i < kCount; ++i) {
         const std::uint32_t expected = i % 3 == 0 ? P::kWaitObject0 : P::kWaitTimeout;
-        if (P::WaitForEvent(events.handles[i], 0) != expected)
+        if (P::WaitForEvent(events.handles[i], 0) != expected) {
             ++wrong;
+        }
     }
     EXPECT_EQ(wrong, 0);
 }

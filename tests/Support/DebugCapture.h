@@ -36,12 +36,14 @@ public:
     bool Receive(std::string& datagram, int milliseconds = 2000)
     {
         pollfd wait{mSocket, POLLIN, 0};
-        if (::poll(&wait, 1, milliseconds) != 1)
+        if (::poll(&wait, 1, milliseconds) != 1) {
             return false;
+        }
         std::vector<char> buffer(65536);
         const ssize_t n = ::recv(mSocket, buffer.data(), buffer.size(), 0);
-        if (n < 0)
+        if (n < 0) {
             return false;
+        }
         datagram.assign(buffer.data(), static_cast<std::size_t>(n));
         return true;
     }
@@ -80,8 +82,9 @@ public:
         std::rewind(mFile);
         char buffer[4096];
         std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, mFile)) > 0)
+        while ((n = std::fread(buffer, 1, sizeof buffer, mFile)) > 0) {
             text.append(buffer, n);
+        }
         return text;
     }
 

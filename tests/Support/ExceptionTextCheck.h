@@ -29,8 +29,9 @@ inline ::testing::AssertionResult IsExceptionText(std::string_view text, std::st
     const std::string_view line = partsMatch ? text.substr(expected.size()) : std::string_view();
     const bool isLine = !line.empty() && line.size() <= 6 && line[0] != '0' &&
                         line.find_first_not_of("0123456789") == std::string_view::npos;
-    if (partsMatch && isLine)
+    if (partsMatch && isLine) {
         return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << "text    \"" << text << "\"\nexpected \"" << expected << "<line>\"";
 }
 

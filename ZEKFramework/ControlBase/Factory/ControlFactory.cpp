@@ -47,8 +47,9 @@ struct XmlDocumentLocations {
 
 XmlDocumentLocations GetXmlDocumentLocations(const WString& path)
 {
-    if (path == ResourceFolder())
+    if (path == ResourceFolder()) {
         return {path + WString(u"APP_STRINGS"), path + WString(u"FRAMEWORK_STRINGS"), path + WString(u"APP_SKINS")};
+    }
     return {File::JoinPath(path, WString(u"StringTables.xml")), File::JoinPath(path, WString(u"FrameworkStrings.xml")),
             File::JoinPath(path, WString(u"Skins.xml"))};
 }
@@ -72,20 +73,20 @@ const WString& KeptXmlApplicationName(const WString& name)
 } // namespace
 
 LControlFactory::LControlFactory(const WString& applicationName)
-    : mApplicationName(applicationName),
-      mXmlStorage(std::make_unique<XmlSkinStorageBackend>(applicationName)),
-      mJsonStorage(std::make_unique<JsonSkinStorageBackend>()),
-      mSkinSourceFolder(SkinUtils::GetSkinSourceFolder())
+    : mApplicationName(applicationName), mXmlStorage(std::make_unique<XmlSkinStorageBackend>(applicationName)),
+      mJsonStorage(std::make_unique<JsonSkinStorageBackend>()), mSkinSourceFolder(SkinUtils::GetSkinSourceFolder())
 {
     SetSkinFileSource(this);
 }
 
 LControlFactory::~LControlFactory()
 {
-    if (GetSkinFileSource() == this)
+    if (GetSkinFileSource() == this) {
         SetSkinFileSource(nullptr);
-    if (mApplicationRCPtr && ApplicationContext::GetApplicationDescriptor() == mApplicationRCPtr)
+    }
+    if (mApplicationRCPtr && ApplicationContext::GetApplicationDescriptor() == mApplicationRCPtr) {
         ApplicationContext::SetApplicationDescriptor(nullptr);
+    }
 }
 
 ConstRCPtr<LControlFactory> LControlFactory::Create(const WString& applicationName)
@@ -121,35 +122,41 @@ ZEKRESULT LControlFactory::LoadApplicationFromXml(const WString& path)
 {
     mXmlStorage->SetDescriptionPath(path);
     const XmlDocumentLocations locations = GetXmlDocumentLocations(path);
-    ZEKRESULT result = mXmlStorage->LoadDocumentFile(locations.applicationStrings, locations.frameworkStrings,
-                                                     &mCurrentLocale);
-    if (FAILED(result))
+    ZEKRESULT result =
+        mXmlStorage->LoadDocumentFile(locations.applicationStrings, locations.frameworkStrings, &mCurrentLocale);
+    if (FAILED(result)) {
         return result;
+    }
     const XmlSkinStorageBackend::StringTables tables = mXmlStorage->GetLoadedStringTables();
     result = mXmlStorage->LoadDocument(locations.skins);
-    if (FAILED(result))
+    if (FAILED(result)) {
         return result;
+    }
 
     const WString& applicationName = KeptXmlApplicationName(mXmlStorage->GetApplicationName());
     LApplicationDescriptor::AppSkinList skins;
     const XmlSkinStorageBackend::ControlDescriptorArray& tops = mXmlStorage->GetLoadedSkinList();
     for (std::uint32_t i = 0; i < tops.GetCount(); ++i) {
         const ConstRCPtr<LControlDescriptor>& top = *tops.GetAt(i);
-        if (!top || !top->GetSkin())
+        if (!top || !top->GetSkin()) {
             continue;
+        }
         const ConstRCPtr<LSkinDescriptor>& skin = top->GetSkin();
         const AppSkinName name(skin->GetIdentifier() ? skin->GetIdentifier()->GetSkinName() : WString(),
                                WStringArray());
         ConstRCPtr<LStringTable> table;
-        if (const auto found = tables.find({WString(), applicationName}); found != tables.end() && found->second)
+        if (const auto found = tables.find({WString(), applicationName}); found != tables.end() && found->second) {
             table = CopyStringTable(found->second, mCurrentLocale);
+        }
         AssignXmlStringTables(top, tables, 0);
 
         LAppSkin::ControlList controls;
         const ConstRCPtr<LSkinDescriptor::SubControlList>& list = skin->GetSubControls();
-        if (list)
-            for (std::uint32_t c = 0; c < list->GetCount(); ++c)
+        if (list) {
+            for (std::uint32_t c = 0; c < list->GetCount(); ++c) {
                 controls.Add(*list->GetAt(c));
+            }
+        }
         skins.Add(LAppSkin::Create(name, top->GetFont(), table, controls));
     }
     mApplicationRCPtr = LApplicationDescriptor::Create(applicationName, skins);
@@ -159,19 +166,24 @@ ZEKRESULT LControlFactory::LoadApplicationFromXml(const WString& path)
 void LControlFactory::AssignXmlStringTables(const ConstRCPtr<LControlDescriptor>& descriptor,
                                             const XmlStringTables& tables, std::uint32_t depth) const
 {
-    if (!descriptor || !descriptor->GetSkin() || depth >= kMaxSubControlDepth)
+    if (!descriptor || !descriptor->GetSkin() || depth >= kMaxSubControlDepth) {
         return;
+    }
     const WString owner = descriptor->GetIdentifier() ? descriptor->GetClassName()
                                                       : KeptXmlApplicationName(mXmlStorage->GetApplicationName());
     const ConstRCPtr<LSkinDescriptor::SubControlList>& list = descriptor->GetSkin()->GetSubControls();
-    if (!list)
+    if (!list) {
         return;
+    }
     for (std::uint32_t i = 0; i < list->GetCount(); ++i) {
         const ConstRCPtr<LControlDescriptor>& control = *list->GetAt(i);
-        if (!control)
+        if (!control) {
             continue;
-        if (const auto found = tables.find({owner, control->GetName()}); found != tables.end() && found->second)
-            RCPtr<LControlDescriptor>(ConstCastRCPtr(control))->SetStringTable(CopyStringTable(found->second, mCurrentLocale));
+        }
+        if (const auto found = tables.find({owner, control->GetName()}); found != tables.end() && found->second) {
+            RCPtr<LControlDescriptor>(ConstCastRCPtr(control))
+                ->SetStringTable(CopyStringTable(found->second, mCurrentLocale));
+        }
         AssignXmlStringTables(control, tables, depth + 1);
     }
 }
@@ -190,8 +202,9 @@ void LControlFactory::PublishApplicationDescriptor()
 
 ZEKRESULT LControlFactory::SaveApplication(const ConstRCPtr<LApplicationDescriptor>& descriptor)
 {
-    if (mSkinSourceFolder.IsEmpty())
+    if (mSkinSourceFolder.IsEmpty()) {
         return E_FAIL;
+    }
     return mJsonStorage->SaveApplication(descriptor, JsonNames::DescriptionName());
 }
 
@@ -221,19 +234,22 @@ bool LControlFactory::HasCurrentAppSkin() const
 
 ConstRCPtr<LStringTable> LControlFactory::GetStringTable() const
 {
-    if (!HasCurrentAppSkin())
+    if (!HasCurrentAppSkin()) {
         return ConstRCPtr<LStringTable>();
+    }
     const ConstRCPtr<LAppSkin>& skin = *mApplicationRCPtr->GetAppSkins().GetAt(mCurrentAppSkin);
     return skin ? skin->GetStringTable() : ConstRCPtr<LStringTable>();
 }
 
 ZEKRESULT LControlFactory::GetDefaultFont(WString& family, float& size, std::int32_t& style) const
 {
-    if (!HasCurrentAppSkin())
+    if (!HasCurrentAppSkin()) {
         return E_FAIL;
+    }
     const ConstRCPtr<LAppSkin>& skin = *mApplicationRCPtr->GetAppSkins().GetAt(mCurrentAppSkin);
-    if (!skin || !skin->GetFont())
+    if (!skin || !skin->GetFont()) {
         return 1;
+    }
     const LFontDescriptor& font = *skin->GetFont();
     bool fromSkin = false;
     if (!font.family.IsEmpty()) {
@@ -255,11 +271,13 @@ ZEKRESULT LControlFactory::GetDefaultFont(WString& family, float& size, std::int
 
 ZEKRESULT LControlFactory::ApplyRootSkin(const ConstRCPtr<LControl>& control) const
 {
-    if (!control)
+    if (!control) {
         return E_FAIL;
+    }
     const ConstRCPtr<LControlDescriptor>& descriptor = FindControlDescriptor(control->GetName());
-    if (!descriptor)
+    if (!descriptor) {
         return E_FAIL;
+    }
     return RCPtr<LControl>(ConstCastRCPtr(control))->CreateFromDescriptor(descriptor);
 }
 
@@ -276,8 +294,9 @@ ZEKRESULT LControlFactory::GetControlCreateFunction(const WString& className,
                                                     ControlCreateFunction& createFunction) const
 {
     const auto found = mClasses.find(className);
-    if (found == mClasses.end())
+    if (found == mClasses.end()) {
         ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControlFactory::GetControlCreateFunction"));
+    }
     createFunction = found->second;
     return S_OK;
 }
@@ -296,10 +315,12 @@ ConstRCPtr<LControl> LControlFactory::CreateControl(const ConstRCPtr<LControlDes
                                                     const ConstRCPtr<LControl>& parent) const
 {
     ConstRCPtr<LControl> control;
-    if (!descriptor)
+    if (!descriptor) {
         return control;
-    if (const ControlCreateFunction createFunction = ResolveCreateFunction(descriptor))
+    }
+    if (const ControlCreateFunction createFunction = ResolveCreateFunction(descriptor)) {
         createFunction(control, parent, descriptor, NullRCPtr<LRootWindow>);
+    }
     return control;
 }
 
@@ -307,14 +328,17 @@ ConstRCPtr<LControl> LControlFactory::CreateRootControl(const ConstRCPtr<LContro
                                                         const ConstRCPtr<LRootWindow>& rootWindow) const
 {
     ConstRCPtr<LControl> control;
-    if (!descriptor)
+    if (!descriptor) {
         return control;
+    }
     const ControlCreateFunction createFunction = ResolveCreateFunction(descriptor);
-    if (!createFunction)
+    if (!createFunction) {
         return control;
+    }
     createFunction(control, NullRCPtr<LControl>, descriptor, rootWindow);
-    if (control)
+    if (control) {
         RCPtr<LControl>(ConstCastRCPtr(control))->SetRootWindow(rootWindow);
+    }
     return control;
 }
 
@@ -323,38 +347,45 @@ ConstRCPtr<LControl> LControlFactory::CreateControlByName(const WString& name,
                                                           const ConstRCPtr<LAppSkin>& appSkin) const
 {
     const ConstRCPtr<LControlDescriptor> descriptor = FindControlDescriptor(name, appSkin);
-    if (!descriptor)
+    if (!descriptor) {
         return ConstRCPtr<LControl>();
-    if (descriptor->GetLayout())
+    }
+    if (descriptor->GetLayout()) {
         RCPtr<LLayoutDescriptor>(ConstCastRCPtr(descriptor->GetLayout()))->visible = true;
+    }
     return CreateRootControl(descriptor, rootWindow);
 }
 
-ConstRCPtr<LControlDescriptor> LControlFactory::CreateChildDescriptor(
-    const ConstRCPtr<LControlDescriptor>& descriptor, const ConstRCPtr<LLayoutDescriptor>& layout,
-    const WString& childName)
+ConstRCPtr<LControlDescriptor> LControlFactory::CreateChildDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor,
+                                                                      const ConstRCPtr<LLayoutDescriptor>& layout,
+                                                                      const WString& childName)
 {
-    if (!descriptor)
+    if (!descriptor) {
         return ConstRCPtr<LControlDescriptor>();
+    }
     const ConstRCPtr<LControlDescriptor> child = descriptor->Duplicate(childName);
-    if (child)
+    if (child) {
         RCPtr<LControlDescriptor>(ConstCastRCPtr(child))->SetLayoutDescriptor(layout);
+    }
     return child;
 }
 
 const ConstRCPtr<LControlDescriptor>& LControlFactory::FindControlDescriptor(const WString& name,
-                                                                            const ConstRCPtr<LAppSkin>& appSkin) const
+                                                                             const ConstRCPtr<LAppSkin>& appSkin) const
 {
-    if (!HasCurrentAppSkin())
+    if (!HasCurrentAppSkin()) {
         return NullRCPtr<LControlDescriptor>;
+    }
     const ConstRCPtr<LAppSkin>& skin = appSkin ? appSkin : *mApplicationRCPtr->GetAppSkins().GetAt(mCurrentAppSkin);
-    if (!skin)
+    if (!skin) {
         return NullRCPtr<LControlDescriptor>;
+    }
     const LAppSkin::ControlList& controls = skin->GetControls();
     for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
         const ConstRCPtr<LControlDescriptor>& control = *controls.GetAt(i);
-        if (control && control->GetIdentifier() && control->GetIdentifier()->GetName() == name)
+        if (control && control->GetIdentifier() && control->GetIdentifier()->GetName() == name) {
             return control;
+        }
     }
     return NullRCPtr<LControlDescriptor>;
 }
@@ -362,16 +393,18 @@ const ConstRCPtr<LControlDescriptor>& LControlFactory::FindControlDescriptor(con
 ConstRCPtr<LStringTable> LControlFactory::GetChildStringTable(const ConstRCPtr<LControl>& control,
                                                               const WString& childName)
 {
-    if (!control)
+    if (!control) {
         return ConstRCPtr<LStringTable>();
+    }
     const ConstRCPtr<LControl> child = control->FindChild(childName);
     return child ? child->GetStringTable() : ConstRCPtr<LStringTable>();
 }
 
 bool LControlFactory::IsResizableLayout(const ConstRCPtr<LLayoutDescriptor>& layout)
 {
-    if (!layout)
+    if (!layout) {
         return true;
+    }
     const LLayoutDescriptor& l = *layout;
     const bool minimumIsZero = l.xMinSize.absOffset == 0.0 && l.xMinSize.relOffset == 0.0f &&
                                l.yMinSize.absOffset == 0.0 && l.yMinSize.relOffset == 0.0f;
@@ -379,10 +412,11 @@ bool LControlFactory::IsResizableLayout(const ConstRCPtr<LLayoutDescriptor>& lay
         return a.namedReference == b.namedReference && a.relOffset == b.relOffset && a.absOffset == b.absOffset;
     };
     const bool minimumIsMaximum = sameLimit(l.xMinSize, l.xMaxSize) && sameLimit(l.yMinSize, l.yMaxSize);
-    const bool allReferenced = l.xMinSize.namedReference && l.yMinSize.namedReference &&
-                               l.xMaxSize.namedReference && l.yMaxSize.namedReference;
-    if (!minimumIsZero && minimumIsMaximum)
+    const bool allReferenced = l.xMinSize.namedReference && l.yMinSize.namedReference && l.xMaxSize.namedReference &&
+                               l.yMaxSize.namedReference;
+    if (!minimumIsZero && minimumIsMaximum) {
         return false;
+    }
     return !allReferenced;
 }
 
@@ -391,19 +425,23 @@ bool LControlFactory::IsResizableLayout(const ConstRCPtr<LLayoutDescriptor>& lay
 
 WStringArray LControlFactory::GetImageFileNames() const
 {
-    if (mStorageKind == kStorageXml)
+    if (mStorageKind == kStorageXml) {
         return mXmlStorage->GetImageFileNames();
-    if (mStorageKind == kStorageJson)
+    }
+    if (mStorageKind == kStorageJson) {
         return mJsonStorage->GetImageFileNames();
+    }
     return WStringArray();
 }
 
 WString LControlFactory::GetImageFilePath(const WString& imageName) const
 {
-    if (mStorageKind == kStorageXml)
+    if (mStorageKind == kStorageXml) {
         return mXmlStorage->GetImageFilePath(imageName);
-    if (mStorageKind == kStorageJson)
+    }
+    if (mStorageKind == kStorageJson) {
         return SkinUtils::ResolveImagePath(imageName);
+    }
     return WString();
 }
 
@@ -441,8 +479,9 @@ namespace {
 
 void Append(WStringArray& names, const WStringArray& more)
 {
-    for (std::uint32_t i = 0; i < more.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < more.GetCount(); ++i) {
         names.Add(more.GetData()[i]);
+    }
 }
 
 } // namespace

@@ -116,8 +116,7 @@ public:
     const ConstRCPtr<LControlDescriptor>& FindControlDescriptor(const WString& name,
                                                                 const ConstRCPtr<LAppSkin>& appSkin = nullptr) const;
     // The string table of control's direct child childName; null when none.
-    static ConstRCPtr<LStringTable> GetChildStringTable(const ConstRCPtr<LControl>& control,
-                                                        const WString& childName);
+    static ConstRCPtr<LStringTable> GetChildStringTable(const ConstRCPtr<LControl>& control, const WString& childName);
 
     // Whether a window whose top control has this layout gets a sizing
     // border: not when its minimum size is set and equals the maximum, and

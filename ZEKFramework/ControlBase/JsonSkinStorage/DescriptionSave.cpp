@@ -21,8 +21,8 @@ constexpr char16_t kHeaderFileName[] = u"StringTables.h";
 
 bool IsIdCharacter(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'.' || c == u'-';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' ||
+           c == u'-';
 }
 
 // The id as a C string literal body: quotes and backslashes escaped.
@@ -30,8 +30,9 @@ std::string EscapeLiteral(const std::string& text)
 {
     std::string result;
     for (const char c : text) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             result += '\\';
+        }
         result += c;
     }
     return result;
@@ -50,11 +51,13 @@ ZEKRESULT BuildStringTablesHeader(const std::set<WString>& ids, std::string& tex
     int width = 0;
     for (const WString& id : ids) {
         for (int i = 0; i < id.GetLength(); ++i) {
-            if (!IsIdCharacter(id.GetAt(i)))
+            if (!IsIdCharacter(id.GetAt(i))) {
                 return E_FAIL;
+            }
         }
-        if (id.GetLength() > width)
+        if (id.GetLength() > width) {
             width = id.GetLength();
+        }
     }
 
     const std::string slashes(90, '/');
@@ -73,8 +76,9 @@ ZEKRESULT BuildStringTablesHeader(const std::set<WString>& ids, std::string& tex
         const std::string utf8 = ToUtf8(id);
         std::string identifier = utf8;
         for (char& c : identifier) {
-            if (c == '.' || c == '-')
+            if (c == '.' || c == '-') {
                 c = '_';
+            }
         }
         const std::string literal = EscapeLiteral(utf8);
         std::vector<char> line(identifier.size() + literal.size() + static_cast<std::size_t>(width) + 64);
@@ -91,32 +95,39 @@ ZEKRESULT BuildStringTablesHeader(const std::set<WString>& ids, std::string& tex
 ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& application)
 {
     std::set<WString> ids;
-    if (application)
+    if (application) {
         application->CollectStringTableIds(ids);
+    }
 
     const WString folder = SkinUtils::GetGeneratedCodeFolder();
-    if (folder.IsEmpty())
+    if (folder.IsEmpty()) {
         return E_FAIL;
+    }
     std::string text;
-    if (FAILED(BuildStringTablesHeader(ids, text)))
+    if (FAILED(BuildStringTablesHeader(ids, text))) {
         return E_FAIL;
+    }
 
     const std::filesystem::path folderPath = ToFsPath(folder);
-    if (!std::filesystem::exists(folderPath))
+    if (!std::filesystem::exists(folderPath)) {
         std::filesystem::create_directories(folderPath);
+    }
 
     const WString path = File::JoinPath(folder, WString(kHeaderFileName));
     const std::filesystem::path filePath = ToFsPath(path);
     std::error_code error;
     if (std::filesystem::exists(filePath, error)) {
         std::ifstream stream(filePath, std::ios::binary);
-        if (!stream)
+        if (!stream) {
             return E_FAIL;
+        }
         const std::string current((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-        if (stream.bad())
+        if (stream.bad()) {
             return E_FAIL;
-        if (current == text)
+        }
+        if (current == text) {
             return S_FALSE;
+        }
     }
     try {
         JsonSkinWriter::WriteTextFile(path, text.data(), text.size());
@@ -130,8 +141,9 @@ ZEKRESULT SaveApplicationDescription(const ConstRCPtr<LApplicationDescriptor>& a
                                      const WString& descriptionName)
 {
     const ZEKRESULT result = JsonSkinWriter::SaveApplicationFile(application, folder, descriptionName, true);
-    if (FAILED(result))
+    if (FAILED(result)) {
         return result;
+    }
     return WriteStringTablesHeader(application);
 }
 

@@ -13,8 +13,9 @@ template <std::size_t N>
 int FindText(const char* const (&texts)[N], const std::string& text)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        if (text == texts[i])
+        if (text == texts[i]) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -42,12 +43,15 @@ constexpr int kPrefixLength = 5;
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -69,8 +73,9 @@ void NumberOutOfRange()
 std::int32_t ColorizerTypeFromText(const std::string& text)
 {
     const int code = FindText(kColorizerTypeTexts, text);
-    if (code < 0)
+    if (code < 0) {
         JsonTypeError("unexpected color type: " + text);
+    }
     return code;
 }
 
@@ -82,8 +87,9 @@ const char* ColorizerTypeToText(std::int32_t code)
 std::int32_t ResizeTypeFromText(const std::string& text)
 {
     const int code = FindText(kResizeTypeTexts, text);
-    if (code < 0)
+    if (code < 0) {
         JsonTypeError("unexpected resize type: " + text);
+    }
     return code;
 }
 
@@ -95,8 +101,9 @@ const char* ResizeTypeToText(std::int32_t code)
 std::int32_t ComponentStorageFromText(const std::string& text)
 {
     const int code = FindText(kComponentStorageTexts, text);
-    if (code < 0)
+    if (code < 0) {
         JsonTypeError("unexpected component storage type: " + text);
+    }
     return code;
 }
 
@@ -108,8 +115,9 @@ const char* ComponentStorageToText(std::int32_t code)
 std::int32_t TextOverflowFromText(const std::string& text)
 {
     const int code = FindText(kTextOverflowTexts, text);
-    if (code < 0)
+    if (code < 0) {
         JsonTypeError("unexpected text overflow type value");
+    }
     return code;
 }
 
@@ -121,8 +129,9 @@ const char* TextOverflowToText(std::int32_t code)
 std::int32_t CreateParamTypeFromText(const std::string& text)
 {
     const int code = FindText(kCreateParamTypeTexts, text);
-    if (code < 0)
+    if (code < 0) {
         JsonTypeError("unexpected create param type value");
+    }
     return code;
 }
 
@@ -144,25 +153,30 @@ bool HasPrefix(const WString& text, const char16_t* prefix)
 // The name after the sibling prefix, or the text itself without it.
 bool StripPositionPrefix(const WString& text, WString& name)
 {
-    if (!HasPrefix(text, kPositionPrefix))
+    if (!HasPrefix(text, kPositionPrefix)) {
         return false;
+    }
     name = text.Mid(kPrefixLength);
     return true;
 }
 
 bool StartsWithAny(const WString& text, std::initializer_list<const char16_t*> prefixes)
 {
-    for (const char16_t* prefix : prefixes)
-        if (HasPrefix(text, prefix))
+    for (const char16_t* prefix : prefixes) {
+        if (HasPrefix(text, prefix)) {
             return true;
+        }
+    }
     return false;
 }
 
 bool IsAnyOf(const WString& text, std::initializer_list<const char16_t*> words)
 {
-    for (const char16_t* word : words)
-        if (text == word)
+    for (const char16_t* word : words) {
+        if (text == word) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -184,8 +198,9 @@ void PositionReferenceFromText(const WString& text, std::int32_t& kind, WString&
         kind = 1;
     } else {
         kind = 2;
-        if (!StripPositionPrefix(text, name))
+        if (!StripPositionPrefix(text, name)) {
             name = text;
+        }
     }
 }
 
@@ -223,8 +238,9 @@ void SizeReferenceFromText(const WString& text, std::int32_t& kind, WString& nam
         name = text.Mid(kPrefixLength);
     } else {
         kind = 3;
-        if (!StripPositionPrefix(text, name))
+        if (!StripPositionPrefix(text, name)) {
             name = text;
+        }
     }
 }
 
@@ -265,30 +281,35 @@ void SizeLimitReferenceFromText(const WString& text, bool& named, WString& name)
         name = JsonNames::ChildrenReferenceName();
     } else {
         named = true;
-        if (!StripPositionPrefix(text, name))
+        if (!StripPositionPrefix(text, name)) {
             name = text;
+        }
     }
 }
 
 WString SizeLimitReferenceToText(bool named, const WString& name)
 {
-    if (!named)
+    if (!named) {
         return WString(kSelfText);
-    if (name == JsonNames::ChildrenReferenceName())
+    }
+    if (name == JsonNames::ChildrenReferenceName()) {
         return WString(kChildrenText);
+    }
     return SiblingText(name, IsAnyOf(name, {kSelfText, kChildrenText}) || StartsWithAny(name, {kPositionPrefix}));
 }
 
 ColorT<float> ColorFromText(const std::string& text)
 {
-    if (text.empty() || text[0] != '#')
+    if (text.empty() || text[0] != '#') {
         JsonTypeError("color must start with '#'");
+    }
     // At most eight hexadecimal digits after "#"; reading stops at the first other character.
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < text.size() && i <= 8; ++i) {
         const int digit = HexDigit(text[i]);
-        if (digit < 0)
+        if (digit < 0) {
             break;
+        }
         v = (v << 4) | static_cast<std::uint32_t>(digit);
     }
     std::uint32_t red = 0;

@@ -97,8 +97,9 @@ template <class T, class I>
 T NumberFromInteger(I value)
 {
     if constexpr (!std::is_floating_point_v<T>) {
-        if (!std::in_range<T>(value))
+        if (!std::in_range<T>(value)) {
             NumberOutOfRange();
+        }
     }
     return static_cast<T>(value);
 }
@@ -107,16 +108,18 @@ template <class T>
 T NumberFromDouble(double value)
 {
     if constexpr (std::is_floating_point_v<T>) {
-        if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max())))
+        if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max()))) {
             NumberOutOfRange();
+        }
         return static_cast<T>(value);
     } else {
         // The limits of a type of at most 32 bits are exact doubles.
         static_assert(sizeof(T) <= 4);
         const double truncated = std::trunc(value);
         if (!(truncated >= static_cast<double>(std::numeric_limits<T>::min()) &&
-              truncated <= static_cast<double>(std::numeric_limits<T>::max())))
+              truncated <= static_cast<double>(std::numeric_limits<T>::max()))) {
             NumberOutOfRange();
+        }
         return static_cast<T>(truncated);
     }
 }
@@ -125,12 +128,15 @@ template <class T, class BasicJsonType>
 T ReadNumber(const BasicJsonType& json)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
-    if (json.is_number_unsigned())
+    if (json.is_number_unsigned()) {
         return NumberFromInteger<T>(json.template get<std::uint64_t>());
-    if (json.is_number_integer())
+    }
+    if (json.is_number_integer()) {
         return NumberFromInteger<T>(json.template get<std::int64_t>());
-    if (json.is_number_float())
+    }
+    if (json.is_number_float()) {
         return NumberFromDouble<T>(json.template get<double>());
+    }
     // A boolean as the library converts it; any other type raises its type error.
     return json.template get<T>();
 }
@@ -141,8 +147,9 @@ T ReadNumber(const BasicJsonType& json)
 template <class T, class BasicJsonType>
 std::array<T, 2> ReadNumberPair(const BasicJsonType& json)
 {
-    if (!json.is_array())
+    if (!json.is_array()) {
         JsonTypeError(std::string("type must be array, but is ") + json.type_name(), 302);
+    }
     return {ReadNumber<T>(json.at(0)), ReadNumber<T>(json.at(1))};
 }
 
@@ -151,10 +158,11 @@ std::array<T, 2> ReadNumberPair(const BasicJsonType& json)
 template <class T, class BasicJsonType>
 T ReadValue(const BasicJsonType& json)
 {
-    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
         return ReadNumber<T>(json);
-    else
+    } else {
         return json.template get<T>();
+    }
 }
 
 // Converters found by the JSON library's get<T>().
@@ -193,11 +201,13 @@ void from_json(const BasicJsonType& json, LookTextRecord& value)
 template <class T, class BasicJsonType>
 std::optional<T> GetOptional(const BasicJsonType& json, const std::string& key)
 {
-    if (!json.is_object())
+    if (!json.is_object()) {
         return std::nullopt;
+    }
     const auto it = json.find(key);
-    if (it == json.end())
+    if (it == json.end()) {
         return std::nullopt;
+    }
     return ReadValue<T>(*it);
 }
 
@@ -206,11 +216,13 @@ std::optional<T> GetOptional(const BasicJsonType& json, const std::string& key)
 template <class T, class BasicJsonType>
 bool TryGetOptional(const BasicJsonType& json, const std::string& key, T& target)
 {
-    if (!json.is_object())
+    if (!json.is_object()) {
         return false;
+    }
     const auto it = json.find(key);
-    if (it == json.end())
+    if (it == json.end()) {
         return false;
+    }
     target = ReadValue<T>(*it);
     return true;
 }

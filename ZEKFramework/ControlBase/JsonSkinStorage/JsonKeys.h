@@ -216,7 +216,7 @@ const WString& SharedPartsFolder();
 const WString& GeneratedCodeFolder();   // "GeneratedCode"
 const WString& SkeletonSourcesFolder(); // "SkeletonSources" (no operation of the storage uses it)
 // File names of the skin editor's code generator.
-const WString& ClassListFileName();         // "Application.classes"
+const WString& ClassListFileName();          // "Application.classes"
 const WString& ClassRegistrationsFileName(); // "ControlClassRegistrations.h"
 // The skin editor's own application skin, written to a file of its own.
 const WString& FrameworkSkinningName(); // "Framework.Skinning"

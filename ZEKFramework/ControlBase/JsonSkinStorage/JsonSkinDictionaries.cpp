@@ -22,8 +22,9 @@ ControlSkinKey::ControlSkinKey(const WString& identifierText, const WString& ski
     : identifierText(identifierText), skinName(skinName)
 {
     this->suffixes.reserve(suffixes.GetCount());
-    for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
         this->suffixes.push_back(*suffixes.GetAt(i));
+    }
 }
 
 ControlSkinKey::ControlSkinKey(const ControlSkinKey&) = default;
@@ -39,14 +40,18 @@ ControlSkinKey ControlSkinKey::FromSkin(const LSkinDescriptor& skin)
 
 bool ControlSkinKey::operator<(const ControlSkinKey& other) const
 {
-    if (identifierText < other.identifierText)
+    if (identifierText < other.identifierText) {
         return true;
-    if (other.identifierText < identifierText)
+    }
+    if (other.identifierText < identifierText) {
         return false;
-    if (skinName < other.skinName)
+    }
+    if (skinName < other.skinName) {
         return true;
-    if (other.skinName < skinName)
+    }
+    if (other.skinName < skinName) {
         return false;
+    }
     return suffixes < other.suffixes;
 }
 

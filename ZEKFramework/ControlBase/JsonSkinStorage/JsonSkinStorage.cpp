@@ -63,16 +63,18 @@ bool IsGeneratedName(const WString& name)
 // at the file-system root or above.
 WString PathInFolder(const WString& folder, const WString& name)
 {
-    if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name))
+    if (folder.IsEmpty() || !SkinUtils::IsPlainFileName(name)) {
         return WString();
+    }
     return File::JoinPath(folder, name);
 }
 
 // The path of name in the sub-folder of folder (subFolder may hold "/" itself).
 WString PathInFolder(const WString& folder, const WString& subFolder, const WString& name)
 {
-    if (folder.IsEmpty())
+    if (folder.IsEmpty()) {
         return WString();
+    }
     return PathInFolder(File::JoinPath(folder, subFolder), name);
 }
 
@@ -85,9 +87,11 @@ bool PathExists(const WString& path)
 // The first candidate that exists, else the empty string.
 WString FirstExisting(std::initializer_list<WString> candidates)
 {
-    for (const WString& candidate : candidates)
-        if (PathExists(candidate))
+    for (const WString& candidate : candidates) {
+        if (PathExists(candidate)) {
             return candidate;
+        }
+    }
     return WString();
 }
 
@@ -107,8 +111,9 @@ WString ReadString(const json& object, const std::string& key)
 WString ReadFileName(const json& value)
 {
     const std::string& text = value.get_ref<const std::string&>();
-    if (text.find('\0') != std::string::npos)
+    if (text.find('\0') != std::string::npos) {
         return WString(u"/");
+    }
     return FromUtf8(text);
 }
 
@@ -125,13 +130,15 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
     if (path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':') {
         const void* data = nullptr;
         std::uint32_t size = 0;
-        if (FAILED(LoadResourceData(GetResourceName(path), JsonResourceType(), data, size)))
+        if (FAILED(LoadResourceData(GetResourceName(path), JsonResourceType(), data, size))) {
             return {};
+        }
         const auto* begin = static_cast<const std::uint8_t*>(data);
         return {begin, begin + size};
     }
-    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), file)))
+    if (path.IsEmpty() || FAILED(LoadFileOrResource(path, JsonResourceType(), file))) {
         return {};
+    }
     return {file.data(), file.data() + file.size()};
 }
 
@@ -144,8 +151,9 @@ const json* FindKey(const json& object, const std::string& key)
 
 void RequireArray(const json& value)
 {
-    if (!value.is_array())
+    if (!value.is_array()) {
         JsonTypeError("array expected");
+    }
 }
 
 } // namespace
@@ -156,8 +164,9 @@ public:
     ReadingGuard(std::set<ControlSkinKey>& reading, const ControlSkinKey& key, std::uint32_t& depth)
         : mReading(reading), mDepth(depth)
     {
-        if (mDepth >= kMaxControlNesting || !mReading.insert(key).second)
+        if (mDepth >= kMaxControlNesting || !mReading.insert(key).second) {
             JsonTypeError("failed to load control skin");
+        }
         mKey = key;
         ++mDepth;
     }
@@ -178,25 +187,30 @@ private:
 std::vector<std::uint8_t> ReadWholeFile(const WString& path)
 {
     std::ifstream stream(ToUtf8(path), std::ios::binary | std::ios::ate);
-    if (!stream.is_open())
+    if (!stream.is_open()) {
         throw std::runtime_error("failed to read file");
+    }
     const std::streamoff length = stream.tellg();
-    if (length < 0)
+    if (length < 0) {
         throw std::runtime_error("failed to read file");
+    }
     stream.seekg(0, std::ios::beg);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (length > 0)
+    if (length > 0) {
         stream.read(reinterpret_cast<char*>(bytes.data()), length);
+    }
     const bool failed = stream.fail() || stream.bad();
     stream.close();
-    if (failed || stream.fail())
+    if (failed || stream.fail()) {
         throw std::runtime_error("failed to read file");
+    }
     return bytes;
 }
 
 JsonSkinStorage::JsonSkinStorage(const WString& folder, const json& document, ExternalControlMap& externals)
     : mFolder(folder), mDocument(document), mExternals(externals)
-{}
+{
+}
 
 JsonSkinStorage::~JsonSkinStorage() = default;
 
@@ -208,8 +222,9 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
 {
     std::vector<std::uint8_t> file;
     const auto [begin, end] = DocumentText(ResolveApplicationPath(folder, name), file);
-    if (!begin)
+    if (!begin) {
         return E_FAIL;
+    }
     try {
         const json document = json::parse(begin, end, nullptr, true, false);
         ExternalControlMap externals;
@@ -228,8 +243,9 @@ ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const 
 {
     std::vector<std::uint8_t> file;
     const auto [begin, end] = DocumentText(ResolveAppSkinPath(folder, fileName), file);
-    if (!begin)
+    if (!begin) {
         return E_FAIL;
+    }
     try {
         const json document = json::parse(begin, end, nullptr, true, false);
         const WString skinName = File::RemoveExtension(File::GetFileName(fileName));
@@ -249,8 +265,9 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
 {
     WString path;
     SkinUtils::FindControlSkinFile(path, className, skinName, suffixes);
-    if (!File::Exists(path))
+    if (!File::Exists(path)) {
         return E_FAIL;
+    }
 
     const ControlSkinKey key(className, skinName, suffixes);
     if (const auto found = externals.controls.find(key); found != externals.controls.end()) {
@@ -261,8 +278,9 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
     }
     // A file that is being read further up names itself (directly or through
     // other files): treat it as missing, the caller falls back to the table.
-    if (externals.loading.count(key) != 0)
+    if (externals.loading.count(key) != 0) {
         return E_FAIL;
+    }
 
     try {
         const ReadingGuard guard(externals.loading, key, externals.depth);
@@ -280,29 +298,35 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
 
 WString JsonSkinStorage::ResolveApplicationPath(const WString& folder, const WString& name)
 {
-    if (!SkinUtils::IsPlainFileName(name))
+    if (!SkinUtils::IsPlainFileName(name)) {
         return WString();
-    if (IsResourceFolder(folder))
+    }
+    if (IsResourceFolder(folder)) {
         return ResourceFolder() + name;
+    }
     return FirstExisting({PathInFolder(folder, name), PathInFolder(folder, JsonNames::AppSkinsFolder(), name)});
 }
 
 WString JsonSkinStorage::ResolveAppSkinPath(const WString& folder, const WString& name)
 {
-    if (!SkinUtils::IsPlainFileName(name))
+    if (!SkinUtils::IsPlainFileName(name)) {
         return WString();
-    if (IsResourceFolder(folder))
+    }
+    if (IsResourceFolder(folder)) {
         return ResourceFolder() + name;
+    }
     return FirstExisting({PathInFolder(folder, name), PathInFolder(folder, JsonNames::AppSkinsFolder(), name),
                           PathInFolder(folder, JsonNames::SharedSkinsFolder(), name)});
 }
 
 WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& fileName)
 {
-    if (!SkinUtils::IsPlainFileName(fileName))
+    if (!SkinUtils::IsPlainFileName(fileName)) {
         return WString();
-    if (IsResourceFolder(folder))
+    }
+    if (IsResourceFolder(folder)) {
         return ResourceFolder() + fileName;
+    }
     return FirstExisting({PathInFolder(folder, fileName), PathInFolder(folder, JsonNames::ImagesFolder(), fileName),
                           PathInFolder(folder, JsonNames::SharedImagesFolder(), fileName)});
 }
@@ -313,46 +337,56 @@ WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& 
 void JsonSkinStorage::ReadSharedTables()
 {
     mDictionaries.ClearNameDictionaries();
-    if (!mDocument.is_object())
+    if (!mDocument.is_object()) {
         return;
-    if (const json* table = FindKey(mDocument, Keys::Document::kColorizers))
+    }
+    if (const json* table = FindKey(mDocument, Keys::Document::kColorizers)) {
         ReadColorizers(*table);
-    if (const json* table = FindKey(mDocument, Keys::Document::kParts))
+    }
+    if (const json* table = FindKey(mDocument, Keys::Document::kParts)) {
         ReadParts(*table);
-    if (const json* table = FindKey(mDocument, Keys::Document::kNonClientLists))
+    }
+    if (const json* table = FindKey(mDocument, Keys::Document::kNonClientLists)) {
         ReadNonClientLists(*table);
-    if (const json* table = FindKey(mDocument, Keys::Document::kLooks))
+    }
+    if (const json* table = FindKey(mDocument, Keys::Document::kLooks)) {
         ReadLooks(*table);
-    if (const json* table = FindKey(mDocument, Keys::Document::kControls))
+    }
+    if (const json* table = FindKey(mDocument, Keys::Document::kControls)) {
         ReadControls(*table);
+    }
 }
 
 void JsonSkinStorage::ReadColorizers(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table)
+    for (const json& element : table) {
         mDictionaries.colorizers.insert(ReadColorizer(element));
+    }
 }
 
 void JsonSkinStorage::ReadParts(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table)
+    for (const json& element : table) {
         mDictionaries.parts.insert(ReadPart(element));
+    }
 }
 
 void JsonSkinStorage::ReadNonClientLists(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table)
+    for (const json& element : table) {
         mDictionaries.nonClientLists.insert(ReadNonClientList(element));
+    }
 }
 
 void JsonSkinStorage::ReadLooks(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table)
+    for (const json& element : table) {
         mDictionaries.looks.insert(ReadLook(element));
+    }
 }
 
 void JsonSkinStorage::ReadControls(const json& table)
@@ -403,14 +437,17 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
 {
     LImageLocation location;
     const json* fileName = FindKey(object, keys.file);
-    if (!fileName)
+    if (!fileName) {
         return location;
+    }
     const WString file = ReadFileName(*fileName);
-    if (file.IsEmpty())
+    if (file.IsEmpty()) {
         JsonTypeError(keys.emptyText);
+    }
     location.name = ResolveImagePath(mFolder, file);
-    if (location.name.IsEmpty())
+    if (location.name.IsEmpty()) {
         JsonTypeError(keys.missingText);
+    }
     location.x = ReadNumber<std::int32_t>(object.at(keys.x));
     location.y = ReadNumber<std::int32_t>(object.at(keys.y));
     location.width = width;
@@ -431,11 +468,13 @@ std::int32_t FactoryColorizerType(std::int32_t type)
 ConstRCPtr<LColorizer> JsonSkinStorage::MakeColorizer(const ColorizerRecord& record)
 {
     ConstRCPtr<LColorizer> colorizer;
-    if (!IsGeneratedName(record.name))
+    if (!IsGeneratedName(record.name)) {
         colorizer = LColorizer::GetOrCreate(record.name, record.color, FactoryColorizerType(record.type),
                                             record.endColor, record.startX, record.startY, record.endX, record.endY);
-    if (!colorizer)
+    }
+    if (!colorizer) {
         colorizer = MakeGeneratedColorizer(record);
+    }
     return colorizer;
 }
 
@@ -461,12 +500,14 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
     ConstRCPtr<LColorizer> colorizer;
     if (const json* colorizerName = FindKey(object, Keys::Part::kColorizer)) {
         const auto found = mDictionaries.colorizers.find(ReadString(*colorizerName));
-        if (found == mDictionaries.colorizers.end())
+        if (found == mDictionaries.colorizers.end()) {
             JsonTypeError("colorizer not found");
+        }
         colorizer = found->second;
     }
-    if (!colorizer && image.name.IsEmpty())
+    if (!colorizer && image.name.IsEmpty()) {
         JsonTypeError("neither 'colorizer' nor 'imageFile' is defined");
+    }
 
     float alphaModifier = 1.0f;
     TryGetOptional(object, Keys::Part::kColorizerAlphaMod, alphaModifier);
@@ -479,15 +520,19 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
     ConstRCPtr<LVisualPartDescriptor> part;
     const bool generated = IsGeneratedName(name);
     if (!image.name.IsEmpty()) {
-        if (!generated)
+        if (!generated) {
             part = LVisualPartDescriptor::GetOrCreate(name, image, resize, colorizer, alphaModifier, mask);
-        if (!part)
+        }
+        if (!part) {
             part = LVisualPartDescriptor::GetGeneratedForImage(image, resize, colorizer, alphaModifier, mask);
+        }
     } else {
-        if (!generated)
+        if (!generated) {
             part = LVisualPartDescriptor::GetOrCreateFill(name, colorizer, width, height, resize, alphaModifier, mask);
-        if (!part)
+        }
+        if (!part) {
             part = LVisualPartDescriptor::GetGeneratedForFill(colorizer, width, height, resize, alphaModifier, mask);
+        }
     }
     return {name, part};
 }
@@ -505,10 +550,12 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
     }
 
     ConstRCPtr<LNonClientList> list;
-    if (!IsGeneratedName(name))
+    if (!IsGeneratedName(name)) {
         list = LNonClientList::GetOrCreate(name, dockedParts);
-    if (!list)
+    }
+    if (!list) {
         list = LNonClientList::GetGenerated(dockedParts);
+    }
     return {name, list};
 }
 
@@ -517,10 +564,12 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
 ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const WString& name) const
 {
     const auto found = mDictionaries.parts.find(name);
-    if (found != mDictionaries.parts.end())
+    if (found != mDictionaries.parts.end()) {
         return found->second;
-    if (!name.IsEmpty())
+    }
+    if (!name.IsEmpty()) {
         JsonTypeError("part not found");
+    }
     return nullptr;
 }
 
@@ -535,8 +584,9 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
     ConstRCPtr<LNonClientList> nonClientList;
     if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
         const auto found = mDictionaries.nonClientLists.find(ReadString(*listName));
-        if (found == mDictionaries.nonClientLists.end())
+        if (found == mDictionaries.nonClientLists.end()) {
             JsonTypeError("non-client list not found");
+        }
         nonClientList = found->second;
     }
 
@@ -544,16 +594,19 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
     if (const json* textObject = FindKey(object, Keys::Look::kText)) {
         const LookTextRecord record = textObject->get<LookTextRecord>();
         const auto found = mDictionaries.parts.find(record.part);
-        if (found == mDictionaries.parts.end())
+        if (found == mDictionaries.parts.end()) {
             JsonTypeError("text foreground client part not found");
+        }
         text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), found->second, nullptr);
     }
 
     ConstRCPtr<LLookDescriptorBase> base;
-    if (!IsGeneratedName(name))
+    if (!IsGeneratedName(name)) {
         base = LLookDescriptorBase::Create(name, clientPart, nonClientList, text);
-    if (!base)
+    }
+    if (!base) {
         base = LLookDescriptorBase::FindOrCreate(clientPart, nonClientList, text);
+    }
     return {name, LLookDescriptor::Create(base)};
 }
 
@@ -567,8 +620,9 @@ ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
             continue;
         }
         const auto found = mDictionaries.looks.find(ReadString(element));
-        if (found == mDictionaries.looks.end())
+        if (found == mDictionaries.looks.end()) {
             JsonTypeError("look not found");
+        }
         list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second)));
     }
     return list;
@@ -585,27 +639,33 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
     const WString name = FromUtf8(mDocument.value(Keys::Document::kName, std::string("Application")));
 
     LApplicationDescriptor::LocaleList locales;
-    if (mDocument.contains(Keys::Document::kLocales))
-        for (const json& locale : mDocument.at(Keys::Document::kLocales))
+    if (mDocument.contains(Keys::Document::kLocales)) {
+        for (const json& locale : mDocument.at(Keys::Document::kLocales)) {
             locales.Add(ReadNumber<std::uint32_t>(locale));
+        }
+    }
 
     LApplicationDescriptor::AppSkinList skins;
-    if (mDocument.contains(Keys::Document::kSkins))
+    if (mDocument.contains(Keys::Document::kSkins)) {
         ReadAppSkins(mDocument.at(Keys::Document::kSkins), skins);
+    }
 
     bool hasFrameworkSkin = false;
-    for (std::uint32_t i = 0; i < skins.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
         hasFrameworkSkin = hasFrameworkSkin || (*skins.GetAt(i))->GetName().name == JsonNames::FrameworkSkinningName();
+    }
     if (!hasFrameworkSkin) {
         ConstRCPtr<LAppSkin> frameworkSkin;
         if (SUCCEEDED(LoadAppSkinFile(frameworkSkin, mFolder,
-                                      JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())))
+                                      JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension()))) {
             skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(frameworkSkin)));
+        }
     }
 
     RCPtr<LApplicationDescriptor> descriptor(ConstCastRCPtr(LApplicationDescriptor::Create(name, skins)));
-    if (locales.GetCount() == 0)
+    if (locales.GetCount() == 0) {
         locales.Add(LStringTable::kEnglish);
+    }
     descriptor->SetLocales(locales);
     return descriptor;
 }
@@ -616,8 +676,9 @@ void JsonSkinStorage::ReadAppSkins(const json& skins, RCPtrArray<LAppSkin, 1, 0>
     for (const json& element : skins) {
         // A skin whose application-skin file cannot be loaded is left out:
         // the model expects every entry of the list to be a skin.
-        if (const ConstRCPtr<LAppSkin> skin = ReadAppSkin(element))
+        if (const ConstRCPtr<LAppSkin> skin = ReadAppSkin(element)) {
             out.Add(RCPtr<LAppSkin>(ConstCastRCPtr(skin)));
+        }
     }
 }
 
@@ -643,8 +704,9 @@ void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& s
 {
     if (const json* suffixes = FindKey(skin, Keys::AppSkin::kSuffixes)) {
         contents.suffixes.Clear();
-        for (const json& suffix : *suffixes)
+        for (const json& suffix : *suffixes) {
             contents.suffixes.Add(ReadString(suffix));
+        }
     }
 
     RCPtr<LFontDescriptor> font(new LFontDescriptor());
@@ -657,8 +719,9 @@ void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& s
     contents.font = font;
 
     contents.stringTable = nullptr;
-    if (const json* table = FindKey(skin, Keys::AppSkin::kStringTable))
+    if (const json* table = FindKey(skin, Keys::AppSkin::kStringTable)) {
         contents.stringTable = ReadStringTable(*table);
+    }
 
     if (const json* subControls = FindKey(skin, Keys::AppSkin::kSubControls)) {
         ControlDescriptorArray controls;
@@ -688,14 +751,16 @@ void SortByLayoutOrder(JsonSkinStorage::ControlDescriptorArray& controls)
 {
     std::vector<RCPtr<LControlDescriptor>> sorted;
     sorted.reserve(controls.GetCount());
-    for (std::uint32_t i = 0; i < controls.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
         sorted.push_back(*controls.GetAt(i));
+    }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
         return a->GetLayout()->layoutOrder < b->GetLayout()->layoutOrder;
     });
     controls.Clear();
-    for (const auto& control : sorted)
+    for (const auto& control : sorted) {
         controls.Add(control);
+    }
 }
 
 } // namespace
@@ -743,8 +808,9 @@ void JsonSkinStorage::ReadSubControls(const json& subControls, const WString& pa
                                       ControlDescriptorArray& out)
 {
     RequireArray(subControls);
-    for (const json& element : subControls)
+    for (const json& element : subControls) {
         out.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(ReadSubControl(element, parentClass, parentSkin))));
+    }
 }
 
 ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subControl, const WString& parentClass,
@@ -754,16 +820,20 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
     const WString className = ReadString(subControl, Keys::SubControl::kClass);
     const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
     std::int32_t storage = kComponentStorageInternal;
-    if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage))
+    if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage)) {
         storage = ComponentStorageFromText(storageText->get_ref<const std::string&>());
+    }
 
     ConstRCPtr<LSkinDescriptor> skin;
-    if (storage == kComponentStorageExternal)
+    if (storage == kComponentStorageExternal) {
         skin = FindExternalControl(className, skinName);
-    if (!skin)
+    }
+    if (!skin) {
         skin = FindInternalControl(className, skinName);
-    if (!skin)
+    }
+    if (!skin) {
         JsonTypeError("failed to load control skin");
+    }
 
     RCPtr<LControlDescriptor> descriptor(new LControlDescriptor(className, name, parentClass, parentSkin));
     descriptor->AddSubControl(skin);
@@ -791,10 +861,12 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
         TryGetOptional(fontObject, Keys::Font::kSize, font->size);
         TryGetOptional(fontObject, Keys::Font::kStyle, font->style);
         TextOverflowCode overflow;
-        if (TryGetOptional(fontObject, Keys::Font::kXOverflow, overflow))
+        if (TryGetOptional(fontObject, Keys::Font::kXOverflow, overflow)) {
             font->xOverflow = overflow.code;
-        if (TryGetOptional(fontObject, Keys::Font::kYOverflow, overflow))
+        }
+        if (TryGetOptional(fontObject, Keys::Font::kYOverflow, overflow)) {
             font->yOverflow = overflow.code;
+        }
     }
     descriptor->SetFont(font);
     descriptor->SetFontInherits(inherits);
@@ -807,10 +879,12 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& className, const WString& skinName)
 {
     const ControlSkinKey key(className, skinName);
-    if (const auto found = mControls.find(key); found != mControls.end())
+    if (const auto found = mControls.find(key); found != mControls.end()) {
         return found->second;
-    if (!mDocument.is_object() || !mDocument.contains(Keys::Document::kControls))
+    }
+    if (!mDocument.is_object() || !mDocument.contains(Keys::Document::kControls)) {
         return nullptr;
+    }
     for (const json& element : mDocument.at(Keys::Document::kControls)) {
         if (ReadString(element, Keys::Control::kClass) == className &&
             ReadString(element, Keys::Control::kSkin) == skinName) {
@@ -825,8 +899,9 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& 
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindExternalControl(const WString& className, const WString& skinName)
 {
     ConstRCPtr<LSkinDescriptor> skin;
-    if (SUCCEEDED(LoadExternalControl(skin, mFolder, className, skinName, mSuffixes, mExternals)))
+    if (SUCCEEDED(LoadExternalControl(skin, mFolder, className, skinName, mSuffixes, mExternals))) {
         return skin;
+    }
     return nullptr;
 }
 

@@ -19,8 +19,7 @@ void JsonSkinStorageBackend::SetFolder(const WString& folder)
     mFolder = text ? WString(text) : WString();
 }
 
-ZEKRESULT JsonSkinStorageBackend::LoadApplication(ConstRCPtr<LApplicationDescriptor>& descriptor,
-                                                  const WString& name)
+ZEKRESULT JsonSkinStorageBackend::LoadApplication(ConstRCPtr<LApplicationDescriptor>& descriptor, const WString& name)
 {
     JsonSkinStorage::ControlDictionary controls;
     const ZEKRESULT result = JsonSkinStorage::LoadApplicationFile(descriptor, controls, mFolder, name);

@@ -25,7 +25,6 @@
 #include <stdexcept>
 #include <system_error>
 
-
 namespace ZEK {
 
 namespace fs = std::filesystem;
@@ -70,8 +69,9 @@ bool IsEmptyValue(const Json& value)
 // Adds the key when the converted value is neither null nor an empty array or object.
 void AddUnlessEmpty(Json& object, const std::string& key, Json value)
 {
-    if (!IsEmptyValue(value))
+    if (!IsEmptyValue(value)) {
         object.emplace(key, std::move(value));
+    }
 }
 
 // A wide path for the file system, unchanged.
@@ -84,15 +84,17 @@ fs::path ToFsPath(const WString& path)
 // put the files below the working folder) and not the resource folder "::".
 void CheckSkinFolder(const WString& folder)
 {
-    if (folder.IsEmpty() || folder == kResourcePrefix)
+    if (folder.IsEmpty() || folder == kResourcePrefix) {
         throw std::runtime_error("skin folder is not a file-system folder");
+    }
 }
 
 // Names used as folder or file names must not leave their folder.
 void CheckPlainName(const WString& name)
 {
-    if (!SkinUtils::IsPlainFileName(name))
+    if (!SkinUtils::IsPlainFileName(name)) {
         throw std::runtime_error("name is not a plain file name");
+    }
 }
 
 void MakeFolder(const WString& folder)
@@ -112,8 +114,7 @@ JsonSkinWriter::~JsonSkinWriter() = default;
 // ---- save entries ----
 
 ZEKRESULT JsonSkinWriter::SaveApplicationFile(const ConstRCPtr<LApplicationDescriptor>& application,
-                                              const WString& skinFolder, const WString& fileName,
-                                              bool collectExternals)
+                                              const WString& skinFolder, const WString& fileName, bool collectExternals)
 {
     try {
         CheckSkinFolder(skinFolder);
@@ -138,12 +139,13 @@ ZEKRESULT JsonSkinWriter::SaveApplicationSkinFile(const ConstRCPtr<LAppSkin>& sk
         JsonSkinWriter writer(skinFolder, collectExternals, written);
         const std::string text = Serialize(writer.WriteApplicationSkinDocument(skin));
         WString folder;
-        if (folderKind == kAppSkinsFolderKind)
+        if (folderKind == kAppSkinsFolderKind) {
             folder = File::JoinPath(skinFolder, JsonNames::AppSkinsFolder());
-        else if (folderKind == kSharedSkinsFolderKind)
+        } else if (folderKind == kSharedSkinsFolderKind) {
             folder = File::JoinPath(skinFolder, JsonNames::SharedSkinsFolder());
-        else
+        } else {
             throw std::runtime_error("unknown application skin folder");
+        }
         const WString fileName = skin->GetName().name + JsonNames::AppSkinDotExtension();
         CheckPlainName(fileName);
         MakeFolder(folder);
@@ -163,8 +165,9 @@ ZEKRESULT JsonSkinWriter::SaveExternalControlFile(const ConstRCPtr<LSkinDescript
         const WString folder = File::JoinPath(File::JoinPath(skinFolder, JsonNames::AppSkinsFolder()), className);
         MakeFolder(folder);
         JsonSkinWriter writer(skinFolder, false, written);
-        if (!skin)
+        if (!skin) {
             throw std::runtime_error("skin descriptor is nullptr");
+        }
         const WString fileName = SanitizeFileName(skin->GetSkinName()) + JsonNames::SkinDotExtension();
         CheckPlainName(fileName);
         const std::string text = Serialize(writer.WriteSkinDocument(skin));
@@ -179,17 +182,20 @@ ZEKRESULT JsonSkinWriter::SaveExternalControlFile(const ConstRCPtr<LSkinDescript
 
 Json JsonSkinWriter::WriteApplication(const ConstRCPtr<LApplicationDescriptor>& application)
 {
-    if (!application)
+    if (!application) {
         throw std::runtime_error("application descritor is nullptr");
+    }
     mDictionaries.ClearNameDictionaries();
     Json skins = WriteApplicationSkins(application->GetAppSkins());
 
     for (const auto& [key, control] : mDictionaries.controls) {
         const ConstRCPtr<LSkinDescriptor>& skin = control->GetSkin();
-        if (!skin || !skin->IsStoredExternally() || mWrittenControls.count(key) != 0)
+        if (!skin || !skin->IsStoredExternally() || mWrittenControls.count(key) != 0) {
             continue;
-        if (FAILED(SaveExternalControlFile(skin, control->GetClassName(), mSkinFolder, mWrittenControls)))
+        }
+        if (FAILED(SaveExternalControlFile(skin, control->GetClassName(), mSkinFolder, mWrittenControls))) {
             throw std::runtime_error("Failed to save control descriptor to separate file");
+        }
         mWrittenControls.insert(key);
     }
 
@@ -200,8 +206,9 @@ Json JsonSkinWriter::WriteApplication(const ConstRCPtr<LApplicationDescriptor>& 
     document.emplace(JsonKeys::Document::kName, Text(application->GetName()));
     const auto& locales = application->GetLocales();
     Json localeArray = MakeArray(locales.GetCount());
-    for (std::uint32_t i = 0; i < locales.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < locales.GetCount(); ++i) {
         localeArray.push_back(*locales.GetAt(i));
+    }
     document.emplace(JsonKeys::Document::kLocales, std::move(localeArray));
     WriteSharedTables(document);
     document.emplace(JsonKeys::Document::kSkins, std::move(skins));
@@ -215,8 +222,9 @@ Json JsonSkinWriter::WriteApplicationSkins(const RCPtrArray<LAppSkin, 1, 0>& ski
         const ConstRCPtr<LAppSkin> skin = *skins.GetAt(i);
         if (skin && skin->GetName().name == JsonNames::FrameworkSkinningName()) {
             WrittenControls ownSet;
-            if (FAILED(SaveApplicationSkinFile(skin, mSkinFolder, kSharedSkinsFolderKind, true, ownSet)))
+            if (FAILED(SaveApplicationSkinFile(skin, mSkinFolder, kSharedSkinsFolderKind, true, ownSet))) {
                 throw std::runtime_error("Failed to save application skin");
+            }
             continue;
         }
         array.push_back(WriteApplicationSkin(skin));
@@ -226,8 +234,9 @@ Json JsonSkinWriter::WriteApplicationSkins(const RCPtrArray<LAppSkin, 1, 0>& ski
 
 Json JsonSkinWriter::WriteApplicationSkin(const ConstRCPtr<LAppSkin>& skin)
 {
-    if (!skin)
+    if (!skin) {
         throw std::runtime_error("application skin is nullptr");
+    }
     Json subControls = WriteSubControls(skin->GetControls());
 
     Json object = MakeObject(5);
@@ -235,23 +244,26 @@ Json JsonSkinWriter::WriteApplicationSkin(const ConstRCPtr<LAppSkin>& skin)
     const WStringArray& suffixes = skin->GetName().suffixes;
     if (suffixes.GetCount() > 0) {
         Json array = MakeArray(suffixes.GetCount());
-        for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
             array.push_back(Text(*suffixes.GetAt(i)));
+        }
         object.emplace(JsonKeys::AppSkin::kSuffixes, std::move(array));
     }
     AddUnlessEmpty(object, JsonKeys::AppSkin::kFont, WriteSkinFont(skin->GetFont()));
     AddUnlessEmpty(object, JsonKeys::AppSkin::kStringTable, WriteStringTable(skin->GetStringTable()));
     // A skin object with "name" alone is read as a reference to an application-skin
     // file; an empty skin keeps an empty "subControls" so that it reads back as itself.
-    if (object.size() == 1 || !subControls.empty())
+    if (object.size() == 1 || !subControls.empty()) {
         object.emplace(JsonKeys::AppSkin::kSubControls, std::move(subControls));
+    }
     return object;
 }
 
 Json JsonSkinWriter::WriteApplicationSkinDocument(const ConstRCPtr<LAppSkin>& skin)
 {
-    if (!skin)
+    if (!skin) {
         throw std::runtime_error("application skin is nullptr");
+    }
     Json subControls = WriteSubControls(skin->GetControls());
     CollectReferenced();
 
@@ -261,8 +273,9 @@ Json JsonSkinWriter::WriteApplicationSkinDocument(const ConstRCPtr<LAppSkin>& sk
     const WStringArray& suffixes = skin->GetName().suffixes;
     if (suffixes.GetCount() > 0) {
         Json array = MakeArray(suffixes.GetCount());
-        for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
             array.push_back(Text(*suffixes.GetAt(i)));
+        }
         document.emplace(JsonKeys::AppSkin::kSuffixes, std::move(array));
     }
     AddUnlessEmpty(document, JsonKeys::AppSkin::kFont, WriteSkinFont(skin->GetFont()));
@@ -273,8 +286,9 @@ Json JsonSkinWriter::WriteApplicationSkinDocument(const ConstRCPtr<LAppSkin>& sk
 
 Json JsonSkinWriter::WriteSkinDocument(const ConstRCPtr<LSkinDescriptor>& skin)
 {
-    if (!skin)
+    if (!skin) {
         throw std::runtime_error("skin descriptor is nullptr");
+    }
     mDictionaries.ClearNameDictionaries();
     Json subControls = WriteSubControls(*skin->GetSubControls());
     AddLooks(skin->GetLookList());
@@ -297,8 +311,9 @@ template <class Dictionary, class Write>
 Json WriteTable(const Dictionary& dictionary, const Write& write)
 {
     Json array = MakeArray(dictionary.size());
-    for (const auto& entry : dictionary)
+    for (const auto& entry : dictionary) {
         array.push_back(write(*entry.second));
+    }
     return array;
 }
 
@@ -363,11 +378,13 @@ Json JsonSkinWriter::WritePart(const LVisualPartDescriptor& part)
     object.emplace(JsonKeys::Part::kWidth, part.GetWidth());
     object.emplace(JsonKeys::Part::kHeight, part.GetHeight());
     object.emplace(JsonKeys::Part::kResize, EnumText(ResizeTypeToText(part.GetResizeType())));
-    if (part.GetColorizer())
+    if (part.GetColorizer()) {
         object.emplace(JsonKeys::Part::kColorizer, Text(part.GetColorizer()->name));
+    }
     // The reader takes the alpha modifier with or without a colorizer.
-    if (part.GetColorizer() || part.GetAlphaModifier() != 1.0f)
+    if (part.GetColorizer() || part.GetAlphaModifier() != 1.0f) {
         object.emplace(JsonKeys::Part::kColorizerAlphaMod, part.GetAlphaModifier());
+    }
     const LImageLocation& image = part.GetImage();
     if (!image.name.IsEmpty()) {
         object.emplace(JsonKeys::Part::kImageFile, Text(MakeImageFileName(image.name)));
@@ -389,8 +406,9 @@ Json JsonSkinWriter::WriteNonClientList(const LNonClientList& list)
     object.emplace(JsonKeys::NonClientList::kName, Text(list.GetName()));
     Json parts = MakeArray(list.GetCount());
     for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
-        if (list.GetAt(i))
+        if (list.GetAt(i)) {
             parts.push_back(WriteDockedPart(*list.GetAt(i)));
+        }
     }
     object.emplace(JsonKeys::NonClientList::kParts, std::move(parts));
     return object;
@@ -402,18 +420,24 @@ Json JsonSkinWriter::WriteDockedPart(const LDockedPart& dockedPart)
     const ConstRCPtr<LVisualPartDescriptor>& part = dockedPart.GetPart();
     object.emplace(JsonKeys::DockedPart::kName, Text(part ? part->GetName() : WString()));
     const DockPlacement& placement = dockedPart.GetPlacement();
-    if (placement.edges & 1)
+    if (placement.edges & 1) {
         object.emplace(JsonKeys::DockedPart::kOffsetLeft, placement.offsetLeft);
-    if (placement.edges & 2)
+    }
+    if (placement.edges & 2) {
         object.emplace(JsonKeys::DockedPart::kOffsetTop, placement.offsetTop);
-    if (placement.edges & 4)
+    }
+    if (placement.edges & 4) {
         object.emplace(JsonKeys::DockedPart::kOffsetRight, placement.offsetRight);
-    if (placement.edges & 8)
+    }
+    if (placement.edges & 8) {
         object.emplace(JsonKeys::DockedPart::kOffsetBottom, placement.offsetBottom);
-    if (placement.width)
+    }
+    if (placement.width) {
         object.emplace(JsonKeys::DockedPart::kWidth, *placement.width);
-    if (placement.height)
+    }
+    if (placement.height) {
         object.emplace(JsonKeys::DockedPart::kHeight, *placement.height);
+    }
     return object;
 }
 
@@ -422,8 +446,9 @@ namespace {
 // The look's own text descriptor when it sets one, else its base's.
 ConstRCPtr<LLookTextDescriptor> EffectiveText(const LLookDescriptor& look)
 {
-    if (look.GetText())
+    if (look.GetText()) {
         return look.GetText();
+    }
     return look.GetBase() ? look.GetBase()->GetText() : ConstRCPtr<LLookTextDescriptor>();
 }
 
@@ -446,13 +471,15 @@ Json JsonSkinWriter::WriteLook(const LLookDescriptor& look)
     clientPart.emplace(JsonKeys::ClientPart::kOffsetBottom, placement.offsetBottom);
     object.emplace(JsonKeys::Look::kClientPart, std::move(clientPart));
 
-    if (base && base->GetNonClientList())
+    if (base && base->GetNonClientList()) {
         object.emplace(JsonKeys::Look::kNonClientList, Text(base->GetNonClientList()->GetName()));
+    }
 
     // A text without a part (the shared empty one) would not read back: it means no text.
     const ConstRCPtr<LLookTextDescriptor> text = EffectiveText(look);
-    if (base && base->GetText() && text && text->GetPart())
+    if (base && base->GetText() && text && text->GetPart()) {
         object.emplace(JsonKeys::Look::kText, WriteLookText(*text));
+    }
     return object;
 }
 
@@ -491,8 +518,9 @@ Json JsonSkinWriter::WriteControl(const LControlDescriptor& control) const
         // Written without collecting, which leaves the writer unchanged.
         Json array = MakeArray(skin->GetSubControls()->GetCount());
         const auto& subControls = *skin->GetSubControls();
-        for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < subControls.GetCount(); ++i) {
             array.push_back(const_cast<JsonSkinWriter*>(this)->WriteSubControl(*subControls.GetAt(i), false));
+        }
         object.emplace(JsonKeys::Control::kSubControls, std::move(array));
     }
     return object;
@@ -501,14 +529,16 @@ Json JsonSkinWriter::WriteControl(const LControlDescriptor& control) const
 Json JsonSkinWriter::WriteLookList(const ConstRCPtr<LookListType>& lookList)
 {
     Json array = MakeArray(lookList ? lookList->GetCount() : 0);
-    if (!lookList)
+    if (!lookList) {
         return array;
+    }
     for (std::uint32_t i = 0; i < lookList->GetCount(); ++i) {
         const ConstRCPtr<LLookDescriptor> look = *lookList->GetAt(i);
-        if (look && look->GetBase())
+        if (look && look->GetBase()) {
             array.push_back(Text(look->GetBase()->GetName()));
-        else
+        } else {
             array.push_back(nullptr);
+        }
     }
     return array;
 }
@@ -516,34 +546,40 @@ Json JsonSkinWriter::WriteLookList(const ConstRCPtr<LookListType>& lookList)
 Json JsonSkinWriter::WriteSubControls(const ControlArray& controls, bool collect)
 {
     Json array = MakeArray(controls.GetCount());
-    for (std::uint32_t i = 0; i < controls.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
         array.push_back(WriteSubControl(*controls.GetAt(i), collect));
+    }
     return array;
 }
 
 Json JsonSkinWriter::WriteSubControl(const ConstRCPtr<LControlDescriptor>& control, bool collect)
 {
-    if (!control)
+    if (!control) {
         throw std::runtime_error("control descriptor is nullptr");
+    }
     const ConstRCPtr<LSkinDescriptor>& skin = control->GetSkin();
     Json object = MakeObject(8);
     object.emplace(JsonKeys::SubControl::kName,
                    Text(control->GetIdentifier() ? control->GetIdentifier()->GetName() : WString()));
     object.emplace(JsonKeys::SubControl::kClass, Text(control->GetClassName()));
     object.emplace(JsonKeys::SubControl::kSkin, Text(skin ? skin->GetSkinName() : WString()));
-    if (skin && skin->IsStoredExternally())
+    if (skin && skin->IsStoredExternally()) {
         object.emplace(JsonKeys::SubControl::kStorage, ComponentStorageToText(kComponentStorageExternal));
+    }
     const ConstRCPtr<LCreateParamTable>& params = control->GetCreateParams();
-    if (params && !params->GetParams().empty())
+    if (params && !params->GetParams().empty()) {
         object.emplace(JsonKeys::SubControl::kCreateParams, WriteCreateParams(params));
+    }
     const ConstRCPtr<LStringTable>& table = control->GetStringTable();
-    if (table && !table->GetEntries().empty())
+    if (table && !table->GetEntries().empty()) {
         object.emplace(JsonKeys::SubControl::kStringTable, WriteStringTable(table));
+    }
     object.emplace(JsonKeys::SubControl::kLayout, WriteLayout(control->GetLayout()));
     AddUnlessEmpty(object, JsonKeys::SubControl::kFont,
                    WriteControlFont(control->GetFont(), control->GetFontInherits()));
-    if (collect)
+    if (collect) {
         CollectControl(control);
+    }
     return object;
 }
 
@@ -581,8 +617,9 @@ Json JsonSkinWriter::WritePosition(const LayoutAxisPosition& position, bool dock
     object.emplace(JsonKeys::Position::kAnchor, position.anchor);
     object.emplace(JsonKeys::Position::kDocked, docked);
     WString reference;
-    if (PositionReferenceToText(position.referenceKind, position.referenceName, reference))
+    if (PositionReferenceToText(position.referenceKind, position.referenceName, reference)) {
         object.emplace(JsonKeys::Position::kReference, Text(reference));
+    }
     object.emplace(JsonKeys::Position::kRelOffset, position.relOffset);
     object.emplace(JsonKeys::Position::kAbsOffset, position.absOffset);
     return object;
@@ -592,8 +629,9 @@ Json JsonSkinWriter::WriteSize(const LayoutAxisValue& size)
 {
     Json object = MakeObject(3);
     WString reference;
-    if (SizeReferenceToText(size.referenceKind, size.referenceName, reference))
+    if (SizeReferenceToText(size.referenceKind, size.referenceName, reference)) {
         object.emplace(JsonKeys::Size::kReference, Text(reference));
+    }
     object.emplace(JsonKeys::Size::kRelOffset, size.relOffset);
     object.emplace(JsonKeys::Size::kAbsOffset, size.absOffset);
     return object;
@@ -611,44 +649,57 @@ Json JsonSkinWriter::WriteSizeLimit(const LayoutAxisLimit& limit)
 
 Json JsonSkinWriter::WriteSkinFont(const ConstRCPtr<LFontDescriptor>& font)
 {
-    if (!font)
+    if (!font) {
         return Json(nullptr);
+    }
     Json object = MakeObject(3);
-    if (!font->family.IsEmpty())
+    if (!font->family.IsEmpty()) {
         object.emplace(JsonKeys::Font::kFamily, Text(font->family));
-    if (font->size != 0.0f)
+    }
+    if (font->size != 0.0f) {
         object.emplace(JsonKeys::Font::kSize, font->size);
-    if (font->style != -1)
+    }
+    if (font->style != -1) {
         object.emplace(JsonKeys::Font::kStyle, font->style);
+    }
     return object;
 }
 
 Json JsonSkinWriter::WriteControlFont(const ConstRCPtr<LFontDescriptor>& font, bool inheritsFromParent)
 {
     Json object = MakeObject(7);
-    if (!inheritsFromParent)
+    if (!inheritsFromParent) {
         object.emplace(JsonKeys::Font::kInheritsFromParent, false);
-    if (!font)
+    }
+    if (!font) {
         return object;
-    if (font->sizeIsRelative)
+    }
+    if (font->sizeIsRelative) {
         object.emplace(JsonKeys::Font::kSizeIsRelative, true);
-    if (!font->family.IsEmpty())
+    }
+    if (!font->family.IsEmpty()) {
         object.emplace(JsonKeys::Font::kFamily, Text(font->family));
-    if (font->size != 0.0f)
+    }
+    if (font->size != 0.0f) {
         object.emplace(JsonKeys::Font::kSize, font->size);
-    if (font->style != -1)
+    }
+    if (font->style != -1) {
         object.emplace(JsonKeys::Font::kStyle, font->style);
-    if (font->xOverflow != LFontDescriptor::kOverflowUnset)
+    }
+    if (font->xOverflow != LFontDescriptor::kOverflowUnset) {
         object.emplace(JsonKeys::Font::kXOverflow, EnumText(TextOverflowToText(font->xOverflow)));
-    if (font->yOverflow != LFontDescriptor::kOverflowUnset)
+    }
+    if (font->yOverflow != LFontDescriptor::kOverflowUnset) {
         object.emplace(JsonKeys::Font::kYOverflow, EnumText(TextOverflowToText(font->yOverflow)));
+    }
     return object;
 }
 
 Json JsonSkinWriter::WriteStringTable(const ConstRCPtr<LStringTable>& table)
 {
-    if (!table)
+    if (!table) {
         return Json::array();
+    }
     const LStringTable::EntryMap& entries = table->GetEntries();
     Json array = MakeArray(entries.size());
     for (const auto& [id, entry] : entries) {
@@ -670,8 +721,9 @@ Json JsonSkinWriter::WriteStringTable(const ConstRCPtr<LStringTable>& table)
 
 Json JsonSkinWriter::WriteCreateParams(const ConstRCPtr<LCreateParamTable>& params)
 {
-    if (!params)
+    if (!params) {
         return Json::array();
+    }
     Json array = MakeArray(params->GetParams().size());
     for (const auto& [name, param] : params->GetParams()) {
         // (value, type name); a type name outside the four is written as "string",
@@ -691,37 +743,45 @@ Json JsonSkinWriter::WriteCreateParams(const ConstRCPtr<LCreateParamTable>& para
 
 void JsonSkinWriter::CollectControl(const ConstRCPtr<LControlDescriptor>& control)
 {
-    if (!control)
+    if (!control) {
         return;
+    }
     const ConstRCPtr<LSkinDescriptor>& skin = control->GetSkin();
-    if (!skin)
+    if (!skin) {
         return;
-    if (skin->IsStoredExternally() && !mCollectExternals)
+    }
+    if (skin->IsStoredExternally() && !mCollectExternals) {
         return;
-    if (!AddControl(control))
+    }
+    if (!AddControl(control)) {
         return;
+    }
     const auto& subControls = *skin->GetSubControls();
-    for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < subControls.GetCount(); ++i) {
         CollectControl(*subControls.GetAt(i));
+    }
 }
 
 bool JsonSkinWriter::AddControl(const ConstRCPtr<LControlDescriptor>& control)
 {
     const ConstRCPtr<LSkinDescriptor>& skin = control->GetSkin();
-    if (!mDictionaries.controls.emplace(ControlSkinKey::FromSkin(*skin), control).second)
+    if (!mDictionaries.controls.emplace(ControlSkinKey::FromSkin(*skin), control).second) {
         return false;
+    }
     AddLooks(skin->GetLookList());
     return true;
 }
 
 void JsonSkinWriter::AddLooks(const ConstRCPtr<LookListType>& lookList)
 {
-    if (!lookList)
+    if (!lookList) {
         return;
+    }
     for (std::uint32_t i = 0; i < lookList->GetCount(); ++i) {
         const ConstRCPtr<LLookDescriptor> look = *lookList->GetAt(i);
-        if (look && look->GetBase())
+        if (look && look->GetBase()) {
             mDictionaries.looks.emplace(look->GetBase()->GetName(), look);
+        }
     }
 }
 
@@ -735,24 +795,29 @@ void JsonSkinWriter::CollectReferenced()
 void JsonSkinWriter::CollectFromLooks()
 {
     auto addPart = [this](const ConstRCPtr<LVisualPartDescriptor>& part) {
-        if (part)
+        if (part) {
             mDictionaries.parts.emplace(part->GetName(), part);
+        }
     };
     for (const auto& entry : mDictionaries.looks) {
         const LLookDescriptor& look = *entry.second;
         const ConstRCPtr<LLookDescriptorBase>& base = look.GetBase();
-        if (!base)
+        if (!base) {
             continue;
-        if (base->GetClientPart())
+        }
+        if (base->GetClientPart()) {
             addPart(base->GetClientPart()->GetPart());
-        if (base->GetNonClientList())
+        }
+        if (base->GetNonClientList()) {
             mDictionaries.nonClientLists.emplace(base->GetNonClientList()->GetName(), base->GetNonClientList());
+        }
         if (base->GetText()) {
             addPart(base->GetText()->GetPart());
             // The look is written with its effective text, whose part the reader must find.
             const ConstRCPtr<LLookTextDescriptor> text = EffectiveText(look);
-            if (text)
+            if (text) {
                 addPart(text->GetPart());
+            }
         }
     }
 }
@@ -763,8 +828,9 @@ void JsonSkinWriter::CollectFromNonClientLists()
         const LNonClientList& list = *entry.second;
         for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
             const ConstRCPtr<LDockedPart>& docked = list.GetAt(i);
-            if (docked && docked->GetPart())
+            if (docked && docked->GetPart()) {
                 mDictionaries.parts.emplace(docked->GetPart()->GetName(), docked->GetPart());
+            }
         }
     }
 }
@@ -773,8 +839,9 @@ void JsonSkinWriter::CollectColorizers()
 {
     for (const auto& entry : mDictionaries.parts) {
         const ConstRCPtr<LColorizer>& colorizer = entry.second->GetColorizer();
-        if (colorizer)
+        if (colorizer) {
             mDictionaries.colorizers.emplace(colorizer->name, colorizer);
+        }
     }
 }
 
@@ -782,8 +849,9 @@ void JsonSkinWriter::CollectColorizers()
 
 WString JsonSkinWriter::MakeImageFileName(const WString& name)
 {
-    if (name.StartsWith(WString(kResourcePrefix)))
+    if (name.StartsWith(WString(kResourcePrefix))) {
         return name.Mid(2);
+    }
     // The text after the last "/"; empty when the name ends with one.
     return name.Mid(name.ReverseFind('/') + 1);
 }
@@ -800,8 +868,9 @@ std::string JsonSkinWriter::Serialize(const Json& document)
 
 void JsonSkinWriter::WriteTextFile(const WString& path, const char* bytes, std::size_t count)
 {
-    if (!Platform::ReplaceFile(ToUtf8(path), bytes, count))
+    if (!Platform::ReplaceFile(ToUtf8(path), bytes, count)) {
         throw std::runtime_error("failed to write file");
+    }
 }
 
 } // namespace ZEK

@@ -45,14 +45,17 @@ std::optional<LImageLocation> ReadImageFile(const json& object, const std::strin
                                             std::int32_t height)
 {
     const auto found = object.find(fileKey);
-    if (found == object.end())
+    if (found == object.end()) {
         return std::nullopt;
+    }
     const std::string& text = found->get_ref<const std::string&>();
-    if (text.empty())
+    if (text.empty()) {
         JsonTypeError(emptyText);
+    }
     // The wide conversion would cut the name at a zero character.
-    if (text.find('\0') != std::string::npos)
+    if (text.find('\0') != std::string::npos) {
         JsonTypeError("image file could not be found");
+    }
     LImageLocation location;
     location.name = FromUtf8(text);
     location.x = ReadNumber<std::int32_t>(object.at(xKey));
@@ -108,10 +111,12 @@ void from_json(const json& object, PartRecord& record)
     record.image = ReadImageFile(object, Keys::Part::kImageFile, Keys::Part::kImageLocX, Keys::Part::kImageLocY,
                                  "'imageFile' is defined but empty", record.width, record.height);
     // Only an inline colorizer object: a colorizer's name fails on keyed access.
-    if (object.contains(Keys::Part::kColorizer))
+    if (object.contains(Keys::Part::kColorizer)) {
         record.colorizer = JsonSkinStorage::ReadColorizerValues(object.at(Keys::Part::kColorizer));
-    if (!record.image && !record.colorizer)
+    }
+    if (!record.image && !record.colorizer) {
         JsonTypeError("neither colorizer nor imageFile is defined");
+    }
     record.alphaModifier = GetOptional<float>(object, Keys::Part::kColorizerAlphaMod);
     record.mask = ReadImageFile(object, Keys::Part::kMaskFile, Keys::Part::kMaskLocX, Keys::Part::kMaskLocY,
                                 "'maskFile' is defined but empty", record.width, record.height);
@@ -148,10 +153,12 @@ DockPlacement MakeDockPlacement(const DockedPartRecord& record)
             offset.offset = *offset.value;
         }
     }
-    if (record.width.value_or(0) > 0)
+    if (record.width.value_or(0) > 0) {
         placement.width = *record.width;
-    if (record.height.value_or(0) > 0)
+    }
+    if (record.height.value_or(0) > 0) {
         placement.height = *record.height;
+    }
     return placement;
 }
 
@@ -174,24 +181,27 @@ LookTextPlacement MakeLookTextPlacement(const LookTextRecord& record)
 // ---------------------------------------------------------------------------
 // Lists
 
-WStringArray JsonSkinStorageBackend::ListFiles(const WString& folder, const WString& dotExtension,
-                                               bool keepExtension)
+WStringArray JsonSkinStorageBackend::ListFiles(const WString& folder, const WString& dotExtension, bool keepExtension)
 {
     WStringArray names;
-    if (folder.IsEmpty())
+    if (folder.IsEmpty()) {
         return names;
+    }
     const fs::path path(ToUtf8(folder));
-    if (!fs::exists(path))
+    if (!fs::exists(path)) {
         return names;
+    }
     const std::string wanted = AString(dotExtension).GetString();
     for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
         // A symbolic link is not a stored skin file, whatever it points to.
-        if (!entry.is_regular_file() || entry.is_symlink())
+        if (!entry.is_regular_file() || entry.is_symlink()) {
             continue;
+        }
         const std::string fileName = entry.path().filename().string();
         const std::string::size_type dot = fileName.rfind('.');
-        if (dot == std::string::npos || fileName.compare(dot, std::string::npos, wanted) != 0)
+        if (dot == std::string::npos || fileName.compare(dot, std::string::npos, wanted) != 0) {
             continue;
+        }
         names.Add(FromUtf8(keepExtension ? fileName : fileName.substr(0, dot)));
     }
     return names;
@@ -202,12 +212,14 @@ WStringArray JsonSkinStorageBackend::GetImageFileNames() const
     std::set<WString> unique;
     for (const WString& folder : {SkinUtils::GetAppImagesFolder(), SkinUtils::GetSharedImagesFolder()}) {
         const WStringArray names = ListFiles(folder, ImageDotExtension(), true);
-        for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
             unique.insert(names.GetData()[i]);
+        }
     }
     WStringArray result;
-    for (const WString& name : unique)
+    for (const WString& name : unique) {
         result.Add(name);
+    }
     return result;
 }
 
@@ -232,10 +244,12 @@ WStringArray JsonSkinStorageBackend::GetPartFileNames() const
 ConstRCPtr<LLookDescriptorBase> JsonSkinStorageBackend::LoadLook(const WString& name)
 {
     const WString path = SkinUtils::GetLookFilePath(name);
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
         return ConstRCPtr<LLookDescriptorBase>();
-    if (const auto cached = mLookCache.find(name); cached != mLookCache.end())
+    }
+    if (const auto cached = mLookCache.find(name); cached != mLookCache.end()) {
         return cached->second;
+    }
     try {
         LookRecord record = ParseFile(path).get<LookRecord>();
         record.name = name;
@@ -259,8 +273,9 @@ ConstRCPtr<LLookDescriptorBase> JsonSkinStorageBackend::LoadLook(const WString& 
                 complete = false;
             }
         }
-        if (complete)
+        if (complete) {
             look = LLookDescriptorBase::Create(record.name, clientPart, nonClientList, text);
+        }
         mLookCache.emplace(name, look);
         return look;
     } catch (...) {
@@ -271,16 +286,19 @@ ConstRCPtr<LLookDescriptorBase> JsonSkinStorageBackend::LoadLook(const WString& 
 ConstRCPtr<LNonClientList> JsonSkinStorageBackend::LoadNonClientList(const WString& name)
 {
     const WString path = SkinUtils::GetNonClientListFilePath(name);
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
         return ConstRCPtr<LNonClientList>();
-    if (const auto cached = mNonClientListCache.find(name); cached != mNonClientListCache.end())
+    }
+    if (const auto cached = mNonClientListCache.find(name); cached != mNonClientListCache.end()) {
         return cached->second;
+    }
     try {
         NonClientListRecord record = ParseFile(path).get<NonClientListRecord>();
         record.name = name;
         LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(record.parts.size()));
-        for (const DockedPartRecord& partRecord : record.parts)
+        for (const DockedPartRecord& partRecord : record.parts) {
             dockedParts.Add(LDockedPart::GetOrCreate(LoadVisualPart(partRecord.part), MakeDockPlacement(partRecord)));
+        }
         const ConstRCPtr<LNonClientList> list = LNonClientList::GetOrCreate(record.name, dockedParts);
         mNonClientListCache.emplace(name, list);
         return list;
@@ -291,43 +309,49 @@ ConstRCPtr<LNonClientList> JsonSkinStorageBackend::LoadNonClientList(const WStri
 
 WString JsonSkinStorageBackend::MakeImagePath(const WString& fileName) const
 {
-    if (!SkinUtils::IsPlainFileName(fileName))
+    if (!SkinUtils::IsPlainFileName(fileName)) {
         return WString();
+    }
     return File::JoinPath(File::JoinPath(mFolder, JsonNames::ImagesFolder()), fileName);
 }
 
 ConstRCPtr<LVisualPartDescriptor> JsonSkinStorageBackend::LoadVisualPart(const WString& name)
 {
     const WString path = SkinUtils::GetPartFilePath(name);
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
         return ConstRCPtr<LVisualPartDescriptor>();
-    if (const auto cached = mPartCache.find(name); cached != mPartCache.end())
+    }
+    if (const auto cached = mPartCache.find(name); cached != mPartCache.end()) {
         return cached->second;
+    }
     try {
         PartRecord record = ParseFile(path).get<PartRecord>();
         record.name = name;
 
         ConstRCPtr<LColorizer> colorizer;
-        if (record.colorizer)
+        if (record.colorizer) {
             colorizer = JsonSkinStorage::MakeGeneratedColorizer(*record.colorizer);
+        }
         // A file name that could leave the image folder is not found.
         for (std::optional<LImageLocation>* location : {&record.image, &record.mask}) {
             if (*location && !(*location)->name.IsEmpty()) {
                 (*location)->name = MakeImagePath((*location)->name);
-                if ((*location)->name.IsEmpty())
+                if ((*location)->name.IsEmpty()) {
                     JsonTypeError("image file could not be found");
+                }
             }
         }
         const float alphaModifier = record.alphaModifier.value_or(1.0f);
         const LImageLocation mask = record.mask.value_or(LImageLocation());
 
         ConstRCPtr<LVisualPartDescriptor> part;
-        if (record.image)
+        if (record.image) {
             part = LVisualPartDescriptor::GetOrCreate(record.name, *record.image, record.resize, colorizer,
                                                       alphaModifier, mask);
-        else
+        } else {
             part = LVisualPartDescriptor::GetOrCreateFill(record.name, colorizer, record.width, record.height,
                                                           record.resize, alphaModifier, mask);
+        }
         mPartCache.emplace(name, part);
         return part;
     } catch (...) {

@@ -26,15 +26,17 @@ WString& BaseFolder()
 WString FolderBelowBase(const WString& relative)
 {
     const WString base = GetSkinSourceFolder();
-    if (base.IsEmpty())
+    if (base.IsEmpty()) {
         return WString();
+    }
     return File::JoinPath(base, relative);
 }
 
 WString ExistingFileIn(const WString& folder, const WString& name, const WString& dotExtension)
 {
-    if (folder.IsEmpty() || !IsPlainFileName(name))
+    if (folder.IsEmpty() || !IsPlainFileName(name)) {
         return WString();
+    }
     const WString path = File::JoinPath(folder, name + dotExtension);
     return File::Exists(path) ? path : WString();
 }
@@ -113,14 +115,17 @@ WString GetPartFilePath(const WString& name)
 
 WString ResolveImagePath(const WString& name)
 {
-    if (!IsPlainFileName(name))
+    if (!IsPlainFileName(name)) {
         return WString();
+    }
     for (const WString& folder : {GetAppImagesFolder(), GetSharedImagesFolder()}) {
-        if (folder.IsEmpty())
+        if (folder.IsEmpty()) {
             continue;
+        }
         const WString path = File::JoinPath(folder, name);
-        if (File::Exists(path) || File::IsDirectory(path))
+        if (File::Exists(path) || File::IsDirectory(path)) {
             return path;
+        }
     }
     return WString();
 }
@@ -131,11 +136,13 @@ WString FindSkinFile(const WString& folderName, const WString& baseName, WString
     if (IsPlainFileName(folderName)) {
         const WString candidates[] = {GetAppSkinsFolder(), GetSharedSkinsFolder()};
         for (const WString& root : candidates) {
-            if (root.IsEmpty())
+            if (root.IsEmpty()) {
                 continue;
+            }
             const WString folder = File::JoinPath(root, folderName);
-            if (File::IsDirectory(folder))
+            if (File::IsDirectory(folder)) {
                 folders.Add(folder);
+            }
         }
     }
     return FindBestSkinFile(baseName, suffixes, folders);
@@ -145,12 +152,14 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
 {
     const WString& listSeparator = JsonNames::SuffixListSeparator();
     const WString& extension = JsonNames::SkinDotExtension();
-    if (baseName.IsEmpty() || baseName.Find(listSeparator) >= 0)
+    if (baseName.IsEmpty() || baseName.Find(listSeparator) >= 0) {
         return WString();
+    }
 
     for (std::uint32_t i = suffixes.GetCount(); i > 0; --i) {
-        if (suffixes.GetAt(i - 1)->IsEmpty())
+        if (suffixes.GetAt(i - 1)->IsEmpty()) {
             suffixes.RemoveAt(i - 1, 1);
+        }
     }
     const std::uint32_t wanted = std::min(suffixes.GetCount(), kMaxScoredSuffixes);
     const std::int32_t full = static_cast<std::int32_t>((std::uint32_t{1} << wanted) - 1);
@@ -168,23 +177,27 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
             // Names and suffixes match exactly: on a case-sensitive file system
             // Std.skn and std.skn are the files of two different skins.
             if (name.GetLength() < baseLength ||
-                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, true) != 0)
+                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, true) != 0) {
                 continue;
+            }
             const WString rest = name.Mid(baseLength);
-            if (!(rest == extension) && !rest.StartsWith(listSeparator))
+            if (!(rest == extension) && !rest.StartsWith(listSeparator)) {
                 continue;
+            }
             WString fileBase;
             WStringArray fileSuffixes;
-            if (FAILED(ParseSkinFileName(name, fileBase, fileSuffixes)) || fileSuffixes.GetCount() > wanted)
+            if (FAILED(ParseSkinFileName(name, fileBase, fileSuffixes)) || fileSuffixes.GetCount() > wanted) {
                 continue;
+            }
 
             std::int32_t score = 0;
             for (std::uint32_t s = 0; s < fileSuffixes.GetCount(); ++s) {
                 const WString& suffix = *fileSuffixes.GetAt(s);
                 std::uint32_t index = 0;
                 while (index < wanted && suffixes.GetAt(index)->GetBuffer() != suffix.GetBuffer() &&
-                       suffixes.GetAt(index)->Compare(suffix, true) != 0)
+                       suffixes.GetAt(index)->Compare(suffix, true) != 0) {
                     ++index;
+                }
                 if (index == wanted) {
                     score = -1;
                     break;
@@ -194,8 +207,9 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
             if (score > bestScore) {
                 bestScore = score;
                 best = path;
-                if (score == full)
+                if (score == full) {
                     return best;
+                }
             }
         }
     }
@@ -208,12 +222,14 @@ ZEKRESULT ParseSkinFileName(const WString& path, WString& baseName, WStringArray
     suffixes.Clear();
     const WString& extension = JsonNames::SkinDotExtension();
     WString name = File::GetFileName(path);
-    if (!name.EndsWith(extension))
+    if (!name.EndsWith(extension)) {
         return E_INVALIDARG;
+    }
     // The name without its last extension, which is exactly ".skn" here.
     name = name.Mid(0, static_cast<std::uint32_t>(name.GetLength() - extension.GetLength()));
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
         return E_INVALIDARG;
+    }
 
     const WString& listSeparator = JsonNames::SuffixListSeparator();
     const int separator = name.Find(listSeparator);
@@ -221,8 +237,9 @@ ZEKRESULT ParseSkinFileName(const WString& path, WString& baseName, WStringArray
         baseName = name;
         return S_OK;
     }
-    if (separator == 0)
+    if (separator == 0) {
         return E_INVALIDARG;
+    }
     baseName = name.Mid(0, static_cast<std::uint32_t>(separator));
     WString rest = name.Mid(separator + JsonNames::kSuffixListSeparatorLength);
     const WString& suffixSeparator = JsonNames::SuffixSeparator();
@@ -248,24 +265,28 @@ WString SanitizeFileName(const WString& name)
     result.ReplaceChars(u"<>:\"/\\|?*", u'#');
     // A base name never holds the suffix-list separator "--": the second "-"
     // of each pair becomes "#", so that the look-up finds what the writer wrote.
-    if (result.Find(JsonNames::SuffixListSeparator()) < 0)
+    if (result.Find(JsonNames::SuffixListSeparator()) < 0) {
         return result;
+    }
     std::u16string text(result.GetString(), static_cast<std::size_t>(result.GetLength()));
     for (std::size_t i = text.size(); i-- > 1;) {
-        if (text[i] == u'-' && text[i - 1] == u'-')
+        if (text[i] == u'-' && text[i - 1] == u'-') {
             text[i] = u'#';
+        }
     }
     return WString(std::u16string_view(text));
 }
 
 bool IsPlainFileName(const WString& name)
 {
-    if (name.IsEmpty() || name == u"." || name == u"..")
+    if (name.IsEmpty() || name == u"." || name == u"..") {
         return false;
+    }
     // "/" is the one folder separator; "\\" is an ordinary character of a name.
     for (int i = 0; i < name.GetLength(); ++i) {
-        if (name.GetAt(i) == u'/')
+        if (name.GetAt(i) == u'/') {
             return false;
+        }
     }
     return true;
 }

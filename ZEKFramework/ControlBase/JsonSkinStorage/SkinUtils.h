@@ -23,14 +23,14 @@ bool HasSkinSourceFolder();
 void SetSkinSourceFolderForTesting(const WString& folder);
 
 // The base folder, "/" and the folder's relative path; empty without a base folder.
-WString GetAppImagesFolder();       // Images
-WString GetAppSkinsFolder();        // AppSkins
-WString GetGeneratedCodeFolder();   // GeneratedCode
-WString GetSharedImagesFolder();    // SharedComponents/Images
-WString GetLooksFolder();           // SharedComponents/Looks
-WString GetNonClientListsFolder();  // SharedComponents/NonClientLists
-WString GetSharedSkinsFolder();     // SharedComponents/Skins
-WString GetPartsFolder();           // SharedComponents/Parts
+WString GetAppImagesFolder();      // Images
+WString GetAppSkinsFolder();       // AppSkins
+WString GetGeneratedCodeFolder();  // GeneratedCode
+WString GetSharedImagesFolder();   // SharedComponents/Images
+WString GetLooksFolder();          // SharedComponents/Looks
+WString GetNonClientListsFolder(); // SharedComponents/NonClientLists
+WString GetSharedSkinsFolder();    // SharedComponents/Skins
+WString GetPartsFolder();          // SharedComponents/Parts
 
 // The folder of the kind, "/", name and ".lkd" (".ncl", ".vpt") when that file
 // exists; else the empty text. A name that is not a plain file name finds nothing.

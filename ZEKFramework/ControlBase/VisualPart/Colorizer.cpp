@@ -29,15 +29,17 @@ bool SameChannels(const ColorT<float>& a, const ColorT<float>& b)
 // -1: mine orders before theirs; 1: it does not; 0: undecided (equal channels).
 int CompareColor(const ColorT<float>& mine, const ColorT<float>& theirs)
 {
-    if (static_cast<std::int32_t>(mine.ToARGB()) < static_cast<std::int32_t>(theirs.ToARGB()))
+    if (static_cast<std::int32_t>(mine.ToARGB()) < static_cast<std::int32_t>(theirs.ToARGB())) {
         return -1;
+    }
     return SameChannels(mine, theirs) ? 0 : 1;
 }
 
 int CompareFloat(float mine, float theirs)
 {
-    if (mine < theirs)
+    if (mine < theirs) {
         return -1;
+    }
     return mine != theirs ? 1 : 0;
 }
 
@@ -45,14 +47,10 @@ int CompareFloat(float mine, float theirs)
 
 LColorizer::LColorizer(const WString& nameText, std::int32_t typeValue, const ColorT<float>& colorValue,
                        const ColorT<float>& endColor, float startX, float startY, float endX, float endY)
-    : name(nameText),
-      type(typeValue),
-      color(colorValue),
+    : name(nameText), type(typeValue), color(colorValue),
       gradientEndColor(typeValue == kSolid ? ColorT<float>() : endColor),
-      gradientStartX(typeValue == kSolid ? 0.0f : startX),
-      gradientStartY(typeValue == kSolid ? 0.0f : startY),
-      gradientEndX(typeValue == kSolid ? 0.0f : endX),
-      gradientEndY(typeValue == kSolid ? 0.0f : endY)
+      gradientStartX(typeValue == kSolid ? 0.0f : startX), gradientStartY(typeValue == kSolid ? 0.0f : startY),
+      gradientEndX(typeValue == kSolid ? 0.0f : endX), gradientEndY(typeValue == kSolid ? 0.0f : endY)
 {
 }
 
@@ -62,15 +60,17 @@ ConstRCPtr<LColorizer> LColorizer::GetOrCreate(const WString& nameText, const Co
                                                std::int32_t typeValue, const ColorT<float>& endColor, float startX,
                                                float startY, float endX, float endY)
 {
-    if (nameText.IsEmpty() || IsGeneratedName(nameText))
+    if (nameText.IsEmpty() || IsGeneratedName(nameText)) {
         return nullptr;
+    }
     const RCPtr<LColorizer> candidate(
         new LColorizer(nameText, typeValue, colorValue, endColor, startX, startY, endX, endY));
 
     Registry& registry = TheRegistry();
     if (const RCPtr<LColorizer> named =
-            registry.FindFirst([&](const LColorizer& entry) { return entry.name.Compare(nameText, true) == 0; }))
+            registry.FindFirst([&](const LColorizer& entry) { return entry.name.Compare(nameText, true) == 0; })) {
         return named->HasEqualValues(candidate) ? ConstRCPtr<LColorizer>(named) : nullptr;
+    }
 
     // A generated colorizer with equal values is the only one with its values
     // (GetGenerated hands out any equal one instead of making another), so
@@ -88,8 +88,8 @@ ConstRCPtr<LColorizer> LColorizer::GetOrCreate(const WString& nameText, const Co
 }
 
 ConstRCPtr<LColorizer> LColorizer::GetGenerated(const ColorT<float>& colorValue, std::int32_t typeValue,
-                                                const ColorT<float>& endColor, float startX, float startY,
-                                                float endX, float endY)
+                                                const ColorT<float>& endColor, float startX, float startY, float endX,
+                                                float endY)
 {
     const RCPtr<LColorizer> candidate(
         new LColorizer(WString(), typeValue, colorValue, endColor, startX, startY, endX, endY));
@@ -97,8 +97,9 @@ ConstRCPtr<LColorizer> LColorizer::GetGenerated(const ColorT<float>& colorValue,
     Registry& registry = TheRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LColorizer> equal =
-            registry.NeighbourAt(place, [&](const LColorizer& entry) { return entry.HasEqualValues(candidate); }))
+            registry.NeighbourAt(place, [&](const LColorizer& entry) { return entry.HasEqualValues(candidate); })) {
         return equal;
+    }
 
     candidate->name = WString(u"*");
     candidate->name += candidate->ToString();
@@ -108,12 +109,15 @@ ConstRCPtr<LColorizer> LColorizer::GetGenerated(const ColorT<float>& colorValue,
 
 bool LColorizer::HasEqualValues(const ConstRCPtr<LColorizer>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (type != other->type || !SameChannels(color, other->color))
+    }
+    if (type != other->type || !SameChannels(color, other->color)) {
         return false;
-    if (type == kSolid)
+    }
+    if (type == kSolid) {
         return true;
+    }
     return SameChannels(gradientEndColor, other->gradientEndColor) && gradientStartX == other->gradientStartX &&
            gradientStartY == other->gradientStartY && gradientEndX == other->gradientEndX &&
            gradientEndY == other->gradientEndY;
@@ -126,21 +130,25 @@ bool LColorizer::IsEqual(const ConstRCPtr<LColorizer>& other) const
 
 bool LColorizer::IsLess(const ConstRCPtr<LColorizer>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (type != other->type)
+    }
+    if (type != other->type) {
         return type < other->type;
-    if (const int order = CompareColor(color, other->color); order != 0)
+    }
+    if (const int order = CompareColor(color, other->color); order != 0) {
         return order < 0;
+    }
     if (type != kSolid) {
-        if (const int order = CompareColor(gradientEndColor, other->gradientEndColor); order != 0)
+        if (const int order = CompareColor(gradientEndColor, other->gradientEndColor); order != 0) {
             return order < 0;
+        }
         const float mine[] = {gradientStartX, gradientStartY, gradientEndX, gradientEndY};
-        const float theirs[] = {other->gradientStartX, other->gradientStartY, other->gradientEndX,
-                                other->gradientEndY};
+        const float theirs[] = {other->gradientStartX, other->gradientStartY, other->gradientEndX, other->gradientEndY};
         for (int i = 0; i < 4; ++i) {
-            if (const int order = CompareFloat(mine[i], theirs[i]); order != 0)
+            if (const int order = CompareFloat(mine[i], theirs[i]); order != 0) {
                 return order < 0;
+            }
         }
     }
     return name.Compare(other->name, true) < 0;

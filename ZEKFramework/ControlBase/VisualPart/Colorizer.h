@@ -29,13 +29,13 @@ public:
     // is empty or begins with "*", or when name is registered with other
     // values. A generated colorizer with equal values adopts the name.
     static ConstRCPtr<LColorizer> GetOrCreate(const WString& name, const ColorT<float>& color, std::int32_t type,
-                                              const ColorT<float>& endColor, float startX, float startY,
-                                              float endX, float endY);
+                                              const ColorT<float>& endColor, float startX, float startY, float endX,
+                                              float endY);
     // The registered colorizer with these values (the first in name order),
     // else a new one with a generated name; never empty.
     static ConstRCPtr<LColorizer> GetGenerated(const ColorT<float>& color, std::int32_t type,
-                                               const ColorT<float>& endColor, float startX, float startY,
-                                               float endX, float endY);
+                                               const ColorT<float>& endColor, float startX, float startY, float endX,
+                                               float endY);
 
     // Same type and exactly equal colours (and, for gradients, exactly equal
     // end colour and points); false for null.

@@ -38,8 +38,8 @@ bool DockPlacement::IsLess(const DockPlacement& other) const
 {
     // An absent width or height orders before any present one.
     return std::tie(edges, offsetLeft, offsetTop, offsetRight, offsetBottom, width, height) <
-           std::tie(other.edges, other.offsetLeft, other.offsetTop, other.offsetRight, other.offsetBottom,
-                    other.width, other.height);
+           std::tie(other.edges, other.offsetLeft, other.offsetTop, other.offsetRight, other.offsetBottom, other.width,
+                    other.height);
 }
 
 LDockedPart::LDockedPart(const ConstRCPtr<LVisualPartDescriptor>& part, const DockPlacement& placement)
@@ -60,10 +60,12 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
     const std::uint32_t count = registry.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RCPtr<LDockedPart>& entry = registry.GetAt(i);
-        if (entry->mPart.Get() == part.Get() && entry->mPlacement.IsEqual(placement))
+        if (entry->mPart.Get() == part.Get() && entry->mPlacement.IsEqual(placement)) {
             return entry;
-        if (!entry->IsLess(candidate))
+        }
+        if (!entry->IsLess(candidate)) {
             break;
+        }
     }
 
     const std::uint32_t place = registry.InsertPosition(*candidate, [](const LDockedPart& entry, const LDockedPart& c) {
@@ -86,22 +88,27 @@ bool LDockedPart::IsEqual(const ConstRCPtr<LDockedPart>& other) const
 
 bool LDockedPart::IsLess(const ConstRCPtr<LDockedPart>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     const ConstRCPtr<LVisualPartDescriptor>& mine = mPart;
     const ConstRCPtr<LVisualPartDescriptor>& theirs = other->mPart;
     if (mine.Get() != theirs.Get()) {
-        if (!mine)
+        if (!mine) {
             return true;
-        if (!theirs)
+        }
+        if (!theirs) {
             return false;
-        if (mine->IsLess(theirs))
+        }
+        if (mine->IsLess(theirs)) {
             return true;
+        }
         // Part equality allows a tolerance and ignores case where the part
         // order does not: parts that the order separates are never taken as
         // equal here, so that the docked-part order stays one order.
-        if (theirs->IsLess(mine) || !mine->IsEqual(theirs))
+        if (theirs->IsLess(mine) || !mine->IsEqual(theirs)) {
             return false;
+        }
     }
     return mPlacement.IsLess(other->mPlacement);
 }

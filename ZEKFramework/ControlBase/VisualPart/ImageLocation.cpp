@@ -16,14 +16,17 @@ std::int32_t WrappingSum(std::int32_t a, std::int32_t b)
 
 bool IsSizeLess(std::int32_t width, std::int32_t height, std::int32_t otherWidth, std::int32_t otherHeight)
 {
-    if (width == otherWidth && height == otherHeight)
+    if (width == otherWidth && height == otherHeight) {
         return false;
+    }
     const std::int64_t area = static_cast<std::int64_t>(width) * height;
     const std::int64_t otherArea = static_cast<std::int64_t>(otherWidth) * otherHeight;
-    if (area != otherArea)
+    if (area != otherArea) {
         return area < otherArea;
-    if (width != otherWidth)
+    }
+    if (width != otherWidth) {
         return width < otherWidth;
+    }
     return height < otherHeight;
 }
 
@@ -35,22 +38,27 @@ WString LImageLocation::ToString() const
 
 bool LImageLocation::IsEqual(const LImageLocation& other) const
 {
-    if (name.Compare(other.name, false) != 0)
+    if (name.Compare(other.name, false) != 0) {
         return false;
-    if (name.IsEmpty())
+    }
+    if (name.IsEmpty()) {
         return true;
+    }
     return x == other.x && y == other.y && width == other.width && height == other.height;
 }
 
 bool LImageLocation::IsLess(const LImageLocation& other) const
 {
-    if (const int order = name.Compare(other.name, false); order != 0)
+    if (const int order = name.Compare(other.name, false); order != 0) {
         return order < 0;
-    if (name.IsEmpty())
+    }
+    if (name.IsEmpty()) {
         return false;
+    }
     if (width == other.width && height == other.height) {
-        if (x != other.x)
+        if (x != other.x) {
             return x < other.x;
+        }
         return y < other.y;
     }
     return IsSizeLess(width, height, other.width, other.height);
@@ -58,11 +66,13 @@ bool LImageLocation::IsLess(const LImageLocation& other) const
 
 ConstRCPtr<LBitmap> LImageLocation::LoadBitmap() const
 {
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
         return nullptr;
+    }
     const ConstRCPtr<LBitmap> image = LBitmap::Load(name);
-    if (!image)
+    if (!image) {
         return nullptr;
+    }
     return image->CreateRegion(x, y, width, height);
 }
 

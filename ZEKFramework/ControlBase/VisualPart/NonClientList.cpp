@@ -31,18 +31,18 @@ std::uint32_t SortedInsertPosition(const Registry& registry, const LNonClientLis
 
 // The index just after every docked part of parts that is less than or equal
 // to candidate, so that equal docked parts keep their given order.
-std::uint32_t DockedPartPosition(const LNonClientList::DockedPartArray& parts,
-                                 const ConstRCPtr<LDockedPart>& candidate)
+std::uint32_t DockedPartPosition(const LNonClientList::DockedPartArray& parts, const ConstRCPtr<LDockedPart>& candidate)
 {
     std::uint32_t low = 0;
     std::uint32_t high = parts.GetCount();
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
         const ConstRCPtr<LDockedPart>& entry = *parts.GetAt(middle);
-        if (entry->IsEqual(candidate) || entry->IsLess(candidate))
+        if (entry->IsEqual(candidate) || entry->IsLess(candidate)) {
             low = middle + 1;
-        else
+        } else {
             high = middle;
+        }
     }
     return low;
 }
@@ -63,10 +63,12 @@ LNonClientList::LNonClientList(const WString& name, const DockedPartArray& docke
     const std::uint32_t count = dockedParts.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const ConstRCPtr<LDockedPart>& part = *dockedParts.GetAt(i);
-        if (!part)
+        if (!part) {
             continue;
-        if (FAILED(mDockedParts.InsertAt(DockedPartPosition(mDockedParts, part), part)))
+        }
+        if (FAILED(mDockedParts.InsertAt(DockedPartPosition(mDockedParts, part), part))) {
             throw std::bad_alloc();
+        }
     }
 }
 
@@ -74,15 +76,18 @@ LNonClientList::~LNonClientList() = default;
 
 ConstRCPtr<LNonClientList> LNonClientList::GetOrCreate(const WString& name, const DockedPartArray& dockedParts)
 {
-    if (IsGeneratedName(name))
+    if (IsGeneratedName(name)) {
         return nullptr;
+    }
     const RCPtr<LNonClientList> candidate(new LNonClientList(name, dockedParts));
 
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
         return candidate->IsEqual(GetEmpty()) ? GetEmpty() : nullptr;
+    }
 
-    if (const ConstRCPtr<LNonClientList> named = FindByName(name, false))
+    if (const ConstRCPtr<LNonClientList> named = FindByName(name, false)) {
         return named->HasSameDockedParts(candidate) ? named : nullptr;
+    }
 
     // A generated list is made only when no list with the same docked parts
     // lies next to its place, so no other entry shares its place in the
@@ -107,8 +112,9 @@ ConstRCPtr<LNonClientList> LNonClientList::GetGenerated(const DockedPartArray& d
     Registry& registry = TheRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LNonClientList> equal = registry.NeighbourAt(
-            place, [&](const LNonClientList& entry) { return entry.HasSameDockedParts(candidate); }))
+            place, [&](const LNonClientList& entry) { return entry.HasSameDockedParts(candidate); })) {
         return equal;
+    }
 
     candidate->mName = WString(u"*") + candidate->ToString();
     registry.Insert(place, candidate);
@@ -133,14 +139,16 @@ ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
 {
     WStringArray names;
     GetAllNames(names, false);
-    if (!IsUsableNewName(newName, names))
+    if (!IsUsableNewName(newName, names)) {
         return E_INVALIDARG;
+    }
 
     Registry& registry = TheRegistry();
     const RCPtr<LNonClientList> list =
         registry.FindFirst([&](const LNonClientList& entry) { return entry.mName.Compare(oldName, true) == 0; });
-    if (!list)
+    if (!list) {
         return E_FAIL;
+    }
 
     // The list keeps its place in the registry: a name that would move it
     // past another list of the same docked parts is refused.
@@ -148,14 +156,16 @@ ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
     const std::uint32_t count = registry.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const LNonClientList& other = *registry.GetAt(i);
-        if (&other == list.Get())
+        if (&other == list.Get()) {
             continue;
+        }
         const int oldRelation = Relation(*list, other);
         list->mName = newName;
         const int newRelation = Relation(*list, other);
         list->mName = previous;
-        if (oldRelation != newRelation)
+        if (oldRelation != newRelation) {
             return E_INVALIDARG;
+        }
     }
 
     list->mName = newName;
@@ -176,12 +186,14 @@ std::uint32_t LNonClientList::GetRegistryCount()
 
 bool LNonClientList::HasSameDockedParts(const ConstRCPtr<LNonClientList>& other) const
 {
-    if (!other || GetCount() != other->GetCount())
+    if (!other || GetCount() != other->GetCount()) {
         return false;
+    }
     const std::uint32_t count = GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (GetAt(i).Get() != other->GetAt(i).Get())
+        if (GetAt(i).Get() != other->GetAt(i).Get()) {
             return false;
+        }
     }
     return true;
 }
@@ -193,16 +205,19 @@ bool LNonClientList::IsEqual(const ConstRCPtr<LNonClientList>& other) const
 
 bool LNonClientList::IsLess(const ConstRCPtr<LNonClientList>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (GetCount() != other->GetCount())
+    }
+    if (GetCount() != other->GetCount()) {
         return GetCount() < other->GetCount();
+    }
     const std::uint32_t count = GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const ConstRCPtr<LDockedPart>& mine = GetAt(i);
         const ConstRCPtr<LDockedPart>& theirs = other->GetAt(i);
-        if (mine.Get() != theirs.Get())
+        if (mine.Get() != theirs.Get()) {
             return mine->IsLess(theirs);
+        }
     }
     return mName.Compare(other->mName, false) < 0;
 }
@@ -211,12 +226,14 @@ WString LNonClientList::ToString() const
 {
     WStringArray texts;
     const std::uint32_t count = GetCount();
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = 0; i < count; ++i) {
         texts.Add(GetAt(i)->ToString());
+    }
     ArrayUtils::Sort(texts, count, [](const WString& a, const WString& b) { return a < b; });
     WString text;
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = 0; i < count; ++i) {
         text += *texts.GetAt(i);
+    }
     return text;
 }
 

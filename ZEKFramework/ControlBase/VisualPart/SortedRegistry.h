@@ -26,8 +26,9 @@ void RemoveRegisteredObject(RCPtrArray<T, 1, 0>& items, const T* object)
 {
     const std::uint32_t count = items.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (items.GetAt(i)->Get() != object)
+        if (items.GetAt(i)->Get() != object) {
             continue;
+        }
         RCPtr<T> taken;
         items.RemoveItem(i, taken);
         taken->AdjustInternalReferences(-1);
@@ -52,22 +53,27 @@ public:
     std::uint32_t InsertPosition(const T& candidate, NotAfter notAfter) const
     {
         const std::uint32_t count = GetCount();
-        if (count == 0 || !notAfter(*GetAt(0), candidate))
+        if (count == 0 || !notAfter(*GetAt(0), candidate)) {
             return 0;
-        if (count == 1)
+        }
+        if (count == 1) {
             return 1;
-        if (notAfter(*GetAt(count - 1), candidate))
+        }
+        if (notAfter(*GetAt(count - 1), candidate)) {
             return count;
-        if (count == 2)
+        }
+        if (count == 2) {
             return 1;
+        }
         std::uint32_t low = 1;
         std::uint32_t high = count - 1;
         while (low < high) {
             const std::uint32_t middle = (low + high) / 2;
-            if (notAfter(*GetAt(middle), candidate))
+            if (notAfter(*GetAt(middle), candidate)) {
                 low = middle + 1;
-            else
+            } else {
                 high = middle;
+            }
         }
         return low;
     }
@@ -78,10 +84,12 @@ public:
     RCPtr<T> NeighbourAt(std::uint32_t place, Matches matches) const
     {
         const std::uint32_t count = GetCount();
-        if (place > 0 && place - 1 < count && matches(*GetAt(place - 1)))
+        if (place > 0 && place - 1 < count && matches(*GetAt(place - 1))) {
             return GetAt(place - 1);
-        if (place < count && matches(*GetAt(place)))
+        }
+        if (place < count && matches(*GetAt(place))) {
             return GetAt(place);
+        }
         return nullptr;
     }
 
@@ -91,8 +99,9 @@ public:
     {
         const std::uint32_t count = GetCount();
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (matches(*GetAt(i)))
+            if (matches(*GetAt(i))) {
                 return GetAt(i);
+            }
         }
         return nullptr;
     }
@@ -100,8 +109,9 @@ public:
     // Stores object at index and counts the registry's reference as internal.
     void Insert(std::uint32_t index, const RCPtr<T>& object)
     {
-        if (FAILED(mItems.InsertAt(index, object)))
+        if (FAILED(mItems.InsertAt(index, object))) {
             throw std::bad_alloc();
+        }
         object->AdjustInternalReferences(1);
     }
 
@@ -127,10 +137,12 @@ SortedRegistry<T>& TheSortedRegistry()
 template <class T>
 int CompareOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
 {
-    if (!mine || !theirs)
+    if (!mine || !theirs) {
         return mine ? 1 : (theirs ? -1 : 0);
-    if (mine->IsLess(theirs))
+    }
+    if (mine->IsLess(theirs)) {
         return -1;
+    }
     return mine->IsEqual(theirs) ? 0 : 1;
 }
 
@@ -144,14 +156,16 @@ inline bool IsGeneratedName(const WString& name)
 // set, what the skin folder has stored under it (loadStored, for example
 // &ISkinFileSource::LoadLook); null when neither has it.
 template <class T, class NameOf>
-ConstRCPtr<T> FindRegisteredOrStored(const SortedRegistry<T>& registry, NameOf nameOf, const WString& name,
-                                     bool load, ConstRCPtr<T> (ISkinFileSource::*loadStored)(const WString&))
+ConstRCPtr<T> FindRegisteredOrStored(const SortedRegistry<T>& registry, NameOf nameOf, const WString& name, bool load,
+                                     ConstRCPtr<T> (ISkinFileSource::*loadStored)(const WString&))
 {
-    if (const RCPtr<T> found = registry.FindFirst([&](const T& entry) { return nameOf(entry).IsEqual(name); }))
+    if (const RCPtr<T> found = registry.FindFirst([&](const T& entry) { return nameOf(entry).IsEqual(name); })) {
         return found;
+    }
     if (load) {
-        if (ISkinFileSource* source = GetSkinFileSource())
+        if (ISkinFileSource* source = GetSkinFileSource()) {
             return (source->*loadStored)(name);
+        }
     }
     return nullptr;
 }
@@ -168,16 +182,18 @@ std::uint32_t CollectAllNames(const SortedRegistry<T>& registry, NameOf nameOf, 
     const std::uint32_t count = registry.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const WString& name = nameOf(*registry.GetAt(i));
-        if (includeGenerated || !IsGeneratedName(name))
+        if (includeGenerated || !IsGeneratedName(name)) {
             names.Add(name);
+        }
     }
     if (ISkinFileSource* source = GetSkinFileSource()) {
         WStringArray stored;
         (source->*listStored)(stored);
         for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
             const WString& name = *stored.GetAt(i);
-            if (names.Find(name, true) < 0)
+            if (names.Find(name, true) < 0) {
                 names.Add(name);
+            }
         }
     }
     ArrayUtils::Sort(names, names.GetCount(), [](const WString& a, const WString& b) { return a < b; });

@@ -31,8 +31,9 @@ bool IsNotAfter(const LVisualPartDescriptor& entry, const LVisualPartDescriptor&
 {
     const Ptr entryPtr(&entry);
     const Ptr candidatePtr(&candidate);
-    if (entry.IsLess(candidatePtr))
+    if (entry.IsLess(candidatePtr)) {
         return true;
+    }
     return entry.IsEqual(candidatePtr) && !candidate.IsLess(entryPtr);
 }
 
@@ -52,18 +53,12 @@ int Relation(const LVisualPartDescriptor& a, const LVisualPartDescriptor& b)
 
 } // namespace
 
-LVisualPartDescriptor::LVisualPartDescriptor(const WString& name, const LImageLocation& image,
-                                             std::int32_t resizeType, const ConstRCPtr<LColorizer>& colorizer,
-                                             std::int32_t width, std::int32_t height, float alphaModifier,
-                                             const LImageLocation& mask)
-    : mName(name),
-      mImage(image),
-      mWidth(image.name.IsEmpty() ? width : image.width),
-      mHeight(image.name.IsEmpty() ? height : image.height),
-      mResizeType(resizeType),
-      mColorizer(colorizer),
-      mAlphaModifier(alphaModifier),
-      mMask(mask)
+LVisualPartDescriptor::LVisualPartDescriptor(const WString& name, const LImageLocation& image, std::int32_t resizeType,
+                                             const ConstRCPtr<LColorizer>& colorizer, std::int32_t width,
+                                             std::int32_t height, float alphaModifier, const LImageLocation& mask)
+    : mName(name), mImage(image), mWidth(image.name.IsEmpty() ? width : image.width),
+      mHeight(image.name.IsEmpty() ? height : image.height), mResizeType(resizeType), mColorizer(colorizer),
+      mAlphaModifier(alphaModifier), mMask(mask)
 {
 }
 
@@ -74,11 +69,11 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetOrCreate(const WStri
                                                                      const ConstRCPtr<LColorizer>& colorizer,
                                                                      float alphaModifier, const LImageLocation& mask)
 {
-    if (name.IsEmpty() || IsGeneratedName(name) || image.name.IsEmpty())
+    if (name.IsEmpty() || IsGeneratedName(name) || image.name.IsEmpty()) {
         return nullptr;
-    return RegisterNamed(
-        RCPtr<LVisualPartDescriptor>(new LVisualPartDescriptor(name, image, resizeType, colorizer, image.width,
-                                                               image.height, alphaModifier, mask)));
+    }
+    return RegisterNamed(RCPtr<LVisualPartDescriptor>(
+        new LVisualPartDescriptor(name, image, resizeType, colorizer, image.width, image.height, alphaModifier, mask)));
 }
 
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetOrCreateFill(const WString& name,
@@ -87,10 +82,11 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetOrCreateFill(const W
                                                                          std::int32_t resizeType, float alphaModifier,
                                                                          const LImageLocation& mask)
 {
-    if (name.IsEmpty() || IsGeneratedName(name) || !colorizer)
+    if (name.IsEmpty() || IsGeneratedName(name) || !colorizer) {
         return nullptr;
-    return RegisterNamed(RCPtr<LVisualPartDescriptor>(new LVisualPartDescriptor(
-        name, LImageLocation(), resizeType, colorizer, width, height, alphaModifier, mask)));
+    }
+    return RegisterNamed(RCPtr<LVisualPartDescriptor>(
+        new LVisualPartDescriptor(name, LImageLocation(), resizeType, colorizer, width, height, alphaModifier, mask)));
 }
 
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetGeneratedForImage(const LImageLocation& image,
@@ -99,8 +95,9 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetGeneratedForImage(co
                                                                               float alphaModifier,
                                                                               const LImageLocation& mask)
 {
-    if (image.name.IsEmpty())
+    if (image.name.IsEmpty()) {
         return nullptr;
+    }
     return RegisterGenerated(RCPtr<LVisualPartDescriptor>(new LVisualPartDescriptor(
         WString(), image, resizeType, colorizer, image.width, image.height, alphaModifier, mask)));
 }
@@ -111,8 +108,9 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetGeneratedForFill(con
                                                                              float alphaModifier,
                                                                              const LImageLocation& mask)
 {
-    if (!colorizer)
+    if (!colorizer) {
         return nullptr;
+    }
     return RegisterGenerated(RCPtr<LVisualPartDescriptor>(new LVisualPartDescriptor(
         WString(), LImageLocation(), resizeType, colorizer, width, height, alphaModifier, mask)));
 }
@@ -121,12 +119,14 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetForBitmap(const Cons
                                                                       std::int32_t resizeType, float alphaModifier,
                                                                       const LImageLocation& mask)
 {
-    if (!bitmap)
+    if (!bitmap) {
         return nullptr;
+    }
     const RectT<std::int32_t>& region = bitmap->GetRegion();
     WString path = bitmap->GetPath();
-    if (path.IsEmpty() && bitmap->GetParent())
+    if (path.IsEmpty() && bitmap->GetParent()) {
         path = bitmap->GetParent()->GetPath();
+    }
 
     if (!path.IsEmpty()) {
         LImageLocation image;
@@ -135,20 +135,21 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetForBitmap(const Cons
         image.y = region.y;
         image.width = region.width;
         image.height = region.height;
-        const RCPtr<LVisualPartDescriptor> part(ConstCastRCPtr(
-            GetGeneratedForImage(image, resizeType, bitmap->GetColorizer(), alphaModifier, mask)));
+        const RCPtr<LVisualPartDescriptor> part(
+            ConstCastRCPtr(GetGeneratedForImage(image, resizeType, bitmap->GetColorizer(), alphaModifier, mask)));
         // The bitmap of an image part is only a cache of its image: it takes
         // no part in values or order, so setting it on a shared part is safe.
-        if (part)
+        if (part) {
             part->mBitmap = bitmap;
+        }
         return part;
     }
 
     // A bitmap made in memory is part of the descriptor's identity; it is set
     // before the descriptor is registered and never changes afterwards.
-    const RCPtr<LVisualPartDescriptor> candidate(new LVisualPartDescriptor(
-        WString(), LImageLocation(), resizeType, bitmap->GetColorizer(), region.width, region.height, alphaModifier,
-        mask));
+    const RCPtr<LVisualPartDescriptor> candidate(new LVisualPartDescriptor(WString(), LImageLocation(), resizeType,
+                                                                           bitmap->GetColorizer(), region.width,
+                                                                           region.height, alphaModifier, mask));
     candidate->mBitmap = bitmap;
     candidate->mMemoryBitmap = true;
     return RegisterGenerated(candidate);
@@ -158,8 +159,9 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterNamed(const RCP
 {
     Registry& registry = TheRegistry();
     if (const RCPtr<LVisualPartDescriptor> named = registry.FindFirst(
-            [&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(candidate->mName, true) == 0; }))
+            [&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(candidate->mName, true) == 0; })) {
         return named->HasEqualValues(candidate) ? Ptr(named) : nullptr;
+    }
 
     // A generated part is made only when no part with equal values lies next
     // to its place, so no other entry shares its place in the order: taking
@@ -183,8 +185,9 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterGenerated(
     Registry& registry = TheRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LVisualPartDescriptor> equal = registry.NeighbourAt(
-            place, [&](const LVisualPartDescriptor& entry) { return entry.HasEqualValues(candidate); }))
+            place, [&](const LVisualPartDescriptor& entry) { return entry.HasEqualValues(candidate); })) {
         return equal;
+    }
 
     candidate->mName = WString(u"*") + candidate->ToString();
     registry.Insert(place, candidate);
@@ -194,29 +197,31 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterGenerated(
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::FindByName(const WString& name, bool askStorage)
 {
     return FindRegisteredOrStored(
-        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, name, askStorage,
-        &ISkinFileSource::LoadVisualPart);
+        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, name,
+        askStorage, &ISkinFileSource::LoadVisualPart);
 }
 
 std::uint32_t LVisualPartDescriptor::GetAllNames(WStringArray& names, bool includeGenerated)
 {
     return CollectAllNames(
-        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, includeGenerated,
-        &ISkinFileSource::GetPartNames, names);
+        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; },
+        includeGenerated, &ISkinFileSource::GetPartNames, names);
 }
 
 ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& newName)
 {
     WStringArray names;
     GetAllNames(names, false);
-    if (!IsUsableNewName(newName, names))
+    if (!IsUsableNewName(newName, names)) {
         return E_INVALIDARG;
+    }
 
     Registry& registry = TheRegistry();
-    const RCPtr<LVisualPartDescriptor> part = registry.FindFirst(
-        [&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(oldName, true) == 0; });
-    if (!part)
+    const RCPtr<LVisualPartDescriptor> part =
+        registry.FindFirst([&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(oldName, true) == 0; });
+    if (!part) {
         return E_FAIL;
+    }
 
     // The part keeps its place in the registry, and docked parts and lists
     // are sorted by the part order too: a name that would move the part past
@@ -225,14 +230,16 @@ ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& n
     const std::uint32_t count = registry.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const LVisualPartDescriptor& other = *registry.GetAt(i);
-        if (&other == part.Get())
+        if (&other == part.Get()) {
             continue;
+        }
         const int oldRelation = Relation(*part, other);
         part->mName = newName;
         const int newRelation = Relation(*part, other);
         part->mName = previous;
-        if (oldRelation != newRelation)
+        if (oldRelation != newRelation) {
             return E_INVALIDARG;
+        }
     }
 
     part->mName = newName;
@@ -246,17 +253,22 @@ std::uint32_t LVisualPartDescriptor::GetRegistryCount()
 
 bool LVisualPartDescriptor::HasEqualValues(const ConstRCPtr<LVisualPartDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     if (!mImage.IsEqual(other->mImage) || mWidth != other->mWidth || mHeight != other->mHeight ||
-        mResizeType != other->mResizeType || !mMask.IsEqual(other->mMask))
+        mResizeType != other->mResizeType || !mMask.IsEqual(other->mMask)) {
         return false;
-    if (mColorizer ? !mColorizer->HasEqualValues(other->mColorizer) : static_cast<bool>(other->mColorizer))
+    }
+    if (mColorizer ? !mColorizer->HasEqualValues(other->mColorizer) : static_cast<bool>(other->mColorizer)) {
         return false;
-    if (!(std::fabs(mAlphaModifier - other->mAlphaModifier) < kAlphaTolerance))
+    }
+    if (!(std::fabs(mAlphaModifier - other->mAlphaModifier) < kAlphaTolerance)) {
         return false;
-    if (mMemoryBitmap != other->mMemoryBitmap)
+    }
+    if (mMemoryBitmap != other->mMemoryBitmap) {
         return false;
+    }
     return !mMemoryBitmap || mBitmap.Get() == other->mBitmap.Get();
 }
 
@@ -267,40 +279,55 @@ bool LVisualPartDescriptor::IsEqual(const ConstRCPtr<LVisualPartDescriptor>& oth
 
 bool LVisualPartDescriptor::IsLess(const ConstRCPtr<LVisualPartDescriptor>& other) const
 {
-    if (!other)
+    if (!other) {
         return false;
-    if (mImage.IsLess(other->mImage))
-        return true;
-    if (!mImage.IsEqual(other->mImage))
-        return false;
-    if (IsSizeLess(mWidth, mHeight, other->mWidth, other->mHeight))
-        return true;
-    if (mWidth != other->mWidth || mHeight != other->mHeight)
-        return false;
-    if (mResizeType != other->mResizeType)
-        return mResizeType < other->mResizeType;
-    if (mColorizer.Get() != other->mColorizer.Get()) {
-        if (!mColorizer)
-            return true;
-        if (!other->mColorizer)
-            return false;
-        if (mColorizer->IsLess(other->mColorizer))
-            return true;
-        if (!mColorizer->IsEqual(other->mColorizer))
-            return false;
     }
-    if (mAlphaModifier != other->mAlphaModifier)
-        return mAlphaModifier < other->mAlphaModifier;
-    if (mMask.IsLess(other->mMask))
+    if (mImage.IsLess(other->mImage)) {
         return true;
-    if (!mMask.IsEqual(other->mMask))
+    }
+    if (!mImage.IsEqual(other->mImage)) {
         return false;
-    if (mMemoryBitmap != other->mMemoryBitmap)
+    }
+    if (IsSizeLess(mWidth, mHeight, other->mWidth, other->mHeight)) {
+        return true;
+    }
+    if (mWidth != other->mWidth || mHeight != other->mHeight) {
+        return false;
+    }
+    if (mResizeType != other->mResizeType) {
+        return mResizeType < other->mResizeType;
+    }
+    if (mColorizer.Get() != other->mColorizer.Get()) {
+        if (!mColorizer) {
+            return true;
+        }
+        if (!other->mColorizer) {
+            return false;
+        }
+        if (mColorizer->IsLess(other->mColorizer)) {
+            return true;
+        }
+        if (!mColorizer->IsEqual(other->mColorizer)) {
+            return false;
+        }
+    }
+    if (mAlphaModifier != other->mAlphaModifier) {
+        return mAlphaModifier < other->mAlphaModifier;
+    }
+    if (mMask.IsLess(other->mMask)) {
+        return true;
+    }
+    if (!mMask.IsEqual(other->mMask)) {
+        return false;
+    }
+    if (mMemoryBitmap != other->mMemoryBitmap) {
         return !mMemoryBitmap;
+    }
     // Only a memory bitmap belongs to the value; an image part's bitmap is a
     // cache filled after registration and must not move it in the order.
-    if (mMemoryBitmap && mBitmap.Get() != other->mBitmap.Get())
+    if (mMemoryBitmap && mBitmap.Get() != other->mBitmap.Get()) {
         return reinterpret_cast<std::uintptr_t>(mBitmap.Get()) < reinterpret_cast<std::uintptr_t>(other->mBitmap.Get());
+    }
     return mName.Compare(other->mName, true) < 0;
 }
 

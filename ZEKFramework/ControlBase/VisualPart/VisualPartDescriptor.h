@@ -41,8 +41,8 @@ public:
     // the name.
     static ConstRCPtr<LVisualPartDescriptor> GetOrCreate(const WString& name, const LImageLocation& image,
                                                          std::int32_t resizeType,
-                                                         const ConstRCPtr<LColorizer>& colorizer,
-                                                         float alphaModifier, const LImageLocation& mask);
+                                                         const ConstRCPtr<LColorizer>& colorizer, float alphaModifier,
+                                                         const LImageLocation& mask);
     // As GetOrCreate for a fill part without image; null without colorizer.
     static ConstRCPtr<LVisualPartDescriptor> GetOrCreateFill(const WString& name,
                                                              const ConstRCPtr<LColorizer>& colorizer,
@@ -51,8 +51,7 @@ public:
                                                              const LImageLocation& mask);
     // The registered part with these values (of any name), else a new one with
     // a generated name. Null when the image has no name.
-    static ConstRCPtr<LVisualPartDescriptor> GetGeneratedForImage(const LImageLocation& image,
-                                                                  std::int32_t resizeType,
+    static ConstRCPtr<LVisualPartDescriptor> GetGeneratedForImage(const LImageLocation& image, std::int32_t resizeType,
                                                                   const ConstRCPtr<LColorizer>& colorizer,
                                                                   float alphaModifier, const LImageLocation& mask);
     // As GetGeneratedForImage for a fill part; null without colorizer.
@@ -64,9 +63,8 @@ public:
     // A bitmap loaded from an image gives the image part of its path and
     // region, which then holds bitmap; a bitmap made in memory gives a part
     // that is identified by the bitmap object. Null for a null bitmap.
-    static ConstRCPtr<LVisualPartDescriptor> GetForBitmap(const ConstRCPtr<LBitmap>& bitmap,
-                                                          std::int32_t resizeType, float alphaModifier,
-                                                          const LImageLocation& mask);
+    static ConstRCPtr<LVisualPartDescriptor> GetForBitmap(const ConstRCPtr<LBitmap>& bitmap, std::int32_t resizeType,
+                                                          float alphaModifier, const LImageLocation& mask);
 
     // The first registered part named exactly name; when there is none and
     // askStorage is set, the part stored under name in the skin folder.

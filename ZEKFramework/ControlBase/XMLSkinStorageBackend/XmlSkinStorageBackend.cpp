@@ -36,8 +36,9 @@ using Attributes = std::map<WString, WString>;
 bool ReadText(const Attributes& attributes, const char16_t* name, WString& value)
 {
     const auto found = attributes.find(WString(name));
-    if (found == attributes.end())
+    if (found == attributes.end()) {
         return false;
+    }
     value = found->second;
     return true;
 }
@@ -45,8 +46,9 @@ bool ReadText(const Attributes& attributes, const char16_t* name, WString& value
 bool ReadFlag(const Attributes& attributes, const char16_t* name, bool& value)
 {
     WString text;
-    if (!ReadText(attributes, name, text))
+    if (!ReadText(attributes, name, text)) {
         return false;
+    }
     value = XmlValueFormats::ReadFlag(text);
     return true;
 }
@@ -54,8 +56,9 @@ bool ReadFlag(const Attributes& attributes, const char16_t* name, bool& value)
 bool ReadFloat(const Attributes& attributes, const char16_t* name, float& value)
 {
     WString text;
-    if (!ReadText(attributes, name, text))
+    if (!ReadText(attributes, name, text)) {
         return false;
+    }
     value = XmlValueFormats::ReadFloat(text);
     return true;
 }
@@ -63,8 +66,9 @@ bool ReadFloat(const Attributes& attributes, const char16_t* name, float& value)
 bool ReadInteger(const Attributes& attributes, const char16_t* name, std::int32_t& value)
 {
     WString text;
-    if (!ReadText(attributes, name, text))
+    if (!ReadText(attributes, name, text)) {
         return false;
+    }
     value = XmlValueFormats::ReadInteger(text);
     return true;
 }
@@ -72,8 +76,9 @@ bool ReadInteger(const Attributes& attributes, const char16_t* name, std::int32_
 bool ReadDecimalInteger(const Attributes& attributes, const char16_t* name, std::int32_t& value)
 {
     WString text;
-    if (!ReadText(attributes, name, text))
+    if (!ReadText(attributes, name, text)) {
         return false;
+    }
     value = XmlValueFormats::ReadDecimalInteger(text);
     return true;
 }
@@ -81,8 +86,9 @@ bool ReadDecimalInteger(const Attributes& attributes, const char16_t* name, std:
 bool ReadDecimalDouble(const Attributes& attributes, const char16_t* name, double& value)
 {
     std::int32_t number = 0;
-    if (!ReadDecimalInteger(attributes, name, number))
+    if (!ReadDecimalInteger(attributes, name, number)) {
         return false;
+    }
     value = number;
     return true;
 }
@@ -90,8 +96,9 @@ bool ReadDecimalDouble(const Attributes& attributes, const char16_t* name, doubl
 bool ReadColor(const Attributes& attributes, const char16_t* name, ColorT<float>& value)
 {
     WString text;
-    if (!ReadText(attributes, name, text))
+    if (!ReadText(attributes, name, text)) {
         return false;
+    }
     value = XmlValueFormats::ReadColor(text);
     return true;
 }
@@ -107,8 +114,9 @@ bool SubControlLess(const RCPtr<LControlDescriptor>& a, const RCPtr<LControlDesc
 {
     const std::int32_t orderA = a && a->GetLayout() ? a->GetLayout()->layoutOrder : 0;
     const std::int32_t orderB = b && b->GetLayout() ? b->GetLayout()->layoutOrder : 0;
-    if (orderA != orderB)
+    if (orderA != orderB) {
         return orderA < orderB;
+    }
     const WString& nameA = a ? a->GetName() : WString::GetEmptyString();
     const WString& nameB = b ? b->GetName() : WString::GetEmptyString();
     return nameA < nameB;
@@ -121,8 +129,9 @@ struct XmlSkinStorageBackend::Walk {
     Walk(const XmlSkinStorageBackend& owner, const Model& committed, DocumentKind documentKind)
         : storage(owner), model(committed), kind(documentKind)
     {
-        if (kind == DocumentKind::Skins)
+        if (kind == DocumentKind::Skins) {
             model.imageNames.clear();
+        }
     }
 
     void StartElement(const WString& name, const Attributes& attributes);
@@ -173,9 +182,9 @@ struct XmlSkinStorageBackend::Walk {
     static void XMLCALL OnEndElement(void* userData, const XML_Char* name);
     static void XMLCALL OnCharacterData(void* userData, const XML_Char* text, int length);
     static void XMLCALL OnEntityDeclaration(void* userData, const XML_Char* name, int isParameterEntity,
-                                           const XML_Char* value, int valueLength, const XML_Char* base,
-                                           const XML_Char* systemId, const XML_Char* publicId,
-                                           const XML_Char* notationName);
+                                            const XML_Char* value, int valueLength, const XML_Char* base,
+                                            const XML_Char* systemId, const XML_Char* publicId,
+                                            const XML_Char* notationName);
 
     const XmlSkinStorageBackend& storage;
     Model model;
@@ -216,32 +225,36 @@ struct XmlSkinStorageBackend::Walk {
 
 void XmlSkinStorageBackend::Walk::StartElement(const WString& name, const Attributes& attributes)
 {
-    if (++depth > kMaxNesting)
+    if (++depth > kMaxNesting) {
         Refuse("Document nests too deeply");
+    }
     if (ignoredDepth > 0) {
         ++ignoredDepth;
         return;
     }
     // The root element carries no meaning, whatever its name.
-    if (depth == 1)
+    if (depth == 1) {
         return;
+    }
     if (name == u"Application") {
         WString applicationName;
         ReadText(attributes, u"Name", applicationName);
         model.applicationName = applicationName;
         return;
     }
-    if (kind == DocumentKind::StringTables)
+    if (kind == DocumentKind::StringTables) {
         StartStringTableElement(name, attributes);
-    else
+    } else {
         StartSkinsElement(name, attributes);
+    }
 }
 
 void XmlSkinStorageBackend::Walk::EndElement(const WString& name)
 {
     const bool isRoot = depth == 1;
-    if (depth > 0)
+    if (depth > 0) {
         --depth;
+    }
     if (ignoredDepth > 0) {
         --ignoredDepth;
         return;
@@ -250,17 +263,20 @@ void XmlSkinStorageBackend::Walk::EndElement(const WString& name)
         collectingText = false;
         return;
     }
-    if (!isRoot)
+    if (!isRoot) {
         EndSkinsElement(name);
+    }
 }
 
 void XmlSkinStorageBackend::Walk::CharacterData(const WString& text)
 {
-    if (ignoredDepth > 0)
+    if (ignoredDepth > 0) {
         return;
+    }
     if (kind == DocumentKind::StringTables) {
-        if (collectingText && currentText)
+        if (collectingText && currentText) {
             *currentText += text;
+        }
         return;
     }
     if (inCreateParam && currentCreateParams) {
@@ -285,8 +301,9 @@ void XmlSkinStorageBackend::Walk::StartStringTableElement(const WString& name, c
         if (staged == stagedTables.end()) {
             LStringTable::EntryMap entries;
             const auto held = model.stringTables.find(key);
-            if (held != model.stringTables.end() && held->second)
+            if (held != model.stringTables.end() && held->second) {
                 entries = held->second->GetEntries();
+            }
             staged = stagedTables.emplace(key, std::move(entries)).first;
         }
         currentTable = &staged->second;
@@ -294,10 +311,11 @@ void XmlSkinStorageBackend::Walk::StartStringTableElement(const WString& name, c
         ReadText(attributes, u"ID", currentId);
     } else if (name == u"Locale") {
         WString localeText;
-        if (ReadText(attributes, u"LCID", localeText))
+        if (ReadText(attributes, u"LCID", localeText)) {
             model.stringTableLocale = XmlValueFormats::ReadLocaleNumber(localeText);
-        else
+        } else {
             model.stringTableLocale = 0;
+        }
         collectingText = true;
         currentText = nullptr;
         // Without a table or an id there is nowhere to keep the text.
@@ -319,10 +337,11 @@ void XmlSkinStorageBackend::Walk::StartSkinsElement(const WString& name, const A
     } else if (name == u"Part") {
         StartPart(attributes);
     } else if (name == u"Look") {
-        if (inLooks)
+        if (inLooks) {
             StartLook(attributes);
-        else
+        } else {
             StartLookListEntry(attributes);
+        }
     } else if (name == u"ClientPart") {
         StartClientPart(attributes);
     } else if (name == u"NonClientParts") {
@@ -363,15 +382,17 @@ void XmlSkinStorageBackend::Walk::EndSkinsElement(const WString& name)
     } else if (name == u"Look") {
         RegisterPendingLook();
     } else if (name == u"Skin") {
-        if (currentControl && currentControl == currentRoot)
+        if (currentControl && currentControl == currentRoot) {
             currentControl = nullptr;
+        }
     } else if (name == u"SubControl") {
         EndSubControl();
     } else if (name == u"CreateParam") {
         inCreateParam = false;
     } else if (name == u"CreateParamList") {
-        if (currentControl)
+        if (currentControl) {
             currentControl->SetCreateParams(currentCreateParams);
+        }
     }
 }
 
@@ -381,29 +402,30 @@ void XmlSkinStorageBackend::Walk::StartColorizer(const Attributes& attributes)
     WString typeText;
     ColorT<float> color;
     if (!ReadText(attributes, u"Name", name) || !ReadText(attributes, u"ColorType", typeText) ||
-        !ReadColor(attributes, u"Color", color))
+        !ReadColor(attributes, u"Color", color)) {
         return;
+    }
     std::int32_t type = LColorizer::kSolid;
-    if (typeText == u"LinearGradient")
+    if (typeText == u"LinearGradient") {
         type = LColorizer::kLinearGradient;
-    else if (typeText == u"RadialGradient")
+    } else if (typeText == u"RadialGradient") {
         type = LColorizer::kRadialGradient;
+    }
     ColorT<float> endColor;
     float startX = 0.0f;
     float startY = 0.0f;
     float endX = 0.0f;
     float endY = 0.0f;
     if (type != LColorizer::kSolid) {
-        const bool complete = ReadColor(attributes, u"GradientEndColor", endColor) &&
-                              ReadFloat(attributes, u"GradientStartX", startX) &&
-                              ReadFloat(attributes, u"GradientStartY", startY) &&
-                              ReadFloat(attributes, u"GradientEndX", endX) &&
-                              ReadFloat(attributes, u"GradientEndY", endY);
-        if (!complete)
+        const bool complete =
+            ReadColor(attributes, u"GradientEndColor", endColor) && ReadFloat(attributes, u"GradientStartX", startX) &&
+            ReadFloat(attributes, u"GradientStartY", startY) && ReadFloat(attributes, u"GradientEndX", endX) &&
+            ReadFloat(attributes, u"GradientEndY", endY);
+        if (!complete) {
             type = LColorizer::kSolid;
+        }
     }
-    ConstRCPtr<LColorizer> colorizer =
-        LColorizer::GetOrCreate(name, color, type, endColor, startX, startY, endX, endY);
+    ConstRCPtr<LColorizer> colorizer = LColorizer::GetOrCreate(name, color, type, endColor, startX, startY, endX, endY);
     model.colorizers.emplace(name, colorizer);
 }
 
@@ -414,13 +436,15 @@ void XmlSkinStorageBackend::Walk::StartPart(const Attributes& attributes)
     std::int32_t height = 0;
     WString resizeText;
     if (!ReadText(attributes, u"Name", name) || !ReadInteger(attributes, u"Width", width) ||
-        !ReadInteger(attributes, u"Height", height) || !ReadText(attributes, u"ResizeType", resizeText))
+        !ReadInteger(attributes, u"Height", height) || !ReadText(attributes, u"ResizeType", resizeText)) {
         return;
+    }
     std::int32_t resizeType = kResizeStretch;
-    if (resizeText == u"Tile")
+    if (resizeText == u"Tile") {
         resizeType = kResizeTile;
-    else if (resizeText == u"Center")
+    } else if (resizeText == u"Center") {
         resizeType = kResizeCenter;
+    }
 
     bool hasImage = false;
     LImageLocation image;
@@ -441,11 +465,13 @@ void XmlSkinStorageBackend::Walk::StartPart(const Attributes& attributes)
     WString colorizerName;
     if (ReadText(attributes, u"ColorizerName", colorizerName)) {
         const auto found = model.colorizers.find(colorizerName);
-        if (found != model.colorizers.end())
+        if (found != model.colorizers.end()) {
             colorizer = found->second;
+        }
     }
-    if (!colorizer && !hasImage)
+    if (!colorizer && !hasImage) {
         return;
+    }
 
     float alphaModifier = 1.0f;
     ReadFloat(attributes, u"ColorizerAlphaMod", alphaModifier);
@@ -464,9 +490,9 @@ void XmlSkinStorageBackend::Walk::StartPart(const Attributes& attributes)
     }
 
     ConstRCPtr<LVisualPartDescriptor> part =
-        hasImage ? LVisualPartDescriptor::GetOrCreate(name, image, resizeType, colorizer, alphaModifier, mask)
-                 : LVisualPartDescriptor::GetOrCreateFill(name, colorizer, width, height, resizeType, alphaModifier,
-                                                          mask);
+        hasImage
+            ? LVisualPartDescriptor::GetOrCreate(name, image, resizeType, colorizer, alphaModifier, mask)
+            : LVisualPartDescriptor::GetOrCreateFill(name, colorizer, width, height, resizeType, alphaModifier, mask);
     model.parts.emplace(name, part);
 }
 
@@ -475,24 +501,27 @@ WString XmlSkinStorageBackend::Walk::ResolveImageFile(const WString& name)
     const WString imageName = SkinUtils::HasSkinSourceFolder() ? name : name.ToLower();
     // A name that would leave the description's folder is not recorded and
     // resolves to nothing.
-    if (SkinUtils::IsPlainFileName(imageName))
+    if (SkinUtils::IsPlainFileName(imageName)) {
         model.imageNames.insert(imageName);
+    }
     return storage.GetImageFilePath(imageName);
 }
 
 void XmlSkinStorageBackend::Walk::StartLook(const Attributes& attributes)
 {
     WString name;
-    if (!ReadText(attributes, u"Name", name))
+    if (!ReadText(attributes, u"Name", name)) {
         return;
+    }
     currentLook = CreateLookDescriptor(name);
     model.looks.emplace(name, currentLook);
 }
 
 ConstRCPtr<LLookDescriptor> XmlSkinStorageBackend::Walk::CreateLookDescriptor(const WString& name)
 {
-    if (name.IsEmpty() || LLookDescriptorBase::FindByName(name, false))
+    if (name.IsEmpty() || LLookDescriptorBase::FindByName(name, false)) {
         return nullptr;
+    }
     const RCPtr<LLookDescriptorBase> base(new LLookDescriptorBase(name, nullptr, nullptr, nullptr));
     const ConstRCPtr<LLookDescriptor> look = LLookDescriptor::Create(base);
     XmlPendingLook() = look;
@@ -502,8 +531,9 @@ ConstRCPtr<LLookDescriptor> XmlSkinStorageBackend::Walk::CreateLookDescriptor(co
 ZEKRESULT XmlSkinStorageBackend::Walk::RegisterPendingLook()
 {
     ConstRCPtr<LLookDescriptor>& pending = XmlPendingLook();
-    if (!pending)
+    if (!pending) {
         return E_FAIL;
+    }
     // Registered only now, so that the registry orders it by its final values.
     LLookDescriptorBase::Register(RCPtr<LLookDescriptorBase>(ConstCastRCPtr(pending->GetBase())));
     pending = nullptr;
@@ -512,8 +542,9 @@ ZEKRESULT XmlSkinStorageBackend::Walk::RegisterPendingLook()
 
 RCPtr<LLookDescriptorBase> XmlSkinStorageBackend::Walk::PendingBase() const
 {
-    if (!currentLook || currentLook != XmlPendingLook())
+    if (!currentLook || currentLook != XmlPendingLook()) {
         return nullptr;
+    }
     return RCPtr<LLookDescriptorBase>(ConstCastRCPtr(currentLook->GetBase()));
 }
 
@@ -524,53 +555,67 @@ void XmlSkinStorageBackend::Walk::StartClientPart(const Attributes& attributes)
     if (!ReadText(attributes, u"Name", name) || !ReadInteger(attributes, u"OffsetLeft", placement.offsetLeft) ||
         !ReadInteger(attributes, u"OffsetTop", placement.offsetTop) ||
         !ReadInteger(attributes, u"OffsetRight", placement.offsetRight) ||
-        !ReadInteger(attributes, u"OffsetBottom", placement.offsetBottom))
+        !ReadInteger(attributes, u"OffsetBottom", placement.offsetBottom)) {
         return;
+    }
     const auto found = model.parts.find(name);
-    if (found == model.parts.end())
+    if (found == model.parts.end()) {
         return;
+    }
     placement.edges = 15;
     clientPart = LDockedPart::GetOrCreate(found->second, placement);
-    if (const RCPtr<LLookDescriptorBase> base = PendingBase())
+    if (const RCPtr<LLookDescriptorBase> base = PendingBase()) {
         base->SetClientPart(clientPart);
+    }
 }
 
 void XmlSkinStorageBackend::Walk::StartNonClientPart(const Attributes& attributes)
 {
     WString name;
-    if (!ReadText(attributes, u"Name", name))
+    if (!ReadText(attributes, u"Name", name)) {
         return;
+    }
     const auto found = model.parts.find(name);
-    if (found == model.parts.end())
+    if (found == model.parts.end()) {
         return;
+    }
     DockPlacement placement;
-    if (ReadInteger(attributes, u"OffsetLeft", placement.offsetLeft))
+    if (ReadInteger(attributes, u"OffsetLeft", placement.offsetLeft)) {
         placement.edges |= 1;
-    if (ReadInteger(attributes, u"OffsetTop", placement.offsetTop))
+    }
+    if (ReadInteger(attributes, u"OffsetTop", placement.offsetTop)) {
         placement.edges |= 2;
-    if (ReadInteger(attributes, u"OffsetRight", placement.offsetRight))
+    }
+    if (ReadInteger(attributes, u"OffsetRight", placement.offsetRight)) {
         placement.edges |= 4;
-    if (ReadInteger(attributes, u"OffsetBottom", placement.offsetBottom))
+    }
+    if (ReadInteger(attributes, u"OffsetBottom", placement.offsetBottom)) {
         placement.edges |= 8;
+    }
     std::int32_t size = 0;
-    if (ReadInteger(attributes, u"Width", size) && size >= 1)
+    if (ReadInteger(attributes, u"Width", size) && size >= 1) {
         placement.width = size;
+    }
     size = 0;
-    if (ReadInteger(attributes, u"Height", size) && size >= 1)
+    if (ReadInteger(attributes, u"Height", size) && size >= 1) {
         placement.height = size;
+    }
     const ConstRCPtr<LDockedPart> docked = LDockedPart::GetOrCreate(found->second, placement);
-    if (docked)
+    if (docked) {
         dockedParts.Add(RCPtr<LDockedPart>(ConstCastRCPtr(docked)));
+    }
 }
 
 void XmlSkinStorageBackend::Walk::EndNonClientParts()
 {
     const RCPtr<LLookDescriptorBase> base = PendingBase();
-    if (!base)
+    if (!base) {
         return;
+    }
     ConstRCPtr<LNonClientList> list = LNonClientList::GetOrCreate(nonClientListName, dockedParts);
-    if (!list)
+    if (!list) {
         list = LNonClientList::GetGenerated(dockedParts);
+    }
     base->SetNonClientList(list);
 }
 
@@ -588,27 +633,32 @@ void XmlSkinStorageBackend::Walk::StartTextProperties(const Attributes& attribut
         !ReadInteger(attributes, u"TextRightAbs", placement.xAbsEnd) ||
         !ReadInteger(attributes, u"TextTopAbs", placement.yAbsStart) ||
         !ReadInteger(attributes, u"TextBottomAbs", placement.yAbsEnd) ||
-        !ReadText(attributes, u"TextForegroundPart", partName))
+        !ReadText(attributes, u"TextForegroundPart", partName)) {
         return;
+    }
     const auto found = model.parts.find(partName);
-    if (found == model.parts.end())
+    if (found == model.parts.end()) {
         return;
-    if (const RCPtr<LLookDescriptorBase> base = PendingBase())
+    }
+    if (const RCPtr<LLookDescriptorBase> base = PendingBase()) {
         base->SetText(LLookTextDescriptor::Create(placement, found->second, nullptr));
+    }
 }
 
 void XmlSkinStorageBackend::Walk::StartLookList(const Attributes& attributes)
 {
     WString name;
     std::int32_t count = 0;
-    if (!ReadText(attributes, u"Name", name) || !ReadInteger(attributes, u"NumLooks", count))
+    if (!ReadText(attributes, u"Name", name) || !ReadInteger(attributes, u"NumLooks", count)) {
         return;
+    }
     const RCPtr<LSkinDescriptor> skin =
         currentControl ? RCPtr<LSkinDescriptor>(ConstCastRCPtr(currentControl->GetSkin())) : RCPtr<LSkinDescriptor>();
     const auto found = model.lookLists.find(name);
     if (found != model.lookLists.end()) {
-        if (skin)
+        if (skin) {
             skin->SetLookList(found->second);
+        }
         currentLookList = nullptr;
         return;
     }
@@ -618,21 +668,25 @@ void XmlSkinStorageBackend::Walk::StartLookList(const Attributes& attributes)
     }
     currentLookList = RCPtr<LookList>(new LookList(static_cast<std::uint32_t>(count)));
     model.lookLists.emplace(name, currentLookList);
-    if (skin)
+    if (skin) {
         skin->SetLookList(currentLookList);
+    }
 }
 
 void XmlSkinStorageBackend::Walk::StartLookListEntry(const Attributes& attributes)
 {
     WString name;
     std::int32_t index = 0;
-    if (!ReadText(attributes, u"Name", name) || !ReadDecimalInteger(attributes, u"Index", index))
+    if (!ReadText(attributes, u"Name", name) || !ReadDecimalInteger(attributes, u"Index", index)) {
         return;
-    if (!currentLookList || index < 0 || static_cast<std::uint32_t>(index) >= currentLookList->GetCount())
+    }
+    if (!currentLookList || index < 0 || static_cast<std::uint32_t>(index) >= currentLookList->GetCount()) {
         return;
+    }
     const auto found = model.looks.find(name);
-    if (found != model.looks.end())
+    if (found != model.looks.end()) {
         currentLookList->GetData()[index] = RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second));
+    }
 }
 
 void XmlSkinStorageBackend::Walk::ChangeFont(LControlDescriptor& control,
@@ -644,24 +698,27 @@ void XmlSkinStorageBackend::Walk::ChangeFont(LControlDescriptor& control,
 }
 
 RCPtr<LControlDescriptor> XmlSkinStorageBackend::Walk::CreateControlDescriptor(const WString& className,
-                                                                                const WString& name,
-                                                                                const RCPtr<LControlDescriptor>& parent)
+                                                                               const WString& name,
+                                                                               const RCPtr<LControlDescriptor>& parent)
 {
     WString ownerClass;
     WString ownerSkin;
     if (parent) {
         ownerClass = parent->GetClassName();
-        if (parent->GetSkin())
+        if (parent->GetSkin()) {
             ownerSkin = parent->GetSkin()->GetSkinName();
+        }
     }
-    return RCPtr<LControlDescriptor>(ConstCastRCPtr(LControlDescriptor::Create(className, name, ownerClass, ownerSkin)));
+    return RCPtr<LControlDescriptor>(
+        ConstCastRCPtr(LControlDescriptor::Create(className, name, ownerClass, ownerSkin)));
 }
 
 void XmlSkinStorageBackend::Walk::StartSkin(const Attributes& attributes)
 {
     WString skinName;
-    if (!ReadText(attributes, u"Name", skinName))
+    if (!ReadText(attributes, u"Name", skinName)) {
         return;
+    }
     const WString className = currentControl ? currentControl->GetClassName() : WString();
     const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(skinName, className, nullptr)));
     if (!currentControl) {
@@ -687,8 +744,9 @@ void XmlSkinStorageBackend::Walk::StartSkin(const Attributes& attributes)
         WString lookListName;
         if (ReadText(attributes, u"LookList", lookListName)) {
             const auto found = model.lookLists.find(lookListName);
-            if (found != model.lookLists.end())
+            if (found != model.lookLists.end()) {
                 skin->SetLookList(found->second);
+            }
         }
     }
     currentControl->AddSubControl(skin);
@@ -698,8 +756,9 @@ void XmlSkinStorageBackend::Walk::StartSubControl(const Attributes& attributes)
 {
     WString className;
     WString name;
-    if (!ReadText(attributes, u"Class", className) || !ReadText(attributes, u"Name", name))
+    if (!ReadText(attributes, u"Class", className) || !ReadText(attributes, u"Name", name)) {
         Refuse("Bad Subcontrol Element");
+    }
     if (!currentControl) {
         // Outside any skin there is no control to belong to: the element and
         // everything inside it are skipped.
@@ -718,8 +777,7 @@ void XmlSkinStorageBackend::Walk::StartSubControl(const Attributes& attributes)
     ReadTextAndFont(attributes, *control);
 }
 
-void XmlSkinStorageBackend::Walk::ReadLayout(const Attributes& attributes, LLayoutDescriptor& layout,
-                                             bool identified)
+void XmlSkinStorageBackend::Walk::ReadLayout(const Attributes& attributes, LLayoutDescriptor& layout, bool identified)
 {
     ReadFlag(attributes, u"ClipToParent", layout.clip);
     ReadDecimalInteger(attributes, u"Z_Order", layout.zOrder);
@@ -795,18 +853,20 @@ void XmlSkinStorageBackend::Walk::ReadTextAndFont(const Attributes& attributes, 
         ReadText(attributes, u"TextDecoration", font.textDecoration);
         WString overflow;
         if (ReadText(attributes, u"TextOverflowXType", overflow)) {
-            if (overflow == u"Clip")
+            if (overflow == u"Clip") {
                 font.xOverflow = LFontDescriptor::kOverflowClip;
-            else if (overflow == u"Expand")
+            } else if (overflow == u"Expand") {
                 font.xOverflow = LFontDescriptor::kOverflowExpand;
-            else if (overflow == u"Wrap")
+            } else if (overflow == u"Wrap") {
                 font.xOverflow = LFontDescriptor::kOverflowWrap;
+            }
         }
         if (ReadText(attributes, u"TextOverflowYType", overflow)) {
-            if (overflow == u"Clip")
+            if (overflow == u"Clip") {
                 font.yOverflow = LFontDescriptor::kOverflowClip;
-            else if (overflow == u"Expand")
+            } else if (overflow == u"Expand") {
                 font.yOverflow = LFontDescriptor::kOverflowExpand;
+            }
         }
     });
 
@@ -828,8 +888,9 @@ void XmlSkinStorageBackend::Walk::EndSubControl()
 {
     if (currentControl) {
         const RCPtr<LSkinDescriptor::SubControlList> children(ConstCastRCPtr(currentControl->GetSubControls()));
-        if (children && children->GetCount() >= 2)
+        if (children && children->GetCount() >= 2) {
             ArrayUtils::Sort(*children, children->GetCount(), SubControlLess);
+        }
     }
     if (parentStack.empty()) {
         currentControl = nullptr;
@@ -843,13 +904,16 @@ void XmlSkinStorageBackend::Walk::StartFontTranslation(const Attributes& attribu
 {
     WString name;
     WString translation;
-    if (!ReadText(attributes, u"Name", name) || !ReadText(attributes, u"XLat", translation))
+    if (!ReadText(attributes, u"Name", name) || !ReadText(attributes, u"XLat", translation)) {
         return;
-    if (model.fontLocale != model.stringTableLocale)
+    }
+    if (model.fontLocale != model.stringTableLocale) {
         return;
+    }
     model.fontTranslations.emplace(name, translation);
-    if (currentControl && currentControl->GetFont()->family == name)
+    if (currentControl && currentControl->GetFont()->family == name) {
         ChangeFont(*currentControl, [&](LFontDescriptor& font) { font.family = translation; });
+    }
 }
 
 // Parser glue: expat calls these with the parse context as its user data. No
@@ -866,12 +930,14 @@ void XMLCALL XmlSkinStorageBackend::Walk::OnStartElement(void* userData, const X
                                                          const XML_Char** attributes)
 {
     auto& context = *static_cast<ParseContext*>(userData);
-    if (context.failed)
+    if (context.failed) {
         return;
+    }
     try {
         Attributes map;
-        for (const XML_Char** attribute = attributes; attribute && attribute[0]; attribute += 2)
+        for (const XML_Char** attribute = attributes; attribute && attribute[0]; attribute += 2) {
             map.emplace(WString(attribute[0]), WString(attribute[1]));
+        }
         context.walk->StartElement(WString(name), map);
     } catch (...) {
         context.Fail();
@@ -881,8 +947,9 @@ void XMLCALL XmlSkinStorageBackend::Walk::OnStartElement(void* userData, const X
 void XMLCALL XmlSkinStorageBackend::Walk::OnEndElement(void* userData, const XML_Char* name)
 {
     auto& context = *static_cast<ParseContext*>(userData);
-    if (context.failed)
+    if (context.failed) {
         return;
+    }
     try {
         context.walk->EndElement(WString(name));
     } catch (...) {
@@ -893,8 +960,9 @@ void XMLCALL XmlSkinStorageBackend::Walk::OnEndElement(void* userData, const XML
 void XMLCALL XmlSkinStorageBackend::Walk::OnCharacterData(void* userData, const XML_Char* text, int length)
 {
     auto& context = *static_cast<ParseContext*>(userData);
-    if (context.failed || length <= 0)
+    if (context.failed || length <= 0) {
         return;
+    }
     try {
         context.walk->CharacterData(WString(std::string_view(text, static_cast<std::size_t>(length))));
     } catch (...) {
@@ -905,19 +973,21 @@ void XMLCALL XmlSkinStorageBackend::Walk::OnCharacterData(void* userData, const 
 // The descriptions declare no entities; a document that does is refused, so
 // that no entity can expand without bound or name outside content.
 void XMLCALL XmlSkinStorageBackend::Walk::OnEntityDeclaration(void* userData, const XML_Char*, int, const XML_Char*,
-                                                              int, const XML_Char*, const XML_Char*,
-                                                              const XML_Char*, const XML_Char*)
+                                                              int, const XML_Char*, const XML_Char*, const XML_Char*,
+                                                              const XML_Char*)
 {
     static_cast<ParseContext*>(userData)->Fail();
 }
 
 ZEKRESULT XmlSkinStorageBackend::Parse(Walk& walk, const std::uint8_t* bytes, std::size_t count)
 {
-    if (!bytes || count == 0 || count > static_cast<std::size_t>(INT_MAX))
+    if (!bytes || count == 0 || count > static_cast<std::size_t>(INT_MAX)) {
         return E_FAIL;
+    }
     const XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser)
+    if (!parser) {
         return E_FAIL;
+    }
     Walk::ParseContext context;
     context.parser = parser;
     context.walk = &walk;
@@ -943,17 +1013,19 @@ void XmlSkinStorageBackend::SetDescriptionPath(const WString& path)
 {
     // An empty path stays empty: images are then found, like the documents,
     // relative to the working folder and not at the file-system root.
-    if (path == u"::" || path.IsEmpty() || File::HasTrailingSeparator(path))
+    if (path == u"::" || path.IsEmpty() || File::HasTrailingSeparator(path)) {
         mDescriptionPath = path;
-    else
+    } else {
         mDescriptionPath = path + WString(u"/");
+    }
 }
 
 ZEKRESULT XmlSkinStorageBackend::LoadStringTables(const WString& applicationStrings, const WString& frameworkStrings)
 {
     const ZEKRESULT result = LoadStringTableDocument(applicationStrings);
-    if (FAILED(result))
+    if (FAILED(result)) {
         return result;
+    }
     return LoadStringTableDocument(frameworkStrings);
 }
 
@@ -977,18 +1049,21 @@ ZEKRESULT XmlSkinStorageBackend::LoadXml(const WString& location, DocumentKind k
 {
     std::vector<std::uint8_t> bytes;
     const ZEKRESULT result = LoadFileOrResource(location, WString(u"ZEKXML"), bytes);
-    if (FAILED(result))
+    if (FAILED(result)) {
         return result;
+    }
     try {
         Walk walk(*this, mModel, kind);
-        if (kind == DocumentKind::StringTables)
+        if (kind == DocumentKind::StringTables) {
             walk.model.stringTableLocale = -1;
+        }
         // The pending look never outlives the walk, whether it ends well or not.
         struct PendingLookReset {
             ~PendingLookReset() { XmlPendingLook() = nullptr; }
         } pendingLookReset;
-        if (FAILED(Parse(walk, bytes.data(), bytes.size())))
+        if (FAILED(Parse(walk, bytes.data(), bytes.size()))) {
             return E_FAIL;
+        }
         Commit(walk);
     } catch (...) {
         XmlPendingLook() = nullptr;
@@ -1004,33 +1079,39 @@ void XmlSkinStorageBackend::Commit(Walk& walk)
         if (held != walk.model.stringTables.end() && held->second) {
             // The same table object keeps its identity and gains the new texts.
             const RCPtr<LStringTable> table(ConstCastRCPtr(held->second));
-            for (const auto& [id, entry] : entries)
+            for (const auto& [id, entry] : entries) {
                 table->SetEntry(id.GetString(), entry);
+            }
         } else {
             walk.model.stringTables[key] = LStringTable::Create(entries);
         }
     }
     mModel = std::move(walk.model);
-    for (const RCPtr<LControlDescriptor>& root : walk.newRoots)
+    for (const RCPtr<LControlDescriptor>& root : walk.newRoots) {
         mRootControls.Add(root);
+    }
 }
 
 WStringArray XmlSkinStorageBackend::GetImageFileNames() const
 {
     WStringArray names;
-    for (const WString& name : mModel.imageNames)
+    for (const WString& name : mModel.imageNames) {
         names.Add(name);
+    }
     return names;
 }
 
 WString XmlSkinStorageBackend::GetImageFilePath(const WString& name) const
 {
-    if (!SkinUtils::IsPlainFileName(name))
+    if (!SkinUtils::IsPlainFileName(name)) {
         return WString();
-    if (SkinUtils::HasSkinSourceFolder())
+    }
+    if (SkinUtils::HasSkinSourceFolder()) {
         return SkinUtils::ResolveImagePath(name);
-    if (mDescriptionPath.StartsWith(WString(u"::")))
+    }
+    if (mDescriptionPath.StartsWith(WString(u"::"))) {
         return mDescriptionPath + name;
+    }
     return File::JoinPath(mDescriptionPath, name);
 }
 

@@ -23,12 +23,13 @@ bool IsDigit(char16_t c)
 int DigitValue(char16_t c, int base)
 {
     int value = -1;
-    if (c >= u'0' && c <= u'9')
+    if (c >= u'0' && c <= u'9') {
         value = c - u'0';
-    else if (c >= u'a' && c <= u'f')
+    } else if (c >= u'a' && c <= u'f') {
         value = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F')
+    } else if (c >= u'A' && c <= u'F') {
         value = c - u'A' + 10;
+    }
     return value < base ? value : -1;
 }
 
@@ -42,32 +43,39 @@ bool ReadFlag(const WString& text)
 float ReadFloat(const WString& text)
 {
     const char16_t* p = text.GetString();
-    while (IsSpace(*p))
+    while (IsSpace(*p)) {
         ++p;
+    }
     std::string number;
     if (*p == u'+' || *p == u'-') {
-        if (*p == u'-')
+        if (*p == u'-') {
             number += '-';
+        }
         ++p;
     }
     bool hasDigits = false;
-    for (; IsDigit(*p); ++p, hasDigits = true)
+    for (; IsDigit(*p); ++p, hasDigits = true) {
         number += static_cast<char>(*p);
+    }
     if (*p == u'.') {
         number += '.';
-        for (++p; IsDigit(*p); ++p, hasDigits = true)
+        for (++p; IsDigit(*p); ++p, hasDigits = true) {
             number += static_cast<char>(*p);
+        }
     }
-    if (!hasDigits)
+    if (!hasDigits) {
         return 0.0f;
+    }
     if (*p == u'e' || *p == u'E') {
         const char16_t* q = p + 1;
         std::string exponent = "e";
-        if (*q == u'+' || *q == u'-')
+        if (*q == u'+' || *q == u'-') {
             exponent += static_cast<char>(*q++);
+        }
         if (IsDigit(*q)) {
-            for (; IsDigit(*q); ++q)
+            for (; IsDigit(*q); ++q) {
                 exponent += static_cast<char>(*q);
+            }
             number += exponent;
         }
     }
@@ -82,44 +90,54 @@ float ReadFloat(const WString& text)
     } else if (error != std::errc()) {
         return 0.0f;
     }
-    if (value > FLT_MAX)
+    if (value > FLT_MAX) {
         return FLT_MAX;
-    if (value < -FLT_MAX)
+    }
+    if (value < -FLT_MAX) {
         return -FLT_MAX;
+    }
     return static_cast<float>(value);
 }
 
 std::int32_t ReadDecimalInteger(const WString& text)
 {
     const char16_t* p = text.GetString();
-    while (IsSpace(*p))
+    while (IsSpace(*p)) {
         ++p;
+    }
     bool negative = false;
-    if (*p == u'+' || *p == u'-')
+    if (*p == u'+' || *p == u'-') {
         negative = *p++ == u'-';
+    }
     std::int64_t value = 0;
     constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
     for (; IsDigit(*p); ++p) {
-        if (value <= kLimit)
+        if (value <= kLimit) {
             value = value * 10 + (*p - u'0');
+        }
     }
-    if (negative)
+    if (negative) {
         value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
+    }
+    if (value > std::numeric_limits<std::int32_t>::max()) {
         return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
+    }
+    if (value < std::numeric_limits<std::int32_t>::min()) {
         return std::numeric_limits<std::int32_t>::min();
+    }
     return static_cast<std::int32_t>(value);
 }
 
 std::int32_t ReadInteger(const WString& text)
 {
-    if (!text.StartsWith(WString(u"0x")))
+    if (!text.StartsWith(WString(u"0x"))) {
         return ReadDecimalInteger(text);
+    }
     std::int32_t value = 0;
     const char16_t* p = text.GetString() + 2;
-    for (int count = 0; count < 4 && DigitValue(*p, 16) >= 0; ++count, ++p)
+    for (int count = 0; count < 4 && DigitValue(*p, 16) >= 0; ++count, ++p) {
         value = value * 16 + DigitValue(*p, 16);
+    }
     return value;
 }
 
@@ -132,20 +150,25 @@ std::int32_t ReadLocaleNumber(const WString& text)
         p += 2;
     }
     const bool negative = *p == u'-';
-    if (negative)
+    if (negative) {
         ++p;
-    if (DigitValue(*p, base) < 0)
+    }
+    if (DigitValue(*p, base) < 0) {
         return 0;
+    }
     std::int64_t value = 0;
     for (; DigitValue(*p, base) >= 0; ++p) {
         value = value * base + DigitValue(*p, base);
-        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
+        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) {
             return 0;
+        }
     }
-    if (negative)
+    if (negative) {
         value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+    }
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min()) {
         return 0;
+    }
     return static_cast<std::int32_t>(value);
 }
 

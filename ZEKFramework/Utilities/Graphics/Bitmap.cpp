@@ -41,12 +41,14 @@ BitmapCache& TheCache()
 // gets a key of its own that no other path ever gets; it loads nothing.
 WString MakeCacheKey(const WString& path)
 {
-    if (path.StartsWith(WString(u"::")))
+    if (path.StartsWith(WString(u"::"))) {
         return path.ToUpper();
+    }
     if (File::Exists(path)) {
         const WString longPath = File::GetLongPath(path);
-        if (!longPath.IsEmpty() && longPath.GetAt(0) == u'/')
+        if (!longPath.IsEmpty() && longPath.GetAt(0) == u'/') {
             return longPath;
+        }
     }
     static std::uint32_t serial = 0;
     return WString(u"?") + WString(++serial);
@@ -61,12 +63,15 @@ std::int32_t Saturate(std::int64_t value)
 // A float truncated toward zero, held to the 32-bit range (not-a-number is 0).
 std::int32_t TruncateToInt32(float value)
 {
-    if (!(value == value))
+    if (!(value == value)) {
         return 0;
-    if (value <= -2147483648.0f)
+    }
+    if (value <= -2147483648.0f) {
         return INT32_MIN;
-    if (value >= 2147483647.0f)
+    }
+    if (value >= 2147483647.0f) {
         return INT32_MAX;
+    }
     return static_cast<std::int32_t>(value);
 }
 
@@ -77,10 +82,11 @@ bool ClipToImage(const RectT<std::int32_t>& region, std::uint32_t width, std::ui
     const std::int64_t top = std::max<std::int64_t>(region.y, 0);
     const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(region.x) + region.width, width);
     const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(region.y) + region.height, height);
-    if (left >= right || top >= bottom)
+    if (left >= right || top >= bottom) {
         return false;
-    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-               static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+    }
+    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+               static_cast<std::int32_t>(bottom - top)};
     return true;
 }
 
@@ -92,8 +98,9 @@ public:
     ImageLock& operator=(const ImageLock&) = delete;
     ~ImageLock()
     {
-        if (mLocked)
+        if (mLocked) {
             mImage->UnlockBits(data);
+        }
     }
 
     bool Lock(const Gdi::Rect& rect, std::uint32_t mode)
@@ -124,10 +131,12 @@ bool IsSolid(const LColorizer& colorizer)
 std::uint8_t TintChannel(std::uint8_t value, float keep, float add)
 {
     const float tinted = (value / 255.0f * keep + add) * 255.0f + 0.5f;
-    if (!(tinted >= 0.0f))
+    if (!(tinted >= 0.0f)) {
         return 0;
-    if (tinted >= 255.0f)
+    }
+    if (tinted >= 255.0f) {
         return 255;
+    }
     return static_cast<std::uint8_t>(static_cast<std::int32_t>(tinted));
 }
 
@@ -139,11 +148,13 @@ LBitmapData::LBitmapData(const ConstRCPtr<LBitmap>& bitmap, std::int32_t lockMod
                          const ConstRCPtr<LPixelBuffer<Pixel32>>& buffer)
     : mBitmap(bitmap)
 {
-    if (buffer)
+    if (buffer) {
         RaiseDomainError("ZEK::LBitmapData::LBitmapData");
+    }
     Gdi::Bitmap* image = mBitmap ? mBitmap->GetGdiplusBitmap() : nullptr;
-    if (!image)
+    if (!image) {
         return;
+    }
     Gdi::Rect area;
     if (!ClipToImage(mBitmap->GetRegion(), image->GetWidth(), image->GetHeight(), area)) {
         image->SetStatus(Gdi::Status::InvalidParameter);
@@ -151,14 +162,16 @@ LBitmapData::LBitmapData(const ConstRCPtr<LBitmap>& bitmap, std::int32_t lockMod
     }
     mLocked = image->LockBits(area, static_cast<std::uint32_t>(lockMode), Gdi::PixelFormat32bppARGB, mLock) ==
               Gdi::Status::Ok;
-    if (!mLocked)
+    if (!mLocked) {
         mLock = Gdi::BitmapData();
+    }
 }
 
 LBitmapData::~LBitmapData()
 {
-    if (mLocked)
+    if (mLocked) {
         mBitmap->GetGdiplusBitmap()->UnlockBits(mLock);
+    }
 }
 
 RCPtr<LBitmapData> LBitmapData::Create(std::int32_t width, std::int32_t height, std::int32_t stride)
@@ -185,11 +198,13 @@ std::int32_t LBitmapData::GetStride() const
 
 const Pixel32* LBitmapData::GetPixels(std::int32_t x, std::int32_t y) const
 {
-    if (mBuffer)
+    if (mBuffer) {
         return static_cast<const LPixelBuffer<Pixel32>&>(*mBuffer).GetPixels(x, y);
+    }
     if (!mLocked || x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= mLock.Width ||
-        static_cast<std::uint32_t>(y) >= mLock.Height)
+        static_cast<std::uint32_t>(y) >= mLock.Height) {
         return nullptr;
+    }
     return reinterpret_cast<const Pixel32*>(static_cast<const std::uint8_t*>(mLock.Scan0) +
                                             static_cast<std::ptrdiff_t>(y) * mLock.Stride +
                                             static_cast<std::ptrdiff_t>(x) * 4);
@@ -231,14 +246,16 @@ ConstRCPtr<LBitmap> LBitmap::Load(const WString& path)
 {
     const WString key = MakeCacheKey(path);
     BitmapCache& cache = TheCache();
-    if (const auto found = cache.find(key); found != cache.end())
+    if (const auto found = cache.find(key); found != cache.end()) {
         return found->second;
+    }
 
     const RCPtr<LBitmap> bitmap(new LBitmap(path, key));
     const Gdi::Bitmap* image = bitmap->mImage.get();
     if (!image || static_cast<std::int64_t>(image->GetWidth()) != bitmap->mRegion.width ||
-        static_cast<std::int64_t>(image->GetHeight()) != bitmap->mRegion.height)
+        static_cast<std::int64_t>(image->GetHeight()) != bitmap->mRegion.height) {
         return nullptr;
+    }
     cache.emplace(key, bitmap);
     bitmap->AdjustInternalReferences(1);
     return bitmap;
@@ -265,8 +282,7 @@ std::uint32_t LBitmap::GetCacheCount()
     return static_cast<std::uint32_t>(TheCache().size());
 }
 
-ConstRCPtr<LBitmap> LBitmap::CreateRegion(std::int32_t x, std::int32_t y, std::int32_t width,
-                                          std::int32_t height) const
+ConstRCPtr<LBitmap> LBitmap::CreateRegion(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const
 {
     if (width <= 0 || height <= 0) {
         x = y = 0;
@@ -288,24 +304,27 @@ void LBitmap::GetSize(std::int32_t& width, std::int32_t& height) const
 Gdi::Bitmap* LBitmap::GetGdiplusBitmap() const
 {
     for (const LBitmap* bitmap = this; bitmap; bitmap = bitmap->mParent.Get()) {
-        if (bitmap->mImage)
+        if (bitmap->mImage) {
             return bitmap->mImage.get();
+        }
     }
     return nullptr;
 }
 
 ConstRCPtr<LBitmapData> LBitmap::GetBitmapData() const
 {
-    if (mParent)
+    if (mParent) {
         return mParent->GetBitmapData();
+    }
     return new LBitmapData(ConstRCPtr<LBitmap>(this), LBitmapData::kLockRead, nullptr);
 }
 
 ColorT<float> LBitmap::GetPixelColor(std::int32_t x, std::int32_t y) const
 {
     Gdi::Bitmap* image = GetGdiplusBitmap();
-    if (!image)
+    if (!image) {
         return ColorT<float>();
+    }
     const std::int64_t px = static_cast<std::int64_t>(mRegion.x) + x;
     const std::int64_t py = static_cast<std::int64_t>(mRegion.y) + y;
     Gdi::ARGB v = 0;
@@ -313,8 +332,9 @@ ColorT<float> LBitmap::GetPixelColor(std::int32_t x, std::int32_t y) const
         image->SetStatus(Gdi::Status::InvalidParameter);
         return ColorT<float>();
     }
-    if (image->GetPixel(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), v) != Gdi::Status::Ok)
+    if (image->GetPixel(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), v) != Gdi::Status::Ok) {
         return ColorT<float>();
+    }
     return ColorT<float>(static_cast<float>((v >> 16) & 255) / 255.0f, static_cast<float>((v >> 8) & 255) / 255.0f,
                          static_cast<float>(v & 255) / 255.0f, static_cast<float>(v >> 24) / 255.0f);
 }
@@ -334,16 +354,18 @@ ConstRCPtr<LBitmap> LBitmap::GetWriteable() const
     Gdi::Bitmap* image = GetGdiplusBitmap();
     const std::int32_t width = mRegion.width;
     const std::int32_t height = mRegion.height;
-    if (!image || width <= 0 || height <= 0)
+    if (!image || width <= 0 || height <= 0) {
         RaiseRuntimeError("ZEK::LBitmap::GetWriteable");
+    }
 
     // Only the part of the region inside the image is read; the rest of the
     // copy stays transparent.
     ImageLock lock(image);
     Gdi::Rect area;
     const bool inside = ClipToImage(mRegion, image->GetWidth(), image->GetHeight(), area);
-    if (inside && !lock.Lock(area, Gdi::ImageLockModeRead))
+    if (inside && !lock.Lock(area, Gdi::ImageLockModeRead)) {
         RaiseRuntimeError("ZEK::LBitmap::GetWriteable");
+    }
 
     const RCPtr<LBitmap> copy = CreateWithOwnPixels(width, height);
     if (inside) {
@@ -359,23 +381,25 @@ ConstRCPtr<LBitmap> LBitmap::GetWriteable() const
 
 ConstRCPtr<LBitmap> LBitmap::CreateFilledBitmap(std::int32_t width, std::int32_t height, const ColorT<float>& color)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         RaiseRuntimeError("ZEK::LBitmap::CreateFilledBitmap");
+    }
     const RCPtr<LBitmap> bitmap = CreateWithOwnPixels(width, height);
     const Pixel32 value = color.ToARGB();
-    for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t y = 0; y < height; ++y) {
         std::fill_n(bitmap->mPixels->GetPixels(0, y), width, value);
+    }
     return bitmap;
 }
 
 ConstRCPtr<LBitmap> LBitmap::CreateGradientFilledBitmap(std::int32_t width, std::int32_t height,
-                                                        const ColorT<float>& startColor,
-                                                        const ColorT<float>& endColor,
+                                                        const ColorT<float>& startColor, const ColorT<float>& endColor,
                                                         const PointT<std::int32_t>& startPoint,
                                                         const PointT<std::int32_t>& endPoint, bool radial)
 {
-    if (radial)
+    if (radial) {
         RaiseDomainError("ZEK::LBitmap::CreateGradientFilledBitmap");
+    }
     const ConstRCPtr<LColorizer> start =
         LColorizer::GetGenerated(startColor, LColorizer::kSolid, ColorT<float>(), 0.0f, 0.0f, 0.0f, 0.0f);
     const ConstRCPtr<LBitmap> bitmap = ApplyColorizer(start, 1.0f, width, height, nullptr, nullptr);
@@ -393,8 +417,9 @@ ConstRCPtr<LBitmap> LBitmap::CreateGradientFilledBitmap(std::int32_t width, std:
 ConstRCPtr<LBitmap> LBitmap::CreateColorizedBitmap(const ConstRCPtr<LColorizer>& colorizer, float alphaModifier,
                                                    std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0 || !colorizer)
+    if (width <= 0 || height <= 0 || !colorizer) {
         RaiseRuntimeError("ZEK::LBitmap::CreateColorizedBitmap");
+    }
     const ColorT<float>& color = colorizer->color;
     const ColorT<float> startColor(color.r, color.g, color.b, color.a * alphaModifier);
     RCPtr<LBitmap> bitmap;
@@ -409,24 +434,28 @@ ConstRCPtr<LBitmap> LBitmap::CreateColorizedBitmap(const ConstRCPtr<LColorizer>&
                                               TruncateToInt32(h * colorizer->gradientStartY));
         const PointT<std::int32_t> endPoint(TruncateToInt32(w * colorizer->gradientEndX),
                                             TruncateToInt32(h * colorizer->gradientEndY));
-        bitmap = RCPtr<LBitmap>(ConstCastRCPtr(CreateGradientFilledBitmap(width, height, startColor, endColor, startPoint, endPoint,
-                                                           colorizer->type == LColorizer::kRadialGradient)));
+        bitmap = RCPtr<LBitmap>(
+            ConstCastRCPtr(CreateGradientFilledBitmap(width, height, startColor, endColor, startPoint, endPoint,
+                                                      colorizer->type == LColorizer::kRadialGradient)));
     }
     bitmap->SetColorizer(colorizer);
     return bitmap;
 }
 
 ConstRCPtr<LBitmap> LBitmap::ApplyColorizer(const ConstRCPtr<LColorizer>& colorizer, float alphaModifier,
-                                            std::int32_t width, std::int32_t height,
-                                            const ConstRCPtr<LBitmap>& bitmap, const ConstRCPtr<LBitmap>& mask)
+                                            std::int32_t width, std::int32_t height, const ConstRCPtr<LBitmap>& bitmap,
+                                            const ConstRCPtr<LBitmap>& mask)
 {
-    if (bitmap && mask)
+    if (bitmap && mask) {
         RaiseDomainError("ZEK::LBitmap::ApplyColorizer");
-    if (!bitmap && !mask)
+    }
+    if (!bitmap && !mask) {
         return CreateColorizedBitmap(colorizer, alphaModifier, width, height);
+    }
     const RCPtr<LBitmap> target(ConstCastRCPtr((bitmap ? bitmap : mask)->GetWriteable()));
-    if (!colorizer)
+    if (!colorizer) {
         RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer");
+    }
     target->SetColorizer(colorizer);
     const std::int32_t targetWidth = target->mRegion.width;
     const std::int32_t targetHeight = target->mRegion.height;
@@ -439,13 +468,15 @@ ConstRCPtr<LBitmap> LBitmap::ApplyColorizer(const ConstRCPtr<LColorizer>& colori
         m = m >= 0.0f ? std::min(m, 1.0f) : 0.0f;
         const float add[3] = {m * color.b, m * color.g, m * color.r}; // byte order in memory
         ImageLock lock(target->mImage.get());
-        if (!lock.Lock({0, 0, targetWidth, targetHeight}, Gdi::ImageLockModeRead))
+        if (!lock.Lock({0, 0, targetWidth, targetHeight}, Gdi::ImageLockModeRead)) {
             RaiseRuntimeError("ZEK::LBitmap::ApplyColorizer");
+        }
         for (std::uint32_t y = 0; y < lock.data.Height; ++y) {
             std::uint8_t* pixel = lock.Row(y);
             for (std::uint32_t x = 0; x < lock.data.Width; ++x, pixel += 4) {
-                for (int channel = 0; channel < 3; ++channel)
+                for (int channel = 0; channel < 3; ++channel) {
                     pixel[channel] = TintChannel(pixel[channel], 1.0f - m, add[channel]);
+                }
             }
         }
         return target;
@@ -464,10 +495,12 @@ ConstRCPtr<LBitmap> LBitmap::ApplyColorizer(const ConstRCPtr<LColorizer>& colori
 WString LBitmap::ToString() const
 {
     const LBitmap* root = this;
-    while (root->mParent)
+    while (root->mParent) {
         root = root->mParent.Get();
-    if (root->mPath.IsEmpty() && mColorizer)
+    }
+    if (root->mPath.IsEmpty() && mColorizer) {
         return mColorizer->name;
+    }
     return root->mPath;
 }
 

@@ -45,18 +45,22 @@ public:
         if (!pixels && mStride == 0 && mWidth > 0) {
             const std::int64_t row = static_cast<std::int64_t>(mWidth) * static_cast<std::int64_t>(sizeof(T));
             const std::int64_t rounded = (row + 15) & ~static_cast<std::int64_t>(15);
-            if (rounded > INT32_MAX)
+            if (rounded > INT32_MAX) {
                 ThrowAllocationFailure();
+            }
             mStride = static_cast<std::int32_t>(rounded);
         }
         std::int64_t size = static_cast<std::int64_t>(mStride) * static_cast<std::int64_t>(mHeight);
-        if (size < 0 || mStride < 0 || mHeight < 0)
+        if (size < 0 || mStride < 0 || mHeight < 0) {
             size = 0;
-        if (size > static_cast<std::int64_t>(UINT32_MAX))
+        }
+        if (size > static_cast<std::int64_t>(UINT32_MAX)) {
             ThrowAllocationFailure();
+        }
         mBuffer = new ExactBuffer(static_cast<std::uint32_t>(size), 0, true);
-        if (pixels && size > 0)
+        if (pixels && size > 0) {
             std::memcpy(mBuffer->GetData(), pixels, static_cast<std::size_t>(size));
+        }
     }
 
     std::int32_t GetWidth() const override { return mWidth; }
@@ -68,8 +72,9 @@ public:
     {
         const std::int64_t offset = static_cast<std::int64_t>(y) * mStride +
                                     static_cast<std::int64_t>(sizeof(T)) * static_cast<std::int64_t>(x);
-        if (offset < 0 || offset + static_cast<std::int64_t>(sizeof(T)) > static_cast<std::int64_t>(GetSize()))
+        if (offset < 0 || offset + static_cast<std::int64_t>(sizeof(T)) > static_cast<std::int64_t>(GetSize())) {
             return nullptr;
+        }
         return reinterpret_cast<const T*>(static_cast<const std::uint8_t*>(mBuffer->GetData()) + offset);
     }
     T* GetPixels(std::int32_t x, std::int32_t y) override

@@ -74,13 +74,14 @@ public:
     virtual const T* Advance(const ConstCursor& position, int n) const
     {
         const std::uint32_t count = GetCount();
-        if (count == 0)
+        if (count == 0) {
             return nullptr;
+        }
         const auto base = reinterpret_cast<std::uintptr_t>(GetData());
         const auto at = reinterpret_cast<std::uintptr_t>(position.item);
         // Work in element indexes so that no address arithmetic can wrap.
-        std::int64_t index = static_cast<std::int64_t>(static_cast<std::intptr_t>(at - base)) /
-                             static_cast<std::int64_t>(sizeof(T));
+        std::int64_t index =
+            static_cast<std::int64_t>(static_cast<std::intptr_t>(at - base)) / static_cast<std::int64_t>(sizeof(T));
         index = std::clamp<std::int64_t>(index + n, -1, count);
         return AddressOf(base, index);
     }
@@ -102,14 +103,16 @@ protected:
     // that the position before the first element is not undefined behaviour.
     static const T* AddressOf(std::uintptr_t base, std::int64_t index)
     {
-        return reinterpret_cast<const T*>(base + static_cast<std::uintptr_t>(index * static_cast<std::int64_t>(sizeof(T))));
+        return reinterpret_cast<const T*>(base +
+                                          static_cast<std::uintptr_t>(index * static_cast<std::int64_t>(sizeof(T))));
     }
 
 private:
     const T* EdgeAddress(std::int64_t index) const
     {
-        if (GetCount() == 0)
+        if (GetCount() == 0) {
             return nullptr;
+        }
         return AddressOf(reinterpret_cast<std::uintptr_t>(GetData()), index);
     }
 };
@@ -171,8 +174,9 @@ public:
     virtual ZEKRESULT Swap(std::uint32_t i, std::uint32_t j)
     {
         const std::uint32_t count = this->GetCount();
-        if (i >= count || j >= count)
+        if (i >= count || j >= count) {
             return E_INVALIDARG;
+        }
         if (i != j) {
             T* a = this->ItemAt(i);
             T* b = this->ItemAt(j);
@@ -192,8 +196,9 @@ public:
     {
         T copy = value;
         const ZEKRESULT result = InsertSpace(index, 1);
-        if (SUCCEEDED(result))
+        if (SUCCEEDED(result)) {
             *this->ItemAt(index) = std::move(copy);
+        }
         return result;
     }
 
@@ -201,8 +206,9 @@ public:
     // count returns E_INVALIDARG and leaves out unchanged.
     virtual ZEKRESULT RemoveItem(std::uint32_t index, T& out)
     {
-        if (index >= this->GetCount())
+        if (index >= this->GetCount()) {
             return E_INVALIDARG;
+        }
         out = *this->GetAt(index);
         return RemoveAt(index, 1);
     }
@@ -214,12 +220,15 @@ public:
         const std::uint32_t count = this->GetCount();
         const std::uint32_t added = source.GetCount();
         const std::uint64_t total = static_cast<std::uint64_t>(count) + added;
-        if (added == 0)
+        if (added == 0) {
             return static_cast<ZEKRESULT>(count);
-        if (total > this->GetMaxCount())
+        }
+        if (total > this->GetMaxCount()) {
             return E_FAIL;
-        if (SetCount(static_cast<std::uint32_t>(total)) != static_cast<ZEKRESULT>(total))
+        }
+        if (SetCount(static_cast<std::uint32_t>(total)) != static_cast<ZEKRESULT>(total)) {
             return E_FAIL;
+        }
         auto from = source.Begin();
         typename IIterable<T>::Cursor to{this, this->ItemAt(count), 1};
         for (std::uint32_t k = 0; k < added; ++k) {
@@ -238,11 +247,13 @@ public:
     // itself keeps it as it is.
     virtual ZEKRESULT Assign(const IConstIterable<T>& source)
     {
-        if (&source == static_cast<const IConstIterable<T>*>(this))
+        if (&source == static_cast<const IConstIterable<T>*>(this)) {
             return static_cast<ZEKRESULT>(this->GetCount());
+        }
         const ZEKRESULT result = SetCount(0);
-        if (FAILED(result))
+        if (FAILED(result)) {
             return result;
+        }
         return AppendArray(source);
     }
 
@@ -266,12 +277,15 @@ public:
         const std::uint32_t count = this->GetCount();
         const std::uint32_t added = source.GetCount();
         const std::uint64_t total = static_cast<std::uint64_t>(count) + added;
-        if (added == 0)
+        if (added == 0) {
             return static_cast<ZEKRESULT>(count);
-        if (total > this->GetMaxCount())
+        }
+        if (total > this->GetMaxCount()) {
             return E_FAIL;
-        if (this->SetCount(static_cast<std::uint32_t>(total)) != static_cast<ZEKRESULT>(total))
+        }
+        if (this->SetCount(static_cast<std::uint32_t>(total)) != static_cast<ZEKRESULT>(total)) {
             return E_FAIL;
+        }
         T* to = this->GetData() + count;
         auto from = source.Begin();
         for (std::uint32_t k = 0; k < added; ++k) {
@@ -325,8 +339,9 @@ public:
 
     ZEKRESULT InsertSpace(std::uint32_t index, std::uint32_t n) override
     {
-        if (index > GetCount())
+        if (index > GetCount()) {
             return E_INVALIDARG;
+        }
         mItems.insert(mItems.begin() + index, n, T());
         return static_cast<ZEKRESULT>(GetCount());
     }
@@ -334,8 +349,9 @@ public:
     ZEKRESULT RemoveAt(std::uint32_t index, std::uint32_t n) override
     {
         const std::uint32_t count = GetCount();
-        if (index >= count || static_cast<std::uint64_t>(index) + n > count)
+        if (index >= count || static_cast<std::uint64_t>(index) + n > count) {
             return E_INVALIDARG;
+        }
         mItems.erase(mItems.begin() + index, mItems.begin() + index + n);
         return static_cast<ZEKRESULT>(GetCount());
     }
@@ -343,8 +359,9 @@ public:
     // Returns the index, not the count.
     ZEKRESULT InsertAt(std::uint32_t index, const T& value) override
     {
-        if (index > GetCount())
+        if (index > GetCount()) {
             return E_INVALIDARG;
+        }
         mItems.insert(mItems.begin() + index, value);
         return static_cast<ZEKRESULT>(index);
     }
@@ -361,8 +378,9 @@ public:
     {
         const std::uint32_t count = GetCount();
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (mItems[i] == value)
+            if (mItems[i] == value) {
                 return static_cast<ZEKRESULT>(i);
+            }
         }
         return -1;
     }
@@ -370,8 +388,9 @@ public:
 private:
     void CheckIndex(std::uint32_t index) const
     {
-        if (index >= mItems.size())
+        if (index >= mItems.size()) {
             throw std::out_of_range("invalid vector subscript");
+        }
     }
 
     std::vector<T> mItems;
@@ -402,8 +421,9 @@ public:
     // cannot be made that large.
     virtual ZEKRESULT ResizeStorage(std::uint32_t n)
     {
-        if (n > this->GetMaxCount() || static_cast<std::uint64_t>(n) * kElementSize > 0xFFFFFFFFull)
+        if (n > this->GetMaxCount() || static_cast<std::uint64_t>(n) * kElementSize > 0xFFFFFFFFull) {
             return E_FAIL;
+        }
         try {
             return static_cast<ZEKRESULT>(mStorage.Resize(n * kElementSize) / kElementSize);
         } catch (const std::bad_alloc&) {
@@ -426,25 +446,31 @@ public:
     {
         const std::uint32_t old = GetCount();
         const ZEKRESULT result = ResizeStorage(n);
-        if (SUCCEEDED(result) && n > old)
+        if (SUCCEEDED(result) && n > old) {
             ZeroTail(old);
+        }
         return result;
     }
 
     ZEKRESULT InsertSpace(std::uint32_t index, std::uint32_t n) override
     {
         const std::uint32_t count = GetCount();
-        if (n == 0)
+        if (n == 0) {
             return static_cast<ZEKRESULT>(count);
-        if (index > count)
+        }
+        if (index > count) {
             return E_INVALIDARG;
-        if (static_cast<std::uint64_t>(count) + n > this->GetMaxCount())
+        }
+        if (static_cast<std::uint64_t>(count) + n > this->GetMaxCount()) {
             return E_FAIL;
-        if (index == count)
+        }
+        if (index == count) {
             return SetCount(count + n);
+        }
         const ZEKRESULT result = ResizeStorage(count + n);
-        if (FAILED(result))
+        if (FAILED(result)) {
             return result;
+        }
         T* data = GetData();
         std::memmove(static_cast<void*>(data + index + n), data + index, (count - index) * kElementSize);
         std::memset(static_cast<void*>(data + index), 0, static_cast<std::size_t>(n) * kElementSize);
@@ -454,10 +480,12 @@ public:
     ZEKRESULT RemoveAt(std::uint32_t index, std::uint32_t n) override
     {
         const std::uint32_t count = GetCount();
-        if (n == 0)
+        if (n == 0) {
             return static_cast<ZEKRESULT>(count);
-        if (static_cast<std::uint64_t>(index) + n > count)
+        }
+        if (static_cast<std::uint64_t>(index) + n > count) {
             return E_INVALIDARG;
+        }
         T* data = GetData();
         std::memmove(static_cast<void*>(data + index), data + index + n, (count - index - n) * kElementSize);
         return ResizeStorage(count - n);
@@ -472,10 +500,11 @@ private:
     // elements, a 16-bit fill otherwise.
     void ZeroTail(std::uint32_t first)
     {
-        if constexpr (kElementSize % 2 == 0)
+        if constexpr (kElementSize % 2 == 0) {
             FillWords(0, first * kElementSize, -1);
-        else
+        } else {
             FillBytes(0, first * kElementSize, -1);
+        }
     }
 
     // Held rather than inherited: the buffer's untyped GetData and the
@@ -502,8 +531,9 @@ public:
     ZEKRESULT ResizeStorage(std::uint32_t n) override
     {
         const std::uint32_t count = GetCount();
-        if (n > this->GetMaxCount() || static_cast<std::uint64_t>(n) * kElementSize > 0xFFFFFFFFull)
+        if (n > this->GetMaxCount() || static_cast<std::uint64_t>(n) * kElementSize > 0xFFFFFFFFull) {
             return E_FAIL;
+        }
         auto& storage = this->GetStorage();
         try {
             if (count <= M && n <= M) {
@@ -527,15 +557,17 @@ public:
 
     ZEKRESULT FillBytes(int value, std::uint32_t offset, int count) override
     {
-        if (GetCount() > M)
+        if (GetCount() > M) {
             return Base::FillBytes(value, offset, count);
+        }
         return FillInline(value, offset, count, 1);
     }
 
     ZEKRESULT FillWords(int value, std::uint32_t offset, int count) override
     {
-        if (GetCount() > M)
+        if (GetCount() > M) {
             return Base::FillWords(value, offset, count);
+        }
         return FillInline(value, offset, count, 2);
     }
 
@@ -547,13 +579,15 @@ private:
         // Never beyond the inline storage, whatever the count says.
         const std::uint32_t size = std::min<std::uint32_t>(GetCount() * kElementSize, sizeof(mInline));
         if (count < 0) {
-            if (offset > size)
+            if (offset > size) {
                 return false;
+            }
             n = (size - offset) / unit;
             return true;
         }
-        if (static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(count) * unit > size)
+        if (static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(count) * unit > size) {
             return false;
+        }
         n = static_cast<std::uint32_t>(count);
         return true;
     }
@@ -563,14 +597,16 @@ private:
     ZEKRESULT FillInline(int value, std::uint32_t offset, int count, std::uint32_t unit)
     {
         std::uint32_t n = 0;
-        if (!InlineRange(offset, count, unit, n))
+        if (!InlineRange(offset, count, unit, n)) {
             return E_INVALIDARG;
+        }
         const unsigned char pattern[2] = {static_cast<unsigned char>(value & 0xFF),
                                           static_cast<unsigned char>((value >> 8) & 0xFF)};
         auto* bytes = reinterpret_cast<unsigned char*>(mInline);
         const std::uint32_t end = offset + n * unit;
-        for (std::uint32_t i = offset; i < end && i < sizeof(mInline); ++i)
+        for (std::uint32_t i = offset; i < end && i < sizeof(mInline); ++i) {
             bytes[i] = pattern[(i - offset) % unit];
+        }
         return S_OK;
     }
 
@@ -601,10 +637,12 @@ public:
     // The opened elements are not cleared.
     ZEKRESULT InsertSpace(std::uint32_t index, std::uint32_t n) override
     {
-        if (n == 0)
+        if (n == 0) {
             return static_cast<ZEKRESULT>(mCount);
-        if (index > mCount || static_cast<std::uint64_t>(mCount) + n > N)
+        }
+        if (index > mCount || static_cast<std::uint64_t>(mCount) + n > N) {
             return E_INVALIDARG;
+        }
         std::move_backward(mStorage + index, mStorage + mCount, mStorage + mCount + n);
         mCount += n;
         return static_cast<ZEKRESULT>(mCount);
@@ -612,10 +650,12 @@ public:
 
     ZEKRESULT RemoveAt(std::uint32_t index, std::uint32_t n) override
     {
-        if (n == 0)
+        if (n == 0) {
             return static_cast<ZEKRESULT>(mCount);
-        if (static_cast<std::uint64_t>(index) + n > mCount)
+        }
+        if (static_cast<std::uint64_t>(index) + n > mCount) {
             return E_INVALIDARG;
+        }
         std::move(mStorage + index + n, mStorage + mCount, mStorage + index);
         return SetCount(mCount - n);
     }

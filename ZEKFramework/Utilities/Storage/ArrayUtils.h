@@ -18,10 +18,12 @@ public:
     template <class A, class Less>
     static void Sort(A& array, std::uint32_t count, Less less)
     {
-        if (count <= 1)
+        if (count <= 1) {
             return;
-        if (array.GetCount() < count)
+        }
+        if (array.GetCount() < count) {
             ThrowOutOfRange(ExceptionText("Out of Range", {}, "ZEK::ArrayUtils::Sort").c_str());
+        }
         auto* data = array.GetData();
         std::sort(data, data + count, less);
     }
@@ -32,18 +34,22 @@ public:
     template <class A, class I, class Less>
     static void SortIndecies(const A& items, std::uint32_t count, I& indices, Less less)
     {
-        if (items.GetCount() < count)
+        if (items.GetCount() < count) {
             ThrowOutOfRange(ExceptionText("Out of Range", {}, "ZEK::ArrayUtils::SortIndecies").c_str());
-        if (indices.SetCount(count) != static_cast<ZEKRESULT>(count))
+        }
+        if (indices.SetCount(count) != static_cast<ZEKRESULT>(count)) {
             ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::ArrayUtils::SortIndecies").c_str());
+        }
         auto* order = indices.GetData();
         using Index = std::remove_reference_t<decltype(*order)>;
-        for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t i = 0; i < count; ++i) {
             order[i] = static_cast<Index>(i);
+        }
         if (count > 1) {
             const auto* data = items.GetData();
-            std::sort(order, order + count,
-                      [&](Index a, Index b) { return less(data[static_cast<std::uint32_t>(a)], data[static_cast<std::uint32_t>(b)]); });
+            std::sort(order, order + count, [&](Index a, Index b) {
+                return less(data[static_cast<std::uint32_t>(a)], data[static_cast<std::uint32_t>(b)]);
+            });
         }
     }
 };

@@ -33,9 +33,10 @@ using AllocatorFunction = IAllocator* (*)();
 namespace Detail {
 // Throws the allocation failure of a buffer operation at where.
 [[noreturn]] void ThrowBufferAllocationFailure(std::source_location where = std::source_location::current());
-}
+} // namespace Detail
 
-template <std::uint32_t G, std::uint32_t S, std::uint32_t Align, class TPtr, AllocatorFunction Allocator = &GetSystemAllocator>
+template <std::uint32_t G, std::uint32_t S, std::uint32_t Align, class TPtr,
+          AllocatorFunction Allocator = &GetSystemAllocator>
 class BufferT : public virtual IBuffer {
     static_assert(G > 0, "granularity must be positive");
     static_assert(std::is_pointer_v<TPtr>, "element type must be a pointer");
@@ -50,22 +51,25 @@ public:
     {
         if (size < capacity) {
             mBlock = Allocator()->Alloc(capacity);
-            if (!mBlock)
+            if (!mBlock) {
                 Detail::ThrowBufferAllocationFailure();
+            }
             mCapacity = capacity;
             mData = static_cast<TPtr>(mBlock);
         }
         Resize(size);
-        if (size > 0 && zeroFill)
+        if (size > 0 && zeroFill) {
             std::memset(mBlock, 0, size);
+        }
     }
     BufferT(const BufferT&) = delete;
     BufferT& operator=(const BufferT&) = delete;
 
     ~BufferT() override
     {
-        if (mBlock)
+        if (mBlock) {
             Allocator()->Free(mBlock);
+        }
         mData = nullptr;
         mBlock = nullptr;
         mSize = mCapacity = 0;
@@ -76,8 +80,9 @@ public:
     static constexpr std::uint32_t RoundUp(std::uint32_t n)
     {
         const std::uint64_t c = (static_cast<std::uint64_t>(n) + G - 1) / G * G;
-        if (c > 0xFFFFFFFFull)
+        if (c > 0xFFFFFFFFull) {
             Detail::ThrowBufferAllocationFailure();
+        }
         return static_cast<std::uint32_t>(c);
     }
 
@@ -100,15 +105,17 @@ public:
         }
         const std::uint32_t c = RoundUp(n);
         if (c != mCapacity) {
-            if (mBlock)
+            if (mBlock) {
                 Allocator()->Free(mBlock);
+            }
             mBlock = nullptr;
             mData = nullptr;
             mCapacity = 0;
             mSize = 0;
             void* block = Allocator()->Alloc(c);
-            if (!block)
+            if (!block) {
                 Detail::ThrowBufferAllocationFailure();
+            }
             mBlock = block;
             mCapacity = c;
             mData = static_cast<TPtr>(mBlock);
@@ -119,8 +126,9 @@ public:
 
     std::uint32_t Resize(std::uint32_t n) override
     {
-        if (mCapacity == 0)
+        if (mCapacity == 0) {
             return AllocateBuffer(n);
+        }
         if (mCapacity < n || mCapacity - n > kThreshold) {
             const std::uint32_t c = RoundUp(n);
             if (c == 0) {
@@ -132,8 +140,9 @@ public:
                 return 0;
             }
             void* block = Allocator()->Realloc(mBlock, c);
-            if (!block)
+            if (!block) {
                 Detail::ThrowBufferAllocationFailure(); // the old block stays valid
+            }
             mBlock = block;
             mCapacity = c;
             mData = static_cast<TPtr>(mBlock);
@@ -147,16 +156,19 @@ public:
         const std::uint32_t s = mSize;
         std::uint32_t n;
         if (count < 0) {
-            if (offset > s)
+            if (offset > s) {
                 return E_INVALIDARG;
+            }
             n = s - offset;
         } else {
-            if (static_cast<std::uint64_t>(offset) + static_cast<std::uint32_t>(count) > s)
+            if (static_cast<std::uint64_t>(offset) + static_cast<std::uint32_t>(count) > s) {
                 return E_INVALIDARG;
+            }
             n = static_cast<std::uint32_t>(count);
         }
-        if (n)
+        if (n) {
             std::memset(static_cast<unsigned char*>(mBlock) + offset, value & 0xFF, n);
+        }
         return S_OK;
     }
 
@@ -165,18 +177,21 @@ public:
         const std::uint32_t s = mSize;
         std::uint32_t n;
         if (count < 0) {
-            if (offset > s)
+            if (offset > s) {
                 return E_INVALIDARG;
+            }
             n = (s - offset) / 2;
         } else {
-            if (static_cast<std::uint64_t>(offset) + 2ull * static_cast<std::uint32_t>(count) > s)
+            if (static_cast<std::uint64_t>(offset) + 2ull * static_cast<std::uint32_t>(count) > s) {
                 return E_INVALIDARG;
+            }
             n = static_cast<std::uint32_t>(count);
         }
         const std::uint16_t word = static_cast<std::uint16_t>(value);
         unsigned char* at = static_cast<unsigned char*>(mBlock) + offset;
-        for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t i = 0; i < n; ++i) {
             std::memcpy(at + 2 * i, &word, 2);
+        }
         return S_OK;
     }
 
@@ -194,7 +209,8 @@ public:
     ConstRCPtr<LRefCountedObject> CreateCopy() const override = 0;
 };
 
-template <std::uint32_t G, std::uint32_t S, std::uint32_t Align, class TPtr, AllocatorFunction Allocator = &GetSystemAllocator>
+template <std::uint32_t G, std::uint32_t S, std::uint32_t Align, class TPtr,
+          AllocatorFunction Allocator = &GetSystemAllocator>
 class LBufferT : public BufferT<G, S, Align, TPtr, Allocator>, public LIBuffer {
     using Base = BufferT<G, S, Align, TPtr, Allocator>;
 
@@ -216,8 +232,9 @@ public:
     {
         const std::uint32_t size = GetSize();
         auto* copy = new LBufferT(size, 0, true);
-        if (size)
+        if (size) {
             std::memcpy(copy->GetData(), GetData(), size);
+        }
         return ConstRCPtr<LRefCountedObject>(copy);
     }
 
@@ -228,8 +245,9 @@ public:
         const std::uint32_t size = GetSize();
         if (offset < size) {
             const std::uint32_t n = std::min(newSize, size - offset);
-            if (n)
+            if (n) {
                 std::memcpy(copy->GetData(), static_cast<const unsigned char*>(GetData()) + offset, n);
+            }
         }
     }
 };

@@ -19,7 +19,10 @@ namespace {
 }
 
 // The index of the last "/", or -1.
-int LastSeparator(const WString& path) { return path.ReverseFind('/'); }
+int LastSeparator(const WString& path)
+{
+    return path.ReverseFind('/');
+}
 
 } // namespace
 
@@ -47,19 +50,24 @@ File& File::operator=(const File& other)
     return *this;
 }
 
-File::~File() { Close(); }
+File::~File()
+{
+    Close();
+}
 
 ZEKRESULT File::Open(const WString& pathOrFolder, const WString& name, std::uint32_t flags)
 {
-    if (IsOpen())
+    if (IsOpen()) {
         return S_FALSE;
+    }
     mFlags = flags;
     if (!name.IsEmpty()) {
         mName = name;
         mPath = JoinPath(pathOrFolder, name);
     } else {
-        if (pathOrFolder.IsEmpty())
+        if (pathOrFolder.IsEmpty()) {
             ThrowFileError("invalid pathname", "ZEK::File::Open");
+        }
         mName.Empty();
         mPath = pathOrFolder;
     }
@@ -68,21 +76,24 @@ ZEKRESULT File::Open(const WString& pathOrFolder, const WString& name, std::uint
     const bool create = (flags & FlagCreate) != 0;
     const bool truncate = (flags & FlagTruncate) != 0;
     const int descriptor = Platform::OpenFile(ToUtf8(mPath), write, create, truncate);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return E_FAIL;
+    }
     mDescriptor = new LHolder<int>(descriptor);
     return S_OK;
 }
 
 ZEKRESULT File::Close()
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
         return S_OK;
+    }
     // Copies share the descriptor: only the last holder closes it.
     if (mDescriptor->GetRefCount() == 1) {
         Platform::CloseFile(Descriptor());
-        if (mFlags & FlagDeleteOnClose)
+        if (mFlags & FlagDeleteOnClose) {
             Platform::DeleteFile(ToUtf8(mPath));
+        }
     }
     mDescriptor.Reset();
     return S_OK;
@@ -90,73 +101,92 @@ ZEKRESULT File::Close()
 
 std::int32_t File::Read(void* buffer, std::int32_t size, std::int32_t offset)
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
         ThrowFileError("read", "ZEK::File::Read");
-    if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset)
+    }
+    if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset) {
         ThrowFileError("lseek", "ZEK::File::Read");
-    if (size < 0)
+    }
+    if (size < 0) {
         ThrowFileError("read", "ZEK::File::Read");
+    }
     const std::int64_t read = Platform::ReadFile(Descriptor(), buffer, static_cast<std::size_t>(size));
-    if (read < 0)
+    if (read < 0) {
         ThrowFileError("read", "ZEK::File::Read");
+    }
     return static_cast<std::int32_t>(read);
 }
 
 std::int32_t File::Write(const void* data, std::int32_t size, std::int32_t offset)
 {
-    if (!(mFlags & FlagWrite))
+    if (!(mFlags & FlagWrite)) {
         ThrowFileError("file is read only", "ZEK::File::Write");
-    if (!IsOpen())
+    }
+    if (!IsOpen()) {
         ThrowFileError("write", "ZEK::File::Write");
-    if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset)
+    }
+    if (offset != -1 && Platform::SeekFile(Descriptor(), offset, 0) != offset) {
         ThrowFileError("lseek", "ZEK::File::Write");
-    if (size < 0)
+    }
+    if (size < 0) {
         ThrowFileError("write", "ZEK::File::Write");
+    }
     const std::int64_t written = Platform::WriteFile(Descriptor(), data, static_cast<std::size_t>(size));
-    if (written < 0)
+    if (written < 0) {
         ThrowFileError("write", "ZEK::File::Write");
+    }
     return static_cast<std::int32_t>(written);
 }
 
 std::int32_t File::Seek(std::int32_t offset, int origin)
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
         return -1;
+    }
     const std::int64_t position = Platform::SeekFile(Descriptor(), offset, origin);
     // A position past 2 GiB cannot be reported.
-    if (position < 0 || position > INT32_MAX)
+    if (position < 0 || position > INT32_MAX) {
         return -1;
+    }
     return static_cast<std::int32_t>(position);
 }
 
 std::int32_t File::GetLength()
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
         return 0;
+    }
     const std::int64_t length = Platform::GetFileLength(Descriptor());
     // A length of 2 GiB or more cannot be reported either.
-    if (length < 0 || length > INT32_MAX)
+    if (length < 0 || length > INT32_MAX) {
         ThrowFileError("fstat", "ZEK::File::GetLength");
+    }
     return static_cast<std::int32_t>(length);
 }
 
 ZEKRESULT File::Trunc(std::int32_t length)
 {
-    if (!(mFlags & FlagWrite))
+    if (!(mFlags & FlagWrite)) {
         ThrowFileError("file is read only", "ZEK::File::Trunc");
-    if (!IsOpen() || !Platform::TruncateFile(Descriptor(), length))
+    }
+    if (!IsOpen() || !Platform::TruncateFile(Descriptor(), length)) {
         ThrowFileError("ftruncate", "ZEK::File::Trunc");
+    }
     return S_OK;
 }
 
-bool File::Exists(const WString& path) { return Platform::GetPathKind(ToUtf8(path)) == Platform::PathKind::File; }
+bool File::Exists(const WString& path)
+{
+    return Platform::GetPathKind(ToUtf8(path)) == Platform::PathKind::File;
+}
 
 bool File::IsDirectory(const WString& path)
 {
     WString tested = path;
     const int length = path.GetLength();
-    if (length > 1 && path.GetAt(length - 1) == u'/')
+    if (length > 1 && path.GetAt(length - 1) == u'/') {
         tested = path.Mid(0, static_cast<std::uint32_t>(length - 1));
+    }
     return Platform::GetPathKind(ToUtf8(tested)) == Platform::PathKind::Directory;
 }
 
@@ -174,8 +204,9 @@ ZEKRESULT File::CreateDirectoryPath(const WString& path)
     // Every folder along the path, then the path itself; folders that exist
     // already make their step fail harmlessly.
     for (std::size_t i = 1; i < native.size(); ++i) {
-        if (native[i] == '/')
+        if (native[i] == '/') {
             Platform::MakeDirectory(native.substr(0, i));
+        }
     }
     Platform::MakeDirectory(native);
     return Platform::GetPathKind(native) != Platform::PathKind::Missing ? S_OK : E_FAIL;
@@ -184,27 +215,33 @@ ZEKRESULT File::CreateDirectoryPath(const WString& path)
 int File::ListFolder(const WString& folder, const WString& pattern, StringArrayT<WChar, char>& list)
 {
     list.Clear();
-    if (!IsDirectory(folder))
+    if (!IsDirectory(folder)) {
         return E_NOTIMPL;
+    }
     std::vector<std::string> names;
     const Platform::ListResult result = Platform::ListFiles(ToUtf8(folder), ToUtf8(pattern), names);
-    if (result == Platform::ListResult::NotAFolder)
+    if (result == Platform::ListResult::NotAFolder) {
         return E_NOTIMPL;
-    for (const std::string& name : names)
+    }
+    for (const std::string& name : names) {
         list.Add(JoinPath(folder, FromUtf8(name)));
-    if (result == Platform::ListResult::Failed)
+    }
+    if (result == Platform::ListResult::Failed) {
         return E_FAIL;
+    }
     return static_cast<int>(list.GetCount());
 }
 
 WString File::GetLongPath(const WString& path)
 {
     const std::string canonical = Platform::GetCanonicalPath(ToUtf8(path));
-    if (canonical.empty())
+    if (canonical.empty()) {
         return path;
+    }
     const WString longPath = FromUtf8(canonical);
-    if (longPath.GetLength() >= 260)
+    if (longPath.GetLength() >= 260) {
         return path;
+    }
     return longPath;
 }
 
@@ -220,24 +257,27 @@ WString File::RemoveExtension(const WString& path)
     // A dot before the last separator belongs to a folder name, not to an
     // extension: such a path has no extension to remove.
     const int dot = path.ReverseFind('.');
-    if (dot <= 0 || dot < LastSeparator(path))
+    if (dot <= 0 || dot < LastSeparator(path)) {
         return path;
+    }
     return path.Mid(0, static_cast<std::uint32_t>(dot));
 }
 
 WString File::GetFolder(const WString& path)
 {
     const int separator = LastSeparator(path);
-    if (separator < 0)
+    if (separator < 0) {
         return path;
+    }
     return path.Mid(0, static_cast<std::uint32_t>(separator));
 }
 
 WString File::GetFileName(const WString& path)
 {
     const int separator = LastSeparator(path);
-    if (separator < 0 || separator + 1 >= path.GetLength())
+    if (separator < 0 || separator + 1 >= path.GetLength()) {
         return path;
+    }
     return path.Mid(separator + 1);
 }
 
@@ -249,10 +289,12 @@ bool File::HasTrailingSeparator(const WString& path)
 
 WString File::JoinPath(const WString& folder, const WString& name)
 {
-    if (folder.IsEmpty())
+    if (folder.IsEmpty()) {
         return name;
-    if (folder.GetAt(folder.GetLength() - 1) == u'/')
+    }
+    if (folder.GetAt(folder.GetLength() - 1) == u'/') {
         return folder + name;
+    }
     return folder + WString(u"/") + name;
 }
 

@@ -74,8 +74,9 @@ public:
         if (n < count) {
             ConstRCPtrArray::RemoveAt(n, count - n);
         } else if (n > count) {
-            if (!GrowSlots(n))
+            if (!GrowSlots(n)) {
                 return E_FAIL;
+            }
             ConstructNull(count, n - count);
         }
         return static_cast<ZEKRESULT>(n);
@@ -85,16 +86,21 @@ public:
     ZEKRESULT InsertSpace(std::uint32_t index, std::uint32_t n) override
     {
         const std::uint32_t count = GetCount();
-        if (n == 0)
+        if (n == 0) {
             return static_cast<ZEKRESULT>(count);
-        if (index > count)
+        }
+        if (index > count) {
             return E_INVALIDARG;
-        if (static_cast<std::uint64_t>(count) + n > this->GetMaxCount())
+        }
+        if (static_cast<std::uint64_t>(count) + n > this->GetMaxCount()) {
             return E_FAIL;
-        if (index == count)
+        }
+        if (index == count) {
             return ConstRCPtrArray::SetCount(count + n);
-        if (!GrowSlots(count + n))
+        }
+        if (!GrowSlots(count + n)) {
             return E_FAIL;
+        }
         void* data = mStorage.GetData();
         std::memmove(SlotAddress(data, index + n), SlotAddress(data, index),
                      static_cast<std::size_t>(count - index) * kSlotSize);
@@ -109,8 +115,9 @@ public:
         // Taken before the growth: value may be an element of this array.
         Element held(value);
         const ZEKRESULT result = InsertSpace(index, 1);
-        if (FAILED(result))
+        if (FAILED(result)) {
             return result;
+        }
         Slots()[index] = std::move(held);
         return static_cast<ZEKRESULT>(index);
     }
@@ -132,22 +139,26 @@ public:
         constexpr std::uint32_t kChunk = 256;
         while (n > 0) {
             const std::uint32_t count = GetCount();
-            if (index >= count)
+            if (index >= count) {
                 ThrowIndexError("ZEK::ConstRCPtrArray");
+            }
             const std::uint32_t taken = std::min({n, count - index, kChunk});
             Element removed[kChunk];
             Element* slots = Slots();
-            for (std::uint32_t k = 0; k < taken; ++k)
+            for (std::uint32_t k = 0; k < taken; ++k) {
                 std::swap(removed[k], slots[index + k]); // the references pass uncounted
+            }
             std::memmove(static_cast<void*>(slots + index), static_cast<const void*>(slots + index + taken),
                          static_cast<std::size_t>(count - index - taken) * kSlotSize);
             // The vacated last slots hold stale copies of moved pointers.
-            for (std::uint32_t k = count - taken; k < count; ++k)
+            for (std::uint32_t k = count - taken; k < count; ++k) {
                 new (static_cast<void*>(slots + k)) RCPtr<T>();
+            }
             mStorage.Resize((count - taken) * kSlotSize);
             n -= taken;
-            for (std::uint32_t k = 0; k < taken; ++k)
+            for (std::uint32_t k = 0; k < taken; ++k) {
                 removed[k].Reset();
+            }
         }
         return static_cast<ZEKRESULT>(GetCount());
     }
@@ -159,10 +170,12 @@ public:
     ZEKRESULT Swap(std::uint32_t i, std::uint32_t j) override
     {
         const std::uint32_t count = GetCount();
-        if (i >= count || j >= count)
+        if (i >= count || j >= count) {
             return E_INVALIDARG;
-        if (i != j)
+        }
+        if (i != j) {
             std::swap(Slots()[i], Slots()[j]);
+        }
         return S_OK;
     }
 
@@ -178,13 +191,15 @@ protected:
 
     ZEKRESULT TakeSlot(std::uint32_t index, Element& out, const char* arrayName)
     {
-        if (index >= GetCount())
+        if (index >= GetCount()) {
             ThrowIndexError(arrayName);
+        }
         out.Reset();
         // Releasing out may have run code that changed this array.
         const std::uint32_t count = GetCount();
-        if (index >= count)
+        if (index >= count) {
             ThrowIndexError(arrayName);
+        }
         Element* slots = Slots();
         std::swap(out, slots[index]); // the reference passes to out uncounted
         slots[index].~Element();
@@ -200,8 +215,9 @@ protected:
     {
         out.Reset();
         const std::uint32_t count = GetCount();
-        if (count == 0)
+        if (count == 0) {
             return E_FAIL;
+        }
         std::swap(out, Slots()[count - 1]);
         ConstRCPtrArray::SetCount(count - 1);
         return static_cast<ZEKRESULT>(count - 1);
@@ -212,16 +228,18 @@ private:
 
     static std::uint32_t SlotBytesOrThrow(std::uint32_t count)
     {
-        if (static_cast<std::uint64_t>(count) * kSlotSize > 0xFFFFFFFFull)
+        if (static_cast<std::uint64_t>(count) * kSlotSize > 0xFFFFFFFFull) {
             Detail::ThrowBufferAllocationFailure();
+        }
         return count * kSlotSize;
     }
 
     // Grows the block to hold n slots; false when it cannot.
     bool GrowSlots(std::uint32_t n)
     {
-        if (n > this->GetMaxCount() || static_cast<std::uint64_t>(n) * kSlotSize > 0xFFFFFFFFull)
+        if (n > this->GetMaxCount() || static_cast<std::uint64_t>(n) * kSlotSize > 0xFFFFFFFFull) {
             return false;
+        }
         try {
             mStorage.Resize(n * kSlotSize);
         } catch (const std::bad_alloc&) {
@@ -235,8 +253,9 @@ private:
     void ConstructNull(std::uint32_t first, std::uint32_t n)
     {
         void* data = mStorage.GetData();
-        for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t i = 0; i < n; ++i) {
             new (SlotAddress(data, first + i)) RCPtr<T>();
+        }
     }
 
     [[noreturn]] static void ThrowIndexError(const char* arrayName,
@@ -264,25 +283,25 @@ public:
 
     explicit RCPtrArray(std::uint32_t count = 0, std::uint32_t capacity = 0) : ConstView(count, capacity) {}
 
-    using View::Begin;
-    using View::End;
-    using View::RBegin;
-    using View::REnd;
-    using View::Deref;
-    using ConstView::Deref;
-    using View::Advance;
-    using ConstView::Advance;
-    using View::Add;
     using ConstView::Add;
-    using View::AppendArray;
+    using ConstView::Advance;
     using ConstView::AppendArray;
-    using View::AppendItems;
     using ConstView::AppendItems;
-    using View::Assign;
     using ConstView::Assign;
+    using ConstView::Deref;
     using ConstView::InsertAt;
     using ConstView::RemoveItem;
     using ConstView::TakeLast;
+    using View::Add;
+    using View::Advance;
+    using View::AppendArray;
+    using View::AppendItems;
+    using View::Assign;
+    using View::Begin;
+    using View::Deref;
+    using View::End;
+    using View::RBegin;
+    using View::REnd;
 
     std::uint32_t GetCount() const override { return ConstView::GetCount(); }
     const Element* GetData() const override { return this->template SlotsAs<Element>(); }
@@ -311,8 +330,9 @@ public:
     {
         Element held(value);
         const ZEKRESULT result = InsertSpace(index, 1);
-        if (FAILED(result))
+        if (FAILED(result)) {
             return result;
+        }
         GetData()[index] = std::move(held);
         return static_cast<ZEKRESULT>(index);
     }
@@ -338,9 +358,7 @@ private:
 template <class T, std::uint32_t G = 1, std::uint32_t S = 0>
 class LRCPtrArray : public RCPtrArray<T, G, S>, public LTaggableObject {
 public:
-    explicit LRCPtrArray(std::uint32_t count = 0, std::uint32_t capacity = 0) : RCPtrArray<T, G, S>(count, capacity)
-    {
-    }
+    explicit LRCPtrArray(std::uint32_t count = 0, std::uint32_t capacity = 0) : RCPtrArray<T, G, S>(count, capacity) {}
 
     // Releases the name, then every element (first to last), then the tag.
     ~LRCPtrArray() override

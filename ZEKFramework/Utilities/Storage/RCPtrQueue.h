@@ -31,8 +31,9 @@ public:
     ~RCPtrQueue()
     {
         ConstRCPtr<T> item;
-        while (mSlots.GetCount() > 0)
+        while (mSlots.GetCount() > 0) {
             static_cast<ConstRCPtrArray<T, Capacity, Capacity>&>(mSlots).TakeLast(item);
+        }
     }
 
     // Appends item (one more reference); returns the number queued afterwards.
@@ -62,8 +63,9 @@ public:
     ConstRCPtr<T> Dequeue()
     {
         ConstRCPtr<T> item;
-        if (!TryDequeue(item))
+        if (!TryDequeue(item)) {
             ThrowEmpty();
+        }
         return item;
     }
 
@@ -73,8 +75,9 @@ public:
         ConstRCPtr<T> previous = std::move(out);
         {
             Guard guard(mLock);
-            if (CountLocked() == 0)
+            if (CountLocked() == 0) {
                 return false;
+            }
             out = std::move(Slots()[mRead]);
             mRead = (mRead + 1) % mSlots.GetCount();
             UpdateCountLocked();
@@ -112,13 +115,15 @@ private:
     struct Guard {
         explicit Guard(Lock* lock) : mLock(lock)
         {
-            if (mLock)
+            if (mLock) {
                 mLock->Lock();
+            }
         }
         ~Guard()
         {
-            if (mLock)
+            if (mLock) {
                 mLock->Unlock();
+            }
         }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
@@ -143,11 +148,13 @@ private:
             // constant however long the backlog grows.
             const std::uint32_t added = slots;
             if (mRead < mWrite) {
-                if (FAILED(mSlots.InsertSpace(slots, added)))
+                if (FAILED(mSlots.InsertSpace(slots, added))) {
                     Detail::ThrowBufferAllocationFailure();
+                }
             } else {
-                if (FAILED(mSlots.InsertSpace(mRead, added)))
+                if (FAILED(mSlots.InsertSpace(mRead, added))) {
                     Detail::ThrowBufferAllocationFailure();
+                }
                 mRead += added;
             }
             slots += added;
@@ -165,8 +172,9 @@ private:
     std::uint32_t CountLocked() const
     {
         const std::uint32_t slots = mSlots.GetCount();
-        if (slots == 0)
+        if (slots == 0) {
             return 0;
+        }
         return mWrite >= mRead ? mWrite - mRead : mWrite + slots - mRead;
     }
 

@@ -12,9 +12,11 @@ namespace {
 template <class C>
 bool InSet(const C* set, C c)
 {
-    for (; *set; ++set)
-        if (*set == c)
+    for (; *set; ++set) {
+        if (*set == c) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -22,8 +24,9 @@ template <class C>
 int BoundedLength(const C* text, int max)
 {
     int n = 0;
-    while (n < max && text[n])
+    while (n < max && text[n]) {
         ++n;
+    }
     return n;
 }
 
@@ -35,9 +38,11 @@ int CompareUnits(const C* a, const C* b, int n)
         const int r = n > 0 ? std::memcmp(a, b, static_cast<std::size_t>(n)) : 0;
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     } else {
-        for (int i = 0; i < n; ++i)
-            if (a[i] != b[i])
+        for (int i = 0; i < n; ++i) {
+            if (a[i] != b[i]) {
                 return static_cast<std::uint16_t>(a[i]) < static_cast<std::uint16_t>(b[i]) ? -1 : 1;
+            }
+        }
         return 0;
     }
 }
@@ -51,19 +56,21 @@ bool EqualUnits(const C* a, const C* b, int n)
 template <class C>
 C MapLower(C c)
 {
-    if constexpr (sizeof(C) == 1)
+    if constexpr (sizeof(C) == 1) {
         return (c >= 'A' && c <= 'Z') ? static_cast<C>(c + ('a' - 'A')) : c;
-    else
+    } else {
         return SimpleToLower(c);
+    }
 }
 
 template <class C>
 C MapUpper(C c)
 {
-    if constexpr (sizeof(C) == 1)
+    if constexpr (sizeof(C) == 1) {
         return (c >= 'a' && c <= 'z') ? static_cast<C>(c - ('a' - 'A')) : c;
-    else
+    } else {
         return SimpleToUpper(c);
+    }
 }
 
 } // namespace
@@ -73,79 +80,108 @@ C MapUpper(C c)
 
 char16_t SimpleToLower(char16_t c)
 {
-    if (c < 0x80)
+    if (c < 0x80) {
         return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    if (c < 0x100)
+    }
+    if (c < 0x100) {
         return (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32) : c;
+    }
     if (c < 0x180) {
         // Latin Extended-A: pairs of capital and small letters.
-        if (c == 0x130)
+        if (c == 0x130) {
             return u'i';
-        if (c == 0x178)
+        }
+        if (c == 0x178) {
             return 0xFF;
-        if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        }
+        if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
             return (c & 1) ? c : static_cast<char16_t>(c + 1);
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        }
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
             return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+        }
         return c;
     }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) {
         return static_cast<char16_t>(c + 32); // Greek capitals
-    if (c == 0x386)
+    }
+    if (c == 0x386) {
         return 0x3AC;
-    if (c >= 0x388 && c <= 0x38A)
+    }
+    if (c >= 0x388 && c <= 0x38A) {
         return static_cast<char16_t>(c + 37);
-    if (c == 0x38C)
+    }
+    if (c == 0x38C) {
         return 0x3CC;
-    if (c == 0x38E || c == 0x38F)
+    }
+    if (c == 0x38E || c == 0x38F) {
         return static_cast<char16_t>(c + 63);
-    if (c >= 0x400 && c <= 0x40F)
+    }
+    if (c >= 0x400 && c <= 0x40F) {
         return static_cast<char16_t>(c + 80); // Cyrillic Io .. Dzhe
-    if (c >= 0x410 && c <= 0x42F)
+    }
+    if (c >= 0x410 && c <= 0x42F) {
         return static_cast<char16_t>(c + 32); // Cyrillic A .. Ya
+    }
     return c;
 }
 
 char16_t SimpleToUpper(char16_t c)
 {
-    if (c < 0x80)
+    if (c < 0x80) {
         return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    }
     if (c < 0x100) {
-        if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
             return static_cast<char16_t>(c - 32);
-        if (c == 0xFF)
+        }
+        if (c == 0xFF) {
             return 0x178;
-        if (c == 0xB5)
+        }
+        if (c == 0xB5) {
             return 0x39C; // micro sign to Greek capital Mu
+        }
         return c;
     }
     if (c < 0x180) {
-        if (c == 0x131)
+        if (c == 0x131) {
             return u'I';
-        if (c == 0x17F)
+        }
+        if (c == 0x17F) {
             return u'S';
-        if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        }
+        if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
             return (c & 1) ? static_cast<char16_t>(c - 1) : c;
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        }
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
             return (c & 1) ? c : static_cast<char16_t>(c - 1);
+        }
         return c;
     }
-    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2)
+    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) {
         return static_cast<char16_t>(c - 32); // Greek smalls
-    if (c == 0x3C2)
+    }
+    if (c == 0x3C2) {
         return 0x3A3; // final sigma
-    if (c == 0x3AC)
+    }
+    if (c == 0x3AC) {
         return 0x386;
-    if (c >= 0x3AD && c <= 0x3AF)
+    }
+    if (c >= 0x3AD && c <= 0x3AF) {
         return static_cast<char16_t>(c - 37);
-    if (c == 0x3CC)
+    }
+    if (c == 0x3CC) {
         return 0x38C;
-    if (c == 0x3CD || c == 0x3CE)
+    }
+    if (c == 0x3CD || c == 0x3CE) {
         return static_cast<char16_t>(c - 63);
-    if (c >= 0x430 && c <= 0x44F)
+    }
+    if (c >= 0x430 && c <= 0x44F) {
         return static_cast<char16_t>(c - 32);
-    if (c >= 0x450 && c <= 0x45F)
+    }
+    if (c >= 0x450 && c <= 0x45F) {
         return static_cast<char16_t>(c - 80);
+    }
     return c;
 }
 
@@ -169,10 +205,11 @@ StringT<C, O>::StringT() : mBuffer(GetEmptyString().mBuffer)
 template <class C, class O>
 StringT<C, O>::StringT(const StringT& other)
 {
-    if (!other.IsLockedBuffer())
+    if (!other.IsLockedBuffer()) {
         mBuffer = other.GetBuffer();
-    else
+    } else {
         AssignExact(other.GetString(), other.GetLength());
+    }
 }
 
 template <class C, class O>
@@ -184,8 +221,9 @@ StringT<C, O>::StringT(const C* text) : StringT()
 template <class C, class O>
 StringT<C, O>::StringT(std::basic_string_view<C> text) : StringT()
 {
-    if (text.size() > static_cast<std::size_t>(kUnlimited))
+    if (text.size() > static_cast<std::size_t>(kUnlimited)) {
         text = text.substr(0, kUnlimited);
+    }
     Assign(text.data(), static_cast<int>(text.size()));
 }
 
@@ -208,10 +246,11 @@ StringT<C, O>::StringT(ConstRCPtr<LIBuffer> buffer)
         ShareEmpty();
         return;
     }
-    if (buffer->IsShareable())
+    if (buffer->IsShareable()) {
         mBuffer = std::move(buffer);
-    else
+    } else {
         mBuffer = ConstRCPtr<LIBuffer>::DynamicCast(buffer->CreateCopy());
+    }
     if (!mBuffer) {
         ShareEmpty();
         return;
@@ -261,20 +300,23 @@ void StringT<C, O>::AssignExact(const C* text, int len)
 template <class C, class O>
 StringT<C, O>& StringT<C, O>::operator=(const StringT& other)
 {
-    if (this == &other)
+    if (this == &other) {
         return *this;
-    if (!IsLockedBuffer() && !other.IsLockedBuffer())
+    }
+    if (!IsLockedBuffer() && !other.IsLockedBuffer()) {
         mBuffer = other.GetBuffer();
-    else
+    } else {
         Assign(other.GetString(), kUnlimited);
+    }
     return *this;
 }
 
 template <class C, class O>
 StringT<C, O>& StringT<C, O>::operator=(StringT&& other) noexcept
 {
-    if (this == &other)
+    if (this == &other) {
         return *this;
+    }
     if (IsLockedBuffer()) {
         // In place: the locked buffer is written, never reallocated.
         Assign(other.GetString(), kUnlimited);
@@ -298,10 +340,12 @@ void StringT<C, O>::Assign(const C* text, int max)
         const int room = static_cast<int>(mBuffer->GetSize() / sizeof(C)) - 1;
         const int n = std::min(len, room);
         C* data = MutableData();
-        if (n > 0)
+        if (n > 0) {
             std::memmove(data, text, static_cast<std::size_t>(n) * sizeof(C));
-        if (room >= 0)
+        }
+        if (room >= 0) {
             data[n] = 0;
+        }
         return;
     }
     AssignExact(text, len);
@@ -311,8 +355,9 @@ template <class C, class O>
 void StringT<C, O>::Empty()
 {
     if (IsLockedBuffer()) {
-        if (mBuffer->GetSize() >= sizeof(C))
+        if (mBuffer->GetSize() >= sizeof(C)) {
             MutableData()[0] = 0;
+        }
     } else {
         ShareEmpty();
     }
@@ -329,34 +374,41 @@ template <class C, class O>
 void StringT<C, O>::SetCharAt(int index, C c)
     requires(!kWide)
 {
-    if (index < 0 || index >= GetLength())
+    if (index < 0 || index >= GetLength()) {
         ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::StringT<char,wchar_t>::SetCharAt"));
-    if (GetString()[index] == c)
+    }
+    if (GetString()[index] == c) {
         return;
+    }
     const bool wasLocked = IsLockedBuffer();
-    if (!wasLocked)
+    if (!wasLocked) {
         Lock(0);
+    }
     MutableData()[index] = c;
-    if (!wasLocked)
+    if (!wasLocked) {
         Unlock();
+    }
 }
 
 template <class C, class O>
 C* StringT<C, O>::Lock(int n)
 {
-    if (IsLockedBuffer())
+    if (IsLockedBuffer()) {
         return nullptr;
-    if (n <= 0)
+    }
+    if (n <= 0) {
         n = GetLength() + 1;
+    }
     const std::uint32_t bytes = static_cast<std::uint32_t>(n) * sizeof(C);
     if (!mBuffer) {
         mBuffer = CreateStringBuffer(bytes, 0, true);
     } else if (mBuffer->GetRefCount() > 1) {
         ConstRCPtr<LIBuffer> copy;
         mBuffer->CreateResizedCopy(copy, bytes, 0);
-        if (!copy)
-            ThrowRuntimeError(ExceptionText("Runtime Error", {},
-                                            kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock"));
+        if (!copy) {
+            ThrowRuntimeError(ExceptionText(
+                "Runtime Error", {}, kWide ? "ZEK::StringT<wchar_t,char>::Lock" : "ZEK::StringT<char,wchar_t>::Lock"));
+        }
         mBuffer = std::move(copy);
     }
     LIBuffer* raw = ConstCastRawPointer(mBuffer);
@@ -370,8 +422,9 @@ C* StringT<C, O>::Lock(int n)
 template <class C, class O>
 ZEKRESULT StringT<C, O>::Unlock()
 {
-    if (!mBuffer || mBuffer->IsShareable())
+    if (!mBuffer || mBuffer->IsShareable()) {
         return S_FALSE;
+    }
     const int len = LockedLength();
     LIBuffer* raw = ConstCastRawPointer(mBuffer);
     raw->SetUnshareable(false);
@@ -403,22 +456,26 @@ bool StringT<C, O>::operator==(const char* text) const
 template <class C, class O>
 bool StringT<C, O>::IsEqual(const C* text) const
 {
-    if (!text || !*text)
+    if (!text || !*text) {
         return IsEmpty();
+    }
     const C* s = GetString();
     for (;; ++s, ++text) {
-        if (*s != *text)
+        if (*s != *text) {
             return false;
-        if (*s == 0)
+        }
+        if (*s == 0) {
             return true;
+        }
     }
 }
 
 template <class C, class O>
 bool StringT<C, O>::IsEqual(const StringT& other) const
 {
-    if (mBuffer == other.mBuffer)
+    if (mBuffer == other.mBuffer) {
         return true;
+    }
     const int len = GetLength();
     return len == other.GetLength() && EqualUnits(GetString(), other.GetString(), len);
 }
@@ -426,8 +483,9 @@ bool StringT<C, O>::IsEqual(const StringT& other) const
 template <class C, class O>
 bool StringT<C, O>::operator<(const StringT& other) const
 {
-    if (mBuffer == other.mBuffer)
+    if (mBuffer == other.mBuffer) {
         return false;
+    }
     const int a = GetLength();
     const int b = other.GetLength();
     const int r = CompareUnits(GetString(), other.GetString(), std::min(a, b));
@@ -437,14 +495,16 @@ bool StringT<C, O>::operator<(const StringT& other) const
 template <class C, class O>
 int StringT<C, O>::Compare(const StringT& other, bool caseSensitive) const
 {
-    if (mBuffer == other.mBuffer)
+    if (mBuffer == other.mBuffer) {
         return 0;
+    }
     const int a = GetLength();
     const int b = other.GetLength();
     if (caseSensitive) {
         const int r = CompareUnits(GetString(), other.GetString(), std::min(a, b));
-        if (r != 0)
+        if (r != 0) {
             return r;
+        }
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     return Detail::CompareNoCase(GetString(), other.GetString());
@@ -454,8 +514,9 @@ template <class C, class O>
 bool StringT<C, O>::StartsWith(const StringT& prefix) const
 {
     const int n = prefix.GetLength();
-    if (n == 0 || mBuffer == prefix.mBuffer)
+    if (n == 0 || mBuffer == prefix.mBuffer) {
         return true;
+    }
     return n <= GetLength() && EqualUnits(GetString(), prefix.GetString(), n);
 }
 
@@ -463,8 +524,9 @@ template <class C, class O>
 bool StringT<C, O>::EndsWith(const StringT& suffix) const
 {
     const int n = suffix.GetLength();
-    if (n == 0 || mBuffer == suffix.mBuffer)
+    if (n == 0 || mBuffer == suffix.mBuffer) {
         return true;
+    }
     const int len = GetLength();
     return n <= len && EqualUnits(GetString() + (len - n), suffix.GetString(), n);
 }
@@ -476,18 +538,23 @@ template <class C, class O>
 int StringT<C, O>::Find(const StringT& text, int start) const
 {
     const int len = GetLength();
-    if (start < 0)
+    if (start < 0) {
         start = 0;
-    if (start > len)
+    }
+    if (start > len) {
         return -1;
+    }
     const int n = text.GetLength();
-    if (n == 0)
+    if (n == 0) {
         return start;
+    }
     const C* s = GetString();
     const C* t = text.GetString();
-    for (int i = start; i + n <= len; ++i)
-        if (s[i] == t[0] && EqualUnits(s + i, t, n))
+    for (int i = start; i + n <= len; ++i) {
+        if (s[i] == t[0] && EqualUnits(s + i, t, n)) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -497,13 +564,16 @@ int StringT<C, O>::Find(char c, int start) const
 {
     // Only a byte that is a whole UTF-8 character can be found; the terminator never is.
     const auto u = static_cast<unsigned char>(c);
-    if (u == 0 || u >= 0x80)
+    if (u == 0 || u >= 0x80) {
         return -1;
+    }
     const int len = GetLength();
     const C* s = GetString();
-    for (int i = std::max(start, 0); i < len; ++i)
-        if (s[i] == u)
+    for (int i = std::max(start, 0); i < len; ++i) {
+        if (s[i] == u) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -512,12 +582,15 @@ int StringT<C, O>::ReverseFind(char c) const
     requires(kWide)
 {
     const auto u = static_cast<unsigned char>(c);
-    if (u == 0 || u >= 0x80)
+    if (u == 0 || u >= 0x80) {
         return -1;
+    }
     const C* s = GetString();
-    for (int i = GetLength() - 1; i >= 0; --i)
-        if (s[i] == u)
+    for (int i = GetLength() - 1; i >= 0; --i) {
+        if (s[i] == u) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -525,13 +598,16 @@ template <class C, class O>
 int StringT<C, O>::FindOneOf(const C* set, int start) const
     requires(!kWide)
 {
-    if (!set)
+    if (!set) {
         return -1;
+    }
     const int len = GetLength();
     const C* s = GetString();
-    for (int i = std::max(start, 0); i < len; ++i)
-        if (InSet(set, s[i]))
+    for (int i = std::max(start, 0); i < len; ++i) {
+        if (InSet(set, s[i])) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -541,8 +617,9 @@ int StringT<C, O>::FindOneOf(const C* set, int start) const
 template <class C, class O>
 StringT<C, O>& StringT<C, O>::operator+=(const StringT& other)
 {
-    if (other.IsEmpty())
+    if (other.IsEmpty()) {
         return *this;
+    }
     const int len = GetLength();
     const int slen = other.GetLength();
     const std::uint32_t total = static_cast<std::uint32_t>(len) + static_cast<std::uint32_t>(slen) + 1;
@@ -583,14 +660,17 @@ StringT<C, O> StringT<C, O>::Mid(int start, std::uint32_t count) const
             // The part before the text is dropped from the count.
             n += first;
             first = 0;
-            if (n <= 0)
+            if (n <= 0) {
                 return StringT();
+            }
         }
     }
-    if (first >= len || n == 0)
+    if (first >= len || n == 0) {
         return StringT();
-    if (first + n > len)
+    }
+    if (first + n > len) {
         n = len - first;
+    }
     StringT result;
     result.AssignExact(GetString() + first, static_cast<int>(n));
     return result;
@@ -601,8 +681,9 @@ StringT<C, O> StringT<C, O>::Mid(int start) const
 {
     const int len = GetLength();
     const std::int64_t count = static_cast<std::int64_t>(len) - start;
-    if (count <= 0)
+    if (count <= 0) {
         return StringT();
+    }
     return Mid(start, static_cast<std::uint32_t>(count));
 }
 
@@ -610,14 +691,16 @@ template <class C, class O>
 ZEKRESULT StringT<C, O>::Insert(int pos, const StringT& text)
 {
     const int len = GetLength();
-    if (pos < 0 || pos > len)
+    if (pos < 0 || pos > len) {
         return E_INVALIDARG;
-    if (pos == len)
+    }
+    if (pos == len) {
         *this += text;
-    else if (pos == 0)
+    } else if (pos == 0) {
         *this = text + *this;
-    else
+    } else {
         *this = Mid(0, static_cast<std::uint32_t>(pos)) + text + Mid(pos);
+    }
     return S_OK;
 }
 
@@ -633,10 +716,11 @@ template <class C, class O>
 ZEKRESULT StringT<C, O>::Insert(int pos, const O* text, int max)
 {
     StringT part;
-    if constexpr (kWide)
+    if constexpr (kWide) {
         part.AssignNarrow(text, max);
-    else
+    } else {
         part.AssignWide(text, max);
+    }
     return Insert(pos, part);
 }
 
@@ -645,10 +729,12 @@ bool StringT<C, O>::Remove(int pos, int count)
     requires(kWide)
 {
     const int len = GetLength();
-    if (pos < 0 || count < 0 || pos >= len || static_cast<std::int64_t>(pos) + count > len)
+    if (pos < 0 || count < 0 || pos >= len || static_cast<std::int64_t>(pos) + count > len) {
         return false;
-    if (count > 0)
+    }
+    if (count > 0) {
         *this = Mid(0, static_cast<std::uint32_t>(pos)) + Mid(pos + count);
+    }
     return true;
 }
 
@@ -662,8 +748,9 @@ StringT<C, O> StringT<C, O>::MappedCopy(Map map) const
     result.AssignExact(GetString(), len);
     if (len > 0) {
         C* data = result.MutableData();
-        for (int i = 0; i < len; ++i)
+        for (int i = 0; i < len; ++i) {
             data[i] = map(data[i]);
+        }
     }
     return result;
 }
@@ -684,15 +771,19 @@ template <class C, class O>
 void StringT<C, O>::ReplaceChars(const C* set, C c)
     requires(kWide)
 {
-    if (c == 0 || !set || !*set)
+    if (c == 0 || !set || !*set) {
         return;
+    }
     const int len = GetLength();
-    if (len == 0)
+    if (len == 0) {
         return;
+    }
     std::basic_string<C> copy(GetString(), static_cast<std::size_t>(len));
-    for (C& ch : copy)
-        if (InSet(set, ch))
+    for (C& ch : copy) {
+        if (InSet(set, ch)) {
             ch = c;
+        }
+    }
     Assign(copy.c_str(), kUnlimited);
 }
 
@@ -704,10 +795,12 @@ StringT<C, O> StringT<C, O>::TrimLeft() const
     const int len = GetLength();
     const C* s = GetString();
     int i = 0;
-    while (i < len && InSet(kBlanks, s[i]))
+    while (i < len && InSet(kBlanks, s[i])) {
         ++i;
-    if (i == len)
+    }
+    if (i == len) {
         return *this;
+    }
     return Mid(i);
 }
 
@@ -717,9 +810,11 @@ StringT<C, O> StringT<C, O>::TrimRight(const C* set) const
 {
     int n = GetLength();
     const C* s = GetString();
-    if (set)
-        while (n > 0 && InSet(set, s[n - 1]))
+    if (set) {
+        while (n > 0 && InSet(set, s[n - 1])) {
             --n;
+        }
+    }
     return Mid(0, static_cast<std::uint32_t>(n));
 }
 
@@ -733,14 +828,17 @@ StringT<C, O> StringT<C, O>::Tokenize(const C* delimiters)
     const int len = text.GetLength();
     const C* s = text.GetString();
     int first = 0;
-    while (first < len && InSet(set, s[first]))
+    while (first < len && InSet(set, s[first])) {
         ++first;
+    }
     int end = first;
-    while (end < len && !InSet(set, s[end]))
+    while (end < len && !InSet(set, s[end])) {
         ++end;
+    }
     StringT rest;
-    if (end < len)
+    if (end < len) {
         rest = text.Mid(end + 1);
+    }
     *this = text.Mid(first, static_cast<std::uint32_t>(end - first));
     return rest;
 }

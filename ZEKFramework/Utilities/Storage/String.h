@@ -149,8 +149,9 @@ public:
     int GetLength() const
     {
         const LIBuffer& buffer = Held();
-        if (buffer.IsShareable())
+        if (buffer.IsShareable()) {
             return static_cast<int>(buffer.GetSize() / sizeof(C)) - 1;
+        }
         return LockedLength();
     }
     bool IsEmpty() const { return GetString()[0] == 0; }
@@ -188,8 +189,7 @@ public:
     int Find(const StringT& text, int start = 0) const;
     // Wide: c is taken as one UTF-8 code unit; bytes from 0x80 and the zero
     // byte find nothing. A negative start counts as 0.
-    int Find(char c, int start)
-        const
+    int Find(char c, int start) const
         requires(kWide);
     int ReverseFind(char c) const
         requires(kWide);
@@ -291,11 +291,13 @@ private:
 template <class C>
 inline int TextLength(const C* text)
 {
-    if (!text)
+    if (!text) {
         return 0;
+    }
     const C* p = text;
-    while (*p)
+    while (*p) {
         ++p;
+    }
     return static_cast<int>(p - text);
 }
 

@@ -8,9 +8,11 @@ namespace {
 template <class C>
 bool IsSeparator(const C* set, C c)
 {
-    for (; *set; ++set)
-        if (*set == c)
+    for (; *set; ++set) {
+        if (*set == c) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -23,9 +25,11 @@ int StringT<C, O>::SplitInto(StringArrayT<C, O>& array, const C* separators) con
     const int len = GetLength();
     const C* s = GetString();
     int first = 0;
-    if (separators && *separators)
-        while (first < len && !IsSeparator(separators, s[first]))
+    if (separators && *separators) {
+        while (first < len && !IsSeparator(separators, s[first])) {
             ++first;
+        }
+    }
     if (!separators || !*separators || first == len) {
         // No separator in the text (also the empty text): the one field is the string.
         array.SetCount(1);
@@ -36,14 +40,17 @@ int StringT<C, O>::SplitInto(StringArrayT<C, O>& array, const C* separators) con
     int start = 0;
     while (start < len) {
         int end = start;
-        while (end < len && !IsSeparator(separators, s[end]))
+        while (end < len && !IsSeparator(separators, s[end])) {
             ++end;
+        }
         array.Add(Mid(start, static_cast<std::uint32_t>(end - start)));
-        if (end == len)
+        if (end == len) {
             break;
+        }
         start = end + 1;
-        if (start == len)
+        if (start == len) {
             array.Add(StringT()); // a trailing separator gives a trailing empty field
+        }
     }
     return static_cast<int>(array.GetCount());
 }

@@ -27,10 +27,12 @@ public:
         const StringType* items = this->GetData();
         for (std::uint32_t i = start; i < count; ++i) {
             const StringType& item = items[i];
-            if (item.GetBuffer() == text.GetBuffer())
+            if (item.GetBuffer() == text.GetBuffer()) {
                 return static_cast<int>(i);
-            if (exact ? item.IsEqual(text) : item.Compare(text, false) == 0)
+            }
+            if (exact ? item.IsEqual(text) : item.Compare(text, false) == 0) {
                 return static_cast<int>(i);
+            }
         }
         return -1;
     }
@@ -44,10 +46,11 @@ public:
         const StringType* items = this->GetData();
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
-            if (text < items[middle])
+            if (text < items[middle]) {
                 high = middle;
-            else
+            } else {
                 low = middle + 1;
+            }
         }
         return low;
     }
@@ -57,8 +60,9 @@ public:
     int InsertSorted(const StringType& text)
     {
         const std::uint32_t position = FindSortedPosition(text);
-        if (position > 0 && (this->GetData()[position - 1] == text))
+        if (position > 0 && (this->GetData()[position - 1] == text)) {
             return static_cast<int>(position - 1);
+        }
         const ZEKRESULT result = this->InsertAt(position, text);
         return FAILED(result) ? result : static_cast<int>(position);
     }

@@ -28,8 +28,9 @@ struct TrailingTable {
     std::uint8_t counts[256];
     constexpr TrailingTable() : counts()
     {
-        for (unsigned i = 0; i < 256; ++i)
+        for (unsigned i = 0; i < 256; ++i) {
             counts[i] = TrailingBytes(i);
+        }
     }
 };
 constexpr TrailingTable kTrailing;
@@ -43,40 +44,48 @@ inline bool IsLegalUtf8(const unsigned char* s, int length)
     default:
         return false; // sequences of 5 and 6 bytes
     case 4:
-        if ((a = *--p) < 0x80 || a > 0xBF)
+        if ((a = *--p) < 0x80 || a > 0xBF) {
             return false;
+        }
         [[fallthrough]];
     case 3:
-        if ((a = *--p) < 0x80 || a > 0xBF)
+        if ((a = *--p) < 0x80 || a > 0xBF) {
             return false;
+        }
         [[fallthrough]];
     case 2:
-        if ((a = *--p) < 0x80 || a > 0xBF)
+        if ((a = *--p) < 0x80 || a > 0xBF) {
             return false;
+        }
         switch (*s) {
         case 0xE0: // over-long 3-byte form
-            if (a < 0xA0)
+            if (a < 0xA0) {
                 return false;
+            }
             break;
         case 0xED: // surrogate code points
-            if (a > 0x9F)
+            if (a > 0x9F) {
                 return false;
+            }
             break;
         case 0xF0: // over-long 4-byte form
-            if (a < 0x90)
+            if (a < 0x90) {
                 return false;
+            }
             break;
         case 0xF4: // above U+10FFFF
-            if (a > 0x8F)
+            if (a > 0x8F) {
                 return false;
+            }
             break;
         default:
             break;
         }
         [[fallthrough]];
     case 1:
-        if (*s >= 0x80 && *s < 0xC2) // stray continuation byte or over-long 2-byte form
+        if (*s >= 0x80 && *s < 0xC2) { // stray continuation byte or over-long 2-byte form
             return false;
+        }
     }
     return *s <= 0xF4;
 }
@@ -93,8 +102,7 @@ inline std::uint64_t Load64(const void* p)
 
 } // namespace
 
-ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, char16_t*& target,
-                                    char16_t* targetEnd)
+ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, char16_t*& target, char16_t* targetEnd)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(source);
     const auto* end = reinterpret_cast<const unsigned char*>(sourceEnd);
@@ -106,10 +114,12 @@ ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, 
             // Runs of ASCII, eight bytes at a time.
             while (end - s >= 8 && targetEnd - t >= 8) {
                 const std::uint64_t v = Load64(s);
-                if (v & kHighBits8)
+                if (v & kHighBits8) {
                     break;
-                for (int i = 0; i < 8; ++i)
+                }
+                for (int i = 0; i < 8; ++i) {
                     t[i] = static_cast<char16_t>((v >> (8 * i)) & 0xFF);
+                }
                 s += 8;
                 t += 8;
             }
@@ -166,8 +176,7 @@ done:
     return result;
 }
 
-ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target,
-                                    char* targetEnd)
+ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target, char* targetEnd)
 {
     const char16_t* s = source;
     char* t = target;
@@ -178,8 +187,9 @@ ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sou
             // Runs of ASCII, four code units at a time.
             while (sourceEnd - s >= 4 && targetEnd - t >= 4) {
                 const std::uint64_t v = Load64(s);
-                if (v & kHighBits16)
+                if (v & kHighBits16) {
                     break;
+                }
                 t[0] = static_cast<char>(v & 0x7F);
                 t[1] = static_cast<char>((v >> 16) & 0x7F);
                 t[2] = static_cast<char>((v >> 32) & 0x7F);
@@ -228,10 +238,12 @@ int CompareNoCase(const char16_t* a, const char16_t* b)
     for (;; ++a, ++b) {
         const char16_t x = SimpleToLower(*a);
         const char16_t y = SimpleToLower(*b);
-        if (x != y)
+        if (x != y) {
             return x < y ? -1 : 1;
-        if (x == 0)
+        }
+        if (x == 0) {
             return 0;
+        }
     }
 }
 
@@ -240,14 +252,18 @@ int CompareNoCase(const char* a, const char* b)
     for (;; ++a, ++b) {
         auto x = static_cast<unsigned char>(*a);
         auto y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z')
+        if (x >= 'A' && x <= 'Z') {
             x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
+        }
+        if (y >= 'A' && y <= 'Z') {
             y = static_cast<unsigned char>(y + 32);
-        if (x != y)
+        }
+        if (x != y) {
             return x < y ? -1 : 1;
-        if (x == 0)
+        }
+        if (x == 0) {
             return 0;
+        }
     }
 }
 
@@ -262,23 +278,27 @@ bool IsBlank(char16_t c)
 
 double ParseDouble(const char16_t* text)
 {
-    while (IsBlank(*text))
+    while (IsBlank(*text)) {
         ++text;
+    }
     // The characters a decimal number can be made of, narrowed for from_chars.
     char digits[512];
     int n = 0;
     bool negative = false;
-    if (*text == u'+' || *text == u'-')
+    if (*text == u'+' || *text == u'-') {
         negative = *text++ == u'-';
+    }
     // One sign only: from_chars would take a second minus as the number's own.
-    if (*text == u'+' || *text == u'-')
+    if (*text == u'+' || *text == u'-') {
         return 0.0;
+    }
     while (n < static_cast<int>(sizeof(digits)) - 1) {
         const char16_t c = text[n];
         const bool allowed = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' ||
                              c == u'-' || (c < 0x80 && ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'));
-        if (!allowed)
+        if (!allowed) {
             break;
+        }
         digits[n] = static_cast<char>(c);
         ++n;
     }
@@ -287,8 +307,9 @@ double ParseDouble(const char16_t* text)
     if (ec == std::errc::result_out_of_range) {
         // Overflow gives infinity, underflow zero, as strtod does.
         const char* e = digits;
-        while (e < ptr && *e != 'e' && *e != 'E')
+        while (e < ptr && *e != 'e' && *e != 'E') {
             ++e;
+        }
         value = (e + 1 < ptr && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (ec != std::errc()) {
         value = 0.0;
@@ -298,19 +319,23 @@ double ParseDouble(const char16_t* text)
 
 int ParseInt(const char16_t* text)
 {
-    while (IsBlank(*text))
+    while (IsBlank(*text)) {
         ++text;
+    }
     bool negative = false;
-    if (*text == u'+' || *text == u'-')
+    if (*text == u'+' || *text == u'-') {
         negative = *text++ == u'-';
+    }
     std::int64_t value = 0;
     for (; *text >= u'0' && *text <= u'9'; ++text) {
         value = value * 10 + (*text - u'0');
-        if (value > static_cast<std::int64_t>(INT_MAX) + 1)
+        if (value > static_cast<std::int64_t>(INT_MAX) + 1) {
             value = static_cast<std::int64_t>(INT_MAX) + 1;
+        }
     }
-    if (negative)
+    if (negative) {
         return static_cast<int>(-value);
+    }
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
@@ -327,12 +352,15 @@ std::size_t FindZero(const char16_t* s, std::size_t n)
     for (; i + 4 <= n; i += 4) {
         std::uint64_t v;
         std::memcpy(&v, s + i, 8);
-        if (((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0)
+        if (((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0) {
             break;
+        }
     }
-    for (; i < n; ++i)
-        if (s[i] == 0)
+    for (; i < n; ++i) {
+        if (s[i] == 0) {
             return i;
+        }
+    }
     return n;
 }
 
@@ -345,8 +373,9 @@ std::size_t FindZero(const char* s, std::size_t n)
 // A character count for Lock; counts beyond the string limit fail like an allocation.
 int CheckedCount(std::uint64_t count, std::source_location where = std::source_location::current())
 {
-    if (count > 0x7ffffffeull)
+    if (count > 0x7ffffffeull) {
         ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::StringT", where).c_str());
+    }
     return static_cast<int>(count);
 }
 
@@ -354,8 +383,9 @@ template <class C>
 std::uint32_t BufferBytes(std::uint64_t units, std::source_location where = std::source_location::current())
 {
     const std::uint64_t bytes = units * sizeof(C);
-    if (bytes > std::numeric_limits<std::uint32_t>::max())
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) {
         ThrowBadAlloc(ExceptionText("Bad Alloc", {}, "ZEK::StringT", where).c_str());
+    }
     return static_cast<std::uint32_t>(bytes);
 }
 
@@ -378,8 +408,9 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
         result = Detail::kConversionOK;
     }
     const std::size_t kept = static_cast<std::size_t>(t - begin);
-    if (result == Detail::kConversionOK && zero < n)
+    if (result == Detail::kConversionOK && zero < n) {
         result = Detail::ConvertUtf16ToUtf8(s, text + n, t, tEnd);
+    }
     if (kept == 0) {
         buffer = AString::GetEmptyString().GetBuffer();
     } else {
@@ -404,8 +435,9 @@ ZEKRESULT NarrowToWide(ConstRCPtr<LIBuffer>& buffer, const char* text, std::size
     const std::size_t zero = FindZero(text, n);
     ConversionResult result = Detail::ConvertUtf8ToUtf16(s, text + zero, t, tEnd);
     const std::size_t kept = static_cast<std::size_t>(t - begin);
-    if (result == Detail::kConversionOK && zero < n)
+    if (result == Detail::kConversionOK && zero < n) {
         result = Detail::ConvertUtf8ToUtf16(s, text + n, t, tEnd);
+    }
     if (kept == 0) {
         buffer = WString::GetEmptyString().GetBuffer();
     } else {
@@ -421,8 +453,9 @@ template <class C>
 std::size_t BoundedLength(const C* text, std::size_t max)
 {
     std::size_t n = 0;
-    while (n < max && text[n])
+    while (n < max && text[n]) {
         ++n;
+    }
     return n;
 }
 
@@ -439,8 +472,9 @@ ZEKRESULT StringT<C, O>::AssignFromWide(ConstRCPtr<LIBuffer>& buffer, const char
         buffer = GetEmptyString().mBuffer;
         return S_OK;
     }
-    if (len < 0)
+    if (len < 0) {
         return WideToNarrow(buffer, text, std::char_traits<char16_t>::length(text), true);
+    }
     return WideToNarrow(buffer, text, static_cast<std::size_t>(len), false);
 }
 
@@ -495,20 +529,22 @@ void StringT<C, O>::AssignWide(const char16_t* text, int len)
 template <class C, class O>
 StringT<C, O>::StringT(const O* text) : StringT()
 {
-    if constexpr (kWide)
+    if constexpr (kWide) {
         AssignFromNarrow(mBuffer, text, -1);
-    else
+    } else {
         AssignFromWide(mBuffer, text, -1);
+    }
 }
 
 template <class C, class O>
 StringT<C, O>::StringT(std::basic_string_view<O> text) : StringT()
 {
     const int len = text.size() > static_cast<std::size_t>(kUnlimited) ? kUnlimited : static_cast<int>(text.size());
-    if constexpr (kWide)
+    if constexpr (kWide) {
         AssignNarrow(text.data(), len);
-    else
+    } else {
         AssignWide(text.data(), len);
+    }
 }
 
 template <class C, class O>
@@ -517,8 +553,9 @@ StringT<C, O>::StringT(char c)
     : StringT()
 {
     const auto u = static_cast<unsigned char>(c);
-    if (u != 0 && u < 0x80)
+    if (u != 0 && u < 0x80) {
         *this = StringT(static_cast<C>(u));
+    }
 }
 
 template <class C, class O>
@@ -556,8 +593,9 @@ StringT<C, O>::StringT(int encoding, const void* data, std::uint32_t size)
     : StringT()
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    if (!bytes || size == 0 || (encoding != 0 && encoding != 1))
+    if (!bytes || size == 0 || (encoding != 0 && encoding != 1)) {
         return;
+    }
     if (encoding == 0) {
         char* out = Lock(CheckedCount(static_cast<std::uint64_t>(size) * 2 + 1));
         for (std::uint32_t i = 0; i < size; ++i) {

@@ -19,13 +19,11 @@ enum ConversionResult : int {
 // Lenient UTF-16 to UTF-8: a surrogate that is not part of a pair is written as
 // the 3-byte sequence of its own value; a high surrogate as the last input unit
 // stops with kSourceExhausted. source and target advance over what was converted.
-ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target,
-                                    char* targetEnd);
+ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target, char* targetEnd);
 // UTF-8 to UTF-16: stops with kSourceExhausted when a character's trailing bytes
 // are missing and with kSourceIllegal at an illegal sequence (over-long forms,
 // surrogates, values above U+10FFFF, stray continuation bytes, lead bytes from 0xF5).
-ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, char16_t*& target,
-                                    char16_t* targetEnd);
+ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, char16_t*& target, char16_t* targetEnd);
 
 // Case-insensitive comparison of two zero-terminated texts (simple case mapping
 // to lower case), -1, 0 or 1.

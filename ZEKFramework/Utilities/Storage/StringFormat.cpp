@@ -3,8 +3,8 @@
 // written in the C locale, whatever locale the process has set.
 #include "ZEKFramework/Utilities/Storage/String.h"
 
-#include "ZEKFramework/Utilities/Storage/StringDetail.h"
 #include "ZEKFramework/Threading/EventLock.h"
+#include "ZEKFramework/Utilities/Storage/StringDetail.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,19 +29,22 @@ public:
     bool Full() const { return mCount >= mLimit; }
     void Put(C c)
     {
-        if (mCount < mLimit)
+        if (mCount < mLimit) {
             mBuffer[mCount++] = c;
+        }
     }
     void Repeat(C c, long long n)
     {
-        for (; n > 0 && !Full(); --n)
+        for (; n > 0 && !Full(); --n) {
             Put(c);
+        }
     }
     template <class T>
     void Write(const T* text, std::size_t n)
     {
-        for (std::size_t i = 0; i < n && !Full(); ++i)
+        for (std::size_t i = 0; i < n && !Full(); ++i) {
             Put(static_cast<C>(text[i]));
+        }
     }
     int Finish()
     {
@@ -76,14 +79,17 @@ void EmitPadded(Sink<C>& out, const Directive& directive, const char* prefix, co
 {
     const std::size_t prefixLength = std::strlen(prefix);
     const long long pad = static_cast<long long>(directive.width) - static_cast<long long>(prefixLength + bodyLength);
-    if (!directive.left && !zeroPad)
+    if (!directive.left && !zeroPad) {
         out.Repeat(C(' '), pad);
+    }
     out.Write(prefix, prefixLength);
-    if (!directive.left && zeroPad)
+    if (!directive.left && zeroPad) {
         out.Repeat(C('0'), pad);
+    }
     out.Write(body, bodyLength);
-    if (directive.left)
+    if (directive.left) {
         out.Repeat(C(' '), pad);
+    }
 }
 
 template <class C>
@@ -95,31 +101,37 @@ void EmitInteger(Sink<C>& out, const Directive& directive, char conversion, unsi
 
     char digits[80];
     int n = 0;
-    for (unsigned long long v = magnitude; v != 0; v /= base)
+    for (unsigned long long v = magnitude; v != 0; v /= base) {
         digits[n++] = digitSet[v % base];
+    }
     std::string body;
     const int precision = std::min(directive.precision, kMaxNumber);
     int minDigits = directive.precision < 0 ? 1 : precision;
-    if (base == 8 && directive.alt && minDigits <= n)
+    if (base == 8 && directive.alt && minDigits <= n) {
         minDigits = n + 1; // "#o" begins with a zero
-    if (n < minDigits)
+    }
+    if (n < minDigits) {
         body.assign(static_cast<std::size_t>(minDigits - n), '0');
-    for (int i = n - 1; i >= 0; --i)
+    }
+    for (int i = n - 1; i >= 0; --i) {
         body.push_back(digits[i]);
+    }
 
     char prefix[3] = {};
     if (isSigned) {
-        if (negative)
+        if (negative) {
             prefix[0] = '-';
-        else if (directive.plus)
+        } else if (directive.plus) {
             prefix[0] = '+';
-        else if (directive.space)
+        } else if (directive.space) {
             prefix[0] = ' ';
+        }
     } else if (base == 16 && directive.alt && magnitude != 0) {
         prefix[0] = '0';
         prefix[1] = conversion;
     }
-    EmitPadded(out, directive, prefix, body.data(), body.size(), directive.zero && !directive.left && directive.precision < 0);
+    EmitPadded(out, directive, prefix, body.data(), body.size(),
+               directive.zero && !directive.left && directive.precision < 0);
 }
 
 // The text of a finite or infinite floating value without sign, as printf writes it.
@@ -141,26 +153,32 @@ std::string FloatBody(F value, char conversion, const Directive& directive)
         std::to_chars_result r{};
         switch (lower) {
         case 'f':
-            if (precision < 0)
+            if (precision < 0) {
                 precision = 6;
+            }
             r = std::to_chars(first, last, value, std::chars_format::fixed, precision);
             text.assign(first, r.ptr);
-            if (directive.alt && precision == 0)
+            if (directive.alt && precision == 0) {
                 text.push_back('.');
+            }
             break;
         case 'e':
-            if (precision < 0)
+            if (precision < 0) {
                 precision = 6;
+            }
             r = std::to_chars(first, last, value, std::chars_format::scientific, precision);
             text.assign(first, r.ptr);
-            if (directive.alt && precision == 0)
+            if (directive.alt && precision == 0) {
                 text.insert(text.find('e'), 1, '.');
+            }
             break;
         case 'g': {
-            if (precision < 0)
+            if (precision < 0) {
                 precision = 6;
-            if (precision == 0)
+            }
+            if (precision == 0) {
                 precision = 1;
+            }
             if (!directive.alt) {
                 r = std::to_chars(first, last, value, std::chars_format::general, precision);
                 text.assign(first, r.ptr);
@@ -183,20 +201,25 @@ std::string FloatBody(F value, char conversion, const Directive& directive)
             break;
         }
         default: // 'a'
-            if (precision < 0)
+            if (precision < 0) {
                 r = std::to_chars(first, last, value, std::chars_format::hex);
-            else
+            } else {
                 r = std::to_chars(first, last, value, std::chars_format::hex, precision);
+            }
             text.assign(first, r.ptr);
-            if (directive.alt && text.find('.') == std::string::npos)
+            if (directive.alt && text.find('.') == std::string::npos) {
                 text.insert(text.find('p'), 1, '.');
+            }
             break;
         }
     }
-    if (upper)
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z')
+    if (upper) {
+        for (char& c : text) {
+            if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - 32);
+            }
+        }
+    }
     return text;
 }
 
@@ -204,18 +227,20 @@ template <class C, class F>
 void EmitFloat(Sink<C>& out, const Directive& directive, char conversion, F value)
 {
     const bool negative = std::signbit(value);
-    if (negative)
+    if (negative) {
         value = -value;
+    }
     const bool finite = std::isfinite(value);
     const std::string body = FloatBody(value, conversion, directive);
     char prefix[4] = {};
     int p = 0;
-    if (negative)
+    if (negative) {
         prefix[p++] = '-';
-    else if (directive.plus)
+    } else if (directive.plus) {
         prefix[p++] = '+';
-    else if (directive.space)
+    } else if (directive.space) {
         prefix[p++] = ' ';
+    }
     const char lower = static_cast<char>(conversion | 0x20);
     if (lower == 'a' && finite) {
         prefix[p++] = '0';
@@ -233,8 +258,9 @@ std::size_t Utf8PrefixLength(const char* text, int units)
     for (int made = 0; made < units && text[n];) {
         const auto lead = static_cast<unsigned char>(text[n++]);
         int trailing = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        while (trailing-- > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        while (trailing-- > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
             ++n;
+        }
         made += lead >= 0xF0 ? 2 : 1;
     }
     return n;
@@ -266,8 +292,7 @@ std::size_t Utf16PrefixLength(const char16_t* text, int bytes)
 // The units of a wide text as UTF-8, or of a UTF-8 text as UTF-16, for "%s" of the other width.
 std::string WideToUtf8(const char16_t* text, int precision)
 {
-    const std::size_t n =
-        precision < 0 ? std::char_traits<char16_t>::length(text) : Utf16PrefixLength(text, precision);
+    const std::size_t n = precision < 0 ? std::char_traits<char16_t>::length(text) : Utf16PrefixLength(text, precision);
     std::string converted(n * 3 + 3, '\0');
     const char16_t* s = text;
     char* t = converted.data();
@@ -280,8 +305,9 @@ std::string WideToUtf8(const char16_t* text, int precision)
     if (precision >= 0 && converted.size() > static_cast<std::size_t>(precision)) {
         // Cut without splitting a character.
         std::size_t cut = static_cast<std::size_t>(precision);
-        while (cut > 0 && (static_cast<unsigned char>(converted[cut]) & 0xC0) == 0x80)
+        while (cut > 0 && (static_cast<unsigned char>(converted[cut]) & 0xC0) == 0x80) {
             --cut;
+        }
         converted.resize(cut);
     }
     return converted;
@@ -298,8 +324,9 @@ std::u16string Utf8ToWide(const char* text, int precision)
     if (precision >= 0 && converted.size() > static_cast<std::size_t>(precision)) {
         std::size_t cut = static_cast<std::size_t>(precision);
         if (converted[cut] >= 0xDC00 && converted[cut] <= 0xDFFF && converted[cut - 1] >= 0xD800 &&
-            converted[cut - 1] <= 0xDBFF)
+            converted[cut - 1] <= 0xDBFF) {
             --cut; // keep a surrogate pair together
+        }
         converted.resize(cut);
     }
     return converted;
@@ -309,8 +336,9 @@ template <class C, class T>
 void EmitText(Sink<C>& out, const Directive& directive, const T* text, int precision)
 {
     std::size_t n = 0;
-    while ((precision < 0 || n < static_cast<std::size_t>(precision)) && text[n])
+    while ((precision < 0 || n < static_cast<std::size_t>(precision)) && text[n]) {
         ++n;
+    }
     EmitPadded(out, directive, "", text, n, false);
 }
 
@@ -380,8 +408,9 @@ int ParseNumber(const C*& f)
     long long n = 0;
     while (IsDigit(*f)) {
         n = n * 10 + (*f - C('0'));
-        if (n > kMaxNumber)
+        if (n > kMaxNumber) {
             n = kMaxNumber;
+        }
         ++f;
     }
     return static_cast<int>(n);
@@ -400,18 +429,19 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
         const C* directiveStart = f++;
         Directive directive;
         for (;; ++f) {
-            if (*f == C('-'))
+            if (*f == C('-')) {
                 directive.left = true;
-            else if (*f == C('+'))
+            } else if (*f == C('+')) {
                 directive.plus = true;
-            else if (*f == C(' '))
+            } else if (*f == C(' ')) {
                 directive.space = true;
-            else if (*f == C('#'))
+            } else if (*f == C('#')) {
                 directive.alt = true;
-            else if (*f == C('0'))
+            } else if (*f == C('0')) {
                 directive.zero = true;
-            else
+            } else {
                 break;
+            }
         }
         if (*f == C('*')) {
             ++f;
@@ -495,8 +525,9 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
         const C conversion = *f;
         if (conversion == 0) {
             // A directive cut by the end of the format is written as it stands.
-            for (const C* p = directiveStart; p < f; ++p)
+            for (const C* p = directiveStart; p < f; ++p) {
                 out.Put(*p);
+            }
             break;
         }
         ++f;
@@ -581,30 +612,33 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
         case C('G'):
         case C('a'):
         case C('A'):
-            if (length == Length::BigL)
+            if (length == Length::BigL) {
                 EmitFloat(out, directive, static_cast<char>(conversion), va_arg(*args, long double));
-            else
+            } else {
                 EmitFloat(out, directive, static_cast<char>(conversion), va_arg(*args, double));
+            }
             break;
         case C('s'):
         case C('S'): {
             // Plain "%s" takes the format's own width, "%S" the other one;
             // "h" always means narrow and "l"/"w" always wide.
             bool wide = (sizeof(C) == 2) == (conversion == C('s'));
-            if (length == Length::H)
+            if (length == Length::H) {
                 wide = false;
-            else if (length == Length::L || length == Length::W)
+            } else if (length == Length::L || length == Length::W) {
                 wide = true;
+            }
             EmitString(out, directive, wide, args);
             break;
         }
         case C('c'):
         case C('C'): {
             bool wide = (sizeof(C) == 2) == (conversion == C('c'));
-            if (length == Length::H)
+            if (length == Length::H) {
                 wide = false;
-            else if (length == Length::L || length == Length::W)
+            } else if (length == Length::L || length == Length::W) {
                 wide = true;
+            }
             EmitChar(out, directive, wide, args);
             break;
         }
@@ -626,8 +660,9 @@ int Format(C* buffer, int capacity, const C* format, va_list* args)
             break;
         default:
             // Unknown conversions are written as they stand.
-            for (const C* p = directiveStart; p < f; ++p)
+            for (const C* p = directiveStart; p < f; ++p) {
                 out.Put(*p);
+            }
             break;
         }
     }
@@ -671,8 +706,9 @@ EventLock& FormatLock()
 template <class C, class O>
 StringT<C, O> StringT<C, O>::FormatArgs(const C* format, va_list args)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return StringT();
+    }
     // Released also when the copy of the result throws.
     EventLock::Locker guard(FormatLock<C>());
     C* buffer = FormatBuffer<C>();
@@ -718,10 +754,11 @@ StringT<C, O>::StringT(std::int32_t value, int width)
     requires(kWide)
     : StringT()
 {
-    if (width < 0)
+    if (width < 0) {
         *this = Format(u"%lld", static_cast<long long>(value));
-    else
+    } else {
         *this = Format(u"%0*lld", width, static_cast<long long>(value));
+    }
 }
 
 template <class C, class O>
@@ -729,10 +766,11 @@ StringT<C, O>::StringT(std::uint32_t value, int width)
     requires(kWide)
     : StringT()
 {
-    if (width < 0)
+    if (width < 0) {
         *this = Format(u"%llu", static_cast<unsigned long long>(value));
-    else
+    } else {
         *this = Format(u"%0*llu", width, static_cast<unsigned long long>(value));
+    }
 }
 
 template <class C, class O>
@@ -740,10 +778,11 @@ StringT<C, O>::StringT(double value, int precision)
     requires(kWide)
     : StringT()
 {
-    if (precision < 0)
+    if (precision < 0) {
         *this = Format(u"%Lf", static_cast<long double>(value));
-    else
+    } else {
         *this = Format(u"%.*Lf", precision, static_cast<long double>(value));
+    }
 }
 
 template WString WString::FormatArgs(const char16_t*, va_list);

@@ -18,8 +18,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,15 +42,18 @@ public:
             mProgress.push_back(fraction);
             count = mProgress.size();
         }
-        if (mAbortAfterBlock >= 0 && count == static_cast<std::size_t>(mAbortAfterBlock) + 1)
+        if (mAbortAfterBlock >= 0 && count == static_cast<std::size_t>(mAbortAfterBlock) + 1) {
             AbortUpdate();
-        if (mAfterProgress)
+        }
+        if (mAfterProgress) {
             mAfterProgress(count);
+        }
     }
     ZEKRESULT ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate) override
     {
-        if (afterUpdate)
+        if (afterUpdate) {
             ++mProbesAfterUpdate;
+        }
         return LTavikMorvexHIDEngine::ProbeDefinition(record, afterUpdate);
     }
     void OnDeviceStateChange(std::int32_t newState, std::int32_t /*oldState*/) override
@@ -70,8 +73,9 @@ public:
     bool WaitForCompletion(bool& success)
     {
         std::unique_lock lock(mMutex);
-        if (!mCompleted.wait_for(lock, std::chrono::seconds(60), [this] { return !mCompletions.empty(); }))
+        if (!mCompleted.wait_for(lock, std::chrono::seconds(60), [this] { return !mCompletions.empty(); })) {
             return false;
+        }
         success = mCompletions.back();
         return true;
     }
@@ -128,9 +132,9 @@ class EngineFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("hid-engine-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder =
+            std::filesystem::temp_directory_path() / ("hid-engine-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(mFolder);
     }
 
@@ -176,8 +180,9 @@ protected:
     static std::vector<std::uint8_t> Pattern(std::size_t size)
     {
         std::vector<std::uint8_t> bytes(size);
-        for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        }
         return bytes;
     }
 

@@ -49,8 +49,9 @@ public:
     std::int32_t GetFoundDeviceCount() override { return static_cast<std::int32_t>(found.size()); }
     ZEKRESULT GetDeviceVersion(std::int32_t index, FirmwareVersion& version) override
     {
-        if (index < 0 || index >= GetFoundDeviceCount())
+        if (index < 0 || index >= GetFoundDeviceCount()) {
             return E_FAIL;
+        }
         const Device& d = found[static_cast<std::size_t>(index)];
         version.Major = d.version[0];
         version.Minor = d.version[1];
@@ -63,8 +64,9 @@ public:
     ZEKRESULT EnterUpdateMode() override
     {
         SetDeviceState(DeviceStateTransitioningToUpdateMode);
-        if (entersUpdateMode)
+        if (entersUpdateMode) {
             SetDeviceState(DeviceStateInUpdateMode);
+        }
         return S_OK;
     }
     ZEKRESULT AbortUpdate() override
@@ -79,8 +81,9 @@ public:
     ZEKRESULT GetDeviceCannotUpdateReason(std::int32_t index, std::int32_t& reason) override
     {
         reason = CannotUpdateNoReason;
-        if (index < 0 || index >= GetFoundDeviceCount())
+        if (index < 0 || index >= GetFoundDeviceCount()) {
             return E_FAIL;
+        }
         reason = found[static_cast<std::size_t>(index)].reason;
         return S_OK;
     }
@@ -88,8 +91,9 @@ public:
     {
         SetUpdateResult(UpdateResultRunning);
         ++uploads;
-        if (uploadGate)
+        if (uploadGate) {
             uploadGate->Wait(ZEK::INFINITE);
+        }
         if (IsAbortRequested()) {
             SetUpdateResult(UpdateResultAborted);
             SetDeviceState(DeviceStateInUpdateMode);
@@ -140,14 +144,14 @@ public:
 class RecorderScope {
 public:
     RecorderScope()
-        : center(ZEK::LNotificationCenterManager::GetDefaultNotificationCenter()),
-          recorder(new NotificationRecorder())
+        : center(ZEK::LNotificationCenterManager::GetDefaultNotificationCenter()), recorder(new NotificationRecorder())
     {
         center->DiscardQueued();
-        for (const char16_t* id : {NID_FIRMWARE_UPDATE_PROGRESS, NID_DEVICE_STATE_CHANGE,
-                                   NID_FIRMWARE_FILE_STATE_CHANGE, NID_FOUND_DEVICE_LIST_CHANGE,
-                                   NID_FIRMWARE_UPDATE_COMPLETED})
+        for (const char16_t* id :
+             {NID_FIRMWARE_UPDATE_PROGRESS, NID_DEVICE_STATE_CHANGE, NID_FIRMWARE_FILE_STATE_CHANGE,
+              NID_FOUND_DEVICE_LIST_CHANGE, NID_FIRMWARE_UPDATE_COMPLETED}) {
             center->RegisterClient(ZEK::ConstRCPtr<ZEK::LNotificationReceiver>(recorder.Get()), id, 0);
+        }
     }
     ~RecorderScope()
     {

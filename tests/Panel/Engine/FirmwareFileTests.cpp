@@ -32,8 +32,9 @@ protected:
     ZEK::WString MakeFile(const std::string& name, std::size_t bytes = 48)
     {
         std::ofstream out(folder / name, std::ios::binary);
-        for (std::size_t i = 0; i < bytes; ++i)
+        for (std::size_t i = 0; i < bytes; ++i) {
             out.put('x');
+        }
         return Path(name);
     }
     ZEK::WString Path(const std::string& name) const { return ZEK::WString((folder / name).string().c_str()); }
@@ -73,8 +74,9 @@ TEST_F(FirmwareFileTest, ExistingFileAlwaysCarriesTheBuiltInVersion)
 void ReleasePipeReader(const std::filesystem::path& pipe)
 {
     const int descriptor = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    if (descriptor >= 0)
+    if (descriptor >= 0) {
         ::close(descriptor);
+    }
 }
 
 TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
@@ -104,8 +106,9 @@ TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
         });
         if (chosen.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "choosing the file blocked";
-            while (chosen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            while (chosen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
                 ReleasePipeReader(pipe);
+            }
         }
         const auto [result, problem] = chosen.get();
         EXPECT_EQ(result, E_FAIL);
@@ -165,14 +168,10 @@ TEST_F(FirmwareFileTest, VersionFromFileName)
         const char16_t* text;
     };
     const Case cases[] = {
-        {"FW_V1_23.bin", true, 1, 2, 3, u"1.2.3"},
-        {"FW_V12_34.bin", true, 12, 3, 4, u"12.3.4"},
-        {"fw_v2_05.bin", true, 2, 0, 5, u"2.0.5"},
-        {"FW_V1_2.bin", false, 7, 7, 7, u"7.7.7"},
-        {"FW_V123_45.bin", false, 7, 7, 7, u"7.7.7"},
-        {"FW_X1_23.bin", false, 7, 7, 7, u"7.7.7"},
-        {"FW_V", false, 7, 7, 7, u"7.7.7"},
-        {"FW_V1_2", false, 7, 7, 7, u"7.7.7"},
+        {"FW_V1_23.bin", true, 1, 2, 3, u"1.2.3"},    {"FW_V12_34.bin", true, 12, 3, 4, u"12.3.4"},
+        {"fw_v2_05.bin", true, 2, 0, 5, u"2.0.5"},    {"FW_V1_2.bin", false, 7, 7, 7, u"7.7.7"},
+        {"FW_V123_45.bin", false, 7, 7, 7, u"7.7.7"}, {"FW_X1_23.bin", false, 7, 7, 7, u"7.7.7"},
+        {"FW_V", false, 7, 7, 7, u"7.7.7"},           {"FW_V1_2", false, 7, 7, 7, u"7.7.7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,10 +199,8 @@ TEST_F(FirmwareFileTest, UpdateNeededComparesPartsInOrder)
         bool needed;
     };
     const Case cases[] = {
-        {{0, 53, 0, 0}, {0, 53, 0, 0}, false},
-        {{5, 3, 0, 0}, {5, 4, 0, 0}, true},
-        {{6, 0, 0, 0}, {5, 9, 9, 9}, false},
-        {{0, 0, 0, 0}, {0, 0, 0, 1}, true},
+        {{0, 53, 0, 0}, {0, 53, 0, 0}, false},        {{5, 3, 0, 0}, {5, 4, 0, 0}, true},
+        {{6, 0, 0, 0}, {5, 9, 9, 9}, false},          {{0, 0, 0, 0}, {0, 0, 0, 1}, true},
         {{1, 0, 0, 0}, {0x80000000u, 0, 0, 0}, true},
     };
     const ZEK::WString path = MakeFile("image.bin");

@@ -24,10 +24,10 @@ TEST(ParseVidPid, ReadsTheHexDigitsAfterEachMarker)
 {
     const VidPidCase cases[] = {
         {u"hid#VID_1209&PID_0001#/sys/x", 0x1209, 0x0001},
-        {u"usb#vid_12ab&pid_00cd#x", 0x12AB, 0x00CD},        // lower-case marker and digits
-        {u"usb#PID_BEEF&VID_0A0B", 0x0A0B, 0xBEEF},          // either order
-        {u"usb#VID_12", 0x1200, 0},                          // text ends two digits in
-        {u"usb#VID_1G2Z&PID_0001", 0x1020, 0x0001},          // non-digits count as 0
+        {u"usb#vid_12ab&pid_00cd#x", 0x12AB, 0x00CD}, // lower-case marker and digits
+        {u"usb#PID_BEEF&VID_0A0B", 0x0A0B, 0xBEEF},   // either order
+        {u"usb#VID_12", 0x1200, 0},                   // text ends two digits in
+        {u"usb#VID_1G2Z&PID_0001", 0x1020, 0x0001},   // non-digits count as 0
         {u"no markers here", 0, 0},
     };
     for (const auto& c : cases) {
@@ -46,8 +46,9 @@ TEST(DeviceProtocolPackets, DataBlockLayout)
     const std::array<std::uint8_t, 9> head = {0x55, 0x4F, 0xC2, 0, 0, 0, 32, 0, 2};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), packet.begin()));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), packet.begin() + 9));
-    for (std::size_t i = 9 + data.size(); i < 30; ++i)
-        EXPECT_EQ(packet[i], 0) << "byte " << i;  // zero fill of the short block, then five zero bytes
+    for (std::size_t i = 9 + data.size(); i < 30; ++i) {
+        EXPECT_EQ(packet[i], 0) << "byte " << i; // zero fill of the short block, then five zero bytes
+    }
     const unsigned sum = 1 + 2 + 3 + 0xFF + 0xFE + 6 + 7 + 8;
     EXPECT_EQ(packet[30], sum >> 8);
     EXPECT_EQ(packet[31], sum & 0xFF);
@@ -76,7 +77,7 @@ TEST(DeviceProtocolPackets, ReplyMustAnswerTheCommand)
     reply[1] = 0x49;
     reply[2] = 0xF1;
     EXPECT_TRUE(DeviceProtocol::IsReplyTo(0xC1, reply));
-    EXPECT_FALSE(DeviceProtocol::IsReplyTo(0xC2, reply));  // the start reply is no block reply
+    EXPECT_FALSE(DeviceProtocol::IsReplyTo(0xC2, reply)); // the start reply is no block reply
     reply[1] = 0x4F;
     EXPECT_FALSE(DeviceProtocol::IsReplyTo(0xC1, reply));
 }
@@ -89,7 +90,7 @@ TEST_F(HIDUpdateEngine, ExchangeRefusesOversizedReportsAndAClosedDevice)
     mEngine = RecordingEngine::Make();
     std::array<std::uint8_t, 65> request{};
     std::array<std::uint8_t, 65> reply{};
-    EXPECT_EQ(mEngine->ExchangeReport(request.data(), 32, reply.data(), 32, 100), E_FAIL);  // nothing open
+    EXPECT_EQ(mEngine->ExchangeReport(request.data(), 32, reply.data(), 32, 100), E_FAIL); // nothing open
 
     LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
     ASSERT_EQ(mEngine->FindHidDevicePath(record, mEngine->DevicePath()), S_OK);

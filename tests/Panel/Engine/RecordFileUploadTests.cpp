@@ -61,7 +61,7 @@ struct BootLoader {
             reply[7] = 0x17;
             break;
         default:
-            return;  // ";" has no reply
+            return; // ";" has no reply
         }
         replies.push_back(reply);
     }
@@ -70,8 +70,9 @@ struct BootLoader {
     {
         std::lock_guard lock(mutex);
         std::string commands;
-        for (const auto& frame : frames)
+        for (const auto& frame : frames) {
             commands += static_cast<char>(frame[1]);
+        }
         return commands;
     }
 };
@@ -79,8 +80,7 @@ struct BootLoader {
 class FakeHid : public ZEK::Platform::HidDevice {
 public:
     explicit FakeHid(std::shared_ptr<BootLoader> loader) : mLoader(std::move(loader)) {}
-    ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, ZEK::Platform::kHidOutputReportSize> report,
-                                int) override
+    ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, ZEK::Platform::kHidOutputReportSize> report, int) override
     {
         mLoader->Take(report.data() + 1);
         return S_OK;
@@ -88,8 +88,9 @@ public:
     ZEKRESULT ReadInputReport(std::span<std::uint8_t, ZEK::Platform::kHidInputReportSize> report, int) override
     {
         std::lock_guard lock(mLoader->mutex);
-        if (mLoader->replies.empty())
+        if (mLoader->replies.empty()) {
             return ZEK::Platform::kResultTimedOut;
+        }
         std::copy(mLoader->replies.front().begin(), mLoader->replies.front().end(), report.begin());
         mLoader->replies.pop_front();
         return S_OK;
@@ -140,8 +141,9 @@ public:
     {
         std::lock_guard lock(mMutex);
         mProgress.push_back(fraction);
-        if (mAbortAfter > 0 && mProgress.size() == static_cast<std::size_t>(mAbortAfter))
+        if (mAbortAfter > 0 && mProgress.size() == static_cast<std::size_t>(mAbortAfter)) {
             AbortUpdate();
+        }
     }
     void OnDeviceStateChange(std::int32_t, std::int32_t) override {}
     void OnUpdateCompleted(bool) override
@@ -221,8 +223,9 @@ protected:
         hex(address);
         hex(data.size() >> 8);
         hex(data.size());
-        for (const auto b : data)
+        for (const auto b : data) {
             hex(b);
+        }
         hex(0);
         return line + "\n";
     }
@@ -235,8 +238,9 @@ protected:
 TEST_F(RecordFileUpload, SendsRecordsInFramesAndCommitsEach)
 {
     std::vector<std::uint8_t> big(106);
-    for (std::size_t i = 0; i < big.size(); ++i)
+    for (std::size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<std::uint8_t>(i);
+    }
     Run("0102030405\n" + Record(0, 0x0010, {0xAA, 0xBB, 0xCC}) + Record(1, 0x0100, big) + Record(0, 0x0020, {}));
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     // Limits are asked once per area; 106 bytes go as 53 in "7" and 53 in "9".
@@ -247,13 +251,14 @@ TEST_F(RecordFileUpload, SendsRecordsInFramesAndCommitsEach)
     std::lock_guard lock(mLoader->mutex);
     const Report& write = mLoader->frames[2];
     ASSERT_EQ(write[1], '9');
-    EXPECT_EQ(write[2] | (write[3] << 8), 6);  // area, address, three bytes
+    EXPECT_EQ(write[2] | (write[3] << 8), 6); // area, address, three bytes
     const std::uint8_t expected[] = {0, 0x10, 0x00, 0xAA, 0xBB, 0xCC};
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), write.begin() + 4));
     // Sum check: all bytes up to and with the check value add up to 0.
     unsigned sum = 0;
-    for (int i = 0; i < 4 + 6; ++i)
+    for (int i = 0; i < 4 + 6; ++i) {
         sum += write[i];
+    }
     sum += write[10] | (write[11] << 8);
     EXPECT_EQ(sum & 0xFFFF, 0u);
     EXPECT_EQ(write[12], 0x17);
@@ -316,8 +321,9 @@ TEST_F(RecordFileUpload, ARecordFileReplacedByAPipeFailsWithoutOpeningIt)
     // fault and lets the worker go.
     const int descriptor = ::open(mFile.c_str(), O_WRONLY | O_NONBLOCK);
     EXPECT_LT(descriptor, 0) << "the upload opened the pipe";
-    if (descriptor >= 0)
+    if (descriptor >= 0) {
         ::close(descriptor);
+    }
     ASSERT_TRUE(completed || mEngine->WaitForCompletion());
     EXPECT_EQ(mLoader->Commands(), "");
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
@@ -326,7 +332,7 @@ TEST_F(RecordFileUpload, ARecordFileReplacedByAPipeFailsWithoutOpeningIt)
 
 TEST_F(RecordFileUpload, AbortBetweenRecordsSendsNoEndFrame)
 {
-    mEngine->mAbortAfter = 2;  // after the first record's progress
+    mEngine->mAbortAfter = 2; // after the first record's progress
     Run("0102030405\n" + Record(0, 0x10, {1}) + Record(0, 0x20, {2}));
     EXPECT_EQ(mLoader->Commands(), "829:");
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultAborted);
@@ -338,7 +344,7 @@ TEST(RecordFileChecks, CrcModeUsesX25HighByteFirst)
     const ZEK::RCPtr<RecordEngine> engine(new RecordEngine());
     engine->SetCheckMode(1);
     const std::uint8_t text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(engine->ComputeCheckValue(text, 9), 0x906E);  // the X-25 check value of "123456789"
+    EXPECT_EQ(engine->ComputeCheckValue(text, 9), 0x906E); // the X-25 check value of "123456789"
     engine->SetCheckMode(0);
     const std::uint8_t bytes[] = {0x01, 0x02, 0xFF};
     EXPECT_EQ(engine->ComputeCheckValue(bytes, 3), static_cast<std::uint16_t>(0x10000 - 0x102));
@@ -352,7 +358,7 @@ TEST(RecordFileChecks, DecodeHexTakesPairs)
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(bytes[0], 0x0A);
     EXPECT_EQ(bytes[1], 0xFF);
-    EXPECT_EQ(bytes[2], 0x00);  // other characters count as 0
+    EXPECT_EQ(bytes[2], 0x00); // other characters count as 0
     EXPECT_EQ(LHIDUpdateEngine::DecodeHex(3, "0a1", count, bytes), E_FAIL);
 }
 

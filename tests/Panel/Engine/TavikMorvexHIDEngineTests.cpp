@@ -29,11 +29,9 @@ struct VersionCase {
 TEST(MakeVersion, UnprogrammedPairsCountAsZero)
 {
     const VersionCase cases[] = {
-        {5, 3, 0, 0, 5, 3, 0, 0, "00.53"},
-        {1, 12, 0, 0, 1, 12, 0, 0, "00.112"},
-        {15, 15, 0, 2, 0, 0, 0, 2, "00.00"},
-        {0, 5, 15, 15, 0, 5, 0, 0, "00.05"},
-        {15, 3, 3, 15, 15, 3, 3, 15, "00.153"},  // only a pair of 15s is unprogrammed
+        {5, 3, 0, 0, 5, 3, 0, 0, "00.53"},      {1, 12, 0, 0, 1, 12, 0, 0, "00.112"},
+        {15, 15, 0, 2, 0, 0, 0, 2, "00.00"},    {0, 5, 15, 15, 0, 5, 0, 0, "00.05"},
+        {15, 3, 3, 15, 15, 3, 3, 15, "00.153"}, // only a pair of 15s is unprogrammed
     };
     for (const auto& c : cases) {
         Engine::FirmwareVersion version;
@@ -237,10 +235,8 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
     auto request = IdentityReply(5, 3);
     request[4] = 0x01;
     const CaptureCase cases[] = {
-        {"reply", IdentityReply(7, 4), true, "00.74"},
-        {"unprogrammed", IdentityReply(0x0F, 0x0F), true, "00.00"},
-        {"17 bytes", shortReply, false, ""},
-        {"other device id", otherDevice, false, ""},
+        {"reply", IdentityReply(7, 4), true, "00.74"}, {"unprogrammed", IdentityReply(0x0F, 0x0F), true, "00.00"},
+        {"17 bytes", shortReply, false, ""},           {"other device id", otherDevice, false, ""},
         {"identity request", request, false, ""},
     };
     // Only the injected captures can answer: no MIDI input is there.
@@ -248,7 +244,8 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
     ZEK::Platform::SetDeviceBackend(requests);
     mEngine = RecordingEngine::Make();
     const auto midi = ZEK::LMidiCommInterface::GetInstance();
-    auto* base = dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(ZEK::ConstCastRCPtr(midi)).Get());
+    auto* base =
+        dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(ZEK::ConstCastRCPtr(midi)).Get());
     ASSERT_NE(base, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,8 +254,9 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
             // Answers the request, as the device does.
             EXPECT_TRUE(requests->WaitForRequest());
             auto capture = ZEK::LMidiCaptureNotificationData::Create(nullptr, WString(u"TAVIK Morvex DOVRA"));
-            ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(ZEK::ConstCastRCPtr(capture))->AppendData(
-                reinterpret_cast<const signed char*>(c.bytes.data()), static_cast<std::uint32_t>(c.bytes.size()));
+            ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(ZEK::ConstCastRCPtr(capture))
+                ->AppendData(reinterpret_cast<const signed char*>(c.bytes.data()),
+                             static_cast<std::uint32_t>(c.bytes.size()));
             base->DistributeCapture(capture);
         });
         LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());

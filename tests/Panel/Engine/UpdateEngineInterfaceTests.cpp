@@ -45,8 +45,9 @@ struct ImageFile {
         : path(std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name))
     {
         std::ofstream out(path, std::ios::binary);
-        for (std::size_t i = 0; i < bytes; ++i)
+        for (std::size_t i = 0; i < bytes; ++i) {
             out.put(static_cast<char>(i));
+        }
     }
     ~ImageFile() { std::filesystem::remove(path); }
     ZEK::WString Path() const { return ZEK::WString(path.string().c_str()); }
@@ -59,8 +60,9 @@ std::vector<std::pair<int, int>> StateChanges(const std::vector<NotificationReco
     for (const auto& e : entries) {
         if (e.id == NID_DEVICE_STATE_CHANGE) {
             auto data = ZEK::ConstRCPtr<ZEK::LDeviceStateChangeNotificationData>::DynamicCast(e.data);
-            if (data)
+            if (data) {
                 changes.emplace_back(data->GetNewState(), data->GetOldState());
+            }
         }
     }
     return changes;
@@ -136,8 +138,8 @@ TEST(UpdateEngineInterface, SelectDeviceOutsideTheListFallsBackToNoneSelected)
 
 TEST(UpdateEngineInterface, BusyStatesRefuseDefinitionsScansAndSelection)
 {
-    for (std::int32_t busy : {Engine::DeviceStateScanning, Engine::DeviceStateTransitioningToUpdateMode,
-                              Engine::DeviceStateUpdating}) {
+    for (std::int32_t busy :
+         {Engine::DeviceStateScanning, Engine::DeviceStateTransitioningToUpdateMode, Engine::DeviceStateUpdating}) {
         auto engine = MakeEngine();
         Define(*engine);
         engine->present = {DeviceIn(false)};
@@ -295,8 +297,9 @@ TEST_F(EngineWorkerTest, StartUpdateThatCannotReachTheWorkerLeavesTheEngineUsabl
     engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
     ASSERT_EQ(engine->StartUpdate(), S_OK);
     // Let the running upload pass the point where it marks itself running.
-    while (engine->uploads.load() == 0)
+    while (engine->uploads.load() == 0) {
         std::this_thread::yield();
+    }
     engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
     EXPECT_EQ(engine->StartUpdate(), E_FAIL);
     EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateInUpdateMode);

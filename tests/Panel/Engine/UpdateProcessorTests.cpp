@@ -1,10 +1,10 @@
 #include "FakeEngine.h"
 
 #include "Panel/Engine/UpdateProcessor.h"
-#include "Support/ExceptionTextCheck.h"
 #include "Platform/Devices/DeviceIds.h"
 #include "Platform/Process.h"
 #include "Support/DebugCapture.h"
+#include "Support/ExceptionTextCheck.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(UpdateProcessorOption, AnOptionIsAnArgumentOrTheStartOfOneWithoutRegardToCa
         {u"app \"-ABSOLUTE_FIRMWARE_FILE_PATH=/x/up-SILENT dir/fw.bin\"", u"-SILENT", false, u""},
         {u"app -ABSOLUTE_FIRMWARE_FILE_PATH=/x/fw-SILENT", u"-SILENT", false, u""},
         {u"app -FIRMWARE_IMAGE_NAME=-DEVICE_PID=5 -DEVICE_PID=17", u"-DEVICE_PID=", true, u"17"},
-        {u"-SILENT", u"-SILENT", false, u""},  // the program
+        {u"-SILENT", u"-SILENT", false, u""}, // the program
         {u"app -DEVICE_PID=17 -x", u"-DEVICE_PID=", true, u"17"},
         {u"app -DEVICE_PID= 17", u"-DEVICE_PID=", false, u""},
         {u"app -DEVICE_PID=", u"-DEVICE_PID=", false, u""},
@@ -63,8 +63,9 @@ TEST(UpdateProcessorOption, AnOptionIsAnArgumentOrTheStartOfOneWithoutRegardToCa
         {u"app SILENT", u"SILENT", false, u""},
         {u"app", u"-SILENT", false, u""},
     };
-    for (const OptionCase& c : cases)
+    for (const OptionCase& c : cases) {
         ExpectOption(ZEK::WString(c.line), c);
+    }
 }
 
 TEST(UpdateProcessorOption, EveryArgumentOfTheProgramReachesTheParserWhole)
@@ -87,8 +88,9 @@ TEST(UpdateProcessorOption, EveryArgumentOfTheProgramReachesTheParserWhole)
          {nullptr, u"-SILENT", false, u""}},
         {{"app", "-ABSOLUTE_FIRMWARE_FILE_PATH=/x/up-SILENT dir/fw.bin", "-SILENT"}, {nullptr, u"-SILENT", true, u""}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         ExpectOption(ZEK::WString(ZEK::Platform::JoinCommandLine(c.arguments).c_str()), c.option);
+    }
 }
 
 TEST(UpdateProcessorOption, AlwaysUpdateFlag)
@@ -106,8 +108,8 @@ protected:
     {
         ZEK::Platform::SetExitCode(0);
         image = std::filesystem::temp_directory_path() /
-                ("processor_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 ".bin");
+                ("processor_" + std::to_string(::getpid()) + "_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin");
         std::ofstream(image, std::ios::binary) << "0123456789abcdef";
         processor = ZEK::RCPtr<LUpdateProcessor>(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(engine.Get())));
     }
@@ -129,8 +131,7 @@ protected:
     ZEKRESULT Run(const std::u16string& options)
     {
         const std::u16string line = u"updater -ABSOLUTE_FIRMWARE_FILE_PATH=" +
-                                    std::u16string(ZEK::WString(image.string().c_str()).GetString()) + u" " +
-                                    options;
+                                    std::u16string(ZEK::WString(image.string().c_str()).GetString()) + u" " + options;
         return processor->Initialize(ZEK::WString(line.c_str()));
     }
 
@@ -156,8 +157,9 @@ TEST_F(UpdateProcessorTest, ReturnUpdateModeStatusSetsTheExitCode)
         TearDown();
         engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
         SetUp();
-        if (c.attached)
+        if (c.attached) {
             Attach(c.updateMode, c.older);
+        }
         EXPECT_EQ(Run(u"-RETURN_UPDATE_MODE_STATUS"), LUpdateProcessor::kEndWithoutWindow);
         EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
         EXPECT_EQ(engine->uploads.load(), 0);
@@ -191,10 +193,18 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
         {u"-DEVICE_VID=99", vid, pid, vid, boot, {}},
         {u"-DEVICE_VID=99 -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=18", 99, 17, 99, 18, {}},
         {u"-DEVICE_PID= 17", vid, pid, vid, boot, {}},
-        {u"-DEVICE_PID=+42x -DEVICE_VID=0x10", 0, 42, 0, pid,
+        {u"-DEVICE_PID=+42x -DEVICE_VID=0x10",
+         0,
+         42,
+         0,
+         pid,
          {"-DEVICE_PID=+42x: not a decimal number", "-DEVICE_VID=0x10: not a decimal number"}},
         {u"-DEVICE_PID=abc", vid, 0, vid, pid, {"-DEVICE_PID=abc: not a decimal number"}},
-        {u"-DEVICE_PID=99999999999", vid, 2147483647, vid, pid,
+        {u"-DEVICE_PID=99999999999",
+         vid,
+         2147483647,
+         vid,
+         pid,
          {"-DEVICE_PID=99999999999: not a decimal number from -2147483648 to 2147483647; read as 2147483647"}},
         {u"-DEVICE_PID=-5 -DEVICE_BOOTLOADER_PID=-", vid, -5, vid, 0, {"-DEVICE_BOOTLOADER_PID=-: not a decimal"}},
         {u"\"-DEVICE_PID= 17\"", vid, 17, vid, pid, {}},
@@ -213,11 +223,13 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
             reported = capture.Text();
         }
         std::vector<std::string> lines;
-        for (std::size_t at = 0, end; (end = reported.find('\n', at)) != std::string::npos; at = end + 1)
+        for (std::size_t at = 0, end; (end = reported.find('\n', at)) != std::string::npos; at = end + 1) {
             lines.push_back(reported.substr(at, end - at));
+        }
         ASSERT_EQ(lines.size(), c.reported.size()) << reported;
-        for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].rfind(c.reported[i], 0), 0u) << lines[i];
+        }
         const auto& definitions = engine->GetDeviceDefinitions();
         ASSERT_EQ(definitions.GetCount(), 1u);
         const Engine::DeviceDefinition& d = *definitions.ItemAt(0);
@@ -285,8 +297,9 @@ TEST_F(UpdateProcessorTest, AnUnusableImageEndsAnUnattendedRunWithCodeSeven)
         TearDown();
         engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
         SetUp();
-        if (c.attached)
+        if (c.attached) {
             Attach(c.updateMode, true);
+        }
         const std::string reason = c.spoil(image);
         std::string reported;
         {

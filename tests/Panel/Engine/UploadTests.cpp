@@ -63,9 +63,9 @@ struct LayoutCase {
 TEST_F(Upload, SendsTheImageInPaddedBlocksWithProgress)
 {
     const LayoutCase cases[] = {
-        {40, {0.0, 1.0 / 3, 2.0 / 3}},  // 16, 16 and 8 bytes, the last padded
-        {32, {0.0, 0.5}},               // two full blocks
-        {64, {0.0, 0.25, 0.5, 0.75}},   // no 1.0 from the upload itself
+        {40, {0.0, 1.0 / 3, 2.0 / 3}}, // 16, 16 and 8 bytes, the last padded
+        {32, {0.0, 0.5}},              // two full blocks
+        {64, {0.0, 0.25, 0.5, 0.75}},  // no 1.0 from the upload itself
         {1, {0.0}},
     };
     for (const auto& c : cases) {
@@ -82,8 +82,9 @@ TEST_F(Upload, SendsTheImageInPaddedBlocksWithProgress)
         EXPECT_EQ(counters.finishes, 1u);
         const auto progress = mEngine->Progress();
         ASSERT_EQ(progress.size(), c.progress.size());
-        for (std::size_t i = 0; i < progress.size(); ++i)
+        for (std::size_t i = 0; i < progress.size(); ++i) {
             EXPECT_DOUBLE_EQ(progress[i], c.progress[i]);
+        }
         // The device restarted into its firmware and answers over MIDI again.
         EXPECT_TRUE(mSucceeded);
         EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
@@ -124,8 +125,8 @@ TEST_F(Upload, WaitingForTheUpdateWaitsForTheRescanAfterIt)
     // before the worker has found the device again.
     Prepare("mode=update;new-version=6.2;restart-after-finish=1500", Pattern(48));
     ASSERT_EQ(mEngine->StartUpdate(), S_OK);
-    ASSERT_TRUE(ZEK::Test::Eventually(
-        [this] { return mEngine->GetUpdateResult(false) == Engine::UpdateResultSucceeded; }));
+    ASSERT_TRUE(
+        ZEK::Test::Eventually([this] { return mEngine->GetUpdateResult(false) == Engine::UpdateResultSucceeded; }));
     EXPECT_EQ(mEngine->WaitForUpdate(60000), S_OK);
     // Nothing of the task is left running: the rescan has set the final state.
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
@@ -178,8 +179,9 @@ public:
     std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path) override
     {
         auto device = mInner->OpenHidDevice(path);
-        if (!device)
+        if (!device) {
             return nullptr;
+        }
         return std::make_unique<Device>(*this, std::move(device));
     }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override
@@ -222,8 +224,9 @@ private:
         {
             {
                 std::lock_guard lock(mOwner.mMutex);
-                if (!mOwner.mExchanges.empty())
+                if (!mOwner.mExchanges.empty()) {
                     mOwner.mExchanges.back().readTimeoutMs = timeoutMs;
+                }
             }
             return mInner->ReadInputReport(report, timeoutMs);
         }
@@ -349,14 +352,16 @@ TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare("mode=update", Pattern(64));
-        if (c.before)
+        if (c.before) {
             c.before(mImagePath);
+        }
         if (c.cutAfterTwoBlocks >= 0) {
             const std::string path = mImagePath;
             const auto size = static_cast<std::uintmax_t>(c.cutAfterTwoBlocks);
             mEngine->mAfterProgress = [path, size](std::size_t count) {
-                if (count == 2)
+                if (count == 2) {
                     std::filesystem::resize_file(path, size);
+                }
             };
         }
         Run();
@@ -365,8 +370,9 @@ TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
         if (std::filesystem::is_fifo(mImagePath)) {
             const int descriptor = ::open(mImagePath.c_str(), O_WRONLY | O_NONBLOCK);
             EXPECT_LT(descriptor, 0) << "the upload opened the pipe";
-            if (descriptor >= 0)
+            if (descriptor >= 0) {
                 ::close(descriptor);
+            }
         }
         const auto counters = mDevice->GetCounters();
         EXPECT_EQ(counters.blocks, c.blocksAccepted);

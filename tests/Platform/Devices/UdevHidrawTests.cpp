@@ -80,7 +80,7 @@ TEST(UdevHidraw, ListsUsbDevicesAndHidInterfacesWithTheirIdentifiers)
     ASSERT_TRUE(bed.IsValid());
     bed.Attach(MakeDevice("mode=update;vid=0x1209;pid=0x0001"));
     bed.AddOtherDevice(0x046D, 0xC52B, true);
-    bed.AddUsbInterface(0x1209, 0x0077);  // an interface, not a device: not listed
+    bed.AddUsbInterface(0x1209, 0x0077); // an interface, not a device: not listed
 
     const auto backend = CreateSystemDeviceBackend();
     EXPECT_TRUE(backend->IsHidAvailable());

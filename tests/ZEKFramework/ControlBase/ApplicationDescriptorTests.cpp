@@ -27,8 +27,9 @@ std::string Narrow(const WString& text)
 WStringArray Strings(std::initializer_list<const char*> texts)
 {
     WStringArray array;
-    for (const char* text : texts)
+    for (const char* text : texts) {
         array.Add(WString(text));
+    }
     return array;
 }
 
@@ -36,8 +37,9 @@ WStringArray Strings(std::initializer_list<const char*> texts)
 ConstRCPtr<LStringTable> MakeTable(std::initializer_list<std::pair<const char*, const char*>> texts)
 {
     LStringTable::EntryMap entries;
-    for (const auto& [id, text] : texts)
+    for (const auto& [id, text] : texts) {
         entries[WString(id)].texts[LStringTable::kEnglish] = WString(text);
+    }
     return LStringTable::Create(entries);
 }
 
@@ -70,25 +72,27 @@ ConstRCPtr<LAppSkin> MakeSkin(const char* name, std::initializer_list<const char
                               std::initializer_list<ConstRCPtr<LControlDescriptor>> controls = {})
 {
     ControlList list;
-    for (const auto& control : controls)
+    for (const auto& control : controls) {
         list.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(control)));
+    }
     return LAppSkin::Create(AppSkinName(WString(name), Strings(suffixes)), font, table, list);
 }
 
-ConstRCPtr<LApplicationDescriptor> MakeApplication(const char* name,
-                                                   std::initializer_list<ConstRCPtr<LAppSkin>> skins)
+ConstRCPtr<LApplicationDescriptor> MakeApplication(const char* name, std::initializer_list<ConstRCPtr<LAppSkin>> skins)
 {
     SkinList list;
-    for (const auto& skin : skins)
+    for (const auto& skin : skins) {
         list.Add(RCPtr<LAppSkin>(ConstCastRCPtr(skin)));
+    }
     return LApplicationDescriptor::Create(WString(name), list);
 }
 
 std::vector<const LControlDescriptor*> Objects(const ControlList& list)
 {
     std::vector<const LControlDescriptor*> objects;
-    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
         objects.push_back(list.GetAt(i)->Get());
+    }
     return objects;
 }
 
@@ -148,8 +152,7 @@ TEST(AppSkin, CreateIdentifiesTheControlsUnderTheSkinText)
     EXPECT_EQ(Narrow(skin->ToString()), "Skin1");
     EXPECT_EQ(skin->GetFont().Get(), font.Get());
     EXPECT_EQ(skin->GetStringTable().Get(), table.Get());
-    EXPECT_EQ(Objects(skin->GetControls()),
-              (std::vector<const LControlDescriptor*>{main.Get(), toolTip.Get()}));
+    EXPECT_EQ(Objects(skin->GetControls()), (std::vector<const LControlDescriptor*>{main.Get(), toolTip.Get()}));
 
     ASSERT_TRUE(main->GetIdentifier());
     EXPECT_EQ(Narrow(main->GetIdentifier()->ToString()), "-App-:Skin1--Large:mainControl");
@@ -275,8 +278,9 @@ TEST(ApplicationDescriptor, SetLocaleChoosesListedLocalesAndFallsBackToEnglish)
 
         RCPtr<LApplicationDescriptor> application(ConstCastRCPtr(MakeApplication("App", {skin})));
         Array<std::uint32_t> locales;
-        for (std::uint32_t locale : c.locales)
+        for (std::uint32_t locale : c.locales) {
             locales.Add(locale);
+        }
         application->SetLocales(locales);
 
         const std::string label = std::to_string(c.locale) + "/" + std::to_string(c.secondary);
@@ -399,11 +403,11 @@ TEST(ApplicationDescriptor, CollectStringTableIdsGathersEveryTable)
     // A second control with the same identifier and a table of its own.
     const ConstRCPtr<LControlDescriptor> twin = MakeAppControl("mainControl");
     RCPtr<LControlDescriptor>(ConstCastRCPtr(twin))->SetStringTable(MakeTable({{"TWIN", "x"}}));
-    const ConstRCPtr<LAppSkin> skin = MakeSkin("Skin1", {}, MakeFont(), MakeTable({{"TITLE", "x"}, {"app", "x"}}),
-                                               {main, twin});
+    const ConstRCPtr<LAppSkin> skin =
+        MakeSkin("Skin1", {}, MakeFont(), MakeTable({{"TITLE", "x"}, {"app", "x"}}), {main, twin});
     // The reserved skin's texts count here.
-    const ConstRCPtr<LAppSkin> framework = MakeSkin("Framework.Skinning", {}, MakeFont(),
-                                                    MakeTable({{"FRAMEWORK", "x"}}));
+    const ConstRCPtr<LAppSkin> framework =
+        MakeSkin("Framework.Skinning", {}, MakeFont(), MakeTable({{"FRAMEWORK", "x"}}));
     const ConstRCPtr<LApplicationDescriptor> application = MakeApplication("App", {skin, framework});
 
     std::set<WString> ids;
@@ -411,8 +415,9 @@ TEST(ApplicationDescriptor, CollectStringTableIdsGathersEveryTable)
     std::set<WString>& result = application->CollectStringTableIds(ids);
     EXPECT_EQ(&result, &ids);
     std::vector<std::string> texts;
-    for (const WString& id : ids)
+    for (const WString& id : ids) {
         texts.push_back(Narrow(id));
+    }
     EXPECT_EQ(texts, (std::vector<std::string>{"EXIT", "FRAMEWORK", "KEPT", "LABEL", "TITLE", "TWIN", "app"}));
     // Collecting the ids changes no table.
     EXPECT_NE(twin->GetStringTable().Get(), main->GetStringTable().Get());
@@ -472,8 +477,9 @@ TEST_F(FindControlDescriptorByPath, WalksSkinControlAndSubControls)
         out.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(largeMain))); // emptied first
         const WStringArray path = Strings(c.path);
         std::string label;
-        for (std::uint32_t i = 0; i < path.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < path.GetCount(); ++i) {
             label += "/" + Narrow(*path.GetAt(i));
+        }
         EXPECT_EQ(LApplicationDescriptor::FindControlDescriptorByPath(path, out), c.result) << label;
         EXPECT_EQ(Objects(out), c.found) << label;
     }
@@ -514,8 +520,9 @@ TEST(ApplicationDescriptorIsEqual, ComparesNamesLocalesAndSkinValues)
     };
     const auto locales = [](std::initializer_list<std::uint32_t> list) {
         Array<std::uint32_t> array;
-        for (std::uint32_t locale : list)
+        for (std::uint32_t locale : list) {
             array.Add(locale);
+        }
         return array;
     };
 
@@ -528,16 +535,16 @@ TEST(ApplicationDescriptorIsEqual, ComparesNamesLocalesAndSkinValues)
         bool equal;
     } cases[] = {
         {"equal values in new objects", "App",
-         MakeSkin("Skin1", {"Large", "Dark"}, MakeFont(), MakeTable({{"TITLE", "T"}}), {main, toolTip}),
-         locales({9}), locales({9}), true},
+         MakeSkin("Skin1", {"Large", "Dark"}, MakeFont(), MakeTable({{"TITLE", "T"}}), {main, toolTip}), locales({9}),
+         locales({9}), true},
         {"skin names differ in case", "App", MakeSkin("SKIN1", {"LARGE", "dark"}, font, table, {main, toolTip}),
          locales({9}), locales({9}), true},
         {"application names differ in case", "APP", base, locales({9}), locales({9}), false},
         {"locales in another order", "App", base, locales({9, 17}), locales({17, 9}), true},
         {"other locale count", "App", base, locales({9}), locales({9, 17}), false},
         {"other locale", "App", base, locales({9, 17}), locales({9, 7}), false},
-        {"other skin name", "App", MakeSkin("Skin2", {"Large", "Dark"}, font, table, {main, toolTip}),
-         locales({9}), locales({9}), false},
+        {"other skin name", "App", MakeSkin("Skin2", {"Large", "Dark"}, font, table, {main, toolTip}), locales({9}),
+         locales({9}), false},
         {"suffixes in another order", "App", MakeSkin("Skin1", {"Dark", "Large"}, font, table, {main, toolTip}),
          locales({9}), locales({9}), false},
         {"fewer suffixes", "App", MakeSkin("Skin1", {"Large"}, font, table, {main, toolTip}), locales({9}),
@@ -552,17 +559,14 @@ TEST(ApplicationDescriptorIsEqual, ComparesNamesLocalesAndSkinValues)
          locales({9}), false},
         {"decoration", "App", withFont([](LFontDescriptor& f) { f.textDecoration = WString("underline"); }),
          locales({9}), locales({9}), false},
-        {"x overflow", "App", withFont([](LFontDescriptor& f) { f.xOverflow = 2; }), locales({9}), locales({9}),
-         false},
-        {"y overflow", "App", withFont([](LFontDescriptor& f) { f.yOverflow = 2; }), locales({9}), locales({9}),
-         false},
+        {"x overflow", "App", withFont([](LFontDescriptor& f) { f.xOverflow = 2; }), locales({9}), locales({9}), false},
+        {"y overflow", "App", withFont([](LFontDescriptor& f) { f.yOverflow = 2; }), locales({9}), locales({9}), false},
         {"no table", "App", MakeSkin("Skin1", {"Large", "Dark"}, font, nullptr, {main, toolTip}), locales({9}),
          locales({9}), false},
-        {"other texts", "App",
-         MakeSkin("Skin1", {"Large", "Dark"}, font, MakeTable({{"TITLE", "t"}}), {main, toolTip}), locales({9}),
-         locales({9}), false},
-        {"fewer controls", "App", MakeSkin("Skin1", {"Large", "Dark"}, font, table, {main}), locales({9}),
-         locales({9}), false},
+        {"other texts", "App", MakeSkin("Skin1", {"Large", "Dark"}, font, MakeTable({{"TITLE", "t"}}), {main, toolTip}),
+         locales({9}), locales({9}), false},
+        {"fewer controls", "App", MakeSkin("Skin1", {"Large", "Dark"}, font, table, {main}), locales({9}), locales({9}),
+         false},
         {"controls in another order", "App", MakeSkin("Skin1", {"Large", "Dark"}, font, table, {toolTip, main}),
          locales({9}), locales({9}), false},
         {"equal but different control", "App",

@@ -35,8 +35,9 @@ WString W(const char* text)
 bool IsRegistered(const LControlDescriptor* descriptor)
 {
     for (std::uint32_t i = 0; i < LControlDescriptor::GetRegistryCount(); ++i) {
-        if (LControlDescriptor::GetRegistryEntry(i).Get() == descriptor)
+        if (LControlDescriptor::GetRegistryEntry(i).Get() == descriptor) {
             return true;
+        }
     }
     return false;
 }
@@ -51,16 +52,19 @@ ConstRCPtr<LLayoutDescriptor> Layout(std::int32_t layoutOrder)
 // A sub-control of the skin Test.Panel:SkinA.
 MutableControl Sub(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout = nullptr)
 {
-    const MutableControl control(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
-    if (layout)
+    const MutableControl control(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
+    if (layout) {
         control->SetLayoutDescriptor(layout);
+    }
     return control;
 }
 
 // A control of class Test.Panel wearing a skin SkinA of its own.
 MutableControl Panel(const char* name = "panel")
 {
-    const MutableControl panel(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Panel"), W(name), W("Test.Window"), W("Main"))));
+    const MutableControl panel(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Panel"), W(name), W("Test.Window"), W("Main"))));
     panel->SetSkin(LSkinDescriptor::Create(W("SkinA"), W("Test.Panel")));
     return panel;
 }
@@ -69,8 +73,9 @@ std::vector<std::string> Names(const LControlDescriptor& control)
 {
     std::vector<std::string> names;
     const auto& list = control.GetSubControls();
-    for (std::uint32_t i = 0; i < list->GetCount(); ++i)
+    for (std::uint32_t i = 0; i < list->GetCount(); ++i) {
         names.push_back(Narrow((*list->GetAt(i))->GetName()));
+    }
     return names;
 }
 
@@ -78,8 +83,9 @@ std::vector<std::string> Names(const LControlDescriptor& control)
 RCPtr<LSkinDescriptor::SubControlList> Array(const std::vector<ControlPtr>& controls)
 {
     const RCPtr<LSkinDescriptor::SubControlList> array(new LSkinDescriptor::SubControlList());
-    for (const ControlPtr& control : controls)
+    for (const ControlPtr& control : controls) {
         array->Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(control)));
+    }
     return array;
 }
 
@@ -88,8 +94,9 @@ RCPtr<LSkinDescriptor::SubControlList> Array(const std::vector<ControlPtr>& cont
 void Untangle(const std::vector<ControlPtr>& controls)
 {
     for (const ControlPtr& control : controls) {
-        if (control->GetSkin())
+        if (control->GetSkin()) {
             RCPtr<LSkinDescriptor>(ConstCastRCPtr(control->GetSkin()))->SetSubControls(ControlArray());
+        }
     }
 }
 
@@ -251,7 +258,8 @@ TEST(ControlDescriptor, SetSkinGivesEachControlASkinItOwns)
     const ConstRCPtr<LControlIdentifier> stranger =
         LControlIdentifier::Create(W("Test.Window"), W("Main"), W("stranger"));
     const SkinPtr table = LSkinDescriptor::Create(W("Blue"), W("Test.Slider"), stranger);
-    const MutableControl control(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("s"), W("Test.Window"), W("Main"))));
+    const MutableControl control(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("s"), W("Test.Window"), W("Main"))));
 
     EXPECT_EQ(S_OK, control->SetSkin(table));
     EXPECT_EQ("Test.Slider", Narrow(control->GetClassName()));
@@ -268,7 +276,8 @@ TEST(ControlDescriptor, SetSkinGivesEachControlASkinItOwns)
     EXPECT_EQ(own.Get(), control->GetSkin().Get());
 
     // Without identifier there is no owner to give: the skin is worn as it is.
-    const MutableControl anonymous(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Slider"), W("x"), WString(), WString())));
+    const MutableControl anonymous(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Slider"), W("x"), WString(), WString())));
     anonymous->SetSkin(table);
     EXPECT_EQ(table.Get(), anonymous->GetSkin().Get());
 }
@@ -277,8 +286,10 @@ TEST(ControlDescriptor, SetSkinCopiesSubControlsOfAnotherSkin)
 {
     const MutableControl panel = Panel();
     const SkinPtr other = LSkinDescriptor::Create(W("SkinB"), W("Test.Panel"));
-    const MutableControl second(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("two"), W("Test.Panel"), W("SkinB"))));
-    const MutableControl first(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("one"), W("Test.Panel"), W("SkinB"))));
+    const MutableControl second(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("two"), W("Test.Panel"), W("SkinB"))));
+    const MutableControl first(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("one"), W("Test.Panel"), W("SkinB"))));
     second->SetLayoutDescriptor(Layout(2));
     first->SetLayoutDescriptor(Layout(1));
     RCPtr<LSkinDescriptor>(ConstCastRCPtr(other))->SetSubControls(*Array({second, first}));
@@ -326,8 +337,8 @@ TEST(ControlDescriptor, DuplicateStaysInTheOwnerSkin)
 TEST(ControlDescriptor, DuplicateOfAnApplicationLevelControlWithoutLoadedDescription)
 {
     ApplicationContext::SetApplicationDescriptor(nullptr);
-    const ConstRCPtr<LAppSkin> appSkin = LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr,
-                                                          ControlArray());
+    const ConstRCPtr<LAppSkin> appSkin =
+        LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr, ControlArray());
     const ControlPtr main = LControlDescriptor::Create(W("Test.Main"), W("main"), appSkin);
     const ControlPtr copy = main->Duplicate(WString());
     EXPECT_EQ(main->GetIdentifier().Get(), copy->GetIdentifier().Get());
@@ -416,8 +427,8 @@ protected:
     void SetUp() override { ApplicationContext::SetDefaultFontQuery(&SystemFont); }
     void TearDown() override { ApplicationContext::SetDefaultFontQuery(nullptr); }
 
-    ConstRCPtr<LFont> FontFor(float size, bool relative, const ConstRCPtr<LRootWindow>& window,
-                              const char* family = "", std::int32_t style = -1)
+    ConstRCPtr<LFont> FontFor(float size, bool relative, const ConstRCPtr<LRootWindow>& window, const char* family = "",
+                              std::int32_t style = -1)
     {
         const MutableControl control = Sub("label");
         const RCPtr<LFontDescriptor> font(ConstCastRCPtr(LFontDescriptor::Create()));
@@ -502,8 +513,9 @@ TEST_F(RegistryWideTest, GetAllClassNamesIsSortedAndDistinct)
         if (i > 0) {
             EXPECT_LT(Narrow(*names.GetAt(i - 1)), name);
         }
-        if (name.rfind("Test.", 0) == 0)
+        if (name.rfind("Test.", 0) == 0) {
             mine.push_back(name);
+        }
     }
     EXPECT_EQ((std::vector<std::string>{"Test.a", "Test.b"}), mine);
 }
@@ -596,7 +608,8 @@ TEST(ControlDescriptorTree, SearchesAndStringTables)
     const MutableControl panel = Panel();
     const MutableControl inner = Sub("inner", Layout(1));
     inner->SetSkin(LSkinDescriptor::Create(W("Flat"), W("Test.Button")));
-    const MutableControl deep(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
+    const MutableControl deep(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
     inner->InsertSubControl(deep);
     panel->InsertSubControl(inner);
     panel->SetStringTable(Table("P", "panel"));
@@ -619,12 +632,14 @@ TEST(ControlDescriptorTree, SearchesAndStringTables)
     EXPECT_EQ(0, conflicts);
     ASSERT_EQ(2u, map.size());
     EXPECT_EQ("Test.Button:Flat:deep", Narrow(map.begin()->first->ToString()));
-    const MutableControl twin(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
+    const MutableControl twin(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
     twin->SetStringTable(Table("D", "deep"));
     twin->CollectStringTables(map, conflicts, true);
     EXPECT_EQ(1, conflicts);
     EXPECT_EQ(deep->GetStringTable().Get(), twin->GetStringTable().Get());
-    const MutableControl different(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
+    const MutableControl different(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Label"), W("deep"), W("Test.Button"), W("Flat"))));
     const ConstRCPtr<LStringTable> differentTable = Table("D", "other");
     different->SetStringTable(differentTable);
     different->CollectStringTables(map, conflicts, true);

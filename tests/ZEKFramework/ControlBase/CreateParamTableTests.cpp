@@ -22,8 +22,9 @@ int CountName(const char* name)
 {
     const WStringArray& names = LCreateParamTable::GetParamNames();
     int count = 0;
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         count += names.GetAt(i)->IsEqual(W(name)) ? 1 : 0;
+    }
     return count;
 }
 
@@ -172,6 +173,7 @@ TEST(CreateParamTable, ParamNameListIsSortedAndUnique)
     EXPECT_EQ(CountName("ZZ_SET_NAME"), 1);
 
     const WStringArray& names = LCreateParamTable::GetParamNames();
-    for (std::uint32_t i = 1; i < names.GetCount(); ++i)
+    for (std::uint32_t i = 1; i < names.GetCount(); ++i) {
         EXPECT_TRUE(*names.GetAt(i - 1) < *names.GetAt(i));
+    }
 }

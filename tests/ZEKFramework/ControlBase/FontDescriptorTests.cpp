@@ -67,8 +67,9 @@ TEST(FontDescriptorTest, TextForms)
         {{u"", -1, 1e21f}, ":-1:1.0000000200408773427e+21:0::-1:-1"},
         {{u"\u00c4rial", -1, 0.0f, true}, "\xc3\x84rial:-1:0:1::-1:-1"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Narrow(Make(c.values)->ToString()), c.text);
+    }
 }
 
 TEST(FontDescriptorTest, EqualityAndOrder)
@@ -84,7 +85,11 @@ TEST(FontDescriptorTest, EqualityAndOrder)
     const Case cases[] = {
         {"same values", {u"Arial", 1, 12.0f}, {u"Arial", 1, 12.0f}, true, false, false},
         {"relative flag ignored at size 0", {u"Arial", 1, 0.0f, false}, {u"Arial", 1, 0.0f, true}, true, false, false},
-        {"relative flag counts at size 12", {u"Arial", 1, 12.0f, false}, {u"Arial", 1, 12.0f, true}, false, true,
+        {"relative flag counts at size 12",
+         {u"Arial", 1, 12.0f, false},
+         {u"Arial", 1, 12.0f, true},
+         false,
+         true,
          false},
         {"family is case-sensitive", {u"Arial"}, {u"arial"}, false, true, false},
         {"family decides first", {u"Arial", 9, 20.0f}, {u"Verdana", 1, 8.0f}, false, true, false},

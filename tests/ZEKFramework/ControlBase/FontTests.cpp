@@ -49,7 +49,8 @@ TEST(FontTest, UniqueIdsCountTheFontsMade)
     // Fonts are never removed, so a font's id is its place in creation order.
     EXPECT_EQ(LFont::GetUniqueID(first), static_cast<std::int32_t>(before + 1));
     EXPECT_EQ(LFont::GetUniqueID(second), static_cast<std::int32_t>(before + 2));
-    EXPECT_EQ(LFont::GetUniqueID(LFont::GetFont(WString::Format(u"fonttestids%d", run), 9.0f, 2)), LFont::GetUniqueID(first));
+    EXPECT_EQ(LFont::GetUniqueID(LFont::GetFont(WString::Format(u"fonttestids%d", run), 9.0f, 2)),
+              LFont::GetUniqueID(first));
     EXPECT_EQ(LFont::GetCacheCount(), before + 2);
     EXPECT_EQ(LFont::GetUniqueID(nullptr), 0);
 }

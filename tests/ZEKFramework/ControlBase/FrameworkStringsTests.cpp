@@ -21,11 +21,12 @@ std::string Narrow(const WString& text)
 std::string Placeholders(const std::string& text)
 {
     std::string result;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '%') {
             result += text.substr(i, 2);
             ++i;
         }
+    }
     return result;
 }
 
@@ -38,14 +39,17 @@ std::vector<std::string> KeptWords(const std::string& english)
     std::istringstream words(english);
     std::string word;
     while (words >> word) {
-        while (!word.empty() && (word.back() == '.' || word.back() == ':' || word.back() == ','))
+        while (!word.empty() && (word.back() == '.' || word.back() == ':' || word.back() == ',')) {
             word.pop_back();
+        }
         bool camel = false;
-        for (std::size_t i = 1; i < word.size(); ++i)
+        for (std::size_t i = 1; i < word.size(); ++i) {
             camel = camel || (std::islower(static_cast<unsigned char>(word[i - 1])) &&
                               std::isupper(static_cast<unsigned char>(word[i])));
-        if (word.starts_with("[") || word.find('_') != std::string::npos || camel)
+        }
+        if (word.starts_with("[") || word.find('_') != std::string::npos || camel) {
             kept.push_back(word);
+        }
     }
     return kept;
 }
@@ -77,26 +81,54 @@ TEST(FrameworkStrings, ConcurrentFirstCallsShareOneTable)
 {
     std::vector<const LStringTable*> seen(8, nullptr);
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i)
+    for (std::size_t i = 0; i < seen.size(); ++i) {
         threads.emplace_back([&seen, i] { seen[i] = FrameworkStrings::GetTable().Get(); });
-    for (auto& thread : threads)
+    }
+    for (auto& thread : threads) {
         thread.join();
-    for (const LStringTable* table : seen)
+    }
+    for (const LStringTable* table : seen) {
         EXPECT_EQ(table, FrameworkStrings::GetTable().Get());
+    }
 }
 
 TEST(FrameworkStrings, HoldsTheFrameworkIdsEachWithNineTextsAndNoHelp)
 {
-    const std::vector<std::string> ids = {
-        "EDIT_COPY", "EDIT_CUT", "EDIT_DELETE", "EDIT_PASTE", "ERRORPNG_END_OF_WRITE", "ERRORPNG_INFO_STRUCT_READ",
-        "ERRORPNG_INFO_STRUCT_WRITE", "ERRORPNG_INIT_IO", "ERRORPNG_NOT_PNG", "ERRORPNG_OPEN",
-        "ERRORPNG_OPEN_FOR_WRITING", "ERRORPNG_READ_IMAGE", "ERRORPNG_READ_STRUCT", "ERRORPNG_WRITE_BYTES",
-        "ERRORPNG_WRITE_HEADER", "ERRORPNG_WRITE_STRUCT", "EXCEPTION_ID", "GL_ERROR_CAPTION",
-        "GL_ERROR_MESSAGE_CHOOSE_PIXEL_FORMAT", "GL_ERROR_MESSAGE_CREATE_CONTEXT",
-        "GL_ERROR_MESSAGE_GET_PROC_ADDRESS", "GL_ERROR_MESSAGE_MAKE_CONTEXT_CURRENT",
-        "GL_ERROR_MESSAGE_SET_PIXEL_FORMAT", "GL_ERROR_UPDATE_DRIVER", "HOURS_PLURAL", "HOURS_SINGULAR",
-        "MINUTES_PLURAL", "MINUTES_SINGULAR", "REDO_IN_PROGRESS", "REMAINING", "SECONDS_PLURAL",
-        "SECONDS_SINGULAR", "STARTUP_ERROR", "STARTUP_ERROR_CAPTION", "UNDO_IN_PROGRESS"};
+    const std::vector<std::string> ids = {"EDIT_COPY",
+                                          "EDIT_CUT",
+                                          "EDIT_DELETE",
+                                          "EDIT_PASTE",
+                                          "ERRORPNG_END_OF_WRITE",
+                                          "ERRORPNG_INFO_STRUCT_READ",
+                                          "ERRORPNG_INFO_STRUCT_WRITE",
+                                          "ERRORPNG_INIT_IO",
+                                          "ERRORPNG_NOT_PNG",
+                                          "ERRORPNG_OPEN",
+                                          "ERRORPNG_OPEN_FOR_WRITING",
+                                          "ERRORPNG_READ_IMAGE",
+                                          "ERRORPNG_READ_STRUCT",
+                                          "ERRORPNG_WRITE_BYTES",
+                                          "ERRORPNG_WRITE_HEADER",
+                                          "ERRORPNG_WRITE_STRUCT",
+                                          "EXCEPTION_ID",
+                                          "GL_ERROR_CAPTION",
+                                          "GL_ERROR_MESSAGE_CHOOSE_PIXEL_FORMAT",
+                                          "GL_ERROR_MESSAGE_CREATE_CONTEXT",
+                                          "GL_ERROR_MESSAGE_GET_PROC_ADDRESS",
+                                          "GL_ERROR_MESSAGE_MAKE_CONTEXT_CURRENT",
+                                          "GL_ERROR_MESSAGE_SET_PIXEL_FORMAT",
+                                          "GL_ERROR_UPDATE_DRIVER",
+                                          "HOURS_PLURAL",
+                                          "HOURS_SINGULAR",
+                                          "MINUTES_PLURAL",
+                                          "MINUTES_SINGULAR",
+                                          "REDO_IN_PROGRESS",
+                                          "REMAINING",
+                                          "SECONDS_PLURAL",
+                                          "SECONDS_SINGULAR",
+                                          "STARTUP_ERROR",
+                                          "STARTUP_ERROR_CAPTION",
+                                          "UNDO_IN_PROGRESS"};
     ASSERT_EQ(ids.size(), 35u);
 
     const auto& entries = FrameworkStrings::GetTable()->GetEntries();
@@ -123,14 +155,15 @@ TEST(FrameworkStrings, LookupFollowsTheTableLocales)
         const char* expected;
     } cases[] = {
         {7, 9, "EDIT_COPY", "Kopieren"},
-        {0x0407, 9, "EDIT_COPY", "Copy"},        // a full language id has no texts of its own
-        {0x0407, 12, "EDIT_COPY", "Copier"},     // ... but the secondary locale is used
+        {0x0407, 9, "EDIT_COPY", "Copy"},    // a full language id has no texts of its own
+        {0x0407, 12, "EDIT_COPY", "Copier"}, // ... but the secondary locale is used
         {0x7C04, 9, "HOURS_SINGULAR", "小時"},
         {4, 9, "HOURS_SINGULAR", "小时"},
         {0, 9, "STARTUP_ERROR_CAPTION", "Error"},
         {16, 9, "STARTUP_ERROR_CAPTION", "Errore"},
         {18, 9, "STARTUP_ERROR", "어플리케이션 시작 도중에 오류가 발생하여 종료됩니다. "},
-        {17, 9, "EXCEPTION_ID", "アプリケーションでエラーID %d が発生しました。  Kestro テクニカル サポートにご連絡ください。"},
+        {17, 9, "EXCEPTION_ID",
+         "アプリケーションでエラーID %d が発生しました。  Kestro テクニカル サポートにご連絡ください。"},
         {9, 9, "EXCEPTION_ID",
          "The application has encountered Error ID %d.  Please contact Kestro Technical Support."},
         {9, 9, "GL_ERROR_MESSAGE_GET_PROC_ADDRESS",
@@ -154,7 +187,7 @@ TEST(FrameworkStrings, LookupFollowsTheTableLocales)
 
 TEST(FrameworkStrings, OnlyTheFrenchRedoEndsWithAnEllipsisCharacter)
 {
-    for (const char* id : {"UNDO_IN_PROGRESS", "REDO_IN_PROGRESS"})
+    for (const char* id : {"UNDO_IN_PROGRESS", "REDO_IN_PROGRESS"}) {
         for (const auto& [locale, text] : EntryOf(id).texts) {
             const WString& t = text;
             const char16_t last = t.GetAt(t.GetLength() - 1);
@@ -166,6 +199,7 @@ TEST(FrameworkStrings, OnlyTheFrenchRedoEndsWithAnEllipsisCharacter)
                 EXPECT_EQ(Narrow(t).substr(Narrow(t).size() - 3), "...") << id << " " << locale;
             }
         }
+    }
 }
 
 TEST(FrameworkStrings, TranslatedErrorMessagesKeepPrefixNamesAndPlaceholders)
@@ -173,16 +207,18 @@ TEST(FrameworkStrings, TranslatedErrorMessagesKeepPrefixNamesAndPlaceholders)
     int checked = 0;
     for (const auto& [id, entry] : FrameworkStrings::GetEntries()) {
         const std::string name = Narrow(id);
-        if (name.rfind("ERRORPNG_", 0) != 0 && name.rfind("GL_ERROR_MESSAGE_", 0) != 0)
+        if (name.rfind("ERRORPNG_", 0) != 0 && name.rfind("GL_ERROR_MESSAGE_", 0) != 0) {
             continue;
+        }
         const std::string english = Narrow(entry.texts.at(9));
         const std::vector<std::string> kept = KeptWords(english);
         ASSERT_FALSE(kept.empty()) << name;
         for (const auto& [locale, text] : entry.texts) {
             const std::string translated = Narrow(text);
             EXPECT_EQ(Placeholders(translated), Placeholders(english)) << name << " " << locale;
-            for (const std::string& word : kept)
+            for (const std::string& word : kept) {
                 EXPECT_NE(translated.find(word), std::string::npos) << name << " " << locale << " lacks " << word;
+            }
             if (english[0] == '[') {
                 EXPECT_EQ(translated.rfind(kept.front(), 0), 0u) << name << " " << locale;
             }

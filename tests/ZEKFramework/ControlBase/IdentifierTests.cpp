@@ -24,8 +24,9 @@ template <class T>
 std::vector<std::string> RegistryTexts()
 {
     std::vector<std::string> texts;
-    for (std::uint32_t i = 0; i < T::GetRegistryCount(); ++i)
+    for (std::uint32_t i = 0; i < T::GetRegistryCount(); ++i) {
         texts.push_back(Narrow(T::GetRegistryEntry(i)->ToString()));
+    }
     return texts;
 }
 
@@ -33,8 +34,9 @@ template <class T>
 bool IsRegistered(const T* object)
 {
     for (std::uint32_t i = 0; i < T::GetRegistryCount(); ++i) {
-        if (T::GetRegistryEntry(i).Get() == object)
+        if (T::GetRegistryEntry(i).Get() == object) {
             return true;
+        }
     }
     return false;
 }
@@ -43,8 +45,9 @@ template <class T>
 bool IsRegisteredText(const std::string& text)
 {
     for (const auto& entry : RegistryTexts<T>()) {
-        if (entry == text)
+        if (entry == text) {
             return true;
+        }
     }
     return false;
 }
@@ -154,8 +157,9 @@ TEST(Identifier, RegistriesAreSortedByOrdinalText)
 
     auto indexOf = [&](const char* text) {
         for (std::size_t i = 0; i < skinTexts.size(); ++i) {
-            if (skinTexts[i] == text)
+            if (skinTexts[i] == text) {
                 return static_cast<int>(i);
+            }
         }
         return -1;
     };
@@ -206,8 +210,9 @@ TEST(Identifier, SkinStaysWhileAControlUnderItLives)
 TEST(Identifier, ReleasingOneEntryKeepsTheOthersInOrder)
 {
     std::vector<ConstSkinIdentifierRCPtr> ids;
-    for (const char* name : {"r1", "r2", "r3", "r4"})
+    for (const char* name : {"r1", "r2", "r3", "r4"}) {
         ids.push_back(LSkinIdentifier::Create(W("Release.Order"), W(name)));
+    }
     const std::uint32_t count = LSkinIdentifier::GetRegistryCount();
     ids[1].Reset();
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), count - 1);

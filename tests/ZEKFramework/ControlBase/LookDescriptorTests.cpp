@@ -31,10 +31,10 @@ WString Wide(const std::string& text)
 // other's looks in the process-wide registry.
 DockedPtr Docked(const char* partName, std::int32_t edges = 15)
 {
-    const ConstRCPtr<LColorizer> colorizer = LColorizer::GetGenerated(
-        ColorT<float>(0.25f, 0.5f, 0.75f, 1.0f), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-    const ConstRCPtr<LVisualPartDescriptor> part = LVisualPartDescriptor::GetOrCreateFill(
-        Wide(partName), colorizer, 4, 4, kResizeStretch, 1.0f, LImageLocation());
+    const ConstRCPtr<LColorizer> colorizer = LColorizer::GetGenerated(ColorT<float>(0.25f, 0.5f, 0.75f, 1.0f),
+                                                                      LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
+    const ConstRCPtr<LVisualPartDescriptor> part =
+        LVisualPartDescriptor::GetOrCreateFill(Wide(partName), colorizer, 4, 4, kResizeStretch, 1.0f, LImageLocation());
     DockPlacement placement;
     placement.edges = edges;
     return LDockedPart::GetOrCreate(part, placement);
@@ -64,9 +64,10 @@ ConstRCPtr<LLookTextDescriptor> Text(float yAlignment)
     for (std::uint32_t i = 1; i < count; ++i) {
         const BasePtr before = LLookDescriptorBase::GetRegistryEntry(i - 1);
         const BasePtr after = LLookDescriptorBase::GetRegistryEntry(i);
-        if (!before->IsLessOrSame(after) || after->IsLess(before))
+        if (!before->IsLessOrSame(after) || after->IsLess(before)) {
             return ::testing::AssertionFailure() << "\"" << Narrow(before->GetName()) << "\" is before \""
                                                  << Narrow(after->GetName()) << "\" at " << i;
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -75,8 +76,9 @@ ConstRCPtr<LLookTextDescriptor> Text(float yAlignment)
 int RegistryIndex(const BasePtr& base)
 {
     for (std::uint32_t i = 0; i < LLookDescriptorBase::GetRegistryCount(); ++i) {
-        if (LLookDescriptorBase::GetRegistryEntry(i).Get() == base.Get())
+        if (LLookDescriptorBase::GetRegistryEntry(i).Get() == base.Get()) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -84,8 +86,9 @@ int RegistryIndex(const BasePtr& base)
 std::vector<std::string> Names(const WStringArray& names)
 {
     std::vector<std::string> result;
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         result.push_back(Narrow(*names.GetAt(i)));
+    }
     return result;
 }
 
@@ -104,8 +107,9 @@ public:
     void GetNonClientListNames(WStringArray&) override {}
     void GetLookNames(WStringArray& names) override
     {
-        for (const std::string& name : lookNames)
+        for (const std::string& name : lookNames) {
             names.Add(Wide(name));
+        }
     }
 
     std::vector<std::string> lookNames;
@@ -218,8 +222,8 @@ TEST_F(LookDescriptorTest, ReleasingTheLastHolderLeavesTheRegistry)
 {
     const std::uint32_t count = LLookDescriptorBase::GetRegistryCount();
     {
-        const BasePtr base = LLookDescriptorBase::Create(WString(u"LookReleased"), Docked("LookReleasedClient"),
-                                                         nullptr, nullptr);
+        const BasePtr base =
+            LLookDescriptorBase::Create(WString(u"LookReleased"), Docked("LookReleasedClient"), nullptr, nullptr);
         ASSERT_TRUE(base);
         EXPECT_EQ(LLookDescriptorBase::GetRegistryCount(), count + 1);
         const LookPtr look = LLookDescriptor::Create(base);
@@ -266,8 +270,9 @@ TEST_F(LookDescriptorTest, GetAllNamesListsRegisteredAndStoredNamesOnce)
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "LookNamesA"), 1);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "LookNamesC"), 1);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "left over"), 0);
-    for (const std::string& name : listed)
+    for (const std::string& name : listed) {
         EXPECT_NE(name.front(), '*') << name;
+    }
 
     LLookDescriptorBase::GetAllNames(names, true);
     const std::vector<std::string> all = Names(names);
@@ -421,8 +426,8 @@ TEST_F(LookDescriptorTest, CopyWithAndWithoutParts)
 
 TEST_F(LookDescriptorTest, CopyIsNullWhileTheXmlReaderHoldsAPendingLook)
 {
-    const BasePtr base = LLookDescriptorBase::Create(WString(u"LookPending"), Docked("LookPendingClient"), nullptr,
-                                                     nullptr);
+    const BasePtr base =
+        LLookDescriptorBase::Create(WString(u"LookPending"), Docked("LookPendingClient"), nullptr, nullptr);
     const LookPtr look = LLookDescriptor::Create(base);
     XmlPendingLook() = LLookDescriptor::Create(base);
     EXPECT_FALSE(look->Copy(false));

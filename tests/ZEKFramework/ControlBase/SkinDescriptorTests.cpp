@@ -30,16 +30,18 @@ WString W(const char* text)
 std::vector<std::string> Texts(const WStringArray& names)
 {
     std::vector<std::string> texts;
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         texts.push_back(Narrow(*names.GetAt(i)));
+    }
     return texts;
 }
 
 bool IsRegistered(const LSkinDescriptor* skin)
 {
     for (std::uint32_t i = 0; i < LSkinDescriptor::GetRegistryCount(); ++i) {
-        if (LSkinDescriptor::GetRegistryEntry(i).Get() == skin)
+        if (LSkinDescriptor::GetRegistryEntry(i).Get() == skin) {
             return true;
+        }
     }
     return false;
 }
@@ -62,8 +64,9 @@ ConstRCPtr<LLookTextDescriptor> Marker(float alignment)
 ConstRCPtr<LookList> Looks(const std::vector<ConstRCPtr<LLookDescriptor>>& looks)
 {
     const RCPtr<LookList> list(new LookList(static_cast<std::uint32_t>(looks.size())));
-    for (std::uint32_t i = 0; i < looks.size(); ++i)
+    for (std::uint32_t i = 0; i < looks.size(); ++i) {
         *list->GetAt(i) = RCPtr<LLookDescriptor>(ConstCastRCPtr(looks[i]));
+    }
     return list;
 }
 
@@ -74,10 +77,11 @@ RCPtr<LSkinDescriptor> Modifiable(const SkinPtr& skin)
 
 ControlPtr Control(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout = nullptr)
 {
-    const RCPtr<LControlDescriptor> control(ConstCastRCPtr(
-        LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
-    if (layout)
+    const RCPtr<LControlDescriptor> control(
+        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
+    if (layout) {
         control->SetLayoutDescriptor(layout);
+    }
     return control;
 }
 
@@ -94,16 +98,18 @@ ConstRCPtr<LLayoutDescriptor> Layout(std::int32_t layoutOrder, std::int32_t tabS
 RCPtr<LSkinDescriptor::SubControlList> Array(const std::vector<ControlPtr>& controls)
 {
     const RCPtr<LSkinDescriptor::SubControlList> array(new LSkinDescriptor::SubControlList());
-    for (const ControlPtr& control : controls)
+    for (const ControlPtr& control : controls) {
         array->Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(control)));
+    }
     return array;
 }
 
 std::vector<const LControlDescriptor*> Members(const LSkinDescriptor& skin)
 {
     std::vector<const LControlDescriptor*> members;
-    for (std::uint32_t i = 0; i < skin.GetSubControls()->GetCount(); ++i)
+    for (std::uint32_t i = 0; i < skin.GetSubControls()->GetCount(); ++i) {
         members.push_back(skin.GetSubControls()->GetAt(i)->Get());
+    }
     return members;
 }
 
@@ -231,8 +237,9 @@ TEST(SkinDescriptor, GetMaxOrders)
         SCOPED_TRACE(c.what);
         const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
         std::vector<ControlPtr> controls;
-        for (const auto& o : c.orders)
+        for (const auto& o : c.orders) {
             controls.push_back(Control("c", o.empty() ? nullptr : Layout(o[0], o[1], o[2])));
+        }
         skin->SetSubControls(*Array(controls));
         std::int32_t layoutOrder = 99, tabStop = 99, zOrder = 99;
         EXPECT_EQ(S_OK, skin->GetMaxOrders(layoutOrder, tabStop, zOrder));
@@ -298,8 +305,8 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"first", "second", "excluded"}) {
-            const RCPtr<LControlDescriptor> user(ConstCastRCPtr(
-                LControlDescriptor::Create(W("Test.Apply"), W(name), W("Test.Panel"), W("SkinA"))));
+            const RCPtr<LControlDescriptor> user(
+                ConstCastRCPtr(LControlDescriptor::Create(W("Test.Apply"), W(name), W("Test.Panel"), W("SkinA"))));
             user->SetSkin(LSkinDescriptor::Create(W("Shared"), W("Test.Apply")));
             users.push_back(user);
         }
@@ -371,8 +378,9 @@ TEST_F(ApplyToUsersTest, PendingXmlLookGivesNullLooks)
     const ConstRCPtr<LookList>& looks = users[0]->GetSkin()->GetLookList();
     ASSERT_TRUE(looks);
     ASSERT_EQ(3u, looks->GetCount());
-    for (std::uint32_t i = 0; i < looks->GetCount(); ++i)
+    for (std::uint32_t i = 0; i < looks->GetCount(); ++i) {
         EXPECT_FALSE(*looks->GetAt(i));
+    }
 }
 
 TEST_F(ApplyToUsersTest, NullArgumentsChangeNothing)

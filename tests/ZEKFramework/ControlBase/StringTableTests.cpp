@@ -16,8 +16,9 @@ Entry MakeEntry(std::initializer_list<std::pair<std::uint32_t, const char*>> tex
 {
     Entry entry;
     entry.help = help;
-    for (const auto& [locale, text] : texts)
+    for (const auto& [locale, text] : texts) {
         entry.texts[locale] = WString(text);
+    }
     return entry;
 }
 
@@ -29,8 +30,9 @@ std::string Narrow(const WString& text)
 std::vector<std::pair<std::string, std::string>> Pairs(const LStringTable::StringPairArray& array)
 {
     std::vector<std::pair<std::string, std::string>> result;
-    for (std::uint32_t i = 0; i < array.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
         result.emplace_back(Narrow(array.GetAt(i)->first), Narrow(array.GetAt(i)->second));
+    }
     return result;
 }
 
@@ -68,7 +70,7 @@ TEST(StringTable, LookupFallsBackFromCurrentToSecondaryToEnglish)
         {7, 10, MakeEntry({{10, "es"}, {9, "en"}}), "es"},
         {7, 10, MakeEntry({{17, "ja"}}), ""},
         {7, 10, MakeEntry({{9, "en"}}), "en"},
-        {9, 10, MakeEntry({{10, "es"}}), ""},  // English current: no fallback at all
+        {9, 10, MakeEntry({{10, "es"}}), ""}, // English current: no fallback at all
         {9, 10, MakeEntry({{9, "en"}, {10, "es"}}), "en"},
         {7, 9, MakeEntry({{7, ""}, {9, "en"}}), ""}, // an empty current text is used
         {7, 7, MakeEntry({{9, "en"}}), "en"},
@@ -128,8 +130,9 @@ TEST(StringTable, GetEntryCopiesTheWholeEntry)
 TEST(StringTable, GetStringsWithPrefixReturnsMatchingIdsInOrdinalOrder)
 {
     LStringTable::EntryMap entries;
-    for (const char* id : {"MENU_LABEL.b", "MENU_LABEL.a", "menu_label.c", "MENU_LABELX", "LABEL", "MENU_LABEL.B"})
+    for (const char* id : {"MENU_LABEL.b", "MENU_LABEL.a", "menu_label.c", "MENU_LABELX", "LABEL", "MENU_LABEL.B"}) {
         entries[WString(id)] = MakeEntry({{9, id}});
+    }
     LStringTable table(entries);
 
     LStringTable::StringPairArray pairs;

@@ -28,8 +28,9 @@ protected:
     {
         std::array<RCPtr<RecordingClient>, 3> clients{MakeClient("A", &log), MakeClient("B", &log),
                                                       MakeClient("C", &log)};
-        for (auto& client : clients)
+        for (auto& client : clients) {
             client->RegisterForNotification(distributor, id);
+        }
         return clients;
     }
 
@@ -42,8 +43,9 @@ TEST_F(DistributorTest, MostRecentRegistrationReceivesFirst)
     auto a = MakeClient("A", &log);
     auto b = MakeClient("B", &log);
     auto c = MakeClient("C", &log);
-    for (auto* client : {&a, &b, &c})
+    for (auto* client : {&a, &b, &c}) {
         ASSERT_NE((*client)->RegisterForNotification(distributor, u"NID_ORDER"), nullptr);
+    }
 
     EXPECT_EQ(distributor->Distribute(Make(u"NID_ORDER")), S_OK);
     EXPECT_EQ(log.Entries(), (Entries{"C:NID_ORDER", "B:NID_ORDER", "A:NID_ORDER"}));
@@ -101,10 +103,9 @@ TEST_F(DistributorTest, ClientRegisteredDuringDeliveryWaitsForTheNextOne)
     auto late = MakeClient("Late", &log);
     a->RegisterForNotification(distributor, u"NID_X");
     RCPtr<RecordingClient> lateClient = late;
-    a->SetAction([lateClient](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d,
-                              const ConstRCPtr<LNotification>&) {
-        lateClient.Get()->RegisterForNotification(d, u"NID_X");
-    });
+    a->SetAction(
+        [lateClient](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d,
+                     const ConstRCPtr<LNotification>&) { lateClient.Get()->RegisterForNotification(d, u"NID_X"); });
 
     distributor->Distribute(Make(u"NID_X"));
     EXPECT_EQ(log.Entries(), (Entries{"A:NID_X"}));
@@ -119,17 +120,17 @@ TEST_F(DistributorTest, NestedDeliveryOfTheSameIdDoesNotCutTheOuterOneShort)
     auto [a, b, c] = RegisterThree(u"NID_ECHO");
     // C raises the same id again from inside its delivery, once.
     bool raised = false;
-    c->SetAction([&raised](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d,
-                           const ConstRCPtr<LNotification>&) {
-        if (!raised) {
-            raised = true;
-            ConstCastRawPointer(d)->Distribute(LNotification::Create(u"NID_ECHO"));
-        }
-    });
+    c->SetAction(
+        [&raised](RecordingClient&, const ConstRCPtr<LNotificationDistributor>& d, const ConstRCPtr<LNotification>&) {
+            if (!raised) {
+                raised = true;
+                ConstCastRawPointer(d)->Distribute(LNotification::Create(u"NID_ECHO"));
+            }
+        });
 
     distributor->Distribute(Make(u"NID_ECHO"));
-    EXPECT_EQ(log.Entries(), (Entries{"C:NID_ECHO", "C:NID_ECHO", "B:NID_ECHO", "A:NID_ECHO", "B:NID_ECHO",
-                                      "A:NID_ECHO"}));
+    EXPECT_EQ(log.Entries(),
+              (Entries{"C:NID_ECHO", "C:NID_ECHO", "B:NID_ECHO", "A:NID_ECHO", "B:NID_ECHO", "A:NID_ECHO"}));
 }
 
 TEST_F(DistributorTest, RegisteringTwiceKeepsOneRegistrationAndUpdatesItsFlags)
@@ -181,24 +182,25 @@ TEST_P(DistributorResultTest, ResultsOfRegisterAndUnregister)
     const ResultCase& c = GetParam();
     auto client = MakeClient("A", &log);
     ConstRCPtr<LNotificationReceiver> receiver;
-    if (!c.nullClient)
+    if (!c.nullClient) {
         receiver = client;
-    if (c.registerFirst)
+    }
+    if (c.registerFirst) {
         distributor->RegisterClient(receiver, c.id, 0);
+    }
     EXPECT_EQ(distributor->RegisterClient(receiver, c.id, 0), c.registerResult);
     EXPECT_EQ(distributor->UnregisterClient(receiver, c.id), c.unregisterResult);
     EXPECT_EQ(distributor->UnregisterClient(receiver, c.id), c.nullClient || !c.id || !*c.id ? E_INVALIDARG : S_FALSE);
     EXPECT_EQ(distributor->GetRegistrationCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DistributorResultTest,
-    ::testing::Values(ResultCase{"NewRegistration", false, u"NID_X", false, S_OK, S_OK},
-                      ResultCase{"AlreadyRegistered", false, u"NID_X", true, S_FALSE, S_OK},
-                      ResultCase{"NullClient", true, u"NID_X", false, E_INVALIDARG, E_INVALIDARG},
-                      ResultCase{"EmptyId", false, u"", false, S_FALSE, E_INVALIDARG},
-                      ResultCase{"NullId", false, nullptr, false, S_FALSE, E_INVALIDARG}),
-    [](const ::testing::TestParamInfo<ResultCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DistributorResultTest,
+                         ::testing::Values(ResultCase{"NewRegistration", false, u"NID_X", false, S_OK, S_OK},
+                                           ResultCase{"AlreadyRegistered", false, u"NID_X", true, S_FALSE, S_OK},
+                                           ResultCase{"NullClient", true, u"NID_X", false, E_INVALIDARG, E_INVALIDARG},
+                                           ResultCase{"EmptyId", false, u"", false, S_FALSE, E_INVALIDARG},
+                                           ResultCase{"NullId", false, nullptr, false, S_FALSE, E_INVALIDARG}),
+                         [](const ::testing::TestParamInfo<ResultCase>& info) { return info.param.name; });
 
 TEST_F(DistributorTest, UnregisterClientFromAllCountsRemovedRegistrations)
 {
@@ -428,8 +430,9 @@ TEST_F(DistributorTest, ConcurrentDeliveriesAndRegistrationsStayConsistent)
     }
     std::atomic<bool> stop{false};
     auto deliverer = [&] {
-        for (int i = 0; i < kRounds; ++i)
+        for (int i = 0; i < kRounds; ++i) {
             distributor->Distribute(LNotification::Create(u"NID_BUSY"));
+        }
     };
     std::thread churn([&] {
         while (!stop.load()) {
@@ -446,10 +449,12 @@ TEST_F(DistributorTest, ConcurrentDeliveriesAndRegistrationsStayConsistent)
     stop = true;
     churn.join();
 
-    for (const auto& client : fixed)
+    for (const auto& client : fixed) {
         EXPECT_EQ(client->Received(), 2 * kRounds);
-    for (const auto& client : fixed)
+    }
+    for (const auto& client : fixed) {
         client->UnregisterFromAll();
+    }
     EXPECT_EQ(distributor->GetRegistrationCount(), 0);
     EXPECT_EQ(distributor->GetInternalRefCount(), 0);
 }

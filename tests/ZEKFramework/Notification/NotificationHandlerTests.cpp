@@ -1,5 +1,5 @@
-#include "ZEKFramework/Notification/NotificationHandler.h"
 #include "Support/ExceptionTextCheck.h"
+#include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/Notification/NotificationQueue.h"
 
 #include "ZEKFramework/Notification/NotificationTestSupport.h"
@@ -24,14 +24,16 @@ public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
                              const ConstRCPtr<LNotification>& notification) override
     {
-        if (mHandlerRCPtr)
+        if (mHandlerRCPtr) {
             mHandlerRCPtr->HandleNotification(distributor, notification, &lastResult);
+        }
     }
     ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
                                         NotificationID id) override
     {
-        if (mHandlerRCPtr)
+        if (mHandlerRCPtr) {
             mHandlerRCPtr->RemoveNotificationHandler(distributor, id);
+        }
         return LNotificationClient::UnregisterForNotification(distributor, id);
     }
 
@@ -110,9 +112,9 @@ TEST_F(NotificationHandlerTest, PairsAreKeyedByDistributorAndId)
 
 TEST_F(NotificationHandlerTest, RegistrationFailures)
 {
-    EXPECT_EQ(Handler().RegisterForNotification(&HandlerOwner::OnFirst, ConstRCPtr<LNotificationDistributor>(),
-                                                u"NID_X"),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        Handler().RegisterForNotification(&HandlerOwner::OnFirst, ConstRCPtr<LNotificationDistributor>(), u"NID_X"),
+        E_INVALIDARG);
     EXPECT_EQ(Handler().RegisterForNotification(&HandlerOwner::OnFirst, distributor, u""), E_FAIL);
     EXPECT_EQ(owner->GetRegistrationCount(), 0);
 }
@@ -239,8 +241,9 @@ TEST_F(NotificationHandlerTest, BindingsChangeWhileAnotherThreadDelivers)
     auto other = MakeDistributor();
 
     std::thread deliverer([&] {
-        for (int i = 0; i < kRounds; ++i)
+        for (int i = 0; i < kRounds; ++i) {
             distributor->Distribute(LNotification::Create(u"NID_STEADY"));
+        }
     });
     for (int i = 0; i < kRounds; ++i) {
         Handler().RegisterForNotification(&HandlerOwner::OnSecond, other, u"NID_CHURN");

@@ -60,10 +60,10 @@ TEST_F(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
 {
     std::vector<int> values;
     auto client = MakeClient("A", nullptr);
-    client->SetAction([&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
-                                const ConstRCPtr<LNotification>& n) {
-        values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
-    });
+    client->SetAction(
+        [&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
+            values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+        });
     client->RegisterForNotification(distributor, u"NID_SEQ");
     for (int i = 0; i < 300; ++i) {
         EXPECT_EQ(queue->PostNotification(
@@ -74,8 +74,9 @@ TEST_F(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
 
     EXPECT_FALSE(queue->DispatchQueued(false));
     ASSERT_EQ(values.size(), 300u);
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         EXPECT_EQ(values[i], i);
+    }
 }
 
 TEST_F(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
@@ -84,14 +85,15 @@ TEST_F(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
     client->RegisterForNotification(distributor, u"NID_FIRST");
     client->RegisterForNotification(distributor, u"NID_SECOND");
     RCPtr<LNotificationQueue> q = queue;
-    client->SetAction([q](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
-                          const ConstRCPtr<LNotification>& n) {
-        // Still queued while it is delivered: it cannot be posted again.
-        EXPECT_TRUE(n->IsQueued());
-        EXPECT_EQ(q.Get()->PostNotification(n), E_INVALIDARG);
-        if (n->GetName() == WString(u"NID_FIRST"))
-            q.Get()->PostNotification(LNotification::Create(u"NID_SECOND"));
-    });
+    client->SetAction(
+        [q](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
+            // Still queued while it is delivered: it cannot be posted again.
+            EXPECT_TRUE(n->IsQueued());
+            EXPECT_EQ(q.Get()->PostNotification(n), E_INVALIDARG);
+            if (n->GetName() == WString(u"NID_FIRST")) {
+                q.Get()->PostNotification(LNotification::Create(u"NID_SECOND"));
+            }
+        });
     queue->PostNotification(LNotification::Create(u"NID_FIRST"));
 
     EXPECT_TRUE(queue->DispatchQueued(false));
@@ -117,23 +119,24 @@ TEST_F(QueueTest, CoalescingRegistrationSeesOnlyTheLastPendingPost)
     auto plain = MakeClient("Plain", &log);
     auto coalescing = MakeClient("Coalescing", &log);
     std::vector<int> seen;
-    coalescing->SetAction([&seen](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
-                                  const ConstRCPtr<LNotification>& n) {
-        seen.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
-    });
+    coalescing->SetAction(
+        [&seen](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
+            seen.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+        });
     plain->RegisterForNotification(distributor, u"NID_STATUS_TEXT");
     coalescing->RegisterForNotification(distributor, u"NID_STATUS_TEXT", LNotificationDistributor::kCoalescing);
-    for (int i = 1; i <= 3; ++i)
-        queue->PostNotification(LNotification::Create(u"NID_STATUS_TEXT",
-                                                      ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+    for (int i = 1; i <= 3; ++i) {
+        queue->PostNotification(
+            LNotification::Create(u"NID_STATUS_TEXT", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+    }
 
     queue->DispatchQueued(false);
     EXPECT_EQ(seen, (std::vector<int>{3}));
     EXPECT_EQ(plain->Received(), 3);
 
     // The next round starts afresh.
-    queue->PostNotification(LNotification::Create(u"NID_STATUS_TEXT",
-                                                  ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 4))));
+    queue->PostNotification(
+        LNotification::Create(u"NID_STATUS_TEXT", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 4))));
     queue->DispatchQueued(false);
     EXPECT_EQ(seen, (std::vector<int>{3, 4}));
 }
@@ -188,8 +191,7 @@ TEST_F(QueueTest, ClientThatThrowsLeavesTheRestQueuedInOrder)
     client->RegisterForNotification(distributor, u"NID_SEQ");
     std::vector<ConstRCPtr<LNotification>> posted;
     for (int i = 0; i < 100; ++i) {
-        posted.push_back(
-            LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+        posted.push_back(LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
         queue->PostNotification(posted.back());
     }
 
@@ -202,8 +204,9 @@ TEST_F(QueueTest, ClientThatThrowsLeavesTheRestQueuedInOrder)
     queue->PostNotification(posted[3]);
     EXPECT_FALSE(queue->DispatchQueued(false));
     ASSERT_EQ(values.size(), 101u);
-    for (int i = 4; i < 100; ++i)
+    for (int i = 4; i < 100; ++i) {
         EXPECT_EQ(values[i], i);
+    }
     EXPECT_EQ(values[100], 3);
     client->SetAction(nullptr);
 }
@@ -223,8 +226,9 @@ TEST_F(QueueTest, DiscardByAClientDropsTheRestOfTheDispatch)
 
     EXPECT_FALSE(queue->DispatchQueued(false));
     EXPECT_EQ(log.Size(), 1u);
-    for (const auto& notification : posted)
+    for (const auto& notification : posted) {
         EXPECT_FALSE(notification->IsQueued());
+    }
     client->SetAction(nullptr);
 }
 
@@ -234,8 +238,9 @@ TEST_F(QueueTest, DispatchedNotificationsReturnToThePool)
     LNotification::EnablePooling(true);
     auto client = MakeClient("A", &log);
     client->RegisterForNotification(distributor, u"NID_RECYCLED");
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         queue->PostNotification(LNotification::Create(u"NID_RECYCLED"));
+    }
     const std::uint32_t before = LNotification::GetPooledCount();
     queue->DispatchQueued(false);
     EXPECT_EQ(LNotification::GetPooledCount(), before + 5);
@@ -261,7 +266,8 @@ TEST_F(QueueTest, PostingReceiverForwardsACopyOfWhatItReceives)
     queue->DispatchQueued(false);
     EXPECT_EQ(log.Entries(), (Entries{"A:NID_FORWARDED"}));
     EXPECT_NE(received, original.Get());
-    EXPECT_EQ(ConstCastRawPointer(queue->GetPostingReceiver())->UnregisterForNotification(source, original->GetID()), E_FAIL);
+    EXPECT_EQ(ConstCastRawPointer(queue->GetPostingReceiver())->UnregisterForNotification(source, original->GetID()),
+              E_FAIL);
     source->DisconnectAllClients();
     EXPECT_EQ(source->GetRegistrationCount(), 0);
 }
@@ -394,10 +400,12 @@ bool DispatchUntil(Done done, std::chrono::milliseconds timeout = std::chrono::s
 {
     const auto deadline = Clock::now() + timeout;
     while (!done()) {
-        if (Clock::now() > deadline)
+        if (Clock::now() > deadline) {
             return false;
-        if (!LNotificationCenterManager::DispatchAll(false))
+        }
+        if (!LNotificationCenterManager::DispatchAll(false)) {
             std::this_thread::yield();
+        }
     }
     return true;
 }
@@ -412,20 +420,22 @@ TEST(NotificationCenterManagerTest, WorkerPostsAreDeliveredInOrderOnTheDispatchi
     std::vector<int> values;
     std::atomic<int> wrongThread{0};
     auto client = MakeClient("A", nullptr);
-    client->SetAction([&](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
-                          const ConstRCPtr<LNotification>& n) {
-        if (std::this_thread::get_id() != mainThread)
-            ++wrongThread;
-        values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
-    });
+    client->SetAction(
+        [&](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
+            if (std::this_thread::get_id() != mainThread) {
+                ++wrongThread;
+            }
+            values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+        });
     client->RegisterForNotification(center, u"NID_WORKER_PROGRESS");
 
     std::atomic<int> refused{0};
     std::thread worker([&] {
         for (int i = 0; i < kPosts; ++i) {
             if (FAILED(center->PostNotification(u"NID_WORKER_PROGRESS",
-                                                ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i)))))
+                                                ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))))) {
                 ++refused;
+            }
         }
     });
     const bool done = DispatchUntil([&] { return values.size() == kPosts; });
@@ -434,8 +444,9 @@ TEST(NotificationCenterManagerTest, WorkerPostsAreDeliveredInOrderOnTheDispatchi
     ASSERT_TRUE(done) << values.size() << " of " << kPosts << " delivered";
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(wrongThread, 0);
-    for (int i = 0; i < kPosts; ++i)
+    for (int i = 0; i < kPosts; ++i) {
         ASSERT_EQ(values[i], i);
+    }
     client->UnregisterFromAll();
 }
 
@@ -451,8 +462,7 @@ TEST(NotificationCenterManagerTest, WorkersAskingForCentresWhileTheUIThreadDispa
         clients.back()->SetAction([&received](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
                                               const ConstRCPtr<LNotification>&) { ++received; });
         const WString name = WString::Format(u"race-center-%d", w);
-        clients.back()->RegisterForNotification(LNotificationCenterManager::GetNotificationCenter(name),
-                                                u"NID_RACE");
+        clients.back()->RegisterForNotification(LNotificationCenterManager::GetNotificationCenter(name), u"NID_RACE");
     }
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
@@ -461,17 +471,20 @@ TEST(NotificationCenterManagerTest, WorkersAskingForCentresWhileTheUIThreadDispa
             for (int i = 0; i < kPosts; ++i) {
                 LNotificationCenterManager::GetNotificationCenter(name)->PostNotification(u"NID_RACE");
                 // New centres appear while the UI thread walks the list.
-                if (i % 100 == 0)
+                if (i % 100 == 0) {
                     LNotificationCenterManager::GetNotificationCenter(WString::Format(u"race-extra-%d-%d", w, i));
+                }
             }
         });
     }
     const bool done = DispatchUntil([&] { return received.load() == kWorkers * kPosts; });
-    for (std::thread& worker : workers)
+    for (std::thread& worker : workers) {
         worker.join();
+    }
     EXPECT_TRUE(done) << received.load();
-    for (auto& client : clients)
+    for (auto& client : clients) {
         client->UnregisterFromAll();
+    }
 }
 
 } // namespace

@@ -60,13 +60,12 @@ private:
 // A data object that counts its destructions.
 class CountedData : public virtual LRefCountedObject {
 public:
-    explicit CountedData(std::atomic<int>* destroyed = nullptr, int value = 0) : mDestroyed(destroyed), mValue(value)
-    {
-    }
+    explicit CountedData(std::atomic<int>* destroyed = nullptr, int value = 0) : mDestroyed(destroyed), mValue(value) {}
     ~CountedData() override
     {
-        if (mDestroyed)
+        if (mDestroyed) {
             ++*mDestroyed;
+        }
     }
     int Value() const { return mValue; }
 
@@ -88,18 +87,21 @@ public:
     }
     ~RecordingClient() override
     {
-        if (mDestroyed)
+        if (mDestroyed) {
             ++*mDestroyed;
+        }
     }
 
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
                              const ConstRCPtr<LNotification>& notification) override
     {
         ++mReceived;
-        if (mLog)
+        if (mLog) {
             mLog->Add(mName + ":" + NameOf(notification));
-        if (mAction)
+        }
+        if (mAction) {
             mAction(*this, distributor, notification);
+        }
     }
 
     void SetAction(Action action) { mAction = std::move(action); }

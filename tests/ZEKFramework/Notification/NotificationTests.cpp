@@ -45,8 +45,9 @@ TEST(NotificationIDTest, NullAndEmptyTextsGiveNoId)
 TEST(NotificationIDTest, IdsStayValidWhileTheTableGrows)
 {
     const NotificationID first = LNotification::RegisterNotificationID(u"NID_GROWTH_FIRST");
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
         LNotification::RegisterNotificationID(WString::Format(u"NID_GROWTH_%d", i).GetString());
+    }
     EXPECT_EQ(WString(first), WString(u"NID_GROWTH_FIRST"));
     EXPECT_EQ(LNotification::RegisterNotificationID(u"NID_GROWTH_FIRST"), first);
 }
@@ -83,8 +84,9 @@ TEST(NotificationIDTest, ConcurrentRegistrationOfOneNewTextGivesOnePointer)
             ids[t] = LNotification::RegisterNotificationID(text.GetString());
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(std::set<NotificationID>(ids.begin(), ids.end()).size(), 1u);
     EXPECT_NE(ids[0], nullptr);
 }
@@ -126,7 +128,8 @@ TEST(NotificationPoolTest, ReleasedNotificationIsReusedWithNewIdAndData)
     LNotification::EnablePooling(true);
     std::atomic<int> destroyed{0};
 
-    ConstRCPtr<LNotification> first = LNotification::Create(u"NID_FIRST", ConstRCPtr<LRefCountedObject>(new CountedData(&destroyed)));
+    ConstRCPtr<LNotification> first =
+        LNotification::Create(u"NID_FIRST", ConstRCPtr<LRefCountedObject>(new CountedData(&destroyed)));
     const LNotification* address = first.Get();
     first.Reset();
     // Resting in the pool, its data is released.
@@ -167,8 +170,9 @@ TEST(NotificationPoolTest, SwitchingPoolingOffEmptiesThePoolAndStopsRecycling)
     LNotification::EnablePooling(true);
     for (int i = 0; i < 3; ++i) {
         ConstRCPtr<LNotification> held[3];
-        for (auto& n : held)
+        for (auto& n : held) {
             n = LNotification::Create(u"NID_POOLED");
+        }
     }
     EXPECT_EQ(LNotification::GetPooledCount(), 3u);
 
@@ -204,16 +208,18 @@ TEST(NotificationPoolTest, ThreadsCreatingAndReleasingShareThePoolSafely)
         threads.emplace_back([&, t] {
             const WString id = WString::Format(u"NID_THREAD_%d", t);
             for (int i = 0; i < kRounds; ++i) {
-                ConstRCPtr<LNotification> n =
-                    LNotification::Create(id.GetString(), ConstRCPtr<LRefCountedObject>(new CountedData(&destroyed, i)));
+                ConstRCPtr<LNotification> n = LNotification::Create(
+                    id.GetString(), ConstRCPtr<LRefCountedObject>(new CountedData(&destroyed, i)));
                 const auto* data = dynamic_cast<const CountedData*>(n->GetData().Get());
-                if (!data || data->Value() != i || n->GetName() != id)
+                if (!data || data->Value() != i || n->GetName() != id) {
                     ++wrong;
+                }
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(destroyed, kThreads * kRounds);
     EXPECT_LE(LNotification::GetPooledCount(), static_cast<std::uint32_t>(kThreads));
@@ -233,20 +239,25 @@ TEST(NotificationPoolTest, SwitchingPoolingOffWhileThreadsHandNotificationsBackL
         std::atomic<bool> stop{false};
         std::atomic<int> running{0};
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
+        for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
                 ++running;
-                while (!stop.load())
+                while (!stop.load()) {
                     LNotification::Create(u"NID_HANDED_BACK").Reset();
+                }
             });
-        while (running.load() < kThreads)
+        }
+        while (running.load() < kThreads) {
             std::this_thread::yield();
+        }
         LNotification::EnablePooling(false);
         stop = true;
-        for (std::thread& thread : threads)
+        for (std::thread& thread : threads) {
             thread.join();
-        if (LNotification::GetPooledCount() != 0)
+        }
+        if (LNotification::GetPooledCount() != 0) {
             ++leftPooled;
+        }
     }
     EXPECT_EQ(leftPooled, 0);
 }

@@ -1,5 +1,5 @@
-#include "ZEKFramework/Utilities/Storage/RCPtrQueue.h"
 #include "Support/ExceptionTextCheck.h"
+#include "ZEKFramework/Utilities/Storage/RCPtrQueue.h"
 
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Threading/Mutex.h"
@@ -76,16 +76,19 @@ TEST_P(RCPtrQueueGrowthTest, GrowsWhenOneSlotIsLeftAndKeepsTheOrder)
     for (int i = 0; i < kItems; ++i) {
         EXPECT_EQ(queue.Enqueue(MakeItem(i)), i + 1);
         // One slot always stays free; the ring doubles when it would not.
-        if (static_cast<std::uint32_t>(i + 1) == slots)
+        if (static_cast<std::uint32_t>(i + 1) == slots) {
             slots *= 2;
+        }
         EXPECT_EQ(queue.GetSlotCount(), slots);
     }
     std::vector<int> values;
-    while (queue.GetCount() > 0)
+    while (queue.GetCount() > 0) {
         values.push_back(queue.Dequeue()->value);
+    }
     ASSERT_EQ(values.size(), static_cast<std::size_t>(kItems));
-    for (int i = 0; i < kItems; ++i)
+    for (int i = 0; i < kItems; ++i) {
         EXPECT_EQ(values[i], i);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(StartPositions, RCPtrQueueGrowthTest, ::testing::Values(0, 1, 2, 3));
@@ -96,13 +99,16 @@ TEST(RCPtrQueueTest, InterleavedUseAfterGrowthKeepsTheOrder)
     int next = 0;
     int expected = 0;
     for (int round = 0; round < 50; ++round) {
-        for (int i = 0; i < round % 7 + 1; ++i)
+        for (int i = 0; i < round % 7 + 1; ++i) {
             queue.Enqueue(MakeItem(next++));
-        for (int i = 0; i < round % 5 && queue.GetCount() > 0; ++i)
+        }
+        for (int i = 0; i < round % 5 && queue.GetCount() > 0; ++i) {
             EXPECT_EQ(queue.Dequeue()->value, expected++);
+        }
     }
-    while (queue.GetCount() > 0)
+    while (queue.GetCount() > 0) {
         EXPECT_EQ(queue.Dequeue()->value, expected++);
+    }
     EXPECT_EQ(expected, next);
 }
 
@@ -115,19 +121,22 @@ TEST(RCPtrQueueTest, ItemsTakenInABatchCanGoBackInFrontInOrder)
             queue.Enqueue(MakeItem(-1));
             queue.Dequeue();
         }
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             queue.Enqueue(MakeItem(i));
+        }
         ConstRCPtr<Item> batch[8];
         ASSERT_EQ(queue.DequeueMany(batch, 8), 3);
         EXPECT_EQ(queue.GetCount(), 0);
-        for (int i = 3; i < 6; ++i)
+        for (int i = 3; i < 6; ++i) {
             queue.Enqueue(MakeItem(i));
+        }
         // Back in front, last first: the queue reads 1, 2, 3, 4, 5.
         queue.EnqueueFront(batch[2]);
         EXPECT_EQ(queue.EnqueueFront(batch[1]), 5);
         std::vector<int> values;
-        while (queue.GetCount() > 0)
+        while (queue.GetCount() > 0) {
             values.push_back(queue.Dequeue()->value);
+        }
         EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5})) << "start " << start;
     }
 }

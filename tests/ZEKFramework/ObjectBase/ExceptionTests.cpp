@@ -24,8 +24,9 @@ TEST(FormatResultCode, WritesLowercaseHexOfTheUnsignedCode)
         {0xABC, "ZEKRESULT = abc"},
         {-1, "ZEKRESULT = ffffffff"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(FormatResultCode(c.code), c.text);
+    }
 }
 
 namespace {
@@ -55,8 +56,9 @@ TEST(ExceptionText, JoinsItsPartsWithSpacedColonsAndEndsWithTheCallersPlace)
         {ExceptionText("Logic Error", {"Null Pointer", "Child Control Not Found"}, "G"), __LINE__,
          "Logic Error : Null Pointer : Child Control Not Found : G"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.text, std::string(c.parts) + " : " + kThisFile + " : Line " + std::to_string(c.line));
+    }
 }
 
 TEST(ExceptionText, AHelperThatThrowsForItsCallerGivesTheCallersPlace)
@@ -94,14 +96,22 @@ TEST(Exception, ThrowFunctionsThrowTheirKindsWithTheText)
         std::function<void()> thrower;
         std::function<bool(const std::exception&)> isKind;
     } cases[] = {
-        {[] { ThrowLogicError("a"); }, [](const std::exception& e) { return dynamic_cast<const std::logic_error*>(&e) != nullptr; }},
-        {[] { ThrowLogicError(std::string("a")); }, [](const std::exception& e) { return dynamic_cast<const std::logic_error*>(&e) != nullptr; }},
-        {[] { ThrowRuntimeError("a"); }, [](const std::exception& e) { return dynamic_cast<const std::runtime_error*>(&e) != nullptr; }},
-        {[] { ThrowRuntimeError(std::string("a")); }, [](const std::exception& e) { return dynamic_cast<const std::runtime_error*>(&e) != nullptr; }},
-        {[] { ThrowOutOfRange("a"); }, [](const std::exception& e) { return dynamic_cast<const std::out_of_range*>(&e) != nullptr; }},
-        {[] { ThrowDomainError("a"); }, [](const std::exception& e) { return dynamic_cast<const std::domain_error*>(&e) != nullptr; }},
-        {[] { ThrowInvalidArgument("a"); }, [](const std::exception& e) { return dynamic_cast<const std::invalid_argument*>(&e) != nullptr; }},
-        {[] { ThrowFailedResult("a"); }, [](const std::exception& e) { return dynamic_cast<const FailedResultException*>(&e) != nullptr; }},
+        {[] { ThrowLogicError("a"); },
+         [](const std::exception& e) { return dynamic_cast<const std::logic_error*>(&e) != nullptr; }},
+        {[] { ThrowLogicError(std::string("a")); },
+         [](const std::exception& e) { return dynamic_cast<const std::logic_error*>(&e) != nullptr; }},
+        {[] { ThrowRuntimeError("a"); },
+         [](const std::exception& e) { return dynamic_cast<const std::runtime_error*>(&e) != nullptr; }},
+        {[] { ThrowRuntimeError(std::string("a")); },
+         [](const std::exception& e) { return dynamic_cast<const std::runtime_error*>(&e) != nullptr; }},
+        {[] { ThrowOutOfRange("a"); },
+         [](const std::exception& e) { return dynamic_cast<const std::out_of_range*>(&e) != nullptr; }},
+        {[] { ThrowDomainError("a"); },
+         [](const std::exception& e) { return dynamic_cast<const std::domain_error*>(&e) != nullptr; }},
+        {[] { ThrowInvalidArgument("a"); },
+         [](const std::exception& e) { return dynamic_cast<const std::invalid_argument*>(&e) != nullptr; }},
+        {[] { ThrowFailedResult("a"); },
+         [](const std::exception& e) { return dynamic_cast<const FailedResultException*>(&e) != nullptr; }},
     };
     for (const auto& c : cases) {
         try {

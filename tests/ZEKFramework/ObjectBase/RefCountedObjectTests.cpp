@@ -1,7 +1,7 @@
+#include "Support/ExceptionTextCheck.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/Buffer.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
-#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,9 @@ public:
     explicit Counted(int* destroyed = nullptr) : mDestroyed(destroyed) {}
     ~Counted() override
     {
-        if (mDestroyed)
+        if (mDestroyed) {
             ++*mDestroyed;
+        }
     }
 
 private:
@@ -74,7 +75,10 @@ private:
 class Copyable : public virtual LRefCountedObject {
 public:
     explicit Copyable(int value) : mValue(value) {}
-    ConstRCPtr<LRefCountedObject> CreateCopy() const override { return ConstRCPtr<LRefCountedObject>(new Copyable(mValue)); }
+    ConstRCPtr<LRefCountedObject> CreateCopy() const override
+    {
+        return ConstRCPtr<LRefCountedObject>(new Copyable(mValue));
+    }
     int mValue;
 };
 
@@ -83,7 +87,10 @@ class WrongCopy : public virtual LRefCountedObject {
 public:
     explicit WrongCopy(int* destroyed) : mDestroyed(destroyed) {}
     ~WrongCopy() override { ++*mDestroyed; }
-    ConstRCPtr<LRefCountedObject> CreateCopy() const override { return ConstRCPtr<LRefCountedObject>(new Counted(mDestroyed)); }
+    ConstRCPtr<LRefCountedObject> CreateCopy() const override
+    {
+        return ConstRCPtr<LRefCountedObject>(new Counted(mDestroyed));
+    }
 
 private:
     int* mDestroyed;
@@ -283,7 +290,8 @@ TEST(RefCountedObject, UnshareableObjectWithoutCopyThrowsAndKeepsItsCount)
         FAIL() << "expected a logic error";
     } catch (const std::logic_error& error) {
         EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
-                                    "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
+                                    "ZEK::LRefCountedObject::CreateCopy",
+                                    "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
     // The failed construction gave its reference back.
     EXPECT_EQ(first->GetRefCount(), 1);
@@ -428,15 +436,16 @@ TEST(RefCountedObject, BaseUndoAndCreateCopyThrowTheirTexts)
         FAIL();
     } catch (const std::logic_error& error) {
         EXPECT_TRUE(IsExceptionText(error.what(), "Logic Error", {"CreateCopy() not implemented for RefCountedObject"},
-                                    "ZEK::LRefCountedObject::CreateCopy", "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
+                                    "ZEK::LRefCountedObject::CreateCopy",
+                                    "ZEKFramework/ObjectBase/RefCountedObject.cpp"));
     }
 }
 
 TEST(RefCountedObject, DefaultToStringNamesTheDynamicType)
 {
     RCPtr<LRefCountedObject> plain(new LRefCountedObject);
-    EXPECT_EQ(Narrow(plain->ToString()),
-              "LRefCountedObject::ToString() not overridden. Returning TypeName: " + TypeName(typeid(LRefCountedObject)));
+    EXPECT_EQ(Narrow(plain->ToString()), "LRefCountedObject::ToString() not overridden. Returning TypeName: " +
+                                             TypeName(typeid(LRefCountedObject)));
     EXPECT_EQ(TypeName(typeid(LRefCountedObject)), "ZEK::LRefCountedObject");
 
     ConstRCPtr<LRefCountedObject> derived(new DerivedCounted);
@@ -468,8 +477,9 @@ TEST(RefCountedObject, PointersCopiedAndReleasedOnManyThreadsDestroyOnce)
                 }
             });
         }
-        for (auto& thread : threads)
+        for (auto& thread : threads) {
             thread.join();
+        }
         EXPECT_EQ(shared->GetRefCount(), 1);
     }
     EXPECT_EQ(destroyed, 1);
@@ -487,13 +497,15 @@ TEST(RefCountedObject, CopiesOfAnUnshareableObjectOnManyThreadsKeepTheOriginalAl
         threads.emplace_back([&source, &wrong] {
             for (int i = 0; i < 2000; ++i) {
                 ConstRCPtr<Copyable> copy(source);
-                if (copy.Get() == source.Get() || copy->mValue != 3 || copy->GetRefCount() != 1)
+                if (copy.Get() == source.Get() || copy->mValue != 3 || copy->GetRefCount() != 1) {
                     ++wrong;
+                }
             }
         });
     }
-    for (auto& thread : threads)
+    for (auto& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(source->GetRefCount(), 1);
     source->SetUnshareable(false);

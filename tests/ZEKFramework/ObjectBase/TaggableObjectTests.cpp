@@ -109,7 +109,8 @@ TEST(Holder, HoldsItsOwnCopyOfTheValue)
 TEST(Holder, KeepsTheBaseText)
 {
     ConstRCPtr<LHolder<int>> holder(new LHolder<int>(1));
-    EXPECT_EQ(Narrow(holder->ToString()).rfind("LRefCountedObject::ToString() not overridden. Returning TypeName: ", 0), 0u);
+    EXPECT_EQ(Narrow(holder->ToString()).rfind("LRefCountedObject::ToString() not overridden. Returning TypeName: ", 0),
+              0u);
 }
 
 TEST(WrappedString, CreateHoldsACopyAndItsTextIsTheString)
@@ -171,8 +172,8 @@ TEST(Pair, DestroyingItReleasesKeyValueAndTag)
     int destroyed = 0;
     using CountedPair = LPair<ConstRCPtr<Counted>, ConstRCPtr<Counted>, &ZEK::ToString<ConstRCPtr<Counted>>>;
     {
-        RCPtr<CountedPair> pair(
-            new CountedPair(ConstRCPtr<Counted>(new Counted(&destroyed)), ConstRCPtr<Counted>(new Counted(&destroyed))));
+        RCPtr<CountedPair> pair(new CountedPair(ConstRCPtr<Counted>(new Counted(&destroyed)),
+                                                ConstRCPtr<Counted>(new Counted(&destroyed))));
         pair->SetTag(ConstRCPtr<LRefCountedObject>(new Counted(&destroyed)));
         EXPECT_EQ(destroyed, 0);
     }
@@ -206,7 +207,8 @@ TEST(Wrapper, SharedTrafficLightSignalsAcrossThreads)
     // Manual reset: it stays set.
     EXPECT_EQ(light->Wait(0), WAIT_OBJECT_0);
     EXPECT_EQ(light->GetRefCount(), 1);
-    EXPECT_EQ(Narrow(light->ToString()).rfind("LRefCountedObject::ToString() not overridden. Returning TypeName: ", 0), 0u);
+    EXPECT_EQ(Narrow(light->ToString()).rfind("LRefCountedObject::ToString() not overridden. Returning TypeName: ", 0),
+              0u);
 }
 
 TEST(Wrapper, SharedStringArrayIsTheArrayWithACount)

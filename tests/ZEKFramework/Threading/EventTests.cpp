@@ -77,14 +77,17 @@ TEST(TrafficLight, IsManualResetAndReleasesEveryWaiter)
 
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         waiters.emplace_back([&] {
-            if (light.Wait(kLongWait) == WAIT_OBJECT_0)
+            if (light.Wait(kLongWait) == WAIT_OBJECT_0) {
                 ++released;
+            }
         });
+    }
     light.Set();
-    for (std::thread& t : waiters)
+    for (std::thread& t : waiters) {
         t.join();
+    }
     EXPECT_EQ(released.load(), 3);
 }
 

@@ -1,5 +1,5 @@
-#include "ZEKFramework/Threading/EventLock.h"
 #include "Support/Eventually.h"
+#include "ZEKFramework/Threading/EventLock.h"
 #include "ZEKFramework/Threading/Mutex.h"
 
 #include "Platform/Thread.h"
@@ -52,15 +52,17 @@ TEST(EventLock, ExcludesConcurrentWriters)
     EventLock lock;
     long counter = 0;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 20000; ++i) {
                 EventLock::Locker locker(lock);
                 ++counter;
             }
         });
-    for (std::thread& t : threads)
+    }
+    for (std::thread& t : threads) {
         t.join();
+    }
     EXPECT_EQ(counter, 80000);
     EXPECT_EQ(lock.GetState(), 0);
 }
@@ -90,7 +92,7 @@ TEST(Mutex, LockerReentersAndExcludes)
     Mutex mutex;
     long counter = 0;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 10000; ++i) {
                 Mutex::Locker outer(mutex);
@@ -98,7 +100,9 @@ TEST(Mutex, LockerReentersAndExcludes)
                 ++counter;
             }
         });
-    for (std::thread& t : threads)
+    }
+    for (std::thread& t : threads) {
         t.join();
+    }
     EXPECT_EQ(counter, 40000);
 }

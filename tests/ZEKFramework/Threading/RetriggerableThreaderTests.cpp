@@ -1,5 +1,5 @@
-#include "ZEKFramework/Threading/RetriggerableThreader.h"
 #include "Support/Eventually.h"
+#include "ZEKFramework/Threading/RetriggerableThreader.h"
 
 #include "Platform/Sync.h"
 #include "Platform/Thread.h"
@@ -23,12 +23,14 @@ class GatedWorker : public LThreadWorker {
 public:
     ZEKRESULT Execute(const ConstRCPtr<LRefCountedObject>& parameters) override
     {
-        if (auto holder = ConstRCPtr<LHolder<int>>::DynamicCast(parameters))
+        if (auto holder = ConstRCPtr<LHolder<int>>::DynamicCast(parameters)) {
             lastValue = holder->GetValue();
+        }
         ++runs;
         running.Set();
-        if (holdAtGate)
+        if (holdAtGate) {
             gate.Wait(kLongWait);
+        }
         return S_OK;
     }
 
@@ -244,9 +246,9 @@ TEST(RetriggerableThreader, DestroyedFromItsOwnJob)
     ConstEventRCPtr done(new LEvent);
     {
         RCPtr<SelfOwned> owner(new SelfOwned(destroyed));
-        ASSERT_EQ(owner->threader.Trigger(ConstRCPtr<LThreadWorker>(owner.Get()), nullptr, done,
-                                          THREAD_PRIORITY_NORMAL),
-                  S_OK);
+        ASSERT_EQ(
+            owner->threader.Trigger(ConstRCPtr<LThreadWorker>(owner.Get()), nullptr, done, THREAD_PRIORITY_NORMAL),
+            S_OK);
         // The running job keeps the owner alive until the gate opens.
         SelfOwned* raw = owner.Get();
         owner = nullptr;

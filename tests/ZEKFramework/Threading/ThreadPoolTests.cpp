@@ -1,5 +1,5 @@
-#include "ZEKFramework/Threading/ThreadPool.h"
 #include "Support/Eventually.h"
+#include "ZEKFramework/Threading/ThreadPool.h"
 
 #include "Platform/Sync.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
@@ -78,7 +78,10 @@ ConstRCPtr<LRefCountedObject> Label(int value)
 // A pool that reports its destruction.
 class ProbePool : public Pool {
 public:
-    ProbePool(std::int32_t workers, ConstEventRCPtr destroyed) : Pool(workers, THREAD_PRIORITY_NORMAL), mDestroyed(std::move(destroyed)) {}
+    ProbePool(std::int32_t workers, ConstEventRCPtr destroyed)
+        : Pool(workers, THREAD_PRIORITY_NORMAL), mDestroyed(std::move(destroyed))
+    {
+    }
     ~ProbePool() override { mDestroyed->Set(); }
 
 private:
@@ -91,7 +94,9 @@ TEST(ThreadPool, IdleWorkerTakesTheJobAtOnce)
 {
     ConstRCPtr<Pool> pool(new Pool(1, THREAD_PRIORITY_NORMAL));
     RCPtr<Recorder> recorder(new Recorder);
-    EXPECT_EQ(RCPtr<Pool>(ConstCastRCPtr(pool))->RunOnFreeThreader(recorder, Label(Recorder::kGated), THREAD_PRIORITY_NORMAL), 0);
+    EXPECT_EQ(
+        RCPtr<Pool>(ConstCastRCPtr(pool))->RunOnFreeThreader(recorder, Label(Recorder::kGated), THREAD_PRIORITY_NORMAL),
+        0);
     ASSERT_EQ(recorder->gateReached.Wait(kLongWait), WAIT_OBJECT_0);
     // Busy now: nothing free.
     EXPECT_EQ(RCPtr<Pool>(ConstCastRCPtr(pool))->RunOnFreeThreader(recorder, Label(1), THREAD_PRIORITY_NORMAL), -1);
@@ -115,8 +120,9 @@ TEST(ThreadPool, QueuedJobsRunByPriorityThenInQueueOrder)
         int priority;
     };
     const Job jobs[] = {{1, 0}, {2, 0}, {3, 1}, {4, -1}, {5, 1}, {6, 0}};
-    for (const Job& job : jobs)
+    for (const Job& job : jobs) {
         pool->QueueWork(recorder, Label(job.label), job.priority);
+    }
     recorder->gate.Set();
     ASSERT_TRUE(Eventually([&] { return recorder->Count() == 7; }));
     EXPECT_EQ(recorder->Order(), (std::vector<int>{Recorder::kGated, 3, 5, 1, 2, 6, 4}));
@@ -129,12 +135,14 @@ TEST(ThreadPool, SingleWorkerKeepsTheQueueOrder)
     RCPtr<Pool> pool(new Pool(1, THREAD_PRIORITY_HIGHEST));
     RCPtr<Recorder> recorder(new Recorder);
     constexpr int kJobs = 500;
-    for (int i = 0; i < kJobs; ++i)
+    for (int i = 0; i < kJobs; ++i) {
         pool->QueueWork(recorder, Label(i), 0);
+    }
     ASSERT_TRUE(Eventually([&] { return recorder->Count() == kJobs; }));
     std::vector<int> expected(kJobs);
-    for (int i = 0; i < kJobs; ++i)
+    for (int i = 0; i < kJobs; ++i) {
         expected[i] = i;
+    }
     EXPECT_EQ(recorder->Order(), expected);
     EXPECT_EQ(recorder->maxRunning.load(), 1);
 }
@@ -145,13 +153,16 @@ TEST(ThreadPool, SeveralWorkersRunEveryJobOnce)
     RCPtr<Recorder> recorder(new Recorder);
     constexpr int kJobs = 400;
     std::vector<std::thread> producers;
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < 4; ++p) {
         producers.emplace_back([&, p] {
-            for (int i = 0; i < kJobs / 4; ++i)
+            for (int i = 0; i < kJobs / 4; ++i) {
                 pool->QueueWork(recorder, Label(p * 1000 + i), i % 3);
+            }
         });
-    for (std::thread& t : producers)
+    }
+    for (std::thread& t : producers) {
         t.join();
+    }
     ASSERT_TRUE(Eventually([&] { return recorder->Count() == kJobs; }));
     std::vector<int> order = recorder->Order();
     std::sort(order.begin(), order.end());
@@ -222,8 +233,9 @@ TEST(ThreadPool, ReleasedWhileDrainingFinishesTheQueue)
         RCPtr<Pool> pool(new ProbePool(1, destroyed));
         pool->QueueWork(recorder, Label(Recorder::kGated), 0);
         ASSERT_EQ(recorder->gateReached.Wait(kLongWait), WAIT_OBJECT_0);
-        for (int i = 1; i <= 3; ++i)
+        for (int i = 1; i <= 3; ++i) {
             pool->QueueWork(recorder, Label(i), 0);
+        }
     }
     recorder->gate.Set();
     ASSERT_EQ(destroyed->Wait(kLongWait), WAIT_OBJECT_0);
@@ -352,4 +364,3 @@ TEST(ThreadPool, AQueueThreaderThatCannotBeWokenLeavesThePoolUsable)
 
     ExpectTheNextPostToRunAfterTheGatedJob(pool, recorder);
 }
-

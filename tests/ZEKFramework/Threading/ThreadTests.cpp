@@ -30,10 +30,12 @@ std::uint32_t Procedure(std::uintptr_t parameter)
     job->seen = parameter;
     ++job->runs;
     job->started.Set();
-    if (job->self)
+    if (job->self) {
         job->selfWait = job->self->Wait(kLongWait) ? 1 : 0;
-    if (job->waitForGate)
+    }
+    if (job->waitForGate) {
         job->gate.Wait(kLongWait);
+    }
     return 7;
 }
 

@@ -43,7 +43,12 @@ TEST(Color, ToARGBRoundsAndHoldsEachChannel)
         float channel;
         std::uint32_t expected;
     } cases[] = {
-        {1.5f, 0xFF}, {-0.2f, 0}, {0.5f, 128}, {0.498f, 127}, {1.0f, 255}, {0.0f, 0},
+        {1.5f, 0xFF},
+        {-0.2f, 0},
+        {0.5f, 128},
+        {0.498f, 127},
+        {1.0f, 255},
+        {0.0f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) {
@@ -69,17 +74,12 @@ TEST(Color, FromStringByLength)
         const char* text;
         std::uint32_t expected;
     } cases[] = {
-        {"0x7F", 0x7F223344u},       // alpha only
-        {"7f", 0x7F223344u},
-        {"0XAABBCC", 0x11AABBCCu},   // red, green, blue; alpha kept
-        {"AABBCC", 0x11AABBCCu},
-        {"0x80FF0000", 0x80FF0000u}, // all four
-        {"deadbeef", 0xDEADBEEFu},
-        {"12345", 0x11223344u},      // other lengths change nothing
-        {"0x", 0x11223344u},
-        {"", 0x11223344u},
-        {"123456789", 0x11223344u},
-        {"zzzzzz", 0x11000000u},     // does not parse: the value is 0
+        {"0x7F", 0x7F223344u},                                   // alpha only
+        {"7f", 0x7F223344u},        {"0XAABBCC", 0x11AABBCCu},   // red, green, blue; alpha kept
+        {"AABBCC", 0x11AABBCCu},    {"0x80FF0000", 0x80FF0000u}, // all four
+        {"deadbeef", 0xDEADBEEFu},  {"12345", 0x11223344u},      // other lengths change nothing
+        {"0x", 0x11223344u},        {"", 0x11223344u},
+        {"123456789", 0x11223344u}, {"zzzzzz", 0x11000000u}, // does not parse: the value is 0
         {"zz", 0x00223344u},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,6 @@ using ZEK::Test::UdpReceiver;
 
 namespace {
 
-
 class DebuggerOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,7 +57,8 @@ TEST_F(DebuggerOutputTest, WideTextArrivesAsUtf8)
     StderrCapture capture;
     basic_dostream<wchar_t> out;
     out << L"Gr\u00f6\u00dfe " << 3 << L" \u20ac \U0001F600" << std::endl;
-    EXPECT_EQ(capture.Text(), "Gr\xC3\xB6\xC3\x9F" "e 3 \xE2\x82\xAC \xF0\x9F\x98\x80\n");
+    EXPECT_EQ(capture.Text(), "Gr\xC3\xB6\xC3\x9F"
+                              "e 3 \xE2\x82\xAC \xF0\x9F\x98\x80\n");
 }
 
 // The UDP log's destination is fixed by the first send of the process, so every
@@ -98,8 +98,9 @@ protected:
     {
         std::vector<std::string> datagrams;
         std::string datagram;
-        while (Receiver().Receive(datagram, 300))
+        while (Receiver().Receive(datagram, 300)) {
             datagrams.push_back(datagram);
+        }
         return datagrams;
     }
 
@@ -133,8 +134,9 @@ TEST_F(UdpLogTest, ChunksFollowWhatIsAlreadyPending)
 TEST_F(UdpLogTest, SingleCharactersGrowOneMessage)
 {
     basic_dostream<char> out;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 1500; ++i) {
         out.put('c');
+    }
     out.flush();
     const std::vector<std::string> datagrams = ReceiveAll();
     ASSERT_EQ(datagrams.size(), 1u);
@@ -175,8 +177,9 @@ void FirstSendInAFreshProcess()
     const std::vector<std::string> expected{"*** APPLICATION Launched on ", "127.0.0.1", "***\n", "first", "second"};
     std::vector<std::string> got;
     std::string datagram;
-    while (receiver.Receive(datagram, 300))
+    while (receiver.Receive(datagram, 300)) {
         got.push_back(datagram);
+    }
     const bool otherGotNothing = !other.Receive(datagram, 100);
     std::exit(got == expected && otherGotNothing ? 0 : 1);
 }
@@ -196,8 +199,9 @@ void OutOfRangePortsInAFreshProcess()
     DebugOutput::SendUdp("127.0.0.1", receiver.Port(), "valid");
     std::string datagram;
     std::vector<std::string> got;
-    while (receiver.Receive(datagram, 300))
+    while (receiver.Receive(datagram, 300)) {
         got.push_back(datagram);
+    }
     std::exit(got.size() == 4 && got[3] == "valid" ? 0 : 1);
 }
 
@@ -224,8 +228,9 @@ void ConcurrentFirstSendsInAFreshProcess()
     second.join();
     std::vector<std::string> got;
     std::string datagram;
-    while (receiver.Receive(datagram, 300))
+    while (receiver.Receive(datagram, 300)) {
         got.push_back(datagram);
+    }
     const std::size_t banners = std::count(got.begin(), got.end(), std::string("*** APPLICATION Launched on "));
     const bool both = std::count(got.begin(), got.end(), std::string("from one\n")) == 1 &&
                       std::count(got.begin(), got.end(), std::string("from two\n")) == 1;

@@ -26,12 +26,16 @@ const std::string kDescription = "{\"application\":\"Test\",\"skins\":[]}\n";
 std::vector<std::uint8_t> AllBytes()
 {
     std::vector<std::uint8_t> bytes(256);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    }
     return bytes;
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 std::vector<std::uint8_t> BlockBytes(const GlobalMemoryHolder& holder)
 {
@@ -80,8 +84,9 @@ TEST(ResourceNameTest, NameIsUpperCasedWithDotsAndBlanksAsUnderscores)
         {u"::my skin.v2.png", u"MY_SKIN_V2_PNG"},
         {u"::", u""},
     };
-    for (const NameCase& c : cases)
+    for (const NameCase& c : cases) {
         EXPECT_EQ(GetResourceName(WString(c.path)), WString(c.name));
+    }
 }
 
 TEST(ResourceDataTest, ResourceIsFoundInPlace)
@@ -127,8 +132,7 @@ TEST_F(FileOrResourceTest, FailuresLeaveNoContent)
     EXPECT_EQ(LoadFileOrResource(WString(u"::Application.dsc"), WString(u"GDIPLUS"), bytes), E_FAIL);
     EXPECT_TRUE(bytes.empty());
     bytes = {1};
-    EXPECT_EQ(LoadFileOrResource(WString((mRoot / "none.json").string().c_str()), WString(u"ZEKJSON"), bytes),
-              E_FAIL);
+    EXPECT_EQ(LoadFileOrResource(WString((mRoot / "none.json").string().c_str()), WString(u"ZEKJSON"), bytes), E_FAIL);
     EXPECT_TRUE(bytes.empty());
     bytes = {1};
     EXPECT_EQ(LoadFileOrResource(WString(mRoot.string().c_str()), WString(u"ZEKJSON"), bytes), E_FAIL);
@@ -138,8 +142,9 @@ TEST_F(FileOrResourceTest, FailuresLeaveNoContent)
 TEST_F(FileOrResourceTest, FilesLoadWhole)
 {
     std::string content(5000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i)
+    for (std::size_t i = 0; i < content.size(); ++i) {
         content[i] = static_cast<char>(i * 7);
+    }
     const WString path = WriteFile("skin.json", content);
     std::vector<std::uint8_t> bytes;
     ASSERT_EQ(LoadFileOrResource(path, WString(u"ZEKJSON"), bytes), 0);

@@ -83,8 +83,9 @@ void CheckAlignment()
         new (object) T();
         objects.push_back(object);
     }
-    for (void* object : objects)
+    for (void* object : objects) {
         pool.Free(object);
+    }
     EXPECT_EQ(pool.GetFreeCount(), 9u);
     EXPECT_EQ(pool.GetBlockCount(), 9u);
 }
@@ -121,8 +122,9 @@ TEST(ReuseAllocatorTest, BlockCountIsThePeakOfLiveObjects)
     }
     EXPECT_EQ(pool.GetBlockCount(), peak);
     EXPECT_EQ(pool.GetFreeCount(), peak - live.size());
-    for (void* object : live)
+    for (void* object : live) {
         pool.Free(object);
+    }
 }
 
 TEST(ReuseAllocatorTest, LockIsPresentOnlyWhenAskedFor)
@@ -158,21 +160,25 @@ TEST(ReuseAllocatorTest, ThreadsSharingALockedPoolNeverShareABlock)
                 if (held.size() == kHeld) {
                     // Every object must still hold what this thread wrote.
                     for (std::size_t i = 0; i < held.size(); ++i) {
-                        if (held[i]->value != t * kRounds + round - static_cast<int>(kHeld - 1 - i))
+                        if (held[i]->value != t * kRounds + round - static_cast<int>(kHeld - 1 - i)) {
                             ++clashes[t];
+                        }
                         pool.Free(held[i]);
                     }
                     held.clear();
                 }
             }
-            for (Small* object : held)
+            for (Small* object : held) {
                 pool.Free(object);
+            }
         });
     }
-    for (auto& thread : threads)
+    for (auto& thread : threads) {
         thread.join();
-    for (int t = 0; t < kThreads; ++t)
+    }
+    for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(clashes[t], 0) << "thread " << t;
+    }
     EXPECT_LE(pool.GetBlockCount(), static_cast<std::uint32_t>(kThreads * kHeld));
     EXPECT_EQ(pool.GetFreeCount(), pool.GetBlockCount());
 }

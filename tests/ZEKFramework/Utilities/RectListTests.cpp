@@ -25,8 +25,9 @@ std::vector<R> Rects(const RectList& list)
 RectList Make(std::initializer_list<R> rects)
 {
     RectList list;
-    for (const R& r : rects)
+    for (const R& r : rects) {
         list.AddRect(r);
+    }
     return list;
 }
 
@@ -35,9 +36,11 @@ std::set<std::pair<int, int>> Cells(const RectList& list, int from = -5, int to 
 {
     std::set<std::pair<int, int>> cells;
     for (const R& r : list) {
-        for (int y = std::max(r.top, from); y < std::min(r.bottom, to); ++y)
-            for (int x = std::max(r.left, from); x < std::min(r.right, to); ++x)
+        for (int y = std::max(r.top, from); y < std::min(r.bottom, to); ++y) {
+            for (int x = std::max(r.left, from); x < std::min(r.right, to); ++x) {
                 cells.insert({x, y});
+            }
+        }
     }
     return cells;
 }
@@ -45,8 +48,9 @@ std::set<std::pair<int, int>> Cells(const RectList& list, int from = -5, int to 
 std::uint64_t Area(const RectList& list)
 {
     std::uint64_t area = 0;
-    for (const R& r : list)
+    for (const R& r : list) {
         area += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
+    }
     return area;
 }
 
@@ -58,10 +62,13 @@ bool Overlap(const R& a, const R& b)
 bool NoOverlaps(const RectList& list)
 {
     const auto rects = Rects(list);
-    for (std::size_t i = 0; i < rects.size(); ++i)
-        for (std::size_t j = i + 1; j < rects.size(); ++j)
-            if (Overlap(rects[i], rects[j]))
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            if (Overlap(rects[i], rects[j])) {
                 return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -213,8 +220,9 @@ TEST_F(RectListTest, NormalizeJoinsNeighbours)
     };
     for (const auto& c : cases) {
         RectList list;
-        for (const R& r : c.input)
+        for (const R& r : c.input) {
             list.AddRect(r);
+        }
         list.Normalize();
         EXPECT_EQ(Rects(list), c.expected);
     }
@@ -271,11 +279,11 @@ TEST_F(RectListTest, IntersectsTestsAMovedDoubleRectangle)
         {{5, 5, 2, 2}, {16, 16}, true},         // moved onto the second
         {{-20, -20, 20.6, 20.6}, {0, 0}, true}, // clipped to 0; right edge rounds to 1
         {{-20, -20, 20.4, 20.4}, {0, 0}, false},
-        {{5, 5, 0, 5}, {0, 0}, false},          // width 0
-        {{5, 5, 1e-17, 5}, {0, 0}, false},      // narrower than epsilon
-        {{9.6, 0, 3, 3}, {0, 0}, false},        // left rounds to 10
+        {{5, 5, 0, 5}, {0, 0}, false},     // width 0
+        {{5, 5, 1e-17, 5}, {0, 0}, false}, // narrower than epsilon
+        {{9.6, 0, 3, 3}, {0, 0}, false},   // left rounds to 10
         {{9.4, 0, 3, 3}, {0, 0}, true},
-        {{0, 0, 3e10, 3e10}, {0, 0}, true},     // held to the largest int
+        {{0, 0, 3e10, 3e10}, {0, 0}, true}, // held to the largest int
     };
     for (const auto& c : cases) {
         EXPECT_EQ(list.Intersects(c.rect, c.offset), c.expected)
@@ -317,14 +325,16 @@ TEST_F(RectListTest, PoolServesMoreThanItsBlockFromTheHeap)
     const std::uint32_t before = RectList::GetPoolLiveCount();
     {
         RectList list;
-        for (int i = 0; i < 1200; ++i)
+        for (int i = 0; i < 1200; ++i) {
             list.AddRect({i * 2, 0, i * 2 + 1, 1});
+        }
         EXPECT_EQ(list.GetCount(), 1200u);
         EXPECT_EQ(RectList::GetPoolLiveCount(), before + 1200u);
         // Return some and take again: pooled and heap nodes mix.
         list.SubtractRect({0, 0, 1000, 1});
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 500; ++i) {
             list.AddRect({i * 2, 5, i * 2 + 1, 6});
+        }
         EXPECT_EQ(list.GetCount(), 1200u);
         EXPECT_EQ(RectList::GetPoolLiveCount(), before + 1200u);
     }
@@ -350,27 +360,31 @@ TEST_F(RectListTest, ListsOnSeveralThreadsShareThePool)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         // Separate rectangles in a row of the thread's own, left to right.
-        for (std::uint32_t i = 0; i < kRowLength; ++i)
+        for (std::uint32_t i = 0; i < kRowLength; ++i) {
             rows[t].push_back({static_cast<int>(i) * 10, t * 10, static_cast<int>(i) * 10 + 5, t * 10 + 5});
+        }
         threads.emplace_back([t, &built, &counted, &wrongLists, &handedOver, &rows] {
             const std::vector<R>& row = rows[t];
             RectList held;
-            for (const R& r : row)
+            for (const R& r : row) {
                 held.AddRect(r);
+            }
             built.count_down();
             counted.wait();
             const auto byLeft = [](const R& a, const R& b) { return a.left < b.left; };
             for (int round = 0; round < kRounds; ++round) {
                 RectList list;
-                for (const R& r : row)
+                for (const R& r : row) {
                     list.AddRect(r);
+                }
                 RectList other = list;
                 other.Intersect(list);
                 list.Normalize();
                 std::vector<R> intersected = Rects(other);
                 std::sort(intersected.begin(), intersected.end(), byLeft);
-                if (Rects(list) != row || intersected != row)
+                if (Rects(list) != row || intersected != row) {
                     wrongLists.fetch_add(1);
+                }
             }
             handedOver[t] = std::move(held);
         });
@@ -378,8 +392,9 @@ TEST_F(RectListTest, ListsOnSeveralThreadsShareThePool)
     built.wait();
     EXPECT_EQ(RectList::GetPoolLiveCount(), before + kThreads * kRowLength);
     counted.count_down();
-    for (auto& thread : threads)
+    for (auto& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(wrongLists.load(), 0);
     for (int t = 0; t < kThreads; ++t) {
         handedOver[t].Normalize();

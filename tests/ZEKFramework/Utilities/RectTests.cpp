@@ -41,8 +41,9 @@ TEST(Rect, CoordinateConversionRoundsHalvesAwayFromZeroAndHoldsTheRange)
         {-inf, INT32_MIN},
         {nan, INT32_MIN},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ToLongCoordinate(c.v), c.expected) << c.v;
+    }
 }
 
 TEST(Rect, ToRectLongConvertsEachValue)
@@ -64,6 +65,7 @@ TEST(Point, ToPointLongForDoublesAndFloats)
     EXPECT_EQ((PointT<float>(2.5f, -0.4f).ToPointLong()), (PointT<std::int32_t>(3, 0)));
     EXPECT_EQ((PointT<float>(3e9f, -3e9f).ToPointLong()), (PointT<std::int32_t>(INT32_MAX, INT32_MIN)));
     // 2^31 is the first float above the integer range.
-    EXPECT_EQ((PointT<float>(2147483648.0f, -2147483648.0f).ToPointLong()), (PointT<std::int32_t>(INT32_MAX, INT32_MIN)));
+    EXPECT_EQ((PointT<float>(2147483648.0f, -2147483648.0f).ToPointLong()),
+              (PointT<std::int32_t>(INT32_MAX, INT32_MIN)));
     EXPECT_EQ((PointT<float>(std::numeric_limits<float>::quiet_NaN(), 0).ToPointLong().x), INT32_MIN);
 }

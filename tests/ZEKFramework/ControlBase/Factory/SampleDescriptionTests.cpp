@@ -47,8 +47,9 @@ public:
     {
         EXPECT_EQ(Narrow(a.GetName()), Narrow(b.GetName()));
         EXPECT_EQ(a.GetLocales().GetCount(), b.GetLocales().GetCount());
-        for (std::uint32_t i = 0; i < a.GetLocales().GetCount() && i < b.GetLocales().GetCount(); ++i)
+        for (std::uint32_t i = 0; i < a.GetLocales().GetCount() && i < b.GetLocales().GetCount(); ++i) {
             EXPECT_EQ(*a.GetLocales().GetAt(i), *b.GetLocales().GetAt(i));
+        }
         ASSERT_EQ(a.GetAppSkins().GetCount(), b.GetAppSkins().GetCount());
         for (std::uint32_t i = 0; i < a.GetAppSkins().GetCount(); ++i) {
             const LAppSkin& skinA = **a.GetAppSkins().GetAt(i);
@@ -69,8 +70,9 @@ private:
     void Controls(const List& a, const List& b)
     {
         ASSERT_EQ(a.GetCount(), b.GetCount());
-        for (std::uint32_t i = 0; i < a.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < a.GetCount(); ++i) {
             Control(**a.GetAt(i), **b.GetAt(i));
+        }
     }
 
     void Control(const LControlDescriptor& a, const LControlDescriptor& b)
@@ -97,15 +99,17 @@ private:
     void Looks(const ConstRCPtr<LookList>& a, const ConstRCPtr<LookList>& b)
     {
         ASSERT_EQ(static_cast<bool>(a), static_cast<bool>(b));
-        if (!a)
+        if (!a) {
             return;
+        }
         ASSERT_EQ(a->GetCount(), b->GetCount());
         for (std::uint32_t i = 0; i < a->GetCount(); ++i) {
             const ConstRCPtr<LLookDescriptor>& lookA = *a->GetAt(i);
             const ConstRCPtr<LLookDescriptor>& lookB = *b->GetAt(i);
             ASSERT_EQ(static_cast<bool>(lookA), static_cast<bool>(lookB));
-            if (!lookA)
+            if (!lookA) {
                 continue;
+            }
             ++mLooks;
             EXPECT_EQ(Narrow(lookA->GetBase()->GetName()), Narrow(lookB->GetBase()->GetName()));
             EXPECT_TRUE(lookA->GetBase()->IsEqual(lookB->GetBase()));
@@ -156,9 +160,11 @@ TEST(SampleDescription, HoldsTheUpdatersSkin)
     const ConstRCPtr<LControlDescriptor> main = *skin->GetControls().GetAt(0);
     EXPECT_EQ(Narrow(main->GetClassName()), "Brannix.MainControl");
     ConstRCPtr<LControlDescriptor> label;
-    for (std::uint32_t i = 0; i < main->GetSubControls()->GetCount(); ++i)
-        if ((*main->GetSubControls()->GetAt(i))->GetName() == Wide("labelDeviceInformation"))
+    for (std::uint32_t i = 0; i < main->GetSubControls()->GetCount(); ++i) {
+        if ((*main->GetSubControls()->GetAt(i))->GetName() == Wide("labelDeviceInformation")) {
             label = *main->GetSubControls()->GetAt(i);
+        }
+    }
     ASSERT_TRUE(label);
     ASSERT_TRUE(label->GetStringTable());
     LStringTable::StringEntry entry;

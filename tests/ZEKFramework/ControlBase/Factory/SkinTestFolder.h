@@ -28,8 +28,9 @@ public:
     SkinTestFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "zek-factory-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
+        if (mkdtemp(pattern.data())) {
             mPath = pattern;
+        }
     }
     ~SkinTestFolder()
     {

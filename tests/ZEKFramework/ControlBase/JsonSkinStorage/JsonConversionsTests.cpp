@@ -40,14 +40,26 @@ TEST(JsonConversionsTest, EnumerationTextsBothWays)
         std::string error;
     };
     const Case cases[] = {
-        {ColorizerTypeFromText, ColorizerTypeToText, {"solid", "linearGradient", "radialGradient"}, "Solid",
+        {ColorizerTypeFromText,
+         ColorizerTypeToText,
+         {"solid", "linearGradient", "radialGradient"},
+         "Solid",
          "unexpected color type: Solid"},
         {ResizeTypeFromText, ResizeTypeToText, {"stretch", "tile", "center"}, "Tile", "unexpected resize type: Tile"},
-        {ComponentStorageFromText, ComponentStorageToText, {"external", "internal"}, "External",
+        {ComponentStorageFromText,
+         ComponentStorageToText,
+         {"external", "internal"},
+         "External",
          "unexpected component storage type: External"},
-        {TextOverflowFromText, TextOverflowToText, {"clip", "expand", "wrap"}, "Wrap",
+        {TextOverflowFromText,
+         TextOverflowToText,
+         {"clip", "expand", "wrap"},
+         "Wrap",
          "unexpected text overflow type value"},
-        {CreateParamTypeFromText, CreateParamTypeToText, {"bool", "integer", "real", "string"}, "Boolean",
+        {CreateParamTypeFromText,
+         CreateParamTypeToText,
+         {"bool", "integer", "real", "string"},
+         "Boolean",
          "unexpected create param type value"},
     };
     for (const Case& c : cases) {

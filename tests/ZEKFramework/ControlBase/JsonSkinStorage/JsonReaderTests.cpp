@@ -218,9 +218,7 @@ TEST(JsonReaderTest, EveryReaderErrorFailsTheLoadAndLeavesTheSlotsAlone)
         {"neither 'colorizer' nor 'imageFile' is defined", 1000, [](json& doc) { doc["parts"][0].erase("colorizer"); }},
         {"'maskFile' is defined but empty", 1000, set("/parts/0/maskFile", "")},
         {"mask file could not be found", 1000,
-         [](json& doc) {
-             doc["parts"][0].update({{"maskFile", "missing.png"}, {"maskLocX", 0}, {"maskLocY", 0}});
-         }},
+         [](json& doc) { doc["parts"][0].update({{"maskFile", "missing.png"}, {"maskLocX", 0}, {"maskLocY", 0}}); }},
         {"part not found", 1000, set("/nonClientLists/0/parts/0/name", "E.none")},
         {"part not found", 1000, set("/looks/0/clientPart/name", "E.none")},
         {"non-client list not found", 1000, set("/looks/0/nonClientList", "E.none")},
@@ -439,8 +437,9 @@ TEST(JsonReaderTest, ReadsACompleteDescriptionFromASkinFolder)
     const auto& panelChildren = *panel->GetSkin()->GetSubControls();
     ASSERT_EQ(4u, panelChildren.GetCount());
     const char* expectedOrder[] = {"a0", "d0", "b1", "c2"};
-    for (std::uint32_t i = 0; i < 4; ++i)
+    for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(expectedOrder[i], Narrow(ControlAt(panelChildren, i)->GetName()));
+    }
     EXPECT_EQ("FButton", Narrow(ControlAt(panelChildren, 0)->GetClassName()));
 
     // Look list with an empty slot and a repetition; the looks' contents.
@@ -753,8 +752,9 @@ TEST(JsonReaderTest, EmptyPartNameMeansNoPartDescriptor)
     const LNonClientList& list = *base.GetNonClientList();
     ASSERT_EQ(2u, list.GetCount());
     bool sawBare = false;
-    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
         sawBare = sawBare || (!list.GetAt(i)->GetPart() && list.GetAt(i)->GetPlacement().offsetTop == 5);
+    }
     EXPECT_TRUE(sawBare);
 }
 

@@ -59,8 +59,9 @@ private:
 ConstRCPtr<LookList> Looks(std::initializer_list<ConstRCPtr<LLookDescriptor>> looks)
 {
     RCPtr<LookList> list(new LookList());
-    for (const ConstRCPtr<LLookDescriptor>& look : looks)
+    for (const ConstRCPtr<LLookDescriptor>& look : looks) {
         list->Add(ConstCastRCPtr(look));
+    }
     return list;
 }
 
@@ -87,11 +88,13 @@ ConstRCPtr<LApplicationDescriptor> Application(std::initializer_list<const char1
     LApplicationDescriptor::AppSkinList skins;
     for (const char16_t* name : names) {
         LAppSkin::ControlList controls;
-        if (WString(name) == u"Main")
-            for (const ConstRCPtr<LControlDescriptor>& control : mainControls)
+        if (WString(name) == u"Main") {
+            for (const ConstRCPtr<LControlDescriptor>& control : mainControls) {
                 controls.Add(ConstCastRCPtr(control));
-        skins.Add(ConstCastRCPtr(
-            LAppSkin::Create(AppSkinName(WString(name), WStringArray()), nullptr, nullptr, controls)));
+            }
+        }
+        skins.Add(
+            ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(name), WStringArray()), nullptr, nullptr, controls)));
     }
     return LApplicationDescriptor::Create(WString(u"RoundTrip"), skins);
 }
@@ -144,7 +147,7 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
         {"external controls whose skin names differ only in case",
          [](const SkinFolder&) {
              return Application({u"Main"}, {Control(u"RtExt", u"upper", u"Std", Looks({nullptr}), true),
-                                      Control(u"RtExt", u"lower", u"std", Looks({nullptr, nullptr}), true)});
+                                            Control(u"RtExt", u"lower", u"std", Looks({nullptr, nullptr}), true)});
          },
          [](const LApplicationDescriptor& app) {
              const LSkinDescriptor& upper = *MainControl(app, 0).GetSkin();
@@ -158,7 +161,8 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          }},
         {"an external control whose skin name holds the suffix-list separator",
          [](const SkinFolder&) {
-             return Application({u"Main"}, {Control(u"RtExt", u"dashes", u"A--B", Looks({nullptr, nullptr, nullptr}), true)});
+             return Application({u"Main"},
+                                {Control(u"RtExt", u"dashes", u"A--B", Looks({nullptr, nullptr, nullptr}), true)});
          },
          [](const LApplicationDescriptor& app) {
              const LSkinDescriptor& skin = *MainControl(app, 0).GetSkin();
@@ -167,7 +171,9 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
              EXPECT_EQ(3u, skin.GetLookList()->GetCount());
          }},
         {"an empty look list",
-         [](const SkinFolder&) { return Application({u"Main"}, {Control(u"RtEmpty", u"empty", u"Std", Looks({}), false)}); },
+         [](const SkinFolder&) {
+             return Application({u"Main"}, {Control(u"RtEmpty", u"empty", u"Std", Looks({}), false)});
+         },
          [](const LApplicationDescriptor& app) {
              ASSERT_TRUE(MainControl(app, 0).GetSkin()->GetLookList());
              EXPECT_EQ(0u, MainControl(app, 0).GetSkin()->GetLookList()->GetCount());
@@ -205,8 +211,8 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          [](const SkinFolder&) {
              const auto red = LColorizer::GetOrCreate(WString(u"RtRed"), ColorT<float>(1.0f, 0.0f, 0.0f, 1.0f),
                                                       LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-             const auto fill = LVisualPartDescriptor::GetOrCreateFill(WString(u"RtFill"), red, 2, 2, kResizeTile,
-                                                                      1.0f, LImageLocation());
+             const auto fill = LVisualPartDescriptor::GetOrCreateFill(WString(u"RtFill"), red, 2, 2, kResizeTile, 1.0f,
+                                                                      LImageLocation());
              DockPlacement left;
              left.edges = 1;
              left.offsetLeft = 3;

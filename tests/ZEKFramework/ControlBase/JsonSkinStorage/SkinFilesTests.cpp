@@ -27,8 +27,9 @@ using Testing::Wide;
 std::vector<std::string> Sorted(const WStringArray& names)
 {
     std::vector<std::string> out;
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         out.push_back(Narrow(names.GetData()[i]));
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -144,8 +145,9 @@ TEST_F(SkinFilesTest, NonClientListFiles)
     const auto find = [&](bool withPart, std::int32_t edges) -> const LDockedPart* {
         for (std::uint32_t i = 0; i < list->GetCount(); ++i) {
             const ConstRCPtr<LDockedPart>& docked = list->GetAt(i);
-            if ((docked->GetPart() == edge) == withPart && docked->GetPlacement().edges == edges)
+            if ((docked->GetPart() == edge) == withPart && docked->GetPlacement().edges == edges) {
                 return docked.Get();
+            }
         }
         return nullptr;
     };

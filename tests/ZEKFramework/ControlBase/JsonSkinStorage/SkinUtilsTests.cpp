@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 WStringArray Array(std::initializer_list<const char16_t*> texts)
 {
     WStringArray array;
-    for (const char16_t* text : texts)
+    for (const char16_t* text : texts) {
         array.Add(WString(text));
+    }
     return array;
 }
 
@@ -102,7 +103,7 @@ TEST_F(SkinUtilsTest, BestSkinFileByScore)
     const Case cases[] = {
         {Array({u"Dark", u"Large"}), "/SharedComponents/Skins/Button/Button--Dark.skn"}, // 2 beats 1
         {Array({u"Large", u"Dark"}), "/AppSkins/Button/Button--Large.skn"},
-        {Array({}), "/AppSkins/Button/Button.skn"},                                   // the fallback
+        {Array({}), "/AppSkins/Button/Button.skn"}, // the fallback
         {Array({u"Small"}), "/AppSkins/Button/Button--Small.skn"},
     };
     for (const Case& c : cases) {
@@ -187,8 +188,9 @@ TEST(SkinUtilsParseTest, SkinFileNames)
         EXPECT_EQ(SkinUtils::ParseSkinFileName(WString(c.path), base, suffixes), c.result) << ToUtf8(WString(c.path));
         EXPECT_EQ(ToUtf8(base), c.base);
         std::vector<std::string> got;
-        for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
             got.push_back(ToUtf8(*suffixes.GetAt(i)));
+        }
         EXPECT_EQ(got, c.suffixes) << ToUtf8(WString(c.path));
     }
 }

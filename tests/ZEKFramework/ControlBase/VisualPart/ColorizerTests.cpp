@@ -224,16 +224,18 @@ TEST(ColorizerTest, OrderByTypeColourGradientThenName)
 TEST(ColorizerTest, ManyColorizersStaySortedAndFindable)
 {
     std::vector<ColorT<float>> colours;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200; ++i) {
         colours.emplace_back(static_cast<float>(i % 17) / 16.0f, static_cast<float>(i / 17) / 16.0f,
                              static_cast<float>(i % 5) / 4.0f, static_cast<float>(i % 3) / 2.0f);
+    }
     std::mt19937 random(7);
     std::shuffle(colours.begin(), colours.end(), random);
 
     const std::uint32_t before = LColorizer::GetRegistryCount();
     std::vector<Ptr> held;
-    for (const ColorT<float>& colour : colours)
+    for (const ColorT<float>& colour : colours) {
         held.push_back(Solid(colour));
+    }
     EXPECT_EQ(LColorizer::GetRegistryCount(), before + held.size());
     std::shuffle(colours.begin(), colours.end(), random);
     for (const ColorT<float>& colour : colours) {
@@ -244,8 +246,9 @@ TEST(ColorizerTest, ManyColorizersStaySortedAndFindable)
     EXPECT_EQ(LColorizer::GetRegistryCount(), before + held.size());
 
     // Release every other one, then the rest: each release takes exactly its own entry out.
-    for (std::size_t i = 0; i < held.size(); i += 2)
+    for (std::size_t i = 0; i < held.size(); i += 2) {
         held[i].Reset();
+    }
     EXPECT_EQ(LColorizer::GetRegistryCount(), before + held.size() / 2);
     held.clear();
     EXPECT_EQ(LColorizer::GetRegistryCount(), before);

@@ -51,8 +51,9 @@ class Parts {
 public:
     Parts(std::initializer_list<Docked> parts)
     {
-        for (const Docked& part : parts)
+        for (const Docked& part : parts) {
             mArray.Add(part);
+        }
     }
     operator const LNonClientList::DockedPartArray&() const { return mArray; }
 
@@ -146,12 +147,15 @@ TEST(DockedPartTest, RegistryIsSortedByPartThenPlacement)
     const Part small = Fill(0xff203040u, 2, 2);
     const Part large = Fill(0xff203040u, 9, 9);
     const Docked items[] = {
-        LDockedPart::GetOrCreate(large, Placement(1)), LDockedPart::GetOrCreate(small, Placement(8)),
-        LDockedPart::GetOrCreate(small, Placement(1)), LDockedPart::GetOrCreate(large, Placement(0)),
+        LDockedPart::GetOrCreate(large, Placement(1)),
+        LDockedPart::GetOrCreate(small, Placement(8)),
+        LDockedPart::GetOrCreate(small, Placement(1)),
+        LDockedPart::GetOrCreate(large, Placement(0)),
         LDockedPart::GetOrCreate(small, Placement(4, 0, 0, 0, 0, 5)),
     };
-    for (const Docked& item : items)
+    for (const Docked& item : items) {
         ASSERT_TRUE(item);
+    }
     EXPECT_TRUE(items[2]->IsLess(items[1]));
     EXPECT_TRUE(items[1]->IsLess(items[0])); // the smaller part first, whatever the placement
     EXPECT_TRUE(RegistryIsSorted<LDockedPart>());
@@ -162,10 +166,10 @@ TEST(DockedPartTest, OrderStaysOneOrderWherePartsAreEqualButOrdered)
     // Equal ignoring name case and within the alpha tolerance, but ordered by
     // alpha: docked parts of them must order by part, not by placement.
     const ConstRCPtr<LColorizer> colorizer = Solid(0xff405060u);
-    const Part lower = LVisualPartDescriptor::GetOrCreateFill(WString("Docked.Loose"), colorizer, 5, 5,
-                                                             kResizeStretch, 0.5f, {});
-    const Part higher = LVisualPartDescriptor::GetOrCreateFill(WString("docked.loose"), colorizer, 5, 5,
-                                                              kResizeStretch, 0.5f + 1e-7f, {});
+    const Part lower =
+        LVisualPartDescriptor::GetOrCreateFill(WString("Docked.Loose"), colorizer, 5, 5, kResizeStretch, 0.5f, {});
+    const Part higher = LVisualPartDescriptor::GetOrCreateFill(WString("docked.loose"), colorizer, 5, 5, kResizeStretch,
+                                                               0.5f + 1e-7f, {});
     ASSERT_TRUE(lower && higher);
     ASSERT_NE(lower.Get(), higher.Get());
     ASSERT_TRUE(lower->IsEqual(higher));
@@ -326,9 +330,10 @@ TEST(NonClientListTest, NamesAreExactInLookUpAndRename)
         {"Missing", "Fresh", E_FAIL},      {"OTHER", "Fresh", E_FAIL},
         {"Other", "FRAME", S_OK},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(LNonClientList::Rename(WString(c.oldName), WString(c.newName)), c.result)
             << c.oldName << " -> " << c.newName;
+    }
     EXPECT_EQ(Narrow(other->GetName()), "FRAME");
     EXPECT_EQ(LNonClientList::FindByName(WString("FRAME"), false).Get(), other.Get());
     EXPECT_TRUE(RegistryIsSorted<LNonClientList>());

@@ -182,8 +182,9 @@ TEST(VisualPartDescriptorTest, FactoriesRefuseIncompleteRequests)
         LVisualPartDescriptor::GetGeneratedForFill(nullptr, 4, 4, kResizeStretch, 1.0f, {}),
         LVisualPartDescriptor::GetForBitmap(nullptr, kResizeStretch, 1.0f, {}),
     };
-    for (std::size_t i = 0; i < std::size(refused); ++i)
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
         EXPECT_FALSE(refused[i]) << "request " << i;
+    }
     EXPECT_EQ(LVisualPartDescriptor::GetRegistryCount(), before);
 }
 
@@ -194,9 +195,9 @@ TEST(VisualPartDescriptorTest, FirstRegistrationOfANameWins)
     const Part named =
         LVisualPartDescriptor::GetOrCreate(WString("First.Part"), image, kResizeStretch, colorizer, 1.0f, {});
     ASSERT_TRUE(named);
-    EXPECT_EQ(LVisualPartDescriptor::GetOrCreate(WString("First.Part"), image, kResizeStretch, colorizer, 1.0f, {})
-                  .Get(),
-              named.Get());
+    EXPECT_EQ(
+        LVisualPartDescriptor::GetOrCreate(WString("First.Part"), image, kResizeStretch, colorizer, 1.0f, {}).Get(),
+        named.Get());
     EXPECT_FALSE(LVisualPartDescriptor::GetOrCreate(WString("First.Part"), image, kResizeTile, colorizer, 1.0f, {}));
     EXPECT_FALSE(NamedFill("First.Part", colorizer, 8, 8));
     // A generated request with the same values reuses the named part.
@@ -283,8 +284,9 @@ TEST(VisualPartDescriptorTest, GetAllNamesMergesStoredNamesInOrdinalOrder)
     const std::uint32_t count = LVisualPartDescriptor::GetAllNames(names, false);
     EXPECT_EQ(count, names.GetCount());
     std::vector<std::string> listed;
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         listed.push_back(Narrow(*names.GetAt(i)));
+    }
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "aNames"), 1);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "CNames"), 1);
@@ -311,17 +313,15 @@ TEST(VisualPartDescriptorTest, RenameResults)
         ZEKRESULT result;
     };
     const Case cases[] = {
-        {"Rename.Old", "*Generated", E_INVALIDARG},
-        {"Rename.Old", "", E_INVALIDARG},
-        {"Rename.Old", "Rename.Other", E_INVALIDARG},
-        {"Rename.Old", "Stored.Only", E_INVALIDARG},
-        {"Not.Registered", "Rename.Fresh", E_FAIL},
-        {"rename.old", "Rename.Fresh", E_FAIL},
+        {"Rename.Old", "*Generated", E_INVALIDARG},   {"Rename.Old", "", E_INVALIDARG},
+        {"Rename.Old", "Rename.Other", E_INVALIDARG}, {"Rename.Old", "Stored.Only", E_INVALIDARG},
+        {"Not.Registered", "Rename.Fresh", E_FAIL},   {"rename.old", "Rename.Fresh", E_FAIL},
         {"Rename.Old", "Rename.New", S_OK},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(LVisualPartDescriptor::Rename(WString(c.oldName), WString(c.newName)), c.result)
             << c.oldName << " -> " << c.newName;
+    }
     EXPECT_EQ(Narrow(part->GetName()), "Rename.New");
     EXPECT_EQ(LVisualPartDescriptor::FindByName(WString("Rename.New"), false).Get(), part.Get());
     EXPECT_FALSE(LVisualPartDescriptor::FindByName(WString("Rename.Old"), false));
@@ -375,11 +375,11 @@ protected:
     void SetUp() override
     {
         static const unsigned char kPng[] = {
-            0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-            0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x7f, 0xa8, 0x7d,
-            0x63, 0x00, 0x00, 0x00, 0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
-            0x1f, 0x19, 0x33, 0xa0, 0x0b, 0x00, 0x00, 0x0f, 0x21, 0x0f, 0xf1, 0x04, 0x37, 0xc6, 0x9f, 0x00,
-            0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+            0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+            0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x7f,
+            0xa8, 0x7d, 0x63, 0x00, 0x00, 0x00, 0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+            0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0xa0, 0x0b, 0x00, 0x00, 0x0f, 0x21, 0x0f, 0xf1, 0x04,
+            0x37, 0xc6, 0x9f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
         mPath = std::filesystem::temp_directory_path() /
                 ("zek-part-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
@@ -405,11 +405,10 @@ TEST_F(ImageFileTest, BitmapWithPathGivesTheImagePartAndCachesTheBitmapThere)
     EXPECT_FALSE(part->IsMemoryBitmap());
     EXPECT_EQ(part->GetBitmap().Get(), region.Get());
     EXPECT_TRUE(part->GetImage().IsEqual(Location(Narrow(Path()).c_str(), 1, 0, 2, 2)));
-    EXPECT_EQ(
-        LVisualPartDescriptor::GetGeneratedForImage(Location(Narrow(Path()).c_str(), 1, 0, 2, 2), kResizeTile,
-                                                    nullptr, 1.0f, {})
-            .Get(),
-        part.Get());
+    EXPECT_EQ(LVisualPartDescriptor::GetGeneratedForImage(Location(Narrow(Path()).c_str(), 1, 0, 2, 2), kResizeTile,
+                                                          nullptr, 1.0f, {})
+                  .Get(),
+              part.Get());
     // The whole image: a root bitmap gives its full region.
     const Part whole = LVisualPartDescriptor::GetForBitmap(image, kResizeTile, 1.0f, {});
     ASSERT_TRUE(whole);
@@ -422,10 +421,10 @@ TEST_F(ImageFileTest, CachingTheBitmapOfAnImagePartLeavesTheOrderAlone)
     // Two named parts of the same values differ only by name; the first one
     // receives the bitmap, which must not move it past the second.
     const LImageLocation location = Location(Narrow(Path()).c_str(), 0, 0, 4, 2);
-    const Part first = LVisualPartDescriptor::GetOrCreate(WString("Cached.A"), location, kResizeStretch, nullptr,
-                                                          1.0f, {});
-    const Part second = LVisualPartDescriptor::GetOrCreate(WString("Cached.B"), location, kResizeStretch, nullptr,
-                                                           1.0f, {});
+    const Part first =
+        LVisualPartDescriptor::GetOrCreate(WString("Cached.A"), location, kResizeStretch, nullptr, 1.0f, {});
+    const Part second =
+        LVisualPartDescriptor::GetOrCreate(WString("Cached.B"), location, kResizeStretch, nullptr, 1.0f, {});
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->IsLess(second));
 

@@ -6,8 +6,8 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
-#include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,9 @@ public:
 private:
     static void Append(WStringArray& names, const WStringArray& stored)
     {
-        for (std::uint32_t i = 0; i < stored.GetCount(); ++i)
+        for (std::uint32_t i = 0; i < stored.GetCount(); ++i) {
             names.Add(*stored.GetAt(i));
+        }
     }
 };
 
@@ -71,10 +72,11 @@ template <class T>
     for (std::uint32_t i = 1; i < registry.GetCount(); ++i) {
         const ConstRCPtr<T> previous = registry.GetAt(i - 1);
         const ConstRCPtr<T> next = registry.GetAt(i);
-        if (next->IsLess(previous))
-            return ::testing::AssertionFailure() << "entry " << i << " (" << Narrow(next->ToString())
-                                                 << ") orders before entry " << i - 1 << " ("
-                                                 << Narrow(previous->ToString()) << ")";
+        if (next->IsLess(previous)) {
+            return ::testing::AssertionFailure()
+                   << "entry " << i << " (" << Narrow(next->ToString()) << ") orders before entry " << i - 1 << " ("
+                   << Narrow(previous->ToString()) << ")";
+        }
     }
     return ::testing::AssertionSuccess();
 }

@@ -314,8 +314,9 @@ TEST_F(XmlSkinStorageTest, RefusedDocumentsAddNothing)
         std::string document;
     };
     std::string deep = "<Root><Skins>";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         deep += "<Skins>";
+    }
     const Case cases[] = {
         {"not well-formed inside a look",
          R"(<Root><Parts><Part Name="xmlHalfPart" Width="1" Height="1" ResizeType="Tile" ImageFile="half.png"
@@ -361,8 +362,8 @@ TEST_F(XmlSkinStorageTest, FontTranslationCountsOnlyForTheStringTableLocale)
     for (const Case& c : cases) {
         XmlSkinStorageBackend storage(WString(u"App"));
         ASSERT_EQ(storage.LoadStringTableDocument(Write("StringTables.xml", kStringTables)), S_OK);
-        const std::string skins = std::string(R"(<Root><Skins><Skin Name="Main"><FontLocale LCID=")") +
-                                  c.fontLocale + R"("/><FontXLat Name="Sans" XLat="DejaVu Sans"/>
+        const std::string skins = std::string(R"(<Root><Skins><Skin Name="Main"><FontLocale LCID=")") + c.fontLocale +
+                                  R"("/><FontXLat Name="Sans" XLat="DejaVu Sans"/>
             <SubControl Class="Label" Name="label" FontName="Sans"><Skin Name="Plain"/></SubControl>
             </Skin></Skins></Root>)";
         ASSERT_EQ(storage.LoadDocument(Write("Skins.xml", skins)), S_OK);
@@ -402,10 +403,11 @@ TEST(XmlValueFormatsTest, ReadsTheAttributeFormats)
         const char16_t* text;
         float value;
     };
-    const FloatCase floats[] = {{u" 1.5e2x", 150.0f}, {u"-.25", -0.25f}, {u"3e", 3.0f},    {u"abc", 0.0f},
+    const FloatCase floats[] = {{u" 1.5e2x", 150.0f},        {u"-.25", -0.25f}, {u"3e", 3.0f}, {u"abc", 0.0f},
                                 {u"1e999", 3.402823466e38f}, {u"1e-999", 0.0f}, {u"+2.", 2.0f}};
-    for (const FloatCase& c : floats)
+    for (const FloatCase& c : floats) {
         EXPECT_FLOAT_EQ(XmlValueFormats::ReadFloat(WString(c.text)), c.value) << Narrow(WString(c.text));
+    }
 
     EXPECT_TRUE(XmlValueFormats::ReadFlag(WString(u"True")));
     EXPECT_FALSE(XmlValueFormats::ReadFlag(WString(u"true")));

@@ -51,8 +51,9 @@ std::vector<std::uint32_t> AllPixels(const BitmapPtr& bitmap)
     bitmap->GetSize(width, height);
     std::vector<std::uint32_t> pixels;
     for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x)
+        for (std::int32_t x = 0; x < width; ++x) {
             pixels.push_back(Pixel(bitmap, x, y));
+        }
     }
     return pixels;
 }
@@ -65,8 +66,9 @@ protected:
     {
         std::vector<std::uint32_t> argb;
         for (std::uint32_t y = 0; y < height; ++y) {
-            for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t x = 0; x < width; ++x) {
                 argb.push_back(GridPixel(x, y));
+            }
         }
         return mFolder.Write(name, TestPng::Encode(TestPng::FromArgb(width, height, argb)));
     }
@@ -99,8 +101,9 @@ TEST(PixelBufferTest, StridesAndSizes)
         LPixelBuffer<Pixel32> buffer(c.width, c.height, c.stride, nullptr);
         EXPECT_EQ(buffer.GetStride(), c.expectedStride) << c.width;
         EXPECT_EQ(buffer.GetSize(), c.expectedSize) << c.width;
-        for (std::uint32_t i = 0; i < c.expectedSize / 4; ++i)
+        for (std::uint32_t i = 0; i < c.expectedSize / 4; ++i) {
             EXPECT_EQ(*buffer.GetPixels(static_cast<std::int32_t>(i), 0), 0u);
+        }
     }
     LPixelBuffer<unsigned char> glyphs(17, 1, 0, nullptr);
     EXPECT_EQ(glyphs.GetStride(), 32);
@@ -129,8 +132,9 @@ TEST(PixelBufferTest, PixelsOutsideTheBufferAreNull)
     EXPECT_EQ(view.GetPixels(0, 0), buffer.GetPixels(0, 0));
     EXPECT_NE(buffer.GetPixels(3, 1), nullptr); // the last four bytes (row padding)
     const std::int32_t outside[][2] = {{4, 1}, {0, 2}, {-1, 0}, {0, -1}, {0x7FFFFFFF, 0x7FFFFFFF}, {-0x7FFFFFFF, 1}};
-    for (const auto& at : outside)
+    for (const auto& at : outside) {
         EXPECT_EQ(buffer.GetPixels(at[0], at[1]), nullptr) << at[0] << "," << at[1];
+    }
 
     const RCPtr<LBitmapData> data = LBitmapData::Create(3, 2, 0);
     EXPECT_EQ(data->GetStride(), 16);
@@ -331,8 +335,9 @@ TEST_F(BitmapTest, DamagedAndOversizedImagesLoadNothing)
         {"text.png", {'h', 'e', 'l', 'l', 'o'}},
         {"empty.png", {}},
     };
-    for (const auto& [name, bytes] : cases)
+    for (const auto& [name, bytes] : cases) {
         EXPECT_FALSE(LBitmap::Load(Wide(mFolder.Write(name, bytes)))) << name;
+    }
     EXPECT_EQ(LBitmap::GetCacheCount(), cached);
 }
 
@@ -345,10 +350,10 @@ TEST_F(BitmapTest, SolidTintBlendsTheColourIntoEveryPixelInPlace)
         std::uint32_t after;
     };
     const Case cases[] = {
-        {{1, 0, 0, 1}, 1.0f, 0xC80A141Eu, 0xC8FF0000u},   // r 10, g 20, b 30, a 200: the colour replaces
-        {{1, 1, 1, 1}, 0.5f, 0x8000FF00u, 0x8080FF80u},   // half white: 0 becomes 128, 255 stays 255
+        {{1, 0, 0, 1}, 1.0f, 0xC80A141Eu, 0xC8FF0000u},    // r 10, g 20, b 30, a 200: the colour replaces
+        {{1, 1, 1, 1}, 0.5f, 0x8000FF00u, 0x8080FF80u},    // half white: 0 becomes 128, 255 stays 255
         {{1, 1, 1, 0.5f}, 1.0f, 0xFF00FF00u, 0xFF80FF80u}, // the colour's alpha weighs the same
-        {{0, 0, 0, 1}, 0.0f, 0xFF0A141Eu, 0xFF0A141Eu},   // no weight: unchanged
+        {{0, 0, 0, 1}, 0.0f, 0xFF0A141Eu, 0xFF0A141Eu},    // no weight: unchanged
         // A weight above 1 counts as 1: no byte wraps or inverts.
         {{0.5f, 0.5f, 0.5f, 1}, 2.0f, 0xFF0A14F0u, 0xFF808080u},
         {{1, 1, 1, 1}, 3.0f, 0x7F000000u, 0x7FFFFFFFu},

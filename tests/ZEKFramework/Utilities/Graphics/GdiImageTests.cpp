@@ -96,8 +96,9 @@ TEST(GdiImageTest, EveryColourTypeDecodesToStraightArgb)
     }
     {
         std::vector<ARGB> argb;
-        for (ARGB i = 0; i < 25; ++i)
+        for (ARGB i = 0; i < 25; ++i) {
             argb.push_back(0xFF000000u | (i << 16) | (2 * i));
+        }
         TestPng::Image image = TestPng::FromArgb(5, 5, argb);
         image.interlaced = true;
         cases.push_back({"interlaced", image, argb});
@@ -133,8 +134,9 @@ TEST(GdiImageTest, DamagedOrOversizedDataGivesNoBitmap)
     const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(idat + 10));
     std::vector<std::uint8_t> garbledData = good;
     // Scramble the compressed stream and fix its CRC: only inflate can object.
-    for (std::size_t i = idat + 10; i + 4 < idat + 8 + garbledData[idat + 3]; ++i)
+    for (std::size_t i = idat + 10; i + 4 < idat + 8 + garbledData[idat + 3]; ++i) {
         garbledData[i] = static_cast<std::uint8_t>(garbledData[i] * 7 + 3);
+    }
     const std::uint32_t length = garbledData[idat + 3];
     TestPng::PutBigEndian(&garbledData[idat + 8 + length], TestPng::Crc32(&garbledData[idat + 4], length + 4));
 
@@ -183,8 +185,9 @@ TEST(GdiImageTest, Scan0BitmapShowsLaterWritesAndChecksItsBounds)
     EXPECT_EQ(bitmap.GetLastStatus(), Status::Ok);
 
     const Rect outside[] = {{-1, 0, 2, 2}, {2, 2, 2, 1}, {0, 0, 0, 1}, {0, 0x7FFFFFFF, 1, 0x7FFFFFFF}};
-    for (const Rect& rect : outside)
+    for (const Rect& rect : outside) {
         EXPECT_EQ(bitmap.LockBits(rect, ImageLockModeRead, PixelFormat32bppARGB, data), Status::InvalidParameter);
+    }
     ARGB v = 0;
     EXPECT_EQ(bitmap.GetPixel(3, 0, v), Status::InvalidParameter);
     EXPECT_EQ(bitmap.GetPixel(0, -1, v), Status::InvalidParameter);

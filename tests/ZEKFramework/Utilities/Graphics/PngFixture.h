@@ -59,17 +59,21 @@ inline std::vector<std::uint8_t> Encode(const Image& image)
     png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colorType,
                  image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!image.palette.empty())
+    if (!image.palette.empty()) {
         png_set_PLTE(png, info, image.palette.data(), static_cast<int>(image.palette.size()));
-    if (!image.paletteAlpha.empty())
+    }
+    if (!image.paletteAlpha.empty()) {
         png_set_tRNS(png, info, image.paletteAlpha.data(), static_cast<int>(image.paletteAlpha.size()), nullptr);
-    if (image.hasColorKey)
+    }
+    if (image.hasColorKey) {
         png_set_tRNS(png, info, nullptr, 0, &image.colorKey);
+    }
     png_write_info(png, info);
     const std::size_t rowBytes = image.rows.size() / image.height;
     std::vector<png_bytep> rows(image.height);
-    for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t y = 0; y < image.height; ++y) {
         rows[y] = const_cast<png_bytep>(image.rows.data() + y * rowBytes);
+    }
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -81,8 +85,9 @@ inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < 8; ++k) {
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
     }
     return ~crc;
 }
@@ -112,8 +117,9 @@ inline std::size_t FindChunk(const std::vector<std::uint8_t>& bytes, const char*
     for (std::size_t at = 8; at + 8 <= bytes.size();) {
         const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
                                      (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-        if (std::memcmp(&bytes[at + 4], type, 4) == 0)
+        if (std::memcmp(&bytes[at + 4], type, 4) == 0) {
             return at;
+        }
         at += 12 + length;
     }
     return 0;
@@ -126,14 +132,16 @@ public:
     TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "zek-bitmaps-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
+        if (mkdtemp(pattern.data())) {
             mPath = pattern;
+        }
     }
     ~TempFolder()
     {
         std::error_code ignored;
-        if (!mPath.empty())
+        if (!mPath.empty()) {
             std::filesystem::remove_all(mPath, ignored);
+        }
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -1,6 +1,6 @@
+#include "Support/ExceptionTextCheck.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
 #include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
-#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,18 @@ template <class A>
 void Fill(A& array, std::initializer_list<int> values)
 {
     array.SetCount(0);
-    for (int v : values)
+    for (int v : values) {
         array.Add(static_cast<typename A::ValueType>(v));
+    }
 }
 
 template <class A>
 std::vector<int> Values(const A& array)
 {
     std::vector<int> out;
-    for (std::uint32_t i = 0; i < array.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
         out.push_back(static_cast<int>(*array.ItemAt(i)));
+    }
     return out;
 }
 
@@ -91,9 +93,8 @@ TYPED_TEST(AnyArrayTest, AdvanceIsClampedToTheEdges)
         int n;
         int to;
     };
-    const Case cases[] = {{0, 1, 1},   {0, 2, 2},   {0, 3, 3},   {0, 10, 3},      {2, -5, -1},
-                          {-1, 1, 0},  {3, -1, 2},  {3, 1, 3},   {-1, -1, -1},    {1, INT_MAX, 3},
-                          {1, INT_MIN, -1}, {1, 0, 1}};
+    const Case cases[] = {{0, 1, 1},  {0, 2, 2}, {0, 3, 3},    {0, 10, 3},      {2, -5, -1},      {-1, 1, 0},
+                          {3, -1, 2}, {3, 1, 3}, {-1, -1, -1}, {1, INT_MAX, 3}, {1, INT_MIN, -1}, {1, 0, 1}};
     for (const auto& c : cases) {
         const auto* from = c.from < 0 ? view.BeforeFirst() : data + c.from;
         const auto* expected = c.to < 0 ? view.BeforeFirst() : data + c.to;
@@ -486,8 +487,9 @@ TEST(ArrayUtilsTest, SortOfZeroOrOneDoesNothingAndTooManyThrows)
 TEST(ArrayUtilsTest, SortIndeciesGivesTheOrderWithoutMovingItems)
 {
     Array<std::string> items;
-    for (const char* s : {"pear", "apple", "fig"})
+    for (const char* s : {"pear", "apple", "fig"}) {
         items.Add(s);
+    }
     Array<int> indices;
     indices.Add(99);
     ArrayUtils::SortIndecies(items, 3, indices, [](const std::string& a, const std::string& b) { return a < b; });

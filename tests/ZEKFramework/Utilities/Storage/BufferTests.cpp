@@ -19,8 +19,8 @@ using namespace ZEK;
 class RecordingAllocator final : public IAllocator {
 public:
     struct Call {
-        char op;           // 'A' alloc, 'Z' zeroed, 'R' realloc, 'F' free
-        std::size_t size;  // bytes asked for (0 for a free)
+        char op;          // 'A' alloc, 'Z' zeroed, 'R' realloc, 'F' free
+        std::size_t size; // bytes asked for (0 for a free)
     };
 
     void* Alloc(std::size_t size) override
@@ -56,8 +56,14 @@ private:
 };
 
 RecordingAllocator gRecorder;
-IAllocator* GetRecorder() { return &gRecorder; }
-std::vector<RecordingAllocator::Call>& Calls() { return gRecorder.calls; }
+IAllocator* GetRecorder()
+{
+    return &gRecorder;
+}
+std::vector<RecordingAllocator::Call>& Calls()
+{
+    return gRecorder.calls;
+}
 
 template <std::uint32_t G, std::uint32_t S>
 using Recorded = BufferT<G, S, 8, char*, &GetRecorder>;
@@ -157,15 +163,13 @@ void CheckResize(const ResizeCase& c)
 TEST_F(BufferTest, ResizeWithSlack128KeepsTheBlockUntil128BytesLieIdle)
 {
     const ResizeCase cases[] = {
-        {"1000 to 872 keeps", 1000, 872, false, 1000},
-        {"1000 to 1000 keeps", 1000, 1000, false, 1000},
-        {"1000 to 871 shrinks exactly", 1000, 871, true, 871},
-        {"300 to 200 keeps", 300, 200, false, 300},
-        {"300 to 171 shrinks exactly", 300, 171, true, 171},
-        {"300 to 301 grows exactly", 300, 301, true, 301},
+        {"1000 to 872 keeps", 1000, 872, false, 1000},         {"1000 to 1000 keeps", 1000, 1000, false, 1000},
+        {"1000 to 871 shrinks exactly", 1000, 871, true, 871}, {"300 to 200 keeps", 300, 200, false, 300},
+        {"300 to 171 shrinks exactly", 300, 171, true, 171},   {"300 to 301 grows exactly", 300, 301, true, 301},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         CheckResize<1, 128>(c);
+    }
 }
 
 TEST_F(BufferTest, ResizeWithoutSlackFollowsTheGranule)
@@ -241,8 +245,9 @@ TEST_F(BufferTest, ConstructorZeroFillClearsTheSizeBytes)
     EXPECT_EQ(buffer.GetSize(), 7u);
     EXPECT_EQ(buffer.GetCapacity(), 8u);
     const auto* bytes = static_cast<const unsigned char*>(buffer.GetData());
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(bytes[i], 0) << i;
+    }
 }
 
 TEST_F(BufferTest, DestructorFreesTheBlock)
@@ -313,12 +318,13 @@ TEST_F(BufferTest, FillsWriteTheirRangeOrRefuseIt)
         SCOPED_TRACE(c.name);
         BufferT<1, 0, 8, char*> buffer(8);
         buffer.FillBytes(0x11, 0, -1);
-        const ZEKRESULT result = c.words ? buffer.FillWords(0xABCD, c.offset, c.count)
-                                         : buffer.FillBytes(0x1AB, c.offset, c.count);
+        const ZEKRESULT result =
+            c.words ? buffer.FillWords(0xABCD, c.offset, c.count) : buffer.FillBytes(0x1AB, c.offset, c.count);
         EXPECT_EQ(result, c.result);
         char hex[17] = {};
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char*>(buffer.GetData())[i]);
+        }
         EXPECT_EQ(std::string(hex), c.after);
     }
 }
@@ -387,9 +393,11 @@ TEST_F(BufferTest, CreateResizedCopyTakesTheBytesFromTheOffset)
         ASSERT_TRUE(result);
         ASSERT_EQ(result->GetSize(), c.newSize);
         std::string bytes(static_cast<const char*>(result->GetData()), c.newSize);
-        for (char& ch : bytes)
-            if (ch == 0)
+        for (char& ch : bytes) {
+            if (ch == 0) {
                 ch = '.';
+            }
+        }
         EXPECT_EQ(bytes, c.expected);
         EXPECT_EQ(result->GetRefCount(), 1);
     }

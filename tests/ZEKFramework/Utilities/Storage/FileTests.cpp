@@ -1,5 +1,5 @@
-#include "ZEKFramework/Utilities/Storage/File.h"
 #include "Support/ExceptionTextCheck.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
 
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -21,8 +21,14 @@ using ZEK::WString;
 
 namespace {
 
-std::string Utf8(const WString& text) { return text.ToNarrow().GetString(); }
-WString Wide(const std::string& text) { return WString(text.c_str()); }
+std::string Utf8(const WString& text)
+{
+    return text.ToNarrow().GetString();
+}
+WString Wide(const std::string& text)
+{
+    return WString(text.c_str());
+}
 
 constexpr std::uint32_t kReadFlags = 0x10000;
 constexpr std::uint32_t kWriteFlags = 0xB0000;
@@ -131,8 +137,8 @@ TEST_F(FileTest, OpenResults)
 TEST_F(FileTest, EmptyPathWithoutNameThrowsInvalidPathname)
 {
     File file;
-    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Open(WString(), WString(), kReadFlags); }),
-                            "invalid pathname", "ZEK::File::Open"));
+    EXPECT_TRUE(IsFileError(ThrownText([&] { file.Open(WString(), WString(), kReadFlags); }), "invalid pathname",
+                            "ZEK::File::Open"));
     EXPECT_FALSE(file.IsOpen());
 }
 
@@ -298,8 +304,9 @@ TEST_F(FileTest, ListFolderAppendsFilesMatchingThePattern)
     list.Add(WString(u"stale"));
     ASSERT_EQ(File::ListFolder(Wide(mRoot.string()), WString(u"*.ttf"), list), 2);
     std::vector<std::string> paths;
-    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
         paths.push_back(Utf8(*list.GetAt(i)));
+    }
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{mRoot.string() + "/a.ttf", mRoot.string() + "/b.TTF"}));
 
@@ -338,42 +345,59 @@ TEST(FilePathTest, MakeValidFileName)
         {u"plain name.txt", u"plain name.txt"},
         {u"", u""},
     };
-    for (const PathCase& c : cases)
+    for (const PathCase& c : cases) {
         EXPECT_EQ(File::MakeValidFileName(WString(c.input)), WString(c.expected));
+    }
 }
 
 TEST(FilePathTest, RemoveExtension)
 {
     const PathCase cases[] = {
-        {u".profile", u".profile"}, {u"a.b.c", u"a.b"}, {u"noext", u"noext"},
-        {u"/my.dir/file", u"/my.dir/file"}, {u"/a.b/c.bin", u"/a.b/c"}, {u"file.", u"file"}, {u"", u""},
+        {u".profile", u".profile"},
+        {u"a.b.c", u"a.b"},
+        {u"noext", u"noext"},
+        {u"/my.dir/file", u"/my.dir/file"},
+        {u"/a.b/c.bin", u"/a.b/c"},
+        {u"file.", u"file"},
+        {u"", u""},
         {u"dir/a.b\\c", u"dir/a"}, // a backslash is no separator
     };
-    for (const PathCase& c : cases)
+    for (const PathCase& c : cases) {
         EXPECT_EQ(File::RemoveExtension(WString(c.input)), WString(c.expected))
             << WString(c.input).ToNarrow().GetString() << " gave "
             << File::RemoveExtension(WString(c.input)).ToNarrow().GetString();
+    }
 }
 
 TEST(FilePathTest, GetFolder)
 {
     const PathCase cases[] = {
-        {u"/opt/app/fw.bin", u"/opt/app"}, {u"dir/sub\\f", u"dir"}, {u"dir\\sub/f", u"dir\\sub"},
-        {u"name.bin", u"name.bin"},        {u"dir/", u"dir"},         {u"C:\\data\\a.bin", u"C:\\data\\a.bin"},
+        {u"/opt/app/fw.bin", u"/opt/app"},
+        {u"dir/sub\\f", u"dir"},
+        {u"dir\\sub/f", u"dir\\sub"},
+        {u"name.bin", u"name.bin"},
+        {u"dir/", u"dir"},
+        {u"C:\\data\\a.bin", u"C:\\data\\a.bin"},
         {u"", u""},
     };
-    for (const PathCase& c : cases)
+    for (const PathCase& c : cases) {
         EXPECT_EQ(File::GetFolder(WString(c.input)), WString(c.expected));
+    }
 }
 
 TEST(FilePathTest, GetFileName)
 {
     const PathCase cases[] = {
-        {u"dir/sub\\file.txt", u"sub\\file.txt"}, {u"dir\\sub/file.txt", u"file.txt"}, {u"dir/", u"dir/"},
-        {u"name", u"name"},                       {u"/abs/x.png", u"x.png"},          {u"", u""},
+        {u"dir/sub\\file.txt", u"sub\\file.txt"},
+        {u"dir\\sub/file.txt", u"file.txt"},
+        {u"dir/", u"dir/"},
+        {u"name", u"name"},
+        {u"/abs/x.png", u"x.png"},
+        {u"", u""},
     };
-    for (const PathCase& c : cases)
+    for (const PathCase& c : cases) {
         EXPECT_EQ(File::GetFileName(WString(c.input)), WString(c.expected));
+    }
 }
 
 TEST(FilePathTest, HasTrailingSeparator)
@@ -392,13 +416,17 @@ TEST(FilePathTest, JoinPath)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"/opt/app", u"fw.bin", u"/opt/app/fw.bin"}, {u"/opt/app/", u"fw.bin", u"/opt/app/fw.bin"},
-        {u"", u"fw.bin", u"fw.bin"},                  {u"/", u"fw.bin", u"/fw.bin"},
-        {u"dir", u"a\\b.bin", u"dir/a\\b.bin"},       {u"dir\\", u"x", u"dir\\/x"},
+        {u"/opt/app", u"fw.bin", u"/opt/app/fw.bin"},
+        {u"/opt/app/", u"fw.bin", u"/opt/app/fw.bin"},
+        {u"", u"fw.bin", u"fw.bin"},
+        {u"/", u"fw.bin", u"/fw.bin"},
+        {u"dir", u"a\\b.bin", u"dir/a\\b.bin"},
+        {u"dir\\", u"x", u"dir\\/x"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(File::JoinPath(WString(c.folder), WString(c.name)), WString(c.expected))
             << WString(c.folder).ToNarrow().GetString() << " + " << WString(c.name).ToNarrow().GetString();
+    }
 }
 
 } // namespace

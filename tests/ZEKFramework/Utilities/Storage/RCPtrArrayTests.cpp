@@ -1,6 +1,6 @@
+#include "Support/ExceptionTextCheck.h"
 #include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
-#include "Support/ExceptionTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,9 @@ protected:
     std::vector<ItemRCPtr> MakeItems(int n)
     {
         std::vector<ItemRCPtr> items;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             items.emplace_back(new LItem(i));
+        }
         return items;
     }
 
@@ -102,22 +103,25 @@ TEST_F(RCPtrArrayTest, InsertSpaceOpensNullsInTheMiddle)
 {
     auto items = MakeItems(3);
     RCPtrArray<LItem> array;
-    for (auto& item : items)
+    for (auto& item : items) {
         array.Add(item);
+    }
     EXPECT_EQ(array.InsertSpace(1, 2), 5);
     EXPECT_EQ(Ids(array), (std::vector<int>{0, -1, -1, 1, 2}));
     EXPECT_EQ(array.InsertSpace(6, 1), E_INVALIDARG);
     EXPECT_EQ(array.InsertSpace(6, 0), 5);
-    for (auto& item : items)
+    for (auto& item : items) {
         EXPECT_EQ(item->GetRefCount(), 2);
+    }
 }
 
 TEST_F(RCPtrArrayTest, RemoveItemHandsTheReferenceOver)
 {
     auto items = MakeItems(3);
     ConstRCPtrArray<LItem> array;
-    for (auto& item : items)
+    for (auto& item : items) {
         array.Add(item);
+    }
     ConstItemRCPtr out = items[2];
     EXPECT_EQ(items[2]->GetRefCount(), 3);
     EXPECT_EQ(array.RemoveItem(1, out), 2);
@@ -167,8 +171,9 @@ TEST_F(RCPtrArrayTest, RemoveAtReleasesFirstToLastAndStopsAtTheFirstBadIndex)
     RCPtrArray<LItem> array;
     {
         auto items = MakeItems(5);
-        for (auto& item : items)
+        for (auto& item : items) {
             array.Add(item);
+        }
     }
     EXPECT_EQ(array.RemoveAt(1, 2), 3);
     EXPECT_EQ(gDestroyed, (std::vector<int>{1, 2}));
@@ -186,8 +191,9 @@ TEST_F(RCPtrArrayTest, RemoveAtOfALongRunKeepsOrderAndNeighbours)
     RCPtrArray<LItem> array;
     {
         auto items = MakeItems(700);
-        for (auto& item : items)
+        for (auto& item : items) {
             array.Add(item);
+        }
     }
     EXPECT_EQ(array.RemoveAt(5, 690), 10);
     std::vector<int> released(690);
@@ -241,8 +247,9 @@ TEST_F(RCPtrArrayTest, DestroyingReleasesEveryElementOnceFirstToLast)
     {
         ConstRCPtrArray<LItem> array;
         auto items = MakeItems(4);
-        for (auto& item : items)
+        for (auto& item : items) {
             array.Add(item);
+        }
         array.Add(items[0]);
         array.InsertSpace(2, 1);
         items.clear();
@@ -256,8 +263,9 @@ TEST_F(RCPtrArrayTest, SetCountShrinkingReleasesTheTail)
     RCPtrArray<LItem, 16, 16> array;
     {
         auto items = MakeItems(4);
-        for (auto& item : items)
+        for (auto& item : items) {
             array.Add(item);
+        }
     }
     EXPECT_EQ(array.SetCount(1), 1);
     EXPECT_EQ(gDestroyed, (std::vector<int>{1, 2, 3}));
@@ -312,8 +320,9 @@ TEST_F(RCPtrArrayTest, ModifiableViewGivesWritableElements)
     std::vector<int> walked;
     const IConstIterable<ConstItemRCPtr>& readOnly = array;
     for (auto cursor = readOnly.RBegin(); cursor.item != readOnly.REnd().item;
-         cursor.item = readOnly.Advance(cursor, cursor.step))
+         cursor.item = readOnly.Advance(cursor, cursor.step)) {
         walked.push_back((*readOnly.Deref(cursor))->GetId());
+    }
     EXPECT_EQ(walked, (std::vector<int>{8}));
 }
 
@@ -331,12 +340,14 @@ TEST_F(RCPtrArrayTest, SortMovesPointersWithoutCounting)
 {
     auto items = MakeItems(4);
     RCPtrArray<LItem> array;
-    for (int i : {2, 0, 3, 1})
+    for (int i : {2, 0, 3, 1}) {
         array.Add(items[i]);
+    }
     ArrayUtils::Sort(array, 4, [](const ItemRCPtr& a, const ItemRCPtr& b) { return a->GetId() < b->GetId(); });
     EXPECT_EQ(Ids(array), (std::vector<int>{0, 1, 2, 3}));
-    for (auto& item : items)
+    for (auto& item : items) {
         EXPECT_EQ(item->GetRefCount(), 2);
+    }
     EXPECT_THROW(ArrayUtils::Sort(array, 5, [](const ItemRCPtr&, const ItemRCPtr&) { return false; }),
                  std::out_of_range);
 

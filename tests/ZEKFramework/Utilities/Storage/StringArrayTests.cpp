@@ -12,8 +12,9 @@ namespace {
 std::vector<std::string> Items(const WStringArray& array)
 {
     std::vector<std::string> items;
-    for (std::uint32_t i = 0; i < array.GetCount(); ++i)
+    for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
         items.emplace_back(array.GetAt(i)->ToNarrow().GetString());
+    }
     return items;
 }
 
@@ -28,9 +29,9 @@ TEST(StringArrayTest, SplitTable)
         Fields fields;
     };
     const Case cases[] = {
-        {u"a,b", {"a", "b"}},   {u"a,,b", {"a", "", "b"}}, {u",a", {"", "a"}},      {u"a,", {"a", ""}},
-        {u",", {"", ""}},       {u"abc", {"abc"}},         {u"", {""}},             {u"a,,", {"a", "", ""}},
-        {u"a;b,c", {"a", "b", "c"}},
+        {u"a,b", {"a", "b"}}, {u"a,,b", {"a", "", "b"}}, {u",a", {"", "a"}},
+        {u"a,", {"a", ""}},   {u",", {"", ""}},          {u"abc", {"abc"}},
+        {u"", {""}},          {u"a,,", {"a", "", ""}},   {u"a;b,c", {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         const WString text(c.text);
@@ -78,13 +79,14 @@ TEST(StringArrayTest, Find)
         int index;
     };
     const Case cases[] = {
-        {u"alpha", true, 0, 2}, {u"alpha", false, 0, 0}, {u"ALPHA", false, 1, 2}, {u"ALPHA", true, 0, -1},
-        {u"", true, 0, 1},      {u"", false, 0, 1},      {u"beta", true, 4, -1},  {u"beta", true, 3, 3},
+        {u"alpha", true, 0, 2},   {u"alpha", false, 0, 0},  {u"ALPHA", false, 1, 2}, {u"ALPHA", true, 0, -1},
+        {u"", true, 0, 1},        {u"", false, 0, 1},       {u"beta", true, 4, -1},  {u"beta", true, 3, 3},
         {u"gamma", false, 0, -1}, {u"beta", true, 100, -1},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(array.Find(WString(c.text), c.exact, c.start), c.index)
             << WString(c.text).ToNarrow().GetString() << " exact " << c.exact << " from " << c.start;
+    }
 
     // The same buffer matches without comparing.
     const WString beta = *array.GetAt(3);
@@ -95,8 +97,9 @@ TEST(StringArrayTest, SortedListKeepsOrdinalOrderWithoutDuplicates)
 {
     WStringArray list;
     const char16_t* inserted[] = {u"m", u"b", u"z", u"B", u"m", u"a", u"\u00e9", u"", u"b", u"zz"};
-    for (const char16_t* text : inserted)
+    for (const char16_t* text : inserted) {
         list.InsertSorted(WString(text));
+    }
     EXPECT_EQ(Items(list), (Fields{"", "B", "a", "b", "m", "z", "zz", "\xc3\xa9"}));
     EXPECT_EQ(list.InsertSorted(WString(u"m")), 4);
     EXPECT_EQ(list.GetCount(), 8u);

@@ -76,7 +76,12 @@ TEST(StringConvertTest, Utf16ToUtf8Table)
         {"latin", u"\u00e9", S_OK, "\xc3\xa9"},
         {"cjk", u"\u4e2d\u6587", S_OK, "\xe4\xb8\xad\xe6\x96\x87"},
         {"pair", u"\U0001F600", S_OK, "\xf0\x9f\x98\x80"},
-        {"high surrogate then A", u"\xd83d" u"A", S_OK, "\xed\xa0\xbd" "A"},
+        {"high surrogate then A",
+         u"\xd83d"
+         u"A",
+         S_OK,
+         "\xed\xa0\xbd"
+         "A"},
         {"lone low surrogate", u"a\xde00", S_OK, "a\xed\xb8\x80"},
         {"high surrogate last", u"ab\xd83d", E_FAIL, "ab"},
         {"embedded zero", std::u16string(u"ab\0cd", 5), S_OK, "ab"},
@@ -256,8 +261,9 @@ TEST(StringConvertTest, BytesAsHexAndBase64)
     EXPECT_EQ(Bytes(AString(1, "abc", 0)), "");
 
     std::vector<unsigned char> all(256);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         all[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+    }
     const AString hex(0, all.data(), 256);
     EXPECT_EQ(hex.GetLength(), 512);
     EXPECT_EQ(Bytes(hex.Mid(0x7F * 2, 6)), "7F8081");

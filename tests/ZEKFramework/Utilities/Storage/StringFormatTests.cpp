@@ -84,8 +84,9 @@ TEST(StringFormatTest, FloatingPointLikePrintf)
 
 TEST(StringFormatTest, NumbersIgnoreTheProcessLocale)
 {
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
     const WString text = WString::Format(u"%.2f|%g", 1.5, 2.25);
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(Units(text), u"1.50|2.25");
@@ -126,12 +127,9 @@ TEST(StringFormatTest, PrecisionBoundsTheReadOfAnUnterminatedArgument)
         const char* expected;
     };
     const WideCase wideCases[] = {
-        {u"abc", "[%.3ls]", "[abc]"},
-        {u"abc", "[%.3S]", "[abc]"},
-        {u"abc", "[%.2ws]", "[ab]"},
-        {u"\u00e9\u00e9", "[%.3ls]", "[\xc3\xa9]"},
-        {u"\u00e9", "[%.2ls]", "[\xc3\xa9]"},
-        {u"\U0001F600", "[%.4ls]", "[\xf0\x9f\x98\x80]"},
+        {u"abc", "[%.3ls]", "[abc]"},         {u"abc", "[%.3S]", "[abc]"},
+        {u"abc", "[%.2ws]", "[ab]"},          {u"\u00e9\u00e9", "[%.3ls]", "[\xc3\xa9]"},
+        {u"\u00e9", "[%.2ls]", "[\xc3\xa9]"}, {u"\U0001F600", "[%.4ls]", "[\xf0\x9f\x98\x80]"},
         {u"a\U0001F600", "[%.3ls]", "[a]"},
     };
     for (const WideCase& c : wideCases) {
@@ -167,8 +165,7 @@ TEST(StringFormatTest, WindowsLengthModifiersAndPointers)
     int x = 0;
     char expected[64];
     std::snprintf(expected, sizeof expected, "%p|%p", static_cast<void*>(&x), static_cast<void*>(nullptr));
-    EXPECT_STREQ(AString::Format("%p|%p", static_cast<void*>(&x), static_cast<void*>(nullptr)).GetString(),
-                 expected);
+    EXPECT_STREQ(AString::Format("%p|%p", static_cast<void*>(&x), static_cast<void*>(nullptr)).GetString(), expected);
 }
 
 TEST(StringFormatTest, OddDirectives)
@@ -238,13 +235,16 @@ TEST(StringFormatTest, ConcurrentFormattingGivesEveryThreadItsOwnResult)
                 const WString w = WString::Format(u"thread %d round %d %s", t, i, u"wide");
                 const AString a = AString::Format("thread %d round %d", t, i);
                 const std::string expected = "thread " + std::to_string(t) + " round " + std::to_string(i);
-                if (Units(w) != Widen(expected + " wide") || a.GetString() != expected)
+                if (Units(w) != Widen(expected + " wide") || a.GetString() != expected) {
                     ++failures[static_cast<std::size_t>(t)];
+                }
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
-    for (int t = 0; t < kThreads; ++t)
+    }
+    for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(failures[static_cast<std::size_t>(t)], 0) << "thread " << t;
+    }
 }

@@ -1,5 +1,5 @@
-#include "ZEKFramework/Utilities/Storage/String.h"
 #include "Support/ExceptionTextCheck.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <gtest/gtest.h>
 
@@ -345,13 +345,13 @@ TEST(StringTest, OrdinalOrderComparesUnsignedCodeUnits)
         bool less;
     };
     const Case cases[] = {
-        {u"a", u"b", true},        {u"b", u"a", false},      {u"ab", u"abc", true},
-        {u"abc", u"ab", false},    {u"", u"a", true},        {u"a", u"a", false},
-        {u"Z", u"a", true},        {u"\uffff", u"a", false}, {u"a", u"\u00e9", true},
-        {u"\xd800", u"\xe000", true},
+        {u"a", u"b", true},      {u"b", u"a", false},          {u"ab", u"abc", true}, {u"abc", u"ab", false},
+        {u"", u"a", true},       {u"a", u"a", false},          {u"Z", u"a", true},    {u"\uffff", u"a", false},
+        {u"a", u"\u00e9", true}, {u"\xd800", u"\xe000", true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(WString(c.a) < WString(c.b), c.less) << U8(WString(c.a)) << " < " << U8(WString(c.b));
+    }
 
     AString hi("\xc3"), lo("a");
     EXPECT_TRUE(lo < hi); // bytes compare unsigned too
@@ -461,13 +461,14 @@ TEST(StringTest, MidTable)
         const char* expected;
     };
     const Case cases[] = {
-        {0, 5, "hello"}, {1, 3, "ell"},  {-2, 5, "lo"}, {-7, 3, "h"},     {5, 1, ""},   {1, 100, "ello"},
-        {0, 0, ""},      {-10, 3, ""},   {-10, 5, ""},  {-10, 6, "h"},    {4, 0xFFFFFFFFu, "o"},
-        {-5, 2, "he"},   {6, 1, ""},
+        {0, 5, "hello"},       {1, 3, "ell"}, {-2, 5, "lo"}, {-7, 3, "h"}, {5, 1, ""},
+        {1, 100, "ello"},      {0, 0, ""},    {-10, 3, ""},  {-10, 5, ""}, {-10, 6, "h"},
+        {4, 0xFFFFFFFFu, "o"}, {-5, 2, "he"}, {6, 1, ""},
     };
     const WString s(u"hello");
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(U8(s.Mid(c.start, c.count)), c.expected) << c.start << "," << c.count;
+    }
     EXPECT_EQ(U8(s.Mid(3)), "lo");
     EXPECT_EQ(U8(s.Mid(-1)), "o");
     EXPECT_EQ(U8(s.Mid(9)), "");
@@ -484,9 +485,8 @@ TEST(StringTest, InsertTable)
         const char* expected;
     };
     const Case cases[] = {
-        {u"abc", 3, u"x", S_OK, "abcx"},         {u"abc", 4, u"x", E_INVALIDARG, "abc"},
-        {u"abc", 0, u"x", S_OK, "xabc"},         {u"abc", 1, u"xy", S_OK, "axybc"},
-        {u"abc", -1, u"x", E_INVALIDARG, "abc"}, {u"", 0, u"x", S_OK, "x"},
+        {u"abc", 3, u"x", S_OK, "abcx"},   {u"abc", 4, u"x", E_INVALIDARG, "abc"},  {u"abc", 0, u"x", S_OK, "xabc"},
+        {u"abc", 1, u"xy", S_OK, "axybc"}, {u"abc", -1, u"x", E_INVALIDARG, "abc"}, {u"", 0, u"x", S_OK, "x"},
         {u"abc", 2, u"", S_OK, "abc"},
     };
     for (const Case& c : cases) {
@@ -513,7 +513,7 @@ TEST(StringTest, RemoveTable)
         const char* expected;
     };
     const Case cases[] = {
-        {1, 2, true, "ad"},  {4, 0, false, "abcd"}, {1, 0, true, "abcd"}, {0, 4, true, ""},
+        {1, 2, true, "ad"},    {4, 0, false, "abcd"},  {1, 0, true, "abcd"},   {0, 4, true, ""},
         {3, 2, false, "abcd"}, {-1, 1, false, "abcd"}, {1, -1, false, "abcd"},
     };
     for (const Case& c : cases) {
@@ -574,8 +574,8 @@ TEST(StringTest, TokenizeTable)
         const char* rest;
     };
     const Case cases[] = {
-        {u",,ab,cd", "ab", "cd"}, {u"ab", "ab", ""},   {u",,,", "", ""},
-        {u"ab,,cd", "ab", ",cd"}, {u"", "", ""},       {u"ab,", "ab", ""},
+        {u",,ab,cd", "ab", "cd"}, {u"ab", "ab", ""}, {u",,,", "", ""},
+        {u"ab,,cd", "ab", ",cd"}, {u"", "", ""},     {u"ab,", "ab", ""},
     };
     for (const Case& c : cases) {
         WString s(c.text);
@@ -593,11 +593,19 @@ TEST(StringTest, NumbersFromText)
         double d;
     };
     const Case cases[] = {
-        {u"42", 42, 42.0},        {u"  -17xyz", -17, -17.0}, {u"+3.75", 3, 3.75},
-        {u"abc", 0, 0.0},         {u"", 0, 0.0},              {u"1e3", 1, 1000.0},
-        {u"99999999999", 2147483647, 99999999999.0},          {u"-99999999999", -2147483647 - 1, -99999999999.0},
-        {u".5", 0, 0.5},          {u"--5", 0, 0.0},          {u"+-5", 0, 0.0},
-        {u"-+5", 0, 0.0},         {u" - 5", 0, 0.0},
+        {u"42", 42, 42.0},
+        {u"  -17xyz", -17, -17.0},
+        {u"+3.75", 3, 3.75},
+        {u"abc", 0, 0.0},
+        {u"", 0, 0.0},
+        {u"1e3", 1, 1000.0},
+        {u"99999999999", 2147483647, 99999999999.0},
+        {u"-99999999999", -2147483647 - 1, -99999999999.0},
+        {u".5", 0, 0.5},
+        {u"--5", 0, 0.0},
+        {u"+-5", 0, 0.0},
+        {u"-+5", 0, 0.0},
+        {u" - 5", 0, 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WString(c.text).ToInt(), c.i) << U8(WString(c.text));
