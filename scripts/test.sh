@@ -25,12 +25,8 @@ stage() {
 stage "Packages"
 scripts/setup.sh
 
-# Switched on once the whole tree has been formatted.
-format_check=off
-if [ "$format_check" = on ]; then
-  stage "Format"
-  scripts/check-format.sh
-fi
+stage "Format"
+scripts/check-format.sh
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
