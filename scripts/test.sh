@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite: every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer, built with clang, together with the fuzz
 # harnesses over their seed inputs; then the concurrency tests (threads,
-# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC.
+# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC
+# together with the program.
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,10 +46,12 @@ stage "Tests and fuzz seed inputs (ASan + UBSan)"
 # twice as many run at once as there are cores.
 ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))"
 
-stage "Build the concurrency tests with ThreadSanitizer (GCC)"
+# The program too, so that GCC compiles every library and the program that
+# scripts/run.sh builds with it.
+stage "Build the concurrency tests and the program with ThreadSanitizer (GCC)"
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DZEK_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target concurrency-tests
+cmake --build build/tsan -j "$jobs" --target concurrency-tests firmware-updater
 
 stage "Concurrency tests (TSan)"
 ctest --test-dir build/tsan --output-on-failure --test-output-size-failed 4000000 -j "$jobs" -L concurrency
