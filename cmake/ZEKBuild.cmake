@@ -2,6 +2,10 @@
 
 # Source paths recorded in exception texts are relative to the repository root.
 add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+# Every target is built for threads, as the GLib-based libraries ask, so that
+# the shared precompiled headers fit every source.
+add_compile_options(-pthread)
+add_link_options(-pthread)
 
 if(ZEK_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libexpat1-dev
   libudev-dev libasound2-dev umockdev libumockdev-dev
-  libpng-dev libcairo2-dev
+  libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
+  fonts-dejavu-core fonts-liberation2 fonts-droid-fallback
 )
 
 missing=()

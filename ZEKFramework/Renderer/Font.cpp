@@ -1,5 +1,7 @@
 #include "ZEKFramework/Renderer/Font.h"
 
+#include "ZEKFramework/Renderer/Renderer.h"
+#include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 
 #include <new>
@@ -56,6 +58,48 @@ ConstRCPtr<LFont> LFont::GetFont(const WString& family, float size, std::int32_t
 std::int32_t LFont::GetUniqueID(const ConstRCPtr<LFont>& font)
 {
     return font ? font->mUniqueId : 0;
+}
+
+void LFont::Measure() const
+{
+    if (mHeight >= 0) {
+        return;
+    }
+    const ConstRCPtr<LMeasurementRenderer> renderer = RendererServices::GetMeasurementRenderer();
+    if (renderer) {
+        renderer->GetFontMetrics(ConstRCPtr<LFont>(this), mHeight, mAscentOffset, mDescent);
+    }
+}
+
+std::int32_t LFont::GetHeight() const
+{
+    Measure();
+    return mHeight;
+}
+
+std::int32_t LFont::GetAscent() const
+{
+    Measure();
+    return mAscentOffset;
+}
+
+std::int32_t LFont::GetDescent() const
+{
+    Measure();
+    return mDescent;
+}
+
+ZEKRESULT LFont::ReleaseCircularReferences()
+{
+    FontCache& cache = TheFontCache();
+    for (std::uint32_t i = cache.GetCount(); i-- > 0;) {
+        const RCPtr<LFont>& font = *cache.GetAt(i);
+        if (font->mSize == mSize && font->mStyle == mStyle && SameFamily(font->mFamily, mFamily)) {
+            cache.RemoveAt(i, 1);
+            return S_OK;
+        }
+    }
+    return E_FAIL;
 }
 
 std::uint32_t LFont::GetCacheCount()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
@@ -34,6 +35,21 @@ public:
     // The style bits (1 bold, 2 italic, 4 underline, 8 strike-out), unchanged.
     std::int32_t GetStyle() const { return mStyle; }
 
+    // Line height, ascent as a negative offset from the top of a line to the
+    // baseline, and descent, in whole pixels. Measured once, on first request,
+    // through the application's measurement renderer; a height of -1 means not
+    // measured yet (no renderer, or the renderer left it).
+    std::int32_t GetHeight() const;
+    std::int32_t GetAscent() const;
+    std::int32_t GetDescent() const;
+
+    // Whether a font of that name is installed (the names are read once;
+    // compared ignoring case).
+    static bool IsFamilyInstalled(const WString& name);
+
+    // Leaves the font cache: E_FAIL when the font is not in it.
+    ZEKRESULT ReleaseCircularReferences() override;
+
     // The number of fonts made so far (for diagnostics and tests).
     static std::uint32_t GetCacheCount();
 
@@ -44,6 +60,12 @@ private:
     const float mSize;
     const std::int32_t mStyle;
     const std::int32_t mUniqueId;
+    // Written once, by the first measurement.
+    mutable std::int32_t mHeight = -1;
+    mutable std::int32_t mAscentOffset = 0;
+    mutable std::int32_t mDescent = 0;
+
+    void Measure() const;
 };
 
 using FontRCPtr = RCPtr<LFont>;
