@@ -18,9 +18,8 @@ public:
     // position of the window. The image is width x height premultiplied ARGB
     // pixels (in memory blue, green, red, alpha), rows stride bytes apart; the
     // rectangle lies inside it.
-    virtual void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t width,
-                               std::int32_t height, std::int32_t x, std::int32_t y, std::int32_t rectWidth,
-                               std::int32_t rectHeight) = 0;
+    virtual void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t width, std::int32_t height,
+                               std::int32_t x, std::int32_t y, std::int32_t rectWidth, std::int32_t rectHeight) = 0;
 };
 
 } // namespace ZEK::Platform::Gdi

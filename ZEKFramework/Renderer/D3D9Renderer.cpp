@@ -41,18 +41,10 @@ void LD3D9Renderer::FillRect(const RectLong&, const ColorT<float>&, bool) {}
 void LD3D9Renderer::FillAndFrameRect(const RectLong&, const ColorT<float>&, const ColorT<float>&, float) {}
 void LD3D9Renderer::DrawColorRectList(const ColorRectListT<float>&, const PointDouble&, bool) {}
 void LD3D9Renderer::DrawLine(const PointFloat&, const PointFloat&, const ColorT<float>&, float) {}
-void LD3D9Renderer::DrawSegments(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool)
-{
-}
-void LD3D9Renderer::DrawPolyline(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool)
-{
-}
-void LD3D9Renderer::DrawPolygon(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool)
-{
-}
-void LD3D9Renderer::FillPolygon(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool)
-{
-}
+void LD3D9Renderer::DrawSegments(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool) {}
+void LD3D9Renderer::DrawPolyline(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool) {}
+void LD3D9Renderer::DrawPolygon(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool) {}
+void LD3D9Renderer::FillPolygon(PolylineT<float>&, const ColorT<float>&, const PointFloat&, const PointFloat&, bool) {}
 void LD3D9Renderer::DrawBitmap(const ConstRCPtr<LBitmap>&, const RectLong&, std::int32_t) {}
 
 ZEKRESULT LD3D9Renderer::DrawRenderContext(const ConstRCPtr<LRenderContextInfo>&, const PointLong&, const RectLong&)

@@ -1,6 +1,7 @@
 #include "ZEKFramework/Renderer/Renderer.h"
 
 #include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,7 @@ ZEKRESULT LRenderer::RenderStart(const RCPtr<LRenderContextInfo>& context)
     const bool started = std::any_of(mContextStack.begin(), mContextStack.end(),
                                      [&](const RCPtr<LRenderContextInfo>& c) { return c.Get() == context.Get(); });
     if (started) {
-        ThrowRuntimeError(
-            ExceptionText("Runtime Error", {"Render context reentered."}, "ZEK::LRenderer::RenderStart"));
+        ThrowRuntimeError(ExceptionText("Runtime Error", {"Render context reentered."}, "ZEK::LRenderer::RenderStart"));
     }
     mContextStack.push_back(context);
     return S_OK;
@@ -78,6 +78,32 @@ ZEKRESULT LRenderer::RenderFinish(const RCPtr<LRenderContextInfo>& context)
     }
     mContextStack.pop_back();
     return S_OK;
+}
+
+ZEKRESULT LRenderer::RenderFrame(const RCPtr<LRenderContextInfo>& context, const std::function<void()>& draw)
+{
+    const ZEKRESULT started = RenderStart(context);
+    const std::size_t depth = context->savedStates.size();
+    // Pops what the drawing left pushed, so the next frame starts from the
+    // state this one started from, and finishes the frame.
+    auto finish = [&] {
+        while (context->savedStates.size() > depth) {
+            PopState();
+        }
+        return RenderFinish(context);
+    };
+    try {
+        draw();
+    } catch (const std::domain_error& error) {
+        if (mReportedPaintErrors.insert(error.what()).second) {
+            DebugOutput::Narrow() << "Drawing stopped: " << error.what() << std::endl;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    const ZEKRESULT finished = finish();
+    return FAILED(started) ? started : finished;
 }
 
 void LRenderer::FillAndFrameRect(const RectLong& rect, const ColorT<float>& fill, const ColorT<float>& frame,

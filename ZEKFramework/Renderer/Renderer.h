@@ -17,6 +17,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace ZEK {
@@ -102,8 +105,8 @@ class LMeasurementRenderer : public virtual LRefCountedObject {
 public:
     // The font's line height, its ascent as a negative offset and its descent,
     // in whole pixels at 96 dots per inch.
-    virtual ZEKRESULT GetFontMetrics(const ConstRCPtr<LFont>& font, std::int32_t& height,
-                                     std::int32_t& ascentOffset, std::int32_t& descent) const = 0;
+    virtual ZEKRESULT GetFontMetrics(const ConstRCPtr<LFont>& font, std::int32_t& height, std::int32_t& ascentOffset,
+                                     std::int32_t& descent) const = 0;
     // One line's extent: x 0, y the ascent offset, the advance in whole pixels,
     // the line height; (0, 0, 0, 0) for an empty text.
     virtual RectFloat MeasureText(const WString& text, const ConstRCPtr<LFont>& font) const = 0;
@@ -137,8 +140,7 @@ public:
     virtual void FillAndFrameRect(const RectLong& rect, const ColorT<float>& fill, const ColorT<float>& frame,
                                   float penWidth) = 0;
     virtual void DrawColorRectList(const ColorRectListT<float>& list, const PointDouble& offset, bool cache) = 0;
-    virtual void DrawLine(const PointFloat& from, const PointFloat& to, const ColorT<float>& color,
-                          float width) = 0;
+    virtual void DrawLine(const PointFloat& from, const PointFloat& to, const ColorT<float>& color, float width) = 0;
     virtual void DrawSegments(PolylineT<float>& points, const ColorT<float>& color, const PointFloat& offset,
                               const PointFloat& scale, bool keepCached) = 0;
     virtual void DrawPolyline(PolylineT<float>& points, const ColorT<float>& color, const PointFloat& offset,
@@ -160,6 +162,14 @@ public:
     virtual void SetClipRect(const RectDouble& clip);
     virtual void Translate(const PointDouble& offset);
 
+    // Runs one frame of the context: RenderStart, draw, RenderFinish. A "Domain
+    // Error" raised by the drawing ends the frame instead of unwinding through
+    // it: the context's saved states go back to their depth at the start, the
+    // frame is finished, and the error is written to the debug output the
+    // first time its text is seen. Other exceptions end the frame the same way
+    // and are passed on.
+    ZEKRESULT RenderFrame(const RCPtr<LRenderContextInfo>& context, const std::function<void()>& draw);
+
     // The current context (the last one started); null outside frames.
     LRenderContextInfo* GetCurrentContext() const;
     // The contexts started and not yet finished, in start order.
@@ -170,6 +180,8 @@ protected:
 
 private:
     std::vector<RCPtr<LRenderContextInfo>> mContextStack;
+    // Texts of the drawing errors already reported by RenderFrame.
+    std::set<std::string> mReportedPaintErrors;
 };
 
 // The parameters of a CAutoClip scope.

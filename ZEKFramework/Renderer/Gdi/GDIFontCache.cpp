@@ -39,8 +39,8 @@ RectFloat LGDIFontCache::MeasureText(const WString&, const ConstRCPtr<LFont>&, s
     return {};
 }
 
-void LGDIFontCache::DrawText(Platform::Gdi::Canvas&, const WString&, const ConstRCPtr<LFont>&, float,
-                             const PointLong&, const ColorT<float>&)
+void LGDIFontCache::DrawText(Platform::Gdi::Canvas&, const WString&, const ConstRCPtr<LFont>&, float, const PointLong&,
+                             const ColorT<float>&)
 {
 }
 
