@@ -1,5 +1,7 @@
 #include "ZEKFramework/Renderer/Font.h"
 
+#include "Platform/Graphics/Text.h"
+#include "ZEKFramework/Renderer/InstalledFamilyList.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
@@ -87,6 +89,13 @@ std::int32_t LFont::GetDescent() const
 {
     Measure();
     return mDescent;
+}
+
+bool LFont::IsFamilyInstalled(const WString& name)
+{
+    // The full names of the installed fonts, read on the first call that finds any.
+    static LInstalledFamilyList installed(&Platform::Gdi::GetInstalledFontFullNames);
+    return installed.Contains(name);
 }
 
 ZEKRESULT LFont::ReleaseCircularReferences()

@@ -1,8 +1,11 @@
 #include "ZEKFramework/Renderer/Font.h"
 
+#include "ZEKFramework/Renderer/InstalledFamilyList.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ZEK {
 namespace {
@@ -67,6 +70,77 @@ TEST(FontTest, FontOutlivesItsHoldersWithItsId)
     const ConstRCPtr<LFont> again = LFont::GetFont(WString(u"FontTestKept"), 30.0f, 8);
     EXPECT_EQ(again.Get(), address);
     EXPECT_EQ(LFont::GetUniqueID(again), id);
+}
+
+// A family list over a fake source that counts its reads.
+struct CountedFamilies {
+    explicit CountedFamilies(std::vector<std::string> installed)
+        : names(std::move(installed)), list([this] {
+              ++reads;
+              return names;
+          })
+    {
+    }
+
+    std::vector<std::string> names;
+    int reads = 0;
+    LInstalledFamilyList list;
+};
+
+TEST(InstalledFamilyListTest, MatchesFullNamesIgnoringCaseWithMontserratRenamed)
+{
+    CountedFamilies families({"Liberation Sans", "Liberation Sans Bold", "Montserrat Regular", "", "DejaVu Sans"});
+    struct Case {
+        const char16_t* name;
+        bool installed;
+    };
+    const Case cases[] = {
+        {u"Montserrat", true},
+        {u"montserrat", true},
+        {u"Montserrat Regular", false},
+        {u"LIBERATION SANS", true},
+        {u"Liberation Sans Bold", true},
+        {u"Liberation", false},
+        {u"Arial", false},
+        // The source listed an empty name.
+        {u"", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(families.list.Contains(WString(c.name)), c.installed) << Narrow(WString(c.name));
+    }
+    EXPECT_EQ(families.reads, 1);
+    EXPECT_EQ(families.list.GetNames().GetCount(), 5u);
+}
+
+TEST(InstalledFamilyListTest, OnlyTheExactFullNameIsRenamed)
+{
+    CountedFamilies families({"montserrat regular", "Montserrat Regular Italic", "Montserrat Bold"});
+    EXPECT_FALSE(families.list.Contains(WString(u"Montserrat")));
+    EXPECT_TRUE(families.list.Contains(WString(u"Montserrat Regular")));
+    EXPECT_TRUE(families.list.Contains(WString(u"Montserrat Bold")));
+}
+
+TEST(InstalledFamilyListTest, AnEmptyEnumerationIsReadAgainLater)
+{
+    CountedFamilies families({});
+    EXPECT_FALSE(families.list.Contains(WString(u"Arial")));
+    EXPECT_FALSE(families.list.Contains(WString(u"")));
+    EXPECT_EQ(families.reads, 2);
+    // Installed since: seen by the next call, and only read once more.
+    families.names = {"Arial"};
+    EXPECT_TRUE(families.list.Contains(WString(u"arial")));
+    families.names = {"Other"};
+    EXPECT_FALSE(families.list.Contains(WString(u"Other")));
+    EXPECT_EQ(families.reads, 3);
+}
+
+TEST(FontTest, IsFamilyInstalledLooksAtTheInstalledFonts)
+{
+    // DejaVu Sans is on every machine the project runs on.
+    EXPECT_TRUE(LFont::IsFamilyInstalled(WString(u"DejaVu Sans")));
+    EXPECT_TRUE(LFont::IsFamilyInstalled(WString(u"dejavu sans")));
+    EXPECT_FALSE(LFont::IsFamilyInstalled(WString(u"No Such Family 4711")));
+    EXPECT_FALSE(LFont::IsFamilyInstalled(WString(u"")));
 }
 
 } // namespace

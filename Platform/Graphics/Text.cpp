@@ -1,0 +1,449 @@
+#include "Platform/Graphics/Text.h"
+
+#include "Platform/Graphics/Canvas.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace ZEK::Platform::Gdi {
+
+namespace {
+
+// One FreeType library for reading design metrics; faces are opened, read and
+// closed at once.
+class FreeTypeLibrary {
+public:
+    FreeTypeLibrary()
+    {
+        if (FT_Init_FreeType(&mLibrary) != 0) {
+            mLibrary = nullptr;
+        }
+    }
+    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+    ~FreeTypeLibrary()
+    {
+        if (mLibrary) {
+            FT_Done_FreeType(mLibrary);
+        }
+    }
+    FT_Library Get() const { return mLibrary; }
+
+private:
+    FT_Library mLibrary = nullptr;
+};
+
+FT_Library TheFreeTypeLibrary()
+{
+    static FreeTypeLibrary library;
+    return library.Get();
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct FontSetDeleter {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
+// The face fontconfig chooses for the pattern, after the configuration's and
+// the default substitutions; null when the configuration has no face.
+PatternPtr MatchFace(FcConfig* config, FcPattern* pattern)
+{
+    if (!FcConfigSubstitute(config, pattern, FcMatchPattern)) {
+        return nullptr;
+    }
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    return PatternPtr(FcFontMatch(config, pattern, &result));
+}
+
+// Every face of the configuration with the objects asked for.
+FontSetPtr ListFaces(FcConfig* config, const char* first, const char* second)
+{
+    const PatternPtr pattern(FcPatternCreate());
+    FcObjectSet* objects = FcObjectSetBuild(first, second, static_cast<char*>(nullptr));
+    if (!pattern || !objects) {
+        if (objects) {
+            FcObjectSetDestroy(objects);
+        }
+        return nullptr;
+    }
+    FontSetPtr set(FcFontList(config, pattern.get(), objects));
+    FcObjectSetDestroy(objects);
+    return set;
+}
+
+std::uint16_t HeldToUnsigned16(long value)
+{
+    return static_cast<std::uint16_t>(std::clamp<long>(value, 0, 65535));
+}
+
+// Appends the UTF-8 form of the UTF-16 text up to its first zero; an unpaired
+// surrogate becomes U+FFFD.
+void AppendUtf8(std::u16string_view text, std::string& out)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c == 0) {
+            break;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+// The Pango font map of a configuration (null: fontconfig's current one).
+PangoFontMap* NewFontMap(FcConfig* config)
+{
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map && config) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    }
+    return map;
+}
+
+} // namespace
+
+// FontCollection
+
+FontCollection::FontCollection(FcConfig* config, PangoFontMap* fontMap) : mConfig(config), mFontMap(fontMap) {}
+
+FontCollection::~FontCollection()
+{
+    if (mFontMap) {
+        g_object_unref(mFontMap);
+    }
+    if (mConfig) {
+        FcConfigDestroy(mConfig);
+    }
+}
+
+std::shared_ptr<FontCollection> FontCollection::GetInstalled()
+{
+    // Never destroyed: Pango's and fontconfig's caches stay reachable until
+    // the process ends (they do not free everything when finalised).
+    static const auto* const installed = [] {
+        FcInit();
+        return new std::shared_ptr<FontCollection>(new FontCollection(nullptr, NewFontMap(nullptr)));
+    }();
+    return *installed;
+}
+
+std::shared_ptr<FontCollection> FontCollection::FromFiles(const std::vector<std::string>& paths)
+{
+    FcInit();
+    FcConfig* config = FcConfigCreate();
+    if (!config) {
+        return nullptr;
+    }
+    for (const std::string& path : paths) {
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
+    }
+    return std::shared_ptr<FontCollection>(new FontCollection(config, NewFontMap(config)));
+}
+
+std::vector<std::string> FontCollection::GetFullNames() const
+{
+    std::vector<std::string> names;
+    const FontSetPtr set = ListFaces(mConfig, FC_FULLNAME, FC_FAMILY);
+    if (!set) {
+        return names;
+    }
+    std::set<std::string> seen;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FULLNAME, 0, &name) != FcResultMatch &&
+            FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) {
+            continue;
+        }
+        std::string text(reinterpret_cast<const char*>(name));
+        if (seen.insert(text).second) {
+            names.push_back(std::move(text));
+        }
+    }
+    return names;
+}
+
+bool FontCollection::Covers(std::u16string_view text) const
+{
+    const FontSetPtr set = ListFaces(mConfig, FC_CHARSET, nullptr);
+    std::string utf8;
+    AppendUtf8(text, utf8);
+    const char* p = utf8.c_str();
+    while (*p) {
+        const gunichar c = g_utf8_get_char(p);
+        p = g_utf8_next_char(p);
+        bool found = false;
+        for (int i = 0; set && !found && i < set->nfont; ++i) {
+            FcCharSet* charset = nullptr;
+            found = FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
+                    FcCharSetHasChar(charset, c);
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> GetInstalledFontFullNames()
+{
+    return FontCollection::GetInstalled()->GetFullNames();
+}
+
+// FontFamily
+
+FontFamily::FontFamily(std::string name, std::shared_ptr<FontCollection> collection)
+    : mName(std::move(name)), mCollection(std::move(collection))
+{
+}
+
+FontFamily::~FontFamily() = default;
+
+std::unique_ptr<FontFamily> FontFamily::Create(std::string_view name, std::shared_ptr<FontCollection> collection)
+{
+    const std::string family(name.substr(0, name.find('\0')));
+    if (family.empty() || !collection) {
+        return nullptr;
+    }
+    const PatternPtr pattern(FcPatternCreate());
+    if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()))) {
+        return nullptr;
+    }
+    const PatternPtr match = MatchFace(collection->mConfig, pattern.get());
+    FcChar8* found = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &found) != FcResultMatch) {
+        return nullptr;
+    }
+    return std::unique_ptr<FontFamily>(
+        new FontFamily(std::string(reinterpret_cast<const char*>(found)), std::move(collection)));
+}
+
+const FontFamily::DesignMetrics& FontFamily::Metrics(std::int32_t style) const
+{
+    DesignMetrics& metrics = mMetrics[static_cast<std::size_t>(style & (FontStyleBold | FontStyleItalic))];
+    if (metrics.read) {
+        return metrics;
+    }
+    metrics.read = true;
+
+    const PatternPtr pattern(FcPatternCreate());
+    if (!pattern) {
+        return metrics;
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(mName.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, (style & FontStyleBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, (style & FontStyleItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    const PatternPtr match = MatchFace(mCollection->mConfig, pattern.get());
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
+        return metrics;
+    }
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+
+    FT_Face face = nullptr;
+    if (!TheFreeTypeLibrary() ||
+        FT_New_Face(TheFreeTypeLibrary(), reinterpret_cast<const char*>(file), index, &face) != 0) {
+        return metrics;
+    }
+    metrics.emHeight = face->units_per_EM;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (hhea) {
+        const long hheaAscent = hhea->Ascender;
+        const long hheaDescent = -static_cast<long>(hhea->Descender);
+        long ascent = hheaAscent;
+        long descent = hheaDescent;
+        if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+            ascent = os2->usWinAscent;
+            descent = os2->usWinDescent;
+        }
+        // The external leading: what the hhea line gap adds beyond the cell.
+        const long leading = std::max<long>(0, hhea->Line_Gap - ((ascent + descent) - (hheaAscent + hheaDescent)));
+        metrics.cellAscent = HeldToUnsigned16(ascent);
+        metrics.cellDescent = HeldToUnsigned16(descent);
+        metrics.lineSpacing = HeldToUnsigned16(ascent + descent + leading);
+    } else {
+        metrics.cellAscent = HeldToUnsigned16(face->ascender);
+        metrics.cellDescent = HeldToUnsigned16(-static_cast<long>(face->descender));
+        metrics.lineSpacing = HeldToUnsigned16(face->height);
+    }
+    FT_Done_Face(face);
+    return metrics;
+}
+
+// Font
+
+Font::Font(const FontFamily& family, float emSize, std::int32_t style, Unit unit)
+    : mCollection(family.mCollection), mFamilyName(family.mName), mEmSize(emSize), mStyle(style), mUnit(unit)
+{
+    const std::uint16_t em = family.GetEmHeight(style);
+    if (em > 0) {
+        mLineSpacingPerEm = static_cast<float>(family.GetLineSpacing(style)) / static_cast<float>(em);
+    }
+}
+
+Font::~Font()
+{
+    if (mDescription) {
+        pango_font_description_free(mDescription);
+    }
+    if (mLayout) {
+        g_object_unref(mLayout);
+    }
+    if (mContext) {
+        g_object_unref(mContext);
+    }
+}
+
+float Font::GetPixelSize(float dpi) const
+{
+    return mUnit == Unit::Point ? mEmSize * dpi / 72.0f : mEmSize;
+}
+
+bool Font::IsValid(float dpi) const
+{
+    const float pixels = GetPixelSize(dpi);
+    return mEmSize > 0.0f && pixels > 0.0f && pixels <= kMaxFontPixelSize;
+}
+
+float Font::GetHeight(float dpi) const
+{
+    return IsValid(dpi) ? mLineSpacingPerEm * GetPixelSize(dpi) : 0.0f;
+}
+
+bool Font::Prepare(std::u16string_view text, float dpi)
+{
+    if (!IsValid(dpi) || !mCollection->mFontMap) {
+        return false;
+    }
+    if (!mLayout) {
+        mContext = pango_font_map_create_context(mCollection->mFontMap);
+        // Anti-aliased glyphs without hinting at fractional positions: text
+        // measures the same at every size and position.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(mContext, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(mContext, FALSE);
+
+        mLayout = pango_layout_new(mContext);
+        mDescription = pango_font_description_new();
+        pango_font_description_set_family(mDescription, mFamilyName.c_str());
+        pango_font_description_set_weight(mDescription,
+                                          (mStyle & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(mDescription,
+                                         (mStyle & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        if (mStyle & (FontStyleUnderline | FontStyleStrikeout)) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            if (mStyle & FontStyleUnderline) {
+                pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            }
+            if (mStyle & FontStyleStrikeout) {
+                pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+            }
+            pango_layout_set_attributes(mLayout, attributes);
+            pango_attr_list_unref(attributes);
+        }
+    }
+    const float pixels = GetPixelSize(dpi);
+    if (pixels != mLayoutPixelSize) {
+        pango_font_description_set_absolute_size(mDescription, static_cast<double>(pixels) * PANGO_SCALE);
+        pango_layout_set_font_description(mLayout, mDescription);
+        mLayoutPixelSize = pixels;
+    }
+    const std::u16string_view used = text.substr(0, text.find(u'\0'));
+    if (!mHasLayoutText || used != mLayoutText) {
+        mUtf8.clear();
+        AppendUtf8(used, mUtf8);
+        pango_layout_set_text(mLayout, mUtf8.data(), static_cast<int>(mUtf8.size()));
+        mLayoutText.assign(used);
+        mHasLayoutText = true;
+    }
+    return true;
+}
+
+RectF Font::MeasureString(std::u16string_view text, float dpi)
+{
+    if (!Prepare(text, dpi)) {
+        return {};
+    }
+    PangoRectangle logical{};
+    pango_layout_get_extents(mLayout, nullptr, &logical);
+    const auto pixels = [](int units) { return static_cast<float>(units) / static_cast<float>(PANGO_SCALE); };
+    return {pixels(logical.x), pixels(logical.y), pixels(logical.width), pixels(logical.height)};
+}
+
+std::int32_t Font::CountUnknownGlyphs(std::u16string_view text, float dpi)
+{
+    return Prepare(text, dpi) ? pango_layout_get_unknown_glyphs_count(mLayout) : 0;
+}
+
+void Font::DrawString(Canvas& canvas, std::u16string_view text, float x, float y, ARGB color, float dpi)
+{
+    cairo_t* context = canvas.GetCairoContext();
+    if (!context || cairo_status(context) != CAIRO_STATUS_SUCCESS || !Prepare(text, dpi) || mLayoutText.empty()) {
+        return;
+    }
+    pango_cairo_update_context(context, mContext);
+    cairo_save(context);
+    const auto channel = [color](int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; };
+    cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
+    cairo_new_path(context);
+    cairo_move_to(context, static_cast<double>(x), static_cast<double>(y));
+    pango_cairo_show_layout(context, mLayout);
+    cairo_new_path(context);
+    cairo_restore(context);
+}
+
+} // namespace ZEK::Platform::Gdi
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEK_TEXT_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEK_TEXT_LEAK_CHECKED)
+// fontconfig keeps blocks of its configuration and of its font sets after
+// their last reference is gone (even in a program that only initialises it and
+// destroys one configuration); the leak checker of every program that uses
+// this layer leaves those alone.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
