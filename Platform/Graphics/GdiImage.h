@@ -32,9 +32,9 @@ constexpr std::uint32_t ImageLockModeRead = 1;
 constexpr std::uint32_t ImageLockModeWrite = 2;
 
 enum class WrapMode : int { Tile = 0 };
-enum class SmoothingMode : int { Default = 0, HighQuality = 2 };
-enum class InterpolationMode : int { Default = 0, HighQualityBicubic = 7 };
-enum class PixelOffsetMode : int { Default = 0, HighQuality = 2 };
+enum class SmoothingMode : int { Default = 0, HighSpeed = 1, HighQuality = 2, AntiAlias = 4 };
+enum class InterpolationMode : int { Default = 0, Bilinear = 3, NearestNeighbor = 5, HighQualityBicubic = 7 };
+enum class PixelOffsetMode : int { Default = 0, HighSpeed = 1, HighQuality = 2 };
 enum class CompositingMode : int { SourceOver = 0 };
 
 // Largest PNG accepted by the decoder: pixels a side and pixels in all.

@@ -1,0 +1,136 @@
+#include "Platform/Graphics/Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace ZEK::Platform::Gdi {
+namespace {
+
+ARGB PixelAt(const Surface& surface, std::int32_t x, std::int32_t y)
+{
+    ARGB color = 0xDEADBEEF;
+    EXPECT_EQ(surface.GetPixel(x, y, color), Status::Ok) << x << ", " << y;
+    return color;
+}
+
+TEST(SurfaceTest, CreateRefusesSidesOutsideTheRange)
+{
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+        bool made;
+    };
+    const Case cases[] = {
+        {1, 1, true},
+        {0, 5, false},
+        {5, 0, false},
+        {-3, 5, false},
+        {Surface::kMaxSide + 1, 1, false},
+        {1, INT32_MAX, false},
+        {Surface::kMaxSide, 1, true},
+    };
+    for (const Case& c : cases) {
+        const auto surface = Surface::Create(c.width, c.height);
+        EXPECT_EQ(surface != nullptr, c.made) << c.width << " x " << c.height;
+        if (surface) {
+            EXPECT_EQ(surface->GetWidth(), c.width);
+            EXPECT_EQ(surface->GetHeight(), c.height);
+            EXPECT_EQ(PixelAt(*surface, 0, 0), 0u) << "a new surface is transparent black";
+        }
+    }
+}
+
+TEST(SurfaceTest, ResolutionDefaultsTo96)
+{
+    EXPECT_EQ(Surface::Create(2, 2)->GetDpiX(), 96);
+    EXPECT_EQ(Surface::Create(2, 2, 0)->GetDpiX(), 96);
+    EXPECT_EQ(Surface::Create(2, 2, 144)->GetDpiX(), 144);
+}
+
+TEST(SurfaceTest, PixelsAreWrittenAndReadStraightAndStoredPremultiplied)
+{
+    const auto surface = Surface::Create(4, 4);
+    ASSERT_EQ(surface->SetPixel(1, 2, 0x80FF0000), Status::Ok);
+    EXPECT_EQ(surface->GetRawPixel(1, 2), 0x80800000u);
+    EXPECT_EQ(PixelAt(*surface, 1, 2), 0x80FF0000u);
+    ASSERT_EQ(surface->SetPixel(3, 3, 0xFF123456), Status::Ok);
+    EXPECT_EQ(PixelAt(*surface, 3, 3), 0xFF123456u);
+    ASSERT_EQ(surface->SetPixel(0, 0, 0x00FFFFFF), Status::Ok);
+    EXPECT_EQ(PixelAt(*surface, 0, 0), 0u) << "a transparent pixel keeps no colour";
+
+    ARGB color = 0;
+    EXPECT_EQ(surface->SetPixel(4, 0, 0xFFFFFFFF), Status::InvalidParameter);
+    EXPECT_EQ(surface->SetPixel(0, -1, 0xFFFFFFFF), Status::InvalidParameter);
+    EXPECT_EQ(surface->GetPixel(0, 4, color), Status::InvalidParameter);
+}
+
+TEST(SurfaceTest, FillPixelsWritesOnlyThePartInsideTheSurface)
+{
+    const auto surface = Surface::Create(6, 4);
+    surface->FillPixels({-3, 2, 5, 100}, 0xFF00FF00);
+    for (std::int32_t y = 0; y < 4; ++y) {
+        for (std::int32_t x = 0; x < 6; ++x) {
+            EXPECT_EQ(PixelAt(*surface, x, y), (x < 2 && y >= 2) ? 0xFF00FF00u : 0u) << x << ", " << y;
+        }
+    }
+    // Extreme edges do not overflow into the surface.
+    surface->FillPixels({INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, 0xFFFF0000);
+    surface->FillPixels({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0xFFFF0000);
+    EXPECT_EQ(PixelAt(*surface, 5, 0), 0u);
+    surface->FillPixels({-10, -10, INT32_MAX, INT32_MAX}, 0xFF0000FF);
+    EXPECT_EQ(PixelAt(*surface, 5, 3), 0xFF0000FFu);
+}
+
+TEST(SurfaceTest, FromBitmapCopiesTheRegionAndLeavesWhatLiesOutsideTheImageTransparent)
+{
+    // A 3 x 2 image: pixel (x, y) is opaque red x, green y; (2, 1) is half transparent white.
+    std::vector<std::uint32_t> pixels = {0xFF000000, 0xFF010000, 0xFF020000, 0xFF000100, 0xFF010100, 0x80FFFFFF};
+    Bitmap image(3, 2, 12, PixelFormat32bppARGB, pixels.data());
+
+    const auto region = Surface::FromBitmap(image, {1, 1, 4, 3});
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->GetWidth(), 4);
+    EXPECT_EQ(region->GetHeight(), 3);
+    EXPECT_EQ(PixelAt(*region, 0, 0), 0xFF010100u);
+    EXPECT_EQ(region->GetRawPixel(1, 0), 0x80808080u);
+    for (std::int32_t x = 2; x < 4; ++x) {
+        EXPECT_EQ(PixelAt(*region, x, 0), 0u);
+    }
+    for (std::int32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(PixelAt(*region, x, 1), 0u);
+        EXPECT_EQ(PixelAt(*region, x, 2), 0u);
+    }
+
+    EXPECT_EQ(Surface::FromBitmap(image, {0, 0, 0, 2}), nullptr);
+    EXPECT_EQ(Surface::FromBitmap(image, {0, 0, INT32_MAX, 2}), nullptr) << "too large: nothing is allocated";
+    const auto outside = Surface::FromBitmap(image, {INT32_MAX - 1, 0, 1, 1});
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(PixelAt(*outside, 0, 0), 0u);
+}
+
+TEST(SurfaceTest, ScreenResolutionIs96UntilSetAndAValueOfZeroOrLessRestoresIt)
+{
+    EXPECT_EQ(GetScreenDpiX(), 96);
+    SetScreenDpiX(120);
+    EXPECT_EQ(GetScreenDpiX(), 120);
+    SetScreenDpiX(0);
+    EXPECT_EQ(GetScreenDpiX(), 96);
+    SetScreenDpiX(144);
+    SetScreenDpiX(-5);
+    EXPECT_EQ(GetScreenDpiX(), 96);
+}
+
+TEST(SurfaceTest, PremultipliedFormRoundTripsOpaqueAndTransparentColours)
+{
+    EXPECT_EQ(PremultiplyArgb(0xFF336699), 0xFF336699u);
+    EXPECT_EQ(PremultiplyArgb(0x00336699), 0u);
+    EXPECT_EQ(PremultiplyArgb(0x80FF8000), 0x80804000u);
+    EXPECT_EQ(UnpremultiplyArgb(0x80804000), 0x80FF8000u);
+    EXPECT_EQ(UnpremultiplyArgb(0x00112233), 0u);
+}
+
+} // namespace
+} // namespace ZEK::Platform::Gdi
