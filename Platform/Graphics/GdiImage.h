@@ -48,6 +48,14 @@ struct Rect {
     std::int32_t Height = 0;
 };
 
+// A rectangle in fractional pixels.
+struct RectF {
+    float X = 0.0f;
+    float Y = 0.0f;
+    float Width = 0.0f;
+    float Height = 0.0f;
+};
+
 struct Point {
     std::int32_t X = 0;
     std::int32_t Y = 0;

@@ -19,13 +19,6 @@ struct PointF {
     float Y = 0.0f;
 };
 
-struct RectF {
-    float X = 0.0f;
-    float Y = 0.0f;
-    float Width = 0.0f;
-    float Height = 0.0f;
-};
-
 // The resolution assumed where no window gives one.
 constexpr std::int32_t kDefaultDpi = 96;
 

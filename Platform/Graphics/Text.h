@@ -45,13 +45,6 @@ enum class Unit : std::int32_t { Pixel = 2, Point = 3 };
 // Largest em size in pixels a font draws and measures; larger fonts are invalid.
 constexpr float kMaxFontPixelSize = 16384.0f;
 
-struct RectF {
-    float X = 0.0f;
-    float Y = 0.0f;
-    float Width = 0.0f;
-    float Height = 0.0f;
-};
-
 // A set of font faces that families are looked up in.
 class FontCollection {
 public:

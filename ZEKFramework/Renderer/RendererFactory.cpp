@@ -3,6 +3,7 @@
 // this build yet and is refused like an unknown type.
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Renderer/D3D9Renderer.h"
+#include "ZEKFramework/Renderer/Gdi/GDIRenderer.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 
 namespace ZEK {
@@ -10,6 +11,8 @@ namespace ZEK {
 RCPtr<LRenderer> LRenderer::Create(std::int32_t type, const RectLong&, WindowHandle)
 {
     switch (type) {
+    case kRendererGdiplus:
+        return RCPtr<LRenderer>(new LGDIRenderer());
     case kRendererPlaceholder:
         return RCPtr<LRenderer>(new LD3D9Renderer());
     default:

@@ -13,6 +13,7 @@
 #include "ZEKFramework/Renderer/Gdi/GDIFontCache.h"
 #include "ZEKFramework/Renderer/Gdi/GDIRenderContextInfo.h"
 #include "ZEKFramework/Renderer/Renderer.h"
+#include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Utilities/PurgableObjectCache.h"
 
 #include <cstdint>

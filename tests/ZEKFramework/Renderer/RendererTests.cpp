@@ -280,6 +280,13 @@ TEST(RendererFactory, UnknownTypesAreADomainError)
     }
 }
 
+TEST(RendererFactory, TypeOneDrawsThroughTheGraphicsLayer)
+{
+    const RCPtr<LRenderer> renderer = LRenderer::Create(kRendererGdiplus, {0, 0, 10, 10}, nullptr);
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->GetRendererType(), kRendererGdiplus);
+}
+
 TEST(PlaceholderRenderer, DrawsNothingAndStartsNoContext)
 {
     const RCPtr<LRenderer> renderer = LRenderer::Create(kRendererPlaceholder, {0, 0, 10, 10}, nullptr);

@@ -182,3 +182,53 @@ TEST_F(GdiRendererTest, DrawingWithoutACurrentContextDoesNothing)
 
 } // namespace
 } // namespace ZEK::Test
+
+namespace ZEK::Test {
+namespace {
+
+// Text through the renderer: measured with the font's metrics, drawn inside
+// the measured box below the given position's line, in the given colour, and
+// clipped like every other drawing.
+TEST_F(GdiRendererTest, TextDrawsInsideItsMeasuredBoxAndTheClip)
+{
+    const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 0);
+    const RectFloat box = renderer->MeasureText(WString(u"Hello"), font);
+    ASSERT_GT(box.width, 20.0f);
+    ASSERT_GT(box.height, 10.0f);
+    ASSERT_LT(box.y, 0.0f) << "y is the ascent offset";
+
+    const RCPtr<LRenderContextInfo> context = MakeContext(120, 60);
+    Frame(context, [&](LGDIRenderer& r) {
+        r.FillRect({0, 0, 120, 60}, Color(kWhite), true);
+        r.DrawText(WString(u"Hello"), font, {10, 20}, Color(0xFF000000));
+        r.PushState();
+        r.PushClip({0, 40, 30, 20}, {0, 40, 30, 20}, nullptr, true);
+        r.DrawText(WString(u"Hello"), font, {0, 0}, Color(kRed));
+        r.PopState();
+    });
+
+    int inked = 0;
+    int inkedOutsideTheBox = 0;
+    int redOutsideTheClip = 0;
+    for (std::int32_t y = 0; y < 60; ++y) {
+        for (std::int32_t x = 0; x < 120; ++x) {
+            const std::uint32_t pixel = PixelAt(context, x, y);
+            const bool dark = (pixel & 0xFF) < 0x80 && ((pixel >> 16) & 0xFF) < 0x80;
+            const bool red = ((pixel >> 16) & 0xFF) > 0x80 && (pixel & 0xFF) < 0x80;
+            if (y < 40 && dark) {
+                ++inked;
+                const bool inBox = x >= 10 && x < 10 + box.width && y >= 19 && y < 19 + box.height;
+                inkedOutsideTheBox += inBox ? 0 : 1;
+            }
+            if (red && (x >= 30 || y < 40)) {
+                ++redOutsideTheClip;
+            }
+        }
+    }
+    EXPECT_GT(inked, 30);
+    EXPECT_EQ(inkedOutsideTheBox, 0);
+    EXPECT_EQ(redOutsideTheClip, 0);
+}
+
+} // namespace
+} // namespace ZEK::Test
