@@ -428,7 +428,8 @@ void LLook::DrawLabelLines(const RCPtr<LRenderer>& renderer, const RectDouble& b
 {
     renderer->PushClip(box, box, nullptr, true);
     try {
-        const std::uint32_t count = std::min(mLabelText->LayoutLines(), mLabelText->lines.GetCount());
+        const std::uint32_t laidOut = mLabelText->LayoutLines();
+        const std::uint32_t count = std::min(laidOut, mLabelText->lines.GetCount());
         const ColorT<float> color(mTextForegroundPart->GetColorAtPoint(PointLong(0, 0)));
         // A label without font has nothing to draw its lines with.
         for (std::uint32_t i = 0; i < count && mLabelText->font; ++i) {
