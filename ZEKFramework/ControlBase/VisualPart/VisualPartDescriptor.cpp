@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
 #include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPart.h"
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
 
@@ -342,10 +343,45 @@ WString LVisualPartDescriptor::ToString() const
                            static_cast<double>(mAlphaModifier), mMask.ToString().GetString());
 }
 
+const ConstRCPtr<LVisualPart>& LVisualPartDescriptor::GetVisualPart() const
+{
+    if (!mVisualPart) {
+        mVisualPart = LVisualPart::Create(ConstRCPtr<LVisualPartDescriptor>(this));
+        if (mVisualPart) {
+            // The part's reference to this descriptor and this field's
+            // reference to the part are the two halves of one cycle.
+            mVisualPart->AdjustInternalReferences(1);
+            AdjustInternalReferences(1);
+        }
+    }
+    return mVisualPart;
+}
+
 ZEKRESULT LVisualPartDescriptor::ReleaseCircularReferences()
 {
+    if (mVisualPart) {
+        if (mVisualPart->GetRefCount() > mVisualPart->GetInternalRefCount()) {
+            // Someone still draws with the part, which holds this descriptor:
+            // it stays registered until the part goes.
+            return E_FAIL;
+        }
+        // Only this field holds the part: it goes, and its reference to this
+        // descriptor with it.
+        ForgetVisualPart(mVisualPart.Get());
+    }
     TheRegistry().Remove(this);
     return CircularReferencesReleased();
+}
+
+void LVisualPartDescriptor::ForgetVisualPart(const LVisualPart* part) const
+{
+    if (!part || mVisualPart.Get() != part) {
+        return;
+    }
+    ConstRCPtr<LVisualPart> taken = std::move(mVisualPart);
+    taken->AdjustInternalReferences(-1);
+    AdjustInternalReferences(-1);
+    taken.Reset();
 }
 
 } // namespace ZEK

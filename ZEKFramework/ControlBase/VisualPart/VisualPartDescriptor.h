@@ -17,6 +17,7 @@ namespace ZEK {
 
 class LBitmap;
 class LColorizer;
+class LVisualPart;
 
 // How a part or bitmap fills a target rectangle (ResizeType).
 constexpr std::int32_t kResizeStretch = 0; // scaled to the target
@@ -94,6 +95,14 @@ public:
     // True for a part made for a bitmap that has no image path.
     bool IsMemoryBitmap() const { return mMemoryBitmap; }
 
+    // The visual part made from this descriptor, made on first use and kept.
+    // The part holds the descriptor back; both count the other's reference
+    // as internal, so the part goes when nobody else holds it (its
+    // ReleaseCircularReferences empties this field), and a descriptor whose
+    // part nobody else holds takes the part with it when it goes. A part that
+    // cannot be made leaves the field empty and passes the error on.
+    const ConstRCPtr<LVisualPart>& GetVisualPart() const;
+
     // Equal locations, size, resize type, colorizer values, mask, alpha
     // modifiers within 1.1920929e-6 and, for memory-bitmap parts, the same
     // bitmap object. Names are not compared. False for null.
@@ -107,13 +116,20 @@ public:
     // "image:width:height:resize:colorizer:alpha:mask"; a memory-bitmap part
     // shows the bitmap's address in place of the image.
     WString ToString() const override;
-    // Leaves the registry; 0 when only the caller's reference is left.
+    // Leaves the registry, dropping a kept visual part that nobody else
+    // holds; stays registered while another holder keeps its visual part. 0
+    // when only the caller's reference is left.
     ZEKRESULT ReleaseCircularReferences() override;
 
 private:
+    friend class LVisualPart;
+
     // The interning steps of the named and the generated factories.
     static ConstRCPtr<LVisualPartDescriptor> RegisterNamed(const RCPtr<LVisualPartDescriptor>& candidate);
     static ConstRCPtr<LVisualPartDescriptor> RegisterGenerated(const RCPtr<LVisualPartDescriptor>& candidate);
+    // Empties the visual-part field when it holds part, ending the cycle
+    // between the two (the part's ReleaseCircularReferences calls it).
+    void ForgetVisualPart(const LVisualPart* part) const;
 
     WString mName;
     LImageLocation mImage;
@@ -127,6 +143,8 @@ private:
     // A cache: set when the image is first loaded, or to the bitmap a part was
     // made for. It takes part in values and order only for memory-bitmap parts.
     ConstRCPtr<LBitmap> mBitmap;
+    // A cache: the visual part made by GetVisualPart (or stored by LVisualPart).
+    mutable ConstRCPtr<LVisualPart> mVisualPart;
 };
 
 using VisualPartDescriptorRCPtr = RCPtr<LVisualPartDescriptor>;
