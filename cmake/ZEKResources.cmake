@@ -100,3 +100,16 @@ struct Registration {
     PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${files}")
   target_link_libraries(${target} PRIVATE ZEKPlatform)
 endfunction()
+
+# zek_add_updater_skin(TARGET)
+# Compiles the updater's application description and its images into TARGET,
+# as the updater carries them.
+function(zek_add_updater_skin target)
+  set(skin "${PROJECT_SOURCE_DIR}/Panel/Skin")
+  zek_add_resources(${target}
+    ZEKJSON APPLICATION_DSC ${skin}/Application.dsc
+    GDIPLUS BACKGROUND_PNG ${skin}/Images/Background.png
+    GDIPLUS BUTTON_PNG ${skin}/Images/Button.png
+    GDIPLUS BUTTONMASK_PNG ${skin}/Images/ButtonMask.png
+    GDIPLUS FRAME_PNG ${skin}/Images/Frame.png)
+endfunction()

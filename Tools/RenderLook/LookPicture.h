@@ -1,0 +1,57 @@
+// Pictures of looks: a look of a loaded application description drawn at a
+// given size through the Cairo renderer, offscreen, and written as PNG. The
+// render-look tool and the drawing tests (which keep the picture of a failed
+// check) use it.
+#pragma once
+
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+
+class LApplicationDescriptor;
+class LLookDescriptor;
+
+namespace Tools {
+
+// Premultiplied ARGB pixels, rows packed (width x 4 bytes apart).
+struct LookPicture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    // The straight ARGB colour at (x, y).
+    std::uint32_t At(std::int32_t x, std::int32_t y) const;
+};
+
+// A look of the description as a control skin uses it: the look, and whether
+// its control wraps its label.
+struct FoundLook {
+    ConstRCPtr<LLookDescriptor> descriptor;
+    bool wrap = false;
+};
+
+// The first look in the description's control skins (in skin, control and
+// look-list order, sub-controls after their control) whose base descriptor is
+// named name; an empty descriptor when there is none.
+FoundLook FindLook(const ConstRCPtr<LApplicationDescriptor>& application, const WString& name);
+
+// The base names of every look the control skins use, each once, in that order.
+std::vector<WString> ListLooks(const ConstRCPtr<LApplicationDescriptor>& application);
+
+// Draws the look at width x height (at the display scale, with the label text
+// in the font) through a Cairo renderer into an offscreen surface: client
+// parts, non-client parts, then the label. False with a reason when the size
+// is not drawable or the look cannot be made or drawn.
+bool RenderLook(const FoundLook& look, std::int32_t width, std::int32_t height, float scale, const WString& text,
+                const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error);
+
+// Writes the picture as a PNG file at path (used as given).
+bool WritePicturePng(const LookPicture& picture, const std::string& path, std::string& error);
+
+} // namespace Tools
+} // namespace ZEK

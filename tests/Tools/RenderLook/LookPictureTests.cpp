@@ -1,0 +1,230 @@
+// Pictures of the updater's own looks drawn through the Cairo renderer, and
+// the render-look tool.
+#include "Tools/RenderLook/LookPicture.h"
+
+#include "Support/PictureOnFailure.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/Renderer/Gdi/GDIRenderer.h"
+#include "ZEKFramework/Renderer/RendererServices.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace ZEK::Test {
+namespace {
+
+class LookPictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        factory = new RCPtr<LControlFactory>(new LControlFactory(WString(u"Updater")));
+        ASSERT_EQ((*factory)->LoadApplication(WString(u"::"), 9), S_OK);
+    }
+    static void TearDownTestSuite()
+    {
+        delete factory;
+        factory = nullptr;
+    }
+
+    static Tools::FoundLook Find(const char16_t* name)
+    {
+        return Tools::FindLook((*factory)->GetApplicationDescriptor(), WString(name));
+    }
+
+    static Tools::LookPicture Render(const char16_t* name, std::int32_t width, std::int32_t height,
+                                     const char16_t* text = u"")
+    {
+        Tools::LookPicture picture;
+        std::string error;
+        EXPECT_TRUE(
+            Tools::RenderLook(Find(name), width, height, 1.0f, WString(text), WString(u"Arial"), 12.0f, picture, error))
+            << error;
+        return picture;
+    }
+
+    static inline RCPtr<LControlFactory>* factory = nullptr;
+};
+
+int Channel(std::uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
+
+// Within tolerance in every channel.
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the look shows where it is drawn is what its hit test answers there:
+// drawing and the colour query agree on every part of the window look.
+TEST_F(LookPictureTest, TheWindowLookShowsTheColoursItsHitTestAnswers)
+{
+    const Tools::FoundLook found = Find(u"L.window");
+    ASSERT_TRUE(found.descriptor);
+    const Tools::LookPicture picture = Render(u"L.window", 200, 150);
+    ASSERT_EQ(picture.width, 200);
+
+    const RCPtr<LLook> look = LLook::Create(found.descriptor, false);
+    look->SetSize(200, 150);
+    int compared = 0;
+    for (std::int32_t y = 2; y < 150; y += 9) {
+        for (std::int32_t x = 2; x < 200; x += 11) {
+            const std::uint32_t answered = look->GetColorAtPoint({x, y});
+            if (answered >> 24 != 0xFF) {
+                continue; // only opaque answers name the pixel's whole colour
+            }
+            // Interpolation of the stretched images moves a channel a little.
+            EXPECT_TRUE(Near(picture.At(x, y), answered, 12))
+                << "(" << x << ", " << y << ") drawn " << std::hex << picture.At(x, y) << " answered " << answered;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
+    KeepPictureOnFailure(picture, "window-look");
+}
+
+TEST_F(LookPictureTest, TheLabelDrawsInsideItsTextBoxOnly)
+{
+    const Tools::LookPicture bare = Render(u"L.button", 120, 40);
+    const Tools::LookPicture labelled = Render(u"L.button", 120, 40, u"Update");
+    const RCPtr<LLook> look = LLook::Create(Find(u"L.button").descriptor, false);
+    const RectFloat box = look->GetTextRect(120, 40);
+
+    int changed = 0;
+    int changedOutside = 0;
+    for (std::int32_t y = 0; y < 40; ++y) {
+        for (std::int32_t x = 0; x < 120; ++x) {
+            if (bare.At(x, y) != labelled.At(x, y)) {
+                ++changed;
+                changedOutside += x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(changedOutside, 0);
+    KeepPictureOnFailure(labelled, "button-look");
+}
+
+TEST_F(LookPictureTest, UnknownLooksAndUndrawableSizesAreRefused)
+{
+    EXPECT_FALSE(Find(u"L.missing").descriptor);
+    const std::vector<WString> names = Tools::ListLooks((*factory)->GetApplicationDescriptor());
+    EXPECT_EQ(names.size(), 5u);
+
+    Tools::LookPicture picture;
+    std::string error;
+    for (const auto& [width, height] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{5000, 10}}) {
+        error.clear();
+        EXPECT_FALSE(Tools::RenderLook(Find(u"L.button"), width, height, 1.0f, WString(), WString(u"Arial"), 12.0f,
+                                       picture, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(
+        Tools::RenderLook(Find(u"L.missing"), 10, 10, 1.0f, WString(), WString(u"Arial"), 12.0f, picture, error));
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ToolRun RunTool(std::vector<std::string> arguments)
+{
+    const std::string base = ::testing::TempDir() + "render-look-" + std::to_string(::getpid());
+    arguments.insert(arguments.begin(), RENDER_LOOK_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    ToolRun run;
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, RENDER_LOOK_PROGRAM, &actions, nullptr, argv.data(), environ) == 0 &&
+        ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadFile(base + ".out");
+    run.err = ReadFile(base + ".err");
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return run;
+}
+
+TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
+{
+    const ToolRun list = RunTool({"--list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "L.window\nL.label\nL.button\nL.buttonPressed\nL.toolTip\n");
+
+    const std::string png = ::testing::TempDir() + "render-look-" + std::to_string(::getpid()) + ".png";
+    const ToolRun drawn = RunTool({"L.button", "90", "30", png, "--text", "Go"});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    EXPECT_TRUE(drawn.out.empty());
+    const std::string bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // The header's width and height, big-endian.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[19]), 90);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[23]), 30);
+    std::remove(png.c_str());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"L.nothing", "10", "10", png}, 1, "no control uses a look named \"L.nothing\""},
+        {{"L.button", "0", "10", png}, 1, "the size must be 1 to 4096 pixels a side"},
+        {{"L.button", "ten", "10", png}, 2, "usage:"},
+        {{"L.button", "10", "10", "/nonexistent-folder/x.png"}, 1, "cannot write /nonexistent-folder/x.png"},
+        {{"--description", "/nonexistent-folder", "--list"}, 1, "cannot load the application description"},
+        {{"--bogus"}, 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[0];
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+} // namespace
+} // namespace ZEK::Test
