@@ -14,7 +14,7 @@
 // which stays in window coordinates.
 #pragma once
 
-#include "ZEKFramework/ControlBase/KeyCode.h"
+#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/ObjectPool.h"
 #include "ZEKFramework/Utilities/Point.h"

@@ -1,4 +1,4 @@
-#include "ZEKFramework/ControlBase/KeyBindingMap.h"
+#include "ZEKFramework/System/KeyBindingMap.h"
 
 #include "ZEKFramework/ControlBase/StringTable.h"
 

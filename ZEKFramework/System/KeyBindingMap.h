@@ -6,7 +6,7 @@
 // command at most.
 #pragma once
 
-#include "ZEKFramework/ControlBase/KeyCode.h"
+#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"

@@ -1,4 +1,4 @@
-#include "ZEKFramework/ControlBase/KeyCode.h"
+#include "ZEKFramework/System/KeyCode.h"
 
 #include <algorithm>
 #include <array>

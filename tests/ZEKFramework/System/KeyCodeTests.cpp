@@ -1,5 +1,5 @@
-#include "ZEKFramework/ControlBase/KeyBindingMap.h"
-#include "ZEKFramework/ControlBase/KeyCode.h"
+#include "ZEKFramework/System/KeyBindingMap.h"
+#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 
 #include <gtest/gtest.h>
