@@ -6,10 +6,10 @@
 // command at most.
 #pragma once
 
-#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 

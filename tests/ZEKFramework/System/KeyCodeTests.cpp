@@ -1,6 +1,6 @@
+#include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
 
 #include <gtest/gtest.h>
 
