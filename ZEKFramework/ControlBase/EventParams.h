@@ -14,8 +14,8 @@
 // which stays in window coordinates.
 #pragma once
 
-#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/ObjectPool.h"
 #include "ZEKFramework/Utilities/Point.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
