@@ -11,6 +11,21 @@
 
 namespace ZEK::Platform::Gdi {
 
+bool IntersectWithArea(const Rect& rect, std::int64_t width, std::int64_t height, Rect& clipped)
+{
+    const std::int64_t left = std::max<std::int64_t>(rect.X, 0);
+    const std::int64_t top = std::max<std::int64_t>(rect.Y, 0);
+    const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(rect.X) + rect.Width, width);
+    const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(rect.Y) + rect.Height, height);
+    if (left >= right || top >= bottom) {
+        return false;
+    }
+    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+               static_cast<std::int32_t>(bottom - top)};
+    return true;
+}
+
+
 namespace {
 
 struct SurfaceDeleter {
@@ -70,20 +85,6 @@ Status CairoStatusToStatus(cairo_status_t status)
     return status == CAIRO_STATUS_NO_MEMORY ? Status::OutOfMemory : Status::GenericError;
 }
 
-// The part of rect inside a width x height image; false when it is empty.
-bool ClipToImage(const Rect& rect, std::uint32_t width, std::uint32_t height, Rect& clipped)
-{
-    const std::int64_t left = std::max<std::int64_t>(rect.X, 0);
-    const std::int64_t top = std::max<std::int64_t>(rect.Y, 0);
-    const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(rect.X) + rect.Width, width);
-    const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(rect.Y) + rect.Height, height);
-    if (left >= right || top >= bottom) {
-        return false;
-    }
-    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
-               static_cast<std::int32_t>(bottom - top)};
-    return true;
-}
 
 // A premultiplied Cairo copy of an area of a bitmap's pixels. Written back, it
 // changes only the pixels that drawing changed, so untouched pixels keep their
@@ -313,7 +314,7 @@ Status Graphics::FillRectangle(const LinearGradientBrush* brush, const Rect& rec
         return Record(Status::InvalidParameter);
     }
     Rect area;
-    if (!ClipToImage(rect, mImage->GetWidth(), mImage->GetHeight(), area)) {
+    if (!IntersectWithArea(rect, mImage->GetWidth(), mImage->GetHeight(), area)) {
         return Status::Ok;
     }
     PremultipliedArea target(const_cast<std::uint8_t*>(mImage->GetScan0()), mImage->GetStride(), area);
@@ -352,7 +353,7 @@ Status Graphics::DrawImage(Bitmap* image, const Rect& rect)
         return Record(Status::InvalidParameter);
     }
     Rect area;
-    if (!ClipToImage(rect, mImage->GetWidth(), mImage->GetHeight(), area)) {
+    if (!IntersectWithArea(rect, mImage->GetWidth(), mImage->GetHeight(), area)) {
         return Status::Ok;
     }
 

@@ -56,6 +56,10 @@ struct RectF {
     float Height = 0.0f;
 };
 
+// The part of rect that lies inside a width x height area; false (and clipped
+// left alone) when nothing does. Works in 64 bits, so no edge overflows.
+bool IntersectWithArea(const Rect& rect, std::int64_t width, std::int64_t height, Rect& clipped);
+
 struct Point {
     std::int32_t X = 0;
     std::int32_t Y = 0;

@@ -37,19 +37,6 @@ void SetScreenDpiX(std::int32_t dpi)
     gScreenDpiX.store(dpi > 0 ? dpi : kDefaultDpi, std::memory_order_relaxed);
 }
 
-bool IntersectWithArea(const Rect& rect, std::int64_t width, std::int64_t height, Rect& clipped)
-{
-    const std::int64_t left = std::max<std::int64_t>(rect.X, 0);
-    const std::int64_t top = std::max<std::int64_t>(rect.Y, 0);
-    const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(rect.X) + rect.Width, width);
-    const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(rect.Y) + rect.Height, height);
-    if (left >= right || top >= bottom) {
-        return false;
-    }
-    clipped = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
-               static_cast<std::int32_t>(bottom - top)};
-    return true;
-}
 
 std::uint32_t PremultiplyArgb(ARGB v)
 {

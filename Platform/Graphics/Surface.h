@@ -27,11 +27,6 @@ constexpr std::int32_t kDefaultDpi = 96;
 std::int32_t GetScreenDpiX();
 void SetScreenDpiX(std::int32_t dpi);
 
-// The part of rect that lies inside a width x height area; false (and rect
-// left alone in clipped) when nothing does. Works in 64 bits, so no edge
-// overflows.
-bool IntersectWithArea(const Rect& rect, std::int64_t width, std::int64_t height, Rect& clipped);
-
 class Surface {
 public:
     // The largest width and height a surface can have (the image backend's).

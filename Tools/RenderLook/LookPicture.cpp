@@ -22,10 +22,9 @@ namespace ZEK::Tools {
 
 namespace {
 
-// Calls visit for every look of the control and its sub-controls, in order,
-// until it answers true.
-bool VisitLooks(const ConstRCPtr<LControlDescriptor>& control,
-                const std::function<bool(const ConstRCPtr<LLookDescriptor>&, bool)>& visit)
+// Visits every look of the control and its sub-controls, in order, until the
+// visitor answers true.
+bool VisitLooks(const ConstRCPtr<LControlDescriptor>& control, const LookVisitor& visit)
 {
     if (!control) {
         return false;
@@ -36,7 +35,7 @@ bool VisitLooks(const ConstRCPtr<LControlDescriptor>& control,
         const LSkinDescriptor::LookListType& list = *control->GetSkin()->GetLookList();
         for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
             const ConstRCPtr<LLookDescriptor>& look = *list.GetAt(i);
-            if (look && look->GetBase() && visit(look, wrap)) {
+            if (look && look->GetBase() && visit(look, wrap, control->GetName(), i)) {
                 return true;
             }
         }
@@ -51,8 +50,9 @@ bool VisitLooks(const ConstRCPtr<LControlDescriptor>& control,
     return false;
 }
 
-void VisitAllLooks(const ConstRCPtr<LApplicationDescriptor>& application,
-                   const std::function<bool(const ConstRCPtr<LLookDescriptor>&, bool)>& visit)
+} // namespace
+
+void ForEachLook(const ConstRCPtr<LApplicationDescriptor>& application, const LookVisitor& visit)
 {
     if (!application) {
         return;
@@ -67,6 +67,8 @@ void VisitAllLooks(const ConstRCPtr<LApplicationDescriptor>& application,
         }
     }
 }
+
+namespace {
 
 // Installs a measurement renderer for the length of a scope.
 class MeasurementScope {
@@ -92,7 +94,7 @@ std::uint32_t LookPicture::At(std::int32_t x, std::int32_t y) const
 FoundLook FindLook(const ConstRCPtr<LApplicationDescriptor>& application, const WString& name)
 {
     FoundLook found;
-    VisitAllLooks(application, [&](const ConstRCPtr<LLookDescriptor>& look, bool wrap) {
+    ForEachLook(application, [&](const ConstRCPtr<LLookDescriptor>& look, bool wrap, const WString&, std::uint32_t) {
         if (look->GetBase()->GetName() != name) {
             return false;
         }
@@ -105,7 +107,7 @@ FoundLook FindLook(const ConstRCPtr<LApplicationDescriptor>& application, const 
 std::vector<WString> ListLooks(const ConstRCPtr<LApplicationDescriptor>& application)
 {
     std::vector<WString> names;
-    VisitAllLooks(application, [&](const ConstRCPtr<LLookDescriptor>& look, bool) {
+    ForEachLook(application, [&](const ConstRCPtr<LLookDescriptor>& look, bool, const WString&, std::uint32_t) {
         const WString& name = look->GetBase()->GetName();
         bool known = false;
         for (const WString& listed : names) {

@@ -8,6 +8,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct FoundLook {
     ConstRCPtr<LLookDescriptor> descriptor;
     bool wrap = false;
 };
+
+// Calls visit (look, wrap, control name, index in the control's look list)
+// for every look of the description's control skins, in skin, control and
+// look-list order, sub-controls after their control, until it answers true.
+using LookVisitor = std::function<bool(const ConstRCPtr<LLookDescriptor>&, bool, const WString&, std::uint32_t)>;
+void ForEachLook(const ConstRCPtr<LApplicationDescriptor>& application, const LookVisitor& visit);
 
 // The first look in the description's control skins (in skin, control and
 // look-list order, sub-controls after their control) whose base descriptor is

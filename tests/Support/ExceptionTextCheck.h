@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,6 +35,17 @@ inline ::testing::AssertionResult IsExceptionText(std::string_view text, std::st
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "text    \"" << text << "\"\nexpected \"" << expected << "<line>\"";
+}
+
+// The text of what action throws, or "(nothing thrown)".
+inline std::string ThrownText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(nothing thrown)";
 }
 
 } // namespace ZEK::Test

@@ -7,6 +7,7 @@
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ZEK {
 
@@ -48,6 +49,26 @@ std::int64_t Limit(std::int64_t value, std::int64_t lo, std::int64_t hi)
 float ToPartCoordinate(double value)
 {
     return static_cast<float>(std::clamp(value, -kFloatLimit, kFloatLimit));
+}
+
+// The extent of a docked part along one axis: between the near and far
+// offsets when docked to both edges, from the one edge it is docked to, or
+// straddling the look's far edge when docked to neither.
+std::pair<std::int64_t, std::int64_t> DockedSpan(bool nearEdge, bool farEdge, std::int64_t nearOffset,
+                                                 std::int64_t farOffset, std::int64_t lookLength,
+                                                 std::int64_t partLength)
+{
+    if (nearEdge && farEdge) {
+        return {nearOffset, farOffset};
+    }
+    if (nearEdge) {
+        return {nearOffset, nearOffset + partLength};
+    }
+    if (farEdge) {
+        return {farOffset - partLength, farOffset};
+    }
+    const std::int64_t start = lookLength - partLength / 2;
+    return {start, start + partLength};
 }
 
 // A rectangle from its edges, each held to the 32-bit range.
@@ -196,48 +217,8 @@ bool LLook::SetSize(std::int32_t width, std::int32_t height)
         const std::int64_t r = w + Scaled(placement.offsetRight);
         const std::int64_t b = h + Scaled(placement.offsetBottom);
 
-        std::int64_t left = 0;
-        std::int64_t right = 0;
-        switch (placement.edges & 5) {
-        case 5:
-            left = l;
-            right = r;
-            break;
-        case 1:
-            left = l;
-            right = l + partWidth;
-            break;
-        case 4:
-            left = r - partWidth;
-            right = r;
-            break;
-        default:
-            // Straddles the look's right edge.
-            left = w - partWidth / 2;
-            right = left + partWidth;
-            break;
-        }
-        std::int64_t top = 0;
-        std::int64_t bottom = 0;
-        switch (placement.edges & 10) {
-        case 10:
-            top = t;
-            bottom = b;
-            break;
-        case 2:
-            top = t;
-            bottom = t + partHeight;
-            break;
-        case 8:
-            top = b - partHeight;
-            bottom = b;
-            break;
-        default:
-            // Straddles the look's bottom edge.
-            top = h - partHeight / 2;
-            bottom = top + partHeight;
-            break;
-        }
+        const auto [left, right] = DockedSpan(placement.edges & 1, placement.edges & 4, l, r, w, partWidth);
+        const auto [top, bottom] = DockedSpan(placement.edges & 2, placement.edges & 8, t, b, h, partHeight);
         *mNonClientRects.GetAt(i) = FromEdges(left, top, right, bottom);
         *mNonClientParts.GetAt(i) = part ? part->GetVisualPart() : nullptr;
     }

@@ -16,6 +16,8 @@
 namespace ZEK {
 namespace {
 
+using ZEK::Test::ThrownText;
+
 // A renderer that starts contexts as every drawing renderer does and records
 // the virtual state hooks in call order; it draws nothing.
 class StateRenderer : public LD3D9Renderer {
@@ -59,16 +61,6 @@ protected:
 };
 
 constexpr const char* kRendererPath = "ZEKFramework/Renderer/Renderer.cpp";
-
-std::string ThrownText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
-}
 
 TEST(RendererFrames, StartingAndFinishingFollowTheContextStack)
 {

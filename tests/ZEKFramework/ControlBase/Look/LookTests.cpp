@@ -18,6 +18,8 @@
 namespace ZEK {
 namespace {
 
+using ZEK::Test::ThrownText;
+
 using Testing::FakeFrame;
 using Testing::FakeRenderer;
 using Testing::MeasurementRendererScope;
@@ -102,16 +104,6 @@ RectList Region(std::initializer_list<RectList::Rect> rects)
 }
 
 const RectList kEverywhere = Region({{-100000, -100000, 100000, 100000}});
-
-std::string ThrownText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
-}
 
 struct DockCase {
     const char* name;

@@ -4,12 +4,10 @@
 #include "ZEKFramework/ControlBase/Look/Look.h"
 
 #include "Support/FakeRenderer.h"
-#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "Tools/RenderLook/LookPicture.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
-#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/FontDescriptor.h"
-#include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,32 +29,6 @@ struct SampleLook {
     bool wrap = false;
 };
 
-void CollectLooks(const ConstRCPtr<LControlDescriptor>& control, std::vector<SampleLook>& looks)
-{
-    if (!control) {
-        return;
-    }
-    const ConstRCPtr<LFontDescriptor>& font = control->GetFont();
-    const bool wrap = font && font->xOverflow == LFontDescriptor::kOverflowWrap;
-    if (control->GetSkin() && control->GetSkin()->GetLookList()) {
-        const LSkinDescriptor::LookListType& list = *control->GetSkin()->GetLookList();
-        for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
-            const ConstRCPtr<LLookDescriptor>& look = *list.GetAt(i);
-            if (look) {
-                const std::string name = std::string(AString(control->GetName()).GetString()) + " look " +
-                                         std::to_string(i) + " (" + AString(look->GetBase()->GetName()).GetString() +
-                                         ")";
-                looks.push_back({name, look, wrap});
-            }
-        }
-    }
-    if (const ConstRCPtr<LControlDescriptor::SubControlList>& children = control->GetSubControls()) {
-        for (std::uint32_t i = 0; i < children->GetCount(); ++i) {
-            CollectLooks(*children->GetAt(i), looks);
-        }
-    }
-}
-
 TEST(SampleLooksTest, EveryLookOfTheBuiltInDescriptionIsDrawable)
 {
     const RCPtr<FakeRenderer> renderer(new FakeRenderer());
@@ -66,13 +38,13 @@ TEST(SampleLooksTest, EveryLookOfTheBuiltInDescriptionIsDrawable)
     ASSERT_EQ(factory->GetStorageKind(), LControlFactory::kStorageJson);
 
     std::vector<SampleLook> looks;
-    const LApplicationDescriptor::AppSkinList& skins = factory->GetApplicationDescriptor()->GetAppSkins();
-    for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
-        const LAppSkin::ControlList& controls = (*skins.GetAt(s))->GetControls();
-        for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
-            CollectLooks(*controls.GetAt(c), looks);
-        }
-    }
+    Tools::ForEachLook(factory->GetApplicationDescriptor(), [&](const ConstRCPtr<LLookDescriptor>& look, bool wrap,
+                                                                const WString& control, std::uint32_t index) {
+        looks.push_back(
+            {ToUtf8(control) + " look " + std::to_string(index) + " (" + ToUtf8(look->GetBase()->GetName()) + ")", look,
+             wrap});
+        return false;
+    });
     ASSERT_GE(looks.size(), 5u);
 
     RectList everywhere;

@@ -18,6 +18,8 @@
 namespace ZEK {
 namespace {
 
+using ZEK::Test::ThrownText;
+
 using Testing::FakeRenderer;
 using Testing::RecordedCall;
 using Part = ConstRCPtr<LVisualPart>;
@@ -70,16 +72,6 @@ Part ColorPart(const ConstRCPtr<LColorizer>& colorizer, std::int32_t width, std:
 {
     return Part(
         new LVisualPart(WString(u"fill"), nullptr, resizeType, colorizer, width, height, alphaModifier, nullptr));
-}
-
-std::string ThrownText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
 }
 
 struct ColorCase {

@@ -21,6 +21,8 @@ using ZEK::WString;
 
 namespace {
 
+using ZEK::Test::ThrownText;
+
 std::string Utf8(const WString& text)
 {
     return text.ToNarrow().GetString();
@@ -63,17 +65,6 @@ protected:
 {
     return ZEK::Test::IsExceptionText(text, "Runtime Error", {detail}, function,
                                       "ZEKFramework/Utilities/Storage/File.cpp");
-}
-
-template <class F>
-std::string ThrownText(F&& operation)
-{
-    try {
-        operation();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
 }
 
 TEST_F(FileTest, NewFileIsClosedForReading)
