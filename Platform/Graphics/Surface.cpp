@@ -37,7 +37,6 @@ void SetScreenDpiX(std::int32_t dpi)
     gScreenDpiX.store(dpi > 0 ? dpi : kDefaultDpi, std::memory_order_relaxed);
 }
 
-
 std::uint32_t PremultiplyArgb(ARGB v)
 {
     const std::uint32_t a = v >> 24;
