@@ -1,4 +1,5 @@
 #include "Platform/Graphics/GdiImage.h"
+#include "Platform/Graphics/PixelAccess.h"
 
 #include "Platform/Graphics/PngDecoder.h"
 
@@ -25,6 +26,28 @@ bool IntersectWithArea(const Rect& rect, std::int64_t width, std::int64_t height
     return true;
 }
 
+std::uint32_t PremultiplyArgb(ARGB v)
+{
+    const std::uint32_t a = v >> 24;
+    if (a == 255) {
+        return v;
+    }
+    if (a == 0) {
+        return 0;
+    }
+    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
+}
+
+ARGB UnpremultiplyArgb(std::uint32_t v)
+{
+    const std::uint32_t a = v >> 24;
+    if (a == 255 || a == 0) {
+        return a == 0 ? 0 : v;
+    }
+    auto scale = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+    return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
+}
 
 namespace {
 
@@ -41,42 +64,6 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
-std::uint32_t ReadPixel(const std::uint8_t* at)
-{
-    std::uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-void WritePixel(std::uint8_t* at, std::uint32_t v)
-{
-    std::memcpy(at, &v, 4);
-}
-
-// Straight 0xAARRGGBB to Cairo's premultiplied form, and back.
-std::uint32_t Premultiply(std::uint32_t v)
-{
-    const std::uint32_t a = v >> 24;
-    if (a == 255) {
-        return v;
-    }
-    if (a == 0) {
-        return 0;
-    }
-    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
-}
-
-std::uint32_t Unpremultiply(std::uint32_t v)
-{
-    const std::uint32_t a = v >> 24;
-    if (a == 255 || a == 0) {
-        return v;
-    }
-    auto scale = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
-}
-
 Status CairoStatusToStatus(cairo_status_t status)
 {
     if (status == CAIRO_STATUS_SUCCESS) {
@@ -84,7 +71,6 @@ Status CairoStatusToStatus(cairo_status_t status)
     }
     return status == CAIRO_STATUS_NO_MEMORY ? Status::OutOfMemory : Status::GenericError;
 }
-
 
 // A premultiplied Cairo copy of an area of a bitmap's pixels. Written back, it
 // changes only the pixels that drawing changed, so untouched pixels keep their
@@ -114,7 +100,7 @@ public:
             const std::uint8_t* from = Source(y);
             std::uint8_t* to = data + static_cast<std::ptrdiff_t>(y) * surfaceStride;
             for (std::int32_t x = 0; x < area.Width; ++x, ++i) {
-                mBefore[i] = Premultiply(ReadPixel(from + 4 * x));
+                mBefore[i] = PremultiplyArgb(ReadPixel(from + 4 * x));
                 WritePixel(to + 4 * x, mBefore[i]);
             }
         }
@@ -136,7 +122,7 @@ public:
             for (std::int32_t x = 0; x < mArea.Width; ++x, ++i) {
                 const std::uint32_t after = ReadPixel(from + 4 * x);
                 if (after != mBefore[i]) {
-                    WritePixel(to + 4 * x, Unpremultiply(after));
+                    WritePixel(to + 4 * x, UnpremultiplyArgb(after));
                 }
             }
         }

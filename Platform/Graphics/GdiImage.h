@@ -60,6 +60,11 @@ struct RectF {
 // left alone) when nothing does. Works in 64 bits, so no edge overflows.
 bool IntersectWithArea(const Rect& rect, std::int64_t width, std::int64_t height, Rect& clipped);
 
+// A straight 0xAARRGGBB colour in Cairo's premultiplied form, and back (a
+// fully transparent pixel reads back as 0).
+std::uint32_t PremultiplyArgb(ARGB color);
+ARGB UnpremultiplyArgb(std::uint32_t premultiplied);
+
 struct Point {
     std::int32_t X = 0;
     std::int32_t Y = 0;

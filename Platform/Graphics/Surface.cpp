@@ -1,4 +1,5 @@
 #include "Platform/Graphics/Surface.h"
+#include "Platform/Graphics/PixelAccess.h"
 
 #include <cairo.h>
 
@@ -13,18 +14,6 @@ namespace {
 
 std::atomic<std::int32_t> gScreenDpiX{kDefaultDpi};
 
-std::uint32_t ReadPixel(const std::uint8_t* at)
-{
-    std::uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-void WritePixel(std::uint8_t* at, std::uint32_t v)
-{
-    std::memcpy(at, &v, 4);
-}
-
 } // namespace
 
 std::int32_t GetScreenDpiX()
@@ -35,29 +24,6 @@ std::int32_t GetScreenDpiX()
 void SetScreenDpiX(std::int32_t dpi)
 {
     gScreenDpiX.store(dpi > 0 ? dpi : kDefaultDpi, std::memory_order_relaxed);
-}
-
-std::uint32_t PremultiplyArgb(ARGB v)
-{
-    const std::uint32_t a = v >> 24;
-    if (a == 255) {
-        return v;
-    }
-    if (a == 0) {
-        return 0;
-    }
-    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
-}
-
-ARGB UnpremultiplyArgb(std::uint32_t v)
-{
-    const std::uint32_t a = v >> 24;
-    if (a == 255 || a == 0) {
-        return a == 0 ? 0 : v;
-    }
-    auto scale = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (scale((v >> 16) & 255) << 16) | (scale((v >> 8) & 255) << 8) | scale(v & 255);
 }
 
 Surface::Surface(cairo_surface_t* surface, std::int32_t width, std::int32_t height, std::int32_t dpiX)

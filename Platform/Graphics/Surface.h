@@ -94,8 +94,4 @@ private:
     std::unique_ptr<Surface> mSurface;
 };
 
-// Straight 0xAARRGGBB to premultiplied, and back (rounded to nearest).
-std::uint32_t PremultiplyArgb(ARGB color);
-ARGB UnpremultiplyArgb(std::uint32_t premultiplied);
-
 } // namespace ZEK::Platform::Gdi
