@@ -1,43 +1,359 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/CreateParamTable.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace ZEK {
 
-LControl::LControl(const WString& name) : mName(name) {}
+namespace {
 
-LControl::~LControl() = default;
+constexpr double kLimit52 = 4503599627370496.0;
+constexpr double kEpsilon = 2.220446049250313e-16;
 
-bool LControl::SetText(const WString& text)
+double Held52(double v)
 {
-    if (text == mText) {
-        return false;
+    return v < -kLimit52 ? -kLimit52 : (v > kLimit52 ? kLimit52 : v);
+}
+
+// Same buffer, or equal text case-sensitively.
+bool SameName(const WString& a, const WString& b)
+{
+    return a.GetBuffer().Get() == b.GetBuffer().Get() || a == b;
+}
+
+ConstRCPtr<LControlFactory>& AppControlFactory()
+{
+    static ConstRCPtr<LControlFactory> factory;
+    return factory;
+}
+
+} // namespace
+
+namespace ControlAppServices {
+ConstRCPtr<LControlFactory> GetControlFactory()
+{
+    return AppControlFactory();
+}
+void SetControlFactory(const ConstRCPtr<LControlFactory>& factory)
+{
+    AppControlFactory() = factory;
+}
+} // namespace ControlAppServices
+
+// ---------------------------------------------------------------------------
+// Menu-item updater
+
+LMenuItemUpdater::LMenuItemUpdater(LControl* control) : mControl(control) {}
+
+void LMenuItemUpdater::ClearControl()
+{
+    mControl = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Child list
+
+void LControl::ChildControlList::CheckOrder(std::uint32_t index, std::uint32_t order, bool constForm) const
+{
+    // Line numbers are those of the two forms' own throw sites.
+    if (index >= GetCount()) {
+        if (constForm) {
+            ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControl::ChildControlList::GetAt"));
+        }
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControl::ChildControlList::GetAt"));
     }
-    mText = text;
-    return true;
+    if (order > kTabOrder) {
+        if (constForm) {
+            ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControl::ChildControlList::GetAt"));
+        }
+        ThrowRuntimeError(ExceptionText("Runtime Error", {}, "ZEK::LControl::ChildControlList::GetAt"));
+    }
 }
 
-ConstRCPtr<LStringTable> LControl::GetStringTable() const
+std::uint32_t LControl::ChildControlList::OrderedIndex(std::uint32_t index, std::uint32_t order)
 {
-    return mStringTableRCPtr;
+    if (order == kInsertionOrder) {
+        return index;
+    }
+    if (mChangeStamp != mSortedStamp) {
+        SortOrders();
+    }
+    return order == kPaintOrder ? mPaintOrder[index] : mTabOrder[index];
 }
 
-ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+const RCPtr<LControl>& LControl::ChildControlList::GetAt(std::uint32_t index, std::uint32_t order)
 {
-    if (!descriptor) {
+    CheckOrder(index, order, false);
+    return mChildren[OrderedIndex(index, order)];
+}
+
+ConstRCPtr<LControl> LControl::ChildControlList::GetAt(std::uint32_t index, std::uint32_t order) const
+{
+    CheckOrder(index, order, true);
+    return const_cast<ChildControlList*>(this)
+        ->mChildren[const_cast<ChildControlList*>(this)->OrderedIndex(index, order)];
+}
+
+void LControl::ChildControlList::SortOrders()
+{
+    const std::uint32_t count = GetCount();
+    mTabOrder.resize(count);
+    mPaintOrder.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        mTabOrder[i] = i;
+        mPaintOrder[i] = i;
+    }
+    if (count > 1) {
+        const auto paintKey = [this](std::uint32_t i) {
+            const LControl& c = *mChildren[i];
+            const int unclipped = c.IsClipped() ? 0 : 1;
+            const int docked = (c.IsDocked(true) ? 1 : 0) + (c.IsDocked(false) ? 1 : 0);
+            const std::int32_t z = c.mLayout ? c.mLayout->zOrder : 0;
+            return std::tuple<int, int, std::int32_t, std::uint32_t>(unclipped, docked, z, i);
+        };
+        std::sort(mPaintOrder.begin(), mPaintOrder.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return paintKey(a) < paintKey(b); });
+        const auto tabKey = [this](std::uint32_t i) {
+            const LControl& c = *mChildren[i];
+            return std::pair<std::int32_t, std::uint32_t>(c.mLayout ? c.mLayout->tabStop : 0, i);
+        };
+        std::sort(mTabOrder.begin(), mTabOrder.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return tabKey(a) < tabKey(b); });
+    }
+    mSortedStamp = mChangeStamp;
+}
+
+LControl* LControl::ChildControlList::Find(const WString& name) const
+{
+    for (std::size_t i = mChildren.size(); i-- > 0;) {
+        if (SameName(mChildren[i]->mName, name)) {
+            return mChildren[i].Get();
+        }
+    }
+    return nullptr;
+}
+
+ZEKRESULT LControl::ChildControlList::Add(LControl* child)
+{
+    if (!child) {
         return E_INVALIDARG;
     }
-    mStringTableRCPtr = descriptor->GetStringTable();
+    if (Find(child->mName)) {
+        return E_FAIL;
+    }
+    mOwner->AddUnclipped(child->mUnclippedCount);
+    if (!child->IsClipped()) {
+        mOwner->AddUnclipped(1);
+    }
+    child->mParent = mOwner;
+    mOwner->AdjustInternalReferences(1);
+    mChildren.emplace_back(child);
+    ++mChangeStamp;
     return S_OK;
 }
 
-void LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
+std::int32_t LControl::ChildControlList::Remove(LControl* child)
 {
-    mRootWindowRCPtr = rootWindow;
-    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
-        RCPtr<LControl>(ConstCastRCPtr(*mChildren.GetAt(i)))->SetRootWindow(rootWindow);
+    std::int32_t index = -1;
+    for (std::size_t i = mChildren.size(); i-- > 0;) {
+        if (mChildren[i].Get() == child) {
+            index = static_cast<std::int32_t>(i);
+            break;
+        }
     }
+    if (index < 0) {
+        return -1;
+    }
+    mOwner->AddUnclipped(-child->mUnclippedCount);
+    if (!child->IsClipped()) {
+        mOwner->AddUnclipped(-1);
+    }
+    // The child reference is released last: the child may be its last holder's.
+    RCPtr<LControl> held = std::move(mChildren[static_cast<std::size_t>(index)]);
+    mOwner->AdjustInternalReferences(-1);
+    child->mParent = nullptr;
+    mChildren.erase(mChildren.begin() + index);
+    ++mChangeStamp;
+    mOwner->OnChildRemoved(held, index);
+    held = nullptr;
+    return index;
+}
+
+bool LControl::ChildControlList::RemoveAll()
+{
+    const bool wasEmpty = mChildren.empty();
+    while (!mChildren.empty()) {
+        Remove(mChildren.back().Get());
+    }
+    return wasEmpty;
+}
+
+ZEKRESULT LControl::ChildControlList::RenameChild(LControl* child, const WString& newName)
+{
+    if (!child) {
+        return E_INVALIDARG;
+    }
+    if (SameName(child->mName, newName)) {
+        return 1;
+    }
+    std::int32_t index = -1;
+    for (std::size_t i = mChildren.size(); i-- > 0;) {
+        LControl* c = mChildren[i].Get();
+        if (c != child && SameName(c->mName, newName)) {
+            return E_FAIL;
+        }
+        if (c == child) {
+            index = static_cast<std::int32_t>(i);
+        }
+    }
+    if (index < 0) {
+        return E_INVALIDARG;
+    }
+    const WString oldName = child->mName;
+    child->mName = newName;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < mChildren.size(); ++i) {
+        LLayoutDescriptor* layout = mChildren[i]->mLayout.Get();
+        if (!layout) {
+            continue;
+        }
+        for (WString* reference : {&layout->xPosition.referenceName, &layout->yPosition.referenceName,
+                                   &layout->xSize.referenceName, &layout->ySize.referenceName}) {
+            if (!oldName.IsEmpty() && *reference == oldName) {
+                *reference = newName;
+            }
+        }
+    }
+    return S_OK;
+}
+
+std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::uint32_t order)
+{
+    const std::uint32_t count = GetCount();
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (GetAt(i, order).Get() == child) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and teardown
+
+LControl::LControl(const ConstRCPtr<LControl>& parent, const WString& name)
+    : mName(name), mLayout(ConstCastRCPtr(LLayoutDescriptor::Create())), mChildren(this)
+{
+    mConditionsParam = LConditionsParam::Create(0, 0, PointDouble());
+    if (parent) {
+        SetParent(parent);
+    }
+}
+
+LControl::LControl(const WString& name) : LControl(nullptr, name) {}
+
+LControl::~LControl() = default;
+
+ZEKRESULT LControl::ReleaseCircularReferences()
+{
+    DisconnectAllClients();
+    if (mMenuItemUpdater) {
+        RCPtr<LMenuItemUpdater> updater = std::move(mMenuItemUpdater);
+        AdjustInternalReferences(-1);
+        updater->ClearControl();
+    }
+    mChildren.RemoveAll();
+    UnregisterFromAll();
+    return CircularReferencesReleased();
+}
+
+// ---------------------------------------------------------------------------
+// Notifications
+
+void LControl::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                   const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!mCreated || !mHandler) {
+        return;
+    }
+    mHandler->HandleNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LControl::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                              NotificationID id)
+{
+    if (mHandler) {
+        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LNotificationClient::UnregisterForNotification(distributorRCPtr, id);
+}
+
+ZEKRESULT LControl::AddHandler(NotificationHandler::Handler handler, const WChar* id)
+{
+    if (!mHandler || !id || !*id) {
+        return E_FAIL;
+    }
+    {
+        Mutex::Locker locker(LNotification::GetNotificationLock());
+        if (LNotification::GetNotificationIDTable().Find(WString(id), true) < 0) {
+            return E_FAIL;
+        }
+    }
+    return mHandler->AddDirectHandler(handler, LNotification::RegisterNotificationID(id));
+}
+
+// ---------------------------------------------------------------------------
+// Tree
+
+ConstRCPtr<LControl> LControl::GetChildAt(std::uint32_t index) const
+{
+    if (index >= mChildren.GetCount()) {
+        return ConstRCPtr<LControl>();
+    }
+    return mChildren.GetAt(index, kInsertionOrder);
+}
+
+RCPtr<LControl> LControl::GetChild(const WString& name) const
+{
+    return RCPtr<LControl>(mChildren.Find(name));
+}
+
+RCPtr<LControl> LControl::GetOrCreateChild(const WString& name)
+{
+    if (RCPtr<LControl> child = GetChild(name)) {
+        return child;
+    }
+    const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory();
+    if (!mDescriptor || !factory) {
+        return RCPtr<LControl>();
+    }
+    const auto& subControls = mDescriptor->GetSubControls();
+    for (std::uint32_t i = 0; subControls && i < subControls->GetCount(); ++i) {
+        const ConstRCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
+        if (sub && sub->GetName() == name) {
+            factory->CreateControl(sub, ConstRCPtr<LControl>(this));
+            break;
+        }
+    }
+    return GetChild(name);
+}
+
+std::int32_t LControl::IndexOfChild(const LControl* child, std::uint32_t order)
+{
+    return mChildren.IndexOf(child, order);
 }
 
 ZEKRESULT LControl::AddChild(const ConstRCPtr<LControl>& child)
@@ -45,28 +361,946 @@ ZEKRESULT LControl::AddChild(const ConstRCPtr<LControl>& child)
     if (!child || child.Get() == this) {
         return E_INVALIDARG;
     }
-    mChildren.Add(child);
-    RCPtr<LControl>(ConstCastRCPtr(child))->SetRootWindow(mRootWindowRCPtr);
+    const ZEKRESULT result = ConstCastRawPointer(child)->SetParent(ConstRCPtr<LControl>(this));
+    return result == 1 ? S_OK : result;
+}
+
+ZEKRESULT LControl::SetParent(const ConstRCPtr<LControl>& newParent)
+{
+    if (newParent.Get() == mParent.Get()) {
+        return 1;
+    }
+    // A parent refuses a second child of one name; refusing before leaving
+    // the old parent keeps the control in the tree instead of orphaning it.
+    if (newParent && newParent->mChildren.Find(mName)) {
+        return E_FAIL;
+    }
+    RCPtr<LControl> keepAlive;
+    if (mParent) {
+        keepAlive = this;
+        InvalidateRectWithClip(RectDouble(0, 0, mRect.width, mRect.height), IsClipped());
+        ConstCastRawPointer(mParent)->mChildren.Remove(this);
+    } else {
+        mRootWindow = nullptr;
+    }
+    if (newParent) {
+        LControl* parent = ConstCastRawPointer(newParent);
+        parent->ProcessRemovalQueue();
+        parent->mChildren.Add(this);
+    }
     return S_OK;
 }
 
-const ConstRCPtr<LControl>& LControl::GetChildAt(std::uint32_t index) const
+ConstRCPtr<LControl> LControl::GetRootControl() const
 {
-    if (index >= mChildren.GetCount()) {
-        return NullRCPtr<LControl>;
+    const LControl* control = this;
+    while (control->mParent) {
+        control = control->mParent.Get();
     }
-    return *mChildren.GetAt(index);
+    return ConstRCPtr<LControl>(control);
 }
 
-ConstRCPtr<LControl> LControl::FindChild(const WString& name) const
+ConstRCPtr<LRootWindow> LControl::GetRootWindow() const
 {
-    for (std::uint32_t i = mChildren.GetCount(); i > 0; --i) {
-        const ConstRCPtr<LControl>& child = *mChildren.GetAt(i - 1);
-        if (child && child->GetName() == name) {
-            return child;
+    const LControl* control = this;
+    while (control->mParent) {
+        control = control->mParent.Get();
+    }
+    return control->mRootWindow;
+}
+
+ZEKRESULT LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
+{
+    if (mParent) {
+        return E_FAIL;
+    }
+    mRootWindow = rootWindow;
+    if (mRootWindow) {
+        ConstCastRawPointer(mRootWindow)->SetCaption(mLabelText);
+        ProcessRootWindowAquired();
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::QueueChildForRemoval(const ConstRCPtr<LControl>& child)
+{
+    if (!child || child->mParent.Get() != this) {
+        return E_INVALIDARG;
+    }
+    LControl* c = ConstCastRawPointer(child);
+    c->mCapture = false;
+    c->SetVisible(false);
+    mPendingRemovals.emplace_back(c);
+    if (mPendingRemovals.size() == 1) {
+        RequestIdle();
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::ProcessRemovalQueue()
+{
+    if (mPendingRemovals.empty()) {
+        return S_OK;
+    }
+    while (!mPendingRemovals.empty()) {
+        RCPtr<LControl> control = mPendingRemovals.front();
+        control->Detach();
+        mPendingRemovals.erase(mPendingRemovals.begin());
+    }
+    ReleaseIdle();
+    return S_OK;
+}
+
+void LControl::ReleaseIdle()
+{
+    if (mIdleRequests > 0) {
+        --mIdleRequests;
+    }
+}
+
+ZEKRESULT LControl::Detach()
+{
+    if (!mParent) {
+        Deactivate();
+    }
+    SetVisible(false);
+    SetClip(true);
+    mCapture = false;
+    ReleaseAllIdle();
+    if (mParent) {
+        return SetParent(nullptr);
+    }
+    mRootWindow = nullptr;
+    return S_OK;
+}
+
+void LControl::Deactivate()
+{
+    for (std::uint32_t i = mChildren.GetCount(); i-- > 0;) {
+        RCPtr<LControl> child = mChildren.GetAt(i);
+        child->Deactivate();
+    }
+}
+
+void LControl::OnChildRemoved(const ConstRCPtr<LControl>&, std::int32_t) {}
+
+void LControl::AddUnclipped(std::int32_t delta)
+{
+    for (LControl* c = this; c; c = ConstCastRawPointer(c->mParent)) {
+        c->mUnclippedCount += delta;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+bool LControl::IsClipped() const
+{
+    return !mLayout || mLayout->clip;
+}
+
+bool LControl::IsDocked(bool xAxis) const
+{
+    return mLayout && (xAxis ? mLayout->xDocked : mLayout->yDocked);
+}
+
+bool LControl::IsVisible() const
+{
+    return !mLayout || mLayout->visible;
+}
+
+bool LControl::IsEnabled() const
+{
+    return !mLayout || mLayout->enabled;
+}
+
+bool LControl::IsShown() const
+{
+    for (const LControl* c = this; c; c = c->mParent.Get()) {
+        if (!c->IsVisible() || !(c->mRect.width > 0) || !(c->mRect.height > 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LControl::IsEnabledWithAncestors() const
+{
+    for (const LControl* c = this; c; c = c->mParent.Get()) {
+        if (!c->IsEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t LControl::GetConditions() const
+{
+    std::uint32_t flags = 0;
+    const bool bits[] = {mHasFocus,   mContainsFocus, mHover,    mCapture,    mLeftDown,
+                         mMiddleDown, mRightDown,     mLeftDrag, mMiddleDrag, mRightDrag};
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        if (bits[i]) {
+            flags |= 1u << i;
+        }
+    }
+    if (IsEnabledWithAncestors()) {
+        flags |= kEnabled;
+    }
+    if (IsShown()) {
+        flags |= kShown;
+    }
+    if (mHover || mHoverForced) {
+        flags |= kHoverOrForced;
+    }
+    return flags;
+}
+
+void LControl::SetHoverForced(bool forced)
+{
+    if (forced == mHoverForced) {
+        return;
+    }
+    mHoverForced = forced;
+    EvaluateConditions();
+}
+
+void LControl::EvaluateConditions()
+{
+    const std::uint32_t previous = mConditionsParam ? mConditionsParam->GetConditions() : 0;
+    const std::uint32_t current = GetConditions();
+    if (current == previous) {
+        return;
+    }
+    mConditionsParam = LConditionsParam::Create(previous, current, mLastPointer);
+    OnConditionsChanged(mConditionsParam);
+}
+
+void LControl::OnConditionsChanged(const ConstRCPtr<LConditionsParam>&) {}
+
+bool LControl::SetClip(bool clip)
+{
+    if (!mLayout || mLayout->clip == clip) {
+        return IsClipped();
+    }
+    const RectDouble area(0, 0, mRect.width, mRect.height);
+    if (clip) {
+        InvalidateRectWithClip(area, false);
+    }
+    mLayout->clip = clip;
+    if (mParent) {
+        LControl* parent = ConstCastRawPointer(mParent);
+        parent->mChildren.Touch();
+        parent->AddUnclipped(clip ? -1 : 1);
+    }
+    if (!clip) {
+        InvalidateRectWithClip(area, false);
+    }
+    return clip;
+}
+
+// ---------------------------------------------------------------------------
+// Keys, focus and edits
+
+KeyCode LControl::GetFirstKeyCode(const WString& command) const
+{
+    const LKeyBindingMap::KeyCodeArray keys = mKeyBindings.GetKeyCodes(command);
+    if (keys.GetCount() == 0) {
+        KeyCode none;
+        none.code = 0x80000000u;
+        return none;
+    }
+    return *keys.GetAt(0);
+}
+
+bool LControl::HasKeyBinding(const WString& command) const
+{
+    return mKeyBindings.HasCommand(command);
+}
+
+ZEKRESULT LControl::OnSiblingKey(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    return 1;
+}
+
+ZEKRESULT LControl::RequestFocus(bool)
+{
+    return 1;
+}
+
+ZEKRESULT LControl::SetNotFocusable(bool notFocusable)
+{
+    if (notFocusable != mNotFocusable) {
+        mNotFocusable = notFocusable;
+        if (mParent) {
+            ConstCastRawPointer(mParent)->mChildren.Touch();
+        }
+    }
+    return S_OK;
+}
+
+ConstRCPtr<LControl> LControl::GetEditTarget() const
+{
+    for (const LControl* c = this; c; c = c->mParent.Get()) {
+        if (c->IsEditTarget()) {
+            return ConstRCPtr<LControl>(c);
         }
     }
     return ConstRCPtr<LControl>();
+}
+
+bool LControl::CanPerformEdit(std::int32_t) const
+{
+    return false;
+}
+
+ZEKRESULT LControl::PerformEdit(std::int32_t)
+{
+    ThrowLogicError(
+        ExceptionText("Logic Error", {"LControl::PerformEdit must be overridden"}, "ZEK::LControl::PerformEdit"));
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+WString LControl::DescriptorName(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    return descriptor && descriptor->GetIdentifier() ? descriptor->GetName() : WString();
+}
+
+void LControl::RunCreation(const ConstRCPtr<LControlDescriptor>& descriptor, const ConstRCPtr<LRootWindow>& rootWindow)
+{
+    mRootWindow = rootWindow;
+    SetStringTableFromDescriptor(descriptor);
+    CreateFromDescriptor(descriptor);
+    CreateChildren(descriptor);
+    Initialize();
+    OnCreated();
+    mCreated = true;
+}
+
+void LControl::SetStringTableFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!descriptor || !descriptor->GetStringTable()) {
+        mStringTable = nullptr;
+        return;
+    }
+    const LStringTable& source = *descriptor->GetStringTable();
+    RCPtr<LStringTable> table(new LStringTable(source.GetEntries()));
+    table->SetCurrentLocale(source.GetCurrentLocale());
+    table->SetSecondaryLocale(LStringTable::kEnglish);
+    mStringTable = table;
+}
+
+bool LControl::GetCreateParam(const ConstRCPtr<LControlDescriptor>& descriptor, const WChar* name, WString& value)
+{
+    if (!descriptor || !descriptor->GetCreateParams()) {
+        return false;
+    }
+    return descriptor->GetCreateParams()->GetValue(name, value);
+}
+
+bool LControl::ParseBoolean(const WString& text)
+{
+    const auto isSpace = [](WChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    const WString lower = text.ToLower();
+    const WChar* begin = lower.GetString();
+    const WChar* end = begin + lower.GetLength();
+    while (begin < end && isSpace(*begin)) {
+        ++begin;
+    }
+    while (end > begin && isSpace(end[-1])) {
+        --end;
+    }
+    static constexpr WChar kTrue[] = u"true";
+    return end - begin == 4 && std::equal(begin, end, kTrue);
+}
+
+bool LControl::IsDeferredCreate(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    WString value;
+    return GetCreateParam(descriptor, u"DEFER_CREATE", value) && ParseBoolean(value);
+}
+
+ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!descriptor) {
+        return E_INVALIDARG;
+    }
+    const bool reapplied = mCreated;
+    bool wasVisible = true;
+    bool wasEnabled = true;
+    if (reapplied) {
+        wasVisible = IsVisible();
+        wasEnabled = IsEnabled();
+        SetClip(true);
+    }
+
+    // The layout: the control's own copy.
+    mDescriptor = descriptor;
+    const ConstRCPtr<LLayoutDescriptor>& source = descriptor->GetLayout();
+    mLayout = ConstCastRCPtr(source ? source->Clone() : LLayoutDescriptor::Create());
+    LLayoutDescriptor& layout = *mLayout;
+    const auto relative = [](std::int32_t kind) {
+        return kind == kLayoutReferenceParent || kind == kLayoutReferenceClient;
+    };
+    mLayoutRelative = relative(layout.xPosition.referenceKind) || relative(layout.yPosition.referenceKind) ||
+                      relative(layout.xSize.referenceKind) || relative(layout.ySize.referenceKind);
+    mHasSizeLimits = layout.xMinSize.namedReference || layout.yMinSize.namedReference ||
+                     layout.xMaxSize.namedReference || layout.yMaxSize.namedReference;
+
+    if (mRootWindow && !mParent) {
+        layout.visible = true;
+        wasVisible = true;
+    }
+    if (reapplied) {
+        const bool visible = layout.visible;
+        if (visible != wasVisible) {
+            layout.visible = wasVisible;
+            SetVisible(visible);
+        }
+        const bool enabled = layout.enabled;
+        if (enabled != wasEnabled) {
+            layout.enabled = wasEnabled;
+            SetEnabled(enabled);
+        }
+        WString value;
+        SetNotFocusable(GetCreateParam(descriptor, u"NOT_FOCUSABLE", value) ? ParseBoolean(value) : layout.tabStop < 0);
+    }
+
+    const ConstRCPtr<LFontDescriptor>& font = descriptor->GetFont();
+    mTextOverflowX = font && font->xOverflow > 0 ? font->xOverflow : 0;
+    mTextOverflowY = font && font->yOverflow > 0 ? font->yOverflow : 0;
+
+    // One look per look descriptor of the skin, in order.
+    mLooks.clear();
+    mLookWeights.clear();
+    if (const ConstRCPtr<LSkinDescriptor>& skin = descriptor->GetSkin()) {
+        if (const auto& looks = skin->GetLookList()) {
+            for (std::uint32_t i = 0; i < looks->GetCount(); ++i) {
+                const ConstRCPtr<LLookDescriptor>& look = *looks->GetAt(i);
+                AddLook(look ? LLook::Create(look, mTextOverflowX == 2) : RCPtr<LLook>());
+            }
+        }
+    }
+
+    // The label text goes to the new looks.
+    if (reapplied) {
+        const WString kept = mLabelText;
+        mLabelText = WString(u"~");
+        SetText(kept, false);
+    } else if (mStringTable) {
+        WString label;
+        mStringTable->GetString(u"LABEL", label);
+        SetText(label, false);
+    }
+
+    if (!layout.clip && mParent) {
+        ConstCastRawPointer(mParent)->AddUnclipped(1);
+    }
+
+    std::vector<RCPtr<LControl>> oldChildren;
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+        oldChildren.push_back(mChildren.GetAt(i));
+    }
+    const bool containedFocus = mContainsFocus;
+    mChildren.RemoveAll();
+    if (containedFocus) {
+        RequestFocus(true);
+    }
+
+    mRect = RectDouble();
+    RunLayout();
+
+    if (reapplied) {
+        mChildrenLayoutGuard = true;
+        const auto& subControls = descriptor->GetSubControls();
+        for (std::uint32_t i = 0; subControls && i < subControls->GetCount(); ++i) {
+            const ConstRCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
+            if (!sub) {
+                continue;
+            }
+            RCPtr<LControl> match;
+            for (auto it = oldChildren.begin(); it != oldChildren.end(); ++it) {
+                if (SameName((*it)->mName, sub->GetName())) {
+                    match = std::move(*it);
+                    oldChildren.erase(it);
+                    break;
+                }
+            }
+            CreateOrUpdateChild(match, sub);
+        }
+        for (RCPtr<LControl>& old : oldChildren) {
+            CreateOrUpdateChild(old, nullptr);
+        }
+        oldChildren.clear();
+        mChildrenLayoutGuard = false;
+        if (mChildren.GetCount() > 0) {
+            RunLayout();
+        }
+        EvaluateConditions();
+        OnCreated();
+        mChildren.Touch();
+        if (mRootWindow && !mParent) {
+            for (LayoutAxisPosition* position : {&layout.xPosition, &layout.yPosition}) {
+                position->anchor = 0.0f;
+                position->referenceKind = kLayoutReferenceClient;
+                position->relOffset = 0.0f;
+                position->absOffset = 0.0;
+            }
+            for (LayoutAxisValue* size : {&layout.xSize, &layout.ySize}) {
+                size->referenceKind = kLayoutReferenceClient;
+                size->relOffset = 1.0f;
+                size->absOffset = 0.0;
+            }
+            RunLayout();
+            Invalidate();
+        }
+    } else {
+        if (!mLooks.empty()) {
+            SetCurrentLook(0);
+        }
+        mConditionsParam = LConditionsParam::Create(mConditionsParam ? mConditionsParam->GetConditions() : 0,
+                                                    GetConditions(), mLastPointer);
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    mChildren.RemoveAll();
+    const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory();
+    if (descriptor && factory) {
+        const auto& subControls = descriptor->GetSubControls();
+        for (std::uint32_t i = 0; subControls && i < subControls->GetCount(); ++i) {
+            const ConstRCPtr<LControlDescriptor>& sub = *subControls->GetAt(i);
+            if (sub && !IsDeferredCreate(sub)) {
+                factory->CreateControl(sub, ConstRCPtr<LControl>(this));
+            }
+        }
+    }
+    RunLayout();
+    return S_OK;
+}
+
+ZEKRESULT LControl::CreateOrUpdateChild(const ConstRCPtr<LControl>& child,
+                                        const ConstRCPtr<LControlDescriptor>& subDescriptor)
+{
+    if (child && subDescriptor) {
+        LControl* c = ConstCastRawPointer(child);
+        const ZEKRESULT result = c->SetParent(ConstRCPtr<LControl>(this));
+        if (!FAILED(result)) {
+            c->CreateFromDescriptor(subDescriptor);
+        }
+        return result;
+    }
+    if (child) {
+        return 1;
+    }
+    if (subDescriptor) {
+        if (const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory()) {
+            factory->CreateControl(subDescriptor, ConstRCPtr<LControl>(this));
+        }
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+ZEKRESULT LControl::Initialize()
+{
+    mNotificationCenter = LNotificationCenterManager::GetDefaultNotificationCenter();
+    mHandler = new NotificationHandler(this);
+    ApplyCreateParams();
+    if (!mStringTable) {
+        return S_OK;
+    }
+    WString toolTip;
+    if (mStringTable->GetString(u"TOOLTIP", toolTip)) {
+        mToolTipText = toolTip;
+    }
+    mKeyBindings.AddTable(mStringTable, WString(u"LHK"));
+    if (mParent && !mKeyBindings.IsEmpty()) {
+        mHandler->RegisterForNotification(&LControl::OnSiblingKey, ConstRCPtr<LNotificationDistributor>(mParent.Get()),
+                                          u"NID_SIBLING_KEY");
+        AddHandler(&LControl::OnSiblingKey, u"NID_SIBLING_KEY");
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::ApplyCreateParams()
+{
+    const bool negativeTabStop = mLayout && mLayout->tabStop < 0;
+    if (!mDescriptor || !mDescriptor->GetCreateParams()) {
+        SetNotFocusable(negativeTabStop);
+        return S_OK;
+    }
+    WString value;
+    if (GetCreateParam(mDescriptor, u"INITIAL_VALUE", value)) {
+        SetNormalizedValue(value.ToDouble());
+    }
+    SetNotFocusable(GetCreateParam(mDescriptor, u"NOT_FOCUSABLE", value) ? ParseBoolean(value) : negativeTabStop);
+    if (GetCreateParam(mDescriptor, u"USE_PARENT_TOOLTIP", value)) {
+        mUseParentToolTip = ParseBoolean(value);
+    }
+    if (GetCreateParam(mDescriptor, u"WANTS_TAB", value)) {
+        mWantsTab = ParseBoolean(value);
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Looks
+
+ZEKRESULT LControl::AddLook(const RCPtr<LLook>& look)
+{
+    mLooks.push_back(look);
+    if (mLookWeights.size() < mLooks.size()) {
+        mLookWeights.push_back(0.0f);
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::SetLookWeight(std::uint32_t index, float weight, bool exclusive)
+{
+    if (index >= mLookWeights.size()) {
+        return E_INVALIDARG;
+    }
+    bool changed = false;
+    if (weight >= 0.0f && weight <= 1.0f && mLookWeights[index] != weight) {
+        mLookWeights[index] = weight;
+        changed = true;
+    }
+    if (exclusive) {
+        for (std::size_t i = 0; i < mLookWeights.size(); ++i) {
+            if (i != index && mLookWeights[i] != 0.0f) {
+                mLookWeights[i] = 0.0f;
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        Invalidate();
+    }
+    return S_OK;
+}
+
+float LControl::GetLookWeight(std::uint32_t index) const
+{
+    return index < mLookWeights.size() ? mLookWeights[index] : 0.0f;
+}
+
+std::int32_t LControl::GetFirstWeightedLookIndex() const
+{
+    for (std::size_t i = 0; i < mLooks.size(); ++i) {
+        if (mLooks[i] && i < mLookWeights.size() && mLookWeights[i] > 0.0f) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+RCPtr<LLook> LControl::GetLook(std::int32_t index) const
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < mLooks.size() && mLooks[static_cast<std::size_t>(index)]) {
+        return mLooks[static_cast<std::size_t>(index)];
+    }
+    const std::int32_t current = GetFirstWeightedLookIndex();
+    if (current >= 0) {
+        return mLooks[static_cast<std::size_t>(current)];
+    }
+    for (const RCPtr<LLook>& look : mLooks) {
+        if (look) {
+            return look;
+        }
+    }
+    return RCPtr<LLook>();
+}
+
+WString LControl::GetLookName(std::uint32_t index) const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, index < mLooks.size() ? "Look Index %02u:" : "Undefined Look Index %02u:", index);
+    return WString(text);
+}
+
+// ---------------------------------------------------------------------------
+// Redraw requests
+
+PointDouble LControl::GetPositionInRoot() const
+{
+    PointDouble position(mRect.x, mRect.y);
+    for (const LControl* c = this; c->mParent; c = c->mParent.Get()) {
+        const LControl& parent = *c->mParent;
+        position.x -= parent.mScrollOffset.x;
+        position.y -= parent.mScrollOffset.y;
+        if (const RCPtr<LLook> look = parent.GetLook(-1)) {
+            position.x += look->GetClientRect().x;
+            position.y += look->GetClientRect().y;
+        }
+        position.x += parent.mRect.x;
+        position.y += parent.mRect.y;
+    }
+    return position;
+}
+
+void LControl::Invalidate()
+{
+    InvalidateRectWithClip(RectDouble(0, 0, mRect.width, mRect.height), IsClipped());
+}
+
+ZEKRESULT LControl::InvalidateRectWithClip(const RectDouble& rect, bool clip)
+{
+    const RectDouble local(rect.x - 1, rect.y - 1, rect.width + 2, rect.height + 2);
+    const PointDouble origin = GetPositionInRoot();
+    const RectDouble root(local.x + origin.x, local.y + origin.y, local.width, local.height);
+    return InvalidateRect(root, clip, local);
+}
+
+ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const RectDouble& localRect)
+{
+    if (!IsVisible() || !(mRect.width > 0) || !(mRect.height > 0)) {
+        return 1;
+    }
+    RectDouble local = localRect;
+    if (clip && IsClipped()) {
+        double w = mRect.width;
+        double h = mRect.height;
+        double ox = 0;
+        double oy = 0;
+        if (mParent) {
+            // The parent's area in this control's coordinates.
+            ox = -mRect.x;
+            oy = -mRect.y;
+            w = mParent->mRect.width;
+            h = mParent->mRect.height;
+        } else if (mRootWindow) {
+            ox = -mRect.x;
+            oy = -mRect.y;
+            w = mRootWindow->GetClientRect().width;
+            h = mRootWindow->GetClientRect().height;
+        }
+        const double left = std::max(local.x, ox);
+        const double top = std::max(local.y, oy);
+        const double right = std::min(local.x + local.width, ox + w);
+        const double bottom = std::min(local.y + local.height, oy + h);
+        if (right - left <= kEpsilon || bottom - top <= kEpsilon) {
+            return 1;
+        }
+        local = RectDouble(left, top, right - left, bottom - top);
+    } else {
+        clip = false;
+    }
+    if (mParent) {
+        const LControl& parent = *mParent;
+        RectDouble converted(local.x + mRect.x - parent.mScrollOffset.x, local.y + mRect.y - parent.mScrollOffset.y,
+                             local.width, local.height);
+        if (const RCPtr<LLook> look = parent.GetLook(-1)) {
+            converted.x += look->GetClientRect().x;
+            converted.y += look->GetClientRect().y;
+        }
+        return ConstCastRawPointer(mParent)->InvalidateRect(rootRect, clip, converted);
+    }
+    if (!mRootWindow) {
+        return S_OK;
+    }
+    RectDouble area = rootRect;
+    if (clip) {
+        const double lx = local.x + mRect.x;
+        const double ly = local.y + mRect.y;
+        const double left = std::max(area.x, lx);
+        const double top = std::max(area.y, ly);
+        const double right = std::min(area.x + area.width, lx + local.width);
+        const double bottom = std::min(area.y + area.height, ly + local.height);
+        area = RectDouble(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
+    }
+    const RectDouble held(Held52(area.x), Held52(area.y), Held52(area.width), Held52(area.height));
+    ConstCastRawPointer(mRootWindow)->InvalidateRect(held.ToRectLong());
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Value
+
+ZEKRESULT LControl::SetValueRange(double minimum, double maximum, std::int32_t kind)
+{
+    if (kind != kLinearScale && kind != kLogarithmicScale) {
+        return E_INVALIDARG;
+    }
+    if (kind == kLogarithmicScale && !(minimum > 0.0 && maximum > 0.0)) {
+        return E_INVALIDARG;
+    }
+    mMinimum = minimum;
+    mMaximum = maximum;
+    mScaleKind = kind;
+    return S_OK;
+}
+
+double LControl::NormalizedToValue(double t) const
+{
+    if (mScaleKind == kLogarithmicScale) {
+        return mMinimum * std::pow(mMaximum / mMinimum, t);
+    }
+    return mMinimum + (mMaximum - mMinimum) * t;
+}
+
+double LControl::ValueToNormalized(double x) const
+{
+    const double low = std::min(mMinimum, mMaximum);
+    const double high = std::max(mMinimum, mMaximum);
+    x = x < low ? low : (x > high ? high : x);
+    if (mMinimum == mMaximum) {
+        return 0.0;
+    }
+    if (mScaleKind == kLogarithmicScale) {
+        return std::log(x / mMinimum) / std::log(mMaximum / mMinimum);
+    }
+    return (x - mMinimum) / (mMaximum - mMinimum);
+}
+
+double LControl::SetNormalizedValue(double value)
+{
+    // A NaN would pass both bounds of the clamp and be stored as the value.
+    if (std::isnan(value)) {
+        return mNormalized;
+    }
+    const double t = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (t == mNormalized) {
+        return mNormalized;
+    }
+    mNormalized = t;
+    OnValueChanged();
+    const double mapped = NormalizedToValue(t);
+    ConstRCPtr<LValueParam> param = LValueParam::Create(t, mapped);
+    ConstRCPtr<LNotification> notification = LNotification::Create(u"NID_VALUE_CHANGE", param);
+    Distribute(notification);
+    return mNormalized;
+}
+
+// ---------------------------------------------------------------------------
+// Visibility
+
+bool LControl::SetVisible(bool visible)
+{
+    if (!mLayout || mLayout->visible == visible) {
+        return IsShown();
+    }
+    if (visible) {
+        mLayout->visible = true;
+        if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
+            RequestFocus(true);
+        }
+        Invalidate();
+    } else {
+        Invalidate();
+        mLayout->visible = false;
+        if ((mHasFocus || mContainsFocus) && mParent) {
+            ConstCastRawPointer(mParent)->RequestFocus(true);
+        }
+    }
+    EvaluateConditions();
+    return IsShown();
+}
+
+void LControl::SetEnabled(bool enabled)
+{
+    if (!mLayout || mLayout->enabled == enabled) {
+        return;
+    }
+    mLayout->enabled = enabled;
+    if (!enabled && (mHasFocus || mContainsFocus) && mParent) {
+        ConstCastRawPointer(mParent)->RequestFocus(true);
+    }
+    if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
+        RequestFocus(true);
+    }
+    EvaluateConditions();
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Text and tool tips
+
+bool LControl::SetText(const WString& text, bool relayout)
+{
+    if (SameName(text, mLabelText)) {
+        return false;
+    }
+    if (mRootWindow && !mParent) {
+        ConstCastRawPointer(mRootWindow)->SetCaption(text);
+    }
+    mLabelText = text;
+    for (std::size_t i = mLooks.size(); i-- > 0;) {
+        if (mLooks[i]) {
+            mLooks[i]->SetText(text);
+        }
+    }
+    if (relayout && mLayout &&
+        ((!mLayout->xMinSize.namedReference && mTextOverflowX != 0) ||
+         (!mLayout->yMinSize.namedReference && mTextOverflowY != 0))) {
+        RunLayout();
+    }
+    Invalidate();
+    return true;
+}
+
+ZEKRESULT LControl::SetTextIfChanged(const WString& text)
+{
+    return SetText(text, true) ? S_OK : 1;
+}
+
+bool LControl::IsLabelTextClipped() const
+{
+    const std::int32_t current = GetFirstWeightedLookIndex();
+    if (current < 0) {
+        return false;
+    }
+    const LLook& look = *mLooks[static_cast<std::size_t>(current)];
+    if (!look.GetLabelText()) {
+        return !mLabelText.IsEmpty();
+    }
+    const double width = std::clamp(mRect.width, -8388608.0, 8388608.0);
+    const float available =
+        look.GetTextRect(static_cast<float>(width), static_cast<float>(std::max(0.0, mRect.height))).width;
+    return static_cast<float>(look.GetLabelText()->GetMaxLineWidth()) > available;
+}
+
+ZEKRESULT LControl::SetToolTipProperty(bool show)
+{
+    if (show) {
+        const WString text = GetToolTipText();
+        if (text.IsEmpty()) {
+            return S_OK;
+        }
+        const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory();
+        if (!factory) {
+            return S_OK;
+        }
+        const ConstRCPtr<LControlDescriptor> descriptor = factory->FindControlDescriptor(WString(u"toolTip"));
+        if (!descriptor) {
+            return S_OK;
+        }
+        const ConstRCPtr<LControl> toolTip = factory->CreateControl(descriptor, ConstRCPtr<LControl>(this));
+        if (toolTip) {
+            ConstCastRawPointer(toolTip)->SetTextIfChanged(text);
+        }
+        return S_OK;
+    }
+    if (const RCPtr<LControl> toolTip = GetChild(WString(u"toolTip"))) {
+        QueueChildForRemoval(toolTip);
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+const RCPtr<LMenuItemUpdater>& LControl::CreateMenuItemUpdater()
+{
+    if (!mMenuItemUpdater) {
+        mMenuItemUpdater = new LMenuItemUpdater(this);
+        AdjustInternalReferences(1);
+    }
+    return mMenuItemUpdater;
 }
 
 } // namespace ZEK

@@ -1,66 +1,463 @@
-// The base of every control: its name, its text, its own string table, its
-// children and the root window it is attached to. The control library builds
-// looks, layout, input and drawing on top of it; the control factory needs no
-// more than this to build control trees and find children by name.
+// The base of every control, panel and dialog: a node of a control tree that
+// owns its children, holds a counted link to its parent, sends notifications
+// through its own distributor and receives them through its handler map. It
+// carries the state the rest of the control base works on: the layout copy,
+// the looks with their weights, the value and its range, the condition flags,
+// the label and tool-tip texts and the key bindings.
+//
+// A control decides what it is (value, shown, enabled, pressed ...) and asks
+// its looks to draw that; the drawing never decides behaviour.
+//
+// Ownership: a parent holds one reference per child; a child's link to its
+// parent and a menu-item updater's link to its control count as internal
+// references, so the last outside reference to the top of a tree tears the
+// whole tree down (ReleaseCircularReferences). Controls live on the UI thread.
 #pragma once
 
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Notification/NotificationDistributor.h"
+#include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/ObjectBase/TaggableObject.h"
+#include "ZEKFramework/System/KeyBindingMap.h"
+#include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/Point.h"
+#include "ZEKFramework/Utilities/Rect.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ZEK {
 
+class LControl;
 class LControlDescriptor;
+class LControlFactory;
+class LLayoutDescriptor;
 class LStringTable;
 
-class LControl : public virtual LTaggableObject {
+// The object through which a menu asks a control for the state of its items.
+// Its link to the control counts as an internal reference of the control,
+// which clears it when it tears down.
+class LMenuItemUpdater : public virtual LRefCountedObject {
 public:
-    using ChildList = ConstRCPtrArray<LControl, 1, 0>;
+    explicit LMenuItemUpdater(LControl* control);
+    LControl* GetControl() const { return mControl.Get(); }
+    void ClearControl();
 
+private:
+    RCPtr<LControl> mControl;
+};
+
+// Services the controls take from the application object: the control
+// factory that builds children, deferred children and the tool tip. Until
+// the application object installs its own, tests set one here.
+namespace ControlAppServices {
+ConstRCPtr<LControlFactory> GetControlFactory();
+void SetControlFactory(const ConstRCPtr<LControlFactory>& factory);
+} // namespace ControlAppServices
+
+class LControl : public LNotificationClient, public LNotificationDistributor, public LTaggableObject {
+public:
+    using NotificationHandler = LNotificationHandler<LControl>;
+
+    // Condition bits of GetConditions.
+    static constexpr std::uint32_t kHasFocus = 0x1;
+    static constexpr std::uint32_t kContainsFocus = 0x2;
+    static constexpr std::uint32_t kHover = 0x4;
+    static constexpr std::uint32_t kCapture = 0x8;
+    static constexpr std::uint32_t kLeftDown = 0x10;
+    static constexpr std::uint32_t kMiddleDown = 0x20;
+    static constexpr std::uint32_t kRightDown = 0x40;
+    static constexpr std::uint32_t kLeftDrag = 0x80;
+    static constexpr std::uint32_t kMiddleDrag = 0x100;
+    static constexpr std::uint32_t kRightDrag = 0x200;
+    static constexpr std::uint32_t kEnabled = 0x400;
+    static constexpr std::uint32_t kShown = 0x800;
+    static constexpr std::uint32_t kHoverOrForced = 0x1000;
+
+    // The three orders of the child list.
+    static constexpr std::uint32_t kInsertionOrder = 0;
+    static constexpr std::uint32_t kPaintOrder = 1;
+    static constexpr std::uint32_t kTabOrder = 2;
+
+    // Scale kinds of the value range.
+    static constexpr std::int32_t kLinearScale = 0;
+    static constexpr std::int32_t kLogarithmicScale = 1;
+
+    // Edit operations of CanPerformEdit and PerformEdit.
+    static constexpr std::int32_t kEditDelete = 0;
+    static constexpr std::int32_t kEditCut = 1;
+    static constexpr std::int32_t kEditCopy = 2;
+    static constexpr std::int32_t kEditPaste = 3;
+
+    // The children of a control in insertion order, with the paint and tab
+    // orders kept as index arrays that are rebuilt when a key changed since
+    // the last sort (the change stamp moved).
+    class ChildControlList {
+    public:
+        explicit ChildControlList(LControl* owner) : mOwner(owner) {}
+        ChildControlList(const ChildControlList&) = delete;
+        ChildControlList& operator=(const ChildControlList&) = delete;
+        virtual ~ChildControlList() = default;
+
+        std::uint32_t GetCount() const { return static_cast<std::uint32_t>(mChildren.size()); }
+        // The child at index in order 0, 1 or 2. Throws a runtime error for
+        // an index not below the count or another order.
+        const RCPtr<LControl>& GetAt(std::uint32_t index, std::uint32_t order = kInsertionOrder);
+        ConstRCPtr<LControl> GetAt(std::uint32_t index, std::uint32_t order = kInsertionOrder) const;
+
+        // E_INVALIDARG for null; E_FAIL, changing nothing, when a child of
+        // the same name is there already; else links and appends the child
+        // and returns 0.
+        ZEKRESULT Add(LControl* child);
+        // The child's former insertion index, -1 (nothing changes) when absent.
+        std::int32_t Remove(LControl* child);
+        // Removes the children from the last; true when there were none.
+        bool RemoveAll();
+        // 1 when newName is the child's name already; E_FAIL when another
+        // child bears it; E_INVALIDARG when the child is not here; else
+        // renames it and points the later siblings' position and size
+        // references from the old name to the new one, and returns 0.
+        ZEKRESULT RenameChild(LControl* child, const WString& newName);
+        // The child's index in the order, scanning from the end; -1 when absent.
+        std::int32_t IndexOf(const LControl* child, std::uint32_t order);
+        // The last child (insertion order) named name; null when none.
+        LControl* Find(const WString& name) const;
+
+        // Called after a key of the orders changed (clip, docking, z-order,
+        // tab stop).
+        void Touch() { ++mChangeStamp; }
+
+    private:
+        void SortOrders();
+        void CheckOrder(std::uint32_t index, std::uint32_t order, bool constForm) const;
+        std::uint32_t OrderedIndex(std::uint32_t index, std::uint32_t order);
+
+        std::vector<RCPtr<LControl>> mChildren;
+        std::vector<std::uint32_t> mTabOrder;
+        std::vector<std::uint32_t> mPaintOrder;
+        std::int32_t mChangeStamp = 1;
+        std::int32_t mSortedStamp = 0;
+        LControl* mOwner;
+    };
+
+    // Builds a control under parent (none: a top control). A parent that
+    // already has a child of this name refuses it: the control then has no
+    // parent, and the creators give it up (see Create).
+    LControl(const ConstRCPtr<LControl>& parent, const WString& name);
+    // A control without parent.
     explicit LControl(const WString& name = WString());
     LControl(const LControl&) = delete;
     LControl& operator=(const LControl&) = delete;
     ~LControl() override;
 
+    // The creator of class T that the control factory registers: constructs
+    // T under parent with the descriptor's name, stores the root window,
+    // copies the string table and runs CreateFromDescriptor, CreateChildren,
+    // Initialize and OnCreated, then marks the control created. A control
+    // that its parent refused (a sibling has its name) is given up: result
+    // stays empty and the tree is unchanged.
+    template <class T>
+    static ConstRCPtr<LControl>& Create(ConstRCPtr<LControl>& result, const ConstRCPtr<LControl>& parent,
+                                        const ConstRCPtr<LControlDescriptor>& descriptor,
+                                        const ConstRCPtr<LRootWindow>& rootWindow)
+    {
+        result = nullptr;
+        RCPtr<T> control(new T(parent, DescriptorName(descriptor)));
+        if (parent && control->GetParent().Get() != parent.Get()) {
+            return result;
+        }
+        control->RunCreation(descriptor, rootWindow);
+        result = control;
+        return result;
+    }
+
+    // Notifications.
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
+    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                        NotificationID id) override;
+    const RCPtr<NotificationHandler>& GetNotificationHandler() const { return mHandler; }
+    // Maps (no distributor, id) to handler: a notification handed straight to
+    // ReceiveNotification without a distributor reaches it. E_FAIL without a
+    // handler map or for an id that was never interned; else 0.
+    ZEKRESULT AddHandler(NotificationHandler::Handler handler, const WChar* id);
+    const ConstRCPtr<LNotificationCenter>& GetNotificationCenter() const { return mNotificationCenter; }
+
+    // Breaks the tree's internal references: disconnects the clients of the
+    // control's distributor, drops the menu-item updater, removes every
+    // child and unregisters from every distributor. E_FAIL when references
+    // remain besides the caller's.
+    ZEKRESULT ReleaseCircularReferences() override;
+
+    // Names and tree.
     const WString& GetName() const { return mName; }
-    void SetName(const WString& name) { mName = name; }
-
-    const WString& GetText() const { return mText; }
-    // Stores text when it differs from the present text and returns true;
-    // false when it is the same. Controls with looks pass it on and redraw.
-    virtual bool SetText(const WString& text);
-
-    // The control's own table; null when it has none.
-    virtual ConstRCPtr<LStringTable> GetStringTable() const;
-    void SetStringTable(const ConstRCPtr<LStringTable>& stringTable) { mStringTableRCPtr = stringTable; }
-
-    // Rebuilds the control from a descriptor. The base keeps the descriptor's
-    // string table; E_INVALIDARG for null.
-    virtual ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
-
-    // Attaches the control and all its children to the root window (null detaches).
-    void SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow);
-    const ConstRCPtr<LRootWindow>& GetRootWindow() const { return mRootWindowRCPtr; }
-
-    // Children in insertion order; the new child takes this control's root window.
-    // E_INVALIDARG for null or for this control itself.
-    ZEKRESULT AddChild(const ConstRCPtr<LControl>& child);
+    const ConstRCPtr<LControl>& GetParent() const { return mParent; }
+    ChildControlList& GetChildren() { return mChildren; }
     std::uint32_t GetChildCount() const { return mChildren.GetCount(); }
-    const ConstRCPtr<LControl>& GetChildAt(std::uint32_t index) const;
-    // The direct child named name, the last one when several are; null when none.
-    ConstRCPtr<LControl> FindChild(const WString& name) const;
+    // The child at index in insertion order; null outside the children.
+    ConstRCPtr<LControl> GetChildAt(std::uint32_t index) const;
+    // The direct child named name (case-sensitive), searched from the last;
+    // null when none.
+    RCPtr<LControl> GetChild(const WString& name) const;
+    ConstRCPtr<LControl> FindChild(const WString& name) const { return GetChild(name); }
+    // GetChild; when absent, creates the sub-control of that name of the
+    // descriptor (a deferred one) through the control factory.
+    RCPtr<LControl> GetOrCreateChild(const WString& name);
+    std::int32_t IndexOfChild(const LControl* child, std::uint32_t order = kInsertionOrder);
+    // Adds child under this control (child->SetParent(this)). E_INVALIDARG
+    // for null or this control; E_FAIL when a child of its name is here.
+    ZEKRESULT AddChild(const ConstRCPtr<LControl>& child);
+    // 1 when newParent is the present parent; E_FAIL, changing nothing, when
+    // newParent has a child of this control's name; else moves the control
+    // (redrawing its old place) and returns 0.
+    ZEKRESULT SetParent(const ConstRCPtr<LControl>& newParent);
+    // The outermost ancestor (this control without parent).
+    ConstRCPtr<LControl> GetRootControl() const;
+    // The root window of the top control of the chain.
+    ConstRCPtr<LRootWindow> GetRootWindow() const;
+    // Attaches a top control to a root window: E_FAIL with a parent; else
+    // stores it, gives the window the label text as its caption and calls
+    // ProcessRootWindowAquired; 0.
+    ZEKRESULT SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow);
+    // Hides child and queues it for detaching on the next idle pass.
+    // E_INVALIDARG when it is not a child of this control.
+    ZEKRESULT QueueChildForRemoval(const ConstRCPtr<LControl>& child);
+    // Detaches every queued control; 0.
+    ZEKRESULT ProcessRemovalQueue();
+    std::uint32_t GetPendingRemovalCount() const { return static_cast<std::uint32_t>(mPendingRemovals.size()); }
+    // Hides, clips, gives up capture and idle requests, and leaves the parent
+    // (a top control deactivates first and drops its root window).
+    virtual ZEKRESULT Detach();
+    // Passes the call to every child, last to first.
+    virtual void Deactivate();
+    virtual ZEKRESULT ProcessRootWindowAquired() { return S_OK; }
+    virtual void OnChildRemoved(const ConstRCPtr<LControl>& child, std::int32_t index);
+
+    // State.
+    std::uint32_t GetConditions() const;
+    void SetHoverForced(bool forced);
+    // Compares GetConditions with the stored set and, when it changed,
+    // stores it and calls OnConditionsChanged.
+    void EvaluateConditions();
+    virtual void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions);
+    const ConstRCPtr<LConditionsParam>& GetConditionsParam() const { return mConditionsParam; }
+
+    const ConstRCPtr<LLayoutDescriptor>& GetLayout() const { return mLayout; }
+    const ConstRCPtr<LControlDescriptor>& GetDescriptor() const { return mDescriptor; }
+    const RectDouble& GetRect() const { return mRect; }
+    // Stores the rectangle (the layout computes it; tests set it).
+    void SetRect(const RectDouble& rect) { mRect = rect; }
+    const PointDouble& GetScrollOffset() const { return mScrollOffset; }
+    std::int32_t GetUnclippedCount() const { return mUnclippedCount; }
+    bool IsClipped() const;
+    bool IsDocked(bool xAxis) const;
+    bool IsVisible() const;
+    bool IsEnabled() const;
+    // Visible with a positive size, and every ancestor shown.
+    bool IsShown() const;
+    // Enabled, and every ancestor enabled.
+    bool IsEnabledWithAncestors() const;
+    bool IsCreated() const { return mCreated; }
+    bool IsHitTestSuspended() const { return mHitTestSuspended; }
+    void SetHitTestSuspended(bool suspended) { mHitTestSuspended = suspended; }
+    bool IsNotFocusable() const { return mNotFocusable; }
+    bool WantsTab() const { return mWantsTab; }
+    bool UsesParentToolTip() const { return mUseParentToolTip; }
+    std::int32_t GetTextOverflowX() const { return mTextOverflowX; }
+    std::int32_t GetTextOverflowY() const { return mTextOverflowY; }
+
+    // Sets the layout's clip flag, keeps the ancestors' unclipped counts
+    // and the parent's paint order, and redraws; returns the new flag.
+    virtual bool SetClip(bool clip);
+    virtual ConstRCPtr<LStringTable> GetStringTable() const { return mStringTable; }
+    void SetStringTable(const ConstRCPtr<LStringTable>& stringTable) { mStringTable = stringTable; }
+
+    // Keys.
+    const LKeyBindingMap& GetKeyBindings() const { return mKeyBindings; }
+    // The first key bound to the command; code 0x80000000 when none.
+    KeyCode GetFirstKeyCode(const WString& command) const;
+    bool HasKeyBinding(const WString& command) const;
+    // Hook of the sibling-key notification; the base leaves the key unhandled.
+    virtual ZEKRESULT OnSiblingKey(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                   const ConstRCPtr<LNotification>& notificationRCPtr);
+
+    // Focus: the focus routing overrides these; the base changes nothing.
+    virtual ZEKRESULT RequestFocus(bool forward);
+    virtual ZEKRESULT SetNotFocusable(bool notFocusable);
+    virtual bool CanFocus() const { return false; }
+    bool IsFocusTarget() const { return false; }
+    bool HasFocus() const { return mHasFocus; }
+    bool ContainsFocus() const { return mContainsFocus; }
+
+    // Edit operations of the clipboard service.
+    virtual bool IsEditTarget() const { return false; }
+    // The nearest control from this one up whose IsEditTarget holds; null.
+    virtual ConstRCPtr<LControl> GetEditTarget() const;
+    virtual bool CanPerformEdit(std::int32_t operation) const;
+    // The base throws "Logic Error : LControl::PerformEdit must be overridden".
+    virtual ZEKRESULT PerformEdit(std::int32_t operation);
+
+    // Idle requests (an idle handler runs while any is pending).
+    void RequestIdle() { ++mIdleRequests; }
+    void ReleaseIdle();
+    void ReleaseAllIdle() { mIdleRequests = 0; }
+    std::int32_t GetIdleRequestCount() const { return mIdleRequests; }
+    virtual void OnIdle() {}
+
+    // Creation.
+    virtual ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
+    virtual ZEKRESULT CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor);
+    virtual ZEKRESULT Initialize();
+    virtual ZEKRESULT ApplyCreateParams();
+    // Keeps, creates or drops one child when a descriptor is applied again.
+    virtual ZEKRESULT CreateOrUpdateChild(const ConstRCPtr<LControl>& child,
+                                          const ConstRCPtr<LControlDescriptor>& subDescriptor);
+    virtual ZEKRESULT OnCreated() { return S_OK; }
+    // The control's own copy of the descriptor's string table (current
+    // locale kept, secondary locale English); none without one.
+    void SetStringTableFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
+    // The descriptor's create parameter name: false when absent.
+    static bool GetCreateParam(const ConstRCPtr<LControlDescriptor>& descriptor, const WChar* name, WString& value);
+    // True exactly when the text, lower-cased and trimmed of spaces, tabs,
+    // carriage returns and line feeds, is "true".
+    static bool ParseBoolean(const WString& text);
+    // The descriptor's "DEFER_CREATE" parameter.
+    static bool IsDeferredCreate(const ConstRCPtr<LControlDescriptor>& descriptor);
+
+    // Looks.
+    std::uint32_t GetLookCount() const { return static_cast<std::uint32_t>(mLooks.size()); }
+    // Appends a look (may be null) with weight 0; 0.
+    virtual ZEKRESULT AddLook(const RCPtr<LLook>& look);
+    // E_INVALIDARG for a bad index; a weight outside 0..1 is not stored;
+    // exclusive sets every other weight to 0. Redraws when a weight changed.
+    ZEKRESULT SetLookWeight(std::uint32_t index, float weight, bool exclusive);
+    virtual ZEKRESULT SetCurrentLook(std::uint32_t index) { return SetLookWeight(index, 1.0f, true); }
+    float GetLookWeight(std::uint32_t index) const;
+    // The look at a valid index, else the current look, else the first
+    // non-empty one; null.
+    RCPtr<LLook> GetLook(std::int32_t index) const;
+    std::int32_t GetFirstWeightedLookIndex() const;
+    // "Look Index %02u:", or "Undefined Look Index %02u:" past the looks.
+    virtual WString GetLookName(std::uint32_t index) const;
+
+    // Redraw requests: the rectangle (control coordinates) grown by one
+    // pixel, to the root window's invalid region.
+    virtual ZEKRESULT InvalidateRectWithClip(const RectDouble& rect, bool clip);
+    virtual ZEKRESULT InvalidateRect(const RectDouble& rootRect, bool clip, const RectDouble& localRect);
+    // Redraws the whole control.
+    void Invalidate();
+    // Position of the control's origin in root-window coordinates.
+    PointDouble GetPositionInRoot() const;
+
+    // Value.
+    // E_INVALIDARG for a kind other than 0 and 1, or for a logarithmic range
+    // whose minimum or maximum is not above 0; else stores the range.
+    virtual ZEKRESULT SetValueRange(double minimum, double maximum, std::int32_t kind);
+    double NormalizedToValue(double t) const;
+    double ValueToNormalized(double x) const;
+    // Clamps to 0..1 and, when it changed, stores it, calls OnValueChanged
+    // and sends "NID_VALUE_CHANGE"; returns the stored value. NaN is refused
+    // (nothing changes).
+    virtual double SetNormalizedValue(double value);
+    virtual void OnValueChanged() {}
+    double GetNormalizedValue() const { return mNormalized; }
+    double GetValue() const { return NormalizedToValue(mNormalized); }
+    double GetMinimum() const { return mMinimum; }
+    double GetMaximum() const { return mMaximum; }
+    std::int32_t GetScaleKind() const { return mScaleKind; }
+
+    // Visibility; SetVisible returns whether the control is now shown.
+    virtual bool SetVisible(bool visible);
+    virtual void SetEnabled(bool enabled);
+
+    // Text.
+    const WString& GetText() const { return mLabelText; }
+    // Stores the label text, hands it to the looks and redraws; false when
+    // it is the present text.
+    virtual bool SetText(const WString& text, bool relayout = false);
+    // SetText with re-layout: 0 when the text changed, 1 when equal.
+    virtual ZEKRESULT SetTextIfChanged(const WString& text);
+    // Runs the layout (the layout computation fills it in).
+    virtual void RunLayout() {}
+
+    // Tool tips.
+    virtual WString GetToolTipText() const { return mToolTipText; }
+    void SetToolTipText(const WString& text) { mToolTipText = text; }
+    // True when the current look's first text line is wider than its text area.
+    bool IsLabelTextClipped() const;
+    virtual ZEKRESULT SetToolTipProperty(bool show);
+
+    // Menus.
+    const RCPtr<LMenuItemUpdater>& CreateMenuItemUpdater();
+
+protected:
+    // The descriptor's name, empty without identifier.
+    static WString DescriptorName(const ConstRCPtr<LControlDescriptor>& descriptor);
+    // The creator's steps after construction.
+    void RunCreation(const ConstRCPtr<LControlDescriptor>& descriptor, const ConstRCPtr<LRootWindow>& rootWindow);
+    // Adds delta to the unclipped counts of this control and its ancestors.
+    void AddUnclipped(std::int32_t delta);
 
 private:
+    RCPtr<NotificationHandler> mHandler;
     WString mName;
-    WString mText;
-    ConstRCPtr<LStringTable> mStringTableRCPtr;
-    ConstRCPtr<LRootWindow> mRootWindowRCPtr;
-    ChildList mChildren;
+    ConstRCPtr<LControlDescriptor> mDescriptor;
+    RCPtr<LLayoutDescriptor> mLayout;
+    bool mLayoutRelative = true;
+    bool mHasSizeLimits = true;
+    RectDouble mRect;
+    PointDouble mScrollOffset;
+    std::int32_t mUnclippedCount = 0;
+    ConstRCPtr<LConditionsParam> mConditionsParam;
+    bool mHasFocus = false;
+    bool mContainsFocus = false;
+    bool mHover = false;
+    bool mCapture = false;
+    bool mLeftDown = false;
+    bool mMiddleDown = false;
+    bool mRightDown = false;
+    bool mLeftDrag = false;
+    bool mMiddleDrag = false;
+    bool mRightDrag = false;
+    bool mHoverForced = false;
+    bool mHitTestSuspended = false;
+    PointDouble mLastPointer;
+    double mNormalized = 0.0;
+    double mMinimum = 0.0;
+    double mMaximum = 0.0;
+    std::int32_t mScaleKind = kLinearScale;
+    std::vector<RCPtr<LLook>> mLooks;
+    std::vector<float> mLookWeights;
+    float mOpacity = 1.0f;
+    ConstRCPtr<LControl> mParent;
+    ConstRCPtr<LRootWindow> mRootWindow;
+    ConstRCPtr<LStringTable> mStringTable;
+    bool mWantsTab = false;
+    LKeyBindingMap mKeyBindings;
+    bool mNotFocusable = true;
+    bool mFocusIsland = false;
+    bool mScrollLabelText = false;
+    std::int32_t mTextOverflowX = 0;
+    std::int32_t mTextOverflowY = 0;
+    WString mLabelText;
+    WString mToolTipText;
+    bool mUseParentToolTip = false;
+    bool mCreated = false;
+    bool mChildrenLayoutGuard = false;
+    std::int32_t mIdleRequests = 0;
+    std::vector<RCPtr<LControl>> mPendingRemovals;
+    RCPtr<LMenuItemUpdater> mMenuItemUpdater;
+    ConstRCPtr<LNotificationCenter> mNotificationCenter;
+    ChildControlList mChildren;
+
+    friend class ChildControlList;
 };
 
 using ControlRCPtr = RCPtr<LControl>;

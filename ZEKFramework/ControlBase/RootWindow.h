@@ -5,8 +5,11 @@
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Threading/Mutex.h"
 #include "ZEKFramework/Utilities/Point.h"
 #include "ZEKFramework/Utilities/Rect.h"
+#include "ZEKFramework/Utilities/RectList.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
 
@@ -57,11 +60,24 @@ public:
     std::uint32_t GetCachedDpiX() const { return mDpiX; }
     std::uint32_t GetCachedDpiY() const { return mDpiY; }
 
+    // The window's caption; the top control's label text.
+    const WString& GetCaption() const { return mCaption; }
+    void SetCaption(const WString& caption) { mCaption = caption; }
+
+    // Adds a rectangle (window coordinates) to the invalid region. The one
+    // operation other threads may call.
+    void InvalidateRect(const RectLong& rect);
+    // Hands the invalid region out and empties it.
+    RectList TakeInvalidRegion();
+
 private:
     const ConstRCPtr<IWindowServices> mWindowServicesRCPtr;
     RectT<std::int32_t> mClientRect;
     mutable std::uint32_t mDpiX = 0;
     mutable std::uint32_t mDpiY = 0;
+    WString mCaption;
+    Mutex mInvalidLock;
+    RectList mInvalidRegion;
 };
 
 using RootWindowRCPtr = RCPtr<LRootWindow>;

@@ -80,6 +80,19 @@ public:
         return S_OK;
     }
 
+    // Binds (no distributor, interned id) to handler without registering
+    // anywhere: a notification handed straight to the owner's receiver with
+    // no distributor reaches it. E_FAIL for a null id; else 0.
+    ZEKRESULT AddDirectHandler(Handler handler, NotificationID interned) const
+    {
+        if (!interned) {
+            return E_FAIL;
+        }
+        Mutex::Locker locker(mLock);
+        mBindings.emplace(Key(nullptr, interned), handler);
+        return S_OK;
+    }
+
     // Removes the binding of (distributor, id); false when there was none.
     // The owner stays registered.
     bool RemoveNotificationHandler(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const WChar* id) const

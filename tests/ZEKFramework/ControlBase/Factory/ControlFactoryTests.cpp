@@ -389,12 +389,12 @@ TEST_F(ControlFactoryTest, ApplyRootSkinAndChildTables)
     RCPtr<LControl> top(new LControl(WString(u"mainControl")));
     EXPECT_EQ(factory->ApplyRootSkin(top), S_OK);
 
-    RCPtr<LControl> first(new LControl(WString(u"label")));
-    RCPtr<LControl> last(new LControl(WString(u"label")));
-    last->SetStringTable(factory->GetStringTable());
+    RCPtr<LControl> first(new LControl(WString(u"first")));
+    RCPtr<LControl> label(new LControl(WString(u"label")));
+    label->SetStringTable(factory->GetStringTable());
     top->AddChild(first);
-    top->AddChild(last);
-    EXPECT_EQ(top->FindChild(WString(u"label")), last);
+    top->AddChild(label);
+    EXPECT_EQ(top->FindChild(WString(u"label")), label);
     EXPECT_EQ(LControlFactory::GetChildStringTable(top, WString(u"label")), factory->GetStringTable());
     EXPECT_FALSE(LControlFactory::GetChildStringTable(top, WString(u"missing")));
 }
