@@ -428,7 +428,9 @@ ZEKRESULT LControl::QueueChildForRemoval(const ConstRCPtr<LControl>& child)
         return E_INVALIDARG;
     }
     LControl* c = ConstCastRawPointer(child);
-    c->mCapture = false;
+    if (c->mCapture) {
+        c->EndCapture();
+    }
     c->SetVisible(false);
     mPendingRemovals.emplace_back(c);
     if (mPendingRemovals.size() == 1) {
@@ -465,7 +467,9 @@ ZEKRESULT LControl::Detach()
     }
     SetVisible(false);
     SetClip(true);
-    mCapture = false;
+    if (mCapture) {
+        EndCapture();
+    }
     ReleaseAllIdle();
     if (mParent) {
         return SetParent(nullptr);
@@ -597,6 +601,43 @@ bool LControl::SetClip(bool clip)
         InvalidateRectWithClip(area, false);
     }
     return clip;
+}
+
+// ---------------------------------------------------------------------------
+// Input target
+
+void LControl::BeginHover()
+{
+    mHover = true;
+    EvaluateConditions();
+}
+
+void LControl::EndHover()
+{
+    mHover = false;
+    EvaluateConditions();
+}
+
+void LControl::BeginCapture()
+{
+    mCapture = true;
+    EvaluateConditions();
+}
+
+void LControl::EndCapture()
+{
+    mCapture = false;
+    EvaluateConditions();
+}
+
+bool LControl::CanAcceptFiles(const WStringArray& files) const
+{
+    return mParent ? mParent->CanAcceptFiles(files) : false;
+}
+
+ZEKRESULT LControl::AcceptFiles(const WStringArray& files)
+{
+    return mParent ? ConstCastRawPointer(mParent)->AcceptFiles(files) : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -1023,6 +1064,85 @@ WString LControl::GetLookName(std::uint32_t index) const
     return WString(text);
 }
 
+RectDouble LControl::GetLookClientRectOf(std::int32_t index) const
+{
+    const RCPtr<LLook> look = GetLook(index);
+    if (!look) {
+        return RectDouble(0, 0, mRect.width, mRect.height);
+    }
+    const RectLong& r = look->GetClientRect();
+    return RectDouble(Held52(r.x), Held52(r.y), Held52(r.width), Held52(r.height));
+}
+
+RectDouble LControl::GetLookClientRect() const
+{
+    const RectDouble r = GetLookClientRectOf(-1);
+    return RectDouble(0, 0, r.width, r.height);
+}
+
+RectDouble LControl::GetVisibleClientRect() const
+{
+    const RectDouble r = GetLookClientRectOf(-1);
+    return RectDouble(mScrollOffset.x, mScrollOffset.y, r.width, r.height);
+}
+
+RectDouble LControl::GetChildBounds(const ConstRCPtr<LControl>&) const
+{
+    return RectDouble(0, 0, kLimit52, kLimit52);
+}
+
+std::int32_t LControl::GetEffectiveZOrder() const
+{
+    std::int32_t z = INT_MIN;
+    bool any = false;
+    for (const LControl* c = this; c; c = c->mParent.Get()) {
+        if (!c->IsClipped()) {
+            const std::int32_t own = c->mLayout ? c->mLayout->zOrder : 0;
+            z = any ? std::max(z, own) : own;
+            any = true;
+        }
+    }
+    return z;
+}
+
+std::uint32_t LControl::CollectUnclipped(std::vector<RCPtr<LControl>>& list, bool onlyShown, bool includeSelf)
+{
+    const std::size_t before = list.size();
+    const bool shown = IsVisible() && mRect.width > 0 && mRect.height > 0;
+    if (includeSelf && !IsClipped() && (shown || !onlyShown)) {
+        list.emplace_back(this);
+    }
+    if (onlyShown && !shown) {
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+        mChildren.GetAt(i, kPaintOrder)->CollectUnclipped(list, onlyShown, true);
+    }
+    return static_cast<std::uint32_t>(list.size() - before);
+}
+
+void LControl::InvalidateUnclipped()
+{
+    if (mUnclippedCount == 0) {
+        if (!IsClipped()) {
+            InvalidateRectWithClip(RectDouble(0, 0, mRect.width, mRect.height), false);
+        }
+        return;
+    }
+    std::vector<RCPtr<LControl>> list;
+    CollectUnclipped(list, true, true);
+    for (std::size_t i = list.size(); i-- > 0;) {
+        LControl& c = *list[i];
+        c.InvalidateRectWithClip(RectDouble(0, 0, c.mRect.width, c.mRect.height), c.IsClipped());
+    }
+}
+
+ZEKRESULT LControl::SetContextMenuReceiver(const ConstRCPtr<LNotificationReceiver>& receiver)
+{
+    mContextMenuReceiver = receiver;
+    return S_OK;
+}
+
 // ---------------------------------------------------------------------------
 // Redraw requests
 
@@ -1190,8 +1310,10 @@ bool LControl::SetVisible(bool visible)
             RequestFocus(true);
         }
         Invalidate();
+        InvalidateUnclipped();
     } else {
         Invalidate();
+        InvalidateUnclipped();
         mLayout->visible = false;
         if ((mHasFocus || mContainsFocus) && mParent) {
             ConstCastRawPointer(mParent)->RequestFocus(true);
@@ -1215,6 +1337,7 @@ void LControl::SetEnabled(bool enabled)
     }
     EvaluateConditions();
     Invalidate();
+    InvalidateUnclipped();
 }
 
 // ---------------------------------------------------------------------------

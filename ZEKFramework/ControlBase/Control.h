@@ -29,7 +29,9 @@
 #include "ZEKFramework/Utilities/Rect.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -62,7 +64,29 @@ ConstRCPtr<LControlFactory> GetControlFactory();
 void SetControlFactory(const ConstRCPtr<LControlFactory>& factory);
 } // namespace ControlAppServices
 
-class LControl : public LNotificationClient, public LNotificationDistributor, public LTaggableObject {
+// The input side of a control as the root window drives it: hover, capture
+// and the questions the root window asks of the control under the pointer or
+// holding the focus. The input and focus routing fill in the pointer, button,
+// key and wheel operations.
+class UITarget {
+public:
+    virtual ~UITarget() = default;
+
+    // Sets the hover flag and re-evaluates the conditions.
+    virtual void BeginHover() = 0;
+    // Clears the hover flag and re-evaluates the conditions.
+    virtual void EndHover() = 0;
+    // Takes and gives up the pointer capture.
+    virtual void BeginCapture() = 0;
+    virtual void EndCapture() = 0;
+    // Whether the control, holding the focus, lets it go.
+    virtual bool QueryDefaultTrue() const = 0;
+    // Whether the control takes files dragged over it, and takes dropped ones.
+    virtual bool CanAcceptFiles(const WStringArray& files) const = 0;
+    virtual ZEKRESULT AcceptFiles(const WStringArray& files) = 0;
+};
+
+class LControl : public LNotificationClient, public LNotificationDistributor, public LTaggableObject, public UITarget {
 public:
     using NotificationHandler = LNotificationHandler<LControl>;
 
@@ -240,6 +264,18 @@ public:
     virtual ZEKRESULT ProcessRootWindowAquired() { return S_OK; }
     virtual void OnChildRemoved(const ConstRCPtr<LControl>& child, std::int32_t index);
 
+    // UITarget.
+    void BeginHover() override;
+    void EndHover() override;
+    void BeginCapture() override;
+    void EndCapture() override;
+    bool HasCapture() const { return mCapture; }
+    bool QueryDefaultTrue() const override { return true; }
+    // The parent's answer; false without a parent.
+    bool CanAcceptFiles(const WStringArray& files) const override;
+    // The parent's result; 1 without a parent.
+    ZEKRESULT AcceptFiles(const WStringArray& files) override;
+
     // State.
     std::uint32_t GetConditions() const;
     void SetHoverForced(bool forced);
@@ -347,6 +383,32 @@ public:
     // "Look Index %02u:", or "Undefined Look Index %02u:" past the looks.
     virtual WString GetLookName(std::uint32_t index) const;
 
+    // The current look's client rectangle at x 0, y 0; the control's size
+    // without a look.
+    virtual RectDouble GetLookClientRect() const;
+    // The look's client rectangle (-1: the current look), held to +-2^52;
+    // x 0, y 0 and the control's size without a look.
+    RectDouble GetLookClientRectOf(std::int32_t index) const;
+    // The scroll offset with the current look's client size.
+    virtual RectDouble GetVisibleClientRect() const;
+    // The range the scroll offset may move in for a child: unlimited (2^52).
+    virtual RectDouble GetChildBounds(const ConstRCPtr<LControl>& child) const;
+    virtual std::int32_t QueryDefaultZero() const { return 0; }
+    // Highest z-order among this control and its ancestors that do not
+    // clip; INT_MIN when all clip.
+    std::int32_t GetEffectiveZOrder() const;
+
+    // Appends the unclipped controls of the subtree (see Paint) to list;
+    // returns how many were appended.
+    std::uint32_t CollectUnclipped(std::vector<RCPtr<LControl>>& list, bool onlyShown, bool includeSelf);
+    // Redraws the areas of the control's unclipped parts.
+    void InvalidateUnclipped();
+
+    // The receiver of the context menu's notifications instead of the
+    // control; 0.
+    ZEKRESULT SetContextMenuReceiver(const ConstRCPtr<LNotificationReceiver>& receiver);
+    const ConstRCPtr<LNotificationReceiver>& GetContextMenuReceiver() const { return mContextMenuReceiver; }
+
     // Redraw requests: the rectangle (control coordinates) grown by one
     // pixel, to the root window's invalid region.
     virtual ZEKRESULT InvalidateRectWithClip(const RectDouble& rect, bool clip);
@@ -447,6 +509,7 @@ private:
     std::int32_t mTextOverflowX = 0;
     std::int32_t mTextOverflowY = 0;
     WString mLabelText;
+    ConstRCPtr<LNotificationReceiver> mContextMenuReceiver;
     WString mToolTipText;
     bool mUseParentToolTip = false;
     bool mCreated = false;

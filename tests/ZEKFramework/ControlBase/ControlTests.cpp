@@ -639,3 +639,70 @@ TEST_F(ControlCreationTest, ToolTipNeedsTextAndADescriptor)
 
 } // namespace
 } // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+class FileTaker : public LControl {
+public:
+    using LControl::LControl;
+    bool CanAcceptFiles(const WStringArray&) const override { return true; }
+    ZEKRESULT AcceptFiles(const WStringArray& files) override { return static_cast<ZEKRESULT>(files.GetCount()); }
+};
+
+TEST_F(ControlTest, FilesClimbToTheParentAndHoverSetsConditions)
+{
+    RCPtr<LControl> lonely = Make("lonely");
+    WStringArray files;
+    files.Add(W("a.bin"));
+    EXPECT_FALSE(lonely->CanAcceptFiles(files));
+    EXPECT_EQ(lonely->AcceptFiles(files), 1);
+    RCPtr<LControl> dropper(new FileTaker(nullptr, W("dropper")));
+    RCPtr<LControl> child = Make("child", dropper);
+    EXPECT_TRUE(child->CanAcceptFiles(files));
+    EXPECT_EQ(child->AcceptFiles(files), 1);
+
+    child->BeginHover();
+    child->BeginCapture();
+    EXPECT_EQ(child->GetConditions() & ~LControl::kEnabled,
+              LControl::kHover | LControl::kCapture | LControl::kHoverOrForced);
+    EXPECT_EQ(dropper->QueueChildForRemoval(child), S_OK);
+    EXPECT_FALSE(child->HasCapture());
+    child->EndHover();
+    EXPECT_EQ(child->GetConditions() & ~LControl::kEnabled, 0u);
+}
+
+TEST_F(ControlTest, HidingRedrawsUnclippedDescendantsOutsideTheControl)
+{
+    const RCPtr<LRootWindow> root = ConstCastRCPtr(LRootWindow::Create());
+    root->SetClientRect(RectLong(0, 0, 400, 400));
+    RCPtr<LControl> top = Make("top");
+    top->SetRect(RectDouble(0, 0, 400, 400));
+    top->SetRootWindow(root);
+    RCPtr<LControl> panel = Make("panel", top);
+    panel->SetRect(RectDouble(10, 10, 20, 20));
+    RCPtr<LControl> popup = Make("popup", panel);
+    popup->SetClip(false);
+    Layout(popup).zOrder = 7;
+    popup->SetRect(RectDouble(100, 100, 50, 50));
+    EXPECT_EQ(popup->GetEffectiveZOrder(), 7);
+    EXPECT_EQ(panel->GetEffectiveZOrder(), INT_MIN);
+
+    std::vector<RCPtr<LControl>> list;
+    EXPECT_EQ(top->CollectUnclipped(list, true, false), 1u);
+    root->TakeInvalidRegion();
+    panel->SetVisible(false);
+    RectList::Rect bounds;
+    ASSERT_TRUE(root->TakeInvalidRegion().GetBounds(bounds));
+    // The panel's own area and the popup's, far outside it.
+    EXPECT_EQ(bounds.left, 9);
+    EXPECT_EQ(bounds.top, 9);
+    EXPECT_EQ(bounds.right, 161);
+    EXPECT_EQ(bounds.bottom, 161);
+    list.clear();
+    EXPECT_EQ(top->CollectUnclipped(list, true, false), 0u);
+    EXPECT_EQ(top->CollectUnclipped(list, false, false), 1u);
+}
+
+} // namespace
+} // namespace ZEK
