@@ -10,6 +10,7 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <algorithm>
@@ -497,6 +498,17 @@ void LControl::AddUnclipped(std::int32_t delta)
 
 // ---------------------------------------------------------------------------
 // State
+
+void LControl::SetRect(const RectDouble& rect)
+{
+    mRect = rect;
+    const RectLong whole = RectDouble(0, 0, Held52(rect.width), Held52(rect.height)).ToRectLong();
+    for (const RCPtr<LLook>& look : mLooks) {
+        if (look) {
+            look->SetSize(whole.width, whole.height);
+        }
+    }
+}
 
 bool LControl::IsClipped() const
 {
@@ -1141,6 +1153,246 @@ ZEKRESULT LControl::SetContextMenuReceiver(const ConstRCPtr<LNotificationReceive
 {
     mContextMenuReceiver = receiver;
     return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+namespace {
+
+RectDouble IntersectRects(const RectDouble& a, const RectDouble& b)
+{
+    const double left = std::max(a.x, b.x);
+    const double top = std::max(a.y, b.y);
+    const double right = std::min(a.x + a.width, b.x + b.width);
+    const double bottom = std::min(a.y + a.height, b.y + b.height);
+    return RectDouble(left, top, right - left, bottom - top);
+}
+
+bool IsEmptyRect(const RectDouble& r)
+{
+    return r.width <= kEpsilon || r.height <= kEpsilon;
+}
+
+RectDouble RoundRect(const RectDouble& r)
+{
+    return RectDouble(RoundHalfAwayFromZero(r.x), RoundHalfAwayFromZero(r.y), RoundHalfAwayFromZero(r.width),
+                      RoundHalfAwayFromZero(r.height));
+}
+
+} // namespace
+
+ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirty,
+                          std::vector<RCPtr<LControl>>& deferred, bool unclippedPass)
+{
+    if (IsClipped() == unclippedPass) {
+        return E_INVALIDARG;
+    }
+    if (!renderer || !renderer->GetCurrentContext() || !IsVisible() || !(mRect.width > 0) || !(mRect.height > 0)) {
+        return S_OK;
+    }
+    RectDouble visible = mRect;
+    if (!unclippedPass) {
+        visible = IntersectRects(visible, renderer->GetCurrentContext()->state.clipRect);
+    }
+    if (IsEmptyRect(visible)) {
+        if (mUnclippedCount > 0) {
+            CollectUnclipped(deferred, true, false);
+        }
+        return S_OK;
+    }
+    renderer->PushClip(RoundRect(mRect), visible, nullptr, true);
+    RenderState& state = renderer->GetCurrentContext()->state;
+    state.alpha *= mOpacity;
+    const RectDouble area(0, 0, mRect.width, mRect.height);
+    if (!dirty.Intersects(area, state.origin)) {
+        if (mUnclippedCount > 0) {
+            CollectUnclipped(deferred, true, false);
+        }
+        renderer->PopState();
+        return S_OK;
+    }
+
+    const auto forEachWeightedLook = [&](auto&& draw) {
+        for (std::size_t i = 0; i < mLooks.size(); ++i) {
+            if (!mLooks[i] || !(mLookWeights[i] > 0.0f)) {
+                continue;
+            }
+            renderer->PushState();
+            renderer->GetCurrentContext()->state.alpha *= mLookWeights[i];
+            draw(i, *mLooks[i]);
+            renderer->PopState();
+        }
+    };
+    const auto forEachDirtyRect = [&](auto&& call) {
+        const LRenderContextInfo& context = *renderer->GetCurrentContext();
+        for (const RectList::Rect& d : dirty) {
+            const RectDouble local(d.left - context.state.origin.x, d.top - context.state.origin.y, d.right - d.left,
+                                   d.bottom - d.top);
+            const RectDouble cut = IntersectRects(local, context.state.clipRect);
+            if (IsEmptyRect(cut)) {
+                continue;
+            }
+            renderer->PushState();
+            renderer->SetClipRect(cut);
+            call();
+            renderer->PopState();
+        }
+    };
+
+    forEachWeightedLook([&](std::size_t, LLook& look) { look.DrawClient(renderer, dirty); });
+    forEachWeightedLook([&](std::size_t, LLook& look) { look.DrawNonClient(renderer, dirty); });
+    forEachDirtyRect([&] { OnPaintUnderChildren(renderer); });
+
+    const PointDouble labelOffset = mScrollLabelText ? mScrollOffset : PointDouble();
+    const std::uint32_t count = mChildren.GetCount();
+    const auto paintChildren = [&](std::size_t index, LLook& look) {
+        look.DrawLabelText(renderer, dirty, labelOffset);
+        if (count == 0) {
+            return;
+        }
+        const RectLong& c = look.GetClientRect();
+        const RectDouble client(Held52(c.x), Held52(c.y), Held52(c.width), Held52(c.height));
+        std::uint32_t next = 0;
+        for (int docked = 0; docked <= 2; ++docked) {
+            // The run of clipped children docked on this many axes.
+            const std::uint32_t first = next;
+            while (next < count) {
+                const LControl& child = *mChildren.GetAt(next, kPaintOrder);
+                const int childDocked = (child.IsDocked(true) ? 1 : 0) + (child.IsDocked(false) ? 1 : 0);
+                if (!child.IsClipped() || childDocked != docked) {
+                    break;
+                }
+                ++next;
+            }
+            if (first == next) {
+                continue;
+            }
+            CAutoClipParams params;
+            bool paintable = true;
+            if (docked < 2) {
+                params.flavor = 1;
+                params.bounds =
+                    RectDouble(client.x - mScrollOffset.x, client.y - mScrollOffset.y, client.width, client.height);
+                params.clip = client;
+                params.intersect = true;
+                paintable = !IsEmptyRect(client) &&
+                            !IsEmptyRect(IntersectRects(client, renderer->GetCurrentContext()->state.clipRect));
+            } else {
+                params.flavor = 2;
+                params.offset = PointDouble(client.x - mScrollOffset.x, client.y - mScrollOffset.y);
+            }
+            if (!paintable) {
+                for (std::uint32_t i = first; i < next; ++i) {
+                    const RCPtr<LControl>& child = mChildren.GetAt(i, kPaintOrder);
+                    if (child->mUnclippedCount > 0) {
+                        child->CollectUnclipped(deferred, true, false);
+                    }
+                }
+                continue;
+            }
+            CAutoClip scope(renderer, params);
+            for (std::uint32_t i = first; i < next; ++i) {
+                RCPtr<LControl> child = mChildren.GetAt(i, kPaintOrder);
+                child->Paint(renderer, dirty, deferred, false);
+            }
+        }
+        (void)index;
+    };
+    forEachWeightedLook(paintChildren);
+    forEachDirtyRect([&] { OnPaintOverChildren(renderer); });
+
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RCPtr<LControl>& child = mChildren.GetAt(i, kPaintOrder);
+        if (!child->IsClipped() && child->IsVisible() && child->mRect.width > 0 && child->mRect.height > 0) {
+            deferred.push_back(child);
+        }
+    }
+    renderer->PopState();
+    return S_OK;
+}
+
+bool LControl::ContainsPoint(const PointLong& point) const
+{
+    return point.x >= 0 && point.y >= 0 && point.x < mRect.width && point.y < mRect.height;
+}
+
+std::uint32_t LControl::GetLookColorAt(const PointLong& point, std::int32_t index) const
+{
+    const RCPtr<LLook> look = GetLook(index);
+    return look ? look->GetColorAtPoint(point) : 0x00FFFFFFu;
+}
+
+bool LControl::IsTransparentAt(const PointLong& point) const
+{
+    for (std::size_t i = 0; i < mLooks.size(); ++i) {
+        if (mLooks[i] && mLookWeights[i] > 0.0f && (GetLookColorAt(point, static_cast<std::int32_t>(i)) >> 24) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RCPtr<LControl> LControl::HitTest(const PointLong& point, bool inside, PointLong& out, std::int32_t& z)
+{
+    if (!IsVisible() || !(mRect.width > 0) || !(mRect.height > 0)) {
+        return RCPtr<LControl>();
+    }
+    const bool contains = ContainsPoint(point);
+    RCPtr<LControl> best;
+    PointLong bestPoint;
+    std::int32_t bestZ = INT_MIN;
+    if (contains || mUnclippedCount > 0) {
+        const std::int32_t ownZ = GetEffectiveZOrder();
+        for (std::size_t l = 0; l < mLooks.size(); ++l) {
+            if (!mLooks[l] || !(mLookWeights[l] > 0.0f)) {
+                continue;
+            }
+            const RectLong& c = mLooks[l]->GetClientRect();
+            const bool inClient =
+                point.x >= c.x && point.y >= c.y && point.x < c.x + c.width && point.y < c.y + c.height;
+            const PointLong content(point.x + ToLongCoordinate(mScrollOffset.x) - c.x,
+                                    point.y + ToLongCoordinate(mScrollOffset.y) - c.y);
+            for (std::uint32_t i = mChildren.GetCount(); i-- > 0;) {
+                RCPtr<LControl> child = mChildren.GetAt(i, kPaintOrder);
+                const bool dockedBoth = child->IsDocked(true) && child->IsDocked(false);
+                const bool a = !best && ((inside && contains && (dockedBoth || inClient)) || ownZ != INT_MIN);
+                const bool b = !child->IsClipped() || child->mUnclippedCount > 0;
+                if (!a && !b) {
+                    continue;
+                }
+                PointLong childOut;
+                std::int32_t childZ = z;
+                const PointLong childPoint(content.x - ToLongCoordinate(child->mRect.x),
+                                           content.y - ToLongCoordinate(child->mRect.y));
+                RCPtr<LControl> hit = child->HitTest(childPoint, inside && contains, childOut, childZ);
+                if (hit && (!best || bestZ < childZ)) {
+                    best = hit;
+                    bestPoint = childOut;
+                    bestZ = childZ;
+                }
+            }
+        }
+    }
+    if (best) {
+        out = bestPoint;
+        z = bestZ;
+        return best;
+    }
+    const std::int32_t e = GetEffectiveZOrder();
+    bool outside = false;
+    if (mParent && IsClipped() && !(IsDocked(true) && IsDocked(false))) {
+        const RectDouble pc = mParent->GetLookClientRectOf(-1);
+        const double px = point.x + mRect.x - mParent->mScrollOffset.x + pc.x;
+        const double py = point.y + mRect.y - mParent->mScrollOffset.y + pc.y;
+        outside = px < pc.x || py < pc.y || px >= pc.x + pc.width || py >= pc.y + pc.height;
+    }
+    if (!IsTransparentAt(point) && !mHitTestSuspended && contains && !outside && (e > z || (e == INT_MIN && inside))) {
+        out = point;
+        z = e;
+        return RCPtr<LControl>(this);
+    }
+    return RCPtr<LControl>();
 }
 
 // ---------------------------------------------------------------------------

@@ -40,6 +40,7 @@ namespace ZEK {
 class LControl;
 class LControlDescriptor;
 class LControlFactory;
+class LRenderer;
 class LLayoutDescriptor;
 class LStringTable;
 
@@ -288,8 +289,9 @@ public:
     const ConstRCPtr<LLayoutDescriptor>& GetLayout() const { return mLayout; }
     const ConstRCPtr<LControlDescriptor>& GetDescriptor() const { return mDescriptor; }
     const RectDouble& GetRect() const { return mRect; }
-    // Stores the rectangle (the layout computes it; tests set it).
-    void SetRect(const RectDouble& rect) { mRect = rect; }
+    // Stores the rectangle and lays the looks out for its size (whole
+    // pixels). The layout computes the rectangle; tests set it.
+    void SetRect(const RectDouble& rect);
     const PointDouble& GetScrollOffset() const { return mScrollOffset; }
     std::int32_t GetUnclippedCount() const { return mUnclippedCount; }
     bool IsClipped() const;
@@ -403,6 +405,30 @@ public:
     std::uint32_t CollectUnclipped(std::vector<RCPtr<LControl>>& list, bool onlyShown, bool includeSelf);
     // Redraws the areas of the control's unclipped parts.
     void InvalidateUnclipped();
+
+    // Paints the control, its looks weighted, and its clipped children in
+    // paint order; unclipped descendants go to deferred for the second pass
+    // (unclippedPass true), which paints them above everything. E_INVALIDARG
+    // when the clip flag equals unclippedPass; else 0.
+    virtual ZEKRESULT Paint(const RCPtr<LRenderer>& renderer, const RectList& dirty,
+                            std::vector<RCPtr<LControl>>& deferred, bool unclippedPass);
+    // Hooks under and over the children, each under one dirty rectangle's clip.
+    virtual ZEKRESULT OnPaintUnderChildren(const RCPtr<LRenderer>&) { return S_OK; }
+    virtual ZEKRESULT OnPaintOverChildren(const RCPtr<LRenderer>&) { return S_OK; }
+    float GetOpacity() const { return mOpacity; }
+    void SetOpacity(float opacity) { mOpacity = opacity; }
+
+    // The control under point (whole pixels, in the coordinates of the
+    // control's rectangle), null when none; out receives the point in the
+    // hit control's coordinates and z its effective z-order.
+    virtual RCPtr<LControl> HitTest(const PointLong& point, bool inside, PointLong& out, std::int32_t& z);
+    // Whether the point lies in the control's area (x 0, y 0, its size).
+    virtual bool ContainsPoint(const PointLong& point) const;
+    // True when every weighted look is fully transparent at the point.
+    virtual bool IsTransparentAt(const PointLong& point) const;
+    // The packed ARGB colour of GetLook(index) at the point; 0x00FFFFFF
+    // without a look.
+    virtual std::uint32_t GetLookColorAt(const PointLong& point, std::int32_t index) const;
 
     // The receiver of the context menu's notifications instead of the
     // control; 0.

@@ -1,6 +1,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/ExceptionTextCheck.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"

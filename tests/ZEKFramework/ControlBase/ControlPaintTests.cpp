@@ -1,0 +1,193 @@
+#include "ZEKFramework/ControlBase/Control.h"
+
+#include "Support/FakeRenderer.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+using Testing::FakeFrame;
+using Testing::FakeRenderer;
+using Testing::Narrow;
+using Testing::SkinTestFolder;
+using Testing::Wide;
+
+std::string Placement()
+{
+    return R"({"position": {"anchor": 0, "docked": false, "reference": "parent", "relOffset": 0, "absOffset": 0},
+               "size": {"reference": "self", "relOffset": 0, "absOffset": 10},
+               "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
+               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
+}
+
+std::string Child(const std::string& name, const std::string& skin, bool clip)
+{
+    return R"({"name": ")" + name + R"(", "class": "Test.Panel", "skin": ")" + skin + R"(", "layout": {"clip": )" +
+           (clip ? "true" : "false") + R"(, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
+           Placement() + R"(, "yPlacement": )" + Placement() + "}}";
+}
+
+// Panels of three skins: "Red" (one opaque look), "Clear" (one transparent
+// look) and "Top" (the red and a blue look, with the children "inner", a
+// clipped red panel, and "floating", an unclipped one).
+std::string Description()
+{
+    return R"({"name": "PaintTest", "locales": [9],
+        "colorizers": [{"name": "T.red", "color": "#FF0000FF", "type": "solid"},
+                       {"name": "T.blue", "color": "#0000FFFF", "type": "solid"},
+                       {"name": "T.none", "color": "#00000000", "type": "solid"}],
+        "parts": [{"name": "T.red", "width": 4, "height": 4, "resize": "stretch", "colorizer": "T.red"},
+                  {"name": "T.blue", "width": 4, "height": 4, "resize": "stretch", "colorizer": "T.blue"},
+                  {"name": "T.none", "width": 4, "height": 4, "resize": "stretch", "colorizer": "T.none"}],
+        "looks": [{"name": "T.red", "clientPart": {"name": "T.red", "offsetLeft": 0, "offsetTop": 0,
+                   "offsetRight": 0, "offsetBottom": 0}},
+                  {"name": "T.blue", "clientPart": {"name": "T.blue", "offsetLeft": 0, "offsetTop": 0,
+                   "offsetRight": 0, "offsetBottom": 0}},
+                  {"name": "T.none", "clientPart": {"name": "T.none", "offsetLeft": 0, "offsetTop": 0,
+                   "offsetRight": 0, "offsetBottom": 0}}],
+        "controls": [{"class": "Test.Panel", "skin": "Red", "lookList": ["T.red"]},
+                     {"class": "Test.Panel", "skin": "Clear", "lookList": ["T.none"]},
+                     {"class": "Test.Panel", "skin": "Top", "lookList": ["T.red", "T.blue"], "subControls": [)" +
+           Child("inner", "Red", true) + ", " + Child("floating", "Red", false) + ", " + Child("glass", "Clear", true) +
+           R"(]}],
+        "skins": [{"name": "Skin1", "subControls": [)" +
+           Child("top", "Top", true) + "]}]}";
+}
+
+class ControlPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder.Write("Application.dsc", Description());
+        mFactory = new LControlFactory(WString(u"PaintTest"));
+        ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
+        mFactory->RegisterControlClass(WString(u"Test.Panel"), &LControl::Create<LControl>);
+        ControlAppServices::SetControlFactory(mFactory);
+        mTop = ConstCastRCPtr(mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"top")), nullptr));
+        ASSERT_TRUE(mTop);
+        mTop->SetRect(RectDouble(0, 0, 100, 100));
+        mInner = mTop->GetChild(WString(u"inner"));
+        mFloating = mTop->GetChild(WString(u"floating"));
+        mGlass = mTop->GetChild(WString(u"glass"));
+        ASSERT_TRUE(mInner && mFloating && mGlass);
+        mInner->SetRect(RectDouble(10, 10, 20, 20));
+        mFloating->SetRect(RectDouble(150, 150, 20, 20));
+        mGlass->SetRect(RectDouble(60, 60, 20, 20));
+    }
+    void TearDown() override { ControlAppServices::SetControlFactory(nullptr); }
+
+    // The origins of the recorded fills, as "x,y" texts.
+    static std::vector<std::string> FillOrigins(const FakeRenderer& renderer)
+    {
+        std::vector<std::string> origins;
+        for (const auto& call : renderer.calls) {
+            if (call.op == "FillRect" || call.op == "DrawBitmap") {
+                origins.push_back(std::to_string(static_cast<int>(call.origin.x)) + "," +
+                                  std::to_string(static_cast<int>(call.origin.y)));
+            }
+        }
+        return origins;
+    }
+
+    static RectList Dirty(std::int32_t size)
+    {
+        RectList dirty;
+        dirty.AddRect({0, 0, size, size});
+        return dirty;
+    }
+
+    SkinTestFolder mFolder;
+    RCPtr<LControlFactory> mFactory;
+    RCPtr<LControl> mTop;
+    RCPtr<LControl> mInner;
+    RCPtr<LControl> mFloating;
+    RCPtr<LControl> mGlass;
+};
+
+TEST_F(ControlPaintTest, TwoPassesPaintClippedChildrenWithTheirParentAndUnclippedOnesAfter)
+{
+    RCPtr<FakeRenderer> renderer(new FakeRenderer());
+    FakeFrame frame(renderer);
+    std::vector<RCPtr<LControl>> deferred;
+    EXPECT_EQ(mTop->Paint(renderer, Dirty(400), deferred, true), E_INVALIDARG);
+    EXPECT_TRUE(renderer->calls.empty());
+
+    ASSERT_EQ(mTop->Paint(renderer, Dirty(400), deferred, false), S_OK);
+    // The top control (current look only), then its clipped child (the
+    // transparent panel has nothing to fill); the unclipped one waits.
+    EXPECT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"0,0", "10,10"}));
+    ASSERT_EQ(deferred.size(), 1u);
+    EXPECT_EQ(deferred[0], mFloating);
+    EXPECT_EQ(frame.Context().savedStates.size(), 0u);
+
+    renderer->calls.clear();
+    EXPECT_EQ(deferred[0]->Paint(renderer, Dirty(400), deferred, false), E_INVALIDARG);
+    EXPECT_EQ(deferred[0]->Paint(renderer, Dirty(400), deferred, true), S_OK);
+    EXPECT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"150,150"}));
+}
+
+TEST_F(ControlPaintTest, CrossFadedLooksPaintTheChildrenOncePerLook)
+{
+    mTop->SetLookWeight(0, 0.25f, false);
+    mTop->SetLookWeight(1, 0.75f, false);
+    RCPtr<FakeRenderer> renderer(new FakeRenderer());
+    FakeFrame frame(renderer);
+    std::vector<RCPtr<LControl>> deferred;
+    ASSERT_EQ(mTop->Paint(renderer, Dirty(400), deferred, false), S_OK);
+    EXPECT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"0,0", "0,0", "10,10", "10,10"}));
+}
+
+TEST_F(ControlPaintTest, OutsideTheDirtyRegionOnlyUnclippedDescendantsAreGathered)
+{
+    // The panel lies outside its parent; its unclipped child still paints.
+    RCPtr<LControl> far = mInner;
+    mFloating->SetParent(mInner);
+    mFloating->SetRect(RectDouble(5, 5, 10, 10));
+    far->SetRect(RectDouble(300, 300, 20, 20));
+    RCPtr<FakeRenderer> renderer(new FakeRenderer());
+    FakeFrame frame(renderer);
+    std::vector<RCPtr<LControl>> deferred;
+    ASSERT_EQ(mTop->Paint(renderer, Dirty(100), deferred, false), S_OK);
+    ASSERT_EQ(deferred.size(), 1u);
+    EXPECT_EQ(deferred[0], mFloating);
+}
+
+TEST_F(ControlPaintTest, HitTestFindsTheTopmostOpaqueControl)
+{
+    // point, expected control, point in its coordinates
+    const struct {
+        PointLong point;
+        const char* hit;
+        PointLong local;
+    } cases[] = {
+        {{15, 15}, "inner", {5, 5}},       {{5, 5}, "top", {5, 5}},
+        {{155, 160}, "floating", {5, 10}}, {{65, 65}, "top", {65, 65}}, // the transparent panel lets it through
+        {{300, 300}, "", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        PointLong out;
+        std::int32_t z = INT_MIN;
+        const RCPtr<LControl> hit = mTop->HitTest(c.point, true, out, z);
+        EXPECT_EQ(hit ? Narrow(hit->GetName()) : "", c.hit) << c.point.x << "," << c.point.y;
+        if (hit) {
+            EXPECT_EQ(out.x, c.local.x) << c.hit;
+            EXPECT_EQ(out.y, c.local.y) << c.hit;
+        }
+    }
+    mInner->SetHitTestSuspended(true);
+    PointLong out;
+    std::int32_t z = INT_MIN;
+    EXPECT_EQ(mTop->HitTest({15, 15}, true, out, z), mTop);
+}
+
+} // namespace
+} // namespace ZEK
