@@ -1103,6 +1103,42 @@ RectDouble LControl::GetChildBounds(const ConstRCPtr<LControl>&) const
     return RectDouble(0, 0, kLimit52, kLimit52);
 }
 
+RectLong LControl::GetChildrenBounds() const
+{
+    // Without a counted child the running extremes would stay at the 32-bit
+    // limits, and a caller's width arithmetic on them would overflow.
+    bool any = false;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+    for (std::uint32_t i = mChildren.GetCount(); i-- > 0;) {
+        const LControl& child = *mChildren.GetAt(i);
+        if (child.IsDocked(true) || child.IsDocked(false)) {
+            continue;
+        }
+        const RectLong r = RectDouble(Held52(child.mRect.x), Held52(child.mRect.y), Held52(child.mRect.width),
+                                      Held52(child.mRect.height))
+                               .ToRectLong();
+        const std::int64_t l = r.x;
+        const std::int64_t t = r.y;
+        const std::int64_t rr = l + r.width;
+        const std::int64_t b = t + r.height;
+        left = any ? std::min(left, l) : l;
+        top = any ? std::min(top, t) : t;
+        right = any ? std::max(right, rr) : rr;
+        bottom = any ? std::max(bottom, b) : b;
+        any = true;
+    }
+    if (!any) {
+        return RectLong(0, 0, 0, 0);
+    }
+    const auto held = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return RectLong(held(left), held(top), held(right - left), held(bottom - top));
+}
+
 std::int32_t LControl::GetEffectiveZOrder() const
 {
     std::int32_t z = INT_MIN;

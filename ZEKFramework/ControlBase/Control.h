@@ -396,6 +396,9 @@ public:
     // The range the scroll offset may move in for a child: unlimited (2^52).
     virtual RectDouble GetChildBounds(const ConstRCPtr<LControl>& child) const;
     virtual std::int32_t QueryDefaultZero() const { return 0; }
+    // Bounding box (whole pixels) of the children docked on neither axis;
+    // the empty rectangle (0, 0, 0, 0) when no child counts.
+    RectLong GetChildrenBounds() const;
     // Highest z-order among this control and its ancestors that do not
     // clip; INT_MIN when all clip.
     std::int32_t GetEffectiveZOrder() const;

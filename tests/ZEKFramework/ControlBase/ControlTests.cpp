@@ -707,3 +707,22 @@ TEST_F(ControlTest, HidingRedrawsUnclippedDescendantsOutsideTheControl)
 
 } // namespace
 } // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlTest, ChildrenBoundsSkipDockedChildrenAndAreEmptyWithoutCountedOnes)
+{
+    RCPtr<LControl> parent = Make("parent");
+    EXPECT_EQ(parent->GetChildrenBounds(), RectLong(0, 0, 0, 0));
+    RCPtr<LControl> docked = Make("docked", parent);
+    Layout(docked).yDocked = true;
+    docked->SetRect(RectDouble(-50, -50, 500, 500));
+    EXPECT_EQ(parent->GetChildrenBounds(), RectLong(0, 0, 0, 0));
+    Make("a", parent)->SetRect(RectDouble(10.5, 20, 30, 10));
+    Make("b", parent)->SetRect(RectDouble(-5, 40, 10, 10.4));
+    EXPECT_EQ(parent->GetChildrenBounds(), RectLong(-5, 20, 46, 30));
+}
+
+} // namespace
+} // namespace ZEK
