@@ -1069,6 +1069,62 @@ RCPtr<LLook> LControl::GetLook(std::int32_t index) const
     return RCPtr<LLook>();
 }
 
+ZEKRESULT LControl::SetLookFont(const ConstRCPtr<LFont>& font, std::int32_t index)
+{
+    const RCPtr<LLook> look = GetLook(index);
+    if (!look) {
+        return E_FAIL;
+    }
+    if (!font) {
+        return E_INVALIDARG;
+    }
+    look->SetFont(font);
+    return S_OK;
+}
+
+void LControl::ClearAllLookRegions()
+{
+    for (std::size_t i = mLooks.size(); i-- > 0;) {
+        if (mLooks[i]) {
+            mLooks[i]->GetLookRegion().Clear();
+        }
+    }
+}
+
+void LControl::ClearLookRegion(std::uint32_t index)
+{
+    if (index < mLooks.size() && mLooks[index]) {
+        mLooks[index]->GetLookRegion().Clear();
+    }
+}
+
+ZEKRESULT LControl::SetLookRegion(std::int32_t index, const RectList& list)
+{
+    const RCPtr<LLook> look = GetLook(index);
+    if (!look) {
+        return E_INVALIDARG;
+    }
+    look->GetLookRegion().Clear();
+    look->GetLookRegion().Append(list);
+    Invalidate();
+    return S_OK;
+}
+
+ZEKRESULT LControl::SetLookRegionExcluding(std::uint32_t a, std::uint32_t b)
+{
+    if (a >= mLooks.size() || b >= mLooks.size() || !mLooks[a] || !mLooks[b]) {
+        return E_INVALIDARG;
+    }
+    // Rounded half up.
+    const auto roundUp = [](double v) { return static_cast<std::int32_t>(std::floor(Held52(v) + 0.5)); };
+    RectList region;
+    region.AddRect({0, 0, roundUp(mRect.width), roundUp(mRect.height)});
+    region.Subtract(mLooks[b]->GetLookRegion());
+    mLooks[a]->GetLookRegion() = std::move(region);
+    Invalidate();
+    return S_OK;
+}
+
 WString LControl::GetLookName(std::uint32_t index) const
 {
     char text[64];
@@ -1449,6 +1505,34 @@ PointDouble LControl::GetPositionInRoot() const
         position.y += parent.mRect.y;
     }
     return position;
+}
+
+PointDouble LControl::GetRootToLocalOffset() const
+{
+    const PointDouble p = GetPositionInRoot();
+    return PointDouble(-p.x, -p.y);
+}
+
+PointLong LControl::MapPointFromControl(const ConstRCPtr<LControl>& other, const PointDouble& point) const
+{
+    const PointDouble from = other ? other->GetPositionInRoot() : PointDouble();
+    const PointDouble to = GetPositionInRoot();
+    return PointLong(ToLongCoordinate(point.x + from.x - to.x), ToLongCoordinate(point.y + from.y - to.y));
+}
+
+RCPtr<LLook> LControl::GetContentRect()
+{
+    mContentRectCaptured = true;
+    return GetLook(-1);
+}
+
+ZEKRESULT LControl::IsRegionOutdated(const ConstRCPtr<LControl>& child) const
+{
+    if ((child && (child->IsDocked(true) || child->IsDocked(false))) ||
+        (!mScrollOffsetChanged && !mContentRectCaptured)) {
+        return 1;
+    }
+    return S_OK;
 }
 
 void LControl::Invalidate()

@@ -40,6 +40,7 @@ namespace ZEK {
 class LControl;
 class LControlDescriptor;
 class LControlFactory;
+class LFont;
 class LRenderer;
 class LLayoutDescriptor;
 class LStringTable;
@@ -382,6 +383,18 @@ public:
     // non-empty one; null.
     RCPtr<LLook> GetLook(std::int32_t index) const;
     std::int32_t GetFirstWeightedLookIndex() const;
+    // The font of GetLook(index): E_FAIL without such a look, E_INVALIDARG
+    // for an empty font; else 0.
+    ZEKRESULT SetLookFont(const ConstRCPtr<LFont>& font, std::int32_t index);
+    // Look regions limit where a look draws (look coordinates; empty: no
+    // limit). SetLookRegion works on GetLook(index): E_INVALIDARG without
+    // one; else sets the region from list, redraws and returns 0.
+    void ClearAllLookRegions();
+    void ClearLookRegion(std::uint32_t index);
+    ZEKRESULT SetLookRegion(std::int32_t index, const RectList& list);
+    // Look a's region becomes the control's area minus look b's region;
+    // E_INVALIDARG unless both looks exist.
+    ZEKRESULT SetLookRegionExcluding(std::uint32_t a, std::uint32_t b);
     // "Look Index %02u:", or "Undefined Look Index %02u:" past the looks.
     virtual WString GetLookName(std::uint32_t index) const;
 
@@ -446,6 +459,18 @@ public:
     void Invalidate();
     // Position of the control's origin in root-window coordinates.
     PointDouble GetPositionInRoot() const;
+    PointDouble GetRootToLocalOffset() const;
+    // A point of other's coordinates in this control's, rounded half away
+    // from zero.
+    PointLong MapPointFromControl(const ConstRCPtr<LControl>& other, const PointDouble& point) const;
+
+    // Region operations that scroll views override.
+    virtual RCPtr<LLook> GetContentRect();
+    virtual void CheckRegionSize() { mContentRectCaptured = false; }
+    virtual ZEKRESULT UpdateRegion() { return S_OK; }
+    // 1 when the child is docked on either axis, or when neither the scroll
+    // offset changed nor the content rectangle was captured; else 0.
+    virtual ZEKRESULT IsRegionOutdated(const ConstRCPtr<LControl>& child) const;
 
     // Value.
     // E_INVALIDARG for a kind other than 0 and 1, or for a logarithmic range
@@ -548,6 +573,8 @@ private:
     RCPtr<LMenuItemUpdater> mMenuItemUpdater;
     ConstRCPtr<LNotificationCenter> mNotificationCenter;
     ChildControlList mChildren;
+    bool mScrollOffsetChanged = false;
+    bool mContentRectCaptured = false;
 
     friend class ChildControlList;
 };

@@ -191,3 +191,41 @@ TEST_F(ControlPaintTest, HitTestFindsTheTopmostOpaqueControl)
 
 } // namespace
 } // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlPaintTest, LookRegionsFontsAndPointMapping)
+{
+    RectList strip;
+    strip.AddRect({0, 0, 100, 10});
+    EXPECT_EQ(mTop->SetLookRegion(1, strip), S_OK);
+    EXPECT_EQ(mTop->SetLookRegionExcluding(0, 1), S_OK);
+    RectList::Rect bounds;
+    ASSERT_TRUE(mTop->GetLook(0)->GetLookRegion().GetBounds(bounds));
+    EXPECT_EQ(bounds.top, 10);
+    EXPECT_EQ(bounds.bottom, 100);
+    EXPECT_EQ(mTop->SetLookRegionExcluding(0, 2), E_INVALIDARG);
+    mTop->ClearAllLookRegions();
+    EXPECT_TRUE(mTop->GetLook(0)->GetLookRegion().IsEmpty());
+    EXPECT_TRUE(mTop->GetLook(1)->GetLookRegion().IsEmpty());
+
+    EXPECT_EQ(mTop->SetLookFont(nullptr, 0), E_INVALIDARG);
+    RCPtr<LControl> bare(new LControl(nullptr, WString(u"bare")));
+    EXPECT_EQ(bare->SetLookFont(Testing::TestFont(), 0), E_FAIL);
+    EXPECT_EQ(bare->SetLookRegion(0, strip), E_INVALIDARG);
+
+    // inner at (10, 10) and floating at (150, 150) under the same parent.
+    const PointLong p = mInner->MapPointFromControl(mFloating, PointDouble(2.5, -1.5));
+    EXPECT_EQ(p.x, 143);
+    EXPECT_EQ(p.y, 139);
+    EXPECT_EQ(mInner->GetRootToLocalOffset().x, -10.0);
+    EXPECT_EQ(mTop->IsRegionOutdated(mInner), 1);
+    mTop->GetContentRect();
+    EXPECT_EQ(mTop->IsRegionOutdated(mInner), S_OK);
+    mTop->CheckRegionSize();
+    EXPECT_EQ(mTop->IsRegionOutdated(mInner), 1);
+}
+
+} // namespace
+} // namespace ZEK
