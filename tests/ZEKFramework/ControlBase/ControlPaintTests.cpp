@@ -36,7 +36,7 @@ std::string Child(const std::string& name, const std::string& skin, bool clip)
            Placement() + R"(, "yPlacement": )" + Placement() + "}}";
 }
 
-// Panels of three skins: "Red" (one opaque look), "Clear" (one transparent
+// A top-level "toolTip" panel, and panels of three skins: "Red" (one opaque look), "Clear" (one transparent
 // look) and "Top" (the red and a blue look, with the children "inner", a
 // clipped red panel, and "floating", an unclipped one).
 std::string Description()
@@ -60,7 +60,7 @@ std::string Description()
            Child("inner", "Red", true) + ", " + Child("floating", "Red", false) + ", " + Child("glass", "Clear", true) +
            R"(]}],
         "skins": [{"name": "Skin1", "subControls": [)" +
-           Child("top", "Top", true) + "]}]}";
+           Child("top", "Top", true) + ", " + Child("toolTip", "Red", false) + "]}]}";
 }
 
 class ControlPaintTest : public ::testing::Test {
@@ -225,6 +225,27 @@ TEST_F(ControlPaintTest, LookRegionsFontsAndPointMapping)
     EXPECT_EQ(mTop->IsRegionOutdated(mInner), S_OK);
     mTop->CheckRegionSize();
     EXPECT_EQ(mTop->IsRegionOutdated(mInner), 1);
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlPaintTest, ToolTipIsMadeFromTheSkinsDescriptorAndQueuedAwayOnHiding)
+{
+    EXPECT_EQ(mInner->SetToolTipProperty(true), S_OK);
+    EXPECT_FALSE(mInner->GetChild(WString(u"toolTip")));
+    mInner->SetToolTipText(WString(u"Inner help"));
+    EXPECT_EQ(mInner->SetToolTipProperty(true), S_OK);
+    const RCPtr<LControl> tip = mInner->GetChild(WString(u"toolTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(Narrow(tip->GetText()), "Inner help");
+    EXPECT_EQ(mInner->SetToolTipProperty(false), S_OK);
+    EXPECT_EQ(mInner->GetPendingRemovalCount(), 1u);
+    mInner->ProcessRemovalQueue();
+    EXPECT_FALSE(mInner->GetChild(WString(u"toolTip")));
 }
 
 } // namespace
