@@ -805,6 +805,22 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
     if (mRootWindow && !mParent) {
         layout.visible = true;
         wasVisible = true;
+        if (reapplied) {
+            // The window keeps its place and size on the screen.
+            const RectLong& client = mRootWindow->GetClientRect();
+            PointLong origin(client.x, client.y);
+            if (const ConstRCPtr<IWindowServices>& services = mRootWindow->GetWindowServices()) {
+                origin = services->ClientToScreen(origin);
+            }
+            layout.xPosition.relOffset = 0.0f;
+            layout.xPosition.absOffset = Held52(origin.x);
+            layout.yPosition.relOffset = 0.0f;
+            layout.yPosition.absOffset = Held52(origin.y);
+            layout.xSize.relOffset = 0.0f;
+            layout.xSize.absOffset = mRect.width;
+            layout.ySize.relOffset = 0.0f;
+            layout.ySize.absOffset = mRect.height;
+        }
     }
     if (reapplied) {
         const bool visible = layout.visible;

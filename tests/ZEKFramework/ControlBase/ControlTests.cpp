@@ -457,6 +457,19 @@ TEST_F(ControlCreationTest, TopControlOfAWindowIsAlwaysVisible)
     EXPECT_EQ(top->GetRootWindow(), root);
     EXPECT_EQ(N(root->GetCaption()), "Title");
     EXPECT_EQ(ConstCastRawPointer(top)->SetRootWindow(root), S_OK);
+
+    // Applied again, it stays shown and fills the window's client area.
+    EXPECT_EQ(ConstCastRawPointer(top)->CreateFromDescriptor(d), S_OK);
+    EXPECT_TRUE(top->IsVisible());
+    const LLayoutDescriptor& layout = *top->GetLayout();
+    for (const LayoutAxisPosition* p : {&layout.xPosition, &layout.yPosition}) {
+        EXPECT_EQ(p->referenceKind, kLayoutReferenceClient);
+        EXPECT_EQ(p->absOffset, 0.0);
+    }
+    for (const LayoutAxisValue* v : {&layout.xSize, &layout.ySize}) {
+        EXPECT_EQ(v->referenceKind, kLayoutReferenceClient);
+        EXPECT_EQ(v->relOffset, 1.0f);
+    }
     const ConstRCPtr<LControl> child = Make("child", top);
     EXPECT_EQ(child->GetRootWindow(), root);
     EXPECT_EQ(ConstCastRawPointer(child)->SetRootWindow(root), E_FAIL);
@@ -722,6 +735,47 @@ TEST_F(ControlTest, ChildrenBoundsSkipDockedChildrenAndAreEmptyWithoutCountedOne
     Make("a", parent)->SetRect(RectDouble(10.5, 20, 30, 10));
     Make("b", parent)->SetRect(RectDouble(-5, 40, 10, 10.4));
     EXPECT_EQ(parent->GetChildrenBounds(), RectLong(-5, 20, 46, 30));
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+int gSiblingKeys = 0;
+class KeyedControl : public LControl {
+public:
+    using LControl::LControl;
+    ZEKRESULT OnSiblingKey(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
+    {
+        ++gSiblingKeys;
+        return S_OK;
+    }
+};
+
+TEST_F(ControlCreationTest, ControlsWithKeyBindingsListenForSiblingKeysOfTheirParent)
+{
+    gSiblingKeys = 0;
+    mFactory->RegisterControlClass(W("Test.Keyed"), &LControl::Create<KeyedControl>);
+    const ConstRCPtr<LControlDescriptor> top = Descriptor("top");
+    const ConstRCPtr<LControlDescriptor> bound = Descriptor("bound", {}, {{"LHK.NID_PLAY", "VKEY_SPACE"}});
+    ConstCastRawPointer(bound)->SetCreateFunction(&LControl::Create<KeyedControl>);
+    const ConstRCPtr<LControlDescriptor> unbound = Descriptor("unbound", {}, {{"LABEL", "x"}});
+    ConstCastRawPointer(unbound)->SetCreateFunction(&LControl::Create<KeyedControl>);
+    ConstCastRawPointer(top)->InsertSubControl(bound);
+    ConstCastRawPointer(top)->InsertSubControl(unbound);
+    RCPtr<LControl> control = ConstCastRCPtr(mFactory->CreateControl(top, nullptr));
+    ASSERT_EQ(control->GetChildCount(), 2u);
+
+    // From the parent's distributor, and handed straight to the control.
+    const ConstRCPtr<LNotification> key =
+        LNotification::Create(u"NID_SIBLING_KEY", LSiblingKeyParam::Create(KeyCode(u'a', 0), control));
+    EXPECT_EQ(control->Distribute(key), S_OK);
+    EXPECT_EQ(gSiblingKeys, 1);
+    control->GetChild(W("bound"))->ReceiveNotification(nullptr, key);
+    control->GetChild(W("unbound"))->ReceiveNotification(nullptr, key);
+    EXPECT_EQ(gSiblingKeys, 2);
 }
 
 } // namespace
