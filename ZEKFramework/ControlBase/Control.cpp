@@ -794,6 +794,10 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
     const ConstRCPtr<LLayoutDescriptor>& source = descriptor->GetLayout();
     mLayout = ConstCastRCPtr(source ? source->Clone() : LLayoutDescriptor::Create());
     LLayoutDescriptor& layout = *mLayout;
+    if (mParent) {
+        // Clip, docking, z-order and tab stop are keys of the parent's orders.
+        ConstCastRawPointer(mParent)->mChildren.Touch();
+    }
     const auto relative = [](std::int32_t kind) {
         return kind == kLayoutReferenceParent || kind == kLayoutReferenceClient;
     };

@@ -23,6 +23,7 @@
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/ObjectBase/TaggableObject.h"
+#include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/Point.h"
@@ -40,7 +41,6 @@ namespace ZEK {
 class LControl;
 class LControlDescriptor;
 class LControlFactory;
-class LFont;
 class LRenderer;
 class LLayoutDescriptor;
 class LStringTable;
@@ -307,6 +307,11 @@ public:
     bool IsHitTestSuspended() const { return mHitTestSuspended; }
     void SetHitTestSuspended(bool suspended) { mHitTestSuspended = suspended; }
     bool IsNotFocusable() const { return mNotFocusable; }
+    bool IsFocusIsland() const { return mFocusIsland; }
+    void SetFocusIsland(bool island) { mFocusIsland = island; }
+    bool ScrollsLabelText() const { return mScrollLabelText; }
+    void SetScrollLabelText(bool scrolls) { mScrollLabelText = scrolls; }
+    const ConstRCPtr<LFont>& GetFont() const { return mFont; }
     bool WantsTab() const { return mWantsTab; }
     bool UsesParentToolTip() const { return mUseParentToolTip; }
     std::int32_t GetTextOverflowX() const { return mTextOverflowX; }
@@ -560,6 +565,7 @@ private:
     bool mNotFocusable = true;
     bool mFocusIsland = false;
     bool mScrollLabelText = false;
+    ConstRCPtr<LFont> mFont;
     std::int32_t mTextOverflowX = 0;
     std::int32_t mTextOverflowY = 0;
     WString mLabelText;

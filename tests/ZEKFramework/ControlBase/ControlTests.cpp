@@ -780,3 +780,25 @@ TEST_F(ControlCreationTest, ControlsWithKeyBindingsListenForSiblingKeysOfTheirPa
 
 } // namespace
 } // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlCreationTest, ReapplyingAChildsDescriptorResortsItsParentsOrders)
+{
+    RCPtr<LControl> parent = Make("parent");
+    mFactory->CreateControl(Descriptor("a"), parent);
+    const ConstRCPtr<LControlDescriptor> b = Descriptor("b");
+    mFactory->CreateControl(b, parent);
+    EXPECT_EQ(Names(*parent, LControl::kPaintOrder), "a b");
+    EXPECT_EQ(Names(*parent, LControl::kTabOrder), "a b");
+
+    ConstRCPtr<LLayoutDescriptor> layout = LLayoutDescriptor::Create();
+    ConstCastRawPointer(layout)->zOrder = -1;
+    ConstCastRawPointer(b)->SetLayoutDescriptor(layout);
+    parent->GetChild(W("b"))->CreateFromDescriptor(b);
+    EXPECT_EQ(Names(*parent, LControl::kPaintOrder), "b a");
+}
+
+} // namespace
+} // namespace ZEK
