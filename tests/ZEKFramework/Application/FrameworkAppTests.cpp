@@ -1,6 +1,7 @@
 #include "Platform/Clock.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeRenderer.h"
+#include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,41 +24,7 @@ std::string Narrow(const WString& text)
     return std::string(text.ToNarrow().GetString());
 }
 
-// An application whose clock, windows and system pointer the test sets.
-class TestApp : public LFrameworkApp {
-public:
-    TestApp() : LFrameworkApp(nullptr) {}
-
-    std::uint32_t GetTimeInMilliseconds() const override { return now; }
-
-    std::uint32_t now = 0;
-    std::set<const LRootWindow*> active;
-    std::map<const LRootWindow*, PointLong> pointers;
-    std::map<const LRootWindow*, ConstRCPtr<LMeasurementRenderer>> renderers;
-    bool systemPointerKnown = true;
-    PointLong systemPointer{-5, 7};
-
-protected:
-    bool IsRootWindowActive(const LRootWindow& rootWindow) const override { return active.contains(&rootWindow); }
-    PointLong GetRootWindowPointerPosition(const LRootWindow& rootWindow) const override
-    {
-        const auto found = pointers.find(&rootWindow);
-        return found != pointers.end() ? found->second : PointLong();
-    }
-    ConstRCPtr<LMeasurementRenderer> GetRootWindowRenderer(const LRootWindow& rootWindow) const override
-    {
-        const auto found = renderers.find(&rootWindow);
-        return found != renderers.end() ? found->second : nullptr;
-    }
-    ZEKRESULT GetSystemPointerPosition(PointLong& point) const override
-    {
-        if (!systemPointerKnown) {
-            return E_FAIL;
-        }
-        point = systemPointer;
-        return S_OK;
-    }
-};
+using TestApp = Testing::TestApplication;
 
 // Window services whose screen lies at an offset from the client area.
 class OffsetWindowServices : public IWindowServices {
@@ -229,6 +194,7 @@ TEST(FrameworkApp, ThePointerComesFromTheActiveWindowElseFromTheSystem)
     app->AddRootWindow(withoutServices);
     app->pointers[withServices.Get()] = {3, 4};
     app->pointers[withoutServices.Get()] = {8, 9};
+    app->systemPointer = {-5, 7};
 
     struct Case {
         const char* name;
