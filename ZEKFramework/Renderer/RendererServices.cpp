@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 
+#include <atomic>
 #include <utility>
 
 namespace ZEK::RendererServices {
@@ -22,10 +23,25 @@ std::function<std::uint32_t()>& TimeSourceHolder()
     return *holder;
 }
 
+std::atomic<const IProvider*> gProvider{nullptr};
+
 } // namespace
+
+void SetProvider(const IProvider* provider)
+{
+    gProvider.store(provider, std::memory_order_release);
+}
+
+const IProvider* GetProvider()
+{
+    return gProvider.load(std::memory_order_acquire);
+}
 
 ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer()
 {
+    if (const IProvider* provider = GetProvider()) {
+        return provider->GetMeasurementRenderer();
+    }
     return MeasurementRendererHolder();
 }
 
@@ -36,6 +52,9 @@ void SetMeasurementRenderer(const ConstRCPtr<LMeasurementRenderer>& renderer)
 
 std::uint32_t GetTime()
 {
+    if (const IProvider* provider = GetProvider()) {
+        return provider->GetTime();
+    }
     const auto& source = TimeSourceHolder();
     return source ? source() : Platform::GetTickCount();
 }

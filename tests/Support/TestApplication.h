@@ -1,0 +1,74 @@
+// An application object for headless tests: its clock, the key state, which
+// root windows are active, the pointer in each, their renderers and the system
+// pointer are whatever the test sets. Only one application object may exist at
+// a time; make it per test.
+#pragma once
+
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/Renderer/Renderer.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace ZEK::Testing {
+
+class TestApplication : public LFrameworkApp {
+public:
+    explicit TestApplication(const ConstRCPtr<LControlFactory>& controlFactory = nullptr)
+        : LFrameworkApp(controlFactory)
+    {
+    }
+
+    struct KeyState {
+        bool down = false;
+        bool toggled = false;
+    };
+
+    std::uint32_t GetTimeInMilliseconds() const override { return now; }
+    // Keys not in keyStates are up.
+    ZEKRESULT GetKeyState(std::uint8_t virtualKey, bool& down, bool& toggled) const override
+    {
+        const auto found = keyStates.find(virtualKey);
+        const KeyState state = found != keyStates.end() ? found->second : KeyState();
+        down = state.down;
+        toggled = state.toggled;
+        return S_OK;
+    }
+
+    // The application clock in milliseconds.
+    std::uint32_t now = 0;
+    std::map<std::uint8_t, KeyState> keyStates;
+    // The root windows whose system window counts as active.
+    std::set<const LRootWindow*> active;
+    // The pointer in each root window's client area; (0, 0) when not listed.
+    std::map<const LRootWindow*, PointLong> pointers;
+    // The renderer of each root window; null when not listed.
+    std::map<const LRootWindow*, ConstRCPtr<LMeasurementRenderer>> renderers;
+    // The system pointer; unknown (E_FAIL) when systemPointerKnown is false.
+    bool systemPointerKnown = true;
+    PointLong systemPointer;
+
+protected:
+    bool IsRootWindowActive(const LRootWindow& rootWindow) const override { return active.contains(&rootWindow); }
+    PointLong GetRootWindowPointerPosition(const LRootWindow& rootWindow) const override
+    {
+        const auto found = pointers.find(&rootWindow);
+        return found != pointers.end() ? found->second : PointLong();
+    }
+    ConstRCPtr<LMeasurementRenderer> GetRootWindowRenderer(const LRootWindow& rootWindow) const override
+    {
+        const auto found = renderers.find(&rootWindow);
+        return found != renderers.end() ? found->second : nullptr;
+    }
+    ZEKRESULT GetSystemPointerPosition(PointLong& point) const override
+    {
+        if (!systemPointerKnown) {
+            return E_FAIL;
+        }
+        point = systemPointer;
+        return S_OK;
+    }
+};
+
+} // namespace ZEK::Testing
