@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
+#include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
@@ -36,24 +37,14 @@ bool SameName(const WString& a, const WString& b)
     return a.GetBuffer().Get() == b.GetBuffer().Get() || a == b;
 }
 
-ConstRCPtr<LControlFactory>& AppControlFactory()
+// The application's control factory; null without an application object.
+ConstRCPtr<LControlFactory> AppControlFactory()
 {
-    static ConstRCPtr<LControlFactory> factory;
-    return factory;
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->GetControlFactory() : ConstRCPtr<LControlFactory>();
 }
 
 } // namespace
-
-namespace ControlAppServices {
-ConstRCPtr<LControlFactory> GetControlFactory()
-{
-    return AppControlFactory();
-}
-void SetControlFactory(const ConstRCPtr<LControlFactory>& factory)
-{
-    AppControlFactory() = factory;
-}
-} // namespace ControlAppServices
 
 // ---------------------------------------------------------------------------
 // Menu-item updater
@@ -337,7 +328,7 @@ RCPtr<LControl> LControl::GetOrCreateChild(const WString& name)
     if (RCPtr<LControl> child = GetChild(name)) {
         return child;
     }
-    const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory();
+    const ConstRCPtr<LControlFactory> factory = AppControlFactory();
     if (!mDescriptor || !factory) {
         return RCPtr<LControl>();
     }
@@ -942,7 +933,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
 ZEKRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
     mChildren.RemoveAll();
-    const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory();
+    const ConstRCPtr<LControlFactory> factory = AppControlFactory();
     if (descriptor && factory) {
         const auto& subControls = descriptor->GetSubControls();
         for (std::uint32_t i = 0; subControls && i < subControls->GetCount(); ++i) {
@@ -971,7 +962,7 @@ ZEKRESULT LControl::CreateOrUpdateChild(const ConstRCPtr<LControl>& child,
         return 1;
     }
     if (subDescriptor) {
-        if (const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory()) {
+        if (const ConstRCPtr<LControlFactory> factory = AppControlFactory()) {
             factory->CreateControl(subDescriptor, ConstRCPtr<LControl>(this));
         }
         return S_OK;
@@ -1786,7 +1777,7 @@ ZEKRESULT LControl::SetToolTipProperty(bool show)
         if (text.IsEmpty()) {
             return S_OK;
         }
-        const ConstRCPtr<LControlFactory> factory = ControlAppServices::GetControlFactory();
+        const ConstRCPtr<LControlFactory> factory = AppControlFactory();
         if (!factory) {
             return S_OK;
         }

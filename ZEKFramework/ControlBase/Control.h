@@ -58,14 +58,6 @@ private:
     RCPtr<LControl> mControl;
 };
 
-// Services the controls take from the application object: the control
-// factory that builds children, deferred children and the tool tip. Until
-// the application object installs its own, tests set one here.
-namespace ControlAppServices {
-ConstRCPtr<LControlFactory> GetControlFactory();
-void SetControlFactory(const ConstRCPtr<LControlFactory>& factory);
-} // namespace ControlAppServices
-
 // The input side of a control as the root window drives it: hover, capture
 // and the questions the root window asks of the control under the pointer or
 // holding the focus. The input and focus routing fill in the pointer, button,

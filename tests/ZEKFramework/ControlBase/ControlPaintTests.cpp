@@ -1,6 +1,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/FakeRenderer.h"
+#include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -71,7 +72,7 @@ protected:
         mFactory = new LControlFactory(WString(u"PaintTest"));
         ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
         mFactory->RegisterControlClass(WString(u"Test.Panel"), &LControl::Create<LControl>);
-        ControlAppServices::SetControlFactory(mFactory);
+        mApplication = new Testing::TestApplication(mFactory);
         mTop = ConstCastRCPtr(mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"top")), nullptr));
         ASSERT_TRUE(mTop);
         mTop->SetRect(RectDouble(0, 0, 100, 100));
@@ -83,7 +84,7 @@ protected:
         mFloating->SetRect(RectDouble(150, 150, 20, 20));
         mGlass->SetRect(RectDouble(60, 60, 20, 20));
     }
-    void TearDown() override { ControlAppServices::SetControlFactory(nullptr); }
+    void TearDown() override { mApplication = nullptr; }
 
     // The origins of the recorded fills, as "x,y" texts.
     static std::vector<std::string> FillOrigins(const FakeRenderer& renderer)
@@ -107,6 +108,7 @@ protected:
 
     SkinTestFolder mFolder;
     RCPtr<LControlFactory> mFactory;
+    RCPtr<Testing::TestApplication> mApplication;
     RCPtr<LControl> mTop;
     RCPtr<LControl> mInner;
     RCPtr<LControl> mFloating;

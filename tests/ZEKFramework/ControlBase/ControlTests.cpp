@@ -1,6 +1,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/ExceptionTextCheck.h"
+#include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
@@ -326,11 +327,12 @@ protected:
         gInitialized = 0;
         mFactory = new LControlFactory(W("ControlTests"));
         mFactory->RegisterControlClass(W("Test.Control"), &LControl::Create<RecordingControl>);
-        ControlAppServices::SetControlFactory(mFactory);
+        mApplication = new Testing::TestApplication(mFactory);
     }
-    void TearDown() override { ControlAppServices::SetControlFactory(nullptr); }
+    void TearDown() override { mApplication = nullptr; }
 
     RCPtr<LControlFactory> mFactory;
+    RCPtr<Testing::TestApplication> mApplication;
 };
 
 TEST_F(ControlCreationTest, BooleanParametersAreTrimmedAndLowerCased)
