@@ -1349,7 +1349,7 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
 
     const PointDouble labelOffset = mScrollLabelText ? mScrollOffset : PointDouble();
     const std::uint32_t count = mChildren.GetCount();
-    const auto paintChildren = [&](std::size_t index, LLook& look) {
+    const auto paintChildren = [&](std::size_t, LLook& look) {
         look.DrawLabelText(renderer, dirty, labelOffset);
         if (count == 0) {
             return;
@@ -1400,7 +1400,6 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
                 child->Paint(renderer, dirty, deferred, false);
             }
         }
-        (void)index;
     };
     forEachWeightedLook(paintChildren);
     forEachDirtyRect([&] { OnPaintOverChildren(renderer); });
