@@ -8,6 +8,8 @@
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 
+#include "Support/DockPlacements.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +19,8 @@
 
 namespace ZEK {
 namespace {
+
+using ZEK::Test::Placement;
 
 using ZEK::Test::ThrownText;
 
@@ -39,20 +43,6 @@ PartDescriptor Fill(std::uint32_t argb, std::int32_t width, std::int32_t height,
 {
     return LVisualPartDescriptor::GetGeneratedForFill(Solid(argb), width, height, kResizeStretch, alphaModifier,
                                                       LImageLocation());
-}
-
-DockPlacement Place(std::int32_t edges, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                    std::optional<std::int32_t> width = std::nullopt, std::optional<std::int32_t> height = std::nullopt)
-{
-    DockPlacement placement;
-    placement.edges = edges;
-    placement.offsetLeft = left;
-    placement.offsetTop = top;
-    placement.offsetRight = right;
-    placement.offsetBottom = bottom;
-    placement.width = width;
-    placement.height = height;
-    return placement;
 }
 
 Docked Dock(const PartDescriptor& part, const DockPlacement& placement)
@@ -118,22 +108,22 @@ TEST(LookLayoutTest, DockedPartsArePlacedByTheirEdges)
 {
     const PartDescriptor part = Fill(0xFF101010u, 10, 6);
     const DockCase cases[] = {
-        {"all four edges", Place(15, 1, 1, -1, -1), 100, 40, 1.0f, {1, 1, 98, 38}},
+        {"all four edges", Placement(15, 1, 1, -1, -1), 100, 40, 1.0f, {1, 1, 98, 38}},
         {"right only, explicit size, straddling the bottom",
-         Place(4, 0, 0, -3, 0, 4, 7),
+         Placement(4, 0, 0, -3, 0, 4, 7),
          100,
          24,
          1.0f,
          {93, 21, 4, 7}},
-        {"left and top", Place(3, 2, 3, 0, 0), 50, 50, 1.0f, {2, 3, 10, 6}},
-        {"bottom only, straddling the right edge", Place(8, 0, 0, 0, -1), 50, 20, 1.0f, {45, 13, 10, 6}},
-        {"top and bottom, left only", Place(11, -2, 5, 0, -5), 50, 20, 1.0f, {-2, 5, 10, 10}},
-        {"scale 1.5 truncates toward zero", Place(4, 0, 0, -3, 0, 4, 7), 100, 24, 1.5f, {90, 19, 6, 10}},
+        {"left and top", Placement(3, 2, 3, 0, 0), 50, 50, 1.0f, {2, 3, 10, 6}},
+        {"bottom only, straddling the right edge", Placement(8, 0, 0, 0, -1), 50, 20, 1.0f, {45, 13, 10, 6}},
+        {"top and bottom, left only", Placement(11, -2, 5, 0, -5), 50, 20, 1.0f, {-2, 5, 10, 10}},
+        {"scale 1.5 truncates toward zero", Placement(4, 0, 0, -3, 0, 4, 7), 100, 24, 1.5f, {90, 19, 6, 10}},
     };
     for (const DockCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RCPtr<LLook> look = LLook::Create(
-            LookOf(Dock(Fill(0xFF202020u, 1, 1), Place(15, 0, 0, 0, 0)), List({Dock(part, c.placement)})), false);
+            LookOf(Dock(Fill(0xFF202020u, 1, 1), Placement(15, 0, 0, 0, 0)), List({Dock(part, c.placement)})), false);
         look->SetScale(c.scale);
         look->SetSize(c.width, c.height);
         ASSERT_EQ(look->GetNonClientRects().GetCount(), 1u);
@@ -150,10 +140,10 @@ TEST(LookLayoutTest, TheClientRectangleStaysInsideTheLook)
         RectLong expected;
     };
     const Case cases[] = {
-        {Place(15, 2, 24, -2, -2), 1.0f, {2, 24, 96, 14}},
-        {Place(15, 60, 0, -60, 0), 1.0f, {60, 0, 0, 40}},
-        {Place(15, 150, -5, 0, 10), 1.0f, {100, 0, 0, 40}},
-        {Place(15, 0, 0, -3, -3), 1.5f, {0, 0, 96, 36}},
+        {Placement(15, 2, 24, -2, -2), 1.0f, {2, 24, 96, 14}},
+        {Placement(15, 60, 0, -60, 0), 1.0f, {60, 0, 0, 40}},
+        {Placement(15, 150, -5, 0, 10), 1.0f, {100, 0, 0, 40}},
+        {Placement(15, 0, 0, -3, -3), 1.5f, {0, 0, 96, 36}},
     };
     for (const Case& c : cases) {
         const RCPtr<LLook> look = LLook::Create(LookOf(Dock(Fill(0xFF303030u, 1, 1), c.placement)), false);
@@ -165,7 +155,7 @@ TEST(LookLayoutTest, TheClientRectangleStaysInsideTheLook)
 
 TEST(LookLayoutTest, ScaleChangesLayOutAgainOnlyOnceThereIsASize)
 {
-    const RCPtr<LLook> look = LLook::Create(LookOf(Dock(Fill(0xFF404040u, 1, 1), Place(15, 2, 2, -2, -2))), false);
+    const RCPtr<LLook> look = LLook::Create(LookOf(Dock(Fill(0xFF404040u, 1, 1), Placement(15, 2, 2, -2, -2))), false);
     EXPECT_EQ(look->SetScale(2.0f), S_OK);
     EXPECT_EQ(look->GetClientRect(), RectLong());
     EXPECT_EQ(look->SetScale(2.0f), S_FALSE);
@@ -178,8 +168,8 @@ TEST(LookLayoutTest, ScaleChangesLayOutAgainOnlyOnceThereIsASize)
 
 TEST(LookLayoutTest, TheSharedEmptyValuesMeanNoneAndEmptyOnesTakeTheBases)
 {
-    const Docked client = Dock(Fill(0xFF505050u, 1, 1), Place(15, 0, 0, 0, 0));
-    const ConstRCPtr<LNonClientList> list = List({Dock(Fill(0xFF515151u, 2, 2), Place(3, 0, 0, 0, 0))});
+    const Docked client = Dock(Fill(0xFF505050u, 1, 1), Placement(15, 0, 0, 0, 0));
+    const ConstRCPtr<LNonClientList> list = List({Dock(Fill(0xFF515151u, 2, 2), Placement(3, 0, 0, 0, 0))});
     const ConstRCPtr<LLookTextDescriptor> text = Text(Inset(0, 0), Fill(0xFF525252u, 1, 1));
     const ConstRCPtr<LLookDescriptorBase> base = LLookDescriptorBase::FindOrCreate(client, list, text);
 
@@ -189,7 +179,7 @@ TEST(LookLayoutTest, TheSharedEmptyValuesMeanNoneAndEmptyOnesTakeTheBases)
     EXPECT_TRUE(full->GetLabelText());
 
     const RCPtr<LLookDescriptor> without(new LLookDescriptor(base));
-    const Docked ownClient = Dock(Fill(0xFF535353u, 1, 1), Place(15, 5, 5, -5, -5));
+    const Docked ownClient = Dock(Fill(0xFF535353u, 1, 1), Placement(15, 5, 5, -5, -5));
     without->SetParts(ownClient, LNonClientList::GetEmpty(), LLookTextDescriptor::GetEmpty());
     const RCPtr<LLook> bare = LLook::Create(without, false);
     bare->SetSize(30, 30);
@@ -204,9 +194,9 @@ TEST(LookLayoutTest, TheLabelBoxComesFromRelativeAndScaledAbsoluteOffsets)
 {
     LookTextPlacement placement = Inset(0.5f, 1.0f);
     placement.xAbsStart = 3;
-    const RCPtr<LLook> look = LLook::Create(
-        LookOf(Dock(Fill(0xFF606060u, 1, 1), Place(15, 0, 0, 0, 0)), nullptr, Text(placement, Fill(0xFF616161u, 1, 1))),
-        true);
+    const RCPtr<LLook> look = LLook::Create(LookOf(Dock(Fill(0xFF606060u, 1, 1), Placement(15, 0, 0, 0, 0)), nullptr,
+                                                   Text(placement, Fill(0xFF616161u, 1, 1))),
+                                            true);
     const RCPtr<LFontText>& label = look->GetLabelText();
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->wrap);
@@ -226,7 +216,7 @@ TEST(LookLayoutTest, TheLabelBoxComesFromRelativeAndScaledAbsoluteOffsets)
 TEST(LookLayoutTest, ALookTextWithoutTextPartIsALookWithoutLabel)
 {
     const RCPtr<LLook> look = LLook::Create(
-        LookOf(Dock(Fill(0xFF707070u, 1, 1), Place(15, 0, 0, 0, 0)), nullptr, Text(Inset(0, 0), nullptr)), false);
+        LookOf(Dock(Fill(0xFF707070u, 1, 1), Placement(15, 0, 0, 0, 0)), nullptr, Text(Inset(0, 0), nullptr)), false);
     look->SetSize(50, 20);
     EXPECT_FALSE(look->GetLabelText());
     EXPECT_FALSE(look->GetTextForegroundPart());
@@ -263,9 +253,9 @@ protected:
     // the top, and a label inset by 4 at each side.
     RCPtr<LLook> MakeLook(const PartDescriptor& textPart = Fill(0x80FF0000u, 1, 1))
     {
-        const ConstRCPtr<LNonClientList> list = List({Dock(Fill(0xFF0000FFu, 8, 4), Place(7, 0, 0, 0, 0))});
+        const ConstRCPtr<LNonClientList> list = List({Dock(Fill(0xFF0000FFu, 8, 4), Placement(7, 0, 0, 0, 0))});
         const RCPtr<LLook> look = LLook::Create(
-            LookOf(Dock(Fill(0xFF00FF00u, 1, 1), Place(15, 2, 3, -2, -3)), list, Text(Inset(0, 0.5f), textPart)),
+            LookOf(Dock(Fill(0xFF00FF00u, 1, 1), Placement(15, 2, 3, -2, -3)), list, Text(Inset(0, 0.5f), textPart)),
             false);
         look->SetSize(100, 40);
         return look;
@@ -422,10 +412,10 @@ TEST_F(LookDrawTest, ATextPartHoldingABitmapRaisesADomainErrorWhereTheLabelIsDra
 
 TEST_F(LookDrawTest, TheColourUnderAPointComesFromNonClientPartsThenTheOverrideThenTheClient)
 {
-    const ConstRCPtr<LNonClientList> list = List(
-        {Dock(Fill(0x00FFFFFFu, 4, 4), Place(3, 0, 0, 0, 0)), Dock(Fill(0xFF0000FFu, 8, 8), Place(3, 0, 0, 0, 0))});
+    const ConstRCPtr<LNonClientList> list = List({Dock(Fill(0x00FFFFFFu, 4, 4), Placement(3, 0, 0, 0, 0)),
+                                                  Dock(Fill(0xFF0000FFu, 8, 8), Placement(3, 0, 0, 0, 0))});
     const RCPtr<LLook> look =
-        LLook::Create(LookOf(Dock(Fill(0x00112233u, 1, 1), Place(15, 10, 10, -10, -10)), list), false);
+        LLook::Create(LookOf(Dock(Fill(0x00112233u, 1, 1), Placement(15, 10, 10, -10, -10)), list), false);
     look->SetSize(40, 40);
     // The first part shows nothing at (2, 2), the second does.
     EXPECT_EQ(look->GetColorAtPoint({2, 2}), 0xFF0000FFu);
@@ -442,7 +432,7 @@ TEST_F(LookDrawTest, TheColourUnderAPointComesFromNonClientPartsThenTheOverrideT
 TEST(LookLabelTest, FontAndTextChangesEmptyTheLabelsCaches)
 {
     const MeasurementRendererScope scope(new Testing::FakeMeasurementRenderer());
-    const RCPtr<LLook> look = LLook::Create(LookOf(Dock(Fill(0xFF808080u, 1, 1), Place(15, 0, 0, 0, 0)), nullptr,
+    const RCPtr<LLook> look = LLook::Create(LookOf(Dock(Fill(0xFF808080u, 1, 1), Placement(15, 0, 0, 0, 0)), nullptr,
                                                    Text(Inset(0, 0), Fill(0xFF818181u, 1, 1))),
                                             false);
     look->SetSize(100, 20);

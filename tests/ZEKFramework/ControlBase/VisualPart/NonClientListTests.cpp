@@ -4,6 +4,8 @@
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
 
+#include "Support/DockPlacements.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -11,6 +13,8 @@
 
 namespace ZEK {
 namespace {
+
+using ZEK::Test::Placement;
 
 using Testing::FakeSkinFileSource;
 using Testing::Narrow;
@@ -29,21 +33,6 @@ ConstRCPtr<LColorizer> Solid(std::uint32_t argb)
 Part Fill(std::uint32_t argb, std::int32_t width, std::int32_t height)
 {
     return LVisualPartDescriptor::GetGeneratedForFill(Solid(argb), width, height, kResizeStretch, 1.0f, {});
-}
-
-DockPlacement Placement(std::int32_t edges, std::int32_t left = 0, std::int32_t top = 0, std::int32_t right = 0,
-                        std::int32_t bottom = 0, std::optional<std::int32_t> width = std::nullopt,
-                        std::optional<std::int32_t> height = std::nullopt)
-{
-    DockPlacement placement;
-    placement.edges = edges;
-    placement.offsetLeft = left;
-    placement.offsetTop = top;
-    placement.offsetRight = right;
-    placement.offsetBottom = bottom;
-    placement.width = width;
-    placement.height = height;
-    return placement;
 }
 
 // A docked-part array written in place: Parts({a, b}).
