@@ -789,13 +789,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
         // Clip, docking, z-order and tab stop are keys of the parent's orders.
         ConstCastRawPointer(mParent)->mChildren.Touch();
     }
-    const auto relative = [](std::int32_t kind) {
-        return kind == kLayoutReferenceParent || kind == kLayoutReferenceClient;
-    };
-    mLayoutRelative = relative(layout.xPosition.referenceKind) || relative(layout.yPosition.referenceKind) ||
-                      relative(layout.xSize.referenceKind) || relative(layout.ySize.referenceKind);
-    mHasSizeLimits = layout.xMinSize.namedReference || layout.yMinSize.namedReference ||
-                     layout.xMaxSize.namedReference || layout.yMaxSize.namedReference;
+    UpdateLayoutFlags();
 
     if (mRootWindow && !mParent) {
         layout.visible = true;

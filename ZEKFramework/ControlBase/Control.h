@@ -15,6 +15,7 @@
 #pragma once
 
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -283,7 +284,8 @@ public:
     const ConstRCPtr<LControlDescriptor>& GetDescriptor() const { return mDescriptor; }
     const RectDouble& GetRect() const { return mRect; }
     // Stores the rectangle and lays the looks out for its size (whole
-    // pixels). The layout computes the rectangle; tests set it.
+    // pixels), and nothing else: no redraw, no re-layout of children,
+    // siblings or parent.
     void SetRect(const RectDouble& rect);
     const PointDouble& GetScrollOffset() const { return mScrollOffset; }
     std::int32_t GetUnclippedCount() const { return mUnclippedCount; }
@@ -497,8 +499,64 @@ public:
     virtual bool SetText(const WString& text, bool relayout = false);
     // SetText with re-layout: 0 when the text changed, 1 when equal.
     virtual ZEKRESULT SetTextIfChanged(const WString& text);
-    // Runs the layout (the layout computation fills it in).
-    virtual void RunLayout() {}
+    // Runs UpdateLayout.
+    virtual void RunLayout();
+
+    // Layout.
+    // Computes the rectangle from the layout descriptor (base rectangle,
+    // minimum and maximum sizes, whole pixels) and applies it with SetRect:
+    // 0 applied, 1 unchanged, E_FAIL without a layout descriptor or, for a
+    // top control, without a root window.
+    ZEKRESULT UpdateLayout();
+    // Minimum sizes of both axes on position and size: 1 when changed, 0
+    // when not, E_FAIL when an anchor does not allow the growth a minimum by
+    // reference needs (that axis is left unchanged).
+    ZEKRESULT ApplyMinimumSize(PointDouble& position, PointDouble& size);
+    // Maximum sizes of both axes: 1 when changed, else 0.
+    ZEKRESULT ApplyMaximumSize(PointDouble& position, PointDouble& size);
+    // Far edge (outer coordinates) of the children first..last (insertion
+    // order) on axis 0 (x) or 1 (y), plus the far margin of the current
+    // look; unclipped children count only when first equals last. 0 for an
+    // empty or bad range or an extent not above 2^-52.
+    double GetChildrenExtent(std::int32_t first, std::int32_t last, std::int32_t axis) const;
+    // Applies a rectangle: redraws the old and new areas, passes a size
+    // change on to the children, re-lays out the later siblings while they
+    // stay unchanged, tells the parent, and hands a focus that a zero size
+    // hides to the parent. 0 applied; 1 when equal to the present rectangle.
+    ZEKRESULT SetRect(const PointDouble& position, const PointDouble& size);
+    // A child's rectangle changed: a control sized by its children lays
+    // itself out again (not while it passes its own size change down). 0.
+    virtual ZEKRESULT RequestLayout(const ConstRCPtr<LControl>& child);
+    // The parent's new size: lays out again when the control depends on it. 0.
+    virtual ZEKRESULT OnParentResized(const PointLong& size);
+    // The parent scrolled: a control docked on either axis lays out again. 0.
+    virtual ZEKRESULT RelayoutIfDocked(const PointDouble& oldOffset, const PointDouble& newOffset);
+    // The display scale: the root window's (horizontal + vertical DPI) / 192
+    // when the control and its ancestors scale, else 1.
+    double GetScaleFactor() const;
+    // The layout's scale flag, of this control alone or of it and every ancestor.
+    bool IsScalingEnabled(bool withParents) const;
+    // One axis's position and size records, absolute offsets at display
+    // scale; E_INVALIDARG for an axis other than 0 and 1.
+    ZEKRESULT GetPlacement(std::int32_t axis, LayoutAxisPosition& position, LayoutAxisValue& size) const;
+    // Stores one axis (absolute offsets at display scale; docked, when
+    // given, replaces the axis's docking) and lays out: 0 when the records
+    // read back equal, else 1; E_INVALIDARG for another axis.
+    ZEKRESULT SetPlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size);
+    ZEKRESULT SetPlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,
+                           bool docked);
+    // Both axes with one layout.
+    ZEKRESULT SetPlacements(const LayoutAxisPosition& xPosition, const LayoutAxisValue& xSize,
+                            const LayoutAxisPosition& yPosition, const LayoutAxisValue& ySize);
+    // One axis's minimum and maximum records, unscaled; E_INVALIDARG for
+    // another axis.
+    ZEKRESULT GetMinMaxSize(std::int32_t axis, LayoutAxisLimit& minimum, LayoutAxisLimit& maximum) const;
+    // Stores them (absolute offsets at display scale) and lays out: 0 when
+    // they read back equal, else 1; E_INVALIDARG for another axis.
+    ZEKRESULT SetMinMaxSize(std::int32_t axis, const LayoutAxisLimit& minimum, const LayoutAxisLimit& maximum);
+    // The largest size: the maximum's absolute offset (0: none) when it
+    // refers to the control itself, else the present size.
+    double GetLimitedExtent(std::int32_t axis) const;
 
     // Tool tips.
     virtual WString GetToolTipText() const { return mToolTipText; }
@@ -517,6 +575,16 @@ protected:
     void RunCreation(const ConstRCPtr<LControlDescriptor>& descriptor, const ConstRCPtr<LRootWindow>& rootWindow);
     // Adds delta to the unclipped counts of this control and its ancestors.
     void AddUnclipped(std::int32_t delta);
+
+private:
+    // Derives layoutRelative and hasSizeLimits from the layout descriptor.
+    void UpdateLayoutFlags();
+    ZEKRESULT StorePlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,
+                             bool docked);
+    // The extent a minimum or maximum by reference measures: all children
+    // for "Children", the named child, else 0.
+    double LimitExtent(const LayoutAxisLimit& limit, std::int32_t axis) const;
+    static bool SameLimitName(const WString& name, const WChar* text);
 
 private:
     RCPtr<NotificationHandler> mHandler;

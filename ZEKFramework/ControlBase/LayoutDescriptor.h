@@ -6,11 +6,16 @@
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Point.h"
+#include "ZEKFramework/Utilities/Rect.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
 
 namespace ZEK {
+
+class LControl;
 
 // Reference kinds of positions and sizes. What each means for a rectangle is
 // decided by the layout computation of the control base.
@@ -78,6 +83,17 @@ public:
     // compare numerically (NaN is never equal, 0.0 equals -0.0); reference
     // names compare case-sensitively.
     bool IsEqual(const LLayoutDescriptor& other) const;
+
+    // The base rectangle of a control laid out by descriptor, before its
+    // minimum and maximum sizes: positions and sizes taken against parent
+    // (its size and its current look's client part), or, without a parent,
+    // against parentRect ("parent"), clientSize ("client") and siblingPoint,
+    // which stands for every named control with size 0. Absolute offsets are
+    // multiplied by scale. Edges are rounded half away from zero one by one.
+    // E_INVALIDARG without a descriptor (result untouched); else 0.
+    static ZEKRESULT ComputeRect(const LLayoutDescriptor* descriptor, const LControl* parent,
+                                 const RectDouble& parentRect, const PointDouble& clientSize,
+                                 const PointDouble& siblingPoint, double scale, RectDouble& result);
 
     std::int32_t layoutOrder = 0;
     std::int32_t tabStop = 0;

@@ -21,6 +21,14 @@ constexpr std::int32_t ToLongCoordinate(double v)
     return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
+// The largest whole number not above v, where a value within a relative
+// 2^-52 below a whole number counts as that number.
+inline double FloorNearWhole(double v)
+{
+    constexpr double kUlp = 2.220446049250313e-16;
+    return v >= 0 ? std::trunc(v + v * kUlp) : std::trunc(v - (v * kUlp + 1.0));
+}
+
 template <class T>
 struct RectT {
     static_assert(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>,
@@ -41,6 +49,30 @@ struct RectT {
         requires std::is_same_v<T, double>
     {
         return {ToLongCoordinate(x), ToLongCoordinate(y), ToLongCoordinate(width), ToLongCoordinate(height)};
+    }
+
+    // Normalises a negative width (height) by moving the left (top) edge by
+    // it, then floors each of the four edges, a value within a relative
+    // 2^-52 below a whole number counting as that number.
+    void RoundToWholePixels()
+        requires std::is_same_v<T, double>
+    {
+        if (width < 0) {
+            x += width;
+            width = -width;
+        }
+        if (height < 0) {
+            y += height;
+            height = -height;
+        }
+        const double left = FloorNearWhole(x);
+        const double top = FloorNearWhole(y);
+        const double right = FloorNearWhole(x + width);
+        const double bottom = FloorNearWhole(y + height);
+        x = left;
+        y = top;
+        width = right - left;
+        height = bottom - top;
     }
 
     // Each value held to +-2^52, which keeps every 32-bit value unchanged.

@@ -1,0 +1,636 @@
+// Control layout: the base rectangle from the layout descriptor, the minimum
+// and maximum size passes, and how a new rectangle is applied and passed on
+// to the children, the later siblings and the parent.
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+
+#include <cmath>
+
+namespace ZEK {
+
+namespace {
+
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kSizeEpsilon = 2.220446049250313e-15;
+
+// Half away from zero, kept as a double.
+double R(double v)
+{
+    return v < 0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5);
+}
+
+double Axis(const PointDouble& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+double& Axis(PointDouble& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+// The width of a control whose position is p and whose far edge lies at e,
+// for anchor a: the far edge can only grow away from the anchor.
+double SizeToEdge(double p, double e, double a)
+{
+    const double d = e - p;
+    if (d > 0 && a >= 0 && a < 1) {
+        return d / (1 - a);
+    }
+    if (d < 0 && a > 0 && a <= 1) {
+        return -d / a;
+    }
+    return 0.0;
+}
+
+} // namespace
+
+ZEKRESULT LLayoutDescriptor::ComputeRect(const LLayoutDescriptor* descriptor, const LControl* parent,
+                                         const RectDouble& parentRect, const PointDouble& clientSize,
+                                         const PointDouble& siblingPoint, double scale, RectDouble& result)
+{
+    if (!descriptor) {
+        return E_INVALIDARG;
+    }
+    PointDouble parentOrigin(parentRect.x, parentRect.y);
+    PointDouble parentSize(parentRect.width, parentRect.height);
+    PointDouble client = clientSize;
+    PointDouble scroll;
+    if (parent) {
+        const RectDouble look = parent->GetLookClientRectOf(-1);
+        parentOrigin = PointDouble(-look.x, -look.y);
+        parentSize = PointDouble(parent->GetRect().width, parent->GetRect().height);
+        client = PointDouble(look.width, look.height);
+        scroll = parent->GetScrollOffset();
+    }
+
+    PointDouble position;
+    PointDouble size;
+    for (int axis = 0; axis < 2; ++axis) {
+        const LayoutAxisPosition& pos = axis == 0 ? descriptor->xPosition : descriptor->yPosition;
+        const LayoutAxisValue& sz = axis == 0 ? descriptor->xSize : descriptor->ySize;
+        const bool docked = axis == 0 ? descriptor->xDocked : descriptor->yDocked;
+
+        // Origin and size of a named control on this axis; a missing one is
+        // a point at the origin.
+        const auto named = [&](const WString& name, double& origin, double& extent) {
+            if (!parent) {
+                origin = Axis(siblingPoint, axis);
+                extent = 0.0;
+                return true;
+            }
+            const ConstRCPtr<LControl> sibling = parent->FindChild(name);
+            if (!sibling) {
+                origin = 0.0;
+                extent = 0.0;
+                return false;
+            }
+            const RectDouble& r = sibling->GetRect();
+            origin = (axis == 0 ? r.x : r.y) - (sibling->IsDocked(axis == 0) ? Axis(scroll, axis) : 0.0);
+            extent = axis == 0 ? r.width : r.height;
+            return true;
+        };
+
+        const double a = pos.anchor;
+        double p = 0.0;
+        if (pos.referenceKind == kLayoutReferenceParent) {
+            p = Axis(parentOrigin, axis) + R(pos.relOffset * Axis(parentSize, axis)) + pos.absOffset * scale;
+        } else if (pos.referenceKind == kLayoutReferenceClient) {
+            p = R(pos.relOffset * Axis(client, axis)) + pos.absOffset * scale;
+        } else {
+            double origin = 0.0;
+            double extent = 0.0;
+            if (named(pos.referenceName, origin, extent)) {
+                p = origin + R(pos.relOffset * extent) + pos.absOffset * scale;
+            } else {
+                p = pos.absOffset * scale;
+            }
+        }
+
+        double w = 0.0;
+        switch (sz.referenceKind) {
+        case kLayoutReferenceSelf:
+            w = std::max(0.0, sz.absOffset * scale);
+            break;
+        case kLayoutReferenceNamedWidth:
+        case kLayoutReferenceNamedHeight: {
+            double first = 0.0;
+            if (parent) {
+                if (const ConstRCPtr<LControl> sibling = parent->FindChild(sz.referenceName)) {
+                    const RectDouble& r = sibling->GetRect();
+                    first = sz.relOffset * (sz.referenceKind == kLayoutReferenceNamedWidth ? r.width : r.height);
+                }
+            }
+            w = std::max(0.0, first + sz.absOffset * scale);
+            break;
+        }
+        default: {
+            double origin = 0.0;
+            double extent = 0.0;
+            if (sz.referenceKind == kLayoutReferenceParent) {
+                origin = Axis(parentOrigin, axis);
+                extent = Axis(parentSize, axis);
+            } else if (sz.referenceKind == kLayoutReferenceClient) {
+                extent = Axis(client, axis);
+            } else {
+                named(sz.referenceName, origin, extent);
+            }
+            const double edge = origin + R(sz.relOffset * extent) + sz.absOffset * scale;
+            w = SizeToEdge(p, edge, a);
+            break;
+        }
+        }
+
+        p -= a * w;
+        if (docked && parent) {
+            p += Axis(scroll, axis);
+        }
+        Axis(position, axis) = p;
+        Axis(size, axis) = w;
+    }
+
+    const double left = R(position.x);
+    const double top = R(position.y);
+    result = RectDouble(left, top, R(position.x + size.x) - left, R(position.y + size.y) - top);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+bool LControl::IsScalingEnabled(bool withParents) const
+{
+    for (const LControl* c = this; c; c = withParents ? c->mParent.Get() : nullptr) {
+        if (c->mLayout && !c->mLayout->scaled) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double LControl::GetScaleFactor() const
+{
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    if (!rootWindow || !IsScalingEnabled(true)) {
+        return 1.0;
+    }
+    std::uint32_t dpiX = 0;
+    std::uint32_t dpiY = 0;
+    rootWindow->GetDpi(dpiX, dpiY);
+    return (static_cast<double>(dpiX) + static_cast<double>(dpiY)) / 192.0;
+}
+
+// ---------------------------------------------------------------------------
+// The layout pass
+
+ZEKRESULT LControl::UpdateLayout()
+{
+    if (!mLayout) {
+        return E_FAIL;
+    }
+    const double scale = GetScaleFactor();
+    RectDouble base;
+    if (mParent) {
+        LLayoutDescriptor::ComputeRect(mLayout.Get(), mParent.Get(), RectDouble(), PointDouble(), PointDouble(), scale,
+                                       base);
+    } else {
+        // A window's root control: laid out against the screen, the
+        // window's client area and the pointer.
+        if (mCreated && !mRootWindow) {
+            return E_FAIL;
+        }
+        ConstRCPtr<LRootWindow> rootWindow = mRootWindow;
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        if (!rootWindow && application) {
+            rootWindow = application->GetActiveRootWindow();
+            if (!rootWindow) {
+                rootWindow = application->GetRootWindowAt(0);
+            }
+        }
+        if (!rootWindow) {
+            return E_FAIL;
+        }
+        PointLong origin;
+        if (const ConstRCPtr<IWindowServices>& services = rootWindow->GetWindowServices()) {
+            origin = services->ClientToScreen(PointLong(0, 0));
+        }
+        const RectLong& client = rootWindow->GetClientRect();
+        PointLong pointer;
+        if (!application || application->GetPointerScreenPosition(pointer) != S_OK) {
+            pointer = origin;
+        }
+        // No screen service stands behind the root window yet: the client
+        // area's size stands for the screen's.
+        const RectDouble parentRect(-static_cast<double>(origin.x), -static_cast<double>(origin.y), client.width,
+                                    client.height);
+        LLayoutDescriptor::ComputeRect(
+            mLayout.Get(), nullptr, parentRect, PointDouble(client.width, client.height),
+            PointDouble(static_cast<double>(pointer.x) - origin.x, static_cast<double>(pointer.y) - origin.y), scale,
+            base);
+    }
+    PointDouble position(base.x, base.y);
+    PointDouble size(base.width, base.height);
+    ApplyMinimumSize(position, size);
+    ApplyMaximumSize(position, size);
+    RectDouble rounded(position.x, position.y, size.x, size.y);
+    rounded.RoundToWholePixels();
+    return SetRect(PointDouble(rounded.x, rounded.y), PointDouble(rounded.width, rounded.height));
+}
+
+double LControl::LimitExtent(const LayoutAxisLimit& limit, std::int32_t axis) const
+{
+    if (SameLimitName(limit.referenceName, u"Children")) {
+        return mChildren.GetCount() > 0
+                   ? GetChildrenExtent(0, static_cast<std::int32_t>(mChildren.GetCount()) - 1, axis)
+                   : 0.0;
+    }
+    for (std::uint32_t i = mChildren.GetCount(); i-- > 0;) {
+        if (mChildren.GetAt(i)->GetName() == limit.referenceName) {
+            return GetChildrenExtent(static_cast<std::int32_t>(i), static_cast<std::int32_t>(i), axis);
+        }
+    }
+    return 0.0;
+}
+
+bool LControl::SameLimitName(const WString& name, const WChar* text)
+{
+    return name == WString(text);
+}
+
+ZEKRESULT LControl::ApplyMinimumSize(PointDouble& position, PointDouble& size)
+{
+    if (!mLayout) {
+        return E_FAIL;
+    }
+    const double scale = GetScaleFactor();
+    ZEKRESULT result = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        const LayoutAxisLimit& limit = axis == 0 ? mLayout->xMinSize : mLayout->yMinSize;
+        const double a = axis == 0 ? mLayout->xPosition.anchor : mLayout->yPosition.anchor;
+        double& p = Axis(position, axis);
+        double& w = Axis(size, axis);
+        if (!limit.namedReference) {
+            const double m = limit.absOffset * scale;
+            if (m > w) {
+                p -= R(a * (m - w));
+                w = m;
+                result = result == 0 ? 1 : result;
+            }
+            continue;
+        }
+        if (mChildren.GetCount() == 0) {
+            continue;
+        }
+        const double ext = LimitExtent(limit, axis);
+        if (ext <= 0 || ext == w) {
+            continue;
+        }
+        const double t = limit.relOffset * ext + (a * w + p - a * ext) + limit.absOffset * scale;
+        if (t > p + w) {
+            if (a < 0 || a >= 1) {
+                result = E_FAIL;
+                continue;
+            }
+            p -= R(a * (t - (p + w)) / (1 - a));
+            w = R(t) - p;
+            result = result == 0 ? 1 : result;
+        } else if (t < p) {
+            if (a <= 0 || a > 1) {
+                result = E_FAIL;
+                continue;
+            }
+            const double d = p - t;
+            p = t;
+            w += R(d / a);
+            result = result == 0 ? 1 : result;
+        }
+    }
+    return result;
+}
+
+ZEKRESULT LControl::ApplyMaximumSize(PointDouble& position, PointDouble& size)
+{
+    if (!mLayout) {
+        return E_FAIL;
+    }
+    const double scale = GetScaleFactor();
+    ZEKRESULT result = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        const LayoutAxisLimit& limit = axis == 0 ? mLayout->xMaxSize : mLayout->yMaxSize;
+        const double a = axis == 0 ? mLayout->xPosition.anchor : mLayout->yPosition.anchor;
+        double& p = Axis(position, axis);
+        double& w = Axis(size, axis);
+        if (!limit.namedReference) {
+            const double m = limit.absOffset * scale;
+            if (m != 0 && w > m) {
+                p -= R(a * (m - w));
+                w = m;
+                result = 1;
+            }
+            continue;
+        }
+        if (mChildren.GetCount() == 0) {
+            continue;
+        }
+        const double ext = LimitExtent(limit, axis);
+        if (ext <= 0 || ext == w) {
+            continue;
+        }
+        const double t = limit.relOffset * ext + (a * w + p - a * ext) + limit.absOffset * scale;
+        if (p < t && t < p + w) {
+            p -= R(a * (t - (p + w)));
+            w = R(t) - p;
+            result = 1;
+        }
+    }
+    return result;
+}
+
+double LControl::GetChildrenExtent(std::int32_t first, std::int32_t last, std::int32_t axis) const
+{
+    if (first < 0 || last < 0 || last < first || static_cast<std::uint32_t>(last) >= mChildren.GetCount() ||
+        (axis != 0 && axis != 1)) {
+        return 0.0;
+    }
+    const RectDouble look = GetLookClientRectOf(-1);
+    const double scroll = Axis(mScrollOffset, axis);
+    const double clientNear = axis == 0 ? look.x : look.y;
+    double extent = 0.0;
+    for (std::int32_t i = last; i >= first; --i) {
+        const LControl& child = *mChildren.GetAt(static_cast<std::uint32_t>(i));
+        if (first != last && !child.IsClipped()) {
+            continue;
+        }
+        const RectDouble& r = child.mRect;
+        double near = (axis == 0 ? r.x : r.y) - scroll + clientNear;
+        if (child.IsDocked(axis == 0)) {
+            near -= scroll;
+        }
+        extent = std::max(extent, near + (axis == 0 ? r.width : r.height));
+    }
+    if (!(extent > kEpsilon)) {
+        return 0.0;
+    }
+    double margin = 0.0;
+    if (const RCPtr<LLook> current = GetLook(-1)) {
+        const RectLong& client = current->GetClientRect();
+        const double lookSize = ToLongCoordinate(axis == 0 ? mRect.width : mRect.height);
+        margin = axis == 0 ? lookSize - client.width - client.x : lookSize - client.height - client.y;
+    }
+    return extent + margin;
+}
+
+// ---------------------------------------------------------------------------
+// Applying a rectangle
+
+ZEKRESULT LControl::SetRect(const PointDouble& position, const PointDouble& size)
+{
+    if (mRect == RectDouble(position.x, position.y, size.x, size.y)) {
+        return 1;
+    }
+    GetContentRect();
+    const bool sizeChanged =
+        std::fabs(size.x - mRect.width) >= kSizeEpsilon || std::fabs(size.y - mRect.height) >= kSizeEpsilon;
+
+    InvalidateRectWithClip(RectDouble(0, 0, mRect.width, mRect.height), IsClipped());
+    if (mUnclippedCount > 0) {
+        InvalidateUnclipped();
+    }
+
+    SetRect(RectDouble(position.x, position.y, size.x, size.y));
+
+    // The children follow the new size; a control sized by its children
+    // measures them again afterwards.
+    if (sizeChanged && !mChildrenLayoutGuard) {
+        mChildrenLayoutGuard = true;
+        const PointLong whole(ToLongCoordinate(size.x), ToLongCoordinate(size.y));
+        for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+            const RCPtr<LControl> child = mChildren.GetAt(i);
+            child->OnParentResized(whole);
+        }
+        if (mHasSizeLimits) {
+            UpdateLayout();
+        }
+        mChildrenLayoutGuard = false;
+    }
+
+    if (mParent) {
+        // Later siblings may refer to this control; a sibling that changes
+        // carries the chain on through its own SetRect.
+        const RCPtr<LControl> self(this);
+        LControl& parent = *ConstCastRawPointer(mParent);
+        const std::int32_t index = parent.mChildren.IndexOf(this, kInsertionOrder);
+        for (std::uint32_t i = static_cast<std::uint32_t>(index + 1); index >= 0 && i < parent.mChildren.GetCount();
+             ++i) {
+            const RCPtr<LControl> sibling = parent.mChildren.GetAt(i);
+            if (sibling->UpdateLayout() != 1) {
+                break;
+            }
+        }
+        if (mParent) {
+            ConstCastRawPointer(mParent)->RequestLayout(ConstRCPtr<LControl>(this));
+        }
+    }
+
+    if ((size.x <= 0 || size.y <= 0) && (mHasFocus || mContainsFocus) && mParent) {
+        ConstCastRawPointer(mParent)->RequestFocus(true);
+    }
+
+    InvalidateRectWithClip(RectDouble(0, 0, mRect.width, mRect.height), IsClipped());
+    if (mUnclippedCount > 0) {
+        InvalidateUnclipped();
+    }
+    CheckRegionSize();
+    return S_OK;
+}
+
+ZEKRESULT LControl::RequestLayout(const ConstRCPtr<LControl>&)
+{
+    if (mHasSizeLimits && !mChildrenLayoutGuard) {
+        UpdateLayout();
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::OnParentResized(const PointLong&)
+{
+    if (mLayoutRelative) {
+        UpdateLayout();
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::RelayoutIfDocked(const PointDouble&, const PointDouble&)
+{
+    if (IsDocked(true) || IsDocked(false)) {
+        UpdateLayout();
+    }
+    return S_OK;
+}
+
+void LControl::RunLayout()
+{
+    UpdateLayout();
+}
+
+// ---------------------------------------------------------------------------
+// Placement
+
+namespace {
+
+LayoutAxisPosition ScaledPosition(LayoutAxisPosition position, double factor)
+{
+    position.absOffset *= factor;
+    return position;
+}
+
+LayoutAxisValue ScaledValue(LayoutAxisValue value, double factor)
+{
+    value.absOffset *= factor;
+    return value;
+}
+
+LayoutAxisLimit ScaledLimit(LayoutAxisLimit limit, double factor)
+{
+    limit.absOffset *= factor;
+    return limit;
+}
+
+bool SamePosition(const LayoutAxisPosition& a, const LayoutAxisPosition& b)
+{
+    return a.anchor == b.anchor && a.referenceKind == b.referenceKind && a.referenceName == b.referenceName &&
+           a.relOffset == b.relOffset && a.absOffset == b.absOffset;
+}
+
+bool SameValue(const LayoutAxisValue& a, const LayoutAxisValue& b)
+{
+    return a.referenceKind == b.referenceKind && a.referenceName == b.referenceName && a.relOffset == b.relOffset &&
+           a.absOffset == b.absOffset;
+}
+
+bool SameLimit(const LayoutAxisLimit& a, const LayoutAxisLimit& b)
+{
+    return a.namedReference == b.namedReference && a.referenceName == b.referenceName && a.relOffset == b.relOffset &&
+           a.absOffset == b.absOffset;
+}
+
+} // namespace
+
+void LControl::UpdateLayoutFlags()
+{
+    const LLayoutDescriptor& layout = *mLayout;
+    const auto relative = [](std::int32_t kind) {
+        return kind == kLayoutReferenceParent || kind == kLayoutReferenceClient;
+    };
+    mLayoutRelative = relative(layout.xPosition.referenceKind) || relative(layout.yPosition.referenceKind) ||
+                      relative(layout.xSize.referenceKind) || relative(layout.ySize.referenceKind);
+    mHasSizeLimits = layout.xMinSize.namedReference || layout.yMinSize.namedReference ||
+                     layout.xMaxSize.namedReference || layout.yMaxSize.namedReference;
+}
+
+ZEKRESULT LControl::GetPlacement(std::int32_t axis, LayoutAxisPosition& position, LayoutAxisValue& size) const
+{
+    if ((axis != 0 && axis != 1) || !mLayout) {
+        return E_INVALIDARG;
+    }
+    const double scale = GetScaleFactor();
+    position = ScaledPosition(axis == 0 ? mLayout->xPosition : mLayout->yPosition, scale);
+    size = ScaledValue(axis == 0 ? mLayout->xSize : mLayout->ySize, scale);
+    return S_OK;
+}
+
+ZEKRESULT LControl::StorePlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,
+                                   bool docked)
+{
+    const double scale = GetScaleFactor();
+    const double factor = scale != 1.0 ? 1.0 / scale : 1.0;
+    (axis == 0 ? mLayout->xPosition : mLayout->yPosition) = ScaledPosition(position, factor);
+    (axis == 0 ? mLayout->xSize : mLayout->ySize) = ScaledValue(size, factor);
+    bool& storedDocked = axis == 0 ? mLayout->xDocked : mLayout->yDocked;
+    if (storedDocked != docked) {
+        storedDocked = docked;
+        if (mParent) {
+            ConstCastRawPointer(mParent)->mChildren.Touch();
+        }
+    }
+    UpdateLayoutFlags();
+    return S_OK;
+}
+
+ZEKRESULT LControl::SetPlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size)
+{
+    return SetPlacement(axis, position, size, IsDocked(axis == 0));
+}
+
+ZEKRESULT LControl::SetPlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,
+                                 bool docked)
+{
+    if ((axis != 0 && axis != 1) || !mLayout) {
+        return E_INVALIDARG;
+    }
+    StorePlacement(axis, position, size, docked);
+    UpdateLayout();
+    LayoutAxisPosition storedPosition;
+    LayoutAxisValue storedSize;
+    GetPlacement(axis, storedPosition, storedSize);
+    return SamePosition(storedPosition, position) && SameValue(storedSize, size) ? S_OK : 1;
+}
+
+ZEKRESULT LControl::SetPlacements(const LayoutAxisPosition& xPosition, const LayoutAxisValue& xSize,
+                                  const LayoutAxisPosition& yPosition, const LayoutAxisValue& ySize)
+{
+    if (!mLayout) {
+        return E_INVALIDARG;
+    }
+    StorePlacement(0, xPosition, xSize, IsDocked(true));
+    StorePlacement(1, yPosition, ySize, IsDocked(false));
+    UpdateLayout();
+    LayoutAxisPosition px;
+    LayoutAxisValue sx;
+    LayoutAxisPosition py;
+    LayoutAxisValue sy;
+    GetPlacement(0, px, sx);
+    GetPlacement(1, py, sy);
+    return SamePosition(px, xPosition) && SameValue(sx, xSize) && SamePosition(py, yPosition) && SameValue(sy, ySize)
+               ? S_OK
+               : 1;
+}
+
+ZEKRESULT LControl::GetMinMaxSize(std::int32_t axis, LayoutAxisLimit& minimum, LayoutAxisLimit& maximum) const
+{
+    if ((axis != 0 && axis != 1) || !mLayout) {
+        return E_INVALIDARG;
+    }
+    minimum = axis == 0 ? mLayout->xMinSize : mLayout->yMinSize;
+    maximum = axis == 0 ? mLayout->xMaxSize : mLayout->yMaxSize;
+    return S_OK;
+}
+
+ZEKRESULT LControl::SetMinMaxSize(std::int32_t axis, const LayoutAxisLimit& minimum, const LayoutAxisLimit& maximum)
+{
+    if ((axis != 0 && axis != 1) || !mLayout) {
+        return E_INVALIDARG;
+    }
+    const double scale = GetScaleFactor();
+    const double factor = scale != 1.0 ? 1.0 / scale : 1.0;
+    (axis == 0 ? mLayout->xMinSize : mLayout->yMinSize) = ScaledLimit(minimum, factor);
+    (axis == 0 ? mLayout->xMaxSize : mLayout->yMaxSize) = ScaledLimit(maximum, factor);
+    UpdateLayoutFlags();
+    UpdateLayout();
+    LayoutAxisLimit storedMinimum;
+    LayoutAxisLimit storedMaximum;
+    GetMinMaxSize(axis, storedMinimum, storedMaximum);
+    return SameLimit(storedMinimum, minimum) && SameLimit(storedMaximum, maximum) ? S_OK : 1;
+}
+
+double LControl::GetLimitedExtent(std::int32_t axis) const
+{
+    const LayoutAxisLimit* maximum = !mLayout ? nullptr : (axis == 0 ? &mLayout->xMaxSize : &mLayout->yMaxSize);
+    if (maximum && !maximum->namedReference) {
+        return maximum->absOffset;
+    }
+    return axis == 0 ? mRect.width : mRect.height;
+}
+
+} // namespace ZEK

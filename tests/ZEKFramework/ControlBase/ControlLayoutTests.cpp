@@ -1,0 +1,427 @@
+// Control layout: rounding to whole pixels, the base rectangle, the minimum
+// and maximum passes, the children's extent, and how a new rectangle passes
+// on to children, later siblings and a parent sized by its children.
+#include "ZEKFramework/ControlBase/Control.h"
+
+#include "Support/DockPlacements.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ZEK {
+namespace {
+
+using ZEK::Test::Placement;
+
+RCPtr<LControl> Make(const char* name, const ConstRCPtr<LControl>& parent = nullptr)
+{
+    return RCPtr<LControl>(new LControl(parent, WString(name)));
+}
+
+LLayoutDescriptor& Layout(const RCPtr<LControl>& control)
+{
+    return *ConstCastRawPointer(control->GetLayout());
+}
+
+// A look whose client part is inset by left, top, right and bottom.
+RCPtr<LLook> InsetLook(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    const ConstRCPtr<LColorizer> solid =
+        LColorizer::GetGenerated(ColorT<float>(0xFF808080u), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
+    const ConstRCPtr<LVisualPartDescriptor> fill =
+        LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
+    const ConstRCPtr<LDockedPart> client = LDockedPart::GetOrCreate(fill, Placement(15, left, top, -right, -bottom));
+    return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
+}
+
+LayoutAxisPosition Position(std::int32_t kind, float relOffset, double absOffset, float anchor = 0.0f,
+                            const char* name = "")
+{
+    LayoutAxisPosition position;
+    position.referenceKind = kind;
+    position.referenceName = WString(name);
+    position.relOffset = relOffset;
+    position.absOffset = absOffset;
+    position.anchor = anchor;
+    return position;
+}
+
+LayoutAxisValue Size(std::int32_t kind, float relOffset, double absOffset, const char* name = "")
+{
+    LayoutAxisValue size;
+    size.referenceKind = kind;
+    size.referenceName = WString(name);
+    size.relOffset = relOffset;
+    size.absOffset = absOffset;
+    return size;
+}
+
+LayoutAxisLimit Limit(bool named, float relOffset, double absOffset, const char* name = "")
+{
+    LayoutAxisLimit limit;
+    limit.namedReference = named;
+    limit.referenceName = WString(name);
+    limit.relOffset = relOffset;
+    limit.absOffset = absOffset;
+    return limit;
+}
+
+constexpr std::int32_t kParent = kLayoutReferenceParent;
+constexpr std::int32_t kClient = kLayoutReferenceClient;
+constexpr std::int32_t kSelf = kLayoutReferenceSelf;
+constexpr std::int32_t kNamedPosition = 2; // positions name a sibling with mode 2
+constexpr std::int32_t kNamed = kLayoutReferenceNamed;
+constexpr std::int32_t kWidthOf = kLayoutReferenceNamedWidth;
+
+// Window services of a window whose client origin lies at (100, 50) on the
+// screen, at a DPI the test sets.
+class FakeWindowServices : public IWindowServices {
+public:
+    explicit FakeWindowServices(std::uint32_t dpi) : mDpi(dpi) {}
+    RectT<std::int32_t> GetClientArea() const override { return {0, 0, 640, 480}; }
+    PointT<std::int32_t> ClientToScreen(const PointT<std::int32_t>& point) const override
+    {
+        return {point.x + 100, point.y + 50};
+    }
+    void GetEffectiveDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override { dpiX = dpiY = mDpi; }
+
+private:
+    std::uint32_t mDpi;
+};
+
+TEST(ControlLayoutRounding, EdgesAreFlooredOneByOneAfterNormalising)
+{
+    struct Case {
+        const char* what;
+        RectDouble in;
+        RectDouble expected;
+    };
+    const Case cases[] = {
+        {"whole values stay", {3, -4, 10, 20}, {3, -4, 10, 20}},
+        {"positive halves floor", {10.5, 0.5, 3, 2}, {10, 0, 3, 2}},
+        {"negative halves floor downwards", {-10.5, -0.5, 3, 2}, {-11, -1, 3, 2}},
+        {"the far edge is floored on its own", {0.5, 0.5, 0.6, 0.4}, {0, 0, 1, 0}},
+        {"a negative width moves the left edge", {10, 20, -4, -6}, {6, 14, 4, 6}},
+        {"just below a whole number counts as it", {2.9999999999999996, -3, 1, 1}, {3, -3, 1, 1}},
+        {"further below does not", {2.999999, -3.000001, 1, 1}, {2, -4, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        RectDouble r = c.in;
+        r.RoundToWholePixels();
+        EXPECT_EQ(r, c.expected) << c.what;
+    }
+}
+
+// A parent of 300 x 80 whose look's client part is inset by 10 left and
+// right and 5 top and bottom (client 280 x 70 at (10, 5)), with a sibling
+// "a" at (20, 0, 30, 10).
+class ControlLayoutBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mParent = Make("parent");
+        mParent->AddLook(InsetLook(10, 5, 10, 5));
+        mParent->SetCurrentLook(0);
+        mParent->SetRect(RectDouble(0, 0, 300, 80));
+        mSibling = Make("a", mParent);
+        mSibling->SetRect(RectDouble(20, 0, 30, 10));
+    }
+    void TearDown() override { mParent->ReleaseCircularReferences(); }
+
+    RCPtr<LControl> mParent;
+    RCPtr<LControl> mSibling;
+};
+
+TEST_F(ControlLayoutBase, BaseRectanglesFollowTheirReferences)
+{
+    ASSERT_EQ(mParent->GetLookClientRectOf(-1), RectDouble(10, 5, 280, 70));
+    struct Case {
+        const char* what;
+        LayoutAxisPosition position;
+        LayoutAxisValue size;
+        double scale;
+        double x;
+        double width;
+    };
+    const Case cases[] = {
+        {"client inset 60 on both sides", Position(kClient, 0, 60), Size(kClient, 1, -60), 1, 60, 160},
+        {"parent origin lies left of the client", Position(kParent, 0, 0), Size(kParent, 1, 0), 1, -10, 300},
+        {"centred with anchor 0.5", Position(kClient, 0.5f, 0, 0.5f), Size(kSelf, 0, 20), 1, 130, 20},
+        {"anchor 1 ends at the position", Position(kClient, 0, 50, 1.0f), Size(kParent, 0, 0), 1, -10, 60},
+        {"anchor 1 cannot grow to the right", Position(kClient, 0, 50, 1.0f), Size(kClient, 1, 0), 1, 50, 0},
+        {"a negative own size is 0", Position(kClient, 0, 5), Size(kSelf, 0, -5), 1, 5, 0},
+        {"10.5 rounds to 11", Position(kClient, 0, 10.5), Size(kSelf, 0, 3), 1, 11, 3},
+        {"-10.5 rounds to -11", Position(kClient, 0, -10.5), Size(kSelf, 0, 3), 1, -11, 3},
+        {"the right edge is rounded on its own", Position(kClient, 0, 10.5), Size(kSelf, 0, 0.5), 1, 11, 0},
+        {"after a sibling", Position(kNamedPosition, 1, 5, 0, "a"), Size(kSelf, 0, 10), 1, 55, 10},
+        {"half a sibling's width, unrounded", Position(kClient, 0, 0), Size(kWidthOf, 0.5f, 2.25, "a"), 1, 0, 17},
+        {"to a sibling's far edge", Position(kClient, 0, 0), Size(kNamed, 1, 0, "a"), 1, 0, 50},
+        {"a missing sibling is a point at 0", Position(kNamedPosition, 1, 7, 0, "nope"), Size(kNamed, 1, 30, "nope"), 1,
+         7, 23},
+        {"absolute offsets scale", Position(kClient, 0, 10), Size(kSelf, 0, 20), 2, 20, 40},
+    };
+    for (const Case& c : cases) {
+        RCPtr<LLayoutDescriptor> d(new LLayoutDescriptor());
+        d->xPosition = c.position;
+        d->xSize = c.size;
+        RectDouble r;
+        ASSERT_EQ(LLayoutDescriptor::ComputeRect(d.Get(), mParent.Get(), RectDouble(), PointDouble(), PointDouble(),
+                                                 c.scale, r),
+                  S_OK)
+            << c.what;
+        EXPECT_EQ(r.x, c.x) << c.what;
+        EXPECT_EQ(r.width, c.width) << c.what;
+        EXPECT_EQ(r.y, 0) << c.what; // default: client top, 40 high
+        EXPECT_EQ(r.height, 40 * c.scale) << c.what;
+    }
+}
+
+TEST(ControlLayoutTopLevel, ATopControlUsesTheGivenReferences)
+{
+    RCPtr<LLayoutDescriptor> d(new LLayoutDescriptor());
+    d->xPosition = Position(kParent, 0, 0);
+    d->xSize = Size(kClient, 1, 0);
+    d->yPosition = Position(kNamedPosition, 0, 5, 0, "anything");
+    d->ySize = Size(kNamed, 0, 10, "anything");
+    RectDouble r;
+    ASSERT_EQ(LLayoutDescriptor::ComputeRect(d.Get(), nullptr, RectDouble(-100, -50, 1920, 1080), PointDouble(640, 480),
+                                             PointDouble(30, 40), 1.0, r),
+              S_OK);
+    // x from the screen's origin to the client's right edge; y from the
+    // pointer plus 5 to 10 below the pointer.
+    EXPECT_EQ(r, RectDouble(-100, 45, 740, 5));
+
+    RectDouble untouched(1, 2, 3, 4);
+    EXPECT_EQ(
+        LLayoutDescriptor::ComputeRect(nullptr, nullptr, RectDouble(), PointDouble(), PointDouble(), 1.0, untouched),
+        E_INVALIDARG);
+    EXPECT_EQ(untouched, RectDouble(1, 2, 3, 4));
+}
+
+TEST(ControlLayoutTopLevel, ARootControlFillsItsWindowAtTheWindowsScale)
+{
+    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(192))));
+    window->SetClientRect(RectLong(0, 0, 640, 480));
+    const RCPtr<LControl> top = Make("top");
+    EXPECT_EQ(top->UpdateLayout(), E_FAIL) << "no root window, no application";
+    ASSERT_EQ(top->SetRootWindow(window), S_OK);
+    EXPECT_EQ(top->GetScaleFactor(), 2.0);
+
+    Layout(top).xSize = Size(kClient, 1, -20);
+    Layout(top).yPosition = Position(kParent, 0, 4);
+    EXPECT_EQ(top->UpdateLayout(), S_OK);
+    // The screen's origin lies at minus the client origin; 4 scales to 8.
+    EXPECT_EQ(top->GetRect(), RectDouble(0, -42, 600, 80));
+    EXPECT_EQ(top->UpdateLayout(), S_FALSE);
+
+    Layout(top).scaled = false;
+    EXPECT_EQ(top->GetScaleFactor(), 1.0);
+    top->ReleaseCircularReferences();
+}
+
+TEST(ControlLayoutLimits, OwnMinimumAndMaximumSizeAboutTheAnchor)
+{
+    struct Case {
+        const char* what;
+        float anchor;
+        LayoutAxisLimit minimum;
+        LayoutAxisLimit maximum;
+        ZEKRESULT minimumResult;
+        ZEKRESULT maximumResult;
+        double x;
+        double width;
+    };
+    const Case cases[] = {
+        {"no limits", 0.5f, Limit(false, 0, 0), Limit(false, 0, 0), 0, 0, 100, 20},
+        {"a minimum grows about the centre", 0.5f, Limit(false, 0, 40), Limit(false, 0, 0), 1, 0, 90, 40},
+        {"a minimum grows to the right from anchor 0", 0.0f, Limit(false, 0, 40), Limit(false, 0, 0), 1, 0, 100, 40},
+        {"a maximum shrinks about the centre", 0.5f, Limit(false, 0, 0), Limit(false, 0, 10), 0, 1, 105, 10},
+        {"a maximum shrinks towards anchor 1", 1.0f, Limit(false, 0, 0), Limit(false, 0, 10), 0, 1, 110, 10},
+        {"a maximum of 0 is none", 0.5f, Limit(false, 0, 0), Limit(false, 0, 0), 0, 0, 100, 20},
+    };
+    for (const Case& c : cases) {
+        const RCPtr<LControl> control = Make("c");
+        Layout(control).xPosition.anchor = c.anchor;
+        Layout(control).xMinSize = c.minimum;
+        Layout(control).xMaxSize = c.maximum;
+        PointDouble position(100, 0);
+        PointDouble size(20, 40);
+        EXPECT_EQ(control->ApplyMinimumSize(position, size), c.minimumResult) << c.what;
+        EXPECT_EQ(control->ApplyMaximumSize(position, size), c.maximumResult) << c.what;
+        EXPECT_EQ(position.x, c.x) << c.what;
+        EXPECT_EQ(size.x, c.width) << c.what;
+        EXPECT_EQ(size.y, 40) << c.what;
+    }
+}
+
+TEST(ControlLayoutLimits, LimitsByReferenceMeasureTheChildren)
+{
+    struct Case {
+        const char* what;
+        float anchor;
+        double x;
+        double width;
+        LayoutAxisLimit minimum;
+        LayoutAxisLimit maximum;
+        ZEKRESULT result;
+        double expectedX;
+        double expectedWidth;
+    };
+    // The children "wide" (0, 0, 50, 30) and "narrow" (0, 0, 5, 5).
+    const Case cases[] = {
+        {"grows to the children", 0.0f, 10, 20, Limit(true, 1, 0, "Children"), Limit(false, 0, 0), 1, 10, 50},
+        {"grows to the children plus an offset", 0.0f, 10, 20, Limit(true, 1, 7, "Children"), Limit(false, 0, 0), 1, 10,
+         57},
+        {"grows to one named child", 0.0f, 10, 2, Limit(true, 1, 0, "narrow"), Limit(false, 0, 0), 1, 10, 5},
+        {"grows about the centre", 0.5f, 10, 20, Limit(true, 1, 0, "Children"), Limit(false, 0, 0), 1, -5, 50},
+        {"anchor 1 cannot grow the far edge", 1.0f, 10, 20, Limit(true, 1, 5, "Children"), Limit(false, 0, 0), E_FAIL,
+         10, 20},
+        {"anchor 1 moves the near edge", 1.0f, 100, 20, Limit(true, 0, 0, "Children"), Limit(false, 0, 0), 1, 70, 50},
+        {"anchor 0 cannot move the near edge", 0.0f, 100, 20, Limit(true, 0, -60, "Children"), Limit(false, 0, 0),
+         E_FAIL, 100, 20},
+        {"a name that is no child measures nothing", 0.0f, 10, 20, Limit(true, 1, 0, "nope"), Limit(false, 0, 0), 0, 10,
+         20},
+        {"large enough already", 0.0f, 10, 60, Limit(true, 1, 0, "Children"), Limit(false, 0, 0), 0, 10, 60},
+        {"the maximum cuts to the children", 0.0f, 0, 100, Limit(false, 0, 0), Limit(true, 1, 10, "Children"), 1, 0,
+         60},
+    };
+    for (const Case& c : cases) {
+        const RCPtr<LControl> control = Make("c");
+        Make("wide", control)->SetRect(RectDouble(0, 0, 50, 30));
+        Make("narrow", control)->SetRect(RectDouble(0, 0, 5, 5));
+        Layout(control).xPosition.anchor = c.anchor;
+        Layout(control).xMinSize = c.minimum;
+        Layout(control).xMaxSize = c.maximum;
+        PointDouble position(c.x, 0);
+        PointDouble size(c.width, 40);
+        const ZEKRESULT minimum = control->ApplyMinimumSize(position, size);
+        const ZEKRESULT maximum = control->ApplyMaximumSize(position, size);
+        EXPECT_EQ(c.maximum.namedReference ? maximum : minimum, c.result) << c.what;
+        EXPECT_EQ(position.x, c.expectedX) << c.what;
+        EXPECT_EQ(size.x, c.expectedWidth) << c.what;
+        control->ReleaseCircularReferences();
+    }
+}
+
+TEST_F(ControlLayoutBase, ChildrenExtentCountsClippedChildrenAndTheLooksFarMargin)
+{
+    const RCPtr<LControl> loose = Make("loose", mParent);
+    loose->SetClip(false);
+    loose->SetRect(RectDouble(200, 0, 50, 90));
+    // "a" ends at 50 in content coordinates, 60 in outer ones; the look's
+    // right margin is 10, its bottom margin 5.
+    EXPECT_EQ(mParent->GetChildrenExtent(0, 1, 0), 70);
+    EXPECT_EQ(mParent->GetChildrenExtent(0, 1, 1), 20);
+    EXPECT_EQ(mParent->GetChildrenExtent(1, 1, 0), 270) << "a single child counts even unclipped";
+    EXPECT_EQ(mParent->GetChildrenExtent(-1, 1, 0), 0);
+    EXPECT_EQ(mParent->GetChildrenExtent(1, 0, 0), 0);
+    EXPECT_EQ(mParent->GetChildrenExtent(0, 2, 0), 0) << "past the children";
+    EXPECT_EQ(mParent->GetChildrenExtent(0, 1, 2), 0) << "no such axis";
+    mSibling->SetRect(RectDouble(-40, 0, 30, 10));
+    EXPECT_EQ(mParent->GetChildrenExtent(0, 0, 0), 0) << "an extent left of the origin is none";
+}
+
+// A top control of 200 x 100 (no root window: it keeps its rectangle) with
+// "fill" spanning the client area less 20, "next" right after it and
+// "fixed" at its own place and size.
+class ControlLayoutPropagation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mTop = Make("top");
+        mTop->SetRect(RectDouble(0, 0, 200, 100));
+        mFill = Make("fill", mTop);
+        mNext = Make("next", mTop);
+        mFixed = Make("fixed", mTop);
+        EXPECT_EQ(mFixed->SetPlacement(0, Position(kClient, 0, 0), Size(kSelf, 0, 5)), S_OK);
+        EXPECT_EQ(mNext->SetPlacement(0, Position(kNamedPosition, 1, 0, 0, "fill"), Size(kSelf, 0, 10)), S_OK);
+        EXPECT_EQ(mFill->SetPlacement(0, Position(kClient, 0, 0), Size(kClient, 1, -20)), S_OK);
+    }
+    void TearDown() override { mTop->ReleaseCircularReferences(); }
+
+    RCPtr<LControl> mTop;
+    RCPtr<LControl> mFill;
+    RCPtr<LControl> mNext;
+    RCPtr<LControl> mFixed;
+};
+
+TEST_F(ControlLayoutPropagation, ANewSizeReachesChildrenAndTheSiblingsThatFollow)
+{
+    EXPECT_EQ(mFill->GetRect(), RectDouble(0, 0, 180, 40));
+    EXPECT_EQ(mNext->GetRect(), RectDouble(180, 0, 10, 40)) << "laid out again after fill";
+
+    EXPECT_EQ(mTop->SetRect(PointDouble(0, 0), PointDouble(300, 100)), S_OK);
+    EXPECT_EQ(mFill->GetRect(), RectDouble(0, 0, 280, 40));
+    EXPECT_EQ(mNext->GetRect(), RectDouble(280, 0, 10, 40));
+    EXPECT_EQ(mFixed->GetRect(), RectDouble(0, 0, 5, 40));
+    EXPECT_EQ(mTop->SetRect(PointDouble(0, 0), PointDouble(300, 100)), S_FALSE) << "unchanged";
+
+    // The looks take the new size in whole pixels.
+    mFill->AddLook(InsetLook(1, 1, 1, 1));
+    mFill->SetCurrentLook(0);
+    EXPECT_EQ(mTop->SetRect(PointDouble(0, 0), PointDouble(250, 100)), S_OK);
+    EXPECT_EQ(mFill->GetLookClientRectOf(-1), RectDouble(1, 1, 228, 38));
+}
+
+TEST_F(ControlLayoutPropagation, AParentSizedByItsChildrenFollowsThem)
+{
+    const RCPtr<LControl> box = Make("box", mTop);
+    const RCPtr<LControl> content = Make("content", box);
+    EXPECT_EQ(content->SetPlacement(0, Position(kClient, 0, 5), Size(kSelf, 0, 30)), S_OK);
+    EXPECT_EQ(box->SetMinMaxSize(0, Limit(true, 1, 0, "Children"), Limit(false, 0, 0)), S_OK);
+    EXPECT_EQ(box->GetRect().width, 35);
+
+    EXPECT_EQ(content->SetPlacement(0, Position(kClient, 0, 5), Size(kSelf, 0, 70)), S_OK);
+    EXPECT_EQ(box->GetRect().width, 75) << "grew with its child";
+    EXPECT_EQ(content->SetPlacement(0, Position(kClient, 0, 5), Size(kSelf, 0, 10)), S_OK);
+    EXPECT_EQ(box->GetRect().width, 16) << "back to its own size once the children fit";
+}
+
+TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
+{
+    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(144))));
+    window->SetClientRect(RectLong(0, 0, 640, 480));
+    const RCPtr<LControl> top = Make("top");
+    ASSERT_EQ(top->SetRootWindow(window), S_OK);
+    const RCPtr<LControl> child = Make("child", top);
+    ASSERT_EQ(top->GetScaleFactor(), 1.5);
+
+    EXPECT_EQ(child->SetPlacement(0, Position(kClient, 0, 30), Size(kSelf, 0, 60)), S_OK);
+    EXPECT_EQ(child->GetLayout()->xPosition.absOffset, 20);
+    EXPECT_EQ(child->GetLayout()->xSize.absOffset, 40);
+    EXPECT_EQ(child->GetRect().x, 30);
+    EXPECT_EQ(child->GetRect().width, 60);
+    LayoutAxisPosition position;
+    LayoutAxisValue size;
+    EXPECT_EQ(child->GetPlacement(0, position, size), S_OK);
+    EXPECT_EQ(position.absOffset, 30);
+    EXPECT_EQ(size.absOffset, 60);
+
+    // The limits read back unscaled, so at this scale they differ from the given ones.
+    EXPECT_EQ(child->SetMinMaxSize(1, Limit(false, 0, 75), Limit(false, 0, 0)), S_FALSE);
+    EXPECT_EQ(child->GetLayout()->yMinSize.absOffset, 50);
+    EXPECT_EQ(child->GetRect().height, 75);
+
+    Layout(top).scaled = false;
+    EXPECT_EQ(child->GetScaleFactor(), 1.0) << "an ancestor that does not scale";
+    EXPECT_FALSE(child->IsScalingEnabled(true));
+    EXPECT_TRUE(child->IsScalingEnabled(false));
+
+    LayoutAxisLimit minimum;
+    LayoutAxisLimit maximum;
+    EXPECT_EQ(child->GetPlacement(2, position, size), E_INVALIDARG);
+    EXPECT_EQ(child->SetPlacement(-1, position, size), E_INVALIDARG);
+    EXPECT_EQ(child->GetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
+    EXPECT_EQ(child->SetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
+    top->ReleaseCircularReferences();
+}
+
+} // namespace
+} // namespace ZEK
