@@ -531,6 +531,10 @@ public:
     virtual ZEKRESULT OnParentResized(const PointLong& size);
     // The parent scrolled: a control docked on either axis lays out again. 0.
     virtual ZEKRESULT RelayoutIfDocked(const PointDouble& oldOffset, const PointDouble& newOffset);
+    // Scrolls the content to offset (rounded half away from zero): docked
+    // children follow, the control redraws and sends
+    // "NID_SCROLL_OFFSET_CHANGE". Returns the stored offset.
+    virtual PointDouble SetScrollOffset(const PointDouble& offset);
     // The display scale: the root window's (horizontal + vertical DPI) / 192
     // when the control and its ancestors scale, else 1.
     double GetScaleFactor() const;

@@ -4,6 +4,7 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/Notification/Notification.h"
 
 #include <cmath>
 
@@ -467,6 +468,37 @@ ZEKRESULT LControl::RelayoutIfDocked(const PointDouble&, const PointDouble&)
         UpdateLayout();
     }
     return S_OK;
+}
+
+PointDouble LControl::SetScrollOffset(const PointDouble& offset)
+{
+    const PointDouble rounded(R(offset.x), R(offset.y));
+    if (rounded == mScrollOffset) {
+        return mScrollOffset;
+    }
+    // The guard tells the region bookkeeping that the content moves.
+    struct ScrollGuard {
+        bool& flag;
+        explicit ScrollGuard(bool& f) : flag(f) { flag = true; }
+        ~ScrollGuard() { flag = false; }
+        ScrollGuard(const ScrollGuard&) = delete;
+        ScrollGuard& operator=(const ScrollGuard&) = delete;
+    } guard(mScrollOffsetChanged);
+    const RCPtr<LControl> self(this);
+    if (mUnclippedCount > 0) {
+        InvalidateUnclipped();
+    }
+    const PointDouble old = mScrollOffset;
+    mScrollOffset = rounded;
+    // Docked children keep their place on the screen.
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+        const RCPtr<LControl> child = mChildren.GetAt(i);
+        child->RelayoutIfDocked(old, rounded);
+    }
+    Invalidate();
+    UpdateRegion();
+    Distribute(LNotification::Create(u"NID_SCROLL_OFFSET_CHANGE"));
+    return mScrollOffset;
 }
 
 void LControl::RunLayout()

@@ -384,6 +384,23 @@ TEST_F(ControlLayoutPropagation, AParentSizedByItsChildrenFollowsThem)
     EXPECT_EQ(box->GetRect().width, 16) << "back to its own size once the children fit";
 }
 
+TEST_F(ControlLayoutPropagation, DockedChildrenKeepTheirPlaceWhenTheParentScrolls)
+{
+    const RCPtr<LControl> docked = Make("docked", mTop);
+    const RCPtr<LControl> after = Make("after", mTop);
+    EXPECT_EQ(docked->SetPlacement(0, Position(kClient, 0, 10), Size(kSelf, 0, 20), true), S_OK);
+    EXPECT_EQ(after->SetPlacement(0, Position(kNamedPosition, 1, 0, 0, "docked"), Size(kSelf, 0, 5)), S_OK);
+
+    EXPECT_EQ(mTop->SetScrollOffset(PointDouble(30.5, -0.5)), PointDouble(31, -1));
+    EXPECT_EQ(docked->GetRect().x, 41) << "10 on the screen";
+    EXPECT_EQ(mFixed->GetRect().x, 0) << "scrolls with the content";
+    // A position after a docked sibling is taken from where it shows.
+    EXPECT_EQ(after->GetRect().x, 30);
+    EXPECT_EQ(mTop->SetScrollOffset(PointDouble(31.4, -1.4)), PointDouble(31, -1));
+    EXPECT_EQ(mTop->SetScrollOffset(PointDouble(0, 0)), PointDouble(0, 0));
+    EXPECT_EQ(docked->GetRect().x, 10);
+}
+
 TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
 {
     const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(144))));
