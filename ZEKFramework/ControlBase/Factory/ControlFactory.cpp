@@ -1,4 +1,5 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationContext.h"
@@ -398,6 +399,55 @@ ConstRCPtr<LStringTable> LControlFactory::GetChildStringTable(const ConstRCPtr<L
     }
     const ConstRCPtr<LControl> child = control->FindChild(childName);
     return child ? child->GetStringTable() : ConstRCPtr<LStringTable>();
+}
+
+ZEKRESULT LControlFactory::ComputeInitialWindowRect(const ConstRCPtr<LLayoutDescriptor>& layout, RectLong& rect)
+{
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    ConstRCPtr<LRootWindow> rootWindow;
+    if (application) {
+        rootWindow = application->GetActiveRootWindow();
+        if (!rootWindow) {
+            rootWindow = application->GetRootWindowAt(0);
+        }
+    }
+    if (!rootWindow) {
+        return E_FAIL;
+    }
+    if (!layout) {
+        return E_INVALIDARG;
+    }
+    LRootWindow& window = *ConstCastRawPointer(rootWindow);
+    const ConstRCPtr<IWindowServices>& services = window.GetWindowServices();
+    if (services) {
+        const RectLong area = services->GetClientArea();
+        const PointLong corner = services->ClientToScreen(PointLong(area.x, area.y));
+        window.SetClientRect(RectLong(corner.x, corner.y, area.width, area.height));
+    }
+    const RectLong& client = window.GetClientRect();
+    const PointLong origin = services ? services->ClientToScreen(PointLong(0, 0)) : PointLong(0, 0);
+    PointLong pointer = origin;
+    if (application->GetPointerScreenPosition(pointer) != S_OK) {
+        pointer = origin;
+    }
+    std::uint32_t dpiX = 0;
+    std::uint32_t dpiY = 0;
+    window.GetDpi(dpiX, dpiY);
+    const float scale = static_cast<float>(dpiX + dpiY) / 192.0f;
+    // No screen service stands behind the window yet: the client area's
+    // size stands for the virtual screen's.
+    const RectDouble reference(-static_cast<double>(origin.x), -static_cast<double>(origin.y), client.width,
+                               client.height);
+    RectDouble computed;
+    LLayoutDescriptor::ComputeRect(
+        layout.Get(), nullptr, reference, PointDouble(client.width, client.height),
+        PointDouble(static_cast<double>(pointer.x) - origin.x, static_cast<double>(pointer.y) - origin.y), scale,
+        computed);
+    const RectLong whole = computed.ToRectLong();
+    const PointLong corner =
+        services ? services->ClientToScreen(PointLong(whole.x, whole.y)) : PointLong(whole.x, whole.y);
+    rect = RectLong(corner.x, corner.y, whole.width, whole.height);
+    return S_OK;
 }
 
 bool LControlFactory::IsResizableLayout(const ConstRCPtr<LLayoutDescriptor>& layout)

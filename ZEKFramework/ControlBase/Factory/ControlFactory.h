@@ -123,6 +123,14 @@ public:
     // not when all four size limits refer to other controls.
     static bool IsResizableLayout(const ConstRCPtr<LLayoutDescriptor>& layout);
 
+    // The screen rectangle (whole pixels) of a window whose top control has
+    // this layout, measured against the application's active root window
+    // (else its first one): its client area, the pointer and its display
+    // scale. Refreshes that window's stored client rectangle from its window
+    // services. E_FAIL without a root window, E_INVALIDARG without a layout
+    // (rect untouched in both); else 0.
+    static ZEKRESULT ComputeInitialWindowRect(const ConstRCPtr<LLayoutDescriptor>& layout, RectLong& rect);
+
     // Skin files: image names and paths by the storage the description came
     // from; looks, lists and parts always from the JSON skin folders.
     WStringArray GetImageFileNames() const;

@@ -4,6 +4,8 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/DockPlacements.h"
+#include "Support/TestApplication.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -438,6 +440,47 @@ TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
     EXPECT_EQ(child->GetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
     EXPECT_EQ(child->SetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
     top->ReleaseCircularReferences();
+}
+
+TEST(ControlLayoutInitialWindow, AWindowIsPlacedOnTheScreenAgainstTheActiveWindow)
+{
+    RCPtr<LLayoutDescriptor> layout(new LLayoutDescriptor());
+    layout->xPosition = Position(kClient, 0.5f, 0, 0.5f);
+    layout->xSize = Size(kSelf, 0, 100);
+    layout->yPosition = Position(kNamedPosition, 0, 4, 0, "pointer");
+    layout->ySize = Size(kSelf, 0, 20);
+    RectLong rect(1, 2, 3, 4);
+    EXPECT_EQ(LControlFactory::ComputeInitialWindowRect(layout, rect), E_FAIL) << "no application";
+
+    Testing::TestApplication application;
+    EXPECT_EQ(LControlFactory::ComputeInitialWindowRect(layout, rect), E_FAIL) << "no root window";
+    EXPECT_EQ(rect, RectLong(1, 2, 3, 4));
+
+    struct Case {
+        std::uint32_t dpi;
+        RectLong expected;
+    };
+    // The window's client area (640 x 480) lies at (100, 50) on the screen;
+    // the pointer at (10, 20) in it.
+    const Case cases[] = {
+        {96, RectLong(100 + 270, 50 + 24, 100, 20)},
+        {144, RectLong(100 + 245, 50 + 26, 150, 30)},
+    };
+    for (const Case& c : cases) {
+        const RCPtr<LRootWindow> other(new LRootWindow());
+        const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(c.dpi))));
+        application.AddRootWindow(other);
+        application.AddRootWindow(window);
+        application.active.insert(window.Get());
+        application.pointers[window.Get()] = PointLong(10, 20);
+        ASSERT_EQ(LControlFactory::ComputeInitialWindowRect(layout, rect), S_OK) << c.dpi;
+        EXPECT_EQ(rect, c.expected) << c.dpi;
+        EXPECT_EQ(window->GetClientRect(), RectLong(100, 50, 640, 480)) << "refreshed from the window";
+        application.RemoveRootWindow(window);
+        application.RemoveRootWindow(other);
+        application.active.clear();
+    }
+    EXPECT_EQ(LControlFactory::ComputeInitialWindowRect(nullptr, rect), E_FAIL);
 }
 
 } // namespace
