@@ -310,6 +310,13 @@ public:
     bool UsesParentToolTip() const { return mUseParentToolTip; }
     std::int32_t GetTextOverflowX() const { return mTextOverflowX; }
     std::int32_t GetTextOverflowY() const { return mTextOverflowY; }
+    // The overflow settings (0 clip, 1 expand, 2 wrap) the font descriptor
+    // gave, for controls that decide them themselves.
+    void SetTextOverflow(std::int32_t x, std::int32_t y)
+    {
+        mTextOverflowX = x;
+        mTextOverflowY = y;
+    }
 
     // Sets the layout's clip flag, keeps the ancestors' unclipped counts
     // and the parent's paint order, and redraws; returns the new flag.
@@ -589,6 +596,11 @@ private:
     // for "Children", the named child, else 0.
     double LimitExtent(const LayoutAxisLimit& limit, std::int32_t axis) const;
     static bool SameLimitName(const WString& name, const WChar* text);
+    // The size the current look's label needs on axis at size under the
+    // text overflow setting (1 expand, 2 wrap); 0 when it needs none. An
+    // expanding label is put on one line, and wrapped again when a maximum
+    // width of its own stops it.
+    double TextMinimum(std::int32_t axis, std::int32_t overflow, const PointDouble& size);
 
 private:
     RCPtr<NotificationHandler> mHandler;

@@ -272,7 +272,11 @@ ZEKRESULT LControl::ApplyMinimumSize(PointDouble& position, PointDouble& size)
         double& p = Axis(position, axis);
         double& w = Axis(size, axis);
         if (!limit.namedReference) {
-            const double m = limit.absOffset * scale;
+            double m = limit.absOffset * scale;
+            const std::int32_t overflow = axis == 0 ? mTextOverflowX : mTextOverflowY;
+            if (overflow != 0) {
+                m = std::max(m, TextMinimum(axis, overflow, size));
+            }
             if (m > w) {
                 p -= R(a * (m - w));
                 w = m;
@@ -308,6 +312,50 @@ ZEKRESULT LControl::ApplyMinimumSize(PointDouble& position, PointDouble& size)
         }
     }
     return result;
+}
+
+double LControl::TextMinimum(std::int32_t axis, std::int32_t overflow, const PointDouble& size)
+{
+    const RCPtr<LLook> look = GetLook(-1);
+    const RCPtr<LFontText>& text = look ? look->GetLabelText() : RCPtr<LFontText>();
+    if (!text) {
+        return 0.0;
+    }
+    const auto clamped = [](double v) { return static_cast<float>(std::clamp(v, -8388608.0, 8388608.0)); };
+    const RectFloat box = look->GetTextRect(clamped(size.x), clamped(size.y));
+    const PointFloat fraction = look->GetTextRelativeSize();
+    const auto setWrap = [&text](bool wrap) {
+        if (text->wrap != wrap) {
+            text->wrap = wrap;
+            text->lines.Clear();
+            text->lineRects.Clear();
+        }
+    };
+    // A fraction of 0 would make the growth infinite: the extra is then taken as it is.
+    const auto spread = [](double extra, float part) { return part > 0 ? std::ceil(extra / part) : extra; };
+    double m = 0.0;
+    if (axis == 0) {
+        if (overflow != 1) {
+            return 0.0;
+        }
+        setWrap(false);
+        double extra = std::ceil(static_cast<double>(text->GetMaxLineWidth()) - box.width);
+        if (extra > 0) {
+            m = size.x + spread(extra, fraction.x);
+        }
+        const LayoutAxisLimit& maximum = mLayout->xMaxSize;
+        if (!maximum.namedReference && maximum.absOffset > 0 && m > maximum.absOffset) {
+            m = maximum.absOffset;
+            setWrap(true);
+        }
+        return m;
+    }
+    const double extra =
+        std::ceil(static_cast<double>(text->GetTextHeight(static_cast<std::int32_t>(box.width))) - box.height);
+    if (extra > 0) {
+        m = size.y + spread(extra, fraction.y);
+    }
+    return m;
 }
 
 ZEKRESULT LControl::ApplyMaximumSize(PointDouble& position, PointDouble& size)

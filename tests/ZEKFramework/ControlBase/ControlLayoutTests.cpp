@@ -4,11 +4,13 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/DockPlacements.h"
+#include "Support/FakeRenderer.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
@@ -41,6 +43,24 @@ RCPtr<LLook> InsetLook(std::int32_t left, std::int32_t top, std::int32_t right, 
         LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
     const ConstRCPtr<LDockedPart> client = LDockedPart::GetOrCreate(fill, Placement(15, left, top, -right, -bottom));
     return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
+}
+
+// A look with a label box from its left + 4 to its right - 4 over its whole
+// height.
+RCPtr<LLook> LabelLook()
+{
+    const ConstRCPtr<LColorizer> solid =
+        LColorizer::GetGenerated(ColorT<float>(0xFF808080u), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
+    const ConstRCPtr<LVisualPartDescriptor> fill =
+        LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
+    const ConstRCPtr<LDockedPart> client = LDockedPart::GetOrCreate(fill, Placement(15, 0, 0, 0, 0));
+    LookTextPlacement placement;
+    placement.xRelEnd = 1.0f;
+    placement.xAbsStart = 4;
+    placement.xAbsEnd = -4;
+    placement.yRelEnd = 1.0f;
+    const ConstRCPtr<LLookTextDescriptor> text = LLookTextDescriptor::Create(placement, fill, nullptr);
+    return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, text)), false);
 }
 
 LayoutAxisPosition Position(std::int32_t kind, float relOffset, double absOffset, float anchor = 0.0f,
@@ -440,6 +460,44 @@ TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
     EXPECT_EQ(child->GetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
     EXPECT_EQ(child->SetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
     top->ReleaseCircularReferences();
+}
+
+TEST(ControlLayoutText, ALabelThatMayExpandGrowsToItsText)
+{
+    const RCPtr<Testing::FakeRenderer> renderer(new Testing::FakeRenderer());
+    const Testing::MeasurementRendererScope scope(renderer);
+    struct Case {
+        const char* what;
+        std::int32_t overflowX;
+        std::int32_t overflowY;
+        double maximumWidth;
+        double width;
+        double height;
+    };
+    // "wide text here" measures 140 (10 per character) in lines 16 high; the
+    // label box is 8 narrower than the control, which is 50 x 10 by itself.
+    const Case cases[] = {
+        {"clipped text leaves the size", 0, 0, 0, 50, 10},
+        {"expand: one line, as wide as the text", 1, 1, 0, 148, 16},
+        {"expand stops at a maximum and wraps", 1, 1, 100, 100, 32},
+        {"wrap grows the height only", 0, 2, 0, 50, 48},
+    };
+    for (const Case& c : cases) {
+        const RCPtr<LControl> top = Make("top");
+        const RCPtr<LControl> label = Make("label", top);
+        label->AddLook(LabelLook());
+        label->SetCurrentLook(0);
+        label->SetLookFont(Testing::TestFont(), 0);
+        label->SetTextOverflow(c.overflowX, c.overflowY);
+        label->GetLook(0)->GetLabelText()->wrap = c.overflowX == 2 || c.overflowY == 2;
+        label->SetText(WString(u"wide text here"));
+        Layout(label).xMaxSize = Limit(false, 0, c.maximumWidth);
+        Layout(label).ySize = Size(kSelf, 0, 10);
+        EXPECT_EQ(label->SetPlacement(0, Position(kClient, 0, 0), Size(kSelf, 0, 50)), S_OK) << c.what;
+        EXPECT_EQ(label->GetRect().width, c.width) << c.what;
+        EXPECT_EQ(label->GetRect().height, c.height) << c.what;
+        top->ReleaseCircularReferences();
+    }
 }
 
 TEST(ControlLayoutInitialWindow, AWindowIsPlacedOnTheScreenAgainstTheActiveWindow)
