@@ -354,7 +354,9 @@ public:
     void ReleaseIdle();
     void ReleaseAllIdle() { mIdleRequests = 0; }
     std::int32_t GetIdleRequestCount() const { return mIdleRequests; }
-    virtual void OnIdle() {}
+    // The idle tick: advances a running expansion or collapse. Overrides
+    // call it.
+    virtual void OnIdle();
 
     // Creation.
     virtual ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
@@ -565,6 +567,15 @@ public:
     // Stores them (absolute offsets at display scale) and lays out: 0 when
     // they read back equal, else 1; E_INVALIDARG for another axis.
     ZEKRESULT SetMinMaxSize(std::int32_t axis, const LayoutAxisLimit& minimum, const LayoutAxisLimit& maximum);
+    // Timed growth (shrinking) of one axis by one pixel per millisecond of
+    // the application clock on each idle tick, until the maximum (minimum)
+    // holds the size: 0 started, 1 already running; E_FAIL for another axis
+    // or when the axis is not sized by the control itself (expansion also
+    // needs a maximum of its own that is not 0, collapse a minimum of its own).
+    ZEKRESULT BeginExpand(std::int32_t axis);
+    ZEKRESULT BeginCollapse(std::int32_t axis);
+    bool IsExpanding(std::int32_t axis) const { return (axis == 0 || axis == 1) && mTimedAxes[axis].expanding; }
+    bool IsCollapsing(std::int32_t axis) const { return (axis == 0 || axis == 1) && mTimedAxes[axis].collapsing; }
     // The largest size: the maximum's absolute offset (0: none) when it
     // refers to the control itself, else the present size.
     double GetLimitedExtent(std::int32_t axis) const;
@@ -601,6 +612,7 @@ private:
     // expanding label is put on one line, and wrapped again when a maximum
     // width of its own stops it.
     double TextMinimum(std::int32_t axis, std::int32_t overflow, const PointDouble& size);
+    ZEKRESULT BeginTimedResize(std::int32_t axis, bool expand);
 
 private:
     RCPtr<NotificationHandler> mHandler;
@@ -656,6 +668,13 @@ private:
     ConstRCPtr<LNotificationCenter> mNotificationCenter;
     ChildControlList mChildren;
     bool mScrollOffsetChanged = false;
+    // Per axis: a running expansion or collapse and the clock (ms) of its last step.
+    struct TimedAxis {
+        bool expanding = false;
+        bool collapsing = false;
+        std::uint32_t lastTick = 0;
+    };
+    TimedAxis mTimedAxes[2];
     bool mContentRectCaptured = false;
 
     friend class ChildControlList;

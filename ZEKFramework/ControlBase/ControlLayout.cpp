@@ -549,6 +549,85 @@ PointDouble LControl::SetScrollOffset(const PointDouble& offset)
     return mScrollOffset;
 }
 
+// ---------------------------------------------------------------------------
+// Timed expand and collapse
+
+namespace {
+
+std::uint32_t ApplicationMilliseconds()
+{
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->GetTimeInMilliseconds() : 0;
+}
+
+} // namespace
+
+ZEKRESULT LControl::BeginExpand(std::int32_t axis)
+{
+    return BeginTimedResize(axis, true);
+}
+
+ZEKRESULT LControl::BeginCollapse(std::int32_t axis)
+{
+    return BeginTimedResize(axis, false);
+}
+
+ZEKRESULT LControl::BeginTimedResize(std::int32_t axis, bool expand)
+{
+    if ((axis != 0 && axis != 1) || !mLayout) {
+        return E_FAIL;
+    }
+    TimedAxis& timed = mTimedAxes[axis];
+    if (expand ? timed.expanding : timed.collapsing) {
+        return 1;
+    }
+    LayoutAxisValue& size = axis == 0 ? mLayout->xSize : mLayout->ySize;
+    const LayoutAxisLimit& maximum = axis == 0 ? mLayout->xMaxSize : mLayout->yMaxSize;
+    const LayoutAxisLimit& minimum = axis == 0 ? mLayout->xMinSize : mLayout->yMinSize;
+    if (size.referenceKind != kLayoutReferenceSelf ||
+        (expand ? maximum.namedReference || maximum.absOffset == 0 : minimum.namedReference)) {
+        return E_FAIL;
+    }
+    size.absOffset = std::trunc(axis == 0 ? mRect.width : mRect.height);
+    // Turning round hands the running direction's idle request over.
+    const bool running = timed.expanding || timed.collapsing;
+    timed.expanding = expand;
+    timed.collapsing = !expand;
+    timed.lastTick = ApplicationMilliseconds();
+    if (!running) {
+        RequestIdle();
+    }
+    return S_OK;
+}
+
+void LControl::OnIdle()
+{
+    if (!mLayout) {
+        return;
+    }
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        TimedAxis& timed = mTimedAxes[axis];
+        if (!timed.expanding && !timed.collapsing) {
+            continue;
+        }
+        const std::uint32_t now = ApplicationMilliseconds();
+        const std::uint32_t elapsed = now - timed.lastTick;
+        if (elapsed == 0) {
+            continue;
+        }
+        timed.lastTick = now;
+        LayoutAxisValue& size = axis == 0 ? mLayout->xSize : mLayout->ySize;
+        size.absOffset = timed.expanding ? size.absOffset + elapsed : std::max(0.0, size.absOffset - elapsed);
+        // Ends when the limit holds the size, and on a failed layout, which
+        // would fail on every later tick too.
+        if (UpdateLayout() != S_OK) {
+            timed.expanding = false;
+            timed.collapsing = false;
+            ReleaseIdle();
+        }
+    }
+}
+
 void LControl::RunLayout()
 {
     UpdateLayout();

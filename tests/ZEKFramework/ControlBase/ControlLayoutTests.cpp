@@ -500,6 +500,67 @@ TEST(ControlLayoutText, ALabelThatMayExpandGrowsToItsText)
     }
 }
 
+TEST(ControlLayoutTimed, AnAxisExpandsAndCollapsesAPixelPerMillisecondUntilItsLimit)
+{
+    Testing::TestApplication application;
+    application.now = 1000;
+    const RCPtr<LControl> top = Make("top");
+    const RCPtr<LControl> panel = Make("panel", top);
+    EXPECT_EQ(panel->SetMinMaxSize(0, Limit(false, 0, 10), Limit(false, 0, 50)), S_OK);
+    EXPECT_EQ(panel->SetPlacement(0, Position(kClient, 0, 0), Size(kSelf, 0, 20)), S_OK);
+
+    EXPECT_EQ(panel->BeginExpand(0), S_OK);
+    EXPECT_EQ(panel->BeginExpand(0), S_FALSE);
+    EXPECT_EQ(panel->GetIdleRequestCount(), 1);
+    struct Step {
+        std::uint32_t advance;
+        double width;
+        bool running;
+    };
+    const Step expand[] = {{0, 20, true}, {10, 30, true}, {15, 45, true}, {10, 50, true}, {5, 50, false}};
+    for (const Step& step : expand) {
+        application.now += step.advance;
+        panel->OnIdle();
+        EXPECT_EQ(panel->GetRect().width, step.width) << step.advance;
+        EXPECT_EQ(panel->IsExpanding(0), step.running) << step.advance;
+    }
+    EXPECT_EQ(panel->GetIdleRequestCount(), 0);
+
+    EXPECT_EQ(panel->BeginCollapse(0), S_OK);
+    const Step collapse[] = {{30, 20, true}, {30, 10, true}, {1, 10, false}};
+    for (const Step& step : collapse) {
+        application.now += step.advance;
+        panel->OnIdle();
+        EXPECT_EQ(panel->GetRect().width, step.width) << step.advance;
+        EXPECT_EQ(panel->IsCollapsing(0), step.running) << step.advance;
+    }
+    EXPECT_EQ(panel->GetIdleRequestCount(), 0);
+
+    // Turning round keeps one idle request.
+    EXPECT_EQ(panel->BeginExpand(0), S_OK);
+    EXPECT_EQ(panel->BeginCollapse(0), S_OK);
+    EXPECT_FALSE(panel->IsExpanding(0));
+    EXPECT_EQ(panel->GetIdleRequestCount(), 1);
+    top->ReleaseCircularReferences();
+}
+
+TEST(ControlLayoutTimed, OnlyAnAxisSizedByItselfWithItsOwnLimitsIsTimed)
+{
+    const RCPtr<LControl> top = Make("top");
+    const RCPtr<LControl> panel = Make("panel", top);
+    EXPECT_EQ(panel->BeginExpand(2), E_FAIL);
+    EXPECT_EQ(panel->BeginCollapse(-1), E_FAIL);
+    Layout(panel).xMaxSize = Limit(false, 0, 0);
+    EXPECT_EQ(panel->BeginExpand(0), E_FAIL) << "a maximum of 0 is none";
+    Layout(panel).xMinSize = Limit(true, 1, 0, "Children");
+    EXPECT_EQ(panel->BeginCollapse(0), E_FAIL);
+    Layout(panel).xMaxSize = Limit(false, 0, 50);
+    Layout(panel).xSize = Size(kClient, 1, 0);
+    EXPECT_EQ(panel->BeginExpand(0), E_FAIL) << "sized by the client area";
+    EXPECT_EQ(panel->GetIdleRequestCount(), 0);
+    top->ReleaseCircularReferences();
+}
+
 TEST(ControlLayoutInitialWindow, AWindowIsPlacedOnTheScreenAgainstTheActiveWindow)
 {
     RCPtr<LLayoutDescriptor> layout(new LLayoutDescriptor());
