@@ -576,9 +576,21 @@ public:
     ZEKRESULT BeginCollapse(std::int32_t axis);
     bool IsExpanding(std::int32_t axis) const { return (axis == 0 || axis == 1) && mTimedAxes[axis].expanding; }
     bool IsCollapsing(std::int32_t axis) const { return (axis == 0 || axis == 1) && mTimedAxes[axis].collapsing; }
+    // The smallest size on axis: the minimum's own absolute offset (unscaled)
+    // when nothing else can decide it (a minimum of its own, a size that
+    // follows no sibling and no reference, text that neither expands nor
+    // wraps); else the size the control takes when sized by itself at 0,
+    // measured by laying it out so and back.
+    virtual double GetExtent(std::int32_t axis);
+    PointDouble GetExtents() { return PointDouble(GetExtent(0), GetExtent(1)); }
+    // The text overflow settings (x, y) in force: the control's own, each
+    // overridden by the weighted looks with a text description, the lowest
+    // index last; (0, 0) when no look counts.
+    PointT<std::int32_t> GetEffectiveTextOverflow() const;
     // The largest size: the maximum's absolute offset (0: none) when it
     // refers to the control itself, else the present size.
-    double GetLimitedExtent(std::int32_t axis) const;
+    virtual double GetLimitedExtent(std::int32_t axis) const;
+    PointDouble GetLimitedExtents() const { return PointDouble(GetLimitedExtent(0), GetLimitedExtent(1)); }
 
     // Tool tips.
     virtual WString GetToolTipText() const { return mToolTipText; }

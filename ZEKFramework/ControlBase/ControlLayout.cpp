@@ -3,7 +3,10 @@
 // to the children, the later siblings and the parent.
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 #include <cmath>
@@ -781,6 +784,62 @@ ZEKRESULT LControl::SetMinMaxSize(std::int32_t axis, const LayoutAxisLimit& mini
     LayoutAxisLimit storedMaximum;
     GetMinMaxSize(axis, storedMinimum, storedMaximum);
     return SameLimit(storedMinimum, minimum) && SameLimit(storedMaximum, maximum) ? S_OK : 1;
+}
+
+PointT<std::int32_t> LControl::GetEffectiveTextOverflow() const
+{
+    PointT<std::int32_t> overflow(mTextOverflowX, mTextOverflowY);
+    bool counted = false;
+    for (std::size_t i = mLooks.size(); i-- > 0;) {
+        const RCPtr<LLook>& look = mLooks[i];
+        if (!look || mLookWeights[i] == 0.0f || !look->GetDescriptor()) {
+            continue;
+        }
+        const LLookDescriptor& descriptor = *look->GetDescriptor();
+        ConstRCPtr<LLookTextDescriptor> text = descriptor.GetText();
+        if (text == LLookTextDescriptor::GetEmpty()) {
+            continue;
+        }
+        if (!text && descriptor.GetBase()) {
+            text = descriptor.GetBase()->GetText();
+        }
+        if (!text || text == LLookTextDescriptor::GetEmpty()) {
+            continue;
+        }
+        counted = true;
+        if (const ConstRCPtr<LFontDescriptor>& font = text->GetFont()) {
+            if (font->xOverflow != LFontDescriptor::kOverflowUnset) {
+                overflow.x = font->xOverflow;
+            }
+            if (font->yOverflow != LFontDescriptor::kOverflowUnset) {
+                overflow.y = font->yOverflow;
+            }
+        }
+    }
+    return counted ? overflow : PointT<std::int32_t>(0, 0);
+}
+
+double LControl::GetExtent(std::int32_t axis)
+{
+    if ((axis != 0 && axis != 1) || !mLayout) {
+        return 0.0;
+    }
+    const LayoutAxisLimit& minimum = axis == 0 ? mLayout->xMinSize : mLayout->yMinSize;
+    const LayoutAxisValue& size = axis == 0 ? mLayout->xSize : mLayout->ySize;
+    const PointT<std::int32_t> overflow = GetEffectiveTextOverflow();
+    if (!minimum.namedReference && size.referenceKind != kLayoutReferenceNamed && size.relOffset == 0.0f &&
+        (axis == 0 ? overflow.x : overflow.y) == 0) {
+        return minimum.absOffset;
+    }
+    LayoutAxisPosition position;
+    LayoutAxisValue saved;
+    GetPlacement(axis, position, saved);
+    LayoutAxisValue own;
+    own.referenceKind = kLayoutReferenceSelf;
+    SetPlacement(axis, position, own);
+    const double extent = axis == 0 ? mRect.width : mRect.height;
+    SetPlacement(axis, position, saved);
+    return extent;
 }
 
 double LControl::GetLimitedExtent(std::int32_t axis) const

@@ -404,6 +404,17 @@ TEST_F(ControlLayoutPropagation, AParentSizedByItsChildrenFollowsThem)
     EXPECT_EQ(box->GetRect().width, 75) << "grew with its child";
     EXPECT_EQ(content->SetPlacement(0, Position(kClient, 0, 5), Size(kSelf, 0, 10)), S_OK);
     EXPECT_EQ(box->GetRect().width, 16) << "back to its own size once the children fit";
+    EXPECT_EQ(box->GetExtent(0), 15) << "the children's extent";
+    EXPECT_EQ(box->GetRect().width, 16);
+    EXPECT_EQ(box->GetLayout()->xSize.absOffset, 16) << "placement restored";
+    EXPECT_EQ(mFixed->GetExtent(0), 0) << "its own minimum";
+    Layout(mFixed).xMinSize = Limit(false, 0, 3);
+    EXPECT_EQ(mFixed->GetExtents(), PointDouble(3, 0));
+    EXPECT_EQ(mFill->GetExtent(0), 0) << "a size relative to the client, sized by itself";
+    EXPECT_EQ(box->GetLimitedExtents(), PointDouble(0, 0)) << "0: no maximum of its own";
+    Layout(box).yMaxSize = Limit(false, 0, 30);
+    Layout(box).xMaxSize = Limit(true, 1, 0, "Children");
+    EXPECT_EQ(box->GetLimitedExtents(), PointDouble(16, 30)) << "a maximum by reference gives the present size";
 }
 
 TEST_F(ControlLayoutPropagation, DockedChildrenKeepTheirPlaceWhenTheParentScrolls)
@@ -496,6 +507,11 @@ TEST(ControlLayoutText, ALabelThatMayExpandGrowsToItsText)
         EXPECT_EQ(label->SetPlacement(0, Position(kClient, 0, 0), Size(kSelf, 0, 50)), S_OK) << c.what;
         EXPECT_EQ(label->GetRect().width, c.width) << c.what;
         EXPECT_EQ(label->GetRect().height, c.height) << c.what;
+        // Sized by itself at 0 the label still needs its text's room.
+        EXPECT_EQ(label->GetExtent(0),
+                  c.overflowX == 1 ? std::min(148.0, c.maximumWidth > 0 ? c.maximumWidth : 148.0) : 0.0)
+            << c.what;
+        EXPECT_EQ(label->GetRect().width, c.width) << c.what << ": laid out as before";
         top->ReleaseCircularReferences();
     }
 }
