@@ -450,6 +450,12 @@ ZEKRESULT LControl::SetRect(const PointDouble& position, const PointDouble& size
         InvalidateUnclipped();
     }
 
+    const float scale = static_cast<float>(GetScaleFactor());
+    for (const RCPtr<LLook>& look : mLooks) {
+        if (look) {
+            look->SetScale(scale);
+        }
+    }
     SetRect(RectDouble(position.x, position.y, size.x, size.y));
 
     // The children follow the new size; a control sized by its children

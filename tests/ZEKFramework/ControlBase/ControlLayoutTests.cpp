@@ -236,11 +236,14 @@ TEST(ControlLayoutTopLevel, ARootControlFillsItsWindowAtTheWindowsScale)
     ASSERT_EQ(top->SetRootWindow(window), S_OK);
     EXPECT_EQ(top->GetScaleFactor(), 2.0);
 
+    top->AddLook(InsetLook(2, 2, 2, 2));
+    top->SetCurrentLook(0);
     Layout(top).xSize = Size(kClient, 1, -20);
     Layout(top).yPosition = Position(kParent, 0, 4);
     EXPECT_EQ(top->UpdateLayout(), S_OK);
     // The screen's origin lies at minus the client origin; 4 scales to 8.
     EXPECT_EQ(top->GetRect(), RectDouble(0, -42, 600, 80));
+    EXPECT_EQ(top->GetLookClientRectOf(-1), RectDouble(4, 4, 592, 72)) << "the look at the window's scale";
     EXPECT_EQ(top->UpdateLayout(), S_FALSE);
 
     Layout(top).scaled = false;
