@@ -393,6 +393,15 @@ TEST_F(ControlLayoutPropagation, ANewSizeReachesChildrenAndTheSiblingsThatFollow
     mFill->SetCurrentLook(0);
     EXPECT_EQ(mTop->SetRect(PointDouble(0, 0), PointDouble(250, 100)), S_OK);
     EXPECT_EQ(mFill->GetLookClientRectOf(-1), RectDouble(1, 1, 228, 38));
+
+    // "tail" comes after "fixed", which stays as it is: the chain of later
+    // siblings goes on past it.
+    const RCPtr<LControl> tail = Make("tail", mTop);
+    EXPECT_EQ(tail->SetPlacement(0, Position(kNamedPosition, 1, 20, 0, "fill"), Size(kSelf, 0, 1)), S_OK);
+    EXPECT_EQ(tail->GetRect().x, 250);
+    EXPECT_EQ(mFill->SetPlacement(0, Position(kClient, 0, 0), Size(kClient, 1, -40)), S_OK);
+    EXPECT_EQ(mNext->GetRect().x, 210);
+    EXPECT_EQ(tail->GetRect().x, 230);
 }
 
 TEST_F(ControlLayoutPropagation, AParentSizedByItsChildrenFollowsThem)
@@ -560,6 +569,15 @@ TEST(ControlLayoutTimed, AnAxisExpandsAndCollapsesAPixelPerMillisecondUntilItsLi
     EXPECT_EQ(panel->BeginCollapse(0), S_OK);
     EXPECT_FALSE(panel->IsExpanding(0));
     EXPECT_EQ(panel->GetIdleRequestCount(), 1);
+
+    // A top control without a root window cannot lay out: its expansion
+    // ends on the first tick instead of asking for idle time forever.
+    Layout(top).xMaxSize = Limit(false, 0, 50);
+    EXPECT_EQ(top->BeginExpand(0), S_OK);
+    application.now += 5;
+    top->OnIdle();
+    EXPECT_FALSE(top->IsExpanding(0));
+    EXPECT_EQ(top->GetIdleRequestCount(), 0);
     top->ReleaseCircularReferences();
 }
 
