@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,7 @@ public:
             return;
         }
         renderer = RCPtr<RecordingRenderer>(new RecordingRenderer());
-        RendererServices::SetMeasurementRenderer(renderer);
+        mMeasuring.emplace(renderer);
         renderer->InitRenderContextInfo({0, 0, kWidth, kHeight}, &windowTarget, false, context);
         font = LFont::GetFont(WString(u"Arial"), 12.0f, 0);
         mWindow = LLook::Create(window.descriptor, window.wrap);
@@ -170,8 +171,6 @@ public:
         }
         ready = true;
     }
-    ~Scene() { RendererServices::SetMeasurementRenderer(nullptr); }
-
     void Paint(const RectLong& invalid)
     {
         context->invalidRegion.Clear();
@@ -204,6 +203,7 @@ public:
     ConstRCPtr<LFont> font;
 
 private:
+    std::optional<RendererServices::MeasurementRendererScope> mMeasuring;
     RCPtr<LControlFactory> mFactory;
     RCPtr<LLook> mWindow;
     std::vector<Label> mLabels;

@@ -68,24 +68,6 @@ void ForEachLook(const ConstRCPtr<LApplicationDescriptor>& application, const Lo
     }
 }
 
-namespace {
-
-// Installs a measurement renderer for the length of a scope.
-class MeasurementScope {
-public:
-    explicit MeasurementScope(const ConstRCPtr<LMeasurementRenderer>& renderer)
-        : mPrevious(RendererServices::GetMeasurementRenderer())
-    {
-        RendererServices::SetMeasurementRenderer(renderer);
-    }
-    ~MeasurementScope() { RendererServices::SetMeasurementRenderer(mPrevious); }
-
-private:
-    ConstRCPtr<LMeasurementRenderer> mPrevious;
-};
-
-} // namespace
-
 std::uint32_t LookPicture::At(std::int32_t x, std::int32_t y) const
 {
     return Platform::Gdi::UnpremultiplyArgb(pixels[static_cast<std::size_t>(y) * width + x]);
@@ -134,7 +116,7 @@ bool RenderLook(const FoundLook& found, std::int32_t width, std::int32_t height,
     }
     try {
         const RCPtr<LRenderer> renderer = LRenderer::Create(kRendererGdiplus, {0, 0, width, height}, nullptr);
-        const MeasurementScope measuring(renderer);
+        const RendererServices::MeasurementRendererScope measuring(renderer);
         RCPtr<LRenderContextInfo> context;
         if (FAILED(renderer->InitRenderContextInfo({0, 0, width, height}, nullptr, true, context))) {
             error = "no drawing surface of that size";

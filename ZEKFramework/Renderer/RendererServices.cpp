@@ -64,4 +64,15 @@ void SetTimeSource(std::function<std::uint32_t()> source)
     TimeSourceHolder() = std::move(source);
 }
 
+MeasurementRendererScope::MeasurementRendererScope(const ConstRCPtr<LMeasurementRenderer>& renderer)
+    : mPrevious(GetMeasurementRenderer())
+{
+    SetMeasurementRenderer(renderer);
+}
+
+MeasurementRendererScope::~MeasurementRendererScope()
+{
+    SetMeasurementRenderer(mPrevious);
+}
+
 } // namespace ZEK::RendererServices

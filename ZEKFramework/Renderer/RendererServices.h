@@ -36,6 +36,19 @@ const IProvider* GetProvider();
 ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer();
 void SetMeasurementRenderer(const ConstRCPtr<LMeasurementRenderer>& renderer);
 
+// Installs a measurement renderer for the length of a scope (a tool drawing
+// without an application, a test) and puts the previous one back.
+class MeasurementRendererScope {
+public:
+    explicit MeasurementRendererScope(const ConstRCPtr<LMeasurementRenderer>& renderer);
+    MeasurementRendererScope(const MeasurementRendererScope&) = delete;
+    MeasurementRendererScope& operator=(const MeasurementRendererScope&) = delete;
+    ~MeasurementRendererScope();
+
+private:
+    ConstRCPtr<LMeasurementRenderer> mPrevious;
+};
+
 // The application's time in milliseconds, as a 32-bit value that wraps.
 // Without a provider: the system's millisecond tick until a source is
 // installed here; an empty function restores it.

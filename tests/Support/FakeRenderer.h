@@ -239,21 +239,7 @@ private:
     std::size_t mObservedDepth = 0;
 };
 
-// Installs renderer as the application's measurement renderer while it lives.
-class MeasurementRendererScope {
-public:
-    explicit MeasurementRendererScope(const ConstRCPtr<LMeasurementRenderer>& renderer)
-        : mPrevious(RendererServices::GetMeasurementRenderer())
-    {
-        RendererServices::SetMeasurementRenderer(renderer);
-    }
-    MeasurementRendererScope(const MeasurementRendererScope&) = delete;
-    MeasurementRendererScope& operator=(const MeasurementRendererScope&) = delete;
-    ~MeasurementRendererScope() { RendererServices::SetMeasurementRenderer(mPrevious); }
-
-private:
-    ConstRCPtr<LMeasurementRenderer> mPrevious;
-};
+using MeasurementRendererScope = RendererServices::MeasurementRendererScope;
 
 // A started frame of an offscreen context of the renderer, finished when the
 // scope ends.
