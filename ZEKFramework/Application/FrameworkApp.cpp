@@ -141,7 +141,7 @@ ZEKRESULT LFrameworkApp::GetPointerScreenPosition(PointLong& point) const
         return GetSystemPointerPosition(point);
     }
     const PointLong clientPoint = GetRootWindowPointerPosition(*activeRCPtr);
-    const ConstRCPtr<IWindowServices>& servicesRCPtr = activeRCPtr->GetWindowServices();
+    const ConstRCPtr<IWindowOSServices>& servicesRCPtr = activeRCPtr->GetWindowServices();
     point = servicesRCPtr ? servicesRCPtr->ClientToScreen(clientPoint) : clientPoint;
     return S_OK;
 }

@@ -445,13 +445,6 @@ ZEKRESULT LControl::ProcessRemovalQueue()
     return S_OK;
 }
 
-void LControl::ReleaseIdle()
-{
-    if (mIdleRequests > 0) {
-        --mIdleRequests;
-    }
-}
-
 ZEKRESULT LControl::Detach()
 {
     if (!mParent) {
@@ -569,18 +562,7 @@ void LControl::SetHoverForced(bool forced)
         return;
     }
     mHoverForced = forced;
-    EvaluateConditions();
-}
-
-void LControl::EvaluateConditions()
-{
-    const std::uint32_t previous = mConditionsParam ? mConditionsParam->GetConditions() : 0;
-    const std::uint32_t current = GetConditions();
-    if (current == previous) {
-        return;
-    }
-    mConditionsParam = LConditionsParam::Create(previous, current, mLastPointer);
-    OnConditionsChanged(mConditionsParam);
+    UpdateConditions();
 }
 
 void LControl::OnConditionsChanged(const ConstRCPtr<LConditionsParam>&) {}
@@ -604,33 +586,6 @@ bool LControl::SetClip(bool clip)
         InvalidateRectWithClip(area, false);
     }
     return clip;
-}
-
-// ---------------------------------------------------------------------------
-// Input target
-
-void LControl::BeginHover()
-{
-    mHover = true;
-    EvaluateConditions();
-}
-
-void LControl::EndHover()
-{
-    mHover = false;
-    EvaluateConditions();
-}
-
-void LControl::BeginCapture()
-{
-    mCapture = true;
-    EvaluateConditions();
-}
-
-void LControl::EndCapture()
-{
-    mCapture = false;
-    EvaluateConditions();
 }
 
 bool LControl::CanAcceptFiles(const WStringArray& files) const
@@ -660,27 +615,6 @@ KeyCode LControl::GetFirstKeyCode(const WString& command) const
 bool LControl::HasKeyBinding(const WString& command) const
 {
     return mKeyBindings.HasCommand(command);
-}
-
-ZEKRESULT LControl::OnSiblingKey(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
-{
-    return 1;
-}
-
-ZEKRESULT LControl::RequestFocus(bool)
-{
-    return 1;
-}
-
-ZEKRESULT LControl::SetNotFocusable(bool notFocusable)
-{
-    if (notFocusable != mNotFocusable) {
-        mNotFocusable = notFocusable;
-        if (mParent) {
-            ConstCastRawPointer(mParent)->mChildren.Touch();
-        }
-    }
-    return S_OK;
 }
 
 ConstRCPtr<LControl> LControl::GetEditTarget() const
@@ -798,7 +732,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
             // The window keeps its place and size on the screen.
             const RectLong& client = mRootWindow->GetClientRect();
             PointLong origin(client.x, client.y);
-            if (const ConstRCPtr<IWindowServices>& services = mRootWindow->GetWindowServices()) {
+            if (const ConstRCPtr<IWindowOSServices>& services = mRootWindow->GetWindowServices()) {
                 origin = services->ClientToScreen(origin);
             }
             layout.xPosition.relOffset = 0.0f;
@@ -896,7 +830,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
         if (mChildren.GetCount() > 0) {
             RunLayout();
         }
-        EvaluateConditions();
+        UpdateConditions();
         OnCreated();
         mChildren.Touch();
         if (mRootWindow && !mParent) {
@@ -919,7 +853,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
             SetCurrentLook(0);
         }
         mConditionsParam = LConditionsParam::Create(mConditionsParam ? mConditionsParam->GetConditions() : 0,
-                                                    GetConditions(), mLastPointer);
+                                                    GetConditions(), mPressPoint);
     }
     return S_OK;
 }
@@ -978,9 +912,9 @@ ZEKRESULT LControl::Initialize()
     }
     mKeyBindings.AddTable(mStringTable, WString(u"LHK"));
     if (mParent && !mKeyBindings.IsEmpty()) {
-        mHandler->RegisterForNotification(&LControl::OnSiblingKey, ConstRCPtr<LNotificationDistributor>(mParent.Get()),
-                                          u"NID_SIBLING_KEY");
-        AddHandler(&LControl::OnSiblingKey, u"NID_SIBLING_KEY");
+        mHandler->RegisterForNotification(&LControl::OnKeyBindingKey,
+                                          ConstRCPtr<LNotificationDistributor>(mParent.Get()), u"NID_SIBLING_KEY");
+        AddHandler(&LControl::OnKeyBindingKey, u"NID_SIBLING_KEY");
     }
     return S_OK;
 }
@@ -1695,7 +1629,7 @@ bool LControl::SetVisible(bool visible)
             ConstCastRawPointer(mParent)->RequestFocus(true);
         }
     }
-    EvaluateConditions();
+    UpdateConditions();
     return IsShown();
 }
 
@@ -1711,7 +1645,7 @@ void LControl::SetEnabled(bool enabled)
     if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
         RequestFocus(true);
     }
-    EvaluateConditions();
+    UpdateConditions();
     Invalidate();
     InvalidateUnclipped();
 }

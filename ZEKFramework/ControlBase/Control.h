@@ -59,23 +59,39 @@ private:
     RCPtr<LControl> mControl;
 };
 
-// The input side of a control as the root window drives it: hover, capture
-// and the questions the root window asks of the control under the pointer or
-// holding the focus. The input and focus routing fill in the pointer, button,
-// key and wheel operations.
+// The input side of a control as the root window drives it, in the order the
+// window layer knows it: hover, pointer, buttons, capture, keys, wheel, the
+// window's size, focus and dropped files. Points are in the control's
+// coordinates unless said otherwise.
 class UITarget {
 public:
     virtual ~UITarget() = default;
 
-    // Sets the hover flag and re-evaluates the conditions.
-    virtual void BeginHover() = 0;
-    // Clears the hover flag and re-evaluates the conditions.
-    virtual void EndHover() = 0;
-    // Takes and gives up the pointer capture.
-    virtual void BeginCapture() = 0;
-    virtual void EndCapture() = 0;
+    // The control is now under the pointer; 0.
+    virtual ZEKRESULT BeginHover() = 0;
+    virtual ZEKRESULT OnPointerMove(const ConstRCPtr<LPointWithModifiersParam>& param) = 0;
+    // 0 handled, 1 ignored, E_INVALIDARG for an empty parameter or a button
+    // other than 1, 2 and 4.
+    virtual ZEKRESULT OnButtonDown(const ConstRCPtr<LMouseButtonParam>& param) = 0;
+    virtual ZEKRESULT OnButtonUp(const ConstRCPtr<LMouseButtonParam>& param) = 0;
+    // The pointer left the control; 0.
+    virtual ZEKRESULT EndHover() = 0;
+    // Takes the pointer capture for a pressed button (1, 2, 4) at x, y, or
+    // without a press (button 0): 0 captured, 1 refused.
+    virtual ZEKRESULT BeginCapture(std::int32_t button, std::int32_t x, std::int32_t y) = 0;
+    // Gives the capture up; 1 when the control did not hold it.
+    virtual ZEKRESULT EndCapture() = 0;
+    // A key for the focused control.
+    virtual void OnKey(const RCPtr<LKeyParam>& key) = 0;
+    // Wheel turns (the point in window coordinates): 1 not handled.
+    virtual ZEKRESULT OnWheel(const ConstRCPtr<LMouseWheelParam>& param) = 0;
+    virtual ZEKRESULT OnHorizontalWheel(const ConstRCPtr<LMouseWheelParam>& param) = 0;
+    // The new client size of the window (the root control) or the parent.
+    virtual ZEKRESULT OnParentResized(const PointLong& size) = 0;
     // Whether the control, holding the focus, lets it go.
     virtual bool QueryDefaultTrue() const = 0;
+    // Drops the keyboard focus along the focus chain; true when it went.
+    virtual bool KillFocus() = 0;
     // Whether the control takes files dragged over it, and takes dropped ones.
     virtual bool CanAcceptFiles(const WStringArray& files) const = 0;
     virtual ZEKRESULT AcceptFiles(const WStringArray& files) = 0;
@@ -256,16 +272,57 @@ public:
     virtual ZEKRESULT Detach();
     // Passes the call to every child, last to first.
     virtual void Deactivate();
-    virtual ZEKRESULT ProcessRootWindowAquired() { return S_OK; }
+    // A tree was attached to a root window: pending idle requests register
+    // with it, and the children follow.
+    virtual ZEKRESULT ProcessRootWindowAquired();
     virtual void OnChildRemoved(const ConstRCPtr<LControl>& child, std::int32_t index);
 
-    // UITarget.
-    void BeginHover() override;
-    void EndHover() override;
-    void BeginCapture() override;
-    void EndCapture() override;
+    // UITarget: pointer input (ControlInput.cpp).
+    ZEKRESULT BeginHover() override;
+    ZEKRESULT OnPointerMove(const ConstRCPtr<LPointWithModifiersParam>& param) override;
+    ZEKRESULT OnButtonDown(const ConstRCPtr<LMouseButtonParam>& param) override;
+    ZEKRESULT OnButtonUp(const ConstRCPtr<LMouseButtonParam>& param) override;
+    ZEKRESULT EndHover() override;
+    ZEKRESULT BeginCapture(std::int32_t button, std::int32_t x, std::int32_t y) override;
+    ZEKRESULT EndCapture() override;
+    ZEKRESULT OnWheel(const ConstRCPtr<LMouseWheelParam>& param) override;
+    ZEKRESULT OnHorizontalWheel(const ConstRCPtr<LMouseWheelParam>& param) override;
     bool HasCapture() const { return mCapture; }
     bool QueryDefaultTrue() const override { return true; }
+
+    // Pointer input and conditions (ControlInput.cpp).
+    // The release's parameter: button 1 OnLeftClick, 2 OnMiddleClick, 4
+    // OnRightClick; E_INVALIDARG for an empty parameter or another button.
+    virtual ZEKRESULT DispatchClick(const ConstRCPtr<LMouseButtonParam>& param);
+    virtual ZEKRESULT OnLeftClick(const ConstRCPtr<LMouseButtonParam>& param);
+    virtual ZEKRESULT OnMiddleClick(const ConstRCPtr<LMouseButtonParam>& param);
+    virtual ZEKRESULT OnRightClick(const ConstRCPtr<LMouseButtonParam>& param);
+    // Hooks; the base does nothing.
+    virtual void OnLeftButtonDown(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnMiddleButtonDown(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnMiddleButtonUp(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnRightButtonDown(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnRightButtonUp(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnPointerMoveHook(const ConstRCPtr<LPointWithModifiersParam>&) {}
+    virtual void OnLeftClickHook(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnMiddleClickHook(const ConstRCPtr<LMouseButtonParam>&) {}
+    virtual void OnRightClickHook(const ConstRCPtr<LMouseButtonParam>&) {}
+    // Wheel hooks of the routing (vertical, other directions): 1 not handled.
+    virtual ZEKRESULT OnMouseWheel(const ConstRCPtr<LMouseWheelParam>&) { return 1; }
+    virtual ZEKRESULT OnMouseWheelOther(const ConstRCPtr<LMouseWheelParam>&) { return 1; }
+    // Re-evaluates the condition set and, when it changed, raises
+    // "NID_CONDITION_CHANGE" and the per-condition notifications.
+    void UpdateConditions();
+    void SetCursorId(std::uint32_t id);
+    std::uint32_t GetCursorId() const { return mCursorId; }
+    std::int32_t GetDragThreshold() const { return mDragThreshold; }
+    void SetDragThreshold(std::int32_t pixels) { mDragThreshold = pixels; }
+    // The press point, in the parent's content coordinates.
+    const PointDouble& GetPressPoint() const { return mPressPoint; }
+    // The arrange mode of a drag (0: the drag does not move the control).
+    std::int32_t GetArrangeMode() const { return mArrangeMode; }
+    void SetArrangeMode(std::int32_t mode) { mArrangeMode = mode; }
     // The parent's answer; false without a parent.
     bool CanAcceptFiles(const WStringArray& files) const override;
     // The parent's result; 1 without a parent.
@@ -274,9 +331,6 @@ public:
     // State.
     std::uint32_t GetConditions() const;
     void SetHoverForced(bool forced);
-    // Compares GetConditions with the stored set and, when it changed,
-    // stores it and calls OnConditionsChanged.
-    void EvaluateConditions();
     virtual void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions);
     const ConstRCPtr<LConditionsParam>& GetConditionsParam() const { return mConditionsParam; }
 
@@ -329,17 +383,44 @@ public:
     // The first key bound to the command; code 0x80000000 when none.
     KeyCode GetFirstKeyCode(const WString& command) const;
     bool HasKeyBinding(const WString& command) const;
-    // Hook of the sibling-key notification; the base leaves the key unhandled.
-    virtual ZEKRESULT OnSiblingKey(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+    // Handler of "NID_SIBLING_KEY": a key bound in the control's key
+    // bindings raises its command on the control.
+    virtual ZEKRESULT OnKeyBindingKey(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                      const ConstRCPtr<LNotification>& notificationRCPtr);
+    // Handler of command ids bound to hot keys: passes the command to the
+    // hot-key manager that binds it.
+    ZEKRESULT ForwardHotKeyCommand(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
 
-    // Focus: the focus routing overrides these; the base changes nothing.
+    // Focus and keys (ControlFocus.cpp).
+    // 0 done, 1 nothing to do, E_FAIL refused or not possible.
     virtual ZEKRESULT RequestFocus(bool forward);
     virtual ZEKRESULT SetNotFocusable(bool notFocusable);
-    virtual bool CanFocus() const { return false; }
-    bool IsFocusTarget() const { return false; }
+    // Some child can take the focus or contains a control that can.
+    virtual bool CanFocus() const;
+    // The control can take the focus itself.
+    bool IsFocusTarget() const;
+    bool IsNotFocusableInTree(bool withParents) const;
+    // A press on a control that may not take the focus passes it up; 0.
+    virtual ZEKRESULT PassFocusRequest(const ConstRCPtr<LControl>& child);
+    bool SetContainsFocus(const ConstRCPtr<LControl>& child);
+    bool KillFocus() override;
+    RCPtr<LControl> FindFocusChild() const;
+    RCPtr<LControl> FirstFocusableChild();
+    RCPtr<LControl> LastFocusableChild();
+    virtual RCPtr<LControl> GetNextTabSibling(const ConstRCPtr<LControl>& child, bool backwards);
     bool HasFocus() const { return mHasFocus; }
     bool ContainsFocus() const { return mContainsFocus; }
+    void OnKey(const RCPtr<LKeyParam>& key) override;
+    // Key hook of the focused control: 1 not handled.
+    virtual ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>&) { return 1; }
+    virtual void OnTabKey(const RCPtr<LKeyParam>& key);
+    virtual void HandleHotKey(const RCPtr<LKeyParam>& key);
+    // Offers the key to the "NID_SIBLING_KEY" clients: 1 not handled, 0 handled.
+    virtual ZEKRESULT OnSiblingKey(const RCPtr<LKeyParam>& key);
+    // Delivers a notification straight to one control, bypassing distributors.
+    static void SendToControl(const ConstRCPtr<LControl>& control, const WChar* id,
+                              const ConstRCPtr<LRefCountedObject>& data);
 
     // Edit operations of the clipboard service.
     virtual bool IsEditTarget() const { return false; }
@@ -349,14 +430,20 @@ public:
     // The base throws "Logic Error : LControl::PerformEdit must be overridden".
     virtual ZEKRESULT PerformEdit(std::int32_t operation);
 
-    // Idle requests (an idle handler runs while any is pending).
-    void RequestIdle() { ++mIdleRequests; }
-    void ReleaseIdle();
-    void ReleaseAllIdle() { mIdleRequests = 0; }
+    // Idle requests: while any is pending the control receives "NID_IDLE"
+    // from its root window (ControlInput.cpp).
+    ZEKRESULT RequestIdle();
+    ZEKRESULT ReleaseIdle();
+    void ReleaseAllIdle();
     std::int32_t GetIdleRequestCount() const { return mIdleRequests; }
-    // The idle tick: advances a running expansion or collapse. Overrides
-    // call it.
-    virtual void OnIdle();
+    // The "NID_IDLE" handler: expand and collapse steps, the removal queue,
+    // then OnIdle; 0.
+    ZEKRESULT ProcessIdle(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                          const ConstRCPtr<LNotification>& notificationRCPtr);
+    // Advances a running expansion or collapse (ControlLayout.cpp).
+    void StepTimedResize();
+    // Hook at the end of each idle tick; the base does nothing.
+    virtual void OnIdle() {}
 
     // Creation.
     virtual ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
@@ -649,7 +736,15 @@ private:
     bool mRightDrag = false;
     bool mHoverForced = false;
     bool mHitTestSuspended = false;
-    PointDouble mLastPointer;
+    PointDouble mPressPoint;
+    ConstRCPtr<LMouseButtonParam> mLastButtonDown;
+    std::int32_t mDragThreshold = 1;
+    std::uint32_t mPresentMoveTime = 0;
+    std::uint32_t mPreviousMoveTime = 0;
+    std::uint32_t mPressTime = 0;
+    std::int32_t mArrangeMode = 0;
+    std::uint32_t mCursorId = 0;
+    IWindowOSServices::CursorHandle mSavedCursor = 0;
     double mNormalized = 0.0;
     double mMinimum = 0.0;
     double mMaximum = 0.0;

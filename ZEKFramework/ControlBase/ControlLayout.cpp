@@ -216,7 +216,7 @@ ZEKRESULT LControl::UpdateLayout()
             return E_FAIL;
         }
         PointLong origin;
-        if (const ConstRCPtr<IWindowServices>& services = rootWindow->GetWindowServices()) {
+        if (const ConstRCPtr<IWindowOSServices>& services = rootWindow->GetWindowServices()) {
             origin = services->ClientToScreen(PointLong(0, 0));
         }
         const RectLong& client = rootWindow->GetClientRect();
@@ -609,7 +609,7 @@ ZEKRESULT LControl::BeginTimedResize(std::int32_t axis, bool expand)
     return S_OK;
 }
 
-void LControl::OnIdle()
+void LControl::StepTimedResize()
 {
     if (!mLayout) {
         return;

@@ -418,9 +418,9 @@ ZEKRESULT LControlFactory::ComputeInitialWindowRect(const ConstRCPtr<LLayoutDesc
         return E_INVALIDARG;
     }
     LRootWindow& window = *ConstCastRawPointer(rootWindow);
-    const ConstRCPtr<IWindowServices>& services = window.GetWindowServices();
-    if (services) {
-        const RectLong area = services->GetClientArea();
+    const ConstRCPtr<IWindowOSServices>& services = window.GetWindowServices();
+    RectLong area;
+    if (services && services->GetClientRect(area) == S_OK) {
         const PointLong corner = services->ClientToScreen(PointLong(area.x, area.y));
         window.SetClientRect(RectLong(corner.x, corner.y, area.width, area.height));
     }

@@ -27,15 +27,23 @@ std::string Narrow(const WString& text)
 using TestApp = Testing::TestApplication;
 
 // Window services whose screen lies at an offset from the client area.
-class OffsetWindowServices : public IWindowServices {
+class OffsetWindowServices : public IWindowOSServices {
 public:
     explicit OffsetWindowServices(PointLong offset) : mOffset(offset) {}
-    RectT<std::int32_t> GetClientArea() const override { return {}; }
+    ZEKRESULT GetClientRect(RectT<std::int32_t>& out) const override
+    {
+        out = RectT<std::int32_t>{};
+        return S_OK;
+    }
     PointLong ClientToScreen(const PointLong& point) const override
     {
         return {point.x + mOffset.x, point.y + mOffset.y};
     }
-    void GetEffectiveDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override { dpiX = dpiY = 96; }
+    ZEKRESULT GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override
+    {
+        dpiX = dpiY = 96;
+        return S_OK;
+    }
 
 private:
     PointLong mOffset;
@@ -188,7 +196,7 @@ TEST(FrameworkApp, ThePointerComesFromTheActiveWindowElseFromTheSystem)
 {
     const RCPtr<TestApp> app(new TestApp());
     const ConstRCPtr<LRootWindow> withServices =
-        LRootWindow::Create(ConstRCPtr<IWindowServices>(new OffsetWindowServices({100, 200})));
+        LRootWindow::Create(ConstRCPtr<IWindowOSServices>(new OffsetWindowServices({100, 200})));
     const ConstRCPtr<LRootWindow> withoutServices = LRootWindow::Create();
     app->AddRootWindow(withServices);
     app->AddRootWindow(withoutServices);

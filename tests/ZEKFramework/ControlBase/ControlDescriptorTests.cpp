@@ -394,17 +394,22 @@ TEST(ControlDescriptor, IsEqual)
 
 // Window services of a window on a monitor of a given DPI, counting the DPI
 // queries.
-class FakeWindowServices : public IWindowServices {
+class FakeWindowServices : public IWindowOSServices {
 public:
     FakeWindowServices(std::uint32_t dpiX, std::uint32_t dpiY) : mDpiX(dpiX), mDpiY(dpiY) {}
 
-    RectT<std::int32_t> GetClientArea() const override { return {0, 0, 640, 480}; }
+    ZEKRESULT GetClientRect(RectT<std::int32_t>& out) const override
+    {
+        out = RectT<std::int32_t>{0, 0, 640, 480};
+        return S_OK;
+    }
     PointT<std::int32_t> ClientToScreen(const PointT<std::int32_t>& point) const override { return point; }
-    void GetEffectiveDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override
+    ZEKRESULT GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override
     {
         ++queries;
         dpiX = mDpiX;
         dpiY = mDpiY;
+        return S_OK;
     }
 
     mutable int queries = 0;
@@ -475,7 +480,7 @@ TEST_F(CreateFontTest, DefaultsAndOwnValues)
     EXPECT_FLOAT_EQ(9.0f, FontFor(0.0f, false, LRootWindow::Create())->GetSize());
     // Window services that cannot tell the DPI count as 96.
     const ConstRCPtr<LRootWindow> unknownDpi =
-        LRootWindow::Create(RCPtr<IWindowServices>(new FakeWindowServices(0, 0)));
+        LRootWindow::Create(RCPtr<IWindowOSServices>(new FakeWindowServices(0, 0)));
     EXPECT_FLOAT_EQ(9.0f, FontFor(0.0f, false, unknownDpi)->GetSize());
 
     const ConstRCPtr<LFont> own = FontFor(0.0f, false, nullptr, "Own Serif", 1);

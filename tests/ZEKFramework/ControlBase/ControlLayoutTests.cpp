@@ -104,15 +104,23 @@ constexpr std::int32_t kWidthOf = kLayoutReferenceNamedWidth;
 
 // Window services of a window whose client origin lies at (100, 50) on the
 // screen, at a DPI the test sets.
-class FakeWindowServices : public IWindowServices {
+class FakeWindowServices : public IWindowOSServices {
 public:
     explicit FakeWindowServices(std::uint32_t dpi) : mDpi(dpi) {}
-    RectT<std::int32_t> GetClientArea() const override { return {0, 0, 640, 480}; }
+    ZEKRESULT GetClientRect(RectT<std::int32_t>& out) const override
+    {
+        out = RectT<std::int32_t>{0, 0, 640, 480};
+        return S_OK;
+    }
     PointT<std::int32_t> ClientToScreen(const PointT<std::int32_t>& point) const override
     {
         return {point.x + 100, point.y + 50};
     }
-    void GetEffectiveDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override { dpiX = dpiY = mDpi; }
+    ZEKRESULT GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override
+    {
+        dpiX = dpiY = mDpi;
+        return S_OK;
+    }
 
 private:
     std::uint32_t mDpi;
@@ -229,7 +237,7 @@ TEST(ControlLayoutTopLevel, ATopControlUsesTheGivenReferences)
 
 TEST(ControlLayoutTopLevel, ARootControlFillsItsWindowAtTheWindowsScale)
 {
-    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(192))));
+    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(192))));
     window->SetClientRect(RectLong(0, 0, 640, 480));
     const RCPtr<LControl> top = Make("top");
     EXPECT_EQ(top->UpdateLayout(), E_FAIL) << "no root window, no application";
@@ -448,7 +456,7 @@ TEST_F(ControlLayoutPropagation, DockedChildrenKeepTheirPlaceWhenTheParentScroll
 
 TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
 {
-    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(144))));
+    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(144))));
     window->SetClientRect(RectLong(0, 0, 640, 480));
     const RCPtr<LControl> top = Make("top");
     ASSERT_EQ(top->SetRootWindow(window), S_OK);
@@ -548,7 +556,7 @@ TEST(ControlLayoutTimed, AnAxisExpandsAndCollapsesAPixelPerMillisecondUntilItsLi
     const Step expand[] = {{0, 20, true}, {10, 30, true}, {15, 45, true}, {10, 50, true}, {5, 50, false}};
     for (const Step& step : expand) {
         application.now += step.advance;
-        panel->OnIdle();
+        panel->StepTimedResize();
         EXPECT_EQ(panel->GetRect().width, step.width) << step.advance;
         EXPECT_EQ(panel->IsExpanding(0), step.running) << step.advance;
     }
@@ -558,7 +566,7 @@ TEST(ControlLayoutTimed, AnAxisExpandsAndCollapsesAPixelPerMillisecondUntilItsLi
     const Step collapse[] = {{30, 20, true}, {30, 10, true}, {1, 10, false}};
     for (const Step& step : collapse) {
         application.now += step.advance;
-        panel->OnIdle();
+        panel->StepTimedResize();
         EXPECT_EQ(panel->GetRect().width, step.width) << step.advance;
         EXPECT_EQ(panel->IsCollapsing(0), step.running) << step.advance;
     }
@@ -575,7 +583,7 @@ TEST(ControlLayoutTimed, AnAxisExpandsAndCollapsesAPixelPerMillisecondUntilItsLi
     Layout(top).xMaxSize = Limit(false, 0, 50);
     EXPECT_EQ(top->BeginExpand(0), S_OK);
     application.now += 5;
-    top->OnIdle();
+    top->StepTimedResize();
     EXPECT_FALSE(top->IsExpanding(0));
     EXPECT_EQ(top->GetIdleRequestCount(), 0);
     top->ReleaseCircularReferences();
@@ -624,7 +632,7 @@ TEST(ControlLayoutInitialWindow, AWindowIsPlacedOnTheScreenAgainstTheActiveWindo
     };
     for (const Case& c : cases) {
         const RCPtr<LRootWindow> other(new LRootWindow());
-        const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowServices>(new FakeWindowServices(c.dpi))));
+        const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(c.dpi))));
         application.AddRootWindow(other);
         application.AddRootWindow(window);
         application.active.insert(window.Get());

@@ -679,7 +679,7 @@ TEST_F(ControlTest, FilesClimbToTheParentAndHoverSetsConditions)
     EXPECT_EQ(child->AcceptFiles(files), 1);
 
     child->BeginHover();
-    child->BeginCapture();
+    child->BeginCapture(0, 0, 0);
     EXPECT_EQ(child->GetConditions() & ~LControl::kEnabled,
               LControl::kHover | LControl::kCapture | LControl::kHoverOrForced);
     EXPECT_EQ(dropper->QueueChildForRemoval(child), S_OK);
@@ -749,7 +749,7 @@ int gSiblingKeys = 0;
 class KeyedControl : public LControl {
 public:
     using LControl::LControl;
-    ZEKRESULT OnSiblingKey(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
+    ZEKRESULT OnKeyBindingKey(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
     {
         ++gSiblingKeys;
         return S_OK;
