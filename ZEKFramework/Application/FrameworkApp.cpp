@@ -151,14 +151,26 @@ ConstRCPtr<LMeasurementRenderer> LFrameworkApp::GetMeasurementRenderer() const
     return mRootWindows.empty() ? nullptr : GetRootWindowRenderer(*mRootWindows.front());
 }
 
-bool LFrameworkApp::IsRootWindowActive(const LRootWindow&) const
+std::uint32_t LFrameworkApp::GetMouseButtonState() const
 {
-    return false;
+    return 0;
 }
 
-PointLong LFrameworkApp::GetRootWindowPointerPosition(const LRootWindow&) const
+ZEKRESULT LFrameworkApp::OnMonitorChanged(const ConstRCPtr<LRootWindow>&, const RectLong&, const RectLong&)
 {
-    return PointLong();
+    return S_OK;
+}
+
+bool LFrameworkApp::IsRootWindowActive(const LRootWindow& rootWindow) const
+{
+    const ConstRCPtr<IWindowOSServices>& services = rootWindow.GetWindowServices();
+    return services && services->IsActive();
+}
+
+PointLong LFrameworkApp::GetRootWindowPointerPosition(const LRootWindow& rootWindow) const
+{
+    const ConstRCPtr<IWindowOSServices>& services = rootWindow.GetWindowServices();
+    return services ? ConstCastRawPointer(services)->GetPointerPosition() : PointLong();
 }
 
 ConstRCPtr<LMeasurementRenderer> LFrameworkApp::GetRootWindowRenderer(const LRootWindow&) const

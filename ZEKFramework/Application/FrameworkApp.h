@@ -6,12 +6,13 @@
 // it answers the renderer services (measurement renderer and time) for fonts,
 // text layout and the renderers.
 //
-// What only the window layer can tell (whether a root window's system window
-// is active, the pointer in it, its renderer, the keyboard and the system
-// pointer) comes through protected virtual operations whose answers here say
-// that nothing is known; the window layer's application overrides them, and
-// so do test doubles. The clock reads the system's millisecond tick and is
-// virtual for the same reason.
+// Whether a root window's system window is active and the pointer in it come
+// from the root window's window services. What only the window layer can
+// tell beyond them (a root window's renderer, the keyboard, the mouse buttons
+// and the system pointer) comes through virtual operations whose answers here
+// say that nothing is known; the window layer's application overrides them,
+// and so do test doubles. The clock reads the system's millisecond tick and
+// is virtual for the same reason.
 #pragma once
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -22,6 +23,7 @@
 #include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/Utilities/Point.h"
+#include "ZEKFramework/Utilities/Rect.h"
 
 #include <cstdint>
 #include <vector>
@@ -76,6 +78,15 @@ public:
     // keyboard cannot be asked.
     virtual ZEKRESULT GetKeyState(std::uint8_t virtualKey, bool& down, bool& toggled) const;
 
+    // The mouse buttons down (1 left, 2 middle, 4 right) as the system
+    // tells them; asked for a root window that is not active. 0 here.
+    virtual std::uint32_t GetMouseButtonState() const;
+
+    // A root window's system window moved to another monitor (previous and
+    // current monitor rectangles); 0, doing nothing.
+    virtual ZEKRESULT OnMonitorChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& previous,
+                                       const RectLong& current);
+
     // Root windows in the order added; the first is the main window.
     // AddRootWindow: the window's index, also when it was listed already;
     // E_INVALIDARG for null.
@@ -100,9 +111,11 @@ public:
     ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const;
 
 protected:
-    // Whether the system window of rootWindow is the active window; false.
+    // Whether the system window of rootWindow is the active window: its
+    // window services' answer; false without services.
     virtual bool IsRootWindowActive(const LRootWindow& rootWindow) const;
-    // The pointer's last position in rootWindow's client area; (0, 0).
+    // The pointer's last position in rootWindow's client area, from its
+    // window services; (0, 0) without services.
     virtual PointLong GetRootWindowPointerPosition(const LRootWindow& rootWindow) const;
     // The renderer that paints rootWindow; null.
     virtual ConstRCPtr<LMeasurementRenderer> GetRootWindowRenderer(const LRootWindow& rootWindow) const;

@@ -624,7 +624,7 @@ public:
     // itself out again (not while it passes its own size change down). 0.
     virtual ZEKRESULT RequestLayout(const ConstRCPtr<LControl>& child);
     // The parent's new size: lays out again when the control depends on it. 0.
-    virtual ZEKRESULT OnParentResized(const PointLong& size);
+    ZEKRESULT OnParentResized(const PointLong& size) override;
     // The parent scrolled: a control docked on either axis lays out again. 0.
     virtual ZEKRESULT RelayoutIfDocked(const PointDouble& oldOffset, const PointDouble& newOffset);
     // Scrolls the content to offset (rounded half away from zero): docked

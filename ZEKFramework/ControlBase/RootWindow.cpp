@@ -1,19 +1,29 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/Control.h"
-
+#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
 namespace ZEK {
 
+struct LRootWindow::KeyQueue {
+    Mutex lock;
+    RCPtrQueue<LKeyParam, 256, Mutex> queue{&lock};
+};
+
 LRootWindow::LRootWindow(const ConstRCPtr<LRenderer>& renderer, const ConstRCPtr<IWindowOSServices>& services)
-    : mRenderer(renderer), mServices(services), mClientRect(0, 0, 1024, 768), mQueue(new LNotificationQueue())
+    : mRenderer(renderer), mServices(services), mClientRect(0, 0, 1024, 768), mQueue(new LNotificationQueue()),
+      mKeyQueue(std::make_unique<KeyQueue>())
 {
     mHotKeys = LGlobalHotKeyManager::Create(mQueue->GetPostingReceiver());
 }
@@ -24,13 +34,26 @@ LRootWindow::~LRootWindow() = default;
 
 ConstRCPtr<LRootWindow> LRootWindow::Create(const ConstRCPtr<IWindowOSServices>& services)
 {
-    return ConstRCPtr<LRootWindow>(new LRootWindow(nullptr, services));
+    return Create(nullptr, services);
 }
 
 ConstRCPtr<LRootWindow> LRootWindow::Create(const ConstRCPtr<LRenderer>& renderer,
                                             const ConstRCPtr<IWindowOSServices>& services)
 {
-    return ConstRCPtr<LRootWindow>(new LRootWindow(renderer, services));
+    const RCPtr<LRootWindow> window(new LRootWindow(renderer, services));
+    window->AttachNotificationQueue();
+    return window;
+}
+
+ZEKRESULT LRootWindow::AttachNotificationQueue()
+{
+    if (mQueueAttached || mQueue->AttachDistributor(ConstRCPtr<LNotificationDistributor>(this)) != S_OK) {
+        return E_FAIL;
+    }
+    // The queue holds the window now: an internal reference.
+    AdjustInternalReferences(1);
+    mQueueAttached = true;
+    return S_OK;
 }
 
 void LRootWindow::GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const
@@ -64,34 +87,194 @@ void LRootWindow::SetCaption(const WString& caption)
     mCaption = caption;
 }
 
-RCPtr<LControl> LRootWindow::HitTest(const PointLong&, PointLong& local, bool)
+RCPtr<LControl> LRootWindow::HitTest(const PointLong& point, PointLong& local, bool trackHover)
 {
     local = PointLong();
-    return RCPtr<LControl>();
+    if (!mRootControl) {
+        return RCPtr<LControl>();
+    }
+    const RectDouble& rect = mRootControl->GetRect();
+    const PointLong inRoot(point.x - ToLongCoordinate(rect.x), point.y - ToLongCoordinate(rect.y));
+    std::int32_t depth = INT_MIN;
+    const RCPtr<LControl> hit = ConstCastRawPointer(mRootControl)->HitTest(inRoot, true, local, depth);
+    if (!hit) {
+        local = PointLong();
+    }
+    if (trackHover) {
+        SetHoverControl(hit);
+    }
+    return hit;
 }
 
-void LRootWindow::OnPointerMove(const PointLong&, std::uint32_t, std::int32_t) {}
+PointLong LRootWindow::RelativeTo(const ConstRCPtr<LControl>& control, const PointLong& point)
+{
+    const PointDouble origin = control->GetPositionInRoot();
+    return PointLong(ToLongCoordinate(point.x - origin.x), ToLongCoordinate(point.y - origin.y));
+}
 
-void LRootWindow::OnMouseButton(std::int32_t, std::int32_t, std::uint32_t, const PointLong&, std::int32_t) {}
+void LRootWindow::OnPointerMove(const PointLong& point, std::uint32_t modifiers, std::int32_t pointerIndex)
+{
+    if (!IsInputActive()) {
+        return;
+    }
+    PointLong local;
+    if (mCaptureControl) {
+        // The hover state follows the pointer; the capture control gets the move.
+        HitTest(point, local, true);
+        const ConstRCPtr<LControl> capture = mCaptureControl;
+        if (!capture) {
+            return;
+        }
+        ConstCastRawPointer(capture)->OnPointerMove(
+            LPointWithModifiersParam::Create(RelativeTo(capture, point), modifiers, pointerIndex));
+        return;
+    }
+    const RCPtr<LControl> hit = HitTest(point, local, true);
+    if (hit) {
+        hit->OnPointerMove(LPointWithModifiersParam::Create(local, modifiers, pointerIndex));
+    }
+}
 
-void LRootWindow::OnMouseWheel(const PointLong&, std::uint32_t, std::int32_t) {}
+void LRootWindow::OnMouseButton(std::int32_t kind, std::int32_t button, std::uint32_t modifiers, const PointLong& point,
+                                std::int32_t pointerIndex)
+{
+    if (!IsInputActive()) {
+        return;
+    }
+    if (GetPointerPosition() != point) {
+        OnPointerMove(point, modifiers, pointerIndex);
+    }
+    HideToolTip();
+    const std::uint32_t bit = static_cast<std::uint32_t>(button);
+    const bool recorded = pointerIndex >= 0 && pointerIndex < kRecordedPointers;
+    const bool deliverable = button == LMouseButtonParam::kLeft || button == LMouseButtonParam::kMiddle ||
+                             button == LMouseButtonParam::kRight;
+    PointLong local;
+
+    if (kind == kButtonRelease) {
+        if (recorded) {
+            mPressedButtons[pointerIndex] &= ~bit;
+        }
+        const ConstRCPtr<LControl> capture = mCaptureControl;
+        if (!capture) {
+            return;
+        }
+        const std::uint32_t doubleClick = deliverable && (mDoubleClickBits & bit) != 0 ? 1 : 0;
+        const ConstRCPtr<LMouseButtonParam> param = LMouseButtonParam::Create(
+            button, RelativeTo(capture, point), modifiers, doubleClick, QueryInputState(), pointerIndex);
+        if (deliverable) {
+            mDoubleClickBits &= ~bit;
+            ConstCastRawPointer(capture)->OnButtonUp(param);
+        }
+        return;
+    }
+    if (kind != kButtonPress && kind != kButtonDoubleClick) {
+        return;
+    }
+    // A double-click press holds the button down as a press does.
+    if (recorded) {
+        mPressedButtons[pointerIndex] |= bit;
+    }
+    RCPtr<LControl> target;
+    if (mCaptureControl) {
+        target = ConstCastRCPtr(mCaptureControl);
+        local = RelativeTo(mCaptureControl, point);
+    } else {
+        target = HitTest(point, local, true);
+    }
+    if (!target) {
+        return;
+    }
+    const bool doubleClick = kind == kButtonDoubleClick;
+    const ConstRCPtr<LMouseButtonParam> param =
+        LMouseButtonParam::Create(button, local, modifiers, doubleClick ? 1 : 0, QueryInputState(), pointerIndex);
+    if (!deliverable) {
+        return;
+    }
+    if (doubleClick) {
+        mDoubleClickBits |= bit;
+    } else {
+        mDoubleClickBits &= ~bit;
+    }
+    target->OnButtonDown(param);
+}
+
+void LRootWindow::OnMouseWheel(const PointLong& point, std::uint32_t modifiers, std::int32_t direction)
+{
+    if (!IsInputActive()) {
+        return;
+    }
+    HideToolTip();
+    RCPtr<LControl> target = ConstCastRCPtr(mCaptureControl);
+    if (!target) {
+        PointLong local;
+        target = HitTest(point, local, true);
+    }
+    if (!target || direction < 0 || direction > 3) {
+        return;
+    }
+    const ConstRCPtr<LMouseWheelParam> param = LMouseWheelParam::Create(point, modifiers, direction);
+    const bool vertical = direction <= 1;
+    const auto offer = [&](LControl& control) {
+        return vertical ? control.OnWheel(param) : control.OnHorizontalWheel(param);
+    };
+    if (offer(*target) != 1) {
+        return;
+    }
+    // Not handled: the focus control may scroll instead (once: a target that
+    // has the focus declined already).
+    const RCPtr<LControl> focus = ConstCastRCPtr(mFocusControl);
+    if (focus && focus.Get() != target.Get()) {
+        offer(*focus);
+    }
+}
 
 void LRootWindow::OnKey(const RCPtr<LKeyParam>& key)
 {
     HideToolTip();
-    if (mFocusControl) {
-        ConstCastRawPointer(mFocusControl)->OnKey(key);
+    HandKeyToFocus(key);
+}
+
+void LRootWindow::HandKeyToFocus(const RCPtr<LKeyParam>& key)
+{
+    const RCPtr<LControl> focus = ConstCastRCPtr(mFocusControl);
+    if (focus) {
+        focus->OnKey(key);
     }
 }
 
 std::uint32_t LRootWindow::GetModifierState() const
 {
-    return 0;
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    if (!application) {
+        return 0;
+    }
+    // The virtual keys of Ctrl, Shift and Alt.
+    static constexpr struct {
+        std::uint8_t virtualKey;
+        std::uint32_t flag;
+    } kKeys[] = {{0x11, kModifierCtrl}, {0x10, kModifierShift}, {0x12, kModifierAlt}};
+    std::uint32_t state = 0;
+    for (const auto& key : kKeys) {
+        bool down = false;
+        bool toggled = false;
+        if (application->GetKeyState(key.virtualKey, down, toggled) == S_OK && down) {
+            state |= key.flag;
+        }
+    }
+    return state;
 }
 
 std::uint32_t LRootWindow::QueryInputState() const
 {
-    return mServices ? ConstCastRawPointer(mServices)->GetButtonState() : 0;
+    if (!mServices) {
+        return 0;
+    }
+    if (mServices->IsActive()) {
+        return ConstCastRawPointer(mServices)->GetButtonState();
+    }
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->GetMouseButtonState() : 0;
 }
 
 std::uint32_t LRootWindow::GetPressedButtons(std::int32_t pointerIndex) const
@@ -101,31 +284,85 @@ std::uint32_t LRootWindow::GetPressedButtons(std::int32_t pointerIndex) const
 
 PointLong LRootWindow::GetPointerPosition() const
 {
-    return mServices ? ConstCastRawPointer(mServices)->GetPointerPosition() : PointLong();
+    if (!mServices) {
+        return PointLong();
+    }
+    if (mServices->IsActive()) {
+        return ConstCastRawPointer(mServices)->GetPointerPosition();
+    }
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    PointLong screen;
+    if (!application || application->GetPointerScreenPosition(screen) != S_OK) {
+        return PointLong();
+    }
+    return mServices->ScreenToClient(screen);
 }
 
 PointLong LRootWindow::GetClientSize()
 {
+    if (mServices) {
+        const PointLong origin = mServices->ClientToScreen(PointLong(0, 0));
+        mClientRect.x = origin.x;
+        mClientRect.y = origin.y;
+    }
     return PointLong(mClientRect.width, mClientRect.height);
 }
 
 RectT<std::int32_t> LRootWindow::GetScreenClientRect()
 {
+    if (mServices) {
+        RectT<std::int32_t> client;
+        if (mServices->GetClientRect(client) == S_OK) {
+            mClientRect.width = client.width;
+            mClientRect.height = client.height;
+        }
+        const PointLong origin = mServices->ClientToScreen(PointLong(0, 0));
+        mClientRect.x = origin.x;
+        mClientRect.y = origin.y;
+    }
     return mClientRect;
 }
 
 ZEKRESULT LRootWindow::SetHoverControl(const ConstRCPtr<LControl>& control)
 {
-    if (control.Get() == mHoverControl.Get()) {
+    // While a control holds the capture, no other control is under the pointer.
+    ConstRCPtr<LControl> next = control;
+    if (mCaptureControl && next.Get() != mCaptureControl.Get()) {
+        next = nullptr;
+    }
+    if (next.Get() == mHoverControl.Get()) {
         return S_OK;
     }
+    // The tool tip belongs to the nearest control up the chain that has a
+    // text, climbing while controls inherit their parent's tool tip.
+    ConstRCPtr<LControl> owner;
+    if (next && next.Get() != mCaptureControl.Get()) {
+        const LControl* c = next.Get();
+        while (c->GetToolTipText().IsEmpty() && c->UsesParentToolTip() && c->GetParent()) {
+            c = c->GetParent().Get();
+        }
+        if (!c->GetToolTipText().IsEmpty()) {
+            owner = c;
+        }
+    }
+    if (owner.Get() != mToolTipControl.Get()) {
+        const ConstRCPtr<LControl> old = std::move(mToolTipControl);
+        if (old) {
+            ConstCastRawPointer(old)->SetToolTipProperty(false);
+        }
+        mToolTipControl = owner;
+        if (owner) {
+            ConstCastRawPointer(owner)->SetToolTipProperty(true);
+        }
+    }
     const ConstRCPtr<LControl> old = std::move(mHoverControl);
-    if (old) {
+    mHoverControl = next;
+    // A control that left its tree is simply dropped.
+    if (old && (old->GetParent() || old->GetRootWindow())) {
         ConstCastRawPointer(old)->EndHover();
     }
-    mHoverControl = control;
-    if (mHoverControl) {
-        ConstCastRawPointer(mHoverControl)->BeginHover();
+    if (next) {
+        ConstCastRawPointer(next)->BeginHover();
     }
     return S_OK;
 }
@@ -168,24 +405,99 @@ void LRootWindow::SuspendFocus(const ConstRCPtr<LControl>&)
     mFocusControl = nullptr;
 }
 
-void LRootWindow::RestoreFocus() {}
+void LRootWindow::RestoreFocus()
+{
+    const RCPtr<LControl> saved = ConstCastRCPtr(mSavedFocusControl);
+    if (!mFocusControl && saved && saved->GetRootWindow().Get() == this) {
+        saved->RequestFocus(true);
+        return;
+    }
+    if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
+        root->RequestFocus(true);
+    }
+}
 
-void LRootWindow::ResetFocus() {}
+void LRootWindow::ResetFocus()
+{
+    SetHoverControl(nullptr);
+    if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
+        root->RequestFocus(true);
+        root->KillFocus();
+    }
+}
 
-void LRootWindow::FocusNextRootWindow(const ConstRCPtr<LKeyParam>&) {}
+void LRootWindow::FocusNextRootWindow(const ConstRCPtr<LKeyParam>& key)
+{
+    if (!mServices || !mServices->IsActive() || mServices->IsModal()) {
+        return;
+    }
+    const bool shift = key && (key->GetKeyCode().code & KeyCode::kShift) != 0;
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const std::int32_t count = application ? static_cast<std::int32_t>(application->GetRootWindowCount()) : 0;
+    if (count < 2) {
+        if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
+            root->KillFocus();
+            root->RequestFocus(!shift);
+        }
+        return;
+    }
+    std::int32_t n = count - 1;
+    while (n >= 0 && application->GetRootWindowAt(static_cast<std::uint32_t>(n)).Get() != this) {
+        --n;
+    }
+    if (n < 0) {
+        return;
+    }
+    std::int32_t next = shift ? n - 1 : n + 1;
+    if (next < 0) {
+        next = count - 1;
+    } else if (next >= count) {
+        next = 0;
+    }
+    const ConstRCPtr<LRootWindow> window = application->GetRootWindowAt(static_cast<std::uint32_t>(next));
+    const ConstRCPtr<IWindowOSServices> services = window ? window->GetWindowServices() : nullptr;
+    if (services && !services->IsActive()) {
+        ConstCastRawPointer(services)->SetFocus();
+    }
+}
 
 void LRootWindow::InvalidateRect(const RectT<std::int32_t>& rect)
 {
-    if (rect.width <= 0 || rect.height <= 0) {
+    ConstRCPtr<IWindowOSServices> services;
+    {
+        Mutex::Locker locker(mInvalidLock);
+        services = mServices;
+    }
+    // The window's size, read without storing it: other threads come here.
+    std::int64_t width = mClientRect.width;
+    std::int64_t height = mClientRect.height;
+    if (services) {
+        RectT<std::int32_t> client;
+        if (services->GetClientRect(client) == S_OK) {
+            width = client.width;
+            height = client.height;
+        }
+    }
+    const std::int64_t left = std::max<std::int64_t>(rect.x, 0);
+    const std::int64_t top = std::max<std::int64_t>(rect.y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.x} + rect.width, width);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.y} + rect.height, height);
+    if (right - left <= 0 || bottom - top <= 0) {
         return;
     }
     RectList::Rect r;
-    r.left = rect.x;
-    r.top = rect.y;
-    r.right = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rect.x} + rect.width, INT32_MAX));
-    r.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rect.y} + rect.height, INT32_MAX));
-    Mutex::Locker locker(mInvalidLock);
-    mInvalidRegion.AddRect(r);
+    r.left = static_cast<std::int32_t>(left);
+    r.top = static_cast<std::int32_t>(top);
+    r.right = static_cast<std::int32_t>(right);
+    r.bottom = static_cast<std::int32_t>(bottom);
+    {
+        Mutex::Locker locker(mInvalidLock);
+        mInvalidRegion.AddRect(r);
+    }
+    if (services) {
+        ConstCastRawPointer(services)->InvalidateRect(
+            RectT<std::int32_t>(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
 }
 
 RectList LRootWindow::TakeInvalidRegion()
@@ -197,14 +509,100 @@ RectList LRootWindow::TakeInvalidRegion()
 
 void LRootWindow::TakeInvalidRegion(RectList& out)
 {
+    if (mRepaintAll) {
+        mRepaintAll = false;
+        const RectT<std::int32_t> window = GetScreenClientRect();
+        InvalidateRect(RectT<std::int32_t>(0, 0, window.width, window.height));
+    }
+    out.Clear();
     Mutex::Locker locker(mInvalidLock);
     out = std::move(mInvalidRegion);
     mInvalidRegion.Clear();
 }
 
-void LRootWindow::Paint(const RectList&) {}
+void LRootWindow::Paint(const RectList& region)
+{
+    if (!mRootControl || region.IsEmpty() || !mRenderer) {
+        return;
+    }
+    const RCPtr<LRenderer> renderer = ConstCastRCPtr(mRenderer);
+    LRenderContextInfo* context = renderer->GetCurrentContext();
+    if (!context) {
+        return;
+    }
+    if (!context->savedStates.empty()) {
+        // A drawing pass runs: paint at the next paint message.
+        if (mServices) {
+            ConstCastRawPointer(mServices)->InvalidateAll();
+        }
+        return;
+    }
+    const RectDouble& rect = mRootControl->GetRect();
+    double left = rect.x;
+    double top = rect.y;
+    double right = rect.x + rect.width;
+    double bottom = rect.y + rect.height;
+    RectList::Rect box;
+    if (region.GetBounds(box)) {
+        left = std::max(left, static_cast<double>(box.left));
+        top = std::max(top, static_cast<double>(box.top));
+        right = std::min(right, static_cast<double>(box.right));
+        bottom = std::min(bottom, static_cast<double>(box.bottom));
+    }
+    renderer->PushClip(RectDouble(0, 0, mClientRect.width, mClientRect.height),
+                       RectDouble(left, top, right - left, bottom - top), nullptr, false);
+    // The shared list must not keep controls alive past the paint, also when
+    // a control's paint throws.
+    struct ClearDeferred {
+        std::vector<RCPtr<LControl>>& list;
+        ~ClearDeferred() { list.clear(); }
+    } clearDeferred{mDeferred};
+    PaintTree(ConstCastRCPtr(mRootControl), region, false);
+    renderer->PopState();
+}
 
-void LRootWindow::PaintTree(const RCPtr<LControl>&, const RectList&, bool) {}
+void LRootWindow::PaintTree(const RCPtr<LControl>& control, const RectList& region, bool deferred)
+{
+    const RCPtr<LRenderer> renderer = ConstCastRCPtr(mRenderer);
+    mDeferred.clear();
+    control->Paint(renderer, region, mDeferred, deferred);
+    if (mDeferred.empty()) {
+        return;
+    }
+    // The list is shared with the nested passes: take the controls out.
+    std::vector<RCPtr<LControl>> order;
+    order.swap(mDeferred);
+    if (order.size() > 1) {
+        // Higher z-orders paint later, on top; equal ones keep their order.
+        std::stable_sort(order.begin(), order.end(), [](const RCPtr<LControl>& a, const RCPtr<LControl>& b) {
+            const std::int32_t za = a->GetLayout() ? a->GetLayout()->zOrder : 0;
+            const std::int32_t zb = b->GetLayout() ? b->GetLayout()->zOrder : 0;
+            return za < zb;
+        });
+    }
+    for (const RCPtr<LControl>& d : order) {
+        // d's rectangle is in its parent's content coordinates.
+        PointDouble origin;
+        if (const ConstRCPtr<LControl>& parent = d->GetParent()) {
+            const PointDouble position = parent->GetPositionInRoot();
+            origin = PointDouble(ToLongCoordinate(position.x), ToLongCoordinate(position.y));
+            if (const RCPtr<LLook> look = parent->GetLook(-1)) {
+                origin.x += look->GetClientRect().x;
+                origin.y += look->GetClientRect().y;
+            }
+            origin.x -= parent->GetScrollOffset().x;
+            origin.y -= parent->GetScrollOffset().y;
+        }
+        RenderState& state = renderer->GetCurrentContext()->state;
+        state.alpha = d->GetOpacity();
+        state.stencilActive = false;
+        const RectDouble& rect = d->GetRect();
+        renderer->PushClip(RectDouble(origin.x, origin.y, rect.width, rect.height), rect, nullptr, false);
+        PaintTree(d, region, true);
+        renderer->PopState();
+    }
+    mDeferred.clear();
+}
 
 ZEKRESULT LRootWindow::AddPendingLayout(const ConstRCPtr<LControl>& control)
 {
@@ -231,8 +629,19 @@ std::int32_t LRootWindow::ProcessPendingLayouts(std::int32_t maximum)
 
 bool LRootWindow::ProcessIdle(bool firstPass)
 {
+    ConstRCPtr<LKeyParam> key;
+    while (mKeyQueue->queue.GetCount() > 0 && mKeyQueue->queue.TryDequeue(key)) {
+        HideToolTip();
+        HandKeyToFocus(ConstCastRCPtr(key));
+    }
     const bool more = mQueue->DispatchQueued(firstPass);
-    return ProcessPendingLayouts(INT32_MAX) > 0 || more;
+    const std::int32_t layouts = ProcessPendingLayouts(INT32_MAX);
+    if (mClosePending && mServices) {
+        mClosePending = false;
+        const ConstRCPtr<IWindowOSServices> services = mServices;
+        ConstCastRawPointer(services)->EndModal(mCloseResult);
+    }
+    return layouts > 0 || more;
 }
 
 ZEKRESULT LRootWindow::RequestClose(std::int32_t result)
@@ -245,57 +654,212 @@ ZEKRESULT LRootWindow::RequestClose(std::int32_t result)
     return S_OK;
 }
 
-void LRootWindow::Close() {}
+void LRootWindow::Close()
+{
+    if (const LDialog* dialog = dynamic_cast<const LDialog*>(mRootControl.Get())) {
+        const RCPtr<LDialog> held(const_cast<LDialog*>(dialog));
+        held->EndDialog(2);
+        return;
+    }
+    if (mServices) {
+        RequestClose(0);
+    }
+}
 
 ZEKRESULT LRootWindow::SetRootControl(const ConstRCPtr<LControl>& control)
 {
-    mRootControl = control;
+    // The argument may be the root control itself, which is detached below.
+    const RCPtr<LControl> next = ConstCastRCPtr(control);
+    mFocusControl = nullptr;
+    mSavedFocusControl = nullptr;
+    mHoverControl = nullptr;
+    mCaptureControl = nullptr;
+    mDropTargetControl = nullptr;
+    // The tool-tip control would keep the old tree alive.
+    mToolTipControl = nullptr;
+
+    if (mRootControl) {
+        mPendingLayouts.clear();
+        const RCPtr<LControl> old = ConstCastRCPtr(mRootControl);
+        mRootControl = nullptr;
+        // Internal counts drop before their references do.
+        if (mRootControlCounted) {
+            mRootControlCounted = false;
+            AdjustInternalReferences(-1);
+        }
+        old->Detach();
+        ConstCastRawPointer(mHotKeys)->GetKeyBindings().RemoveAll();
+    }
+    if (!next) {
+        return S_OK;
+    }
+    mRootControl = next;
+    if (const ConstRCPtr<LStringTable> table = next->GetStringTable()) {
+        ConstCastRawPointer(mHotKeys)->GetKeyBindings().AddTable(table,
+                                                                 WString(LGlobalHotKeyManager::kStringTablePrefix));
+    }
+    if (!next->GetRootWindow()) {
+        next->SetRootWindow(ConstRCPtr<LRootWindow>(this));
+    }
+    // The control covers the window.
+    LayoutAxisPosition position;
+    position.anchor = 0.0f;
+    position.referenceKind = kLayoutReferenceClient;
+    position.relOffset = 0.0f;
+    position.absOffset = 0.0;
+    LayoutAxisValue size;
+    size.referenceKind = kLayoutReferenceClient;
+    size.relOffset = 1.0f;
+    size.absOffset = 0.0;
+    next->SetPlacements(position, size, position, size);
+    if (!mFocusControl && mServices) {
+        if (mServices->HasFocus()) {
+            next->RequestFocus(true);
+        } else {
+            ConstCastRawPointer(mServices)->SetFocus();
+        }
+    }
+    // The control's link to this window is an internal reference (only when
+    // the link is the control's own; a control of another window adds none).
+    if (mRootControl.Get() == next.Get() && !next->GetParent() && next->GetRootWindow().Get() == this) {
+        AdjustInternalReferences(1);
+        mRootControlCounted = true;
+    }
+    const RectT<std::int32_t> window = GetScreenClientRect();
+    InvalidateRect(RectT<std::int32_t>(0, 0, window.width, window.height));
     return S_OK;
 }
 
-ZEKRESULT LRootWindow::CreateRootControl(const WString&)
+ZEKRESULT LRootWindow::CreateRootControl(const WString& name)
 {
-    return SetRootControl(nullptr);
+    ConstRCPtr<LControl> control;
+    if (!name.IsEmpty()) {
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
+        if (factory) {
+            control = factory->CreateControlByName(name, ConstRCPtr<LRootWindow>(this));
+        }
+    }
+    return SetRootControl(control);
 }
 
-ZEKRESULT LRootWindow::ConstrainClientSize(PointT<std::int32_t>&)
+ZEKRESULT LRootWindow::ConstrainClientSize(PointT<std::int32_t>& size)
 {
-    return 0;
+    if (!mRootControl) {
+        return 0;
+    }
+    const RCPtr<LControl> root = ConstCastRCPtr(mRootControl);
+    const PointLong origin = mServices ? mServices->ClientToScreen(PointLong(0, 0)) : PointLong(0, 0);
+    const PointLong pointer = GetPointerPosition();
+    // No screen service stands behind the window yet: the proposed client
+    // size stands for the virtual screen's, as in the layout of a root control.
+    const RectDouble screen(-static_cast<double>(origin.x), -static_cast<double>(origin.y), size.x, size.y);
+    RectDouble computed(0, 0, size.x, size.y);
+    LLayoutDescriptor::ComputeRect(root->GetLayout().Get(), nullptr, screen, PointDouble(size.x, size.y),
+                                   PointDouble(pointer.x, pointer.y), GetScaleFactor(), computed);
+    const RectLong whole = computed.ToRectLong();
+    PointDouble position(whole.x, whole.y);
+    PointDouble extent(whole.width, whole.height);
+    root->ApplyMinimumSize(position, extent);
+    root->ApplyMaximumSize(position, extent);
+    const RectLong limited = RectDouble(position.x, position.y, extent.x, extent.y).ToRectLong();
+    const PointT<std::int32_t> result(std::max(limited.width, 1), std::max(limited.height, 1));
+    const bool changed = result != size;
+    size = result;
+    return changed ? 1 : 0;
 }
 
 void LRootWindow::ResizeRootControl(const PointT<std::int32_t>& size)
 {
-    if (mRootControl) {
-        ConstCastRawPointer(mRootControl)->OnParentResized(size);
+    if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
+        root->OnParentResized(size);
     }
 }
 
-void LRootWindow::RefreshClientArea() {}
+void LRootWindow::RefreshClientArea()
+{
+    if (!mServices) {
+        return;
+    }
+    const RectT<std::int32_t> window = GetScreenClientRect();
+    ResizeRootControl(PointT<std::int32_t>(window.width, window.height));
+}
 
 void LRootWindow::SetModalChild(const ConstRCPtr<LRootWindow>& child)
 {
     mModalChild = child;
 }
 
-void LRootWindow::SetWindowRect(const RectT<std::int32_t>&) {}
+void LRootWindow::SetWindowRect(const RectT<std::int32_t>& rect)
+{
+    if (!mServices || rect == GetScreenClientRect()) {
+        return;
+    }
+    ConstCastRawPointer(mServices)->SetClientRect(rect);
+    if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
+        const RectDouble& r = root->GetRect();
+        root->InvalidateRectWithClip(RectDouble(0, 0, r.width, r.height), root->IsClipped());
+    }
+}
 
 IWindowOSServices::CursorHandle LRootWindow::SetCursor(IWindowOSServices::CursorHandle cursor)
 {
     return mServices ? ConstCastRawPointer(mServices)->SetCursor(cursor) : 0;
 }
 
-void LRootWindow::SetCaretRect(bool, const ConstRCPtr<LControl>&, const RectT<std::int32_t>&) {}
+void LRootWindow::SetCaretRect(bool show, const ConstRCPtr<LControl>& control, const RectT<std::int32_t>& rect)
+{
+    if (!mServices) {
+        return;
+    }
+    if (!show) {
+        ConstCastRawPointer(mServices)->SetCaretRect(false, false, rect);
+    } else if (control && control->HasFocus()) {
+        ConstCastRawPointer(mServices)->SetCaretRect(true, true, rect);
+    }
+}
 
-void LRootWindow::OnDpiChanged(std::uint32_t, std::uint32_t) {}
+void LRootWindow::OnDpiChanged(std::uint32_t dpiX, std::uint32_t dpiY)
+{
+    if (dpiX == mDpiX && dpiY == mDpiY) {
+        return;
+    }
+    const float oldScale = GetScaleFactor();
+    mDpiX = dpiX;
+    mDpiY = dpiY;
+    const float newScale = GetScaleFactor();
+    // ROOT-WINDOW-SCALE-FONT: the root control's fonts follow the new scale
+    // once LControl::ScaleFont(float oldScale, float newScale) exists:
+    //     if (mRootControl) ConstCastRawPointer(mRootControl)->ScaleFont(oldScale, newScale);
+    static_cast<void>(oldScale);
+    static_cast<void>(newScale);
+}
 
 ZEKRESULT LRootWindow::UpdateMonitorRect(const RectT<std::int32_t>&, const RectT<std::int32_t>& monitorRect)
 {
+    const RectT<std::int32_t> previous = mMonitorRect;
     mMonitorRect = monitorRect;
-    return S_OK;
+    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->OnMonitorChanged(ConstRCPtr<LRootWindow>(this), previous, monitorRect) : S_OK;
 }
 
 ConstRCPtr<LRootWindow> LRootWindow::GetOwnerRootWindow() const
 {
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    if (!mServices || !application) {
+        return nullptr;
+    }
+    // A window without parent has no owner (0 is no window).
+    const IWindowOSServices::WindowHandle parent = mServices->GetParentWindowHandle();
+    if (parent == 0) {
+        return nullptr;
+    }
+    for (std::uint32_t i = application->GetRootWindowCount(); i-- > 0;) {
+        const ConstRCPtr<LRootWindow> window = application->GetRootWindowAt(i);
+        if (window && window->GetWindowServices() && window->GetWindowServices()->GetWindowHandle() == parent) {
+            return window;
+        }
+    }
     return nullptr;
 }
 
@@ -304,14 +868,22 @@ void LRootWindow::SetDroppedFiles(const WStringArray& files)
     mDroppedFiles = files;
 }
 
-bool LRootWindow::DragOverAt(const PointLong&)
+bool LRootWindow::DragOverAt(const PointLong& point)
 {
+    PointLong local;
+    const RCPtr<LControl> hit = HitTest(point, local, false);
+    if (hit.Get() != mDropTargetControl.Get()) {
+        mDropTargetControl = hit;
+        // Over no control nothing can be dropped.
+        mDropAccepted = hit && hit->CanAcceptFiles(mDroppedFiles);
+    }
     return mDropAccepted;
 }
 
 std::int32_t LRootWindow::DropFiles()
 {
-    return 0;
+    const RCPtr<LControl> target = ConstCastRCPtr(mDropTargetControl);
+    return target ? target->AcceptFiles(mDroppedFiles) : 0;
 }
 
 void LRootWindow::EndDrag()
@@ -324,7 +896,8 @@ void LRootWindow::EndDrag()
 void LRootWindow::HideToolTip()
 {
     if (mToolTipControl) {
-        ConstCastRawPointer(mToolTipControl)->SetToolTipProperty(false);
+        const ConstRCPtr<LControl> toolTip = mToolTipControl;
+        ConstCastRawPointer(toolTip)->SetToolTipProperty(false);
     }
 }
 
@@ -335,11 +908,22 @@ bool LRootWindow::IsInputActive() const
 
 ZEKRESULT LRootWindow::ReleaseCircularReferences()
 {
-    LNotificationDistributor::ReleaseCircularReferences();
-    mServices = nullptr;
-    SetRootControl(nullptr);
+    DisconnectAllClients();
+    ConstRCPtr<IWindowOSServices> services;
+    {
+        Mutex::Locker locker(mInvalidLock);
+        services = std::move(mServices);
+    }
+    services = nullptr;
+    CreateRootControl(WString());
+    mPendingLayouts.clear();
+    if (mQueueAttached) {
+        // Internal counts drop before their references do.
+        mQueueAttached = false;
+        AdjustInternalReferences(-1);
+    }
     mQueue->DetachDistributor();
-    return S_OK;
+    return CircularReferencesReleased();
 }
 
 } // namespace ZEK

@@ -12,7 +12,6 @@
 // may call.
 #pragma once
 
-#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 #include "ZEKFramework/Notification/NotificationQueue.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
@@ -26,12 +25,14 @@
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ZEK {
 
 class LControl;
 class LGlobalHotKeyManager;
+class LKeyParam;
 class LRenderer;
 
 // What a root window asks of its system window. Every operation has a body
@@ -115,12 +116,18 @@ public:
     LRootWindow& operator=(const LRootWindow&) = delete;
     ~LRootWindow() override;
 
+    // A root window whose notification queue delivers to the window itself
+    // (the queue's link back counts as an internal reference, so the last
+    // outside reference tears the window down).
     static ConstRCPtr<LRootWindow> Create(const ConstRCPtr<IWindowOSServices>& services = nullptr);
     static ConstRCPtr<LRootWindow> Create(const ConstRCPtr<LRenderer>& renderer,
                                           const ConstRCPtr<IWindowOSServices>& services);
 
-    // Null without a system window, and once released.
+    // Null without a system window, and once released. UI thread.
     const ConstRCPtr<IWindowOSServices>& GetWindowServices() const { return mServices; }
+    // Attaches the notification queue to the window (Create does it); E_FAIL
+    // when attached already or released.
+    ZEKRESULT AttachNotificationQueue();
     const ConstRCPtr<LRenderer>& GetRenderer() const { return mRenderer; }
 
     // The stored window rectangle: x, y the screen position of the client
@@ -189,8 +196,9 @@ public:
     void FocusNextRootWindow(const ConstRCPtr<LKeyParam>& key);
     const ConstRCPtr<LControl>& GetToolTipControl() const { return mToolTipControl; }
 
-    // Adds a rectangle (x, y, width, height, window coordinates) to the
-    // invalid region and asks the window to repaint it. Any thread.
+    // Adds a rectangle (x, y, width, height, window coordinates), cut to the
+    // client area, to the invalid region and asks the window to repaint it.
+    // Any thread: the stored window rectangle is only read here.
     void InvalidateRect(const RectT<std::int32_t>& rect);
     // Hands the invalid region out and empties it.
     RectList TakeInvalidRegion();
@@ -241,7 +249,8 @@ public:
     const RectT<std::int32_t>& GetMonitorRect() const { return mMonitorRect; }
     ConstRCPtr<LRootWindow> GetOwnerRootWindow() const;
 
-    // Files dragged over the window.
+    // Files dragged over the window. DragOverAt: whether the control under
+    // point takes them (false over no control).
     void SetDroppedFiles(const WStringArray& files);
     bool DragOverAt(const PointLong& point);
     std::int32_t DropFiles();
@@ -260,8 +269,13 @@ private:
     void PaintTree(const RCPtr<LControl>& control, const RectList& region, bool deferred);
     void HideToolTip();
     bool IsInputActive() const;
+    // point (window coordinates) in control's coordinates.
+    static PointLong RelativeTo(const ConstRCPtr<LControl>& control, const PointLong& point);
+    void HandKeyToFocus(const RCPtr<LKeyParam>& key);
 
     ConstRCPtr<LRenderer> mRenderer;
+    // Written on the UI thread under mInvalidLock; InvalidateRect reads it
+    // under the lock from any thread.
     ConstRCPtr<IWindowOSServices> mServices;
     RectT<std::int32_t> mClientRect;
     ConstRCPtr<LControl> mRootControl;
@@ -279,8 +293,10 @@ private:
     ConstRCPtr<LControl> mCaptureControl;
     bool mClosePending = false;
     std::int32_t mCloseResult = 0;
-    Mutex mKeyQueueLock;
-    RCPtrQueue<LKeyParam, 256, Mutex> mKeyQueue{&mKeyQueueLock};
+    // The queued keys (a ring of 256 with its own lock), kept out of this
+    // header so that it does not need the key parameter's definition.
+    struct KeyQueue;
+    std::unique_ptr<KeyQueue> mKeyQueue;
     std::uint32_t mPressedButtons[kRecordedPointers] = {};
     WStringArray mDroppedFiles;
     bool mDropAccepted = false;
@@ -291,6 +307,10 @@ private:
     std::vector<RCPtr<LControl>> mPendingLayouts;
     std::vector<RCPtr<LControl>> mDeferred;
     WString mCaption;
+    // The internal references counted now: the queue's link back, and the
+    // root control's link to this window.
+    bool mQueueAttached = false;
+    bool mRootControlCounted = false;
 };
 
 using RootWindowRCPtr = RCPtr<LRootWindow>;
