@@ -701,7 +701,8 @@ ZEKRESULT LRootWindow::SetRootControl(const ConstRCPtr<LControl>& control)
     if (!next->GetRootWindow()) {
         next->SetRootWindow(ConstRCPtr<LRootWindow>(this));
     }
-    // The control covers the window.
+    // The control covers the window, at the size the window has now.
+    GetScreenClientRect();
     LayoutAxisPosition position;
     position.anchor = 0.0f;
     position.referenceKind = kLayoutReferenceClient;
