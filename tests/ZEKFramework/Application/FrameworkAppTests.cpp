@@ -1,6 +1,7 @@
 #include "Platform/Clock.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeRenderer.h"
+#include "Support/FakeWindowServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -231,7 +232,7 @@ TEST(FrameworkApp, ThePointerComesFromTheActiveWindowElseFromTheSystem)
     }
 }
 
-TEST(FrameworkApp, WithoutAWindowLayerNothingIsKnownOfWindowsKeysOrThePointer)
+TEST(FrameworkApp, WithoutAWindowLayerWindowsAnswerThroughTheirServicesAndNothingElseIsKnown)
 {
     const RCPtr<LFrameworkApp> app(new LFrameworkApp(nullptr));
     const ConstRCPtr<LRootWindow> window = LRootWindow::Create();
@@ -246,6 +247,22 @@ TEST(FrameworkApp, WithoutAWindowLayerNothingIsKnownOfWindowsKeysOrThePointer)
     EXPECT_EQ(app->GetKeyState(0x14, down, toggled), E_FAIL);
     EXPECT_FALSE(down);
     EXPECT_FALSE(toggled);
+    EXPECT_EQ(app->GetMouseButtonState(), 0u);
+    EXPECT_EQ(app->OnMonitorChanged(window, RectLong(), RectLong(0, 0, 800, 600)), S_OK);
+
+    // A window with services tells whether it is active and where the pointer is.
+    const RCPtr<Testing::FakeWindowServices> services(new Testing::FakeWindowServices());
+    services->pointer = {3, 4};
+    services->active = false;
+    const ConstRCPtr<LRootWindow> withServices = LRootWindow::Create(services);
+    app->AddRootWindow(withServices);
+    EXPECT_FALSE(app->GetActiveRootWindow());
+    services->active = true;
+    EXPECT_EQ(app->GetActiveRootWindow().Get(), withServices.Get());
+    EXPECT_EQ(app->GetPointerScreenPosition(point), S_OK);
+    EXPECT_EQ(point, PointLong(103, 54)) << "the client origin lies at 100, 50";
+    app->RemoveRootWindow(withServices);
+    app->RemoveRootWindow(window);
 }
 
 // A client of the default notification centre that keeps what it receives.

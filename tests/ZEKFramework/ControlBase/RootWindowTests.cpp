@@ -209,9 +209,9 @@ TEST_F(RootWindowTest, APressMoveAndReleaseReachTheControlThatTookTheCapture)
     EXPECT_FALSE(window->GetCaptureControl());
 
     const std::vector<std::string> expected = {
-        "a.BeginHover", "a.Move 10,10 i0", "a.Down 1 10,10 dbl0 i0", // synthetic move first
-        "a.EndHover",   "a.Move 240,10 i0",                          // the capture keeps the moves
-        "a.BeginHover", "a.Move 20,20 i0",   "a.Up 1 -5,-5 dbl0 i0",
+        "a.BeginHover", "a.Move 10,10 i0",  "a.Down 1 10,10 dbl0 i0", // synthetic move first
+        "a.EndHover",   "a.Move 240,10 i0",                           // the capture keeps the moves
+        "a.BeginHover", "a.Move 20,20 i0",  "a.Up 1 -5,-5 dbl0 i0",
     };
     EXPECT_EQ(log, expected);
 }
@@ -220,9 +220,9 @@ TEST_F(RootWindowTest, ADoubleClickFlagsItsPressAndTheFollowingReleaseOnly)
 {
     a->capturesOnPress = true;
     const PointLong at(20, 20);
-    for (const std::int32_t kind : {LRootWindow::kButtonPress, LRootWindow::kButtonRelease,
-                                    LRootWindow::kButtonDoubleClick, LRootWindow::kButtonRelease,
-                                    LRootWindow::kButtonPress, LRootWindow::kButtonRelease}) {
+    for (const std::int32_t kind :
+         {LRootWindow::kButtonPress, LRootWindow::kButtonRelease, LRootWindow::kButtonDoubleClick,
+          LRootWindow::kButtonRelease, LRootWindow::kButtonPress, LRootWindow::kButtonRelease}) {
         Button(kind, 4, at);
         // The second press of a double click holds the button as any press.
         EXPECT_EQ(window->GetPressedButtons(0), kind == LRootWindow::kButtonRelease ? 0u : 4u);
@@ -243,12 +243,12 @@ TEST_F(RootWindowTest, PressedButtonsAreKeptPerPointerAndOnlyRealButtonsAreDeliv
         std::uint32_t recorded; // the bits of pointer index afterwards
     };
     const Case cases[] = {
-        {8, 0, false, 8},  // not a button a control knows
-        {0, 1, false, 0},  //
-        {2, 3, true, 2},   //
-        {1, 10, true, 0},  // routed, but past the recorded pointers
-        {1, -1, true, 0},  // a negative index records nothing either
-        {1, 9, true, 1},   //
+        {8, 0, false, 8}, // not a button a control knows
+        {0, 1, false, 0}, //
+        {2, 3, true, 2},  //
+        {1, 10, true, 0}, // routed, but past the recorded pointers
+        {1, -1, true, 0}, // a negative index records nothing either
+        {1, 9, true, 1},  //
     };
     for (const Case& c : cases) {
         log.clear();
@@ -285,9 +285,9 @@ TEST_F(RootWindowTest, AWheelTheControlDoesNotHandleGoesToTheFocusControl)
     b->handlesWheel = false;
     window->OnMouseWheel(PointLong(220, 20), 0, 0);
     const std::vector<std::string> expected = {
-        "a.BeginHover", "a.Wheel 1 at 20,20", "b.Wheel 1 at 20,20", // window coordinates
-        "a.HWheel 3",   "b.HWheel 3",         "a.EndHover",         "b.BeginHover", "b.Wheel 0 at 220,20",
-        "b.Wheel 0 at 220,20",
+        "a.BeginHover", "a.Wheel 1 at 20,20",  "b.Wheel 1 at 20,20", // window coordinates
+        "a.HWheel 3",   "b.HWheel 3",          "a.EndHover",
+        "b.BeginHover", "b.Wheel 0 at 220,20", "b.Wheel 0 at 220,20",
     };
     EXPECT_EQ(log, expected);
 }
@@ -318,9 +318,12 @@ TEST_F(RootWindowTest, InvalidationIsCutToTheWindowAndNothingOutsideReachesTheSe
         RectList::Rect expected; // empty: nothing added
     };
     const Case cases[] = {
-        {{-10, -10, 30, 30}, {0, 0, 20, 20}},    {{630, 470, 50, 50}, {630, 470, 640, 480}},
-        {{700, 10, 5, 5}, {}},                   {{10, 10, 0, 5}, {}},
-        {{-50, 10, 40, 5}, {}},                  {{2147483600, 0, 100, 10}, {}},
+        {{-10, -10, 30, 30}, {0, 0, 20, 20}},
+        {{630, 470, 50, 50}, {630, 470, 640, 480}},
+        {{700, 10, 5, 5}, {}},
+        {{10, 10, 0, 5}, {}},
+        {{-50, 10, 40, 5}, {}},
+        {{2147483600, 0, 100, 10}, {}},
         {{100, 100, 10, 10}, {100, 100, 110, 110}},
     };
     for (const Case& c : cases) {
@@ -336,8 +339,9 @@ TEST_F(RootWindowTest, InvalidationIsCutToTheWindowAndNothingOutsideReachesTheSe
         }
         EXPECT_EQ(bounds, c.expected) << label;
         ASSERT_EQ(services->invalidated.size(), 1u) << label;
-        EXPECT_EQ(services->invalidated[0], RectLong(c.expected.left, c.expected.top, c.expected.right - c.expected.left,
-                                                     c.expected.bottom - c.expected.top))
+        EXPECT_EQ(services->invalidated[0],
+                  RectLong(c.expected.left, c.expected.top, c.expected.right - c.expected.left,
+                           c.expected.bottom - c.expected.top))
             << label;
     }
     // Repaint-all: the next region taken is the whole window.
@@ -377,7 +381,7 @@ TEST_F(RootWindowTest, UnclippedControlsPaintAfterTheTreeInZOrderAtTheirParentsC
         EXPECT_TRUE(frame.Context().savedStates.empty());
     }
     const std::vector<std::string> expected = {
-        "root.Paint 1 at 0,0", "a.Paint 1 at 0,0",  "inner.Paint 1 at 14,14", "b.Paint 1 at 0,0",
+        "root.Paint 1 at 0,0",   "a.Paint 1 at 0,0", "inner.Paint 1 at 14,14", "b.Paint 1 at 0,0",
         "low.Paint 2 at 204,24", // parent's origin plus its client offset
         "high.Paint 2 at 14,14",
     };
@@ -536,6 +540,69 @@ TEST_F(RootWindowTest, DraggedFilesGoToTheControlUnderThePointerThatTakesThem)
     EXPECT_FALSE(window->GetHoverControl()) << "dragging does not hover";
     window->EndDrag();
     EXPECT_EQ(window->DropFiles(), 0);
+}
+
+TEST_F(RootWindowTest, FocusIsRestoredToTheSavedControlOfThisWindowElseToTheRootControl)
+{
+    window->RestoreFocus();
+    window->SetFocusControl(a);
+    window->SuspendFocus(a);
+    EXPECT_EQ(window->GetSavedFocusControl().Get(), a.Get());
+    window->RestoreFocus();
+    // A saved control that left the window does not get the focus back.
+    const RCPtr<Probe> stray = Make(nullptr, "stray");
+    window->SetFocusControl(stray);
+    window->SuspendFocus(stray);
+    window->RestoreFocus();
+    window->OnPointerMove(PointLong(20, 20), 0, 0);
+    window->ResetFocus();
+    const std::vector<std::string> expected = {
+        "root.RequestFocus 1", "a.RequestFocus 1", "root.RequestFocus 1", //
+        "a.BeginHover",        "a.Move 10,10 i0",  "a.EndHover",          "root.RequestFocus 1", "root.KillFocus",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_FALSE(window->GetHoverControl());
+}
+
+TEST_F(RootWindowTest, TheClientSizeTheUserDragsKeepsTheRootControlsLimits)
+{
+    LayoutAxisLimit minimum;
+    minimum.absOffset = 300;
+    const LayoutAxisLimit none;
+    ASSERT_GE(root->SetMinMaxSize(0, minimum, none), 0);
+    struct Case {
+        PointT<std::int32_t> proposed;
+        PointT<std::int32_t> expected;
+    };
+    for (const Case& c : {Case{{200, 100}, {300, 100}}, Case{{400, 300}, {400, 300}}, Case{{300, 0}, {300, 1}}}) {
+        PointT<std::int32_t> size = c.proposed;
+        EXPECT_EQ(window->ConstrainClientSize(size), c.expected == c.proposed ? 0 : 1) << Point(c.proposed);
+        EXPECT_EQ(size, c.expected) << Point(c.proposed);
+    }
+    const RCPtr<LRootWindow> empty = ConstCastRCPtr(LRootWindow::Create(services));
+    PointT<std::int32_t> size(5, 0);
+    EXPECT_EQ(empty->ConstrainClientSize(size), 0) << "without root control the size passes";
+    EXPECT_EQ(size, PointT<std::int32_t>(5, 0));
+}
+
+TEST_F(RootWindowTest, TheWindowMovesOnlyToADifferentRectangleAndTheCaretHidesAlways)
+{
+    window->SetWindowRect(RectLong(100, 50, 640, 480));
+    EXPECT_EQ(services->setClientRectCount, 0);
+    EXPECT_TRUE(services->invalidated.empty());
+    window->SetWindowRect(RectLong(10, 20, 300, 200));
+    EXPECT_EQ(services->setClientRectCount, 1);
+    EXPECT_EQ(window->GetScreenClientRect(), RectLong(10, 20, 300, 200));
+    EXPECT_FALSE(services->invalidated.empty()) << "the root control is redrawn";
+
+    // Shown only for the control with the keyboard focus; hidden for any.
+    window->SetCaretRect(true, a, RectLong(1, 2, 1, 12));
+    EXPECT_TRUE(services->caretCalls.empty());
+    window->SetCaretRect(false, a, RectLong(1, 2, 1, 12));
+    ASSERT_EQ(services->caretCalls.size(), 1u);
+    EXPECT_FALSE(services->caretCalls[0].show);
+    EXPECT_FALSE(services->caretCalls[0].showAgain);
+    EXPECT_EQ(services->caretCalls[0].rect, RectLong(1, 2, 1, 12));
 }
 
 // An application that records the monitor changes of its windows.
