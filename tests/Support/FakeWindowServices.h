@@ -75,10 +75,7 @@ public:
     std::uint32_t GetButtonState() override { return buttons; }
     WindowHandle GetWindowHandle() const override { return handle; }
     WindowHandle GetParentWindowHandle() const override { return parentHandle; }
-    void SetCaretRect(bool a, bool b, const RectT<std::int32_t>& rect) override
-    {
-        caretCalls.push_back({a, b, rect});
-    }
+    void SetCaretRect(bool a, bool b, const RectT<std::int32_t>& rect) override { caretCalls.push_back({a, b, rect}); }
     ZEKRESULT GetDpi(std::uint32_t& x, std::uint32_t& y) const override
     {
         x = dpiX;
