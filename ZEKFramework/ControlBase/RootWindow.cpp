@@ -26,6 +26,20 @@ LRootWindow::LRootWindow(const ConstRCPtr<LRenderer>& renderer, const ConstRCPtr
       mKeyQueue(std::make_unique<KeyQueue>())
 {
     mHotKeys = LGlobalHotKeyManager::Create(mQueue->GetPostingReceiver());
+    PublishSize();
+}
+
+void LRootWindow::SetClientRect(const RectT<std::int32_t>& rect)
+{
+    mClientRect = rect;
+    PublishSize();
+}
+
+void LRootWindow::PublishSize()
+{
+    mPublishedSize.store(std::uint64_t{static_cast<std::uint32_t>(mClientRect.width)} << 32 |
+                             static_cast<std::uint32_t>(mClientRect.height),
+                         std::memory_order_release);
 }
 
 LRootWindow::LRootWindow(const ConstRCPtr<IWindowOSServices>& services) : LRootWindow(nullptr, services) {}
@@ -315,6 +329,7 @@ RectT<std::int32_t> LRootWindow::GetScreenClientRect()
         if (mServices->GetClientRect(client) == S_OK) {
             mClientRect.width = client.width;
             mClientRect.height = client.height;
+            PublishSize();
         }
         const PointLong origin = mServices->ClientToScreen(PointLong(0, 0));
         mClientRect.x = origin.x;
@@ -468,16 +483,16 @@ void LRootWindow::InvalidateRect(const RectT<std::int32_t>& rect)
         Mutex::Locker locker(mInvalidLock);
         services = mServices;
     }
-    // The window's size, read without storing it: other threads come here.
-    std::int64_t width = mClientRect.width;
-    std::int64_t height = mClientRect.height;
-    if (services) {
-        RectT<std::int32_t> client;
-        if (services->GetClientRect(client) == S_OK) {
-            width = client.width;
-            height = client.height;
-        }
+    // The window's size, asked without storing it: other threads come here.
+    // The stored size stands for it only without a system window.
+    RectT<std::int32_t> client;
+    if (!services || services->GetClientRect(client) != S_OK) {
+        const std::uint64_t published = mPublishedSize.load(std::memory_order_acquire);
+        client.width = static_cast<std::int32_t>(static_cast<std::uint32_t>(published >> 32));
+        client.height = static_cast<std::int32_t>(static_cast<std::uint32_t>(published));
     }
+    const std::int64_t width = client.width;
+    const std::int64_t height = client.height;
     const std::int64_t left = std::max<std::int64_t>(rect.x, 0);
     const std::int64_t top = std::max<std::int64_t>(rect.y, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.x} + rect.width, width);

@@ -24,6 +24,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -133,7 +134,7 @@ public:
     // The stored window rectangle: x, y the screen position of the client
     // origin, width and height the client size.
     const RectT<std::int32_t>& GetClientRect() const { return mClientRect; }
-    void SetClientRect(const RectT<std::int32_t>& rect) { mClientRect = rect; }
+    void SetClientRect(const RectT<std::int32_t>& rect);
 
     // The display DPI of the window: read once from the services (a value
     // they cannot tell counts as 96), 96 x 96 without services.
@@ -271,6 +272,8 @@ private:
     bool IsInputActive() const;
     // point (window coordinates) in control's coordinates.
     static PointLong RelativeTo(const ConstRCPtr<LControl>& control, const PointLong& point);
+    // Copies the stored client size to mPublishedSize.
+    void PublishSize();
     void HandKeyToFocus(const RCPtr<LKeyParam>& key);
 
     ConstRCPtr<LRenderer> mRenderer;
@@ -278,6 +281,9 @@ private:
     // under the lock from any thread.
     ConstRCPtr<IWindowOSServices> mServices;
     RectT<std::int32_t> mClientRect;
+    // The stored client size (width in the high half, height in the low) for
+    // InvalidateRect on other threads, when the services cannot tell it.
+    std::atomic<std::uint64_t> mPublishedSize{0};
     ConstRCPtr<LControl> mRootControl;
     Mutex mInvalidLock;
     RectList mInvalidRegion;
