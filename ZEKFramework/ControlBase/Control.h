@@ -323,6 +323,13 @@ public:
     // The arrange mode of a drag (0: the drag does not move the control).
     std::int32_t GetArrangeMode() const { return mArrangeMode; }
     void SetArrangeMode(std::int32_t mode) { mArrangeMode = mode; }
+    // The application clock (ms) at the press that took the capture, and at
+    // the present and the previous pointer move.
+    std::uint32_t GetPressTime() const { return mPressTime; }
+    std::uint32_t GetMoveTime() const { return mPresentMoveTime; }
+    std::uint32_t GetPreviousMoveTime() const { return mPreviousMoveTime; }
+    // The left press of the present capture; empty without one.
+    const ConstRCPtr<LMouseButtonParam>& GetLastButtonDown() const { return mLastButtonDown; }
     // The parent's answer; false without a parent.
     bool CanAcceptFiles(const WStringArray& files) const override;
     // The parent's result; 1 without a parent.
@@ -431,9 +438,14 @@ public:
     virtual ZEKRESULT PerformEdit(std::int32_t operation);
 
     // Idle requests: while any is pending the control receives "NID_IDLE"
-    // from its root window (ControlInput.cpp).
+    // from its root window (ControlInput.cpp). The first request registers
+    // with the root window when it has a root control (a tree attached later
+    // registers in ProcessRootWindowAquired); a failed registration drops the
+    // count to 0 and is returned. The last release unregisters: its result,
+    // or E_FAIL when there was no registration or no request to release.
     ZEKRESULT RequestIdle();
     ZEKRESULT ReleaseIdle();
+    // Drops every request and the registration.
     void ReleaseAllIdle();
     std::int32_t GetIdleRequestCount() const { return mIdleRequests; }
     // The "NID_IDLE" handler: expand and collapse steps, the removal queue,

@@ -678,9 +678,12 @@ TEST_F(ControlTest, FilesClimbToTheParentAndHoverSetsConditions)
     EXPECT_TRUE(child->CanAcceptFiles(files));
     EXPECT_EQ(child->AcceptFiles(files), 1);
 
+    // Only a shown control takes the capture.
+    dropper->SetRect(RectDouble(0, 0, 10, 10));
+    child->SetRect(RectDouble(0, 0, 10, 10));
     child->BeginHover();
     child->BeginCapture(0, 0, 0);
-    EXPECT_EQ(child->GetConditions() & ~LControl::kEnabled,
+    EXPECT_EQ(child->GetConditions() & ~(LControl::kEnabled | LControl::kShown),
               LControl::kHover | LControl::kCapture | LControl::kHoverOrForced);
     EXPECT_EQ(dropper->QueueChildForRemoval(child), S_OK);
     EXPECT_FALSE(child->HasCapture());
