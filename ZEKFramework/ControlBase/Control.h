@@ -421,7 +421,18 @@ public:
     void OnKey(const RCPtr<LKeyParam>& key) override;
     // Key hook of the focused control: 1 not handled.
     virtual ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>&) { return 1; }
+    // Tab navigation among the children, starting after (Shift: before) the
+    // key's last visited control; a key with the stay-inside flag wraps
+    // around, one without it leaves the container when the walk wraps or
+    // ends. Ctrl+Tab leaves the container as a plain Tab without the flag.
+    // Keys that leave go to the parent's OnTabKey with this container
+    // appended to the visited list; at the top, to the root window's
+    // FocusNextRootWindow.
     virtual void OnTabKey(const RCPtr<LKeyParam>& key);
+    // A key the child did not handle: this control's sibling-key clients,
+    // then (this control appended to the visited list) the parent's
+    // HandleHotKey; at the top the root window's hot keys, then the
+    // application's.
     virtual void HandleHotKey(const RCPtr<LKeyParam>& key);
     // Offers the key to the "NID_SIBLING_KEY" clients: 1 not handled, 0 handled.
     virtual ZEKRESULT OnSiblingKey(const RCPtr<LKeyParam>& key);
@@ -429,6 +440,18 @@ public:
     static void SendToControl(const ConstRCPtr<LControl>& control, const WChar* id,
                               const ConstRCPtr<LRefCountedObject>& data);
 
+protected:
+    // The order in which OnSiblingKey offers the key (asked from the end of
+    // order to its beginning): order receives indexes into clients. Clients
+    // that are not children of this control come first, in registration
+    // order; the children follow in tab order, those before the first
+    // focusable one first, then the ones after the key's last visited
+    // control, then the rest from the first focusable one on. 0.
+    virtual ZEKRESULT ProcessKeyBatch(const RCPtr<LKeyParam>& key,
+                                      const std::vector<ConstRCPtr<LNotificationReceiver>>& clients,
+                                      std::vector<std::uint32_t>& order);
+
+public:
     // Edit operations of the clipboard service.
     virtual bool IsEditTarget() const { return false; }
     // The nearest control from this one up whose IsEditTarget holds; null.
