@@ -631,7 +631,7 @@ public:
     // itself out again (not while it passes its own size change down). 0.
     virtual ZEKRESULT RequestLayout(const ConstRCPtr<LControl>& child);
     // The parent's new size: lays out again when the control depends on it. 0.
-    virtual ZEKRESULT OnParentResized(const PointLong& size);
+    ZEKRESULT OnParentResized(const PointLong& size) override;
     // The parent scrolled: a control docked on either axis lays out again. 0.
     virtual ZEKRESULT RelayoutIfDocked(const PointDouble& oldOffset, const PointDouble& newOffset);
     // Scrolls the content to offset (rounded half away from zero): docked
@@ -646,7 +646,9 @@ public:
     // scale; style -1 takes the base style. The font goes to every look; a
     // new one is stored, OnFontChanged runs, the children apply their fonts
     // again and the control is laid out (deferred inside a root window).
-    // 0 when the font changed, 1 when family, size and style stayed.
+    // 0 when the font changed, 1 when family, size and style stayed;
+    // E_INVALIDARG, changing nothing, when the size is not finite or gives
+    // no positive finite font size.
     static const WChar* const kDefaultFontFamily;
     ZEKRESULT SetFont(const WString& family, float size, std::int32_t style, bool relative);
     // SetFont again from the settings the last SetFont stored; when that
