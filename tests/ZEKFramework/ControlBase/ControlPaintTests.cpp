@@ -308,8 +308,27 @@ TEST_F(ControlPaintTest, LookColorsOverrideLooksAndRedrawOnlyForTheCurrentLook)
 
     // A control without looks.
     RCPtr<LControl> bare(new LControl(nullptr, WString(u"bare")));
+    EXPECT_FALSE(bare->GetFont());
     EXPECT_EQ(bare->SetLookColor(tint, 0), E_FAIL);
     EXPECT_EQ(bare->SetAllLookColors(tint), S_OK);
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlPaintTest, CreatedControlsTakeTheirFontsAndChildrenInheritThem)
+{
+    // No font in the skin: the default face at 9 points, which the children
+    // inherit.
+    ASSERT_TRUE(mTop->GetFont());
+    EXPECT_EQ(mTop->GetFont()->GetSize(), 9.0f);
+    EXPECT_EQ(mTop->GetFont()->GetStyle(), 0);
+    EXPECT_TRUE(mInner->InheritsFont());
+    EXPECT_EQ(mInner->GetFont().Get(), mTop->GetFont().Get());
+    EXPECT_EQ(mGlass->GetFont().Get(), mTop->GetFont().Get());
 }
 
 } // namespace
