@@ -776,6 +776,12 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
         }
     }
 
+    // The font, from the descriptor's values over the inherited ones; the
+    // layout below takes it into account.
+    mFontInherits = descriptor->GetFontInherits();
+    SetFontWith(font ? font->family : WString(kDefaultFontFamily), font && font->size >= 1.0f ? font->size : 0.0f,
+                font ? font->style : -1, font && font->sizeIsRelative, false);
+
     // The label text goes to the new looks.
     if (reapplied) {
         const WString kept = mLabelText;
@@ -1062,6 +1068,45 @@ ZEKRESULT LControl::SetLookRegionExcluding(std::uint32_t a, std::uint32_t b)
     mLooks[a]->GetLookRegion() = std::move(region);
     Invalidate();
     return S_OK;
+}
+
+ZEKRESULT LControl::SetLookColor(const LookColorSetting& setting, std::int32_t index)
+{
+    const RCPtr<LLook> look = GetLook(index);
+    if (!look) {
+        return E_FAIL;
+    }
+    const ZEKRESULT result = look->SetColorOverride(setting);
+    // GetLook falls back to the current look for an index it does not take,
+    // so the look itself decides whether what shows changed.
+    const std::int32_t current = GetFirstWeightedLookIndex();
+    if (result == S_OK && current >= 0 && mLooks[static_cast<std::size_t>(current)].Get() == look.Get()) {
+        Invalidate();
+    }
+    return result;
+}
+
+ZEKRESULT LControl::SetAllLookColors(const LookColorSetting& setting)
+{
+    const std::int32_t current = GetFirstWeightedLookIndex();
+    ZEKRESULT result = S_OK;
+    bool redraw = false;
+    for (std::size_t i = mLooks.size(); i-- > 0;) {
+        if (!mLooks[i]) {
+            continue;
+        }
+        result = mLooks[i]->SetColorOverride(setting);
+        if (static_cast<std::int32_t>(i) == current && result == S_OK) {
+            redraw = true;
+        }
+        if (FAILED(result)) {
+            break;
+        }
+    }
+    if (redraw) {
+        Invalidate();
+    }
+    return result;
 }
 
 WString LControl::GetLookName(std::uint32_t index) const

@@ -527,6 +527,13 @@ public:
     ZEKRESULT SetLookRegionExcluding(std::uint32_t a, std::uint32_t b);
     // "Look Index %02u:", or "Undefined Look Index %02u:" past the looks.
     virtual WString GetLookName(std::uint32_t index) const;
+    // The colour override of GetLook(index) (LLook::SetColorOverride): 0 set
+    // or removed, 1 when there was none to remove, E_FAIL without a look,
+    // E_INVALIDARG for a bad mode. Redraws when the current look changed.
+    ZEKRESULT SetLookColor(const LookColorSetting& setting, std::int32_t index);
+    // The same for every look, last to first, stopping after the first
+    // failure; returns the last result (0 without looks).
+    ZEKRESULT SetAllLookColors(const LookColorSetting& setting);
 
     // The current look's client rectangle at x 0, y 0; the control's size
     // without a look.
@@ -666,6 +673,37 @@ public:
     // children follow, the control redraws and sends
     // "NID_SCROLL_OFFSET_CHANGE". Returns the stored offset.
     virtual PointDouble SetScrollOffset(const PointDouble& offset);
+    // Fonts. The family kDefaultFontFamily stands for the base font's family
+    // (the parent's font when the control inherits it, else the application's
+    // default font at the window's scale); a size of 0 or less, or relative,
+    // makes the size a factor (the given size when relative and above 0, else
+    // 1) of the base size; an absolute size is multiplied by the root window's
+    // scale; style -1 takes the base style. The font goes to every look; a
+    // new one is stored, OnFontChanged runs, the children apply their fonts
+    // again and the control is laid out (deferred inside a root window).
+    // 0 when the font changed, 1 when family, size and style stayed;
+    // E_INVALIDARG, changing nothing, when the size is not finite or gives
+    // no positive finite font size.
+    static const WChar* const kDefaultFontFamily;
+    ZEKRESULT SetFont(const WString& family, float size, std::int32_t style, bool relative);
+    // SetFont again from the settings the last SetFont stored; when that
+    // changes nothing, the children apply theirs. 0.
+    virtual ZEKRESULT ApplyFont();
+    // The display scale went from oldScale to newScale: the font's size is
+    // scaled by their ratio through the subtree and each control is laid out
+    // again (deferred inside a root window). 0; E_INVALIDARG, changing
+    // nothing, for a scale that is not a positive finite number.
+    virtual ZEKRESULT ScaleFont(float oldScale, float newScale);
+    // Hook after a new font was stored; the base does nothing.
+    virtual void OnFontChanged() {}
+    bool InheritsFont() const { return mFontInherits; }
+    void SetFontInherits(bool inherits) { mFontInherits = inherits; }
+    // Lays the control out in its root window's next idle pass, or at once
+    // without a root window.
+    void QueueLayout();
+    // Appends every descendant, depth first (each child followed by its own
+    // descendants); returns how many were appended.
+    std::uint32_t CollectDescendants(std::vector<RCPtr<LControl>>& out) const;
     // The display scale: the root window's (horizontal + vertical DPI) / 192
     // when the control and its ancestors scale, else 1.
     double GetScaleFactor() const;
@@ -747,6 +785,19 @@ private:
     // width of its own stops it.
     double TextMinimum(std::int32_t axis, std::int32_t overflow, const PointDouble& size);
     ZEKRESULT BeginTimedResize(std::int32_t axis, bool expand);
+    // The font SetFont builds on.
+    ConstRCPtr<LFont> GetBaseFont() const;
+    // Sets font on every look (last to first): 1 when it has the present
+    // font's family, size and style; else stores it and passes it on (see
+    // SetFont), 0.
+    ZEKRESULT ApplyFontObject(const ConstRCPtr<LFont>& font, bool layout);
+    // The root window's scale; 1 without one.
+    double GetRootScale() const;
+    // SetFont; lays out afterwards only when layout is set.
+    ZEKRESULT SetFontWith(const WString& family, float size, std::int32_t style, bool relative, bool layout);
+    // Hands the root window the client area's screen origin with the
+    // control's size in whole pixels.
+    void ResizeWindowToRect();
 
 private:
     RCPtr<NotificationHandler> mHandler;
@@ -795,6 +846,16 @@ private:
     bool mNotFocusable = true;
     bool mFocusIsland = false;
     bool mScrollLabelText = false;
+    // What the last SetFont took from the base font, for ApplyFont.
+    struct FontSettings {
+        bool defaultFamily = false;
+        bool relativeSize = false;
+        bool inheritedStyle = false;
+        bool relative = false;
+        float factor = 1.0f;
+    };
+    bool mFontInherits = false;
+    FontSettings mFontSettings;
     ConstRCPtr<LFont> mFont;
     std::int32_t mTextOverflowX = 0;
     std::int32_t mTextOverflowY = 0;

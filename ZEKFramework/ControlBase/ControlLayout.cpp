@@ -2,6 +2,7 @@
 // and maximum size passes, and how a new rectangle is applied and passed on
 // to the children, the later siblings and the parent.
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
@@ -489,6 +490,9 @@ ZEKRESULT LControl::SetRect(const PointDouble& position, const PointDouble& size
         if (mParent) {
             ConstCastRawPointer(mParent)->RequestLayout(ConstRCPtr<LControl>(this));
         }
+    } else if (mRootWindow && mRootWindow->GetRootControl().Get() == this) {
+        // The window keeps its place and takes the root control's size.
+        ResizeWindowToRect();
     }
 
     if ((size.x <= 0 || size.y <= 0) && (mHasFocus || mContainsFocus) && mParent) {
@@ -503,20 +507,61 @@ ZEKRESULT LControl::SetRect(const PointDouble& position, const PointDouble& size
     return S_OK;
 }
 
-ZEKRESULT LControl::RequestLayout(const ConstRCPtr<LControl>&)
+ZEKRESULT LControl::RequestLayout(const ConstRCPtr<LControl>& child)
 {
     if (mHasSizeLimits && !mChildrenLayoutGuard) {
-        UpdateLayout();
+        QueueLayout();
+    }
+    IsRegionOutdated(child);
+    return S_OK;
+}
+
+ZEKRESULT LControl::OnParentResized(const PointLong& size)
+{
+    if (!mLayoutRelative) {
+        return S_OK;
+    }
+    const ZEKRESULT result = UpdateLayout();
+    if (!mParent && mRootWindow && result == S_FALSE) {
+        // A root control whose size does not follow the window holds the
+        // window to its own size.
+        const PointLong own(ToLongCoordinate(mRect.width), ToLongCoordinate(mRect.height));
+        if (own != size) {
+            ResizeWindowToRect();
+        }
     }
     return S_OK;
 }
 
-ZEKRESULT LControl::OnParentResized(const PointLong&)
+void LControl::ResizeWindowToRect()
 {
-    if (mLayoutRelative) {
+    LRootWindow& window = *ConstCastRawPointer(mRootWindow);
+    PointLong origin;
+    if (const ConstRCPtr<IWindowOSServices>& services = window.GetWindowServices()) {
+        origin = services->ClientToScreen(PointLong(0, 0));
+    }
+    window.SetWindowRect(
+        RectT<std::int32_t>(origin.x, origin.y, ToLongCoordinate(mRect.width), ToLongCoordinate(mRect.height)));
+}
+
+void LControl::QueueLayout()
+{
+    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow()) {
+        ConstCastRawPointer(rootWindow)->AddPendingLayout(ConstRCPtr<LControl>(this));
+    } else {
         UpdateLayout();
     }
-    return S_OK;
+}
+
+std::uint32_t LControl::CollectDescendants(std::vector<RCPtr<LControl>>& out) const
+{
+    const std::size_t before = out.size();
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+        const ConstRCPtr<LControl> child = mChildren.GetAt(i);
+        out.emplace_back(ConstCastRawPointer(child));
+        child->CollectDescendants(out);
+    }
+    return static_cast<std::uint32_t>(out.size() - before);
 }
 
 ZEKRESULT LControl::RelayoutIfDocked(const PointDouble&, const PointDouble&)
@@ -555,6 +600,15 @@ PointDouble LControl::SetScrollOffset(const PointDouble& offset)
     Invalidate();
     UpdateRegion();
     Distribute(LNotification::Create(u"NID_SCROLL_OFFSET_CHANGE"));
+    // Hover follows the content that moved under the pointer.
+    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow(); rootWindow && rootWindow->GetHoverControl()) {
+        const PointLong pointer = rootWindow->GetPointerPosition();
+        const PointLong p = MapPointFromControl(nullptr, PointDouble(pointer.x, pointer.y));
+        if (p.x >= 0 && p.x < ToLongCoordinate(mRect.width) && p.y >= 0 && p.y < ToLongCoordinate(mRect.height)) {
+            PointLong local;
+            ConstCastRawPointer(rootWindow)->HitTest(pointer, local, true);
+        }
+    }
     return mScrollOffset;
 }
 
@@ -855,6 +909,172 @@ double LControl::GetLimitedExtent(std::int32_t axis) const
         return maximum->absOffset;
     }
     return axis == 0 ? mRect.width : mRect.height;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+namespace {
+
+bool SameFont(const ConstRCPtr<LFont>& a, const WString& family, float size, std::int32_t style)
+{
+    return a && a->GetFamily() == family && a->GetSize() == size && a->GetStyle() == style;
+}
+
+bool IsPositiveFinite(float v)
+{
+    return v > 0.0f && std::isfinite(v);
+}
+
+// Sets the children-layout guard for a scope and puts the former value back.
+class ChildrenLayoutGuard {
+public:
+    explicit ChildrenLayoutGuard(bool& guard) : mGuard(guard), mFormer(guard) { mGuard = true; }
+    ~ChildrenLayoutGuard() { mGuard = mFormer; }
+    ChildrenLayoutGuard(const ChildrenLayoutGuard&) = delete;
+    ChildrenLayoutGuard& operator=(const ChildrenLayoutGuard&) = delete;
+
+private:
+    bool& mGuard;
+    bool mFormer;
+};
+
+} // namespace
+
+const WChar* const LControl::kDefaultFontFamily = u"";
+
+double LControl::GetRootScale() const
+{
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    if (!rootWindow) {
+        return 1.0;
+    }
+    std::uint32_t dpiX = 0;
+    std::uint32_t dpiY = 0;
+    rootWindow->GetDpi(dpiX, dpiY);
+    return (static_cast<double>(dpiX) + static_cast<double>(dpiY)) / 192.0;
+}
+
+ConstRCPtr<LFont> LControl::GetBaseFont() const
+{
+    if (mFontInherits && mParent && mParent->mFont) {
+        return mParent->mFont;
+    }
+    // The application's default family and style at 9 points, scaled to
+    // the window.
+    WString family;
+    float size = 0.0f;
+    std::int32_t style = -1;
+    if (FAILED(ApplicationContext::GetDefaultFont(family, size, style))) {
+        family = WString();
+        style = -1;
+    }
+    return LFont::GetFont(family, static_cast<float>(9.0 * GetRootScale()), style == -1 ? 0 : style);
+}
+
+ZEKRESULT LControl::SetFont(const WString& family, float size, std::int32_t style, bool relative)
+{
+    return SetFontWith(family, size, style, relative, true);
+}
+
+ZEKRESULT LControl::SetFontWith(const WString& family, float size, std::int32_t style, bool relative, bool layout)
+{
+    if (!std::isfinite(size)) {
+        return E_INVALIDARG;
+    }
+    const ConstRCPtr<LFont> base = GetBaseFont();
+    FontSettings settings;
+    settings.defaultFamily = family == WString(kDefaultFontFamily);
+    settings.relativeSize = size <= 0.0f || relative;
+    settings.inheritedStyle = style == -1;
+    settings.relative = relative;
+    settings.factor = relative && size > 0.0f ? size : 1.0f;
+
+    const WString& newFamily = settings.defaultFamily ? base->GetFamily() : family;
+    const float newSize = settings.relativeSize ? settings.factor * base->GetSize()
+                                                : static_cast<float>(static_cast<double>(size) * GetRootScale());
+    if (!IsPositiveFinite(newSize)) {
+        return E_INVALIDARG;
+    }
+    const std::int32_t newStyle = settings.inheritedStyle ? base->GetStyle() : style;
+    const ConstRCPtr<LFont> font =
+        SameFont(mFont, newFamily, newSize, newStyle) ? mFont : LFont::GetFont(newFamily, newSize, newStyle);
+    const ZEKRESULT result = ApplyFontObject(font, layout);
+    mFontSettings = settings;
+    return result;
+}
+
+ZEKRESULT LControl::ApplyFontObject(const ConstRCPtr<LFont>& font, bool layout)
+{
+    for (std::size_t i = mLooks.size(); i-- > 0;) {
+        if (mLooks[i]) {
+            mLooks[i]->SetFont(font);
+        }
+    }
+    if (SameFont(mFont, font->GetFamily(), font->GetSize(), font->GetStyle())) {
+        return S_FALSE;
+    }
+    const RCPtr<LControl> self(this);
+    mFont = font;
+    mFontSettings = FontSettings();
+    OnFontChanged();
+    {
+        const ChildrenLayoutGuard guard(mChildrenLayoutGuard);
+        for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+            const RCPtr<LControl> child = mChildren.GetAt(i);
+            child->ApplyFont();
+        }
+    }
+    if (layout) {
+        QueueLayout();
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::ApplyFont()
+{
+    const FontSettings settings = mFontSettings;
+    const WString family = settings.defaultFamily || !mFont ? WString(kDefaultFontFamily) : mFont->GetFamily();
+    float size = 0.0f;
+    if (settings.relative) {
+        size = settings.factor;
+    } else if (!settings.relativeSize && mFont) {
+        size = static_cast<float>(static_cast<double>(mFont->GetSize()) / GetRootScale());
+    }
+    const std::int32_t style = settings.inheritedStyle || !mFont ? -1 : mFont->GetStyle();
+    if (SetFontWith(family, size, style, settings.relative, true) == S_FALSE) {
+        for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+            const RCPtr<LControl> child = mChildren.GetAt(i);
+            child->ApplyFont();
+        }
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::ScaleFont(float oldScale, float newScale)
+{
+    if (!IsPositiveFinite(oldScale) || !IsPositiveFinite(newScale)) {
+        return E_INVALIDARG;
+    }
+    const RCPtr<LControl> self(this);
+    if (mFont) {
+        const float size = mFont->GetSize() * (newScale / oldScale);
+        if (IsPositiveFinite(size)) {
+            mFont = LFont::GetFont(mFont->GetFamily(), size, mFont->GetStyle());
+            for (std::size_t i = mLooks.size(); i-- > 0;) {
+                if (mLooks[i]) {
+                    mLooks[i]->SetFont(mFont);
+                }
+            }
+        }
+    }
+    QueueLayout();
+    const ChildrenLayoutGuard guard(mChildrenLayoutGuard);
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+        const RCPtr<LControl> child = mChildren.GetAt(i);
+        child->ScaleFont(oldScale, newScale);
+    }
+    return S_OK;
 }
 
 } // namespace ZEK

@@ -82,9 +82,22 @@ WString LMouseWheelParam::ToString() const
            WString::Format(u"  direction: %s", mDirection == kDown ? u"down" : u"up");
 }
 
-LKeyParam::LKeyParam(const KeyCode& keyCode, bool stayInside) : mKeyCode(keyCode), mStayInside(stayInside ? 1 : 0) {}
+LKeyParam::LKeyParam(const KeyCode& keyCode, bool stayInside)
+    : mKeyCode(keyCode), mStayInside(stayInside ? 1 : 0), mVisited(new ControlList())
+{
+}
 
 LKeyParam::~LKeyParam() = default;
+
+const LKeyParam::ControlList& LKeyParam::GetVisitedControls() const
+{
+    return *mVisited;
+}
+
+LKeyParam::ControlList& LKeyParam::GetVisitedControls()
+{
+    return *mVisited;
+}
 
 RCPtr<LKeyParam> LKeyParam::Create(const KeyCode& keyCode, bool stayInside)
 {

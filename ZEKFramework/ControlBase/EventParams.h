@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 
 namespace ZEK {
@@ -191,8 +192,8 @@ public:
     bool GetStayInside() const { return mStayInside != 0; }
     void SetStayInside(bool stayInside) { mStayInside = stayInside ? 1 : 0; }
     // The controls the key has passed, in order; the last is the one it came from.
-    const ControlList& GetVisitedControls() const { return mVisited; }
-    ControlList& GetVisitedControls() { return mVisited; }
+    const ControlList& GetVisitedControls() const;
+    ControlList& GetVisitedControls();
 
     // The key's binding text ("Alt+VKEY_F4").
     WString ToString() const override;
@@ -200,7 +201,7 @@ public:
 private:
     KeyCode mKeyCode;
     std::uint8_t mStayInside;
-    ControlList mVisited;
+    std::unique_ptr<ControlList> mVisited;
 };
 
 // A key offered to the "NID_SIBLING_KEY" clients of a control; made on the

@@ -491,6 +491,31 @@ ZEKRESULT LLook::SetOverrideBitmap(const ConstRCPtr<LBitmap>& bitmap, std::int32
         LVisualPartDescriptor::GetForBitmap(bitmap, resizeType, 1.0f, LImageLocation());
     mOverridePart = descriptor->GetVisualPart();
     mOverrideReplacesClient = replacesClient;
+    mOverrideFlags = replacesClient ? 1 : 0;
+    return S_OK;
+}
+
+ZEKRESULT LLook::SetColorOverride(const LookColorSetting& setting)
+{
+    if (setting.mode < kResizeStretch || setting.mode > kResizeFit) {
+        return E_INVALIDARG;
+    }
+    if (!setting.colorizer) {
+        const bool had = static_cast<bool>(mOverridePart);
+        mOverridePart = nullptr;
+        mOverrideReplacesClient = false;
+        mOverrideFlags = 0;
+        return had ? S_OK : S_FALSE;
+    }
+    // The fill is made at the client size, so that the colour under a point
+    // is the drawn one and a gradient (rendered once into a bitmap) has a size.
+    const std::int32_t width = std::max(mClientRect.width, 1);
+    const std::int32_t height = std::max(mClientRect.height, 1);
+    const ConstRCPtr<LVisualPartDescriptor> descriptor = LVisualPartDescriptor::GetGeneratedForFill(
+        setting.colorizer, width, height, setting.mode, 1.0f, LImageLocation());
+    mOverridePart = descriptor->GetVisualPart();
+    mOverrideReplacesClient = setting.flags != 0;
+    mOverrideFlags = setting.flags;
     return S_OK;
 }
 

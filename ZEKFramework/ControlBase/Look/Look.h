@@ -26,9 +26,19 @@
 namespace ZEK {
 
 class LBitmap;
+class LColorizer;
 class LFont;
 class LRenderer;
 class LStencil;
+
+// A colour override of a look: a colorizer (empty: no override), the resize
+// type its fill is drawn with (0 to 3), and a flag byte whose non-zero value
+// makes the fill replace the client part instead of covering it.
+struct LookColorSetting {
+    ConstRCPtr<LColorizer> colorizer;
+    std::int32_t mode = kResizeStretch;
+    std::uint8_t flags = 0;
+};
 
 class LLook : public virtual LRefCountedObject {
 public:
@@ -83,6 +93,14 @@ public:
     // descriptor of bitmap. An empty bitmap removes it: 1 when there was none,
     // else 0. Returns 0 otherwise.
     ZEKRESULT SetOverrideBitmap(const ConstRCPtr<LBitmap>& bitmap, std::int32_t resizeType, bool replacesClient);
+    // Sets the override part to the part kept by the fill descriptor made
+    // from the setting's colorizer (its mode as resize type, alpha modifier
+    // 1, a generated name, the client rectangle's size but at least 1 x 1),
+    // and keeps the flag byte: 0. Without a
+    // colorizer the override part is removed: 1 when there was none, else 0.
+    // E_INVALIDARG, changing nothing, for a mode outside 0 to 3.
+    ZEKRESULT SetColorOverride(const LookColorSetting& setting);
+    std::uint8_t GetOverrideFlags() const { return mOverrideFlags; }
 
     const ConstRCPtr<LLookDescriptor>& GetDescriptor() const { return mDescriptor; }
     PointLong GetSize() const { return {mWidth, mHeight}; }
@@ -137,6 +155,7 @@ private:
     ConstRCPtr<LVisualPart> mClientPart;
     ConstRCPtr<LVisualPart> mOverridePart;
     bool mOverrideReplacesClient = false;
+    std::uint8_t mOverrideFlags = 0;
     // Handed to PushClip for the client part and the label; always empty, so
     // a look never installs a stencil.
     ConstRCPtr<LStencil> mStencil;

@@ -6,6 +6,7 @@
 #include "Support/DockPlacements.h"
 #include "Support/FakeRenderer.h"
 #include "Support/TestApplication.h"
+#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace ZEK {
 namespace {
@@ -490,6 +494,7 @@ TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
     EXPECT_EQ(child->SetPlacement(-1, position, size), E_INVALIDARG);
     EXPECT_EQ(child->GetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
     EXPECT_EQ(child->SetMinMaxSize(2, minimum, maximum), E_INVALIDARG);
+    window->ProcessPendingLayouts(INT32_MAX); // queued layouts hold their controls
     top->ReleaseCircularReferences();
 }
 
@@ -645,6 +650,197 @@ TEST(ControlLayoutInitialWindow, AWindowIsPlacedOnTheScreenAgainstTheActiveWindo
         application.active.clear();
     }
     EXPECT_EQ(LControlFactory::ComputeInitialWindowRect(nullptr, rect), E_FAIL);
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+std::string Utf8(const WString& text)
+{
+    return std::string(AString(text).GetString());
+}
+
+// Counts the fonts it was told of.
+class FontWatcher : public LControl {
+public:
+    using LControl::LControl;
+    void OnFontChanged() override { ++changes; }
+    int changes = 0;
+};
+
+std::string FontText(const ConstRCPtr<LFont>& font)
+{
+    if (!font) {
+        return "none";
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %g %d", Utf8(font->GetFamily()).c_str(), static_cast<double>(font->GetSize()),
+                  static_cast<int>(font->GetStyle()));
+    return text;
+}
+
+ZEKRESULT DefaultFont(WString& family, float& size, std::int32_t& style)
+{
+    family = WString(u"AppFace");
+    size = 11.0f;
+    style = 4;
+    return S_OK;
+}
+
+// A window at 192 DPI (scale 2) whose root control "top" has the font
+// "Serif" 10 (20 at that scale), bold, and a child with a label look.
+class ControlFonts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ApplicationContext::SetDefaultFontQuery(&DefaultFont);
+        mWindow = new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(192)));
+        mTop = Make("top");
+        ASSERT_EQ(mTop->SetRootWindow(mWindow), S_OK);
+        mChild = new FontWatcher(mTop, WString(u"child"));
+        mChild->AddLook(LabelLook());
+        mChild->SetCurrentLook(0);
+        EXPECT_EQ(mTop->SetFont(WString(u"Serif"), 10.0f, 1, false), S_OK);
+        mWindow->ProcessPendingLayouts(INT32_MAX);
+    }
+    void TearDown() override
+    {
+        // Queued layouts hold their controls.
+        mWindow->ProcessPendingLayouts(INT32_MAX);
+        mTop->ReleaseCircularReferences();
+        ApplicationContext::SetDefaultFontQuery(nullptr);
+    }
+
+    RCPtr<LRootWindow> mWindow;
+    RCPtr<LControl> mTop;
+    RCPtr<FontWatcher> mChild;
+};
+
+TEST_F(ControlFonts, AFontTakesWhatItLeavesOpenFromItsBase)
+{
+    ASSERT_EQ(FontText(mTop->GetFont()), "Serif 20 1");
+    const char16_t* const kDefault = LControl::kDefaultFontFamily;
+    const struct {
+        const char* what;
+        bool inherits;
+        const char16_t* family;
+        float size;
+        std::int32_t style;
+        bool relative;
+        const char* font;
+    } cases[] = {
+        {"everything inherited", true, kDefault, 0, -1, false, "Serif 20 1"},
+        {"absolute values at the window's scale", true, u"Mono", 12, 2, false, "Mono 24 2"},
+        {"a relative size multiplies the parent's", true, kDefault, 1.5f, -1, true, "Serif 30 1"},
+        {"relative with size 0 is the parent's size", true, kDefault, 0, 0, true, "Serif 20 0"},
+        {"a size below 0 is the parent's size", true, u"Mono", -3, -1, false, "Mono 20 1"},
+        {"without inheritance: the application's face at 9 points", false, kDefault, 0, -1, false, "AppFace 18 4"},
+        {"without inheritance, relative", false, kDefault, 2, 0, true, "AppFace 36 0"},
+    };
+    for (const auto& c : cases) {
+        mChild->SetFontInherits(c.inherits);
+        const int before = mChild->changes;
+        const ZEKRESULT first = mChild->SetFont(WString(c.family), c.size, c.style, c.relative);
+        EXPECT_EQ(FontText(mChild->GetFont()), c.font) << c.what;
+        EXPECT_EQ(FontText(mChild->GetLook(0)->GetLabelText()->font), c.font) << c.what << ": the look's font";
+        EXPECT_EQ(first == S_OK, mChild->changes == before + 1) << c.what;
+        EXPECT_EQ(mChild->SetFont(WString(c.family), c.size, c.style, c.relative), S_FALSE) << c.what << ": again";
+    }
+    EXPECT_EQ(mChild->SetFont(WString(u"Mono"), std::numeric_limits<float>::infinity(), 0, false), E_INVALIDARG);
+    EXPECT_EQ(mChild->SetFont(WString(u"Mono"), 1e38f, 0, true), E_INVALIDARG) << "a size that overflows";
+}
+
+TEST_F(ControlFonts, ChildrenFollowTheirParentsNewFontByTheirOwnSettings)
+{
+    mChild->SetFontInherits(true);
+    const RCPtr<LControl> fixed = Make("fixed", mTop);
+    fixed->SetFontInherits(true);
+    ASSERT_EQ(mChild->SetFont(WString(LControl::kDefaultFontFamily), 1.5f, -1, true), S_OK);
+    ASSERT_EQ(fixed->SetFont(WString(u"Mono"), 8, 2, false), S_OK);
+    const RCPtr<LControl> grandchild = Make("grandchild", fixed);
+    grandchild->SetFontInherits(true);
+    ASSERT_EQ(grandchild->SetFont(WString(LControl::kDefaultFontFamily), 0, -1, false), S_OK);
+    mWindow->ProcessPendingLayouts(INT32_MAX);
+
+    ASSERT_EQ(mTop->SetFont(WString(u"Sans"), 12, -1, false), S_OK);
+    EXPECT_EQ(FontText(mTop->GetFont()), "Sans 24 4") << "style -1 without inheritance: the application's style";
+    EXPECT_EQ(FontText(mChild->GetFont()), "Sans 36 4") << "1.5 times the new font";
+    EXPECT_EQ(FontText(fixed->GetFont()), "Mono 16 2") << "its own absolute values";
+    EXPECT_EQ(FontText(grandchild->GetFont()), "Mono 16 2");
+
+    // A new parent font that an unchanged child passes on.
+    fixed->SetFontInherits(false);
+    ASSERT_EQ(fixed->ApplyFont(), S_OK);
+    EXPECT_EQ(FontText(fixed->GetFont()), "Mono 16 2");
+    grandchild->SetFontInherits(false);
+    ASSERT_EQ(fixed->ApplyFont(), S_OK);
+    EXPECT_EQ(FontText(grandchild->GetFont()), "AppFace 18 4") << "reached through its unchanged parent";
+}
+
+TEST_F(ControlFonts, AScaleChangeScalesTheSubtreeAndDefersTheLayouts)
+{
+    const RCPtr<LControl> grandchild = Make("grandchild", mChild);
+    grandchild->SetFontInherits(true);
+    ASSERT_EQ(grandchild->SetFont(WString(u"Mono"), 5, 0, false), S_OK);
+    mChild->SetFontInherits(true);
+    ASSERT_EQ(mChild->SetFont(WString(LControl::kDefaultFontFamily), 0, -1, false), S_OK);
+    mWindow->ProcessPendingLayouts(INT32_MAX);
+    ASSERT_EQ(mWindow->GetPendingLayoutCount(), 0u);
+
+    EXPECT_EQ(mTop->ScaleFont(2.0f, 4.0f), S_OK);
+    EXPECT_EQ(FontText(mTop->GetFont()), "Serif 40 1");
+    EXPECT_EQ(FontText(mChild->GetFont()), "Serif 40 1");
+    EXPECT_EQ(FontText(mChild->GetLook(0)->GetLabelText()->font), "Serif 40 1");
+    EXPECT_EQ(FontText(grandchild->GetFont()), "Mono 20 0");
+    EXPECT_EQ(mWindow->GetPendingLayoutCount(), 3u) << "one deferred layout per control";
+    EXPECT_EQ(mWindow->ProcessPendingLayouts(INT32_MAX), 3);
+
+    EXPECT_EQ(mTop->ScaleFont(0.0f, 2.0f), E_INVALIDARG);
+    EXPECT_EQ(mTop->ScaleFont(2.0f, std::numeric_limits<float>::quiet_NaN()), E_INVALIDARG);
+    EXPECT_EQ(FontText(mTop->GetFont()), "Serif 40 1");
+    EXPECT_EQ(mWindow->GetPendingLayoutCount(), 0u);
+
+    // Without a root window the layouts run at once.
+    const RCPtr<LControl> loose = Make("loose");
+    const RCPtr<LControl> part = Make("part", loose);
+    Layout(part).xSize = Size(kSelf, 0, 30);
+    EXPECT_EQ(part->GetRect().width, 0);
+    EXPECT_EQ(loose->ScaleFont(1.0f, 2.0f), S_OK);
+    EXPECT_EQ(part->GetRect().width, 30);
+    loose->ReleaseCircularReferences();
+}
+
+TEST_F(ControlFonts, AParentSizedByItsChildrenWaitsForTheIdlePassInsideAWindow)
+{
+    const RCPtr<LControl> content = Make("content", mChild);
+    EXPECT_EQ(mChild->SetMinMaxSize(0, Limit(true, 1, 0, "Children"), Limit(false, 0, 0)), S_OK);
+    mWindow->ProcessPendingLayouts(INT32_MAX);
+    EXPECT_EQ(content->SetPlacement(0, Position(kClient, 0, 5), Size(kSelf, 0, 70)), S_OK);
+    EXPECT_NE(mChild->GetRect().width, 75) << "not yet";
+    EXPECT_GE(mWindow->GetPendingLayoutCount(), 1u);
+    mWindow->ProcessPendingLayouts(INT32_MAX);
+    EXPECT_EQ(mChild->GetRect().width, 75) << "the child's far edge";
+}
+
+TEST(ControlLayoutTree, DescendantsAreCollectedDepthFirst)
+{
+    const RCPtr<LControl> top = Make("top");
+    const RCPtr<LControl> a = Make("a", top);
+    Make("a1", a);
+    Make("a2", a);
+    const RCPtr<LControl> b = Make("b", top);
+    Make("b1", b);
+    std::vector<RCPtr<LControl>> all{top};
+    EXPECT_EQ(top->CollectDescendants(all), 5u);
+    std::string names;
+    for (const RCPtr<LControl>& c : all) {
+        names += Utf8(c->GetName()) + " ";
+    }
+    EXPECT_EQ(names, "top a a1 a2 b b1 ");
+    top->ReleaseCircularReferences();
 }
 
 } // namespace

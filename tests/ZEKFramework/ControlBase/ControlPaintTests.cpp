@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,86 @@ TEST_F(ControlPaintTest, ToolTipIsMadeFromTheSkinsDescriptorAndQueuedAwayOnHidin
     EXPECT_EQ(mInner->GetPendingRemovalCount(), 1u);
     mInner->ProcessRemovalQueue();
     EXPECT_FALSE(mInner->GetChild(WString(u"toolTip")));
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlPaintTest, LookColorsOverrideLooksAndRedrawOnlyForTheCurrentLook)
+{
+    const RCPtr<LRootWindow> window(new LRootWindow());
+    ASSERT_EQ(mTop->SetRootWindow(window), S_OK);
+    const ConstRCPtr<LColorizer> green =
+        LColorizer::GetGenerated(ColorT<float>(0xFF00FF00u), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
+    const LookColorSetting tint{green, kResizeFit, 1};
+    const LookColorSetting none{nullptr, kResizeFit, 1};
+    const LookColorSetting badMode{green, 5, 0};
+
+    // Look 0 (red) is the current one, look 1 (blue) is not.
+    const struct {
+        const char* what;
+        LookColorSetting setting;
+        std::int32_t index;
+        ZEKRESULT result;
+        bool redraw;
+        bool look0;
+        bool look1;
+    } steps[] = {
+        {"another look", tint, 1, S_OK, false, false, true},
+        {"the current look", tint, 0, S_OK, true, true, true},
+        {"removed from another look", none, 1, S_OK, false, true, false},
+        {"nothing to remove", none, 1, S_FALSE, false, true, false},
+        {"removed from the current look", none, 0, S_OK, true, false, false},
+        {"nothing to remove from it", none, 0, S_FALSE, false, false, false},
+        {"an index past the looks means the current look", tint, 9, S_OK, true, true, false},
+        {"a bad mode changes nothing", badMode, 1, E_INVALIDARG, false, true, false},
+    };
+    for (const auto& s : steps) {
+        window->TakeInvalidRegion();
+        EXPECT_EQ(mTop->SetLookColor(s.setting, s.index), s.result) << s.what;
+        EXPECT_EQ(!window->TakeInvalidRegion().IsEmpty(), s.redraw) << s.what;
+        EXPECT_EQ(static_cast<bool>(mTop->GetLook(0)->GetOverridePart()), s.look0) << s.what;
+        EXPECT_EQ(static_cast<bool>(mTop->GetLook(1)->GetOverridePart()), s.look1) << s.what;
+    }
+
+    // Every look, the last first: the result is the current look's.
+    EXPECT_EQ(mTop->SetAllLookColors(none), S_OK);
+    EXPECT_FALSE(window->TakeInvalidRegion().IsEmpty());
+    EXPECT_EQ(mTop->SetAllLookColors(none), S_FALSE);
+    EXPECT_TRUE(window->TakeInvalidRegion().IsEmpty());
+    EXPECT_EQ(mTop->SetAllLookColors(tint), S_OK);
+    EXPECT_TRUE(mTop->GetLook(0)->GetOverridePart() && mTop->GetLook(1)->GetOverridePart());
+    window->TakeInvalidRegion();
+    EXPECT_EQ(mTop->SetAllLookColors(badMode), E_INVALIDARG);
+    EXPECT_TRUE(window->TakeInvalidRegion().IsEmpty());
+    EXPECT_TRUE(mTop->GetLook(0)->GetOverrideReplacesClient()) << "unchanged";
+
+    // A control without looks.
+    RCPtr<LControl> bare(new LControl(nullptr, WString(u"bare")));
+    EXPECT_FALSE(bare->GetFont());
+    EXPECT_EQ(bare->SetLookColor(tint, 0), E_FAIL);
+    EXPECT_EQ(bare->SetAllLookColors(tint), S_OK);
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlPaintTest, CreatedControlsTakeTheirFontsAndChildrenInheritThem)
+{
+    // No font in the skin: the default face at 9 points, which the children
+    // inherit.
+    ASSERT_TRUE(mTop->GetFont());
+    EXPECT_EQ(mTop->GetFont()->GetSize(), 9.0f);
+    EXPECT_EQ(mTop->GetFont()->GetStyle(), 0);
+    EXPECT_TRUE(mInner->InheritsFont());
+    EXPECT_EQ(mInner->GetFont().Get(), mTop->GetFont().Get());
+    EXPECT_EQ(mGlass->GetFont().Get(), mTop->GetFont().Get());
 }
 
 } // namespace
