@@ -730,11 +730,8 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
         wasVisible = true;
         if (reapplied) {
             // The window keeps its place and size on the screen.
-            const RectLong& client = mRootWindow->GetClientRect();
-            PointLong origin(client.x, client.y);
-            if (const ConstRCPtr<IWindowOSServices>& services = mRootWindow->GetWindowServices()) {
-                origin = services->ClientToScreen(origin);
-            }
+            const RectLong client = ConstCastRawPointer(mRootWindow)->GetScreenClientRect();
+            const PointLong origin(client.x, client.y);
             layout.xPosition.relOffset = 0.0f;
             layout.xPosition.absOffset = Held52(origin.x);
             layout.yPosition.relOffset = 0.0f;

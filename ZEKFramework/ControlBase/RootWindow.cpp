@@ -844,11 +844,9 @@ void LRootWindow::OnDpiChanged(std::uint32_t dpiX, std::uint32_t dpiY)
     mDpiX = dpiX;
     mDpiY = dpiY;
     const float newScale = GetScaleFactor();
-    // ROOT-WINDOW-SCALE-FONT: the root control's fonts follow the new scale
-    // once LControl::ScaleFont(float oldScale, float newScale) exists:
-    //     if (mRootControl) ConstCastRawPointer(mRootControl)->ScaleFont(oldScale, newScale);
-    static_cast<void>(oldScale);
-    static_cast<void>(newScale);
+    if (mRootControl) {
+        ConstCastRawPointer(mRootControl)->ScaleFont(oldScale, newScale);
+    }
 }
 
 ZEKRESULT LRootWindow::UpdateMonitorRect(const RectT<std::int32_t>&, const RectT<std::int32_t>& monitorRect)
