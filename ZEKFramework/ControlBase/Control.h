@@ -771,6 +771,8 @@ protected:
     void AddUnclipped(std::int32_t delta);
 
 private:
+    // First or last child in tab order that takes or passes on the focus.
+    RCPtr<LControl> FocusableChildFromEnd(bool backwards);
     // Derives layoutRelative and hasSizeLimits from the layout descriptor.
     void UpdateLayoutFlags();
     ZEKRESULT StorePlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,

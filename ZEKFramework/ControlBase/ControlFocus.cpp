@@ -236,42 +236,33 @@ RCPtr<LControl> LControl::FindFocusChild() const
 // would otherwise never come back to it.
 RCPtr<LControl> LControl::FirstFocusableChild()
 {
-    const std::uint32_t count = mChildren.GetCount();
-    if (count == 0) {
-        return RCPtr<LControl>();
-    }
-    const RCPtr<LControl> first = mChildren.GetAt(0, kTabOrder);
-    RCPtr<LControl> next = first;
-    for (std::uint32_t step = 0; next && step < count; ++step) {
-        if (TakesFocus(*next)) {
-            return next;
-        }
-        RCPtr<LControl> following = GetNextTabSibling(next, false);
-        if (following.Get() == first.Get() || following.Get() == next.Get()) {
-            break;
-        }
-        next = std::move(following);
-    }
-    return RCPtr<LControl>();
+    return FocusableChildFromEnd(false);
 }
 
 RCPtr<LControl> LControl::LastFocusableChild()
+{
+    return FocusableChildFromEnd(true);
+}
+
+// Walks the tab order from its first child (from its last, backwards) to the
+// first one that takes the focus or passes it down.
+RCPtr<LControl> LControl::FocusableChildFromEnd(bool backwards)
 {
     const std::uint32_t count = mChildren.GetCount();
     if (count == 0) {
         return RCPtr<LControl>();
     }
-    const RCPtr<LControl> last = mChildren.GetAt(count - 1, kTabOrder);
-    RCPtr<LControl> next = last;
+    const RCPtr<LControl> start = mChildren.GetAt(backwards ? count - 1 : 0, kTabOrder);
+    RCPtr<LControl> next = start;
     for (std::uint32_t step = 0; next && step < count; ++step) {
         if (TakesFocus(*next)) {
             return next;
         }
-        RCPtr<LControl> previous = GetNextTabSibling(next, true);
-        if (previous.Get() == last.Get() || previous.Get() == next.Get()) {
+        RCPtr<LControl> following = GetNextTabSibling(next, backwards);
+        if (following.Get() == start.Get() || following.Get() == next.Get()) {
             break;
         }
-        next = std::move(previous);
+        next = std::move(following);
     }
     return RCPtr<LControl>();
 }

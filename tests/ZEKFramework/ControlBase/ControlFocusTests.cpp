@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
+#include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
@@ -20,14 +21,7 @@
 namespace ZEK {
 namespace {
 
-std::string N(const WString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        out += static_cast<char>(text.GetString()[i]);
-    }
-    return out;
-}
+using Testing::Narrow;
 
 // What the controls and recorders of a test saw, in order.
 std::vector<std::string> gLog;
@@ -43,9 +37,9 @@ public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
-        const std::string id = N(notificationRCPtr->GetName());
+        const std::string id = Narrow(notificationRCPtr->GetName());
         if (id.starts_with("NID_CMD")) {
-            gLog.push_back(N(GetName()) + ":" + id);
+            gLog.push_back(Narrow(GetName()) + ":" + id);
         }
         LControl::ReceiveNotification(distributorRCPtr, notificationRCPtr);
     }
@@ -53,7 +47,7 @@ public:
                               const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
         if (distributorRCPtr) {
-            gLog.push_back("ask " + N(GetName()));
+            gLog.push_back("ask " + Narrow(GetName()));
         }
         return LControl::OnKeyBindingKey(distributorRCPtr, notificationRCPtr);
     }
@@ -68,7 +62,7 @@ public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
-        gLog.push_back(mPrefix + " " + N(notificationRCPtr->GetName()));
+        gLog.push_back(mPrefix + " " + Narrow(notificationRCPtr->GetName()));
     }
 
 private:
@@ -181,7 +175,7 @@ protected:
     std::string Focus() const
     {
         const ConstRCPtr<LControl>& focus = mWindow->GetFocusControl();
-        return focus ? N(focus->GetName()) : "";
+        return focus ? Narrow(focus->GetName()) : "";
     }
 
     // Every control with the focus or containing it, as "name" / "(name)".
@@ -194,7 +188,7 @@ protected:
     static void Collect(const LControl& control, std::string& chain)
     {
         if (control.HasFocus() || control.ContainsFocus()) {
-            const std::string name = N(control.GetName());
+            const std::string name = Narrow(control.GetName());
             chain += (chain.empty() ? "" : " ") + (control.HasFocus() ? name : "(" + name + ")");
             // The condition set was updated along with the flags.
             const std::uint32_t conditions = control.GetConditionsParam()->GetConditions();

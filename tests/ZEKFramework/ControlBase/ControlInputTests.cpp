@@ -4,6 +4,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/FakeWindowServices.h"
+#include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -19,14 +20,7 @@
 namespace ZEK {
 namespace {
 
-std::string N(const WString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        out += static_cast<char>(text.GetString()[i]);
-    }
-    return out;
-}
+using Testing::Narrow;
 
 // Records the names of the notifications it receives, with the point for
 // pointer notifications ("NID_MOUSE_MOVE(3,4)").
@@ -35,7 +29,7 @@ public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                              const ConstRCPtr<LNotification>& notification) override
     {
-        std::string name = N(notification->GetName());
+        std::string name = Narrow(notification->GetName());
         if (name == "NID_MOUSE_MOVE") {
             if (const auto point = ConstRCPtr<LPointParam>::DynamicCast(notification->GetData())) {
                 name += "(" + std::to_string(point->GetPoint().x) + "," + std::to_string(point->GetPoint().y) + ")";
@@ -79,7 +73,7 @@ private:
     ZEKRESULT Wheel(const char* kind)
     {
         if (gWheelLog) {
-            gWheelLog->push_back(N(GetName()) + ":" + kind);
+            gWheelLog->push_back(Narrow(GetName()) + ":" + kind);
         }
         return wheelResult;
     }
@@ -107,7 +101,7 @@ public:
     // The names of the controls of the tree left out of hit testing.
     static std::string Suspended(const LControl& control)
     {
-        std::string names = control.IsHitTestSuspended() ? N(control.GetName()) : "";
+        std::string names = control.IsHitTestSuspended() ? Narrow(control.GetName()) : "";
         for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
             const std::string more = Suspended(*control.GetChildAt(i));
             names += names.empty() || more.empty() ? more : " " + more;
@@ -476,7 +470,7 @@ TEST_F(ControlInputTest, WheelRouting)
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(asked, c.asked) << c.name;
         for (const RCPtr<InputControl>& control : {mTop, mTarget, list, item, popup}) {
-            EXPECT_FALSE(control->IsHitTestSuspended()) << c.name << " " << N(control->GetName());
+            EXPECT_FALSE(control->IsHitTestSuspended()) << c.name << " " << Narrow(control->GetName());
         }
     }
     EXPECT_EQ(item->OnHorizontalWheel(ConstRCPtr<LMouseWheelParam>()), E_INVALIDARG);

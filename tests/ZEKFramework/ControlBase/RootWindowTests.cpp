@@ -7,6 +7,7 @@
 #include "Support/DockPlacements.h"
 #include "Support/FakeRenderer.h"
 #include "Support/FakeWindowServices.h"
+#include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -33,14 +34,7 @@ using Testing::FakeFrame;
 using Testing::FakeRenderer;
 using Testing::FakeWindowServices;
 
-std::string Narrow(const WString& text)
-{
-    std::string out;
-    for (std::int32_t i = 0; i < text.GetLength(); ++i) {
-        out += static_cast<char>(text.GetString()[i]);
-    }
-    return out;
-}
+using Testing::Narrow;
 
 std::string Point(const PointLong& p)
 {
