@@ -205,6 +205,8 @@ void XvfbEnvironment::SetUp()
 {
     const std::string error = Server().Start();
     if (!error.empty()) {
+        // The failure fails the program; the skip keeps every test from
+        // running against no display (or the machine's own).
         GTEST_FAIL() << "The GUI tests need their own X server: " << error;
     }
 }

@@ -43,8 +43,9 @@ private:
 };
 
 // The GoogleTest global environment: one server for the whole program. A
-// missing or failing Xvfb is a fatal failure of the set-up, so no GUI test
-// runs and the program fails with the reason.
+// missing or failing Xvfb is a fatal failure of the set-up: every test is
+// skipped (none runs without a display or on the machine's own) and the
+// program fails with the reason.
 class XvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;
