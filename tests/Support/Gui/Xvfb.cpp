@@ -113,7 +113,10 @@ std::string XvfbServer::Start(const std::string& screen)
     posix_spawn_file_actions_adddup2(&actions, m_logFd, 2);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], childFd);
 
-    std::vector<std::string> args = {"Xvfb", "-displayfd", childFdText, "-screen", "0", screen, "-nolisten", "tcp"};
+    // -noreset: by default the server resets when its last client leaves
+    // and drops the connections made meanwhile, which happens between tests.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", childFdText, "-screen", "0",
+                                     screen, "-nolisten",  "tcp",       "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());

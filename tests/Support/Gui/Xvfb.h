@@ -19,7 +19,7 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Starts "Xvfb -displayfd <fd> -screen 0 <screen> -nolisten tcp", waits
+    // Starts "Xvfb -displayfd <fd> -screen 0 <screen> -nolisten tcp -noreset", waits
     // until it reports its display number and sets DISPLAY to it. Returns an
     // empty string on success, otherwise what went wrong (Xvfb missing, exited,
     // no answer), with the server's own output where there is some.
