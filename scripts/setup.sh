@@ -13,6 +13,7 @@ packages=(
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
   libsdl2-dev
+  xvfb libx11-dev libxtst-dev xclip
 )
 
 missing=()
