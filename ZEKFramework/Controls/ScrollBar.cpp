@@ -21,6 +21,10 @@ const WChar* const kMouseMoveId = u"NID_MOUSE_MOVE";
 const WChar* const kAutoRepeatId = u"NID_BUTTON_AUTOREPEAT";
 const WChar* const kSiblingKeyId = u"NID_SIBLING_KEY";
 
+// The clock counts whole milliseconds; differences of its readings in seconds
+// carry rounding errors far below that, which must not delay a step by a tick.
+constexpr double kClockTolerance = 1e-9;
+
 // Rounded half away from zero.
 double Round(double value)
 {
@@ -487,7 +491,7 @@ void LScrollbar::OnIdle()
     const double now = Now();
     mPageRemaining -= now - mPageLastTime;
     mPageLastTime = now;
-    if (mPageRemaining <= 0.0) {
+    if (mPageRemaining <= kClockTolerance) {
         mPageRemaining = mPageRepeatInterval;
         SetNormalizedValue(GetNormalizedValue() + (mPagingDirection == kPageTowardStart ? -mPageStep : mPageStep));
         UpdatePagingHighlight();
