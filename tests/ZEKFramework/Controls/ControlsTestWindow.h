@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -43,12 +44,24 @@ inline RCPtr<LLook> SolidLook(std::int32_t left = 0, std::int32_t top = 0, std::
     return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
 }
 
-// A control class T whose creation the test finishes once its children are there.
+// A control class T created as the factory creates one; its children, which
+// a skin would give it, come from makeChildren at the step where creation
+// makes them (before Initialize).
 template <class T>
 class Built : public T {
 public:
     Built(const ConstRCPtr<LControl>& parent, const char* name) : T(parent, WString(name)) {}
     void Finish(const ConstRCPtr<LRootWindow>& root) { this->RunCreation(nullptr, root); }
+    ZEKRESULT CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor) override
+    {
+        const ZEKRESULT result = T::CreateChildren(descriptor);
+        if (makeChildren) {
+            makeChildren();
+        }
+        return result;
+    }
+
+    std::function<void()> makeChildren;
 };
 
 // Records the names of the notifications it receives, with their sender
