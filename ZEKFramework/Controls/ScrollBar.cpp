@@ -346,7 +346,8 @@ ZEKRESULT LScrollbar::OnThumbMouseMove(const ConstRCPtr<LNotificationDistributor
         return 0;
     }
     MoveThumbTo(a);
-    // A thumb that fills the track has no travel to map to a value.
+    // A thumb as long as the track, or longer, has no travel to map to a
+    // value: the division would give NaN or flip the direction.
     if (travel > 0.0) {
         LControl::SetNormalizedValue(std::clamp((a - mTrackStart) / travel, 0.0, 1.0));
     }

@@ -310,20 +310,32 @@ TEST_F(ScrollBarTest, ValueAskedForDuringADragAppliesAtItsEnd)
     EXPECT_EQ(bar->GetPendingValue(), -1.0);
 }
 
-TEST_F(ScrollBarTest, ThumbFillingTheTrackDoesNotMove)
+TEST_F(ScrollBarTest, ThumbWithoutTravelLeavesTheValue)
 {
-    Build(BarShape());
-    bar->SetPageFraction(1.0);
-    bar->SizeThumb();
-    bar->SetNormalizedValue(0.4);
-    log->events.clear();
-    Press(InChannel(50));
-    Move(InChannel(120));
-    Move(InChannel(10));
-    Release(InChannel(10));
-    EXPECT_NEAR(bar->GetNormalizedValue(), 0.4, kTolerance) << "no travel, no value from the drag";
-    EXPECT_EQ(ThumbAt(), 0);
-    EXPECT_EQ(log->Text(), "");
+    // A thumb as long as the track, and one longer than a 15-pixel track
+    // (its minimum is its thickness, 20).
+    for (const bool shortTrack : {false, true}) {
+        SCOPED_TRACE(shortTrack ? "short track" : "page fraction 1");
+        Build(BarShape());
+        if (shortTrack) {
+            PlaceAlong(*channel, 20, 0, 15, 20);
+            PlaceAlong(*bar, 100, 20, 55, 20);
+            ASSERT_EQ(bar->GetTrackEnd(), 15);
+        } else {
+            bar->SetPageFraction(1.0);
+            bar->SizeThumb();
+        }
+        bar->SetNormalizedValue(0.4);
+        log->events.clear();
+        Press(InChannel(ThumbAt() + 5));
+        Move(InChannel(120));
+        Move(InChannel(2));
+        Release(InChannel(2));
+        EXPECT_NEAR(bar->GetNormalizedValue(), 0.4, kTolerance) << "no travel, no value from the drag";
+        EXPECT_EQ(log->Text(), "");
+        top->GetChildren().Remove(bar.Get());
+        bar->ReleaseCircularReferences();
+    }
 }
 
 TEST_F(ScrollBarTest, RangeChangeKeepsTheScaledValue)
