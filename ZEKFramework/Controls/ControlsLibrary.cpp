@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/ScrollView.h"
 
 namespace ZEK {
 
@@ -17,6 +18,7 @@ struct ControlClass {
 const ControlClass kControlClasses[] = {
     {u"Framework.Button", &LControl::Create<LButton>},
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
+    {u"Framework.ScrollView", &LControl::Create<LScrollView>},
 };
 
 } // namespace
