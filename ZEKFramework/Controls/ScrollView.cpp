@@ -528,7 +528,13 @@ ZEKRESULT LScrollView::UpdateRegion()
 
 ZEKRESULT LScrollView::IsRegionOutdated(const ConstRCPtr<LControl>& child) const
 {
-    if (!mUpdatingBars && !mScrolling && !mRegionCheckRunning) {
+    // While a descriptor is applied again the children take their
+    // descriptors' sizes; showing or hiding a bar then would write a
+    // thickness into the corner that AttachScrollBars reads back (a bar
+    // hidden at that moment would get thickness 0 for good). The
+    // re-application runs UpdateBars itself afterwards.
+    const bool reapplying = mReapplyingDescriptor && IsCreated();
+    if (!mUpdatingBars && !mScrolling && !mRegionCheckRunning && !reapplying) {
         // Region checks change the view's own state; the base declares the
         // check const.
         LScrollView& self = const_cast<LScrollView&>(*this);

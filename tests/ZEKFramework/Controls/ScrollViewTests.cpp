@@ -267,6 +267,28 @@ TEST_F(ScrollViewTest, InStepModeTheOffsetIsAWholeNumberOfSteps)
         const double offset = mView->GetScrollOffset().y;
         EXPECT_EQ(offset, std::trunc(value * 10) * 20) << value;
     }
+    // An offset set from outside stays as it is: the bar follows it without
+    // rounding it to its steps.
+    mView->SetScrollOffset(PointDouble(0, 50));
+    EXPECT_EQ(mView->GetScrollOffset(), PointDouble(0, 50));
+    EXPECT_DOUBLE_EQ(mVBar->GetNormalizedValue(), 0.25);
+}
+
+TEST_F(ScrollViewTest, ADescriptorAppliedAgainKeepsTheBarsInStep)
+{
+    mView->SetClientExtent(150, 300);
+    // The descriptor gives the corner its full size again.
+    ASSERT_GE(mView->CreateFromDescriptor(mView->GetDescriptor()), 0);
+    EXPECT_EQ(mView->GetCornerSize(), PointDouble(15, 15));
+    EXPECT_TRUE(mView->IsBarShown(LScrollView::kVertical));
+    EXPECT_FALSE(mView->IsBarShown(LScrollView::kHorizontal));
+    EXPECT_EQ(Size(mView->GetLookClientRect()), "185x100");
+    EXPECT_EQ(mVBar->GetMaximum(), 200.0);
+    // Still listening to the bar, and to the extent.
+    mVBar->SetNormalizedValue(0.5);
+    EXPECT_EQ(mView->GetScrollOffset(), PointDouble(0, 100));
+    mView->SetClientExtent(190, 95);
+    EXPECT_FALSE(mView->IsBarShown(LScrollView::kVertical));
 }
 
 TEST_F(ScrollViewTest, TheWheelScrollsTheViewThroughTheRootWindow)
