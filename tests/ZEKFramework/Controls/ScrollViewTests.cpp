@@ -378,6 +378,11 @@ TEST_F(ScrollViewTest, TheContentExtentLeavesDockedChildrenOut)
     // The box (50 x 50) and the inner view (60..160 x 60); bars and corner are docked.
     EXPECT_EQ(mView->GetContentExtent(), PointDouble(160, 60));
     EXPECT_EQ(mView->GetLimitedExtents(), PointDouble(0, 0)) << "a maximum of its own (0: none) wins";
+    // What of the content shows: from the scroll offset, as far as the
+    // children reach inside the client area.
+    EXPECT_EQ(mView->GetVisibleClientRect(), RectDouble(0, 0, 160, 60));
+    mView->SetScrollOffset(PointDouble(-5, 20));
+    EXPECT_EQ(mView->GetVisibleClientRect(), RectDouble(0, 20, 160, 60));
 }
 
 class AutoExtentTest : public Testing::ContainerWindowTest {};
