@@ -33,6 +33,10 @@ const char* const kLookNames[LButton::kLookCount] = {
 
 constexpr std::uint8_t kEnterKey = 0x0D;
 
+// The clock counts whole milliseconds; differences of its readings in seconds
+// carry rounding errors far below that, which must not delay a step by a tick.
+constexpr double kClockTolerance = 1e-9;
+
 } // namespace
 
 std::uint32_t LButton::LookIndexFor(const LookState& state)
@@ -316,7 +320,7 @@ void LButton::OnIdle()
     // Keeps the button alive while a click handler may drop the last
     // outside reference.
     const RCPtr<LButton> self(this);
-    if (mSimulatedClickRunning && Now() - mClickStartTime >= mClickHoldTime) {
+    if (mSimulatedClickRunning && Now() - mClickStartTime >= mClickHoldTime - kClockTolerance) {
         mSimulatedClickRunning = false;
         ReleaseIdleUnlessRunning();
         mClickStartTime = 0.0;
@@ -327,7 +331,7 @@ void LButton::OnIdle()
         const double now = Now();
         mAutoRepeatRemaining -= now - mAutoRepeatLastTime;
         mAutoRepeatLastTime = now;
-        if (mAutoRepeatRemaining <= 0.0) {
+        if (mAutoRepeatRemaining <= kClockTolerance) {
             mAutoRepeatRemaining = mAutoRepeatInterval;
             SendAutoRepeat();
             mAutoRepeatLastTime = Now();
