@@ -166,7 +166,7 @@ void LPanel::OnTabKey(const RCPtr<LKeyParam>& key)
         }
         // Ending at an unusable reference would never happen: the walk ends
         // at the first usable candidate instead.
-        if (!reference->IsShown() || !reference->IsEnabledWithAncestors()) {
+        if (reference && (!reference->IsShown() || !reference->IsEnabledWithAncestors())) {
             reference = candidate;
         }
         candidate = GetNextTabSibling(candidate, backwards);

@@ -471,7 +471,9 @@ ZEKRESULT LScrollView::OnBarValueChange(const ConstRCPtr<LNotificationDistributo
             continue;
         }
         const double value = bar->GetValue();
-        const double offset = mStepMode[axis] != 0 ? std::trunc(value) * mStepSize[axis] : RoundHalfAway(value);
+        // Step mode counts steps only with a step size (as UpdateBarRange does).
+        const bool steps = mStepMode[axis] != 0 && mStepSize[axis] > 0;
+        const double offset = steps ? std::trunc(value) * mStepSize[axis] : RoundHalfAway(value);
         const PointDouble& present = GetScrollOffset();
         SetScrollOffset(axis == kHorizontal ? PointDouble(offset, present.y) : PointDouble(present.x, offset));
         break;

@@ -272,6 +272,13 @@ TEST_F(ScrollViewTest, InStepModeTheOffsetIsAWholeNumberOfSteps)
     mView->SetScrollOffset(PointDouble(0, 50));
     EXPECT_EQ(mView->GetScrollOffset(), PointDouble(0, 50));
     EXPECT_DOUBLE_EQ(mVBar->GetNormalizedValue(), 0.25);
+
+    // Without a step size the bar counts pixels.
+    ASSERT_EQ(mView->SetStepMode(LScrollView::kVertical, true, 0), S_OK);
+    mView->UpdateBarRanges();
+    EXPECT_EQ(mVBar->GetMaximum(), 200.0);
+    mVBar->SetNormalizedValue(0.5);
+    EXPECT_EQ(mView->GetScrollOffset(), PointDouble(0, 100));
 }
 
 TEST_F(ScrollViewTest, ADescriptorAppliedAgainKeepsTheBarsInStep)
