@@ -2,7 +2,9 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/ScrollView.h"
 
 namespace ZEK {
 
@@ -17,6 +19,7 @@ struct ControlClass {
 const ControlClass kControlClasses[] = {
     {u"Framework.Button", &LControl::Create<LButton>},
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
+    {u"Framework.ScrollView", &LControl::Create<LScrollView>},
 };
 
 } // namespace
@@ -25,6 +28,13 @@ ZEKRESULT RegisterControlsLibrary(LControlFactory& factory)
 {
     for (const ControlClass& entry : kControlClasses) {
         const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
+        if (FAILED(result)) {
+            return result;
+        }
+    }
+    // One creator serves the panel's many names.
+    for (const WChar* name : LPanel::GetRegisteredClassNames()) {
+        const ZEKRESULT result = factory.RegisterControlClass(WString(name), &LControl::Create<LPanel>);
         if (FAILED(result)) {
             return result;
         }

@@ -4,7 +4,7 @@
 
 namespace ZEK {
 
-LDialog::LDialog(const ConstRCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
+LDialog::LDialog(const ConstRCPtr<LControl>& parent, const WString& name) : LScrollView(parent, name) {}
 
 LDialog::LDialog(const WString& name) : LDialog(nullptr, name) {}
 

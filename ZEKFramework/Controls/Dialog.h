@@ -1,9 +1,11 @@
-// A dialog: a control that ends with a result. Closing a window whose root
-// control is a dialog ends the dialog with 2 instead of closing the window.
+// A dialog: a scroll view that ends with a result. Closing a window whose
+// root control is a dialog ends the dialog with 2 instead of closing the
+// window.
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -11,7 +13,7 @@
 
 namespace ZEK {
 
-class LDialog : public LControl {
+class LDialog : public LScrollView {
 public:
     // The result a dialog that has not ended holds.
     static constexpr std::int32_t kNoResult = -1;
