@@ -267,6 +267,7 @@ ZEKRESULT LControl::ReleaseCircularReferences()
         AdjustInternalReferences(-1);
         updater->ClearControl();
     }
+    ResetDragState();
     mChildren.RemoveAll();
     UnregisterFromAll();
     return CircularReferencesReleased();
@@ -456,6 +457,8 @@ ZEKRESULT LControl::Detach()
         EndCapture();
     }
     ReleaseAllIdle();
+    // Timed motions lost their idle request with it.
+    ResetDragState();
     if (mParent) {
         return SetParent(nullptr);
     }
