@@ -11,6 +11,7 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -1757,14 +1758,21 @@ ZEKRESULT LControl::SetToolTipProperty(bool show)
         if (!descriptor) {
             return S_OK;
         }
-        const ConstRCPtr<LControl> toolTip = factory->CreateControl(descriptor, ConstRCPtr<LControl>(this));
-        if (toolTip) {
-            ConstCastRawPointer(toolTip)->SetTextIfChanged(text);
+        const ConstRCPtr<LControl> control = factory->CreateControl(descriptor, ConstRCPtr<LControl>(this));
+        if (LToolTip* toolTip = control ? dynamic_cast<LToolTip*>(ConstCastRawPointer(control)) : nullptr) {
+            toolTip->SetTextIfChanged(text);
+            toolTip->Start();
         }
         return S_OK;
     }
-    if (const RCPtr<LControl> toolTip = GetChild(WString(u"toolTip"))) {
-        QueueChildForRemoval(toolTip);
+    if (const RCPtr<LControl> child = GetChild(WString(u"toolTip"))) {
+        if (LToolTip* toolTip = dynamic_cast<LToolTip*>(child.Get())) {
+            toolTip->Hide();
+        } else {
+            // A "toolTip" of another class would stay for good and keep the
+            // next one from being created.
+            QueueChildForRemoval(child);
+        }
     }
     return S_OK;
 }
