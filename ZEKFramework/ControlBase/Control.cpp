@@ -171,6 +171,15 @@ std::int32_t LControl::ChildControlList::Remove(LControl* child)
     if (index < 0) {
         return -1;
     }
+    // A drag's links (drop target, auto-scroll target) would keep the child
+    // and its partners alive in a cycle once it leaves the tree; its idle
+    // requests are released while it still reaches its root window.
+    child->ResetDragState();
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        if (mOwner->mAxisMotions[axis].target.Get() == child) {
+            mOwner->StopAxisMotion(axis);
+        }
+    }
     mOwner->AddUnclipped(-child->mUnclippedCount);
     if (!child->IsClipped()) {
         mOwner->AddUnclipped(-1);
@@ -457,9 +466,8 @@ ZEKRESULT LControl::Detach()
     if (mCapture) {
         EndCapture();
     }
-    ReleaseAllIdle();
-    // Timed motions lost their idle request with it.
     ResetDragState();
+    ReleaseAllIdle();
     if (mParent) {
         return SetParent(nullptr);
     }

@@ -888,7 +888,8 @@ private:
     // Dragging steps of the pointer input (ControlDrag.cpp): a press stops
     // the decelerating motions of both axes; a release in mode 6 stamps the
     // release time and may start kinetic scrolling; each idle tick steps the
-    // active axes; teardown drops the motions and the drop target.
+    // active axes; leaving the tree stops the motions and drops the drop
+    // target.
     void StopDeceleratingMotions();
     void OnArrangeRelease();
     void StepAxisMotions();

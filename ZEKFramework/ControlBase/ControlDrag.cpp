@@ -639,9 +639,8 @@ void LControl::StepAxisMotions()
 
 void LControl::ResetDragState()
 {
-    for (AxisMotion& motion : mAxisMotions) {
-        motion = AxisMotion();
-    }
+    StopAxisMotion(0);
+    StopAxisMotion(1);
     mDropTarget = nullptr;
 }
 

@@ -529,3 +529,27 @@ TEST(ControlDragSettings, ANegativeDragThresholdIsRefusedAndAxesAreChecked)
 
 } // namespace
 } // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+TEST_F(ControlDragTest, AWindowTornDownDuringADragLeavesNothingBehind)
+{
+    // The item holds the bin as its drop target and the bin's auto-scroll
+    // holds the item: tearing the window down in the middle of the drag must
+    // still free both (the leak checker sees it otherwise).
+    RCPtr<DragControl> bin = Make("bin", mTop);
+    Place(bin, 230, 10, 60, 100);
+    bin->accepts = true;
+    bin->edges = 0x20;
+    mItem->mode = 1;
+    mItem->flags = 3;
+    Press(80, 40);
+    Move(250, 100);
+    ASSERT_EQ(mItem->GetDropTarget().Get(), bin.Get());
+    ASSERT_TRUE(bin->IsAxisMotionActive(1));
+    bin = nullptr;
+}
+
+} // namespace
+} // namespace ZEK
