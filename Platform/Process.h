@@ -29,6 +29,40 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // backslash included, stands for itself.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
+// A program to run: name alone is looked up in the folders of PATH; a name
+// holding "/" is taken as it is. The path of the executable file, or empty
+// when there is none.
+std::string FindProgram(std::string_view name);
+
+struct RunOptions {
+    // Collect the child's standard output; otherwise it goes to our standard
+    // error, so that our standard output carries only what a caller reads.
+    bool captureOutput = false;
+    // Milliseconds to wait for the end; negative: wait however long it takes.
+    // A child still running then is reaped in the background when it ends.
+    std::int32_t timeoutMilliseconds = -1;
+};
+
+struct ProcessResult {
+    enum class Status {
+        kExited,       // exitCode holds its exit status
+        kSignalled,    // ended by a signal (exitCode holds the signal number)
+        kNotStarted,   // error says why
+        kStillRunning, // the time-out passed first
+    };
+    Status status = Status::kNotStarted;
+    int exitCode = -1;
+    std::string output;
+    std::string error;
+
+    bool Succeeded() const { return status == Status::kExited && exitCode == 0; }
+};
+
+// Runs a program with an argument vector, never through a shell: arguments[0]
+// is the program (FindProgram), the rest reach it unchanged. Its standard
+// input is /dev/null. Waits for its end (see RunOptions) and reaps it.
+ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOptions& options = {});
+
 // The process-wide exit code: 0 at start; the program's entry returns it.
 std::int32_t GetExitCode();
 void SetExitCode(std::int32_t code);

@@ -12,6 +12,8 @@ packages=(
   libudev-dev libasound2-dev umockdev libumockdev-dev
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
+  libsdl2-dev
+  xvfb libx11-dev libxtst-dev xclip
 )
 
 missing=()

@@ -5,6 +5,8 @@
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Renderer/Renderer.h"
+#include "ZEKFramework/System/ClipBoard.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +34,7 @@ LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory)
             receiverRCPtr = centerRCPtr->GetPostingReceiver();
         }
         mHotKeyManagerRCPtr = LGlobalHotKeyManager::Create(receiverRCPtr);
+        mClipboardRCPtr = LClipboard::Create();
     } catch (...) {
         gApplication.store(nullptr, std::memory_order_release);
         throw;
@@ -46,6 +49,36 @@ LFrameworkApp::~LFrameworkApp()
     }
     LFrameworkApp* self = this;
     gApplication.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+ZEKRESULT LFrameworkApp::OnCommandLine(const WString&)
+{
+    return S_OK;
+}
+
+void LFrameworkApp::PostCommandLine(std::u16string commandLine)
+{
+    std::lock_guard<std::mutex> lock(mCommandLinesLock);
+    mCommandLines.push_back(std::move(commandLine));
+}
+
+std::size_t LFrameworkApp::DeliverCommandLines()
+{
+    std::deque<std::u16string> taken;
+    {
+        std::lock_guard<std::mutex> lock(mCommandLinesLock);
+        taken.swap(mCommandLines);
+    }
+    for (const std::u16string& commandLine : taken) {
+        OnCommandLine(WString(std::u16string_view(commandLine)));
+    }
+    return taken.size();
+}
+
+std::int32_t LFrameworkApp::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t)
+{
+    DebugOutput::Narrow() << ToUtf8(caption) << ": " << ToUtf8(text) << "\n";
+    return 0;
 }
 
 LFrameworkApp* LFrameworkApp::GetApplication()

@@ -26,10 +26,14 @@
 #include "ZEKFramework/Utilities/Rect.h"
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace ZEK {
 
+class LClipboard;
 class LMeasurementRenderer;
 class LStringTable;
 
@@ -64,6 +68,24 @@ public:
     // bound, 1 when the key was taken (it keeps its command and the exit key
     // then does not close the application).
     ZEKRESULT BindExitKey();
+
+    // The clipboard service, made with the application.
+    const ConstRCPtr<LClipboard>& GetClipboard() const { return mClipboardRCPtr; }
+
+    // The command line a second start of the program handed over: 0, the
+    // text is ignored here.
+    virtual ZEKRESULT OnCommandLine(const WString& commandLine);
+    // Queues a handed-over command line; any thread (the hand-over channel's
+    // listener) may call it.
+    void PostCommandLine(std::u16string commandLine);
+    // Hands every queued command line to OnCommandLine, in the order queued;
+    // the event loop calls it on the user-interface thread. The number handed.
+    std::size_t DeliverCommandLines();
+
+    // Shows a message to the user (text, caption, flags of the message-box
+    // kind); the window layer's application overrides it. Here the text goes
+    // to the debug output and the answer is 0.
+    virtual std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags);
 
     // The application clock in milliseconds: the system's millisecond tick,
     // a 32-bit count that wraps.
@@ -152,6 +174,9 @@ private:
     ConstRCPtr<LControlFactory> mControlFactoryRCPtr;
     std::vector<ConstRCPtr<LRootWindow>> mRootWindows;
     ConstRCPtr<LGlobalHotKeyManager> mHotKeyManagerRCPtr;
+    ConstRCPtr<LClipboard> mClipboardRCPtr;
+    std::mutex mCommandLinesLock;
+    std::deque<std::u16string> mCommandLines;
     // The seconds clock: whether it has started, the millisecond count at its
     // previous reading and the milliseconds counted since its start.
     bool mClockStarted = false;

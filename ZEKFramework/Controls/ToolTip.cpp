@@ -1,7 +1,6 @@
 #include "ZEKFramework/Controls/ToolTip.h"
 
 #include "ZEKFramework/Application/FrameworkApp.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 
 #include <algorithm>
@@ -159,11 +158,6 @@ void LToolTip::Place()
         position.absOffset = static_cast<double>(start - origin[axis]);
         SetPlacement(axis, position, value);
     }
-}
-
-ZEKRESULT RegisterToolTip(LControlFactory& factory)
-{
-    return factory.RegisterControlClass(WString(LToolTip::kClassName), &LControl::Create<LToolTip>);
 }
 
 } // namespace ZEK

@@ -15,8 +15,6 @@
 
 namespace ZEK {
 
-class LControlFactory;
-
 class LToolTip : public LControl {
 public:
     // The skin class the control factory creates tool tips for.
@@ -77,8 +75,5 @@ private:
 
 using ToolTipRCPtr = RCPtr<LToolTip>;
 using ConstToolTipRCPtr = ConstRCPtr<LToolTip>;
-
-// Registers LToolTip under kClassName; the factory's result.
-ZEKRESULT RegisterToolTip(LControlFactory& factory);
 
 } // namespace ZEK

@@ -12,6 +12,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/System/KeyCode.h"
 
@@ -96,7 +97,7 @@ protected:
         ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Panel"), &LControl::Create<LControl>), S_OK);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Window"), &LControl::Create<LControl>), S_OK);
-        ASSERT_EQ(RegisterToolTip(*mFactory), S_OK);
+        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
         mApp = new ToolTipApplication(mFactory);
         mApp->now = 100000;
         mServices = new Testing::FakeWindowServices();
@@ -305,6 +306,15 @@ TEST_F(ToolTipTest, AControlWithoutTextGetsNoTip)
     EXPECT_EQ(C("plain")->SetToolTipProperty(true), S_OK);
     EXPECT_FALSE(Tip("plain"));
     EXPECT_EQ(C("plain")->GetChildCount(), 0u);
+}
+
+TEST(ToolTipAlone, TheControlsLibraryRegistersTheToolTip)
+{
+    const RCPtr<LControlFactory> factory = ConstCastRCPtr(LControlFactory::Create(WString(u"Controls")));
+    ASSERT_EQ(RegisterControlsLibrary(*factory), S_OK);
+    ControlCreateFunction create = nullptr;
+    ASSERT_EQ(factory->GetControlCreateFunction(WString(u"Framework.ToolTip"), create), S_OK);
+    EXPECT_EQ(create, &LControl::Create<LToolTip>);
 }
 
 TEST(ToolTipAlone, AStartedTipWithoutWindowOrOwnerDoesNotPlaceItself)

@@ -1,0 +1,86 @@
+// The channel through which a second start of the program hands its command
+// line to the instance already running: a Unix-domain socket in a folder of
+// $XDG_RUNTIME_DIR that only the user can enter. Each connection carries one
+// message: a 4-byte little-endian length, then that many bytes of UTF-8 text
+// (at most kInstanceMessageLimit), never read as zero-terminated. The
+// listener answers one byte, 0 when the text was taken, 1 when it was
+// refused, and hands every taken text, as UTF-16, to its handler on its own
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace ZEK::Platform {
+
+constexpr std::uint32_t kInstanceMessageLimit = 64 * 1024;
+
+// The socket of the application's channel: $XDG_RUNTIME_DIR/<name>/instance;
+// empty with error set when $XDG_RUNTIME_DIR is not an absolute path or name
+// is empty or holds "/".
+std::string GetInstanceChannelPath(std::string_view applicationName, std::string& error);
+
+// Strict UTF-8 (no over-long forms, surrogates or values above U+10FFFF) to
+// UTF-16; false, with output unspecified, for anything else.
+bool ConvertStrictUtf8ToUtf16(std::string_view text, std::u16string& output);
+
+struct PeerCredentials {
+    std::int32_t pid = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+};
+
+class InstanceChannelListener {
+public:
+    using MessageHandler = std::function<void(std::u16string)>;
+    // Reads the credentials of a connected peer; false when it cannot.
+    using PeerReader = std::function<bool(int descriptor, PeerCredentials& credentials)>;
+
+    // The credentials the kernel recorded for the peer (SO_PEERCRED).
+    static bool ReadPeerCredentials(int descriptor, PeerCredentials& credentials);
+
+    // Makes the socket's folder (mode 0700) unless it exists as a folder of
+    // this user that nobody else may enter, removes a stale socket nobody
+    // listens on, binds the socket (mode 0600) and starts listening. Only
+    // connections whose peer has this process's effective user id are heard.
+    // Null, with error set, on failure (another instance listening included).
+    static std::unique_ptr<InstanceChannelListener> Start(const std::string& socketPath, MessageHandler handler,
+                                                          std::string& error, PeerReader peerReader = {});
+    InstanceChannelListener(const InstanceChannelListener&) = delete;
+    InstanceChannelListener& operator=(const InstanceChannelListener&) = delete;
+    // Stops listening, waits for the thread and removes the socket.
+    ~InstanceChannelListener();
+
+    const std::string& GetPath() const { return mPath; }
+
+private:
+    InstanceChannelListener(std::string path, int listenDescriptor, int stopRead, int stopWrite, MessageHandler handler,
+                            PeerReader peerReader);
+    void Run();
+    void Serve(int connection);
+
+    std::string mPath;
+    int mListen;
+    int mStopRead;
+    int mStopWrite;
+    MessageHandler mHandler;
+    PeerReader mPeerReader;
+    std::thread mThread;
+};
+
+enum class InstanceSendResult { kDelivered, kRefused, kFailed };
+
+// Sends text (UTF-8) to the instance listening at socketPath and waits for
+// its answer. Text over the limit or not UTF-8 is refused here already.
+InstanceSendResult SendToInstance(const std::string& socketPath, std::string_view text);
+
+// Sends one frame as it is: declaredLength as the prefix, then body. For
+// tests of what the listener refuses.
+InstanceSendResult SendInstanceFrame(const std::string& socketPath, std::uint32_t declaredLength,
+                                     std::string_view body);
+
+} // namespace ZEK::Platform

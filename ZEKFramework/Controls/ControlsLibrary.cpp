@@ -1,0 +1,37 @@
+#include "ZEKFramework/Controls/ControlsLibrary.h"
+
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/ToolTip.h"
+
+namespace ZEK {
+
+namespace {
+
+struct ControlClass {
+    const WChar* name;
+    ControlCreateFunction create;
+};
+
+// One line per class.
+const ControlClass kControlClasses[] = {
+    {u"Framework.Button", &LControl::Create<LButton>},
+    {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
+    {LToolTip::kClassName, &LControl::Create<LToolTip>},
+};
+
+} // namespace
+
+ZEKRESULT RegisterControlsLibrary(LControlFactory& factory)
+{
+    for (const ControlClass& entry : kControlClasses) {
+        const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
+        if (FAILED(result)) {
+            return result;
+        }
+    }
+    return S_OK;
+}
+
+} // namespace ZEK

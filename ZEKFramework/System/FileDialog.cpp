@@ -1,0 +1,132 @@
+#include "ZEKFramework/System/FileDialog.h"
+
+#include "Platform/FileDialog.h"
+#include "Platform/Shell.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include <string>
+
+namespace ZEK {
+
+namespace {
+
+constexpr std::uint32_t kMessageBoxIconError = 0x10;
+
+// "Name|pattern;pattern|Name|pattern" as the dialog's filters.
+std::vector<Platform::FileDialogFilter> ParseFilter(const WString& filter)
+{
+    const std::string text = ToUtf8(filter);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('|', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<Platform::FileDialogFilter> filters;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        Platform::FileDialogFilter entry;
+        entry.name = parts[i];
+        std::size_t from = 0;
+        const std::string& patterns = parts[i + 1];
+        while (from <= patterns.size()) {
+            std::size_t to = patterns.find(';', from);
+            if (to == std::string::npos) {
+                to = patterns.size();
+            }
+            if (to > from) {
+                entry.patterns.push_back(patterns.substr(from, to - from));
+            }
+            from = to + 1;
+        }
+        if (!entry.name.empty() && !entry.patterns.empty()) {
+            filters.push_back(std::move(entry));
+        }
+    }
+    return filters;
+}
+
+Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& title, const WString& folder)
+{
+    Platform::FileDialogRequest request;
+    request.title = ToUtf8(title);
+    request.filters = ParseFilter(filter);
+    request.initialFolder = ToUtf8(folder);
+    return request;
+}
+
+} // namespace
+
+LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialFolder) {}
+
+ZEKRESULT LFileDialog::ShowOpenDialog(const WString& filter, const WString&, const WString& title, bool allowMultiple)
+{
+    Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
+    request.multiple = allowMultiple;
+    const Platform::FileDialogAnswer answer = Platform::RunFileDialog(request);
+    mErrorText = WString(std::string_view(answer.error));
+    if (!answer.error.empty()) {
+        DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
+    }
+    if (answer.status != Platform::FileDialogAnswer::Status::kChosen) {
+        return E_FAIL;
+    }
+    mFileName = WString(std::string_view(answer.paths.front()));
+    mInitialFolder = File::GetFolder(mFileName);
+    if (allowMultiple) {
+        for (const std::string& path : answer.paths) {
+            mSelectedPaths.push_back(WString(std::string_view(path)));
+        }
+    }
+    return S_OK;
+}
+
+ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defaultExtension, const WString& title,
+                                      std::int32_t maximumNameLength)
+{
+    Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
+    request.save = true;
+    request.proposedName = "Untitled";
+    const Platform::FileDialogAnswer answer = Platform::RunFileDialog(request);
+    mErrorText = WString(std::string_view(answer.error));
+    if (!answer.error.empty()) {
+        DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
+    }
+    if (answer.status != Platform::FileDialogAnswer::Status::kChosen) {
+        return E_FAIL;
+    }
+    mFileName = WString(std::string_view(answer.paths.front()));
+    WString name = File::GetFileName(mFileName);
+    if (!defaultExtension.IsEmpty() && name.Find(WString(u".")) < 0) {
+        mFileName += WString(u".");
+        mFileName += defaultExtension;
+        name = File::GetFileName(mFileName);
+    }
+    if (maximumNameLength > 0 && name.GetLength() > maximumNameLength) {
+        const WString text =
+            WString::Format(u"The file length is larger than the maximum limit of %d characters ", maximumNameLength);
+        if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+            application->ShowMessageBox(text, WString(u"File Save Error"), kMessageBoxIconError);
+        }
+        return E_FAIL;
+    }
+    mInitialFolder = File::GetFolder(mFileName);
+    return S_OK;
+}
+
+ZEKRESULT OpenWithShell(const WString& path)
+{
+    const Platform::ShellOpenResult result = Platform::OpenWithShell(ToUtf8(path));
+    if (!result.opened) {
+        DebugOutput::Narrow() << "Open with the shell: " << result.error << "\n";
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+} // namespace ZEK

@@ -1,0 +1,53 @@
+// Open and save dialogs for the application, and opening a path or web
+// address with the desktop's default handler. A dialog object is kept and
+// reused: each successful dialog starts the next in the folder of the file
+// chosen last.
+#pragma once
+
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ZEK {
+
+class LFileDialog : public virtual LRefCountedObject {
+public:
+    explicit LFileDialog(const WString& initialFolder);
+    LFileDialog(const LFileDialog&) = delete;
+    LFileDialog& operator=(const LFileDialog&) = delete;
+
+    // filter: "Name (*.a)|*.a|All Files (*.*)|*.*" (patterns of one entry
+    // separated by ";"). 0 when a file was chosen, E_FAIL when the dialog was
+    // cancelled or failed (GetErrorText then tells why); the folder is kept.
+    ZEKRESULT ShowOpenDialog(const WString& filter, const WString& defaultExtension, const WString& title,
+                             bool allowMultiple);
+    // As above, proposing "Untitled"; a chosen name without an extension gets
+    // defaultExtension. A file name longer than maximumNameLength characters
+    // (when it is above 0) is reported in a message box and gives E_FAIL.
+    ZEKRESULT ShowSaveDialog(const WString& filter, const WString& defaultExtension, const WString& title,
+                             std::int32_t maximumNameLength);
+
+    // The full path of the last chosen file.
+    WString GetFileName() const { return mFileName; }
+    // The paths a multiple-selection open dialog collected, in order.
+    const std::vector<WString>& GetSelectedPaths() const { return mSelectedPaths; }
+    const WString& GetInitialFolder() const { return mInitialFolder; }
+    // Why the last dialog failed; empty after a success or a cancellation.
+    const WString& GetErrorText() const { return mErrorText; }
+
+private:
+    WString mFileName;
+    WString mInitialFolder;
+    std::vector<WString> mSelectedPaths;
+    WString mErrorText;
+};
+
+// Opens an http or https address, or an existing file or folder given by its
+// absolute path, with the desktop's default handler: 0, or E_FAIL when the
+// target is refused or the handler fails (the reason goes to the debug output).
+ZEKRESULT OpenWithShell(const WString& path);
+
+} // namespace ZEK

@@ -1,0 +1,279 @@
+#include "Platform/FileDialog.h"
+#include "Platform/InstanceChannel.h"
+#include "Platform/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ZEK::Platform {
+namespace {
+
+TEST(ShellOpen, AcceptsOnlyWebAddressesAndExistingAbsolutePaths)
+{
+    struct Case {
+        std::string target;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://example.org/", true},
+        {"HTTPS://example.org/a?b=c", true},
+        {"/", true},
+        {"/proc/self/status", true},
+        {"ftp://example.org/", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"-x", false},
+        {"--help", false},
+        {"relative/path", false},
+        {"", false},
+        {"http://example.org/\nx", false},
+        {"http://example.org/\x1b", false},
+        {"http://example.org/\xC2\x85", false},
+        {"/no/such/file/anywhere", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckShellOpenTarget(c.target).empty(), c.accepted) << c.target;
+    }
+}
+
+TEST(ShellOpen, ReapsTheOpenerAndReturnsItsFailure)
+{
+    EXPECT_TRUE(OpenWithShell("/", "true").opened);
+    const ShellOpenResult failed = OpenWithShell("/", "false");
+    EXPECT_FALSE(failed.opened);
+    EXPECT_NE(failed.error.find("exit status 1"), std::string::npos) << failed.error;
+    const ShellOpenResult missing = OpenWithShell("/", "zek-no-such-opener");
+    EXPECT_FALSE(missing.opened);
+    EXPECT_NE(missing.error.find("not found"), std::string::npos) << missing.error;
+    // A refused target never starts the opener.
+    EXPECT_NE(OpenWithShell("-x", "true").error.find("\"-\""), std::string::npos);
+}
+
+TEST(RunProcess, PassesArgumentsUnchangedWithoutAShell)
+{
+    RunOptions options;
+    options.captureOutput = true;
+    const ProcessResult run = RunProcess({"printf", "%s|", "a b", "$HOME", ";x", "*"}, options);
+    ASSERT_TRUE(run.Succeeded()) << run.error;
+    EXPECT_EQ(run.output, "a b|$HOME|;x|*|");
+}
+
+// Answers each dialog with the scripted result and keeps the arguments.
+class ScriptedRunner : public IFileDialogRunner {
+public:
+    ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        seen = arguments;
+        return answer;
+    }
+    std::vector<std::string> seen;
+    ProcessResult answer;
+};
+
+TEST(FileDialog, ArgumentVectorsCarryEveryTextAsAnOptionValue)
+{
+    FileDialogRequest open;
+    open.title = "-Choose";
+    open.initialFolder = "/home/u/My Files";
+    open.filters = {{"Text (*.txt)", {"*.txt", "*.ts8"}}, {"All Files (*.*)", {"*.*"}}};
+    EXPECT_EQ(
+        BuildFileDialogArguments(open),
+        (std::vector<std::string>{"zenity", "--file-selection", "--title=-Choose", "--filename=/home/u/My Files/",
+                                  "--file-filter=Text (*.txt) | *.txt *.ts8", "--file-filter=All Files (*.*) | *.*"}));
+    FileDialogRequest save;
+    save.save = true;
+    save.proposedName = "Untitled";
+    EXPECT_EQ(BuildFileDialogArguments(save),
+              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--filename=Untitled"}));
+    FileDialogRequest multiple;
+    multiple.multiple = true;
+    EXPECT_EQ(BuildFileDialogArguments(multiple),
+              (std::vector<std::string>{"zenity", "--file-selection", "--multiple", "--separator=\n"}));
+}
+
+TEST(FileDialog, ScriptedAnswers)
+{
+    auto runner = std::make_shared<ScriptedRunner>();
+    SetFileDialogRunner(runner);
+    struct Case {
+        ProcessResult::Status status;
+        int exitCode;
+        std::string output;
+        FileDialogAnswer::Status expected;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {ProcessResult::Status::kExited, 0, "/a/b c.txt\n", FileDialogAnswer::Status::kChosen, {"/a/b c.txt"}},
+        {ProcessResult::Status::kExited, 0, "/a/1\n/a/2\n", FileDialogAnswer::Status::kChosen, {"/a/1", "/a/2"}},
+        {ProcessResult::Status::kExited, 1, "", FileDialogAnswer::Status::kCancelled, {}},
+        {ProcessResult::Status::kExited, 5, "", FileDialogAnswer::Status::kError, {}},
+        {ProcessResult::Status::kSignalled, 9, "", FileDialogAnswer::Status::kError, {}},
+    };
+    for (const Case& c : cases) {
+        runner->answer = ProcessResult{c.status, c.exitCode, c.output, {}};
+        const FileDialogAnswer answer = RunFileDialog(FileDialogRequest());
+        EXPECT_EQ(answer.status, c.expected) << c.output << c.exitCode;
+        EXPECT_EQ(answer.paths, c.paths);
+    }
+    SetFileDialogRunner(nullptr);
+}
+
+TEST(FileDialog, MissingDialogProgramIsAClearError)
+{
+    SetFileDialogRunner(std::make_shared<SystemFileDialogRunner>("zek-no-such-dialog"));
+    const FileDialogAnswer answer = RunFileDialog(FileDialogRequest());
+    SetFileDialogRunner(nullptr);
+    EXPECT_EQ(answer.status, FileDialogAnswer::Status::kError);
+    EXPECT_NE(answer.error.find("no file dialog program is installed"), std::string::npos) << answer.error;
+}
+
+// A listener in a fresh folder that collects what it is handed.
+class InstanceChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char base[] = "/tmp/zek-channel-XXXXXX";
+        ASSERT_NE(::mkdtemp(base), nullptr);
+        mBase = base;
+        mPath = mBase + "/app/instance";
+    }
+    void TearDown() override
+    {
+        mListener.reset();
+        ::rmdir((mBase + "/app").c_str());
+        ::rmdir(mBase.c_str());
+    }
+    void Start(InstanceChannelListener::PeerReader reader = {})
+    {
+        std::string error;
+        mListener = InstanceChannelListener::Start(
+            mPath,
+            [this](std::u16string text) {
+                std::lock_guard<std::mutex> lock(mLock);
+                mReceived.push_back(std::move(text));
+            },
+            error, std::move(reader));
+        ASSERT_TRUE(mListener) << error;
+    }
+    std::vector<std::u16string> Received()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mReceived;
+    }
+
+    std::string mBase;
+    std::string mPath;
+    std::unique_ptr<InstanceChannelListener> mListener;
+    std::mutex mLock;
+    std::vector<std::u16string> mReceived;
+};
+
+TEST_F(InstanceChannelTest, FolderAndSocketArePrivate)
+{
+    Start();
+    struct stat info{};
+    ASSERT_EQ(::lstat((mBase + "/app").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(mPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    // A second listener on the same socket is refused.
+    std::string error;
+    EXPECT_FALSE(InstanceChannelListener::Start(mPath, nullptr, error));
+    EXPECT_NE(error.find("another instance"), std::string::npos) << error;
+}
+
+TEST_F(InstanceChannelTest, OpenFolderIsRefused)
+{
+    ASSERT_EQ(::mkdir((mBase + "/app").c_str(), 0755), 0);
+    ::chmod((mBase + "/app").c_str(), 0755);
+    std::string error;
+    EXPECT_FALSE(InstanceChannelListener::Start(mPath, nullptr, error));
+    EXPECT_NE(error.find("not private"), std::string::npos) << error;
+}
+
+TEST_F(InstanceChannelTest, MessagesAreDeliveredOrRefused)
+{
+    Start();
+    const std::string text = "--open /tmp/a b \xE2\x82\xAC \xF0\x9F\x98\x80";
+    EXPECT_EQ(SendToInstance(mPath, text), InstanceSendResult::kDelivered);
+    // A zero inside the text is text, not its end.
+    EXPECT_EQ(SendInstanceFrame(mPath, 3, std::string("a\0b", 3)), InstanceSendResult::kDelivered);
+    EXPECT_EQ(SendInstanceFrame(mPath, 0, ""), InstanceSendResult::kDelivered);
+    struct Case {
+        const char* what;
+        std::uint32_t length;
+        std::string body;
+    };
+    const Case refused[] = {
+        {"oversize", kInstanceMessageLimit + 1, std::string(kInstanceMessageLimit + 1, 'a')},
+        {"oversize prefix alone", 0xFFFFFFFFu, ""},
+        {"invalid byte", 2, "a\xFF"},
+        {"over-long form", 2, "\xC0\xAF"},
+        {"surrogate", 3, "\xED\xA0\x80"},
+        {"cut character", 2, "a\xE2"},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(SendInstanceFrame(mPath, c.length, c.body), InstanceSendResult::kRefused) << c.what;
+    }
+    EXPECT_EQ(SendInstanceFrame(mPath, kInstanceMessageLimit, std::string(kInstanceMessageLimit, 'z')),
+              InstanceSendResult::kDelivered);
+    const std::vector<std::u16string> received = Received();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0], u"--open /tmp/a b \u20AC \U0001F600");
+    EXPECT_EQ(received[1], std::u16string(u"a\0b", 3));
+    EXPECT_EQ(received[2], u"");
+    EXPECT_EQ(received[3].size(), kInstanceMessageLimit);
+}
+
+TEST_F(InstanceChannelTest, AnotherUsersConnectionIsRefused)
+{
+    Start([](int descriptor, PeerCredentials& credentials) {
+        if (!InstanceChannelListener::ReadPeerCredentials(descriptor, credentials)) {
+            return false;
+        }
+        credentials.uid += 1;
+        return true;
+    });
+    EXPECT_EQ(SendToInstance(mPath, "hello"), InstanceSendResult::kRefused);
+    EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(InstanceChannelTest, SameUsersCredentialsAreRead)
+{
+    PeerCredentials seen;
+    std::mutex lock;
+    Start([&](int descriptor, PeerCredentials& credentials) {
+        const bool read = InstanceChannelListener::ReadPeerCredentials(descriptor, credentials);
+        std::lock_guard<std::mutex> guard(lock);
+        seen = credentials;
+        return read;
+    });
+    EXPECT_EQ(SendToInstance(mPath, "hello"), InstanceSendResult::kDelivered);
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(seen.uid, ::geteuid());
+    EXPECT_EQ(seen.pid, ::getpid());
+}
+
+TEST(InstanceChannelPath, ComesFromTheRuntimeFolder)
+{
+    std::string error;
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+    EXPECT_EQ(GetInstanceChannelPath("app", error), "/run/user/1000/app/instance");
+    EXPECT_TRUE(GetInstanceChannelPath("../x", error).empty());
+    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    EXPECT_TRUE(GetInstanceChannelPath("app", error).empty());
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(GetInstanceChannelPath("app", error).empty());
+}
+
+} // namespace
+} // namespace ZEK::Platform

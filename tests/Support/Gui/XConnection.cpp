@@ -1,0 +1,114 @@
+#include "Support/Gui/XConnection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <mutex>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+
+namespace ZEK::Test {
+
+namespace {
+
+thread_local XErrorTrap* t_trap = nullptr;
+XErrorHandler g_previousHandler = nullptr;
+std::once_flag g_handlerInstalled;
+
+int TrapXError(Display* display, XErrorEvent* error)
+{
+    if (XErrorTrap::Record(display, error->error_code)) {
+        return 0;
+    }
+    return g_previousHandler != nullptr ? g_previousHandler(display, error) : 0;
+}
+
+} // namespace
+
+bool XErrorTrap::Record(XDisplay* display, int errorCode)
+{
+    if (t_trap == nullptr || t_trap->m_display != display) {
+        return false;
+    }
+    if (t_trap->m_error == 0) {
+        t_trap->m_error = errorCode;
+    }
+    return true;
+}
+
+XWindowId XConnection::Root() const
+{
+    return DefaultRootWindow(m_display);
+}
+
+XConnection::XConnection() : m_display(XOpenDisplay(nullptr))
+{
+    if (m_display == nullptr) {
+        const char* name = XDisplayName(nullptr);
+        throw std::runtime_error(std::string("cannot open the X display \"") + (name ? name : "") + "\"");
+    }
+}
+
+XConnection::~XConnection()
+{
+    XCloseDisplay(m_display);
+}
+
+bool NextEvent(Display* display, XEvent& event, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (XPending(display) > 0) {
+            XNextEvent(display, &event);
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+Time ServerTime(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XSelectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+    const Atom property = XInternAtom(display, "ZEK_TEST_TIMESTAMP", False);
+    XChangeProperty(display, window, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XEvent event;
+    if (NextEventWhere(display, event, [&](const XEvent& e) {
+            return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == property;
+        })) {
+        return event.xproperty.time;
+    }
+    return CurrentTime;
+}
+
+XErrorTrap::XErrorTrap(Display* display) : m_display(display), m_outer(t_trap)
+{
+    std::call_once(g_handlerInstalled, [] { g_previousHandler = XSetErrorHandler(TrapXError); });
+    XSync(m_display, False);
+    t_trap = this;
+}
+
+XErrorTrap::~XErrorTrap()
+{
+    XSync(m_display, False);
+    t_trap = m_outer;
+}
+
+int XErrorTrap::Sync()
+{
+    XSync(m_display, False);
+    return m_error;
+}
+
+} // namespace ZEK::Test

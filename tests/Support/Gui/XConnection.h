@@ -1,0 +1,94 @@
+// Xlib plumbing of the GUI test support: a connection of the test's own to the
+// display in DISPLAY, waiting for an event with a bound, a server timestamp and
+// trapping X errors instead of Xlib's default (which ends the process).
+// The headers of the GUI test support do not include Xlib, whose macros
+// (None, Bool, Status, True) break GoogleTest and SDL code included after it;
+// the types below are Xlib's own (Display, XEvent, Window and KeySym).
+#pragma once
+
+#include <chrono>
+
+struct _XDisplay;
+union _XEvent;
+
+namespace ZEK::Test {
+
+using XDisplay = ::_XDisplay;
+using XEventRecord = ::_XEvent;
+using XWindowId = unsigned long;
+using XKeySymbol = unsigned long;
+
+// How long the helpers wait for an answer from the server or another client
+// before they report a failure. Only bounds a fault: they return as soon as
+// the event arrives.
+inline constexpr std::chrono::seconds kXAnswerDeadline{10};
+
+class XConnection {
+public:
+    // Opens the display in DISPLAY; throws std::runtime_error when it cannot.
+    XConnection();
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    XDisplay* Get() const { return m_display; }
+    operator XDisplay*() const { return m_display; }
+    XWindowId Root() const;
+
+private:
+    XDisplay* m_display = nullptr;
+};
+
+// Takes the next event of the connection into event, waiting at most timeout
+// for one to arrive. False when none came.
+bool NextEvent(XDisplay* display, XEventRecord& event, std::chrono::milliseconds timeout = kXAnswerDeadline);
+
+// Takes the next event that matches pred, dropping the others, waiting at
+// most timeout in all. False when none came.
+template <class Pred>
+bool NextEventWhere(XDisplay* display, XEventRecord& event, Pred pred,
+                    std::chrono::milliseconds timeout = kXAnswerDeadline)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0 || !NextEvent(display, event, left)) {
+            return false;
+        }
+        if (pred(event)) {
+            return true;
+        }
+    }
+}
+
+// The server's current time, read from the PropertyNotify of a property
+// change on window (which gets PropertyChangeMask added; other events that
+// arrive meanwhile are dropped). CurrentTime when no
+// notification came.
+unsigned long ServerTime(XDisplay* display, XWindowId window);
+
+// While it lives, X errors on this thread are recorded instead of ending the
+// process. Errors of other threads and outside any trap go to the handler
+// that was installed before.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(XDisplay* display);
+    ~XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Waits for the answers to every request sent so far; the error code of
+    // the first failed one, 0 when none failed.
+    int Sync();
+
+    // Called by the error handler for an error of this thread.
+    static bool Record(XDisplay* display, int errorCode);
+
+private:
+    XDisplay* m_display;
+    XErrorTrap* m_outer;
+    int m_error = 0;
+};
+
+} // namespace ZEK::Test
