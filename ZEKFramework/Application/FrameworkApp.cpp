@@ -189,6 +189,15 @@ std::uint32_t LFrameworkApp::GetMouseButtonState() const
     return 0;
 }
 
+IWindowOSServices::CursorHandle LFrameworkApp::GetApplicationCursor(const WString&) const
+{
+    return 0;
+}
+
+void LFrameworkApp::OnToolTipShown(const ConstRCPtr<LRootWindow>&, const ConstRCPtr<LControl>&, const RectLong&) {}
+
+void LFrameworkApp::OnToolTipHidden(const ConstRCPtr<LRootWindow>&, const ConstRCPtr<LControl>&) {}
+
 ZEKRESULT LFrameworkApp::OnMonitorChanged(const ConstRCPtr<LRootWindow>&, const RectLong&, const RectLong&)
 {
     return S_OK;

@@ -109,6 +109,20 @@ public:
     virtual ZEKRESULT OnMonitorChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& previous,
                                        const RectLong& current);
 
+    // The cursor registered under id ("UI_CURSOR_ARROW", "UI_CURSOR_DROP_MOVE",
+    // "UI_CURSOR_NO_DROP", "UI_CURSOR_WAIT"); 0, the arrow, here: the window
+    // layer's application answers with its cursors.
+    virtual IWindowOSServices::CursorHandle GetApplicationCursor(const WString& id) const;
+
+    // A tool tip of rootWindow became visible at rect (root-window
+    // coordinates), and went away again. The tip is a control of the
+    // window's tree and paints there; a window layer that shows tips in a
+    // window of their own does it here, and such a window never takes the
+    // keyboard focus or the pointer capture from rootWindow. Nothing here.
+    virtual void OnToolTipShown(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip,
+                                const RectLong& rect);
+    virtual void OnToolTipHidden(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip);
+
     // Root windows in the order added; the first is the main window.
     // AddRootWindow: the window's index, also when it was listed already;
     // E_INVALIDARG for null.

@@ -11,6 +11,7 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -170,6 +171,15 @@ std::int32_t LControl::ChildControlList::Remove(LControl* child)
     if (index < 0) {
         return -1;
     }
+    // A drag's links (drop target, auto-scroll target) would keep the child
+    // and its partners alive in a cycle once it leaves the tree; its idle
+    // requests are released while it still reaches its root window.
+    child->ResetDragState();
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        if (mOwner->mAxisMotions[axis].target.Get() == child) {
+            mOwner->StopAxisMotion(axis);
+        }
+    }
     mOwner->AddUnclipped(-child->mUnclippedCount);
     if (!child->IsClipped()) {
         mOwner->AddUnclipped(-1);
@@ -267,6 +277,7 @@ ZEKRESULT LControl::ReleaseCircularReferences()
         AdjustInternalReferences(-1);
         updater->ClearControl();
     }
+    ResetDragState();
     mChildren.RemoveAll();
     UnregisterFromAll();
     return CircularReferencesReleased();
@@ -455,6 +466,7 @@ ZEKRESULT LControl::Detach()
     if (mCapture) {
         EndCapture();
     }
+    ResetDragState();
     ReleaseAllIdle();
     if (mParent) {
         return SetParent(nullptr);
@@ -1754,14 +1766,21 @@ ZEKRESULT LControl::SetToolTipProperty(bool show)
         if (!descriptor) {
             return S_OK;
         }
-        const ConstRCPtr<LControl> toolTip = factory->CreateControl(descriptor, ConstRCPtr<LControl>(this));
-        if (toolTip) {
-            ConstCastRawPointer(toolTip)->SetTextIfChanged(text);
+        const ConstRCPtr<LControl> control = factory->CreateControl(descriptor, ConstRCPtr<LControl>(this));
+        if (LToolTip* toolTip = control ? dynamic_cast<LToolTip*>(ConstCastRawPointer(control)) : nullptr) {
+            toolTip->SetTextIfChanged(text);
+            toolTip->Start();
         }
         return S_OK;
     }
-    if (const RCPtr<LControl> toolTip = GetChild(WString(u"toolTip"))) {
-        QueueChildForRemoval(toolTip);
+    if (const RCPtr<LControl> child = GetChild(WString(u"toolTip"))) {
+        if (LToolTip* toolTip = dynamic_cast<LToolTip*>(child.Get())) {
+            toolTip->Hide();
+        } else {
+            // A "toolTip" of another class would stay for good and keep the
+            // next one from being created.
+            QueueChildForRemoval(child);
+        }
     }
     return S_OK;
 }

@@ -317,7 +317,9 @@ public:
     void SetCursorId(std::uint32_t id);
     std::uint32_t GetCursorId() const { return mCursorId; }
     std::int32_t GetDragThreshold() const { return mDragThreshold; }
-    void SetDragThreshold(std::int32_t pixels) { mDragThreshold = pixels; }
+    // The distance the pointer must move before a press becomes a drag: 0,
+    // or E_INVALIDARG (the threshold stays) for a negative distance.
+    ZEKRESULT SetDragThreshold(std::int32_t pixels);
     // The press point, in the parent's content coordinates.
     const PointDouble& GetPressPoint() const { return mPressPoint; }
     // The arrange mode of a drag (0: the drag does not move the control).
@@ -398,6 +400,89 @@ public:
     // hot-key manager that binds it.
     ZEKRESULT ForwardHotKeyCommand(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
+
+    // Dragging (ControlDrag.cpp). While the left-drag condition holds and
+    // the arrange mode is not 0, each pointer move is one Arrange step:
+    //   1 move with drop targets: the position is frozen as docked, clipping
+    //     is off, the control follows the pointer without bounds, a drop
+    //     target is searched and auto-scrolls on the edges it reports;
+    //   2 move inside the parent's visible client area, 3 and the parent
+    //     auto-scrolls;
+    //   4 resize from the edges the flags name inside the parent's visible
+    //     client area (at least 1 pixel), 5 and the parent auto-scrolls;
+    //   6 and above pan the control's own content; 6 also scrolls on
+    //     kinetically after a fast release.
+    // Flags: 0x1 x and 0x2 y (modes 1 to 3 and pan), edges 0x4 right, 0x8
+    // left, 0x10 top, 0x20 bottom (modes 4 and 5).
+    static constexpr std::uint32_t kArrangeX = 0x1;
+    static constexpr std::uint32_t kArrangeY = 0x2;
+    static constexpr std::uint32_t kEdgeRight = 0x4;
+    static constexpr std::uint32_t kEdgeLeft = 0x8;
+    static constexpr std::uint32_t kEdgeTop = 0x10;
+    static constexpr std::uint32_t kEdgeBottom = 0x20;
+    // Stores mode and flags; 0.
+    virtual ZEKRESULT SetLayoutMode(std::int32_t mode, std::int32_t flags);
+    std::uint32_t GetLayoutModeFlags() const { return mArrangeFlags; }
+    // Start of a drag (while the left-drag condition holds): the start
+    // snapshot (size, parent scroll offset, scaled position and size
+    // offsets); mode 1 also switches clipping off and docks the position so
+    // that the control keeps its place on screen.
+    virtual void DetachLayoutToAbsolute();
+    // Re-bases a drag: the press point moves by the last displacement and
+    // the start snapshot is taken again.
+    virtual void ApplyDragOffset();
+    // One drag step with the pointer at point (control coordinates).
+    virtual void Arrange(const ConstRCPtr<LPointWithModifiersParam>& point);
+    // Hook after each Arrange step; the base does nothing.
+    virtual void OnArranged() {}
+    // End of a drag: mode 1 restores clipping and the undocked position and
+    // drops the control on its drop target; the other modes stop the
+    // parent's auto-scroll.
+    virtual void RestoreDetachedLayout();
+    // The drop target for dragged at point (root-window coordinates), from
+    // this control on: a control that accepts the drop, climbing through
+    // clipped controls to their parents and hit-testing beneath unclipped
+    // ones; out is empty when there is none. Returns out.
+    virtual ConstRCPtr<LControl>& FindDropTarget(ConstRCPtr<LControl>& out, const ConstRCPtr<LControl>& dragged,
+                                                 const PointDouble& point);
+    // Drop-target hooks; the base accepts nothing, auto-scrolls on no edge
+    // and fails a drop (E_FAIL).
+    virtual bool AcceptsDrop(const ConstRCPtr<LControl>&) const { return false; }
+    virtual std::int32_t GetAutoScrollEdges(const ConstRCPtr<LControl>&) const { return 0; }
+    virtual void OnDragEnter(const ConstRCPtr<LControl>&) {}
+    virtual void OnDragLeave(const ConstRCPtr<LControl>&) {}
+    virtual ZEKRESULT Drop(const ConstRCPtr<LControl>&) { return E_FAIL; }
+    // Narrows the area (parent content coordinates) the control may be
+    // dragged in; the base leaves it.
+    virtual void GetSplitRange(RectDouble&) const {}
+    const ConstRCPtr<LControl>& GetDropTarget() const { return mDropTarget; }
+    // The displacement of the last Arrange step, and whether one ran since
+    // the drag started.
+    const PointDouble& GetLastDisplacement() const { return mLastDisplacement; }
+    bool HasArranged() const { return mArranged; }
+    // The pan velocity (pixels per second) and the clock (ms) of the release.
+    const PointDouble& GetDragVelocity() const { return mDragVelocity; }
+    std::uint32_t GetReleaseTime() const { return mReleaseTime; }
+
+    // Timed scrolling of this container's content on axis 0 (x) or 1 (y)
+    // at speed pixels per second, held inside minimum..maximum, one step per
+    // idle tick; target (may be empty) is arranged under the pointer after
+    // each step. Starting an idle axis requests idle processing. 0, or
+    // E_INVALIDARG for another axis.
+    ZEKRESULT StartAxisMotion(std::int32_t axis, double speed, double maximum, double minimum,
+                              const ConstRCPtr<LControl>& target);
+    // 0 when the axis was moving (its idle request is released), 1 when not;
+    // E_INVALIDARG for another axis.
+    ZEKRESULT StopAxisMotion(std::int32_t axis);
+    bool IsAxisMotionActive(std::int32_t axis) const { return (axis == 0 || axis == 1) && mAxisMotions[axis].active; }
+    bool IsAxisMotionDecelerating(std::int32_t axis) const
+    {
+        return (axis == 0 || axis == 1) && mAxisMotions[axis].decelerate;
+    }
+    double GetAxisMotionSpeed(std::int32_t axis) const { return axis == 0 || axis == 1 ? mAxisMotions[axis].speed : 0; }
+    // The deceleration of kinetic scrolling, pixels per second squared.
+    double GetDecelerationRate() const { return mDecelerationRate; }
+    void SetDecelerationRate(double rate) { mDecelerationRate = rate; }
 
     // Focus and keys (ControlFocus.cpp).
     // 0 done, 1 nothing to do, E_FAIL refused or not possible.
@@ -800,6 +885,21 @@ private:
     // Hands the root window the client area's screen origin with the
     // control's size in whole pixels.
     void ResizeWindowToRect();
+    // Dragging steps of the pointer input (ControlDrag.cpp): a press stops
+    // the decelerating motions of both axes; a release in mode 6 stamps the
+    // release time and may start kinetic scrolling; each idle tick steps the
+    // active axes; leaving the tree stops the motions and drops the drop
+    // target.
+    void StopDeceleratingMotions();
+    void OnArrangeRelease();
+    void StepAxisMotions();
+    void ResetDragState();
+    // The start snapshot of a drag: size, parent scroll offset and the
+    // scaled position and size offsets.
+    void TakeDragSnapshot();
+    // Mode 1's drop-target search and the auto-scroll zones of one step at
+    // rootPoint (root-window coordinates).
+    void UpdateDropTarget(const PointDouble& rootPoint, bool firstStep);
 
 private:
     RCPtr<NotificationHandler> mHandler;
@@ -873,6 +973,34 @@ private:
     ConstRCPtr<LNotificationCenter> mNotificationCenter;
     ChildControlList mChildren;
     bool mScrollOffsetChanged = false;
+    // Dragging: mode flags, the start snapshot (size, parent scroll offset,
+    // scaled position x, y in x, y and size x, y in width, height), the last
+    // displacement, the drop target, mode 1's saved clip and docked flags,
+    // the pan velocity and the release clock (ms).
+    std::uint32_t mArrangeFlags = 0;
+    PointDouble mDragStartSize;
+    PointDouble mDragStartScroll;
+    RectDouble mDragStartPlacement;
+    PointDouble mLastDisplacement;
+    ConstRCPtr<LControl> mDropTarget;
+    bool mSavedClip = true;
+    bool mSavedDocked[2] = {false, false};
+    PointDouble mDragVelocity;
+    bool mDragVelocityRecorded = false;
+    std::uint32_t mReleaseTime = 0;
+    bool mArranged = false;
+    // Per axis of the content: a timed scroll (auto-scroll or kinetic).
+    struct AxisMotion {
+        bool active = false;
+        bool decelerate = false;
+        double lastStep = 0.0; // application seconds
+        double speed = 0.0;
+        double minimum = 0.0;
+        double maximum = 0.0;
+        ConstRCPtr<LControl> target;
+    };
+    AxisMotion mAxisMotions[2];
+    double mDecelerationRate = 1000.0;
     // Per axis: a running expansion or collapse and the clock (ms) of its last step.
     struct TimedAxis {
         bool expanding = false;

@@ -117,7 +117,7 @@ ZEKRESULT LControl::OnPointerMove(const ConstRCPtr<LPointWithModifiersParam>& pa
     OnPointerMoveHook(param);
     Distribute(LNotification::Create(u"NID_MOUSE_MOVE", param));
     if (mLeftDrag && mArrangeMode != 0) {
-        // The arranging drag moves the control to the pointer here.
+        Arrange(param);
     }
     mPreviousMoveTime = mPresentMoveTime;
     return S_OK;
@@ -172,7 +172,7 @@ ZEKRESULT LControl::OnButtonUp(const ConstRCPtr<LMouseButtonParam>& param)
         OnLeftButtonUp(param);
         click = (mLeftDown || (mLeftDrag && mArrangeMode == 0)) && mHover;
         if (mArrangeMode == 6 && mLeftDrag) {
-            // The release time is stamped here and kinetic scrolling may start.
+            OnArrangeRelease();
         }
         break;
     case LMouseButtonParam::kMiddle:
@@ -210,7 +210,7 @@ ZEKRESULT LControl::BeginCapture(std::int32_t button, std::int32_t x, std::int32
         }
         mPressPoint = PointDouble(mRect.x + x, mRect.y + y);
     }
-    // Decelerating motions of the control stop on both axes here.
+    StopDeceleratingMotions();
     mCapture = true;
     mPressTime = Milliseconds();
     mPresentMoveTime = mPressTime;
@@ -240,7 +240,7 @@ ZEKRESULT LControl::BeginCapture(std::int32_t button, std::int32_t x, std::int32
         }
         UpdateConditions();
         if (button == LMouseButtonParam::kLeft && mArrangeMode != 0) {
-            // The arranging drag starts here at (x, y).
+            Arrange(LPointWithModifiersParam::Create(PointLong(x, y), root->GetModifierState(), 0));
         }
     }
     return S_OK;
@@ -345,7 +345,7 @@ void LControl::UpdateConditions()
         }
     }
     if (mArrangeMode != 0 && (before & kLeftDrag) && !(now & kLeftDrag)) {
-        // The layout detached for the arranging drag is restored here.
+        RestoreDetachedLayout();
     }
     OnConditionsChanged(param);
     Distribute(LNotification::Create(u"NID_CONDITION_CHANGE", param));
@@ -355,7 +355,7 @@ void LControl::UpdateConditions()
         }
     }
     if (mArrangeMode != 0 && !(before & kLeftDrag) && (now & kLeftDrag)) {
-        // The layout is detached to absolute placement for the arranging drag here.
+        DetachLayoutToAbsolute();
     }
     // Hover moves on to the control now under the pointer.
     const bool hidden = (before & kShown) && !(now & kShown);
@@ -525,7 +525,7 @@ void LControl::ReleaseAllIdle()
 
 ZEKRESULT LControl::ProcessIdle(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
 {
-    // Decelerating motions of the control's axes step here.
+    StepAxisMotions();
     StepTimedResize();
     ProcessRemovalQueue();
     OnIdle();

@@ -5,6 +5,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/ToolTip.h"
 
 namespace ZEK {
 
@@ -20,6 +21,7 @@ const ControlClass kControlClasses[] = {
     {u"Framework.Button", &LControl::Create<LButton>},
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
     {u"Framework.ScrollView", &LControl::Create<LScrollView>},
+    {LToolTip::kClassName, &LControl::Create<LToolTip>},
 };
 
 } // namespace

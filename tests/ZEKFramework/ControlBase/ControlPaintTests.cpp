@@ -244,7 +244,9 @@ TEST_F(ControlPaintTest, ToolTipIsMadeFromTheSkinsDescriptorAndQueuedAwayOnHidin
     EXPECT_EQ(mInner->SetToolTipProperty(true), S_OK);
     const RCPtr<LControl> tip = mInner->GetChild(WString(u"toolTip"));
     ASSERT_TRUE(tip);
-    EXPECT_EQ(Narrow(tip->GetText()), "Inner help");
+    // A "toolTip" of another class than the tool tip's gets no text and is not started.
+    EXPECT_EQ(Narrow(tip->GetText()), "");
+    EXPECT_EQ(tip->GetIdleRequestCount(), 0);
     EXPECT_EQ(mInner->SetToolTipProperty(false), S_OK);
     EXPECT_EQ(mInner->GetPendingRemovalCount(), 1u);
     mInner->ProcessRemovalQueue();

@@ -1,0 +1,163 @@
+#include "ZEKFramework/Controls/ToolTip.h"
+
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+
+#include <algorithm>
+
+namespace ZEK {
+
+namespace {
+
+std::uint32_t Milliseconds()
+{
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->GetTimeInMilliseconds() : 0;
+}
+
+// Space left between the tip and the window's sides, and the tip's distance
+// below the pointer.
+constexpr std::int32_t kWindowMargin = 8;
+constexpr std::int32_t kBelowPointer = 20;
+
+} // namespace
+
+std::uint32_t LToolTip::sLastTipHideTime = 0;
+
+LToolTip::LToolTip(const ConstRCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
+
+LToolTip::LToolTip(const WString& name) : LControl(name) {}
+
+LToolTip::~LToolTip() = default;
+
+ZEKRESULT LToolTip::ApplyCreateParams()
+{
+    SetNotFocusable(true);
+    return S_OK;
+}
+
+ZEKRESULT LToolTip::OnCreated()
+{
+    SetVisible(false);
+    return S_OK;
+}
+
+ZEKRESULT LToolTip::Start()
+{
+    if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
+        const PointLong size = ConstCastRawPointer(root)->GetClientSize();
+        LayoutAxisLimit minimum;
+        LayoutAxisLimit maximum;
+        if (GetMinMaxSize(0, minimum, maximum) == S_OK) {
+            // The records read unscaled and are stored at display scale.
+            minimum.absOffset *= GetScaleFactor();
+            maximum.namedReference = false;
+            maximum.referenceName = WString();
+            maximum.relOffset = 0.0f;
+            // A maximum of 0 would be none: a window too narrow still limits.
+            maximum.absOffset = std::max(1, size.x - kWindowMargin);
+            SetMinMaxSize(0, minimum, maximum);
+        }
+    }
+    const std::uint32_t now = Milliseconds();
+    mTipStartTime = now;
+    if (now - sLastTipHideTime < kReshowDelay) {
+        mTipState = kShown;
+        Place();
+        Show();
+    } else {
+        mTipState = kWaiting;
+    }
+    RequestIdle();
+    return S_OK;
+}
+
+void LToolTip::OnIdle()
+{
+    const std::uint32_t now = Milliseconds();
+    if (mTipState == kWaiting && now - mTipStartTime > kShowDelay) {
+        mTipState = kShown;
+        mTipStartTime = now;
+        Place();
+        Show();
+    } else if (mTipState == kShown && now - mTipStartTime > kShowTime) {
+        Hide();
+    }
+}
+
+void LToolTip::Show()
+{
+    SetVisible(true);
+    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const ConstRCPtr<LRootWindow> root = GetRootWindow();
+    if (application && root) {
+        const PointDouble origin = GetPositionInRoot();
+        const RectDouble& r = GetRect();
+        application->OnToolTipShown(root, ConstRCPtr<LControl>(this),
+                                    RectLong(ToLongCoordinate(origin.x), ToLongCoordinate(origin.y),
+                                             ToLongCoordinate(r.width), ToLongCoordinate(r.height)));
+    }
+}
+
+ZEKRESULT LToolTip::Hide()
+{
+    const RCPtr<LToolTip> self(this);
+    if (mTipState != kIdle) {
+        mTipState = kIdle;
+        ReleaseIdle();
+    }
+    const RectDouble& r = GetRect();
+    if (IsVisible() && r.width > 0 && r.height > 0) {
+        sLastTipHideTime = Milliseconds();
+        LFrameworkApp* application = LFrameworkApp::GetApplication();
+        if (const ConstRCPtr<LRootWindow> root = GetRootWindow(); application && root) {
+            application->OnToolTipHidden(root, ConstRCPtr<LControl>(this));
+        }
+    }
+    if (const ConstRCPtr<LControl> owner = GetParent(); owner && !mRemovalQueued) {
+        mRemovalQueued = true;
+        ConstCastRawPointer(owner)->QueueChildForRemoval(ConstRCPtr<LControl>(this));
+    }
+    return S_OK;
+}
+
+void LToolTip::Place()
+{
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    const ConstRCPtr<LControl> owner = GetParent();
+    if (!rootWindow || !owner) {
+        return;
+    }
+    LRootWindow* root = ConstCastRawPointer(rootWindow);
+    const PointLong pointer = root->GetPointerPosition();
+    // The origin of the owner's content in root-window coordinates.
+    const PointDouble ownerOrigin = owner->GetPositionInRoot();
+    const PointDouble ownerScroll = owner->GetScrollOffset();
+    const std::int64_t origin[2] = {
+        static_cast<std::int64_t>(ToLongCoordinate(ownerOrigin.x)) - ToLongCoordinate(ownerScroll.x),
+        static_cast<std::int64_t>(ToLongCoordinate(ownerOrigin.y)) - ToLongCoordinate(ownerScroll.y)};
+    const RectDouble& r = GetRect();
+    const std::int64_t size[2] = {ToLongCoordinate(r.width), ToLongCoordinate(r.height)};
+    const PointLong client = root->GetClientSize();
+    const std::int64_t limit[2] = {client.x, client.y};
+    const std::int64_t wanted[2] = {pointer.x, static_cast<std::int64_t>(pointer.y) + kBelowPointer};
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        std::int64_t start = wanted[axis];
+        if (start + size[axis] > limit[axis]) {
+            start = limit[axis] - size[axis];
+        }
+        start = std::max<std::int64_t>(start, 0);
+        LayoutAxisPosition position;
+        LayoutAxisValue value;
+        if (GetPlacement(axis, position, value) != S_OK) {
+            continue;
+        }
+        position.referenceKind = kLayoutReferenceParent;
+        position.referenceName = WString();
+        position.relOffset = 0.0f;
+        position.absOffset = static_cast<double>(start - origin[axis]);
+        SetPlacement(axis, position, value);
+    }
+}
+
+} // namespace ZEK
