@@ -64,15 +64,21 @@ Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& ti
 
 LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialFolder) {}
 
-ZEKRESULT LFileDialog::ShowOpenDialog(const WString& filter, const WString&, const WString& title, bool allowMultiple)
+Platform::FileDialogAnswer LFileDialog::Run(const Platform::FileDialogRequest& request)
 {
-    Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
-    request.multiple = allowMultiple;
-    const Platform::FileDialogAnswer answer = Platform::RunFileDialog(request);
+    Platform::FileDialogAnswer answer = Platform::RunFileDialog(request);
     mErrorText = WString(std::string_view(answer.error));
     if (!answer.error.empty()) {
         DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
     }
+    return answer;
+}
+
+ZEKRESULT LFileDialog::ShowOpenDialog(const WString& filter, const WString&, const WString& title, bool allowMultiple)
+{
+    Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
+    request.multiple = allowMultiple;
+    const Platform::FileDialogAnswer answer = Run(request);
     if (answer.status != Platform::FileDialogAnswer::Status::kChosen) {
         return E_FAIL;
     }
@@ -92,11 +98,7 @@ ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defa
     Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
     request.save = true;
     request.proposedName = "Untitled";
-    const Platform::FileDialogAnswer answer = Platform::RunFileDialog(request);
-    mErrorText = WString(std::string_view(answer.error));
-    if (!answer.error.empty()) {
-        DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
-    }
+    const Platform::FileDialogAnswer answer = Run(request);
     if (answer.status != Platform::FileDialogAnswer::Status::kChosen) {
         return E_FAIL;
     }

@@ -4,6 +4,7 @@
 // chosen last.
 #pragma once
 
+#include "Platform/FileDialog.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -39,6 +40,8 @@ public:
     const WString& GetErrorText() const { return mErrorText; }
 
 private:
+    // Runs the dialog and keeps its error text (also written to the debug output).
+    Platform::FileDialogAnswer Run(const Platform::FileDialogRequest& request);
     WString mFileName;
     WString mInitialFolder;
     std::vector<WString> mSelectedPaths;

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
+#include "Support/DescriptorEntries.h"
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -22,6 +23,8 @@ namespace ZEK {
 namespace {
 
 using Testing::Narrow;
+using Testing::SetBooleanCreateParams;
+using Testing::SetEnglishStrings;
 
 // What the controls and recorders of a test saw, in order.
 std::vector<std::string> gLog;
@@ -87,25 +90,8 @@ ConstRCPtr<LControlDescriptor> Build(const Node& node)
     RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     layout->tabStop = node.tab;
     descriptor.SetLayoutDescriptor(layout);
-    if (!node.params.empty()) {
-        LCreateParamTable::ParamMap params;
-        for (const auto& [key, value] : node.params) {
-            LCreateParamTable::Param p;
-            p.first = WString(value);
-            p.second = WString(u"Boolean");
-            params[WString(key)] = p;
-        }
-        descriptor.SetCreateParams(LCreateParamTable::Create(params));
-    }
-    if (!node.strings.empty()) {
-        LStringTable::EntryMap entries;
-        for (const auto& [id, text] : node.strings) {
-            entries[WString(id)].texts[LStringTable::kEnglish] = WString(text);
-        }
-        RCPtr<LStringTable> table(new LStringTable(entries));
-        table->SetCurrentLocale(LStringTable::kEnglish);
-        descriptor.SetStringTable(table);
-    }
+    SetBooleanCreateParams(descriptor, node.params);
+    SetEnglishStrings(descriptor, node.strings);
     for (const Node& child : node.children) {
         descriptor.InsertSubControl(Build(child));
     }

@@ -4,6 +4,7 @@
 // root window over recording window services, with a test application.
 #pragma once
 
+#include "Support/DescriptorEntries.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
@@ -98,25 +99,8 @@ inline ConstRCPtr<LControlDescriptor> BuildDescriptor(const Node& node, std::int
     }
     layout->layoutOrder = order;
     descriptor.SetLayoutDescriptor(layout);
-    if (!node.params.empty()) {
-        LCreateParamTable::ParamMap params;
-        for (const auto& [key, value] : node.params) {
-            LCreateParamTable::Param p;
-            p.first = WString(value);
-            p.second = WString(u"Boolean");
-            params[WString(key)] = p;
-        }
-        descriptor.SetCreateParams(LCreateParamTable::Create(params));
-    }
-    if (!node.strings.empty()) {
-        LStringTable::EntryMap entries;
-        for (const auto& [id, text] : node.strings) {
-            entries[WString(id)].texts[LStringTable::kEnglish] = WString(text);
-        }
-        RCPtr<LStringTable> table(new LStringTable(entries));
-        table->SetCurrentLocale(LStringTable::kEnglish);
-        descriptor.SetStringTable(table);
-    }
+    SetBooleanCreateParams(descriptor, node.params);
+    SetEnglishStrings(descriptor, node.strings);
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         descriptor.InsertSubControl(BuildDescriptor(node.children[i], static_cast<std::int32_t>(i)));
     }
