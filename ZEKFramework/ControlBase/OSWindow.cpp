@@ -665,6 +665,15 @@ void OSWindow::OnDrop(const Win::Event& event)
     if (!mRootWindow || !mWindow->AcceptsDrops() || event.path.empty()) {
         return;
     }
+    // A name with a control character (a line break, an escape) is refused
+    // whole: no control is offered it.
+    const bool control = std::any_of(event.path.begin(), event.path.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+    if (control) {
+        return;
+    }
     LRootWindow* root = ConstCastRawPointer(mRootWindow);
     // The path is taken whole, however long.
     WStringArray files;

@@ -503,7 +503,11 @@ TEST_F(OSWindowTest, ADroppedFileReachesTheControlUnderItWhole)
 {
     mTarget->acceptsFiles = true;
     const std::string longPath = "/tmp/" + std::string(300, 'n') + "/file.txt";
-    for (const auto& [x, path] : {std::pair{30, longPath}, std::pair{150, std::string("/tmp/refused")}}) {
+    // Off every control, and names with a control character: refused.
+    for (const auto& [x, path] :
+         {std::pair{30, longPath}, std::pair{-5, std::string("/tmp/outside")},
+          std::pair{30, std::string("/tmp/line\nbreak")}, std::pair{30, std::string("/tmp/\x1b[31m")},
+          std::pair{30, std::string("/tmp/\x7f")}}) {
         Win::Event event;
         event.type = Win::EventType::DropFile;
         event.window = mWindow->GetPlatformWindow()->GetId();
