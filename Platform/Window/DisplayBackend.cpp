@@ -431,16 +431,27 @@ private:
             event.text = Utf16FromUtf8(raw.text.text);
             event.modifiers = ModifiersFromLibrary(SDL_GetModState());
             return !event.text.empty();
-        case SDL_DROPFILE: {
-            const std::string path = raw.drop.file ? raw.drop.file : "";
+        case SDL_DROPBEGIN:
+            mDropPaths.clear();
+            return false;
+        case SDL_DROPFILE:
+            // The names of one drop come one by one; they are handed on
+            // together when the drop completes.
+            if (raw.drop.file) {
+                mDropPaths.emplace_back(raw.drop.file);
+            }
             SDL_free(raw.drop.file);
+            return false;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::string> paths = std::move(mDropPaths);
+            mDropPaths.clear();
             const auto found = mWindows.find(raw.drop.windowID);
-            if (found == mWindows.end() || !found->second->AcceptsDrops() || path.empty()) {
+            if (found == mWindows.end() || !found->second->AcceptsDrops() || paths.empty()) {
                 return false;
             }
             event.type = EventType::DropFile;
             event.window = raw.drop.windowID;
-            event.path = path;
+            event.paths = std::move(paths);
             const Point pointer = GetPointerPosition();
             const Rect client = found->second->GetClientRect();
             event.x = pointer.x - client.x;
@@ -514,6 +525,7 @@ private:
     const std::uint32_t mWakeType;
     std::map<std::uint32_t, DisplayWindow*> mWindows;
     std::deque<Event> mPending;
+    std::vector<std::string> mDropPaths;
     SDL_Cursor* mCursors[11] = {};
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ZEK::Platform::Window {
 
@@ -55,7 +56,8 @@ enum class EventType : std::uint8_t {
     Move,
     // The user asks to close the window.
     Close,
-    // path: one dropped file's path, whole, UTF-8; x, y where it landed.
+    // paths: the files dropped together, each path whole, UTF-8; x, y where
+    // they landed.
     DropFile,
     // Another program took the clipboard (window 0).
     ClipboardUpdate,
@@ -83,7 +85,7 @@ struct Event {
     bool repeat = false;
     std::uint32_t modifiers = 0;
     std::u16string text;
-    std::string path;
+    std::vector<std::string> paths;
 };
 
 // Called by the event pump when another program takes the clipboard. The

@@ -662,22 +662,26 @@ void OSWindow::OnClose()
 
 void OSWindow::OnDrop(const Win::Event& event)
 {
-    if (!mRootWindow || !mWindow->AcceptsDrops() || event.path.empty()) {
+    if (!mRootWindow || !mWindow->AcceptsDrops() || event.paths.empty()) {
         return;
     }
-    // A name with a control character (a line break, an escape) is refused
-    // whole: no control is offered it.
-    const bool control = std::any_of(event.path.begin(), event.path.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
+    // A drop with an empty name or a name holding a control character (a
+    // line break, an escape) is refused whole: no control is offered it.
+    const bool refused = std::any_of(event.paths.begin(), event.paths.end(), [](const std::string& path) {
+        return path.empty() || std::any_of(path.begin(), path.end(), [](char c) {
+                   const auto u = static_cast<unsigned char>(c);
+                   return u < 0x20 || u == 0x7F;
+               });
     });
-    if (control) {
+    if (refused) {
         return;
     }
     LRootWindow* root = ConstCastRawPointer(mRootWindow);
-    // The path is taken whole, however long.
+    // Each path is taken whole, however long.
     WStringArray files;
-    files.Add(WString(std::string_view(event.path)));
+    for (const std::string& path : event.paths) {
+        files.Add(WString(std::string_view(path)));
+    }
     root->SetDroppedFiles(files);
     if (root->DragOverAt(PointLong(event.x, event.y))) {
         root->DropFiles();

@@ -65,16 +65,16 @@ TEST(HeadlessBackendTest, EventsOfGoneWindowsAndRefusedDropsAreNotDelivered)
     gone.reset();
     event.type = EventType::DropFile;
     event.window = kept->GetId();
-    event.path = "/tmp/refused";
+    event.paths = {"/tmp/refused"};
     backend.Post(event);
     Event out;
     EXPECT_FALSE(backend.WaitEvent(out, 0));
     kept->SetAcceptDrops(true);
-    event.path = "/tmp/taken";
+    event.paths = {"/tmp/taken"};
     backend.Post(event);
     ASSERT_TRUE(backend.WaitEvent(out, 0));
     EXPECT_EQ(out.type, EventType::DropFile);
-    EXPECT_EQ(out.path, "/tmp/taken");
+    EXPECT_EQ(out.paths, std::vector<std::string>{"/tmp/taken"});
     EXPECT_FALSE(backend.WaitEvent(out, 0));
 }
 

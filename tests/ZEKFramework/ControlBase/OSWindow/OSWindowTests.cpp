@@ -499,25 +499,28 @@ TEST_F(OSWindowTest, APopupGivesTheFocusBackToItsOwner)
     }
 }
 
-TEST_F(OSWindowTest, ADroppedFileReachesTheControlUnderItWhole)
+TEST_F(OSWindowTest, DroppedFilesReachTheControlUnderThemWhole)
 {
     mTarget->acceptsFiles = true;
     const std::string longPath = "/tmp/" + std::string(300, 'n') + "/file.txt";
-    // Off every control, and names with a control character: refused.
-    for (const auto& [x, path] :
-         {std::pair{30, longPath}, std::pair{-5, std::string("/tmp/outside")},
-          std::pair{30, std::string("/tmp/line\nbreak")}, std::pair{30, std::string("/tmp/\x1b[31m")},
-          std::pair{30, std::string("/tmp/\x7f")}}) {
+    using Paths = std::vector<std::string>;
+    // Off every control, and drops with a name holding a control character
+    // or an empty name: refused whole.
+    const std::pair<std::int32_t, Paths> drops[] = {
+        {30, {longPath, "/tmp/second"}}, {-5, {"/tmp/outside"}}, {30, {"/tmp/fine", "/tmp/line\nbreak"}},
+        {30, {"/tmp/\x1b[31m"}},         {30, {"/tmp/\x7f"}},    {30, {"/tmp/fine", ""}},
+    };
+    for (const auto& [x, paths] : drops) {
         Win::Event event;
         event.type = Win::EventType::DropFile;
         event.window = mWindow->GetPlatformWindow()->GetId();
         event.x = x;
         event.y = 20;
-        event.path = path;
+        event.paths = paths;
         mBackend.Post(event);
     }
     Drain();
-    EXPECT_EQ(mTarget->dropped, std::vector<std::string>{longPath});
+    EXPECT_EQ(mTarget->dropped, (Paths{longPath, "/tmp/second"}));
 }
 
 TEST_F(OSWindowTest, NoDropReachesADestroyedWindow)
@@ -528,7 +531,7 @@ TEST_F(OSWindowTest, NoDropReachesADestroyedWindow)
     event.window = mWindow->GetPlatformWindow()->GetId();
     event.x = 30;
     event.y = 20;
-    event.path = "/tmp/late";
+    event.paths = {"/tmp/late"};
     mBackend.Post(event);
     mWindow->Destroy();
     Drain();
