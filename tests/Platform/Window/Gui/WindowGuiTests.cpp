@@ -1,8 +1,10 @@
 // The system window on a real X server (Xvfb, started here and ended by its
 // process id) with real input injected through XTEST: a click on a solid
 // control clicks it, expose and resize repaint (read back with XGetImage),
-// the window manager's close asks the application to exit, and the main
-// window's placement comes back in the next window.
+// the window manager's close asks the application to exit, a file dropped
+// from a small XDND source of the test's own reaches the control under it
+// with its long path whole, and the main window's placement comes back in
+// the next window.
 #include "ZEKFramework/ControlBase/OSWindow.h"
 
 #include "Support/DockPlacements.h"
@@ -240,6 +242,76 @@ protected:
         XSync(mX, False);
     }
 
+    // Drops uri as a file on the window's client point (x, y) from a small
+    // XDND source of the test's own, serving the selection while the loop
+    // runs until done says so; false after 10 s.
+    bool DropFile(const std::string& uri, int x, int y, const std::function<bool()>& done)
+    {
+        const auto atom = [&](const char* name) { return XInternAtom(mX, name, False); };
+        const Atom uriList = atom("text/uri-list");
+        const ::Window source = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(mX, atom("XdndSelection"), source, CurrentTime);
+        const Win::Rect client = mWindow->GetPlatformWindow()->GetClientRect();
+        // The pointer is where the drag ends, as in a real drag.
+        XTestFakeMotionEvent(mX, -1, client.x + x, client.y + y, CurrentTime);
+        ::Window target = 0;
+        int targetX = 0;
+        int targetY = 0;
+        XTranslateCoordinates(mX, DefaultRootWindow(mX), DefaultRootWindow(mX), client.x + x, client.y + y, &targetX,
+                              &targetY, &target);
+        const auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = target;
+            event.xclient.message_type = atom(type);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(source);
+            event.xclient.data.l[1] = l1;
+            event.xclient.data.l[2] = l2;
+            event.xclient.data.l[3] = l3;
+            event.xclient.data.l[4] = l4;
+            XSendEvent(mX, target, False, NoEventMask, &event);
+            XSync(mX, False);
+        };
+        send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+        send("XdndPosition", 0, (static_cast<long>(client.x + x) << 16) | (client.y + y), CurrentTime,
+             static_cast<long>(atom("XdndActionCopy")));
+        for (int i = 0; i < 5; ++i) {
+            OSWindow::RunEventLoopOnce(*mBackend, 10);
+        }
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool finished = false;
+        while (!finished) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                break;
+            }
+            while (XPending(mX) > 0) {
+                XEvent event;
+                XNextEvent(mX, &event);
+                if (event.type == SelectionRequest) {
+                    const XSelectionRequestEvent& request = event.xselectionrequest;
+                    XChangeProperty(mX, request.requestor, request.property, request.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(uri.data()), static_cast<int>(uri.size()));
+                    XEvent reply{};
+                    reply.xselection.type = SelectionNotify;
+                    reply.xselection.requestor = request.requestor;
+                    reply.xselection.selection = request.selection;
+                    reply.xselection.target = request.target;
+                    reply.xselection.property = request.property;
+                    reply.xselection.time = request.time;
+                    XSendEvent(mX, request.requestor, False, NoEventMask, &reply);
+                    XSync(mX, False);
+                }
+            }
+            OSWindow::RunEventLoopOnce(*mBackend, 10);
+            finished = done();
+        }
+        XDestroyWindow(mX, source);
+        XSync(mX, False);
+        return finished;
+    }
+
     static XServer* sServer;
     Display* mX = nullptr;
     RCPtr<Testing::TestApplication> mApp;
@@ -303,6 +375,32 @@ TEST_F(WindowGuiTest, CloseAsksTheApplicationToExit)
     EXPECT_TRUE(mWindow->IsCreated());
     center->UnregisterClientFromAll(exits);
     center->DiscardQueued();
+}
+
+class FileTarget : public SolidControl {
+public:
+    using SolidControl::SolidControl;
+    bool CanAcceptFiles(const WStringArray&) const override { return true; }
+    ZEKRESULT AcceptFiles(const WStringArray& files) override
+    {
+        for (std::uint32_t i = 0; i < files.GetCount(); ++i) {
+            dropped.push_back(Testing::Narrow(files.GetData()[i]));
+        }
+        return S_OK;
+    }
+    std::vector<std::string> dropped;
+};
+
+TEST_F(WindowGuiTest, AFileDroppedOnAControlThatTakesFilesReachesIt)
+{
+    OpenWindow();
+    const RCPtr<FileTarget> files(new FileTarget(mTop, "files", kBlue, RectDouble(100, 10, 50, 40)));
+    files->SetRect(RectDouble(100, 10, 50, 40));
+    mTop->UpdateConditions();
+    const std::string path = "/tmp/" + std::string(280, 'x') + "/a b.txt";
+    EXPECT_TRUE(DropFile("file:///tmp/" + std::string(280, 'x') + "/a%20b.txt\r\n", 120, 20,
+                         [&] { return !files->dropped.empty(); }));
+    EXPECT_EQ(files->dropped, std::vector<std::string>{path});
 }
 
 TEST_F(WindowGuiTest, ThePlacementComesBackInTheNextWindow)
