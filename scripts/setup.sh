@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libexpat1-dev
   libudev-dev libasound2-dev umockdev libumockdev-dev
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
+  libsdl2-dev
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
   libsdl2-dev
   xvfb libx11-dev libxtst-dev xclip

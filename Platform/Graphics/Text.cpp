@@ -441,9 +441,10 @@ void Font::DrawString(Canvas& canvas, std::u16string_view text, float x, float y
 // fontconfig keeps blocks of its configuration and of its font sets after
 // their last reference is gone (even in a program that only initialises it and
 // destroys one configuration); the leak checker of every program that uses
-// this layer leaves those alone.
+// this layer leaves those alone. So is the D-Bus connection that SDL's
+// input-method support in the window layer opens and never closes.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

@@ -1,0 +1,598 @@
+// The window layer over SDL2 on the X server named by DISPLAY.
+#include "Platform/Debug.h"
+#include "Platform/Window/Keys.h"
+#include "Platform/Window/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+namespace ZEK::Platform::Window {
+
+namespace {
+
+std::uint32_t ModifiersFromLibrary(std::uint32_t mod)
+{
+    std::uint32_t flags = 0;
+    if (mod & KMOD_LSHIFT) {
+        flags |= Modifiers::kShift | Modifiers::kLeftShift;
+    }
+    if (mod & KMOD_RSHIFT) {
+        flags |= Modifiers::kShift | Modifiers::kRightShift;
+    }
+    if (mod & KMOD_LCTRL) {
+        flags |= Modifiers::kCtrl | Modifiers::kLeftCtrl;
+    }
+    if (mod & KMOD_RCTRL) {
+        flags |= Modifiers::kCtrl | Modifiers::kRightCtrl;
+    }
+    if (mod & KMOD_LALT) {
+        flags |= Modifiers::kAlt | Modifiers::kLeftAlt;
+    }
+    if (mod & KMOD_RALT) {
+        flags |= Modifiers::kAlt | Modifiers::kRightAlt;
+    }
+    if (mod & KMOD_LGUI) {
+        flags |= Modifiers::kWindows | Modifiers::kLeftWindows;
+    }
+    if (mod & KMOD_RGUI) {
+        flags |= Modifiers::kWindows | Modifiers::kRightWindows;
+    }
+    return flags;
+}
+
+std::uint32_t ButtonsFromLibrary(std::uint32_t state)
+{
+    std::uint32_t buttons = 0;
+    if (state & SDL_BUTTON_LMASK) {
+        buttons |= kButtonLeft;
+    }
+    if (state & SDL_BUTTON_MMASK) {
+        buttons |= kButtonMiddle;
+    }
+    if (state & SDL_BUTTON_RMASK) {
+        buttons |= kButtonRight;
+    }
+    return buttons;
+}
+
+std::int32_t ButtonFromLibrary(std::uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return kButtonLeft;
+    case SDL_BUTTON_MIDDLE:
+        return kButtonMiddle;
+    case SDL_BUTTON_RIGHT:
+        return kButtonRight;
+    default:
+        return 0;
+    }
+}
+
+// One backend at a time: SDL's state is the process's.
+bool gBackendExists = false;
+
+class DisplayBackend;
+
+class DisplayWindow final : public Window {
+public:
+    DisplayWindow(DisplayBackend& backend, SDL_Window* window, const WindowParams& params)
+        : mBackend(backend), mWindow(window), mId(SDL_GetWindowID(window)), mKind(params.kind), mOwner(params.owner)
+    {
+    }
+    ~DisplayWindow() override;
+
+    std::uint32_t GetId() const override { return mId; }
+    WindowKind GetKind() const override { return mKind; }
+    std::uint32_t GetOwner() const override { return mOwner; }
+    void Show(bool show) override
+    {
+        if (show) {
+            SDL_ShowWindow(mWindow);
+        } else {
+            SDL_HideWindow(mWindow);
+        }
+    }
+    bool IsVisible() const override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0; }
+    Rect GetClientRect() const override
+    {
+        Rect rect;
+        SDL_GetWindowPosition(mWindow, &rect.x, &rect.y);
+        SDL_GetWindowSize(mWindow, &rect.width, &rect.height);
+        return rect;
+    }
+    Rect GetFrameRect() const override
+    {
+        Rect rect = GetClientRect();
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0) {
+            rect.x -= left;
+            rect.y -= top;
+            rect.width += left + right;
+            rect.height += top + bottom;
+        }
+        return rect;
+    }
+    void SetClientRect(const Rect& rect) override
+    {
+        SDL_SetWindowPosition(mWindow, rect.x, rect.y);
+        SDL_SetWindowSize(mWindow, std::max(rect.width, 1), std::max(rect.height, 1));
+    }
+    void SetMinimumClientSize(std::int32_t width, std::int32_t height) override
+    {
+        SDL_SetWindowMinimumSize(mWindow, std::max(width, 1), std::max(height, 1));
+    }
+    void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(mWindow, utf8.c_str()); }
+    void Raise() override { SDL_RaiseWindow(mWindow); }
+    void SetTopMost(bool topMost) override { SDL_SetWindowAlwaysOnTop(mWindow, topMost ? SDL_TRUE : SDL_FALSE); }
+    void SetFocus() override
+    {
+        if (IsVisible()) {
+            SDL_SetWindowInputFocus(mWindow);
+        }
+    }
+    bool HasFocus() const override { return SDL_GetKeyboardFocus() == mWindow; }
+    void CaptureMouse(bool capture) override;
+    void SetCursor(Cursor cursor) override;
+    void SetAcceptDrops(bool accept) override { mAcceptDrops = accept; }
+    bool AcceptsDrops() const override { return mAcceptDrops; }
+    void Present() override
+    {
+        if (!mPending.empty()) {
+            SDL_UpdateWindowSurfaceRects(mWindow, mPending.data(), static_cast<int>(mPending.size()));
+            mPending.clear();
+        }
+    }
+
+    std::int32_t GetDpiX() const override;
+    void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t width, std::int32_t height,
+                       std::int32_t x, std::int32_t y, std::int32_t rectWidth, std::int32_t rectHeight) override
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+        if (!surface) {
+            return;
+        }
+        const std::int32_t left = std::max(x, 0);
+        const std::int32_t top = std::max(y, 0);
+        const std::int32_t right = std::min({x + rectWidth, width, surface->w});
+        const std::int32_t bottom = std::min({y + rectHeight, height, surface->h});
+        if (left >= right || top >= bottom) {
+            return;
+        }
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            return;
+        }
+        // The frame is premultiplied ARGB over an opaque window: its colour
+        // bytes are the window's; the surface's own layout (normally the
+        // same, RGB888) is honoured by the conversion.
+        SDL_ConvertPixels(
+            right - left, bottom - top, SDL_PIXELFORMAT_ARGB8888,
+            pixels + static_cast<std::ptrdiff_t>(top) * stride + left * 4, stride, surface->format->format,
+            static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch +
+                static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel,
+            surface->pitch);
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
+        }
+        mPending.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    }
+
+    SDL_Window* Get() const { return mWindow; }
+
+private:
+    DisplayBackend& mBackend;
+    SDL_Window* mWindow;
+    const std::uint32_t mId;
+    const WindowKind mKind;
+    const std::uint32_t mOwner;
+    bool mAcceptDrops = false;
+    std::vector<SDL_Rect> mPending;
+};
+
+class DisplayBackend final : public Backend {
+public:
+    // SDL's video subsystem is up and its driver is the X11 one.
+    explicit DisplayBackend(std::uint32_t wakeType) : mWakeType(wakeType) {}
+    ~DisplayBackend() override
+    {
+        for (SDL_Cursor* cursor : mCursors) {
+            if (cursor) {
+                SDL_FreeCursor(cursor);
+            }
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        gBackendExists = false;
+    }
+
+    std::unique_ptr<Window> CreateWindow(const WindowParams& params) override
+    {
+        std::uint32_t flags = SDL_WINDOW_HIDDEN;
+        switch (params.kind) {
+        case WindowKind::TopLevel:
+            flags |= params.resizable ? SDL_WINDOW_RESIZABLE : 0;
+            break;
+        case WindowKind::Popup:
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+            break;
+        case WindowKind::ToolTip:
+            flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+            break;
+        }
+        SDL_Window* window =
+            SDL_CreateWindow(params.title.c_str(), params.client.x, params.client.y, std::max(params.client.width, 1),
+                             std::max(params.client.height, 1), flags);
+        if (!window) {
+            WriteDebuggerOutput(std::string("Window: cannot create a window: ") + SDL_GetError() + "\n");
+            return nullptr;
+        }
+        auto made = std::make_unique<DisplayWindow>(*this, window, params);
+        mWindows[made->GetId()] = made.get();
+        return made;
+    }
+
+    void Remove(std::uint32_t id) { mWindows.erase(id); }
+
+    bool WaitEvent(Event& event, std::int32_t timeoutMs) override
+    {
+        if (!mPending.empty()) {
+            event = std::move(mPending.front());
+            mPending.pop_front();
+            return true;
+        }
+        SDL_Event raw;
+        int got = timeoutMs > 0 ? SDL_WaitEventTimeout(&raw, timeoutMs) : SDL_PollEvent(&raw);
+        while (got) {
+            if (Translate(raw, event)) {
+                return true;
+            }
+            // An event of no interest: take the next one without waiting.
+            got = SDL_PollEvent(&raw);
+        }
+        return false;
+    }
+
+    void Wake() override
+    {
+        SDL_Event event{};
+        event.type = mWakeType;
+        SDL_PushEvent(&event);
+    }
+
+    void PostQuit() override
+    {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+
+    Point GetPointerPosition() const override
+    {
+        Point point;
+        SDL_GetGlobalMouseState(&point.x, &point.y);
+        return point;
+    }
+    std::uint32_t GetButtons() const override { return ButtonsFromLibrary(SDL_GetMouseState(nullptr, nullptr)); }
+    std::uint32_t GetModifiers() const override { return ModifiersFromLibrary(SDL_GetModState()); }
+    std::uint32_t GetWindowAt(const Point& screen) const override
+    {
+        std::uint32_t hit = 0;
+        for (const auto& [id, window] : mWindows) {
+            if (window->IsVisible() && window->GetFrameRect().Contains(screen.x, screen.y)) {
+                if (hit == 0 || window->GetKind() != WindowKind::TopLevel) {
+                    hit = id;
+                }
+            }
+        }
+        return hit;
+    }
+    std::uint32_t GetFocusWindow() const override
+    {
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        return focus ? SDL_GetWindowID(focus) : 0;
+    }
+    std::vector<Rect> GetDisplays() const override
+    {
+        std::vector<Rect> displays;
+        const int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+                displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+            }
+        }
+        return displays;
+    }
+    std::int32_t GetWindowDpi(std::uint32_t id) const override
+    {
+        const auto found = mWindows.find(id);
+        const int display = found != mWindows.end() ? SDL_GetWindowDisplayIndex(found->second->Get()) : 0;
+        float horizontal = 0.0f;
+        if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &horizontal, nullptr) != 0 || !(horizontal > 0.0f)) {
+            return 96;
+        }
+        return static_cast<std::int32_t>(std::lround(horizontal));
+    }
+
+    void SetCursor(Cursor cursor)
+    {
+        static constexpr SDL_SystemCursor kSystem[] = {
+            SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_IBEAM,  SDL_SYSTEM_CURSOR_WAIT,
+            SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND,   SDL_SYSTEM_CURSOR_SIZEALL,
+            SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE,
+            SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_NO};
+        const auto index = static_cast<std::size_t>(cursor);
+        if (index >= std::size(kSystem)) {
+            return;
+        }
+        if (!mCursors[index]) {
+            mCursors[index] = SDL_CreateSystemCursor(kSystem[index]);
+        }
+        if (mCursors[index]) {
+            SDL_SetCursor(mCursors[index]);
+        }
+    }
+
+private:
+    bool Live(std::uint32_t id) const { return mWindows.contains(id); }
+
+    // An SDL event as an event of ours; false for one of no interest.
+    bool Translate(SDL_Event& raw, Event& event)
+    {
+        event = Event();
+        if (raw.type == mWakeType) {
+            event.type = EventType::Wake;
+            return true;
+        }
+        switch (raw.type) {
+        case SDL_QUIT:
+            event.type = EventType::Quit;
+            return true;
+        case SDL_WINDOWEVENT:
+            return TranslateWindowEvent(raw.window, event);
+        case SDL_MOUSEMOTION:
+            if (raw.motion.which == SDL_TOUCH_MOUSEID || !Live(raw.motion.windowID)) {
+                return false;
+            }
+            event.type = EventType::PointerMove;
+            event.window = raw.motion.windowID;
+            event.x = raw.motion.x;
+            event.y = raw.motion.y;
+            event.buttons = ButtonsFromLibrary(raw.motion.state);
+            event.modifiers = ModifiersFromLibrary(SDL_GetModState());
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (raw.button.which == SDL_TOUCH_MOUSEID || !Live(raw.button.windowID)) {
+                return false;
+            }
+            event.button = ButtonFromLibrary(raw.button.button);
+            if (event.button == 0) {
+                return false;
+            }
+            event.type = raw.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
+            event.window = raw.button.windowID;
+            event.x = raw.button.x;
+            event.y = raw.button.y;
+            // Every second press of a series is a double click.
+            event.clicks = raw.button.clicks >= 2 && raw.button.clicks % 2 == 0 ? 2 : 1;
+            event.buttons = ButtonsFromLibrary(SDL_GetMouseState(nullptr, nullptr));
+            event.modifiers = ModifiersFromLibrary(SDL_GetModState());
+            return true;
+        case SDL_MOUSEWHEEL: {
+            if (raw.wheel.which == SDL_TOUCH_MOUSEID || !Live(raw.wheel.windowID)) {
+                return false;
+            }
+            const float flip = raw.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            event.type = EventType::Wheel;
+            event.window = raw.wheel.windowID;
+            event.wheelX = static_cast<std::int32_t>(std::lround(raw.wheel.preciseX * flip * kWheelDelta));
+            event.wheelY = static_cast<std::int32_t>(std::lround(raw.wheel.preciseY * flip * kWheelDelta));
+            event.x = raw.wheel.mouseX;
+            event.y = raw.wheel.mouseY;
+            event.modifiers = ModifiersFromLibrary(SDL_GetModState());
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!Live(raw.key.windowID)) {
+                return false;
+            }
+            event.type = EventType::Key;
+            event.window = raw.key.windowID;
+            event.virtualKey = MessageVirtualKey(VirtualKeyFromLibraryKey(raw.key.keysym.sym));
+            event.down = raw.type == SDL_KEYDOWN;
+            event.repeat = raw.key.repeat != 0;
+            event.modifiers = ModifiersFromLibrary(raw.key.keysym.mod);
+            if (event.down) {
+                if (const char16_t c = TranslatedCharacter(event.virtualKey, event.modifiers)) {
+                    Event text;
+                    text.type = EventType::Text;
+                    text.window = event.window;
+                    text.text = std::u16string(1, c);
+                    text.modifiers = event.modifiers;
+                    mPending.push_back(std::move(text));
+                }
+            }
+            return true;
+        case SDL_TEXTINPUT:
+            if (!Live(raw.text.windowID)) {
+                return false;
+            }
+            event.type = EventType::Text;
+            event.window = raw.text.windowID;
+            event.text = Utf16FromUtf8(raw.text.text);
+            event.modifiers = ModifiersFromLibrary(SDL_GetModState());
+            return !event.text.empty();
+        case SDL_DROPBEGIN:
+            mDropPaths.clear();
+            return false;
+        case SDL_DROPFILE:
+            // The names of one drop come one by one; they are handed on
+            // together when the drop completes.
+            if (raw.drop.file) {
+                mDropPaths.emplace_back(raw.drop.file);
+            }
+            SDL_free(raw.drop.file);
+            return false;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::string> paths = std::move(mDropPaths);
+            mDropPaths.clear();
+            const auto found = mWindows.find(raw.drop.windowID);
+            if (found == mWindows.end() || !found->second->AcceptsDrops() || paths.empty()) {
+                return false;
+            }
+            event.type = EventType::DropFile;
+            event.window = raw.drop.windowID;
+            event.paths = std::move(paths);
+            const Point pointer = GetPointerPosition();
+            const Rect client = found->second->GetClientRect();
+            event.x = pointer.x - client.x;
+            event.y = pointer.y - client.y;
+            return true;
+        }
+        case SDL_DROPTEXT:
+            SDL_free(raw.drop.file);
+            return false;
+        case SDL_CLIPBOARDUPDATE:
+            NotifyClipboardUpdate();
+            event.type = EventType::ClipboardUpdate;
+            return true;
+        case SDL_DISPLAYEVENT:
+            event.type = EventType::DisplayChanged;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool TranslateWindowEvent(const SDL_WindowEvent& raw, Event& event)
+    {
+        if (!Live(raw.windowID)) {
+            return false;
+        }
+        event.window = raw.windowID;
+        switch (raw.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            event.type = EventType::Expose;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            event.type = EventType::Resize;
+            event.x = raw.data1;
+            event.y = raw.data2;
+            return true;
+        case SDL_WINDOWEVENT_MOVED:
+            event.type = EventType::Move;
+            event.x = raw.data1;
+            event.y = raw.data2;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            event.type = EventType::FocusIn;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event.type = EventType::FocusOut;
+            return true;
+        case SDL_WINDOWEVENT_LEAVE: {
+            // The pointer left: a move to where it is now tells the window.
+            const auto found = mWindows.find(raw.windowID);
+            const Point pointer = GetPointerPosition();
+            const Rect client = found->second->GetClientRect();
+            event.type = EventType::PointerMove;
+            event.x = pointer.x - client.x;
+            event.y = pointer.y - client.y;
+            event.buttons = GetButtons();
+            event.modifiers = GetModifiers();
+            return true;
+        }
+        case SDL_WINDOWEVENT_CLOSE:
+            event.type = EventType::Close;
+            return true;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            event.type = EventType::DisplayChanged;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const std::uint32_t mWakeType;
+    std::map<std::uint32_t, DisplayWindow*> mWindows;
+    std::deque<Event> mPending;
+    std::vector<std::string> mDropPaths;
+    SDL_Cursor* mCursors[11] = {};
+};
+
+DisplayWindow::~DisplayWindow()
+{
+    mBackend.Remove(mId);
+    SDL_DestroyWindow(mWindow);
+}
+
+void DisplayWindow::CaptureMouse(bool capture)
+{
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void DisplayWindow::SetCursor(Cursor cursor)
+{
+    mBackend.SetCursor(cursor);
+}
+
+std::int32_t DisplayWindow::GetDpiX() const
+{
+    return mBackend.GetWindowDpi(mId);
+}
+
+} // namespace
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0';
+}
+
+std::unique_ptr<Backend> CreateDisplayBackend()
+{
+    if (!HasDisplay() || gBackendExists) {
+        return nullptr;
+    }
+    // Only the X server counts as a display: never SDL's offscreen or dummy
+    // drivers, which it would fall back to on its own.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // The window surface in memory: building it on an OpenGL renderer costs
+    // half a second at start.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that arrives right after the window took the focus counts.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Signals stay the program's own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        WriteDebuggerOutput(std::string("Window: cannot open the display: ") + SDL_GetError() + "\n");
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        return nullptr;
+    }
+    const std::uint32_t wakeType = SDL_RegisterEvents(1);
+    if (wakeType == static_cast<std::uint32_t>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    gBackendExists = true;
+    return std::make_unique<DisplayBackend>(wakeType);
+}
+
+} // namespace ZEK::Platform::Window

@@ -1,0 +1,125 @@
+// The window layer in memory, for tests without a display: windows keep
+// their frames in pixel buffers that tests read, events are whatever the
+// test posts, and the pointer, buttons, modifiers, displays and DPI are set
+// by the test. It behaves as a display server without a window manager: a
+// window that is shown takes the keyboard focus, and a size or position
+// change is reported by an event.
+#pragma once
+
+#include "Platform/Window/Window.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace ZEK::Platform::Window {
+
+class HeadlessBackend;
+
+class HeadlessWindow final : public Window {
+public:
+    HeadlessWindow(HeadlessBackend& backend, std::uint32_t id, const WindowParams& params);
+    ~HeadlessWindow() override;
+
+    std::uint32_t GetId() const override { return mId; }
+    WindowKind GetKind() const override { return mParams.kind; }
+    std::uint32_t GetOwner() const override { return mParams.owner; }
+    void Show(bool show) override;
+    bool IsVisible() const override { return mVisible; }
+    Rect GetClientRect() const override { return mClient; }
+    Rect GetFrameRect() const override;
+    void SetClientRect(const Rect& rect) override;
+    void SetMinimumClientSize(std::int32_t width, std::int32_t height) override;
+    void SetTitle(const std::string& utf8) override { mTitle = utf8; }
+    void Raise() override {}
+    void SetTopMost(bool topMost) override { mTopMost = topMost; }
+    void SetFocus() override;
+    bool HasFocus() const override;
+    void CaptureMouse(bool capture) override;
+    void SetCursor(Cursor cursor) override { mCursor = cursor; }
+    void SetAcceptDrops(bool accept) override { mAcceptDrops = accept; }
+    bool AcceptsDrops() const override { return mAcceptDrops; }
+    void Present() override;
+
+    std::int32_t GetDpiX() const override;
+    void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t width, std::int32_t height,
+                       std::int32_t x, std::int32_t y, std::int32_t rectWidth, std::int32_t rectHeight) override;
+
+    // What tests read: the picture on the screen (0x00RRGGBB; 0 outside),
+    // the rectangles of each Present, the title, cursor and capture.
+    std::uint32_t GetScreenPixel(std::int32_t x, std::int32_t y) const;
+    const std::vector<std::vector<Rect>>& GetPresents() const { return mPresents; }
+    const std::string& GetTitle() const { return mTitle; }
+    Cursor GetCursor() const { return mCursor; }
+    bool HasCapture() const { return mCapture; }
+    bool IsTopMost() const { return mTopMost; }
+    // The decoration around the client area: left, top, right, bottom.
+    void SetBorders(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+
+private:
+    HeadlessBackend& mBackend;
+    const std::uint32_t mId;
+    WindowParams mParams;
+    Rect mClient;
+    std::int32_t mBorders[4] = {0, 0, 0, 0};
+    bool mVisible = false;
+    bool mTopMost = false;
+    bool mCapture = false;
+    bool mAcceptDrops = false;
+    Cursor mCursor = Cursor::Arrow;
+    std::string mTitle;
+    // What frames were copied to, and what is on the screen.
+    std::vector<std::uint32_t> mSurface;
+    std::vector<std::uint32_t> mScreen;
+    std::vector<Rect> mPending;
+    std::vector<std::vector<Rect>> mPresents;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    std::unique_ptr<Window> CreateWindow(const WindowParams& params) override;
+    bool WaitEvent(Event& event, std::int32_t timeoutMs) override;
+    void Wake() override;
+    void PostQuit() override;
+    Point GetPointerPosition() const override { return pointer; }
+    std::uint32_t GetButtons() const override { return buttons; }
+    std::uint32_t GetModifiers() const override { return modifiers; }
+    std::uint32_t GetWindowAt(const Point& screen) const override;
+    std::uint32_t GetFocusWindow() const override { return mFocus; }
+    std::vector<Rect> GetDisplays() const override { return displays; }
+    std::int32_t GetWindowDpi(std::uint32_t) const override { return dpi; }
+
+    // Queues an event. Any thread.
+    void Post(const Event& event);
+    // The live window of an id; null when none.
+    HeadlessWindow* Find(std::uint32_t id) const;
+    // Gives the keyboard focus to a window (0: none), with the focus events.
+    void SetFocusWindow(std::uint32_t id);
+    // The window holding the mouse capture, 0 for none.
+    std::uint32_t GetCaptureWindow() const { return mCapture; }
+
+    // Set by tests.
+    Point pointer;
+    std::uint32_t buttons = 0;
+    std::uint32_t modifiers = 0;
+    std::vector<Rect> displays{{0, 0, 1024, 768}};
+    std::int32_t dpi = 96;
+
+private:
+    friend class HeadlessWindow;
+    void Remove(std::uint32_t id);
+
+    mutable std::mutex mLock;
+    std::condition_variable mQueued;
+    std::deque<Event> mEvents;
+    std::map<std::uint32_t, HeadlessWindow*> mWindows;
+    std::uint32_t mNextId = 1;
+    std::uint32_t mFocus = 0;
+    std::uint32_t mCapture = 0;
+};
+
+} // namespace ZEK::Platform::Window

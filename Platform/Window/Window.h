@@ -1,0 +1,157 @@
+// The window layer: top-level, popup and tool-tip windows, their frames,
+// the pointer, the keyboard focus, displays and one event queue for the
+// whole process. Two backends offer it: the real one over the display
+// server (CreateDisplayBackend) and an in-memory one for tests
+// (HeadlessBackend.h). Nothing outside this folder sees the library below.
+//
+// Everything runs on the UI thread except Backend::Wake.
+#pragma once
+
+#include "Platform/Graphics/WindowTarget.h"
+#include "Platform/Window/Events.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZEK::Platform::Window {
+
+struct Rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool Contains(std::int32_t px, std::int32_t py) const
+    {
+        return px >= x && py >= y && static_cast<std::int64_t>(px) < static_cast<std::int64_t>(x) + width &&
+               static_cast<std::int64_t>(py) < static_cast<std::int64_t>(y) + height;
+    }
+    bool Intersects(const Rect& other) const
+    {
+        return static_cast<std::int64_t>(x) < static_cast<std::int64_t>(other.x) + other.width &&
+               static_cast<std::int64_t>(other.x) < static_cast<std::int64_t>(x) + width &&
+               static_cast<std::int64_t>(y) < static_cast<std::int64_t>(other.y) + other.height &&
+               static_cast<std::int64_t>(other.y) < static_cast<std::int64_t>(y) + height;
+    }
+    bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+enum class WindowKind : std::uint8_t {
+    TopLevel,
+    // Borderless windows above their owner that never keep the keyboard focus.
+    Popup,
+    ToolTip,
+};
+
+enum class Cursor : std::uint8_t {
+    Arrow,
+    IBeam,
+    Wait,
+    Crosshair,
+    Hand,
+    SizeAll,
+    SizeWE,
+    SizeNS,
+    SizeNWSE,
+    SizeNESW,
+    No
+};
+
+struct WindowParams {
+    WindowKind kind = WindowKind::TopLevel;
+    // UTF-8.
+    std::string title;
+    // The client area in screen coordinates.
+    Rect client{0, 0, 640, 480};
+    bool resizable = true;
+    // The window a popup or tool tip belongs to (its id), 0 for none.
+    std::uint32_t owner = 0;
+};
+
+// A window. Its frame image arrives through CopyFromFrame (the renderer's
+// finished rectangles) and reaches the screen at Present.
+class Window : public Gdi::WindowTarget {
+public:
+    ~Window() override = default;
+
+    // The id that the events of this window carry; never 0.
+    virtual std::uint32_t GetId() const = 0;
+    virtual WindowKind GetKind() const = 0;
+    virtual std::uint32_t GetOwner() const = 0;
+
+    virtual void Show(bool show) = 0;
+    virtual bool IsVisible() const = 0;
+    // The client area in screen coordinates.
+    virtual Rect GetClientRect() const = 0;
+    // The whole window with its decorations, in screen coordinates.
+    virtual Rect GetFrameRect() const = 0;
+    virtual void SetClientRect(const Rect& rect) = 0;
+    virtual void SetMinimumClientSize(std::int32_t width, std::int32_t height) = 0;
+    virtual void SetTitle(const std::string& utf8) = 0;
+    virtual void Raise() = 0;
+    virtual void SetTopMost(bool topMost) = 0;
+
+    virtual void SetFocus() = 0;
+    virtual bool HasFocus() const = 0;
+    // Keeps pointer events coming to this window while the pointer is
+    // outside it.
+    virtual void CaptureMouse(bool capture) = 0;
+    virtual void SetCursor(Cursor cursor) = 0;
+
+    // Whether file drops on this window are delivered; drops on a window
+    // that does not accept them are dropped by the event pump.
+    virtual void SetAcceptDrops(bool accept) = 0;
+    virtual bool AcceptsDrops() const = 0;
+
+    // Puts the rectangles copied since the last Present on the screen.
+    virtual void Present() = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // A hidden window; null when it cannot be made.
+    virtual std::unique_ptr<Window> CreateWindow(const WindowParams& params) = 0;
+    // The next event, waiting up to timeoutMs (0: only what is queued); false
+    // when none came. Events of windows that no longer exist and drops on
+    // windows that do not accept them are never returned.
+    virtual bool WaitEvent(Event& event, std::int32_t timeoutMs) = 0;
+    // Ends a wait with a Wake event. Any thread.
+    virtual void Wake() = 0;
+    // Queues a Quit event.
+    virtual void PostQuit() = 0;
+
+    // The pointer in screen coordinates and the mouse buttons down (1 left,
+    // 2 middle, 4 right).
+    virtual Point GetPointerPosition() const = 0;
+    virtual std::uint32_t GetButtons() const = 0;
+    // The modifier flags held now (the values of Events.h).
+    virtual std::uint32_t GetModifiers() const = 0;
+    // The visible window of this backend under a screen point, 0 for none.
+    virtual std::uint32_t GetWindowAt(const Point& screen) const = 0;
+    virtual std::uint32_t GetFocusWindow() const = 0;
+    // The displays' rectangles in screen coordinates.
+    virtual std::vector<Rect> GetDisplays() const = 0;
+    // The dots per inch of the display that holds most of a window; 96 when
+    // unknown.
+    virtual std::int32_t GetWindowDpi(std::uint32_t window) const = 0;
+};
+
+// Whether a display server can be reached: DISPLAY names one. An offscreen
+// or dummy substitute never counts.
+bool HasDisplay();
+
+// The backend over the display server, opened now; null when there is no
+// display. Only one may exist at a time.
+std::unique_ptr<Backend> CreateDisplayBackend();
+
+} // namespace ZEK::Platform::Window

@@ -1,0 +1,185 @@
+// The system window that hosts one root window: it answers the root
+// window's window services over the window layer (Platform/Window), turns
+// the layer's events into the root window's input records, paints through
+// the window's renderer and presents the repainted rectangles, tracks the
+// pointer capture, hands accepted file drops to the root window, runs a
+// modal loop and stores the main window's placement ("WP") in the
+// application's settings file.
+//
+// Windows are reached by their events through a registry of live windows:
+// a window is listed from Create until it is destroyed, and the list keeps
+// it alive until then. Everything runs on the UI thread except
+// InvalidateRect, InvalidateAll and GetClientRect, which any thread may call.
+#pragma once
+
+#include "Platform/Window/Window.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Renderer/Renderer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+
+class OSWindow : public IWindowOSServices {
+public:
+    // The tick that ends an idle wait, so queued work is looked at.
+    static constexpr std::int32_t kTickMilliseconds = 33;
+    // The placement record and its value name.
+    static constexpr std::size_t kPlacementSize = 44;
+    static constexpr const char* kPlacementName = "WP";
+    // Show commands.
+    static constexpr std::int32_t kShowHide = 0;
+    static constexpr std::int32_t kShowNormal = 1;
+
+    explicit OSWindow(Platform::Window::Backend& backend);
+    ~OSWindow() override;
+
+    // Makes the (hidden) system window and lists it; a popup or tool tip
+    // names its owner. E_FAIL when it exists already or cannot be made.
+    ZEKRESULT Create(const Platform::Window::WindowParams& params, OSWindow* owner = nullptr);
+    // Makes the window's renderer of a type (with the client rectangle and
+    // the window) and attaches it.
+    ZEKRESULT InitializeRenderer(std::int32_t rendererType);
+    // Stores the renderer, makes the render context and the root window,
+    // lists the root window with the application, reports the window and
+    // monitor rectangles and starts accepting file drops. E_FAIL without a
+    // system window.
+    ZEKRESULT AttachRenderer(const ConstRCPtr<LRenderer>& renderer);
+    void Show(bool show);
+    // Stores the placement (the main window), stops accepting drops, takes
+    // the root window off the application's list, destroys the system
+    // window and unlists this object. Nothing for a destroyed window.
+    void Destroy();
+    bool IsCreated() const { return mWindow != nullptr; }
+
+    // Where the main window's placement is stored: a settings file and its
+    // section (the application name). Empty: not stored.
+    void SetPlacementStore(const std::string& settingsPath, const std::string& section);
+    // The placement record of a window rectangle (x, y, width, height).
+    static std::array<std::uint8_t, kPlacementSize> MakePlacement(const Platform::Window::Rect& frame);
+    // The window rectangle of a placement record; nothing for a record of
+    // another size, a malformed one, or one whose rectangle lies off every
+    // display.
+    static std::optional<Platform::Window::Rect> ReadPlacement(std::span<const std::uint8_t> record,
+                                                               const std::vector<Platform::Window::Rect>& displays);
+    // Moves the window to the stored placement; false (nothing moved) when
+    // none is stored or it is not usable.
+    bool RestorePlacement();
+
+    // One event of this window.
+    void HandleEvent(const Platform::Window::Event& event);
+    // Paints when something was invalidated.
+    void PaintIfNeeded();
+
+    // The least event loop's one turn: waits up to timeoutMs for an event,
+    // hands it and every other queued one to its window, paints what was
+    // invalidated and runs the idle pass (the notification centres and every
+    // root window of the application). False when the application was asked
+    // to quit.
+    static bool RunEventLoopOnce(Platform::Window::Backend& backend, std::int32_t timeoutMs = kTickMilliseconds);
+    // The listed window of an id of a backend; null when none.
+    static OSWindow* Find(const Platform::Window::Backend& backend, std::uint32_t id);
+
+    // A wheel delta added to an axis remainder: the direction of the record
+    // to send (0 down, 1 up, 2 left, 3 right), or -1 when less than a notch
+    // has gathered. The remainder keeps what is left below a notch.
+    static std::int32_t AccumulateWheel(std::int32_t& remainder, std::int32_t delta, bool horizontal);
+
+    Platform::Window::Window* GetPlatformWindow() const { return mWindow.get(); }
+    const ConstRCPtr<LRootWindow>& GetRootWindow() const { return mRootWindow; }
+    const RCPtr<LRenderContextInfo>& GetRenderContext() const { return mRenderContext; }
+    bool HoldsCapture() const { return mCaptureHeld; }
+
+    // Window services.
+    ZEKRESULT SetTitle(const WString& title) override;
+    ZEKRESULT InvalidateAll() override;
+    ZEKRESULT InvalidateRect(const RectT<std::int32_t>& rect) override;
+    ZEKRESULT GetClientRect(RectT<std::int32_t>& out) const override;
+    PointT<std::int32_t> ScreenToClient(const PointT<std::int32_t>& point) const override;
+    PointT<std::int32_t> ClientToScreen(const PointT<std::int32_t>& point) const override;
+    ZEKRESULT SetClientRect(const RectT<std::int32_t>& rect) override;
+    bool ShowWindow(std::int32_t command) override;
+    ZEKRESULT Redraw() override;
+    ZEKRESULT BringToTop() override;
+    ZEKRESULT SetTopMost(bool topMost) override;
+    ZEKRESULT EndModal(std::int32_t result) override;
+    std::int32_t RunModal() override;
+    bool IsModal() const override { return mModal; }
+    bool IsActive() const override;
+    bool HasFocus() const override;
+    ZEKRESULT SetFocus() override;
+    CursorHandle SetCursor(CursorHandle cursor) override;
+    PointT<std::int32_t> GetPointerPosition() override;
+    std::uint32_t GetButtonState() override;
+    WindowHandle GetWindowHandle() const override;
+    WindowHandle GetParentWindowHandle() const override;
+    ZEKRESULT GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override;
+
+private:
+    void OnButton(const Platform::Window::Event& event, bool down);
+    void OnPointerMove(const Platform::Window::Event& event);
+    void OnWheel(const Platform::Window::Event& event);
+    void OnKey(const Platform::Window::Event& event);
+    void OnText(const Platform::Window::Event& event);
+    void OnFocus(bool in);
+    void OnResize(std::int32_t width, std::int32_t height);
+    void OnMove();
+    void OnClose();
+    void OnDrop(const Platform::Window::Event& event);
+    void OnDisplayChanged();
+    void Paint();
+    void TakeCapture();
+    // Gives the capture up; the root window then hears that it lost it.
+    void ReleaseCapture();
+    // Whether a screen point lies on the window's decoration.
+    bool IsOverNonClient(const PointT<std::int32_t>& screen) const;
+    void ReportMonitor();
+    // The listed owner window; null when none or gone.
+    OSWindow* GetOwner() const;
+    void StorePlacement();
+    // Asks the loop to paint; may run on any thread.
+    void RequestPaint(const RectT<std::int32_t>& rect);
+
+    Platform::Window::Backend& mBackend;
+    std::unique_ptr<Platform::Window::Window> mWindow;
+    std::uint32_t mId = 0;
+    // The id of the window a popup or tool tip belongs to; 0 for none.
+    std::uint32_t mOwnerId = 0;
+    ConstRCPtr<LRootWindow> mRootWindow;
+    ConstRCPtr<LRenderer> mRenderer;
+    RCPtr<LRenderContextInfo> mRenderContext;
+    PointT<std::int32_t> mPointer;
+    std::uint32_t mButtons = 0;
+    std::int32_t mPressCount = 0;
+    std::int32_t mWheelRemainder[2] = {0, 0};
+    bool mCaptureHeld = false;
+    bool mModal = false;
+    bool mModalContinue = false;
+    std::int32_t mModalResult = 0;
+    bool mEnabled = true;
+    bool mOffScreen = false;
+    bool mFocused = false;
+    CursorHandle mCursor = 0;
+    std::uint32_t mDpi = 0;
+    std::string mPlacementPath;
+    std::string mPlacementSection;
+
+    // Shared with other threads: the client size and the pending update.
+    mutable std::mutex mLock;
+    std::int32_t mClientWidth = 0;
+    std::int32_t mClientHeight = 0;
+    bool mPaintPending = false;
+    bool mUpdateValid = false;
+    RectT<std::int32_t> mUpdate;
+};
+
+using OSWindowRCPtr = RCPtr<OSWindow>;
+
+} // namespace ZEK
