@@ -1,13 +1,19 @@
-// The system window on a real X server (Xvfb, started here and ended by its
-// process id) with real input injected through XTEST: a click on a solid
-// control clicks it, expose and resize repaint (read back with XGetImage),
-// the window manager's close asks the application to exit, a file dropped
-// from a small XDND source of the test's own reaches the control under it
-// with its long path whole, and the main window's placement comes back in
-// the next window.
+// The system window on a real X server (the program's own Xvfb) with real
+// input injected through XTEST: a click on a solid control clicks it, expose
+// and resize repaint (solid areas read back from the screen), the window
+// manager's close asks the application to exit, a file dropped from an XDND
+// source reaches the control under it with its long path whole, and the main
+// window's placement comes back in the next window.
 #include "ZEKFramework/ControlBase/OSWindow.h"
 
+#include <gtest/gtest.h>
+
 #include "Support/DockPlacements.h"
+#include "Support/Gui/Pixels.h"
+#include "Support/Gui/XConnection.h"
+#include "Support/Gui/XTestInput.h"
+#include "Support/Gui/XdndSource.h"
+#include "Support/Gui/Xvfb.h"
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -19,67 +25,26 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
-extern char** environ;
+// Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include <X11/Xlib.h>
+
+ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
 namespace ZEK {
 namespace {
 
 namespace Win = Platform::Window;
-
-// An X server of the test program's own. It does not reset when its last
-// client leaves (between tests): a reset refuses connections meanwhile.
-class XServer {
-public:
-    XServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-        if (::posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            mPid = 0;
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (mPid != 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) {
-            mDisplay = ":" + number;
-        }
-    }
-    ~XServer()
-    {
-        if (mPid != 0) {
-            ::kill(mPid, SIGTERM);
-            ::waitpid(mPid, nullptr, 0);
-        }
-    }
-    const std::string& GetDisplay() const { return mDisplay; }
-
-private:
-    pid_t mPid = 0;
-    std::string mDisplay;
-};
+// The GUI test support (inside the fixture, Test names ::testing::Test).
+namespace Gui = ZEK::Test;
 
 RCPtr<LLook> SolidLook(std::uint32_t rgb)
 {
@@ -126,22 +91,20 @@ public:
 
 constexpr std::uint32_t kRed = 0xC00000;
 constexpr std::uint32_t kBlue = 0x0000C0;
+constexpr std::uint32_t kGreen = 0x00FF00;
+
+// Solid areas of the window OpenWindow shows, in client coordinates, kept a
+// pixel or two inside the edges between the colours.
+constexpr Gui::PixelRect kRedLeft{2, 2, 16, 96};
+constexpr Gui::PixelRect kRedRight{72, 2, 126, 96};
+constexpr Gui::PixelRect kBlueInside{22, 12, 46, 36};
 
 class WindowGuiTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sServer = new XServer(); }
-    static void TearDownTestSuite()
-    {
-        delete sServer;
-        sServer = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_FALSE(sServer->GetDisplay().empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", sServer->GetDisplay().c_str(), 1);
-        mX = XOpenDisplay(sServer->GetDisplay().c_str());
-        ASSERT_TRUE(mX);
+        mX = std::make_unique<Gui::XConnection>();
+        mInput = std::make_unique<Gui::XTestInput>(*mX);
         mApp = new Testing::TestApplication();
         mBackend = Win::CreateDisplayBackend();
         ASSERT_TRUE(mBackend);
@@ -152,9 +115,8 @@ protected:
         CloseWindow();
         mBackend.reset();
         mApp = nullptr;
-        if (mX) {
-            XCloseDisplay(mX);
-        }
+        mInput.reset();
+        mX.reset();
     }
 
     // A shown 200 x 100 window: red, with a blue control at (20, 10, 50, 40).
@@ -179,8 +141,9 @@ protected:
         mTop->UpdateConditions();
         mWindow->Show(true);
         // Input is injected only once the window has the focus.
-        const Win::Rect client = mWindow->GetPlatformWindow()->GetClientRect();
-        ASSERT_TRUE(RunUntil([&] { return mWindow->HasFocus() && Pixel(client.x + 5, client.y + 5) == kRed; }));
+        RunUntil([&] { return mWindow->HasFocus() && Solid(InClient(kRedLeft), kRed); });
+        ASSERT_TRUE(mWindow->HasFocus());
+        ASSERT_TRUE(Solid(InClient(kRedLeft), kRed));
     }
 
     void CloseWindow()
@@ -194,7 +157,8 @@ protected:
     }
 
     // Runs the event loop until done says so; false after 10 s.
-    bool RunUntil(const std::function<bool()>& done)
+    template <class Done>
+    bool RunUntil(const Done& done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
@@ -206,114 +170,47 @@ protected:
         return true;
     }
 
-    // A screen pixel as 0xRRGGBB.
-    std::uint32_t Pixel(int x, int y)
+    // area of the window's client area in screen coordinates.
+    Gui::PixelRect InClient(Gui::PixelRect area) const
     {
-        XImage* image = XGetImage(mX, DefaultRootWindow(mX), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) {
-            return 0xFFFFFFFF;
-        }
-        const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixel;
+        const Win::Rect client = mWindow->GetPlatformWindow()->GetClientRect();
+        return {client.x + area.x, client.y + area.y, area.width, area.height};
+    }
+
+    // Whether area of the screen shows rgb (0xRRGGBB), every pixel exactly:
+    // the controls are filled with one solid colour.
+    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
+    {
+        return Gui::IsSolidColour(*mX, mX->Root(), area, Gui::Rgb::FromHex(rgb));
     }
 
     // Asks every top-level window to close, as a window manager does.
     void SendDeleteWindow()
     {
+        Display* x = *mX;
         ::Window root = 0;
         ::Window parent = 0;
         ::Window* children = nullptr;
         unsigned count = 0;
-        XQueryTree(mX, DefaultRootWindow(mX), &root, &parent, &children, &count);
+        XQueryTree(x, mX->Root(), &root, &parent, &children, &count);
         for (unsigned i = 0; i < count; ++i) {
             XEvent event{};
             event.xclient.type = ClientMessage;
             event.xclient.window = children[i];
-            event.xclient.message_type = XInternAtom(mX, "WM_PROTOCOLS", False);
+            event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
             event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(XInternAtom(mX, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
             event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(mX, children[i], False, NoEventMask, &event);
+            XSendEvent(x, children[i], False, NoEventMask, &event);
         }
         if (children) {
             XFree(children);
         }
-        XSync(mX, False);
+        XSync(x, False);
     }
 
-    // Drops uri as a file on the window's client point (x, y) from a small
-    // XDND source of the test's own, serving the selection while the loop
-    // runs until done says so; false after 10 s.
-    bool DropFile(const std::string& uri, int x, int y, const std::function<bool()>& done)
-    {
-        const auto atom = [&](const char* name) { return XInternAtom(mX, name, False); };
-        const Atom uriList = atom("text/uri-list");
-        const ::Window source = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(mX, atom("XdndSelection"), source, CurrentTime);
-        const Win::Rect client = mWindow->GetPlatformWindow()->GetClientRect();
-        // The pointer is where the drag ends, as in a real drag.
-        XTestFakeMotionEvent(mX, -1, client.x + x, client.y + y, CurrentTime);
-        ::Window target = 0;
-        int targetX = 0;
-        int targetY = 0;
-        XTranslateCoordinates(mX, DefaultRootWindow(mX), DefaultRootWindow(mX), client.x + x, client.y + y, &targetX,
-                              &targetY, &target);
-        const auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = target;
-            event.xclient.message_type = atom(type);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(source);
-            event.xclient.data.l[1] = l1;
-            event.xclient.data.l[2] = l2;
-            event.xclient.data.l[3] = l3;
-            event.xclient.data.l[4] = l4;
-            XSendEvent(mX, target, False, NoEventMask, &event);
-            XSync(mX, False);
-        };
-        send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
-        send("XdndPosition", 0, (static_cast<long>(client.x + x) << 16) | (client.y + y), CurrentTime,
-             static_cast<long>(atom("XdndActionCopy")));
-        for (int i = 0; i < 5; ++i) {
-            OSWindow::RunEventLoopOnce(*mBackend, 10);
-        }
-        send("XdndDrop", 0, CurrentTime, 0, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool finished = false;
-        while (!finished) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                break;
-            }
-            while (XPending(mX) > 0) {
-                XEvent event;
-                XNextEvent(mX, &event);
-                if (event.type == SelectionRequest) {
-                    const XSelectionRequestEvent& request = event.xselectionrequest;
-                    XChangeProperty(mX, request.requestor, request.property, request.target, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(uri.data()), static_cast<int>(uri.size()));
-                    XEvent reply{};
-                    reply.xselection.type = SelectionNotify;
-                    reply.xselection.requestor = request.requestor;
-                    reply.xselection.selection = request.selection;
-                    reply.xselection.target = request.target;
-                    reply.xselection.property = request.property;
-                    reply.xselection.time = request.time;
-                    XSendEvent(mX, request.requestor, False, NoEventMask, &reply);
-                    XSync(mX, False);
-                }
-            }
-            OSWindow::RunEventLoopOnce(*mBackend, 10);
-            finished = done();
-        }
-        XDestroyWindow(mX, source);
-        XSync(mX, False);
-        return finished;
-    }
-
-    static XServer* sServer;
-    Display* mX = nullptr;
+    std::unique_ptr<Gui::XConnection> mX;
+    std::unique_ptr<Gui::XTestInput> mInput;
     RCPtr<Testing::TestApplication> mApp;
     std::unique_ptr<Win::Backend> mBackend;
     RCPtr<OSWindow> mWindow;
@@ -321,17 +218,14 @@ protected:
     RCPtr<SolidControl> mTarget;
 };
 
-XServer* WindowGuiTest::sServer = nullptr;
-
 TEST_F(WindowGuiTest, AClickOnAControlClicksIt)
 {
     OpenWindow();
     RCPtr<Counter> clicks(new Counter());
     ASSERT_EQ(mTarget->RegisterClient(clicks, u"NID_LEFT_CLICK", 0), S_OK);
-    XTestFakeMotionEvent(mX, -1, 30, 20, CurrentTime);
-    XTestFakeButtonEvent(mX, 1, True, CurrentTime);
-    XTestFakeButtonEvent(mX, 1, False, CurrentTime);
-    XSync(mX, False);
+    const Gui::PixelRect target = InClient({30, 20, 1, 1});
+    mInput->MoveTo(target.x, target.y);
+    mInput->Click();
     EXPECT_TRUE(RunUntil([&] { return clicks->count > 0; }));
     // The release was handled too: nothing else arrives.
     for (int i = 0; i < 3; ++i) {
@@ -344,24 +238,37 @@ TEST_F(WindowGuiTest, AClickOnAControlClicksIt)
 TEST_F(WindowGuiTest, ExposeAndResizeRepaint)
 {
     OpenWindow();
-    EXPECT_EQ(Pixel(5, 5), kRed);
-    EXPECT_EQ(Pixel(30, 20), kBlue);
-    EXPECT_EQ(Pixel(199, 99), kRed);
-    // Another window over it and away again: the uncovered part is repainted.
-    ::Window cover = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 100, 60, 0, 0, 0x00FF00);
+    EXPECT_TRUE(Solid(InClient(kRedLeft), kRed));
+    EXPECT_TRUE(Solid(InClient(kBlueInside), kBlue));
+    EXPECT_TRUE(Solid(InClient(kRedRight), kRed));
+    // Another window over the control and part of the red and away again: the
+    // uncovered part is repainted.
+    Display* x = *mX;
+    const Gui::PixelRect cover = InClient({0, 0, 100, 60});
+    const ::Window coverWindow = XCreateSimpleWindow(x, mX->Root(), cover.x, cover.y, 100, 60, 0, 0, kGreen);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    XChangeWindowAttributes(mX, cover, CWOverrideRedirect, &attributes);
-    XMapRaised(mX, cover);
-    XSync(mX, False);
-    ASSERT_TRUE(RunUntil([&] { return Pixel(30, 20) == 0x00FF00; }));
-    XDestroyWindow(mX, cover);
-    XSync(mX, False);
-    EXPECT_TRUE(RunUntil([&] { return Pixel(30, 20) == kBlue && Pixel(5, 5) == kRed; }));
+    XChangeWindowAttributes(x, coverWindow, CWOverrideRedirect, &attributes);
+    XMapRaised(x, coverWindow);
+    XSync(x, False);
+    RunUntil([&] { return Solid(InClient(kBlueInside), kGreen); });
+    ASSERT_TRUE(Solid(InClient(kBlueInside), kGreen));
+    XDestroyWindow(x, coverWindow);
+    XSync(x, False);
+    RunUntil([&] {
+        return Solid(InClient(kBlueInside), kBlue) && Solid(InClient(kRedLeft), kRed) &&
+               Solid(InClient(kRedRight), kRed);
+    });
+    EXPECT_TRUE(Solid(InClient(kBlueInside), kBlue));
+    EXPECT_TRUE(Solid(InClient(kRedLeft), kRed));
+    EXPECT_TRUE(Solid(InClient(kRedRight), kRed));
 
+    // Grown to 300 x 150: the new part is painted red, the control stays.
     mWindow->SetClientRect(RectT<std::int32_t>(0, 0, 300, 150));
-    EXPECT_TRUE(RunUntil([&] { return Pixel(290, 140) == kRed; }));
-    EXPECT_EQ(Pixel(30, 20), kBlue);
+    const Gui::PixelRect grown{202, 102, 96, 46};
+    RunUntil([&] { return Solid(InClient(grown), kRed); });
+    EXPECT_TRUE(Solid(InClient(grown), kRed));
+    EXPECT_TRUE(Solid(InClient(kBlueInside), kBlue));
 }
 
 TEST_F(WindowGuiTest, CloseAsksTheApplicationToExit)
@@ -397,9 +304,21 @@ TEST_F(WindowGuiTest, AFileDroppedOnAControlThatTakesFilesReachesIt)
     const RCPtr<FileTarget> files(new FileTarget(mTop, "files", kBlue, RectDouble(100, 10, 50, 40)));
     files->SetRect(RectDouble(100, 10, 50, 40));
     mTop->UpdateConditions();
+    // Longer than a path component may be, with a space sent as %20.
     const std::string path = "/tmp/" + std::string(280, 'x') + "/a b.txt";
-    EXPECT_TRUE(DropFile("file:///tmp/" + std::string(280, 'x') + "/a%20b.txt\r\n", 120, 20,
-                         [&] { return !files->dropped.empty(); }));
+    const Gui::PixelRect point = InClient({120, 20, 1, 1});
+    // The pointer is where the drag ends, as in a real drag: the window finds
+    // the control under it there.
+    mInput->MoveTo(point.x, point.y);
+    std::future<Gui::DropReport> drop = Gui::StartUriListDrop(point.x, point.y, Gui::FileUriList({path}));
+    // The drop runs on its own connection; the window's events are pumped
+    // here until it has ended.
+    const auto ended = [&] { return drop.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    RunUntil([&] { return ended() && !files->dropped.empty(); });
+    ASSERT_TRUE(ended());
+    const Gui::DropReport report = drop.get();
+    EXPECT_EQ(report.outcome, Gui::DropOutcome::kDropped) << Gui::ToString(report.outcome) << ": " << report.detail;
+    EXPECT_TRUE(report.dataRequested);
     EXPECT_EQ(files->dropped, std::vector<std::string>{path});
 }
 
@@ -416,7 +335,10 @@ TEST_F(WindowGuiTest, ThePlacementComesBackInTheNextWindow)
     CloseWindow();
     OpenWindow(settings);
     EXPECT_EQ(mWindow->GetPlatformWindow()->GetClientRect(), (Win::Rect{300, 200, 260, 130}));
-    EXPECT_TRUE(RunUntil([&] { return Pixel(300 + 30, 200 + 20) == kBlue; }));
+    // On the screen where it was placed, not only as the window reports it.
+    const Gui::PixelRect blue{300 + 22, 200 + 12, 46, 36};
+    RunUntil([&] { return Solid(blue, kBlue); });
+    EXPECT_TRUE(Solid(blue, kBlue));
     CloseWindow();
     std::filesystem::remove_all(folder);
 }
