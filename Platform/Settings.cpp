@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -99,20 +100,6 @@ std::vector<Line> ParseLines(const std::string& text)
     return lines;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::string GetSettingsPath(std::string_view application)
@@ -152,12 +139,13 @@ std::optional<std::vector<std::uint8_t>> ReadBinary(const std::string& path, std
         }
         std::vector<std::uint8_t> value;
         for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int high = HexDigit(hex[i]);
-            const int low = HexDigit(hex[i + 1]);
-            if (high < 0 || low < 0) {
+            std::uint8_t byte = 0;
+            const char* end = hex.data() + i + 2;
+            const auto [stop, error] = std::from_chars(hex.data() + i, end, byte, 16);
+            if (error != std::errc() || stop != end) {
                 return std::nullopt;
             }
-            value.push_back(static_cast<std::uint8_t>(high * 16 + low));
+            value.push_back(byte);
         }
         return value;
     }

@@ -2,6 +2,8 @@
 // names, malformed values, and whole-file replacement on every write.
 #include "Platform/Settings.h"
 
+#include "Support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,32 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            mOld = old;
-        }
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable()
-    {
-        if (mOld) {
-            ::setenv(mName, mOld->c_str(), 1);
-        } else {
-            ::unsetenv(mName);
-        }
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using Testing::ScopedVariable;
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 #include "Platform/Window/HeadlessBackend.h"
 #include "Platform/Window/Window.h"
 
+#include "Support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,33 +16,7 @@
 namespace ZEK::Platform::Window {
 namespace {
 
-// Sets an environment variable for a scope (unset for nullopt).
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            mOld = old;
-        }
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable()
-    {
-        if (mOld) {
-            ::setenv(mName, mOld->c_str(), 1);
-        } else {
-            ::unsetenv(mName);
-        }
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using Testing::ScopedVariable;
 
 TEST(DisplayBackendTest, WithoutDisplayThereIsNoWindowEvenWhereAnOffscreenDriverWouldDo)
 {
