@@ -8,6 +8,7 @@
 #include "Support/FakeRenderer.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
+#include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -44,13 +45,7 @@ std::string Point(const PointLong& p)
 // An opaque look whose client part is inset by the same amount on every side.
 RCPtr<LLook> SolidLook(std::int32_t inset)
 {
-    const ConstRCPtr<LColorizer> solid =
-        LColorizer::GetGenerated(ColorT<float>(0xFF808080u), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-    const ConstRCPtr<LVisualPartDescriptor> fill =
-        LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
-    const ConstRCPtr<LDockedPart> client =
-        LDockedPart::GetOrCreate(fill, Test::Placement(15, inset, inset, -inset, -inset));
-    return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
+    return Testing::SolidColourLook(0x808080, inset, inset, inset, inset);
 }
 
 // A control that writes every input call it gets into a shared log, as

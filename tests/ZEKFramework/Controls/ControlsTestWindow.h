@@ -9,6 +9,7 @@
 #include "Support/DockPlacements.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
+#include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
@@ -31,17 +32,11 @@
 
 namespace ZEK::Testing {
 
-// An opaque look whose client part is inset by left, top, right and bottom.
+// An opaque grey look whose client part is inset by left, top, right and bottom.
 inline RCPtr<LLook> SolidLook(std::int32_t left = 0, std::int32_t top = 0, std::int32_t right = 0,
                               std::int32_t bottom = 0)
 {
-    const ConstRCPtr<LColorizer> solid =
-        LColorizer::GetGenerated(ColorT<float>(0xFF808080u), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-    const ConstRCPtr<LVisualPartDescriptor> fill =
-        LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
-    const ConstRCPtr<LDockedPart> client =
-        LDockedPart::GetOrCreate(fill, Test::Placement(15, left, top, -right, -bottom));
-    return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
+    return SolidColourLook(0x808080, left, top, right, bottom);
 }
 
 // A control class T created as the factory creates one; its children, which

@@ -15,6 +15,7 @@
 #include "Support/Gui/XdndSource.h"
 #include "Support/Gui/Xvfb.h"
 #include "Support/Narrow.h"
+#include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
@@ -46,22 +47,14 @@ namespace Win = Platform::Window;
 // The GUI test support (inside the fixture, Test names ::testing::Test).
 namespace Gui = ZEK::Test;
 
-RCPtr<LLook> SolidLook(std::uint32_t rgb)
-{
-    const ConstRCPtr<LColorizer> solid =
-        LColorizer::GetGenerated(ColorT<float>(0xFF000000u | rgb), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-    const ConstRCPtr<LVisualPartDescriptor> fill =
-        LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
-    const ConstRCPtr<LDockedPart> client = LDockedPart::GetOrCreate(fill, Test::Placement(15, 0, 0, 0, 0));
-    return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
-}
+using Testing::SolidColourLook;
 
 class SolidControl : public LControl {
 public:
     SolidControl(const RCPtr<LControl>& parent, const char* name, std::uint32_t rgb, const RectDouble& rect)
         : LControl(parent, WString(name))
     {
-        AddLook(SolidLook(rgb));
+        AddLook(SolidColourLook(rgb));
         SetCurrentLook(0);
         LLayoutDescriptor& layout = *ConstCastRawPointer(GetLayout());
         layout.xPosition.absOffset = rect.x;

@@ -9,6 +9,7 @@
 #include "Platform/Window/HeadlessBackend.h"
 #include "Support/DockPlacements.h"
 #include "Support/Narrow.h"
+#include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
@@ -48,16 +49,7 @@ public:
     std::vector<std::string> events;
 };
 
-// An opaque look of one colour (0xRRGGBB) over the whole control.
-RCPtr<LLook> SolidLook(std::uint32_t rgb)
-{
-    const ConstRCPtr<LColorizer> solid =
-        LColorizer::GetGenerated(ColorT<float>(0xFF000000u | rgb), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-    const ConstRCPtr<LVisualPartDescriptor> fill =
-        LVisualPartDescriptor::GetGeneratedForFill(solid, 1, 1, kResizeStretch, 1.0f, LImageLocation());
-    const ConstRCPtr<LDockedPart> client = LDockedPart::GetOrCreate(fill, Test::Placement(15, 0, 0, 0, 0));
-    return LLook::Create(LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(client, nullptr, nullptr)), false);
-}
+using Testing::SolidColourLook;
 
 // A control of one colour that records the keys, wheel turns and
 // files it gets.
@@ -65,7 +57,7 @@ class SolidControl : public LControl {
 public:
     SolidControl(const RCPtr<LControl>& parent, const WString& name, std::uint32_t rgb) : LControl(parent, name)
     {
-        AddLook(SolidLook(rgb));
+        AddLook(SolidColourLook(rgb));
         SetCurrentLook(0);
     }
     bool IsTransparentAt(const PointLong&) const override { return false; }
