@@ -1,5 +1,6 @@
 // The window layer over SDL2 on the X server named by DISPLAY.
 #include "Platform/Debug.h"
+#include "Platform/Window/Clipboard.h"
 #include "Platform/Window/Keys.h"
 #include "Platform/Window/Window.h"
 

@@ -88,9 +88,4 @@ struct Event {
     std::vector<std::string> paths;
 };
 
-// Called by the event pump when another program takes the clipboard. The
-// clipboard service defines it; without that service a do-nothing version
-// stands in.
-void NotifyClipboardUpdate();
-
 } // namespace ZEK::Platform::Window
