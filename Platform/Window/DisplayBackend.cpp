@@ -126,9 +126,17 @@ public:
         SDL_SetWindowPosition(mWindow, rect.x, rect.y);
         SDL_SetWindowSize(mWindow, std::max(rect.width, 1), std::max(rect.height, 1));
     }
-    void SetMinimumClientSize(std::int32_t width, std::int32_t height) override
+    void SetClientSizeLimits(const Point& minimum, const Point& maximum) override
     {
-        SDL_SetWindowMinimumSize(mWindow, std::max(width, 1), std::max(height, 1));
+        const std::int32_t minWidth = std::max(minimum.x, 1);
+        const std::int32_t minHeight = std::max(minimum.y, 1);
+        // SDL takes no "none" for a maximum; the largest X11 window stands for it.
+        // SDL refuses a maximum below the present minimum, and the reverse.
+        constexpr std::int32_t kNoMaximum = 32767;
+        SDL_SetWindowMinimumSize(mWindow, 1, 1);
+        SDL_SetWindowMaximumSize(mWindow, maximum.x > 0 ? std::max(maximum.x, minWidth) : kNoMaximum,
+                                 maximum.y > 0 ? std::max(maximum.y, minHeight) : kNoMaximum);
+        SDL_SetWindowMinimumSize(mWindow, minWidth, minHeight);
     }
     void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(mWindow, utf8.c_str()); }
     void Raise() override { SDL_RaiseWindow(mWindow); }

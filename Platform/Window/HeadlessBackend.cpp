@@ -55,7 +55,13 @@ void HeadlessWindow::SetBorders(std::int32_t left, std::int32_t top, std::int32_
 
 void HeadlessWindow::SetClientRect(const Rect& rect)
 {
-    const Rect wanted{rect.x, rect.y, std::max(rect.width, 1), std::max(rect.height, 1)};
+    // Clamped to the limits, as a display server's window is.
+    const auto limit = [](std::int32_t value, std::int32_t minimum, std::int32_t maximum) {
+        value = std::max(value, minimum);
+        return maximum > 0 ? std::min(value, maximum) : value;
+    };
+    const Rect wanted{rect.x, rect.y, limit(rect.width, mMinimum.x, mMaximum.x),
+                      limit(rect.height, mMinimum.y, mMaximum.y)};
     const bool moved = wanted.x != mClient.x || wanted.y != mClient.y;
     const bool sized = wanted.width != mClient.width || wanted.height != mClient.height;
     mClient = wanted;
@@ -82,7 +88,12 @@ void HeadlessWindow::SetClientRect(const Rect& rect)
     }
 }
 
-void HeadlessWindow::SetMinimumClientSize(std::int32_t, std::int32_t) {}
+void HeadlessWindow::SetClientSizeLimits(const Point& minimum, const Point& maximum)
+{
+    mMinimum = {std::max(minimum.x, 1), std::max(minimum.y, 1)};
+    mMaximum = {maximum.x > 0 ? std::max(maximum.x, mMinimum.x) : 0,
+                maximum.y > 0 ? std::max(maximum.y, mMinimum.y) : 0};
+}
 
 void HeadlessWindow::SetFocus()
 {

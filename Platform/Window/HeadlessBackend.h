@@ -30,7 +30,7 @@ public:
     Rect GetClientRect() const override { return mClient; }
     Rect GetFrameRect() const override;
     void SetClientRect(const Rect& rect) override;
-    void SetMinimumClientSize(std::int32_t width, std::int32_t height) override;
+    void SetClientSizeLimits(const Point& minimum, const Point& maximum) override;
     void SetTitle(const std::string& utf8) override { mTitle = utf8; }
     void Raise() override {}
     void SetTopMost(bool topMost) override { mTopMost = topMost; }
@@ -54,6 +54,8 @@ public:
     Cursor GetCursor() const { return mCursor; }
     bool HasCapture() const { return mCapture; }
     bool IsTopMost() const { return mTopMost; }
+    Point GetMinimumClientSize() const { return mMinimum; }
+    Point GetMaximumClientSize() const { return mMaximum; }
     // The decoration around the client area: left, top, right, bottom.
     void SetBorders(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
@@ -62,6 +64,8 @@ private:
     const std::uint32_t mId;
     WindowParams mParams;
     Rect mClient;
+    Point mMinimum{1, 1};
+    Point mMaximum{0, 0};
     std::int32_t mBorders[4] = {0, 0, 0, 0};
     bool mVisible = false;
     bool mTopMost = false;

@@ -94,7 +94,9 @@ public:
     // The whole window with its decorations, in screen coordinates.
     virtual Rect GetFrameRect() const = 0;
     virtual void SetClientRect(const Rect& rect) = 0;
-    virtual void SetMinimumClientSize(std::int32_t width, std::int32_t height) = 0;
+    // The client sizes the user may size the window to: hints to the window
+    // manager, also applied to SetClientRect. A maximum of 0 is none.
+    virtual void SetClientSizeLimits(const Point& minimum, const Point& maximum) = 0;
     virtual void SetTitle(const std::string& utf8) = 0;
     virtual void Raise() = 0;
     virtual void SetTopMost(bool topMost) = 0;

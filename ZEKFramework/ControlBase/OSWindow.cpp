@@ -583,10 +583,28 @@ void OSWindow::OnResize(std::int32_t width, std::int32_t height)
     root->SetRepaintAll();
     PointT<std::int32_t> size(width, height);
     root->ConstrainClientSize(size);
+    UpdateSizeLimits();
     if (mRenderContext) {
         mRenderContext->viewport = RectLong(0, 0, size.x, size.y);
     }
     InvalidateAll();
+}
+
+void OSWindow::UpdateSizeLimits()
+{
+    if (!mWindow || !mRootWindow || mWindow->GetKind() != Win::WindowKind::TopLevel) {
+        return;
+    }
+    // The sizes the root control makes of the smallest and the largest
+    // client areas are its limits; the largest unchanged means no maximum.
+    constexpr std::int32_t kLargest = 32767;
+    LRootWindow* root = ConstCastRawPointer(mRootWindow);
+    PointT<std::int32_t> minimum(1, 1);
+    PointT<std::int32_t> maximum(kLargest, kLargest);
+    root->ConstrainClientSize(minimum);
+    root->ConstrainClientSize(maximum);
+    mWindow->SetClientSizeLimits({minimum.x, minimum.y},
+                                 {maximum.x < kLargest ? maximum.x : 0, maximum.y < kLargest ? maximum.y : 0});
 }
 
 void OSWindow::OnMove()
@@ -912,6 +930,9 @@ bool OSWindow::ShowWindow(std::int32_t command)
     // the owner keeps its focus and its pointer capture.
     const bool popup = mWindow->GetKind() != Win::WindowKind::TopLevel;
     const std::uint32_t focusBefore = mBackend.GetFocusWindow();
+    if (show) {
+        UpdateSizeLimits();
+    }
     mWindow->Show(show);
     if (show && popup && focusBefore != 0 && focusBefore != mId) {
         if (OSWindow* before = Find(mBackend, focusBefore); before && before->mWindow) {

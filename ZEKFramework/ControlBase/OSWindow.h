@@ -144,6 +144,9 @@ private:
     // The listed owner window; null when none or gone.
     OSWindow* GetOwner() const;
     void StorePlacement();
+    // Passes the root control's size limits to the window as the client
+    // sizes the user may size it to.
+    void UpdateSizeLimits();
     // Asks the loop to paint; may run on any thread.
     void RequestPaint(const RectT<std::int32_t>& rect);
 

@@ -37,6 +37,7 @@
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
@@ -275,6 +276,44 @@ TEST_F(WindowGuiTest, CloseAsksTheApplicationToExit)
     EXPECT_TRUE(mWindow->IsCreated());
     center->UnregisterClientFromAll(exits);
     center->DiscardQueued();
+}
+
+TEST_F(WindowGuiTest, TheRootControlsSizeLimitsReachTheServerAsHints)
+{
+    OpenWindow();
+    LayoutAxisLimit minimum;
+    LayoutAxisLimit maximum;
+    minimum.absOffset = 120;
+    maximum.absOffset = 400;
+    ASSERT_GE(mTop->SetMinMaxSize(0, minimum, maximum), 0);
+    minimum.absOffset = 80;
+    maximum.absOffset = 0;
+    ASSERT_GE(mTop->SetMinMaxSize(1, minimum, maximum), 0);
+    mWindow->SetClientRect(RectT<std::int32_t>(0, 0, 1000, 10));
+    ASSERT_TRUE(RunUntil([&] { return mWindow->GetPlatformWindow()->GetClientRect().width == 400; }));
+    EXPECT_EQ(mWindow->GetPlatformWindow()->GetClientRect().height, 80);
+
+    // Without a window manager nobody else reads them; a window manager
+    // holds the user's sizing to them.
+    Display* x = *mX;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x, mX->Root(), &root, &parent, &children, &count);
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(x, children[i], &hints, &supplied) && (hints.flags & PMinSize) &&
+            (hints.flags & PMaxSize)) {
+            found = hints.min_width == 120 && hints.min_height == 80 && hints.max_width == 400;
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    EXPECT_TRUE(found);
 }
 
 class FileTarget : public SolidControl {

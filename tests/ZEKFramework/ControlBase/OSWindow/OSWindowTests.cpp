@@ -401,6 +401,31 @@ TEST_F(OSWindowTest, ExposeAndResizeRepaintTheWholeWindow)
     EXPECT_EQ(screen.GetScreenPixel(30, 20), kBlue);
 }
 
+TEST_F(OSWindowTest, TheRootControlsSizeLimitsBoundTheWindow)
+{
+    // 120..400 wide and at least 80 high; 0 sets no maximum.
+    LayoutAxisLimit minimum;
+    LayoutAxisLimit maximum;
+    minimum.absOffset = 120;
+    maximum.absOffset = 400;
+    ASSERT_GE(mTop->SetMinMaxSize(0, minimum, maximum), 0);
+    minimum.absOffset = 80;
+    maximum.absOffset = 0;
+    ASSERT_GE(mTop->SetMinMaxSize(1, minimum, maximum), 0);
+    mWindow->Show(false);
+    mWindow->Show(true);
+    Drain();
+
+    Win::HeadlessWindow& screen = Headless(mWindow);
+    EXPECT_EQ(screen.GetMinimumClientSize(), (Win::Point{120, 80}));
+    EXPECT_EQ(screen.GetMaximumClientSize(), (Win::Point{400, 0}));
+    mWindow->SetClientRect(RectT<std::int32_t>(100, 50, 1000, 10));
+    Drain();
+    EXPECT_EQ(screen.GetClientRect(), (Win::Rect{100, 50, 400, 80}));
+    EXPECT_EQ(mTop->GetRect().width, 400.0);
+    EXPECT_EQ(mTop->GetRect().height, 80.0);
+}
+
 TEST_F(OSWindowTest, ClosingTheMainWindowAsksTheApplicationToExit)
 {
     Record(ConstRCPtr<LNotificationDistributor>(LNotificationCenterManager::GetDefaultNotificationCenter().Get()),
