@@ -3,7 +3,8 @@
 // press dragged off does not), show their pressed look and pass the focus on
 // Tab, the wheel scrolls a scroll view, a tool tip shows after its delay and
 // goes again, the clipboard service and another client (xclip) exchange text,
-// and a dropped name holding a control character never reaches the control.
+// and a dropped name holding a control character or not UTF-8 never reaches
+// the control.
 // The window is built by the control factory from fixtures/Application.dsc,
 // whose looks are solid colours, so solid areas can be read off the screen.
 #include "ZEKFramework/ControlBase/OSWindow.h"
@@ -341,14 +342,15 @@ TEST_F(ControlsGuiTest, TheClipboardServiceAndAnotherClientExchangeText)
         return text ? Narrow(static_cast<const WString&>(*text)) : std::string("<no text>");
     };
 
-    // Ours to xclip: served by the window's event loop while xclip waits.
-    ASSERT_EQ(clipboard->SetText(ConstRCPtr<LRefCountedObject>(LStringableString::Create(WString(u"from us")).Get())),
+    // Ours to xclip (not only ASCII): served by the window's event loop while xclip waits.
+    ASSERT_EQ(clipboard->SetText(
+                  ConstRCPtr<LRefCountedObject>(LStringableString::Create(WString(u"Gr\u00FC\u00DFe \u2713")).Get())),
               S_OK);
     std::future<Gui::ClipboardResult> read = Gui::StartClipboardRead();
     ASSERT_TRUE(PumpUntilReady(read)) << "xclip got no answer";
     const Gui::ClipboardResult got = read.get();
     ASSERT_TRUE(got.ok) << got.error;
-    EXPECT_EQ(got.text, "from us");
+    EXPECT_EQ(got.text, "Gr\u00FC\u00DFe \u2713") << "UTF-8 to the other client";
 
     // An object kept inside the process is forgotten once xclip takes the
     // clipboard; then the service reads xclip's text.
@@ -356,15 +358,16 @@ TEST_F(ControlsGuiTest, TheClipboardServiceAndAnotherClientExchangeText)
     ASSERT_EQ(clipboard->SetText(object), S_OK);
     ASSERT_EQ(clipboard->GetText().Get(), object.Get());
     std::future<Gui::ClipboardResult> set =
-        std::async(std::launch::async, [] { return Gui::SetClipboardText("from xclip"); });
+        std::async(std::launch::async, [] { return Gui::SetClipboardText("na\u00EFve \u2192 x"); });
     ASSERT_TRUE(PumpUntilReady(set)) << "xclip did not take the clipboard";
     const Gui::ClipboardResult taken = set.get();
     ASSERT_TRUE(taken.ok) << taken.error;
-    EXPECT_TRUE(RunUntil([&] { return textOf(clipboard->GetText()) == "from xclip"; })) << textOf(clipboard->GetText());
+    EXPECT_TRUE(RunUntil([&] { return textOf(clipboard->GetText()) == "na\u00EFve \u2192 x"; }))
+        << textOf(clipboard->GetText());
     EXPECT_NE(clipboard->GetText().Get(), object.Get());
 }
 
-TEST_F(ControlsGuiTest, ADroppedNameWithAControlCharacterNeverReachesTheControl)
+TEST_F(ControlsGuiTest, ADroppedNameWithAControlCharacterOrNotUtf8NeverReachesTheControl)
 {
     FileTarget* files = C<FileTarget>("files");
     ASSERT_TRUE(files);
@@ -374,13 +377,12 @@ TEST_F(ControlsGuiTest, ADroppedNameWithAControlCharacterNeverReachesTheControl)
         std::string path;
         bool reaches;
     };
-    // Refused drops first: the good one at the end shows that the drops
-    // before it were handled.
+    // Refused drops first: the good ones at the end show that the drops
+    // before them were handled. A name that is not UTF-8 would arrive cut at
+    // its first stray byte.
     const Row rows[] = {
-        {"/tmp/line\nbreak.txt", false},
-        {"/tmp/escape\x1b[2J.txt", false},
-        {"/tmp/delete\x7f.txt", false},
-        {"/tmp/a good name.txt", true},
+        {"/tmp/line\nbreak.txt", false}, {"/tmp/escape\x1b[2J.txt", false}, {"/tmp/delete\x7f.txt", false},
+        {"/tmp/latin\xe9.txt", false},   {"/tmp/a good name.txt", true},    {"/tmp/caf\xc3\xa9 \xe2\x9c\x93.txt", true},
     };
     std::vector<std::string> reached;
     for (const Row& row : rows) {
