@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/OSWindow.h"
 
+#include "Platform/InstanceChannel.h"
 #include "Platform/Settings.h"
 #include "Platform/Window/Keys.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
@@ -683,23 +684,23 @@ void OSWindow::OnDrop(const Win::Event& event)
     if (!mRootWindow || !mWindow->AcceptsDrops() || event.paths.empty()) {
         return;
     }
-    // A drop with an empty name or a name holding a control character (a
-    // line break, an escape) is refused whole: no control is offered it.
-    const bool refused = std::any_of(event.paths.begin(), event.paths.end(), [](const std::string& path) {
-        return path.empty() || std::any_of(path.begin(), path.end(), [](char c) {
-                   const auto u = static_cast<unsigned char>(c);
-                   return u < 0x20 || u == 0x7F;
-               });
-    });
-    if (refused) {
-        return;
-    }
-    LRootWindow* root = ConstCastRawPointer(mRootWindow);
+    // A drop with an empty name, a name holding a control character (a
+    // line break, an escape) or a name that is not UTF-8 (the framework's
+    // text cannot hold it whole) is refused whole: no control is offered it.
     // Each path is taken whole, however long.
     WStringArray files;
     for (const std::string& path : event.paths) {
-        files.Add(WString(std::string_view(path)));
+        std::u16string wide;
+        const bool control = std::any_of(path.begin(), path.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F;
+        });
+        if (path.empty() || control || !Platform::ConvertStrictUtf8ToUtf16(path, wide)) {
+            return;
+        }
+        files.Add(WString(wide.c_str()));
     }
+    LRootWindow* root = ConstCastRawPointer(mRootWindow);
     root->SetDroppedFiles(files);
     if (root->DragOverAt(PointLong(event.x, event.y))) {
         root->DropFiles();

@@ -521,11 +521,13 @@ TEST_F(OSWindowTest, DroppedFilesReachTheControlUnderThemWhole)
     mTarget->acceptsFiles = true;
     const std::string longPath = "/tmp/" + std::string(300, 'n') + "/file.txt";
     using Paths = std::vector<std::string>;
-    // Off every control, and drops with a name holding a control character
-    // or an empty name: refused whole.
+    // Off every control, and drops with a name holding a control character,
+    // an empty name or one that is not UTF-8 (it would arrive cut): refused
+    // whole.
     const std::pair<std::int32_t, Paths> drops[] = {
-        {30, {longPath, "/tmp/second"}}, {-5, {"/tmp/outside"}}, {30, {"/tmp/fine", "/tmp/line\nbreak"}},
-        {30, {"/tmp/\x1b[31m"}},         {30, {"/tmp/\x7f"}},    {30, {"/tmp/fine", ""}},
+        {30, {longPath, "/tmp/second"}}, {-5, {"/tmp/outside"}},     {30, {"/tmp/fine", "/tmp/line\nbreak"}},
+        {30, {"/tmp/\x1b[31m"}},         {30, {"/tmp/\x7f"}},        {30, {"/tmp/fine", ""}},
+        {30, {"/tmp/latin\xe9.txt"}},    {30, {"/tmp/caf\xc3\xa9"}},
     };
     for (const auto& [x, paths] : drops) {
         Win::Event event;
@@ -537,7 +539,7 @@ TEST_F(OSWindowTest, DroppedFilesReachTheControlUnderThemWhole)
         mBackend.Post(event);
     }
     Drain();
-    EXPECT_EQ(mTarget->dropped, (Paths{longPath, "/tmp/second"}));
+    EXPECT_EQ(mTarget->dropped, (Paths{longPath, "/tmp/second", "/tmp/caf\xc3\xa9"}));
 }
 
 TEST_F(OSWindowTest, NoDropReachesADestroyedWindow)
