@@ -1,15 +1,25 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 
 #include "Platform/Clock.h"
+#include "Platform/Debug.h"
+#include "Platform/Locale.h"
+#include "Platform/Version.h"
+#include "Platform/Window/Window.h"
+#include "ZEKFramework/Application/MessageLoop.h"
+#include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/ClipBoard.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 
 namespace ZEK {
 
@@ -19,8 +29,11 @@ std::atomic<LFrameworkApp*> gApplication{nullptr};
 
 } // namespace
 
-LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory)
-    : mControlFactoryRCPtr(controlFactory), mRendererServicesProvider(*this)
+LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory,
+                             const ConstRCPtr<LStringTable>& frameworkStrings, const std::string& commandLine)
+    : mControlFactoryRCPtr(controlFactory), mCommandLine(commandLine),
+      mFrameworkStringsRCPtr(frameworkStrings ? frameworkStrings : FrameworkStrings::GetTable()),
+      mRendererServicesProvider(*this)
 {
     LFrameworkApp* none = nullptr;
     if (!gApplication.compare_exchange_strong(none, this, std::memory_order_acq_rel)) {
@@ -35,6 +48,9 @@ LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory)
         }
         mHotKeyManagerRCPtr = LGlobalHotKeyManager::Create(receiverRCPtr);
         mClipboardRCPtr = LClipboard::Create();
+        if (mControlFactoryRCPtr) {
+            mApplicationStringsRCPtr = mControlFactoryRCPtr->GetStringTable();
+        }
     } catch (...) {
         gApplication.store(nullptr, std::memory_order_release);
         throw;
@@ -44,6 +60,8 @@ LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory)
 
 LFrameworkApp::~LFrameworkApp()
 {
+    UnregisterFromAll();
+    LNotification::EnablePooling(false);
     if (RendererServices::GetProvider() == &mRendererServicesProvider) {
         RendererServices::SetProvider(nullptr);
     }
@@ -233,6 +251,331 @@ ConstRCPtr<LMeasurementRenderer> LFrameworkApp::RendererServicesProvider::GetMea
 std::uint32_t LFrameworkApp::RendererServicesProvider::GetTime() const
 {
     return mApplication.GetTimeInMilliseconds();
+}
+
+} // namespace ZEK
+
+namespace ZEK {
+
+// ---------------------------------------------------------------------------
+// Requests, command lines and start-up
+
+void LFrameworkApp::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                        const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!notificationRCPtr || notificationRCPtr->GetName() != WString(kExitCommand)) {
+        return;
+    }
+    mExiting = true;
+    // Every window but the main one, from the last; each is held while it
+    // closes, as closing may take it off the list.
+    for (std::size_t index = mRootWindows.size(); index > 1; --index) {
+        if (index - 1 < mRootWindows.size()) {
+            const ConstRCPtr<LRootWindow> window = mRootWindows[index - 1];
+            ConstCastRawPointer(window)->Close();
+        }
+    }
+}
+
+std::int32_t LFrameworkApp::ProcessCommandLine(const std::string&)
+{
+    return 0;
+}
+
+std::int32_t LFrameworkApp::ProcessStartupCommandLine(const std::string&)
+{
+    return 0;
+}
+
+ZEKRESULT LFrameworkApp::RunApplicationStartup()
+{
+    if (!mControlFactoryRCPtr) {
+        return E_FAIL;
+    }
+    try {
+        LNotification::EnablePooling(true);
+        CheckResult(RegisterControlsLibrary(*ConstCastRawPointer(mControlFactoryRCPtr), &mFrameworkClassList),
+                    "ZEK::LFrameworkApp::RunApplicationStartup");
+        if (mApplicationStringsRCPtr) {
+            AddHotKeyTable(mApplicationStringsRCPtr);
+        }
+        ConstCastRawPointer(mClipboardRCPtr)->Initialize();
+        // The stored index is kept within the skins there are; with none,
+        // no skin is applied.
+        const std::int32_t count = mControlFactoryRCPtr->GetAppSkinCount();
+        if (count > 0) {
+            SetSkin(std::clamp(GetCurrentSkinIndex(), 0, count - 1));
+        }
+    } catch (const std::exception& e) {
+        DebugOutput::Narrow() << "ZEK::LFrameworkApp::RunApplicationStartup: " << e.what() << std::endl;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Skins and strings
+
+std::int32_t LFrameworkApp::GetCurrentSkinIndex()
+{
+    return mControlFactoryRCPtr ? mControlFactoryRCPtr->GetCurrentAppSkin() : -1;
+}
+
+std::int32_t LFrameworkApp::SetSkin(std::int32_t index)
+{
+    SelectAppSkin(index);
+    return 0;
+}
+
+void LFrameworkApp::SelectAppSkin(std::int32_t index)
+{
+    WString family;
+    float size = 0.0f;
+    std::int32_t style = 0;
+    CheckResult(GetSystemFont(family, size, style), "ZEK::LFrameworkApp::SetSkin");
+    if (!mControlFactoryRCPtr) {
+        return;
+    }
+    LControlFactory* factory = ConstCastRawPointer(mControlFactoryRCPtr);
+    factory->SetCurrentAppSkin(index);
+    // The skin's texts replace those of the skin before.
+    mApplicationStringsRCPtr = factory->GetStringTable();
+    factory->GetDefaultFont(family, size, style);
+    mApplicationFontRCPtr = LFont::GetFont(family, size, style);
+}
+
+WString LFrameworkApp::GetFrameworkString(const WChar* id) const
+{
+    WString text;
+    if (mFrameworkStringsRCPtr) {
+        mFrameworkStringsRCPtr->GetString(id, text);
+    }
+    return text;
+}
+
+WString LFrameworkApp::GetApplicationString(const WChar* id) const
+{
+    WString text;
+    if (mApplicationStringsRCPtr) {
+        mApplicationStringsRCPtr->GetString(id, text);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Platform defaults
+
+void LFrameworkApp::GetCompanyName(WString& out) const
+{
+    out = WString(Platform::GetVersionInfo().companyName);
+}
+
+void LFrameworkApp::GetProductName(WString& out) const
+{
+    out = WString(Platform::GetVersionInfo().productName);
+}
+
+void LFrameworkApp::GetProductVersion(WString& out) const
+{
+    out = WString(Platform::GetVersionInfo().productVersion);
+}
+
+void LFrameworkApp::GetSettingsSection(WString& out) const
+{
+    out = WString(u"1_0_0");
+}
+
+void LFrameworkApp::GetDisplayName(WString& out) const
+{
+    GetProductName(out);
+}
+
+void LFrameworkApp::GetMainControlName(WString& out) const
+{
+    out = WString(u"mainControl");
+}
+
+std::int32_t LFrameworkApp::GetLanguage() const
+{
+    return static_cast<std::int32_t>(Platform::GetUserDefaultLcid());
+}
+
+ZEKRESULT LFrameworkApp::GetSystemFont(WString& family, float& size, std::int32_t& style) const
+{
+    family = WString(u"Sans");
+    size = 9.0f;
+    style = 0;
+    return S_OK;
+}
+
+void LFrameworkApp::GetVirtualScreenRect(RectLong& out) const
+{
+    out = RectLong();
+    if (!mWindowBackend) {
+        return;
+    }
+    const std::vector<Platform::Window::Rect> displays = mWindowBackend->GetDisplays();
+    if (displays.empty()) {
+        return;
+    }
+    std::int64_t left = displays[0].x;
+    std::int64_t top = displays[0].y;
+    std::int64_t right = left + displays[0].width;
+    std::int64_t bottom = top + displays[0].height;
+    for (const Platform::Window::Rect& d : displays) {
+        left = std::min<std::int64_t>(left, d.x);
+        top = std::min<std::int64_t>(top, d.y);
+        right = std::max<std::int64_t>(right, std::int64_t{d.x} + d.width);
+        bottom = std::max<std::int64_t>(bottom, std::int64_t{d.y} + d.height);
+    }
+    out = RectLong(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                   static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top));
+}
+
+ZEKRESULT LFrameworkApp::GetFolder(WString&, Folder) const
+{
+    return E_FAIL;
+}
+
+std::int32_t LFrameworkApp::ShowCursor(bool)
+{
+    return 0;
+}
+
+ZEKRESULT LFrameworkApp::SetCursorPos(std::int32_t, std::int32_t)
+{
+    return E_FAIL;
+}
+
+std::int32_t LFrameworkApp::GetRendererType() const
+{
+    return 1;
+}
+
+ZEKRESULT LFrameworkApp::CreateMainWindow(std::int32_t)
+{
+    return E_NOTIMPL;
+}
+
+void LFrameworkApp::OnMainWindowShown() {}
+
+ZEKRESULT LFrameworkApp::Shutdown()
+{
+    mControlFactoryRCPtr = nullptr;
+    mHotKeyManagerRCPtr = nullptr;
+    mClipboardRCPtr = nullptr;
+    return S_OK;
+}
+
+std::uint32_t LFrameworkApp::GetMouseButtons() const
+{
+    if (const ConstRCPtr<LRootWindow> active = GetActiveRootWindow()) {
+        const ConstRCPtr<IWindowOSServices>& services = active->GetWindowServices();
+        return services ? ConstCastRawPointer(services)->GetButtonState() : 0;
+    }
+    // The button keys: left 1, middle 4, right 2.
+    constexpr std::pair<std::uint8_t, std::uint32_t> kButtons[] = {{0x01, 1}, {0x04, 2}, {0x02, 4}};
+    std::uint32_t buttons = 0;
+    for (const auto& [key, bit] : kButtons) {
+        bool down = false;
+        bool toggled = false;
+        if (SUCCEEDED(GetKeyState(key, down, toggled)) && down) {
+            buttons |= bit;
+        }
+    }
+    return buttons;
+}
+
+// ---------------------------------------------------------------------------
+// Idle processing and the loop
+
+bool LFrameworkApp::OnIdle(bool firstPass)
+{
+    const bool centersBusy = LNotificationCenterManager::DispatchAll(firstPass);
+    // Held while they run: an idle step may close its window.
+    const std::vector<ConstRCPtr<LRootWindow>> windows = mRootWindows;
+    bool windowsBusy = false;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (ConstCastRawPointer(*it)->ProcessIdle(firstPass)) {
+            windowsBusy = true;
+        }
+    }
+    return centersBusy || windowsBusy;
+}
+
+bool LFrameworkApp::RunIdle(std::int32_t idleCount)
+{
+    if (IsExiting()) {
+        return false;
+    }
+    const bool work = OnIdle(idleCount == 0);
+    return work && idleCount < 2;
+}
+
+ZEKRESULT LFrameworkApp::StartMainWindow()
+{
+    ZEKRESULT result = S_OK;
+    try {
+        if (const ConstRCPtr<LRootWindow> mainWindow = GetRootWindowAt(0)) {
+            ConstCastRawPointer(mainWindow)->RefreshClientArea();
+            if (const ConstRCPtr<IWindowOSServices>& services = mainWindow->GetWindowServices()) {
+                ConstCastRawPointer(services)->Redraw();
+            }
+        }
+        OnMainWindowShown();
+        OnIdle(true);
+        RunMessageLoop();
+    } catch (const std::exception& e) {
+        ReportFailure(e.what());
+        result = E_FAIL;
+    } catch (...) {
+        ReportFailure("unknown exception");
+        result = E_FAIL;
+    }
+    if (FAILED(result)) {
+        if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+            center->PostNotification(kExitCommand);
+        }
+    }
+    OnIdle(true);
+    return result;
+}
+
+void LFrameworkApp::ReportFailure(const std::string& what)
+{
+    const std::string text = "ZEK::LFrameworkApp::StartMainWindow: " + what + "\n";
+    DebugOutput::Narrow() << text << std::flush;
+    // The debug output goes to standard error unless it is sent to a log host.
+    if (DebugOutput::GetUdpPort() > 0) {
+        Platform::WriteConsoleError(text);
+    }
+    ShowMessageBox(GetFrameworkString(kStartupErrorId), GetFrameworkString(kStartupErrorCaptionId), kIconError);
+}
+
+ZEKRESULT LFrameworkApp::RunMessageLoop()
+{
+    Platform::Window::Backend* backend = FindWindowBackend();
+    if (!backend) {
+        // No window was ever made: what is queued is handled, and the loop ends.
+        for (std::int32_t count = 0; RunIdle(count); ++count) {
+        }
+        return S_OK;
+    }
+    MessageLoop(*backend).Run();
+    return S_OK;
+}
+
+Platform::Window::Backend* LFrameworkApp::GetWindowBackend()
+{
+    if (!mWindowBackend) {
+        mWindowBackend = CreateWindowBackend();
+    }
+    return mWindowBackend.get();
+}
+
+std::unique_ptr<Platform::Window::Backend> LFrameworkApp::CreateWindowBackend()
+{
+    return Platform::Window::CreateDisplayBackend();
 }
 
 } // namespace ZEK

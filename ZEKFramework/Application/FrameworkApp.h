@@ -1,18 +1,26 @@
 // The application object: one per process, reachable through
 // LFrameworkApp::GetApplication from its construction to its destruction. It
-// holds the control factory, the list of root windows (the first is the main
-// window) and the application's hot-key manager, and gives controls the
-// application clock, the key state and the pointer position. While it exists
-// it answers the renderer services (measurement renderer and time) for fonts,
-// text layout and the renderers.
+// holds the control factory, the command line, the list of root windows (the
+// first is the main window), the framework's and the application skin's
+// string tables, the application font, the hot-key manager, the clipboard
+// service and the names of the framework's own control classes. It runs the
+// idle processing (notification centres, then every root window), receives
+// the exit request, runs the start-up registrations and the message loop,
+// and gives controls the application clock, the key state and the pointer
+// position. While it exists it answers the renderer services (measurement
+// renderer and time) for fonts, text layout and the renderers.
 //
 // Whether a root window's system window is active and the pointer in it come
-// from the root window's window services. What only the window layer can
-// tell beyond them (a root window's renderer, the keyboard, the mouse buttons
-// and the system pointer) comes through virtual operations whose answers here
-// say that nothing is known; the window layer's application overrides them,
-// and so do test doubles. The clock reads the system's millisecond tick and
-// is virtual for the same reason.
+// from the root window's window services. What only the platform can tell
+// beyond them (folders, version texts, settings, a root window's renderer,
+// the keyboard, the mouse buttons, the system pointer, cursors, the system
+// font, message boxes) comes through virtual operations whose answers here
+// are sound defaults; the application base overrides them, and so do test
+// doubles. The clock reads the system's millisecond tick and is virtual for
+// the same reason.
+//
+// The window layer's display is opened only when a window is first needed
+// (GetWindowBackend); a run that makes no window never opens it.
 #pragma once
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -24,16 +32,23 @@
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/Utilities/Point.h"
 #include "ZEKFramework/Utilities/Rect.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+namespace ZEK::Platform::Window {
+class Backend;
+}
+
 namespace ZEK {
 
 class LClipboard;
+class LFont;
 class LMeasurementRenderer;
 class LStringTable;
 
@@ -43,14 +58,146 @@ public:
     static constexpr const WChar* kExitCommand = u"NID_APP_EXIT_REQ";
     static constexpr const WChar* kExitKey = u"Alt+VKEY_F4";
 
+    // The command of the request to open the application editor.
+    static constexpr const WChar* kOpenEditorCommand = u"NID_OPEN_APP_EDITOR_REQ";
+    // The framework texts of the box shown when the start or the loop fails.
+    static constexpr const WChar* kStartupErrorId = u"STARTUP_ERROR";
+    static constexpr const WChar* kStartupErrorCaptionId = u"STARTUP_ERROR_CAPTION";
+    // Message-box style: the error icon.
+    static constexpr std::uint32_t kIconError = 0x10;
+    // Folder ids of GetFolder.
+    enum class Folder : std::int32_t {
+        // Shared application data ("AppSettings.ini" lives below it).
+        CommonAppData = 0,
+        // The user's own application data ("UserSettings.ini").
+        LocalAppData = 1,
+        // The user's documents.
+        Documents = 2,
+        // The system's font files.
+        Fonts = 3,
+    };
     // Becomes the application of the process and makes the hot-key manager,
-    // which posts to the default notification centre. Throws a runtime error
-    // while another application object exists.
-    explicit LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory);
+    // which posts to the default notification centre, and the clipboard
+    // service; takes the application string table from the factory (its
+    // current skin). Without a framework string table the framework's
+    // built-in one is used. Throws a runtime error while another application
+    // object exists.
+    explicit LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory,
+                           const ConstRCPtr<LStringTable>& frameworkStrings = nullptr,
+                           const std::string& commandLine = std::string());
     LFrameworkApp(const LFrameworkApp&) = delete;
     LFrameworkApp& operator=(const LFrameworkApp&) = delete;
-    // Stops answering the renderer services and stops being the application.
+    // Unregisters from every distributor, switches notification pooling off,
+    // stops answering the renderer services and stops being the application.
     ~LFrameworkApp() override;
+
+    // The exit request ("NID_APP_EXIT_REQ": exiting becomes true and every
+    // root window from the last down to the second is closed; the main window
+    // is left to the application base) and the editor request (no editor in
+    // this program: nothing). Other notifications: nothing.
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
+    // Set by the exit request; stays set.
+    virtual bool IsExiting() const { return mExiting; }
+
+    // The command line (UTF-8) given at construction.
+    const std::string& GetCommandLine() const { return mCommandLine; }
+    // The command line before and after the start-up registrations: 0,
+    // doing nothing.
+    virtual std::int32_t ProcessCommandLine(const std::string& commandLine);
+    virtual std::int32_t ProcessStartupCommandLine(const std::string& commandLine);
+
+    // The framework's start-up, once, before the main window: switches
+    // notification pooling on, registers every control class with the
+    // factory under its skin names and fills the framework class list, binds
+    // the application string table's "GHK." hot keys, initialises the
+    // clipboard and selects the stored skin (clamped to the skins there are;
+    // none without skins). 0; E_FAIL when a step raised a standard exception
+    // (the steps before it stay done), and without a control factory.
+    virtual ZEKRESULT RunApplicationStartup();
+    // The names of the framework's own control classes ("LButton" ...);
+    // filled by the start-up.
+    const WStringArray& GetFrameworkClassList() const { return mFrameworkClassList; }
+
+    // Skin selection. The stored skin index: the factory's current one here.
+    virtual std::int32_t GetCurrentSkinIndex();
+    // Applies skin index: the factory's current skin, the application string
+    // table and the application font follow it. 0.
+    virtual std::int32_t SetSkin(std::int32_t index);
+    // The current skin's default font (the system font where the skin sets
+    // none); null before SetSkin.
+    const ConstRCPtr<LFont>& GetApplicationFont() const { return mApplicationFontRCPtr; }
+
+    // String tables and look-ups: the framework's built-in texts and the
+    // current application skin's texts. A look-up of an id without text
+    // gives the empty text.
+    const ConstRCPtr<LStringTable>& GetFrameworkStringTable() const { return mFrameworkStringsRCPtr; }
+    const ConstRCPtr<LStringTable>& GetApplicationStringTable() const { return mApplicationStringsRCPtr; }
+    WString GetFrameworkString(const WChar* id) const;
+    WString GetApplicationString(const WChar* id) const;
+
+    // Platform texts and values. The version texts come from the program's
+    // version block; the settings section is "1_0_0"; the display name is the
+    // product name; the main control is "mainControl".
+    virtual void GetCompanyName(WString& out) const;
+    virtual void GetProductName(WString& out) const;
+    virtual void GetProductVersion(WString& out) const;
+    virtual void GetSettingsSection(WString& out) const;
+    virtual void GetDisplayName(WString& out) const;
+    virtual void GetMainControlName(WString& out) const;
+    // The user's locale (a Windows locale id), as the platform tells it.
+    virtual std::int32_t GetLanguage() const;
+    // The system's user-interface font: "Sans", 9 points, regular; 0.
+    virtual ZEKRESULT GetSystemFont(WString& family, float& size, std::int32_t& style) const;
+    // The bounds of every display; empty without a display.
+    virtual void GetVirtualScreenRect(RectLong& out) const;
+    // A folder's path by id: E_FAIL (out untouched) here, no folder known.
+    virtual ZEKRESULT GetFolder(WString& out, Folder folder) const;
+    // Elapsed seconds and the millisecond clock, as GetTimeInSeconds and
+    // GetTimeInMilliseconds.
+    double GetElapsedSeconds() { return GetTimeInSeconds(); }
+    std::uint32_t GetMilliseconds() const { return GetTimeInMilliseconds(); }
+    // The pointer display count and the pointer's position: 0 and E_FAIL
+    // here, no pointer to show or move.
+    virtual std::int32_t ShowCursor(bool show);
+    virtual ZEKRESULT SetCursorPos(std::int32_t x, std::int32_t y);
+    // The renderer windows are made with: 1, the one the updater draws with.
+    virtual std::int32_t GetRendererType() const;
+    // Creates the main window: E_NOTIMPL here, no window layer above it.
+    virtual ZEKRESULT CreateMainWindow(std::int32_t rendererType);
+    // Called once the main window is shown; nothing here.
+    virtual void OnMainWindowShown();
+    // Releases the control factory, the hot-key manager and the clipboard
+    // service; 0.
+    virtual ZEKRESULT Shutdown();
+
+    // Idle processing: every notification centre's queue (the last made
+    // first; with the centres' idle notification on a first pass), then every
+    // root window's idle step from the last to the first. True when either
+    // reported work left.
+    virtual bool OnIdle(bool firstPass);
+    // The idle handler the message loop calls with a count that rises while
+    // no event comes and starts again at 0 after one: false while exiting;
+    // else OnIdle (first pass at count 0), true only when it left work and
+    // the count is below 2.
+    virtual bool RunIdle(std::int32_t idleCount);
+    // Paints the main window, runs OnMainWindowShown, one first idle pass and
+    // the message loop. An exception escaping these is reported (standard
+    // error, the debug output and the "STARTUP_ERROR" box) and the exit
+    // request is posted. Then one more first idle pass. 0, or E_FAIL when an
+    // exception escaped.
+    virtual ZEKRESULT StartMainWindow();
+    // Runs the message loop until the window layer is asked to quit (or the
+    // application is exiting with no window left): waits for events or the
+    // tick, hands them to their windows, runs RunIdle with a rising count
+    // while no event waits, and paints. Without an opened window layer only
+    // the idle passes run, until they report no work. 0.
+    virtual ZEKRESULT RunMessageLoop();
+    // The window layer, opened on the first call (CreateWindowBackend);
+    // null when it cannot be opened (no display).
+    Platform::Window::Backend* GetWindowBackend();
+    // The window layer if it was opened; never opens it.
+    Platform::Window::Backend* FindWindowBackend() const { return mWindowBackend.get(); }
 
     // The application of the process; null when there is none.
     static LFrameworkApp* GetApplication();
@@ -104,6 +251,10 @@ public:
     // tells them; asked for a root window that is not active. 0 here.
     virtual std::uint32_t GetMouseButtonState() const;
 
+    // The pressed mouse buttons (1 left, 2 middle, 4 right): the active root
+    // window's own state; without one, from the key state of the button keys.
+    std::uint32_t GetMouseButtons() const;
+
     // A root window's system window moved to another monitor (previous and
     // current monitor rectangles); 0, doing nothing.
     virtual ZEKRESULT OnMonitorChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& previous,
@@ -147,6 +298,18 @@ public:
     ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const;
 
 protected:
+    // Makes the window layer: the display server's; the test doubles give
+    // an in-memory one.
+    virtual std::unique_ptr<Platform::Window::Backend> CreateWindowBackend();
+    // The current application skin becomes index: the factory's skin, the
+    // application string table and the application font follow it.
+    // Replacements of SetSkin call it.
+    void SelectAppSkin(std::int32_t index);
+    // Reports an exception that ended the start or the loop: the text goes to
+    // the debug output, and to standard error too when the debug output is
+    // sent elsewhere; then the "STARTUP_ERROR" box.
+    void ReportFailure(const std::string& what);
+
     // Whether the system window of rootWindow is the active window: its
     // window services' answer; false without services.
     virtual bool IsRootWindowActive(const LRootWindow& rootWindow) const;
@@ -172,9 +335,16 @@ private:
     };
 
     ConstRCPtr<LControlFactory> mControlFactoryRCPtr;
+    std::string mCommandLine;
     std::vector<ConstRCPtr<LRootWindow>> mRootWindows;
+    ConstRCPtr<LStringTable> mFrameworkStringsRCPtr;
+    ConstRCPtr<LStringTable> mApplicationStringsRCPtr;
+    bool mExiting = false;
+    ConstRCPtr<LFont> mApplicationFontRCPtr;
     ConstRCPtr<LGlobalHotKeyManager> mHotKeyManagerRCPtr;
     ConstRCPtr<LClipboard> mClipboardRCPtr;
+    WStringArray mFrameworkClassList;
+    std::unique_ptr<Platform::Window::Backend> mWindowBackend;
     std::mutex mCommandLinesLock;
     std::deque<std::u16string> mCommandLines;
     // The seconds clock: whether it has started, the millisecond count at its

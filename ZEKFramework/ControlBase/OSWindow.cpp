@@ -4,6 +4,7 @@
 #include "Platform/Settings.h"
 #include "Platform/Window/Keys.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/Application/MessageLoop.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -283,15 +284,20 @@ OSWindow* OSWindow::Find(const Win::Backend& backend, std::uint32_t id)
 
 bool OSWindow::RunEventLoopOnce(Win::Backend& backend, std::int32_t timeoutMs)
 {
-    bool running = true;
+    return MessageLoop::RunSingleTurn(backend, timeoutMs);
+}
+
+bool OSWindow::DispatchEvents(Win::Backend& backend, std::int32_t timeoutMs, bool& quit)
+{
     Win::Event event;
-    bool got = backend.WaitEvent(event, timeoutMs);
+    const bool any = backend.WaitEvent(event, timeoutMs);
+    bool got = any;
     // Events that keep making events (two windows resizing each other) still
     // leave room for the idle pass and painting.
     constexpr int kMostEventsPerTurn = 1000;
     for (int handled = 0; got && handled < kMostEventsPerTurn; ++handled) {
         if (event.type == Win::EventType::Quit) {
-            running = false;
+            quit = true;
         } else if (event.window != 0) {
             if (const RCPtr<OSWindow> window = Find(backend, event.window)) {
                 window->HandleEvent(event);
@@ -311,20 +317,11 @@ bool OSWindow::RunEventLoopOnce(Win::Backend& backend, std::int32_t timeoutMs)
             got = backend.WaitEvent(event, 0);
         }
     }
+    return any;
+}
 
-    // The idle pass: what was posted, then each root window's own work.
-    LNotificationCenterManager::DispatchAll(false);
-    if (const LFrameworkApp* application = LFrameworkApp::GetApplication()) {
-        std::vector<ConstRCPtr<LRootWindow>> roots;
-        for (std::uint32_t i = 0; i < application->GetRootWindowCount(); ++i) {
-            roots.push_back(application->GetRootWindowAt(i));
-        }
-        for (const ConstRCPtr<LRootWindow>& root : roots) {
-            ConstCastRawPointer(root)->ProcessIdle(true);
-        }
-    }
-
-    // Painting comes last, as a paint message comes when nothing else waits.
+void OSWindow::PaintWindows(Win::Backend& backend)
+{
     std::vector<RCPtr<OSWindow>> windows;
     for (const auto& [key, window] : GetRegistry()) {
         if (key.first == &backend) {
@@ -334,7 +331,6 @@ bool OSWindow::RunEventLoopOnce(Win::Backend& backend, std::int32_t timeoutMs)
     for (const RCPtr<OSWindow>& window : windows) {
         window->PaintIfNeeded();
     }
-    return running;
 }
 
 void OSWindow::HandleEvent(const Win::Event& event)
@@ -1009,8 +1005,9 @@ std::int32_t OSWindow::RunModal()
         ShowWindow(kShowNormal);
     }
     bool quit = false;
+    MessageLoop loop(mBackend);
     while (mModalContinue && mWindow) {
-        if (!RunEventLoopOnce(mBackend)) {
+        if (!loop.RunOnce()) {
             quit = true;
             break;
         }

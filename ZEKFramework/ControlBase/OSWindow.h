@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Platform/Window/Window.h"
+#include "ZEKFramework/Application/MessageLoop.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 
@@ -30,7 +31,7 @@ namespace ZEK {
 class OSWindow : public IWindowOSServices {
 public:
     // The tick that ends an idle wait, so queued work is looked at.
-    static constexpr std::int32_t kTickMilliseconds = 33;
+    static constexpr std::int32_t kTickMilliseconds = MessageLoop::kTickMilliseconds;
     // The placement record and its value name.
     static constexpr std::size_t kPlacementSize = 44;
     static constexpr const char* kPlacementName = "WP";
@@ -78,12 +79,18 @@ public:
     // Paints when something was invalidated.
     void PaintIfNeeded();
 
-    // The least event loop's one turn: waits up to timeoutMs for an event,
-    // hands it and every other queued one to its window, paints what was
-    // invalidated and runs the idle pass (the notification centres and every
-    // root window of the application). False when the application was asked
-    // to quit.
+    // One turn of a loop just started (MessageLoop::RunSingleTurn): waits up
+    // to timeoutMs for an event, hands it and every other queued one to its
+    // window, runs the first idle pass (the notification centres and every
+    // root window of the application) and paints what was invalidated. False
+    // when the application was asked to quit.
     static bool RunEventLoopOnce(Platform::Window::Backend& backend, std::int32_t timeoutMs = kTickMilliseconds);
+    // Waits up to timeoutMs for an event and hands it and every other queued
+    // one (at most 1000) to its window; quit is set when a Quit event came.
+    // Whether any event came.
+    static bool DispatchEvents(Platform::Window::Backend& backend, std::int32_t timeoutMs, bool& quit);
+    // Paints every window of the backend that has something invalidated.
+    static void PaintWindows(Platform::Window::Backend& backend);
     // The listed window of an id of a backend; null when none.
     static OSWindow* Find(const Platform::Window::Backend& backend, std::uint32_t id);
 

@@ -2,6 +2,7 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
@@ -11,27 +12,48 @@ namespace ZEK {
 
 namespace {
 
+// One line per skin class name: the name, the create function and, for the
+// framework's own controls, the class's name in the framework class list
+// (none for the skin editor's names).
 struct ControlClass {
     const WChar* name;
     ControlCreateFunction create;
+    const WChar* frameworkClass = nullptr;
 };
 
-// One line per class.
+// The framework's controls first, then the skin editor's names, each class
+// where it is first registered.
 const ControlClass kControlClasses[] = {
-    {u"Framework.Button", &LControl::Create<LButton>},
-    {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
-    {u"Framework.ScrollView", &LControl::Create<LScrollView>},
-    {LToolTip::kClassName, &LControl::Create<LToolTip>},
+    {u"Framework.Button", &LControl::Create<LButton>, u"LButton"},
+    {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
+    // The panel's other names follow from its own list below.
+    {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
+    {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
+    {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
+    {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
+    {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
+    {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
+    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
+    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.PageHolder", &LControl::Create<LScrollView>},
+    {u"Framework.ControlEditorDialog.LayoutEditPanel", &LControl::Create<LScrollView>},
+    {u"Framework.ControlEditorDialog.LookListEditorPanel", &LControl::Create<LScrollView>},
+    {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
 };
 
 } // namespace
 
-ZEKRESULT RegisterControlsLibrary(LControlFactory& factory)
+ZEKRESULT RegisterControlsLibrary(LControlFactory& factory, WStringArray* frameworkClasses)
 {
     for (const ControlClass& entry : kControlClasses) {
         const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
         if (FAILED(result)) {
             return result;
+        }
+        if (frameworkClasses && entry.frameworkClass) {
+            const WString className(entry.frameworkClass);
+            if (frameworkClasses->Find(className, true) < 0) {
+                frameworkClasses->Add(className);
+            }
         }
     }
     // One creator serves the panel's many names.

@@ -7,6 +7,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
 
@@ -415,6 +416,61 @@ TEST(FrameworkApp, TheRendererServicesAnswerFromTheApplicationWhileItLives)
     EXPECT_EQ(RendererServices::GetMeasurementRenderer(), standIn);
     RendererServices::SetTimeSource({});
     RendererServices::SetMeasurementRenderer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameworkApp, TheExitRequestClosesEveryWindowButTheMainOne)
+{
+    for (const std::size_t count : {std::size_t{1}, std::size_t{3}}) {
+        SCOPED_TRACE(count);
+        const RCPtr<TestApp> app(new TestApp());
+        std::vector<ConstRCPtr<LRootWindow>> windows;
+        for (std::size_t i = 0; i < count; ++i) {
+            windows.push_back(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(new Testing::FakeWindowServices())));
+            app->AddRootWindow(windows.back());
+        }
+        // Another notification changes nothing.
+        app->ReceiveNotification(nullptr, LNotification::Create(u"NID_TEST_OTHER"));
+        EXPECT_FALSE(app->IsExiting());
+
+        app->ReceiveNotification(nullptr, LNotification::Create(LFrameworkApp::kExitCommand));
+        EXPECT_TRUE(app->IsExiting());
+        EXPECT_FALSE(windows[0]->IsClosePending()) << "the main window is left to the application base";
+        for (std::size_t i = 1; i < count; ++i) {
+            EXPECT_TRUE(windows[i]->IsClosePending()) << i;
+        }
+        // No idle pass runs while exiting.
+        EXPECT_FALSE(app->RunIdle(0));
+        for (const auto& window : windows) {
+            app->RemoveRootWindow(window);
+        }
+    }
+}
+
+TEST(FrameworkApp, WithoutAnActiveWindowTheMouseButtonsComeFromTheButtonKeys)
+{
+    const RCPtr<TestApp> app(new TestApp());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> down;
+        std::uint32_t buttons;
+    } cases[] = {
+        {"none", {}, 0u},
+        {"left and right", {0x01, 0x02}, 5u},
+        {"middle", {0x04}, 2u},
+        {"all three", {0x01, 0x02, 0x04}, 7u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->keyStates.clear();
+        for (const std::uint8_t key : c.down) {
+            app->keyStates[key].down = true;
+        }
+        EXPECT_EQ(app->GetMouseButtons(), c.buttons);
+    }
 }
 
 } // namespace

@@ -1,0 +1,224 @@
+// The framework's start-up: the control classes registered under their skin
+// names, the framework class list, the "GHK." hot keys of the application
+// skin, the stored skin kept within the skins there are, a failing step, and
+// the application string table following the skin.
+#include "Support/Narrow.h"
+#include "Support/TestApplication.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/ToolTip.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/System/KeyCode.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+using Entries = std::initializer_list<std::pair<const char*, const char*>>;
+
+ConstRCPtr<LStringTable> Table(Entries entries)
+{
+    LStringTable::EntryMap map;
+    for (const auto& [id, text] : entries) {
+        map[WString(id)].texts[LStringTable::kEnglish] = WString(text);
+    }
+    return LStringTable::Create(map);
+}
+
+// A factory whose description has one skin per table (null: no table).
+RCPtr<LControlFactory> MakeFactory(const std::vector<ConstRCPtr<LStringTable>>& tables)
+{
+    RCPtr<LControlFactory> factory(new LControlFactory(WString(u"StartupTests")));
+    if (tables.empty()) {
+        return factory;
+    }
+    LApplicationDescriptor::AppSkinList skins;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        skins.Add(RCPtr<LAppSkin>(
+            ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(("Skin" + std::to_string(i)).c_str()), WStringArray()),
+                                            nullptr, tables[i], LAppSkin::ControlList()))));
+    }
+    factory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"StartupTests"), skins));
+    factory->SetCurrentAppSkin(0);
+    return factory;
+}
+
+// Records the skin selection; the stored index is what the test sets.
+class StartupApplication : public Testing::TestApplication {
+public:
+    using TestApplication::TestApplication;
+
+    std::int32_t GetCurrentSkinIndex() override
+    {
+        if (failSkinIndex) {
+            throw std::runtime_error("no settings");
+        }
+        return storedIndex;
+    }
+    std::int32_t SetSkin(std::int32_t index) override
+    {
+        selected.push_back(index);
+        return TestApplication::SetSkin(index);
+    }
+
+    std::int32_t storedIndex = 0;
+    bool failSkinIndex = false;
+    std::vector<std::int32_t> selected;
+};
+
+TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
+{
+    const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory({})));
+    const bool pooling = LNotification::IsPoolingEnabled();
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    EXPECT_TRUE(LNotification::IsPoolingEnabled());
+
+    const struct {
+        const char16_t* name;
+        ControlCreateFunction create;
+    } cases[] = {
+        {u"Framework.Button", &LControl::Create<LButton>},
+        {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
+        {u"Framework.ScrollChannel", &LControl::Create<LPanel>},
+        {u"Framework.Panel", &LControl::Create<LPanel>},
+        {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
+        {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
+        {u"Framework.ToolTip", &LControl::Create<LToolTip>},
+        {u"Framework.ScrollView", &LControl::Create<LScrollView>},
+        {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
+        {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
+        {u"Framework.Dialog", &LControl::Create<LDialog>},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Testing::Narrow(WString(c.name)));
+        ControlCreateFunction create = nullptr;
+        EXPECT_EQ(app->GetControlFactory()->GetControlCreateFunction(WString(c.name), create), S_OK);
+        EXPECT_EQ(create, c.create);
+    }
+    // Names are compared by code units.
+    ControlCreateFunction create = nullptr;
+    EXPECT_ANY_THROW(app->GetControlFactory()->GetControlCreateFunction(WString(u"framework.button"), create));
+
+    // The framework's own classes that exist, in the order first registered;
+    // no skin-editor class.
+    std::vector<std::string> classes;
+    for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
+        classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
+    }
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog"}));
+    LNotification::EnablePooling(pooling);
+}
+
+TEST(Startup, TheApplicationSkinsGhkEntriesBindGlobalHotKeys)
+{
+    const auto command = [](const StartupApplication& app, const char* key) {
+        return Testing::Narrow(
+            app.GetHotKeyManager()->GetKeyBindings().FindCommand(KeyCode::FromString(WString(key)).code));
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> entries;
+        const char* key;
+        const char* command;
+    } cases[] = {
+        {"GHK and a dot bind", {{"GHK.NID_APP_EXIT_REQ", "Ctrl+VKEY_Q"}}, "Ctrl+VKEY_Q", "NID_APP_EXIT_REQ"},
+        {"the part after the last dot", {{"GHK.Menu.NID_TEST_OPEN", "Ctrl+VKEY_O"}}, "Ctrl+VKEY_O", "NID_TEST_OPEN"},
+        {"GHK. further in", {{"X.GHK.NID_TEST_OPEN", "Ctrl+VKEY_O"}}, "Ctrl+VKEY_O", ""},
+        {"GHK without a dot", {{"GHKNID_TEST_OPEN", "Ctrl+VKEY_O"}}, "Ctrl+VKEY_O", ""},
+        {"a text that is no key", {{"GHK.NID_TEST_OPEN", "no key at all"}}, "Ctrl+VKEY_O", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LStringTable::EntryMap map;
+        for (const auto& [id, text] : c.entries) {
+            map[WString(id)].texts[LStringTable::kEnglish] = WString(text);
+        }
+        const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory({LStringTable::Create(map)})));
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        EXPECT_EQ(command(*app, c.key), c.command);
+    }
+    LNotification::EnablePooling(false);
+}
+
+TEST(Startup, TheStoredSkinIsKeptWithinTheSkinsThereAre)
+{
+    const struct {
+        const char* name;
+        int skins;
+        std::int32_t stored;
+        std::vector<std::int32_t> selected;
+    } cases[] = {
+        {"the stored skin", 3, 1, {1}},
+        {"beyond the last: the last", 5, 7, {4}},
+        {"below 0: the first", 2, -3, {0}},
+        {"no skins: none applied", 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ConstRCPtr<LStringTable>> tables;
+        for (int i = 0; i < c.skins; ++i) {
+            tables.push_back(Table({}));
+        }
+        const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory(tables)));
+        app->storedIndex = c.stored;
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        EXPECT_EQ(app->selected, c.selected);
+        if (!c.selected.empty()) {
+            EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), c.selected.back());
+            EXPECT_TRUE(app->GetApplicationFont());
+        }
+    }
+    LNotification::EnablePooling(false);
+}
+
+TEST(Startup, AFailingStepEndsTheStartUpWithEFailAndKeepsWhatWasDone)
+{
+    const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory({Table({})})));
+    app->failSkinIndex = true;
+    EXPECT_EQ(app->RunApplicationStartup(), E_FAIL);
+    EXPECT_TRUE(app->selected.empty());
+    ControlCreateFunction create = nullptr;
+    EXPECT_EQ(app->GetControlFactory()->GetControlCreateFunction(WString(u"Framework.Button"), create), S_OK);
+    EXPECT_EQ(app->GetFrameworkClassList().GetCount(), 6u);
+
+    LNotification::EnablePooling(false);
+}
+
+TEST(Startup, WithoutAControlFactoryTheStartUpFails)
+{
+    const RCPtr<StartupApplication> app(new StartupApplication());
+    EXPECT_EQ(app->RunApplicationStartup(), E_FAIL);
+}
+
+TEST(Startup, TheApplicationStringTableFollowsTheSkin)
+{
+    const RCPtr<StartupApplication> app(new StartupApplication(
+        MakeFactory({Table({{"TITLE", "First skin"}}), Table({{"TITLE", "Second skin"}, {"ONLY_SECOND", "yes"}})})));
+    EXPECT_EQ(Testing::Narrow(app->GetApplicationString(u"TITLE")), "First skin");
+    EXPECT_EQ(app->SetSkin(1), 0);
+    EXPECT_EQ(Testing::Narrow(app->GetApplicationString(u"TITLE")), "Second skin");
+    EXPECT_EQ(Testing::Narrow(app->GetApplicationString(u"ONLY_SECOND")), "yes");
+    EXPECT_EQ(app->SetSkin(0), 0);
+    EXPECT_EQ(Testing::Narrow(app->GetApplicationString(u"TITLE")), "First skin");
+    EXPECT_TRUE(app->GetApplicationString(u"ONLY_SECOND").IsEmpty());
+    // The framework's texts stay.
+    EXPECT_EQ(Testing::Narrow(app->GetFrameworkString(u"STARTUP_ERROR_CAPTION")), "Error");
+}
+
+} // namespace
+} // namespace ZEK
