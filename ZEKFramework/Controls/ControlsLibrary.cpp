@@ -2,9 +2,12 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 
 namespace ZEK {
@@ -22,6 +25,9 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>},
     {u"Framework.ScrollView", &LControl::Create<LScrollView>},
     {LToolTip::kClassName, &LControl::Create<LToolTip>},
+    {LLabel::kClassName, &LControl::Create<LLabel>},
+    {LProgressBar::kClassName, &LControl::Create<LProgressBar>},
+    {LStatusBar::kClassName, &LControl::Create<LStatusBar>},
 };
 
 } // namespace
