@@ -111,8 +111,12 @@ TEST_F(StatusBarTest, NeverTakesTheFocusAlsoAfterTheSkinIsAppliedAgain)
     EXPECT_TRUE(status->IsNotFocusable());
 }
 
-TEST_F(StatusBarTest, ADetachedQueueRefusesTexts)
+TEST_F(StatusBarTest, AQueueWithoutItsStatusBarRefusesTexts)
 {
+    // Before Initialize nothing receives the queue.
+    const RCPtr<LStatusBar> unbound(new LStatusBar(WString(u"unbound")));
+    EXPECT_EQ(unbound->PostText(WString(u"early")), E_FAIL);
+
     status->PostText(WString(u"pending"));
     status->ReleaseCircularReferences();
     EXPECT_EQ(status->PostText(WString(u"late")), E_FAIL);
