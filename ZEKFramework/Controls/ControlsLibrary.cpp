@@ -3,9 +3,12 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 
 namespace ZEK {
@@ -31,6 +34,9 @@ const ControlClass kControlClasses[] = {
     {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
     {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
     {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
+    {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},
+    {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
+    {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
     {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder", &LControl::Create<LScrollView>},

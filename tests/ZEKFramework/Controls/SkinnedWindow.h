@@ -1,0 +1,149 @@
+// A headless window whose controls come from a small skin through the
+// control factory, as the program builds them: a test application with a
+// clock the test sets, fake window services that count immediate repaints,
+// and the root control "main" (class "Test.Window"). The description holds
+// "T.grey", a solid grey look, for the controls' look lists; Control() writes
+// one control entry.
+#pragma once
+
+#include "Support/FakeWindowServices.h"
+#include "Support/TestApplication.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace ZEK::Testing {
+
+// Counts immediate repaints and runs onRedraw at each.
+class RedrawCountingServices : public FakeWindowServices {
+public:
+    ZEKRESULT Redraw() override
+    {
+        ++redraws;
+        if (onRedraw) {
+            onRedraw();
+        }
+        return S_OK;
+    }
+    int redraws = 0;
+    std::function<void()> onRedraw;
+};
+
+inline std::string Placement(int position, int size)
+{
+    return R"({"position": {"anchor": 0, "docked": false, "reference": "parent", "relOffset": 0, "absOffset": )" +
+           std::to_string(position) + R"(}, "size": {"reference": "self", "relOffset": 0, "absOffset": )" +
+           std::to_string(size) + R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
+               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
+}
+
+// One string-table entry with an English text.
+inline std::string Entry(const std::string& id, const std::string& text)
+{
+    return R"({"id": ")" + id + R"(", "strings": [{"lcid": 9, "text": ")" + text + R"("}]})";
+}
+
+// A control entry at x, y of width x height with tab stop 0 (focusable by its
+// layout); strings: comma-separated Entry() texts, or empty for no table.
+inline std::string Control(const std::string& name, const std::string& className, const std::string& skin, int x, int y,
+                           int width, int height, const std::string& strings = "")
+{
+    std::string text = R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": ")" + skin +
+                       R"(", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, )" +
+                       R"("xPlacement": )" + Placement(x, width) + R"(, "yPlacement": )" + Placement(y, height) + "}";
+    if (!strings.empty()) {
+        text += R"(, "stringTable": [)" + strings + "]";
+    }
+    return text + "}";
+}
+
+class SkinnedWindow : public ::testing::Test {
+protected:
+    // classes: the description's "controls" entries after "Test.Window"'s
+    // (comma-separated, each ending without a comma); windowChildren: the
+    // children of "main"; roots: further top-level controls of the skin.
+    void Build(const std::string& classes, const std::string& windowChildren, const std::string& roots = "")
+    {
+        const std::string description =
+            R"({"name": "ControlsTest", "locales": [9],
+            "colorizers": [{"name": "T.grey", "color": "#808080FF", "type": "solid"}],
+            "parts": [{"name": "T.grey", "width": 1, "height": 1, "resize": "stretch", "colorizer": "T.grey"}],
+            "looks": [{"name": "T.grey", "clientPart": {"name": "T.grey", "offsetLeft": 0, "offsetTop": 0,
+                       "offsetRight": 0, "offsetBottom": 0}}],
+            "controls": [{"class": "Test.Window", "skin": "Std", "lookList": ["T.grey"], "subControls": [)" +
+            windowChildren + "]}, " + classes + R"(],
+            "skins": [{"name": "Skin1", "subControls": [)" +
+            Control("main", "Test.Window", "Std", 0, 0, 400, 300) + (roots.empty() ? "" : ", " + roots) + "]}]}";
+        mFolder.Write("Application.dsc", description);
+        mFactory = new LControlFactory(WString(u"ControlsTest"));
+        ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
+        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Window"), &LControl::Create<LControl>), S_OK);
+        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
+        mApp = new TestApplication(mFactory);
+        mApp->now = 100000;
+        mServices = new RedrawCountingServices();
+        mServices->clientSize = PointT<std::int32_t>(400, 300);
+        mWindow = ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(mServices.Get())));
+        mApp->AddRootWindow(mWindow);
+        ASSERT_EQ(mWindow->CreateRootControl(WString(u"main")), S_OK);
+        ASSERT_TRUE(mWindow->GetRootControl());
+    }
+
+    void TearDown() override
+    {
+        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        if (mWindow) {
+            mApp->RemoveRootWindow(mWindow);
+            mWindow->ReleaseCircularReferences();
+        }
+        mWindow = nullptr;
+        mServices = nullptr;
+        mApp = nullptr;
+        mFactory = nullptr;
+    }
+
+    // The child name of "main" as T; null when absent or of another class.
+    template <class T>
+    RCPtr<T> Find(const char* name) const
+    {
+        const RCPtr<LControl> control = ConstCastRawPointer(mWindow->GetRootControl())->GetChild(WString(name));
+        return RCPtr<T>(dynamic_cast<T*>(control.Get()));
+    }
+
+    // The text of what creating the top-level control name throws.
+    std::string CreationError(const char* name)
+    {
+        const RCPtr<LRootWindow> window =
+            ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(new FakeWindowServices())));
+        std::string text = "(nothing thrown)";
+        try {
+            window->CreateRootControl(WString(name));
+        } catch (const std::exception& error) {
+            text = error.what();
+        }
+        window->ReleaseCircularReferences();
+        return text;
+    }
+
+    // Sets the application clock (ms) and runs one idle pass of the window.
+    void IdleAt(std::uint32_t milliseconds)
+    {
+        mApp->now = milliseconds;
+        mWindow->ProcessIdle(true);
+    }
+
+    SkinTestFolder mFolder;
+    RCPtr<LControlFactory> mFactory;
+    RCPtr<TestApplication> mApp;
+    RCPtr<RedrawCountingServices> mServices;
+    RCPtr<LRootWindow> mWindow;
+};
+
+} // namespace ZEK::Testing
