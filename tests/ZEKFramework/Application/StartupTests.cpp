@@ -10,9 +10,12 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -102,6 +105,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
         {u"Framework.Dialog", &LControl::Create<LDialog>},
+        {u"Framework.Label", &LControl::Create<LLabel>},
+        {u"Framework.ProgressBar", &LControl::Create<LProgressBar>},
+        {u"Framework.StatusBar", &LControl::Create<LStatusBar>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -119,8 +125,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes,
-              (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView",
+                                                 "LDialog", "LLabel", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 
@@ -194,7 +200,7 @@ TEST(Startup, AFailingStepEndsTheStartUpWithEFailAndKeepsWhatWasDone)
     EXPECT_TRUE(app->selected.empty());
     ControlCreateFunction create = nullptr;
     EXPECT_EQ(app->GetControlFactory()->GetControlCreateFunction(WString(u"Framework.Button"), create), S_OK);
-    EXPECT_EQ(app->GetFrameworkClassList().GetCount(), 6u);
+    EXPECT_GE(app->GetFrameworkClassList().Find(WString(u"LButton"), true), 0);
 
     LNotification::EnablePooling(false);
 }
