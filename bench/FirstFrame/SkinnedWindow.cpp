@@ -57,9 +57,9 @@ public:
     Win::Rect GetClientRect() const override { return mWindow->GetClientRect(); }
     Win::Rect GetFrameRect() const override { return mWindow->GetFrameRect(); }
     void SetClientRect(const Win::Rect& rect) override { mWindow->SetClientRect(rect); }
-    void SetMinimumClientSize(std::int32_t width, std::int32_t height) override
+    void SetClientSizeLimits(const Win::Point& minimum, const Win::Point& maximum) override
     {
-        mWindow->SetMinimumClientSize(width, height);
+        mWindow->SetClientSizeLimits(minimum, maximum);
     }
     void SetTitle(const std::string& utf8) override { mWindow->SetTitle(utf8); }
     void Raise() override { mWindow->Raise(); }
@@ -132,11 +132,9 @@ int Run(int signalFd, bool idle)
     if (FAILED(RegisterControlsLibrary(*factory))) {
         return Fail("the controls library did not register");
     }
-    // The updater's own classes do not exist yet: plain controls draw their
-    // looks in their place.
-    for (const char16_t* name : {u"Brannix.MainControl", u"Framework.Label"}) {
-        factory->RegisterControlClass(WString(name), &LControl::Create<LControl>);
-    }
+    // The updater's main control is not part of the framework: a plain
+    // control draws its looks in its place.
+    factory->RegisterControlClass(WString(u"Brannix.MainControl"), &LControl::Create<LControl>);
     const RCPtr<LFrameworkApp> application(new LFrameworkApp(factory));
 
     std::unique_ptr<Win::Backend> display = Win::CreateDisplayBackend();
