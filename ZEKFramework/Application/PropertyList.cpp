@@ -710,8 +710,7 @@ public:
         case XNode::TypeDict:
         case XNode::TypeArray: {
             const std::string tag = node.GetType() == XNode::TypeDict ? "dict" : "array";
-            const bool all = (mFlags & XNode::WriteVolatile) != 0;
-            if (node.CountChildren(all) == 0) {
+            if (!HasWrittenChildren(node)) {
                 mOutput.WritePlain("<" + tag + attributes + "/>\n");
                 break;
             }
@@ -737,6 +736,21 @@ public:
     }
 
 private:
+    // Whether any entry will be written: a container whose entries are all
+    // left out (volatile, or without a type) is written as an empty element,
+    // so that what is read back is written the same way again.
+    bool HasWrittenChildren(const XNode& node) const
+    {
+        const bool all = (mFlags & XNode::WriteVolatile) != 0;
+        for (int i = 0, count = node.CountChildren(true); i < count; ++i) {
+            const XNode* child = node.GetChild(static_cast<std::size_t>(i));
+            if (child && child->GetType() != XNode::TypeNone && (all || !child->IsVolatile())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::string Attributes(const XNode& node) const
     {
         std::string text;

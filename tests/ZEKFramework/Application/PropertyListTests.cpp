@@ -258,6 +258,7 @@ TEST(XNodeWrite, ElementsKeysAndEscapes)
     Add(*list, "ignored", XNode::TypeBoolean, "false");
     Add(*list, nullptr, XNode::TypeNone); // not written
     Add(root, "e", XNode::TypeDict);
+    Add(*Add(root, "u", XNode::TypeDict), "untyped", XNode::TypeNone);
 
     EXPECT_EQ(Written(root, 0), "<dict>\n"
                                 "\t<key>a&lt;b</key><string>x &amp; &quot;y&quot; &apos;z&apos; &gt;</string>\n"
@@ -269,6 +270,7 @@ TEST(XNodeWrite, ElementsKeysAndEscapes)
                                 "\t\t<false/>\n"
                                 "\t</array>\n"
                                 "\t<key>e</key><dict/>\n"
+                                "\t<key>u</key><dict/>\n"
                                 "</dict>\n");
 }
 
