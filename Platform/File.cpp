@@ -150,8 +150,17 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     written = ::fchmod(descriptor, 0666 & ~mask) == 0 && written;
+    // On the disk before the rename, so that a crash leaves the old file or
+    // the whole new one, never an empty or partial file under the name.
+    written = written && ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
     if (written && ::rename(temporary.c_str(), target.c_str()) == 0) {
+        // The rename itself is made durable with the folder's entry list.
+        const int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderDescriptor >= 0) {
+            ::fsync(folderDescriptor);
+            ::close(folderDescriptor);
+        }
         return true;
     }
     ::unlink(temporary.c_str());

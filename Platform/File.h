@@ -34,8 +34,9 @@ bool TruncateFile(int descriptor, std::int64_t length);
 // Deletes a file.
 bool DeleteFile(std::string_view path);
 // Gives the file at path exactly these bytes: they are written to a new
-// temporary file beside it, which is then renamed into place, so a failed
-// write leaves the old file as it was. False when any step fails.
+// temporary file beside it, flushed to the disk and then renamed into place,
+// so a failed or interrupted write leaves the old file as it was. False when
+// any step fails.
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size);
 
 enum class PathKind { Missing, File, Directory };

@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh HARNESS SECONDS [libFuzzer options...]
 #
 # HARNESS is json (the JSON description reader), xml (the XML description
-# reader) or png (the PNG decoder). The harness is built under build/fuzz with
+# reader), png (the PNG decoder) or plist (the settings files' reader). The harness is built under build/fuzz with
 # clang, coverage feedback, AddressSanitizer and UndefinedBehaviorSanitizer.
 # The campaign starts from the seed inputs and from what earlier campaigns kept
 # in build/fuzz/corpus/HARNESS, and ends after SECONDS or at the first fault;
@@ -15,16 +15,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 json|xml|png SECONDS [libFuzzer options...]" >&2
+  echo "usage: $0 json|xml|png|plist SECONDS [libFuzzer options...]" >&2
   exit 2
 fi
 harness=$1
 seconds=$2
 shift 2
 case "$harness" in
-  json | xml | png) ;;
+  json | xml | png | plist) ;;
   *)
-    echo "$0: unknown harness '$harness' (json, xml or png)" >&2
+    echo "$0: unknown harness '$harness' (json, xml, png or plist)" >&2
     exit 2
     ;;
 esac
