@@ -407,7 +407,7 @@ TEST_F(SingleInstanceTest, AProgramTheFirstInstanceStartedDoesNotKeepTheLock)
     auto first = std::make_unique<SingleInstance>(kName);
     ASSERT_EQ(first->TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first->GetMessage();
     // Started while the lock is held, it outlives the instance.
-    Child started({{"ZEK_SI_ROLE", "linger"}});
+    Child started(std::map<std::string, std::string>{{"ZEK_SI_ROLE", "linger"}});
     ASSERT_TRUE(started.Started());
     first.reset();
     SingleInstance next(kName, std::chrono::milliseconds(0));
