@@ -96,26 +96,6 @@ int Connect(const std::string& path)
     return descriptor;
 }
 
-// The folder of the socket: made with mode 0700 when missing; an existing one
-// must be a real folder of this user that nobody else may enter.
-bool PrepareFolder(const std::string& folder, std::string& error)
-{
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info{};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        error = "the channel folder " + folder + " is not a folder";
-        return false;
-    }
-    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-        error = "the channel folder " + folder + " is not private to this user";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string GetInstanceChannelPath(std::string_view applicationName, std::string& error)
@@ -135,6 +115,24 @@ std::string GetInstanceChannelPath(std::string_view applicationName, std::string
         folder += '/';
     }
     return folder + std::string(applicationName) + "/instance";
+}
+
+bool PrepareInstanceFolder(const std::string& folder, std::string& error)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info{};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "the instance folder " + folder + " is not a folder";
+        return false;
+    }
+    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        error = "the instance folder " + folder + " is not private to this user";
+        return false;
+    }
+    return true;
 }
 
 bool ConvertStrictUtf8ToUtf16(std::string_view text, std::u16string& output)
@@ -210,7 +208,7 @@ std::unique_ptr<InstanceChannelListener> InstanceChannelListener::Start(const st
         return nullptr;
     }
     const std::string folder = socketPath.substr(0, socketPath.rfind('/'));
-    if (!folder.empty() && !PrepareFolder(folder, error)) {
+    if (!folder.empty() && !PrepareInstanceFolder(folder, error)) {
         return nullptr;
     }
     struct stat info{};

@@ -24,6 +24,12 @@ constexpr std::uint32_t kInstanceMessageLimit = 64 * 1024;
 // is empty or holds "/".
 std::string GetInstanceChannelPath(std::string_view applicationName, std::string& error);
 
+// The application's folder of $XDG_RUNTIME_DIR, which holds the channel and
+// the instance lock: made with mode 0700 when missing; an existing one must
+// be a real folder of this user that nobody else may enter. False with error
+// set otherwise.
+bool PrepareInstanceFolder(const std::string& folder, std::string& error);
+
 // Strict UTF-8 (no over-long forms, surrogates or values above U+10FFFF) to
 // UTF-16; false, with output unspecified, for anything else.
 bool ConvertStrictUtf8ToUtf16(std::string_view text, std::u16string& output);

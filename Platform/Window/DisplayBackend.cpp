@@ -1,6 +1,7 @@
 // The window layer over SDL2 on the X server named by DISPLAY.
 #include "Platform/Debug.h"
 #include "Platform/Window/Clipboard.h"
+#include "Platform/Window/CursorImages.h"
 #include "Platform/Window/Keys.h"
 #include "Platform/Window/Window.h"
 
@@ -149,7 +150,7 @@ public:
     }
     bool HasFocus() const override { return SDL_GetKeyboardFocus() == mWindow; }
     void CaptureMouse(bool capture) override;
-    void SetCursor(Cursor cursor) override;
+    void SetCursor(CursorHandle cursor) override;
     void SetAcceptDrops(bool accept) override { mAcceptDrops = accept; }
     bool AcceptsDrops() const override { return mAcceptDrops; }
     void Present() override
@@ -330,27 +331,70 @@ public:
         return static_cast<std::int32_t>(std::lround(horizontal));
     }
 
-    void SetCursor(Cursor cursor)
+    CursorHandle GetCursor(Cursor shape) override
     {
-        static constexpr SDL_SystemCursor kSystem[] = {
-            SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_IBEAM,  SDL_SYSTEM_CURSOR_WAIT,
-            SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND,   SDL_SYSTEM_CURSOR_SIZEALL,
-            SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE,
-            SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_NO};
-        const auto index = static_cast<std::size_t>(cursor);
-        if (index >= std::size(kSystem)) {
-            return;
+        const auto index = static_cast<std::size_t>(shape);
+        if (index >= kCursorCount) {
+            return 0;
         }
         if (!mCursors[index]) {
-            mCursors[index] = SDL_CreateSystemCursor(kSystem[index]);
+            mCursors[index] = MakeCursor(shape);
         }
-        if (mCursors[index]) {
-            SDL_SetCursor(mCursors[index]);
+        return mCursors[index] ? reinterpret_cast<CursorHandle>(&mCursors[index]) : 0;
+    }
+
+    // Shows a cursor of this backend; the arrow for any other handle.
+    void ShowCursor(CursorHandle handle)
+    {
+        SDL_Cursor* cursor = Lookup(handle);
+        if (!cursor) {
+            cursor = Lookup(GetCursor(Cursor::Arrow));
+        }
+        if (cursor) {
+            SDL_SetCursor(cursor);
         }
     }
 
 private:
     bool Live(std::uint32_t id) const { return mWindows.contains(id); }
+
+    // Handles are the addresses of the cursor slots: a value outside them is
+    // not ours.
+    SDL_Cursor* Lookup(CursorHandle handle) const
+    {
+        const auto first = reinterpret_cast<CursorHandle>(&mCursors[0]);
+        if (handle < first || handle >= first + sizeof mCursors || (handle - first) % sizeof(SDL_Cursor*) != 0) {
+            return nullptr;
+        }
+        return mCursors[(handle - first) / sizeof(SDL_Cursor*)];
+    }
+
+    static SDL_Cursor* MakeCursor(Cursor shape)
+    {
+        static constexpr SDL_SystemCursor kSystem[] = {
+            SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_IBEAM,  SDL_SYSTEM_CURSOR_WAIT,
+            SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND,   SDL_SYSTEM_CURSOR_SIZEALL,
+            SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE,
+            SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_NO,     SDL_SYSTEM_CURSOR_WAITARROW};
+        const auto index = static_cast<std::size_t>(shape);
+        if (index < std::size(kSystem)) {
+            return SDL_CreateSystemCursor(kSystem[index]);
+        }
+        CursorImage image = GetCursorImage(shape);
+        if (image.IsEmpty()) {
+            return nullptr;
+        }
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                                  image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, image.hotX, image.hotY) : nullptr;
+        if (!cursor) {
+            WriteDebuggerOutput(std::string("Window: cannot make a cursor: ") + SDL_GetError() + "\n");
+        }
+        if (surface) {
+            SDL_FreeSurface(surface);
+        }
+        return cursor;
+    }
 
     // An SDL event as an event of ours; false for one of no interest.
     bool Translate(SDL_Event& raw, Event& event)
@@ -535,7 +579,7 @@ private:
     std::map<std::uint32_t, DisplayWindow*> mWindows;
     std::deque<Event> mPending;
     std::vector<std::string> mDropPaths;
-    SDL_Cursor* mCursors[11] = {};
+    SDL_Cursor* mCursors[kCursorCount] = {};
 };
 
 DisplayWindow::~DisplayWindow()
@@ -549,9 +593,9 @@ void DisplayWindow::CaptureMouse(bool capture)
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
-void DisplayWindow::SetCursor(Cursor cursor)
+void DisplayWindow::SetCursor(CursorHandle cursor)
 {
-    mBackend.SetCursor(cursor);
+    mBackend.ShowCursor(cursor);
 }
 
 std::int32_t DisplayWindow::GetDpiX() const

@@ -7,7 +7,8 @@
 namespace ZEK::Platform::Window {
 
 HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, std::uint32_t id, const WindowParams& params)
-    : mBackend(backend), mId(id), mParams(params), mClient(params.client), mTitle(params.title)
+    : mBackend(backend), mId(id), mParams(params), mClient(params.client), mCursor(backend.GetCursor(Cursor::Arrow)),
+      mTitle(params.title)
 {
     mClient.width = std::max(mClient.width, 1);
     mClient.height = std::max(mClient.height, 1);
@@ -116,6 +117,12 @@ void HeadlessWindow::CaptureMouse(bool capture)
     } else if (mBackend.mCapture == mId) {
         mBackend.mCapture = 0;
     }
+}
+
+void HeadlessWindow::SetCursor(CursorHandle cursor)
+{
+    Cursor shape;
+    mCursor = mBackend.FindCursor(cursor, shape) ? cursor : mBackend.GetCursor(Cursor::Arrow);
 }
 
 void HeadlessWindow::Present()
@@ -252,6 +259,22 @@ bool HeadlessBackend::WaitEvent(Event& event, std::int32_t timeoutMs)
             return false;
         }
     }
+}
+
+CursorHandle HeadlessBackend::GetCursor(Cursor shape)
+{
+    const auto index = static_cast<std::size_t>(shape);
+    return index < kCursorCount ? reinterpret_cast<CursorHandle>(&mCursors[index]) : 0;
+}
+
+bool HeadlessBackend::FindCursor(CursorHandle handle, Cursor& shape) const
+{
+    const auto first = reinterpret_cast<CursorHandle>(&mCursors[0]);
+    if (handle < first || handle >= first + kCursorCount) {
+        return false;
+    }
+    shape = static_cast<Cursor>(handle - first);
+    return true;
 }
 
 std::uint32_t HeadlessBackend::GetWindowAt(const Point& screen) const

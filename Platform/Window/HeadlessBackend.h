@@ -37,7 +37,7 @@ public:
     void SetFocus() override;
     bool HasFocus() const override;
     void CaptureMouse(bool capture) override;
-    void SetCursor(Cursor cursor) override { mCursor = cursor; }
+    void SetCursor(CursorHandle cursor) override;
     void SetAcceptDrops(bool accept) override { mAcceptDrops = accept; }
     bool AcceptsDrops() const override { return mAcceptDrops; }
     void Present() override;
@@ -51,7 +51,8 @@ public:
     std::uint32_t GetScreenPixel(std::int32_t x, std::int32_t y) const;
     const std::vector<std::vector<Rect>>& GetPresents() const { return mPresents; }
     const std::string& GetTitle() const { return mTitle; }
-    Cursor GetCursor() const { return mCursor; }
+    // The handle shown (the arrow's for a value that is not the backend's).
+    CursorHandle GetCursor() const { return mCursor; }
     bool HasCapture() const { return mCapture; }
     bool IsTopMost() const { return mTopMost; }
     Point GetMinimumClientSize() const { return mMinimum; }
@@ -71,7 +72,7 @@ private:
     bool mTopMost = false;
     bool mCapture = false;
     bool mAcceptDrops = false;
-    Cursor mCursor = Cursor::Arrow;
+    CursorHandle mCursor = 0;
     std::string mTitle;
     // What frames were copied to, and what is on the screen.
     std::vector<std::uint32_t> mSurface;
@@ -96,6 +97,7 @@ public:
     std::uint32_t GetFocusWindow() const override { return mFocus; }
     std::vector<Rect> GetDisplays() const override { return displays; }
     std::int32_t GetWindowDpi(std::uint32_t) const override { return dpi; }
+    CursorHandle GetCursor(Cursor shape) override;
 
     // Queues an event. Any thread.
     void Post(const Event& event);
@@ -103,6 +105,8 @@ public:
     HeadlessWindow* Find(std::uint32_t id) const;
     // Gives the keyboard focus to a window (0: none), with the focus events.
     void SetFocusWindow(std::uint32_t id);
+    // The shape of a handle this backend made; false for any other value.
+    bool FindCursor(CursorHandle handle, Cursor& shape) const;
     // The window holding the mouse capture, 0 for none.
     std::uint32_t GetCaptureWindow() const { return mCapture; }
 
@@ -124,6 +128,8 @@ private:
     std::uint32_t mNextId = 1;
     std::uint32_t mFocus = 0;
     std::uint32_t mCapture = 0;
+    // One slot per shape; handles are the slots' addresses.
+    std::uint8_t mCursors[kCursorCount] = {};
 };
 
 } // namespace ZEK::Platform::Window

@@ -10,6 +10,7 @@
 #include "Platform/Graphics/WindowTarget.h"
 #include "Platform/Window/Events.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ enum class WindowKind : std::uint8_t {
     ToolTip,
 };
 
+// The pointer shapes of the layer: the display server's standard ones, then
+// the program's own drop cursors, drawn by the layer (CursorImages.h).
 enum class Cursor : std::uint8_t {
     Arrow,
     IBeam,
@@ -62,8 +65,19 @@ enum class Cursor : std::uint8_t {
     SizeNS,
     SizeNWSE,
     SizeNESW,
-    No
+    No,
+    // The arrow with the busy sign.
+    WaitArrow,
+    // The arrow over a dashed box: a drop that moves.
+    DropMove,
+    // The same with a plus sign: a drop that copies.
+    DropCopy,
 };
+constexpr std::size_t kCursorCount = static_cast<std::size_t>(Cursor::DropCopy) + 1;
+
+// A cursor made by a backend, valid while the backend exists; 0 is none. A
+// backend tells its own handles from any other value.
+using CursorHandle = std::uintptr_t;
 
 struct WindowParams {
     WindowKind kind = WindowKind::TopLevel;
@@ -106,7 +120,9 @@ public:
     // Keeps pointer events coming to this window while the pointer is
     // outside it.
     virtual void CaptureMouse(bool capture) = 0;
-    virtual void SetCursor(Cursor cursor) = 0;
+    // Shows a cursor of this window's backend while the pointer is over the
+    // window; any other value (0 included) shows the arrow.
+    virtual void SetCursor(CursorHandle cursor) = 0;
 
     // Whether file drops on this window are delivered; drops on a window
     // that does not accept them are dropped by the event pump.
@@ -146,6 +162,9 @@ public:
     // The dots per inch of the display that holds most of a window; 96 when
     // unknown.
     virtual std::int32_t GetWindowDpi(std::uint32_t window) const = 0;
+    // The cursor of a shape, made on first use and the same handle on every
+    // call; 0 when it cannot be made.
+    virtual CursorHandle GetCursor(Cursor shape) = 0;
 };
 
 // Whether a display server can be reached: DISPLAY names one. An offscreen

@@ -1048,11 +1048,15 @@ ZEKRESULT OSWindow::SetFocus()
     return S_OK;
 }
 
+static_assert(std::is_same_v<IWindowOSServices::CursorHandle, Win::CursorHandle>,
+              "cursor handles pass from the root window to the window layer unchanged");
+
 IWindowOSServices::CursorHandle OSWindow::SetCursor(CursorHandle cursor)
 {
     const CursorHandle previous = mCursor;
     if (cursor != mCursor && mWindow) {
-        mWindow->SetCursor(static_cast<Win::Cursor>(cursor <= static_cast<CursorHandle>(Win::Cursor::No) ? cursor : 0));
+        // The layer shows the arrow for 0 and for a value it did not make.
+        mWindow->SetCursor(cursor);
         mCursor = cursor;
     }
     return previous;

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,22 @@ protected:
     RCPtr<SolidControl> mTop;
     RCPtr<SolidControl> mTarget;
 };
+
+TEST_F(WindowGuiTest, TheServerMakesEveryCursorShapeTheDropCursorsIncluded)
+{
+    OpenWindow();
+    std::set<Win::CursorHandle> handles;
+    for (std::size_t i = 0; i < Win::kCursorCount; ++i) {
+        const auto shape = static_cast<Win::Cursor>(i);
+        const Win::CursorHandle handle = mBackend->GetCursor(shape);
+        EXPECT_NE(handle, 0u) << i;
+        EXPECT_EQ(mBackend->GetCursor(shape), handle) << i;
+        handles.insert(handle);
+        ConstCastRawPointer(mWindow->GetRootWindow())->SetCursor(handle);
+        OSWindow::RunEventLoopOnce(*mBackend, 0);
+    }
+    EXPECT_EQ(handles.size(), Win::kCursorCount);
+}
 
 TEST_F(WindowGuiTest, AClickOnAControlClicksIt)
 {

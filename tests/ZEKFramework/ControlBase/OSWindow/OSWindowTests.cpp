@@ -558,6 +558,22 @@ TEST_F(OSWindowTest, NoDropReachesADestroyedWindow)
 }
 
 // The placement record, read back.
+TEST_F(OSWindowTest, TheRootWindowsCursorReachesTheWindowAndAValueTheLayerDidNotMakeShowsTheArrow)
+{
+    const Win::CursorHandle arrow = mBackend.GetCursor(Win::Cursor::Arrow);
+    const Win::CursorHandle copy = mBackend.GetCursor(Win::Cursor::DropCopy);
+    LRootWindow& root = *ConstCastRawPointer(mRoot);
+
+    EXPECT_EQ(root.SetCursor(copy), 0u);
+    EXPECT_EQ(Headless(mWindow).GetCursor(), copy);
+    // A control's number or a stale value is no cursor of the layer.
+    EXPECT_EQ(root.SetCursor(7), copy);
+    EXPECT_EQ(Headless(mWindow).GetCursor(), arrow);
+    EXPECT_EQ(root.SetCursor(copy), 7u);
+    EXPECT_EQ(root.SetCursor(0), copy);
+    EXPECT_EQ(Headless(mWindow).GetCursor(), arrow);
+}
+
 TEST(OSWindowPlacementTest, RecordsOfTheWrongSizeOrOffEveryDisplayAreIgnored)
 {
     const std::vector<Win::Rect> displays = {{0, 0, 1024, 768}, {1024, 0, 800, 600}};

@@ -1,0 +1,138 @@
+#include "Platform/SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace ZEK::Platform {
+
+SingleInstance::SingleInstance(std::string applicationName, std::chrono::milliseconds busyWait)
+    : mApplicationName(std::move(applicationName)), mBusyWait(busyWait)
+{
+    std::string error;
+    mChannelPath = GetInstanceChannelPath(mApplicationName, error);
+    if (mChannelPath.empty()) {
+        mMessage = "Cannot make sure that only one instance of " + mApplicationName + " runs: " + error + ".";
+        return;
+    }
+    mLockPath = mChannelPath.substr(0, mChannelPath.rfind('/')) + "/lock";
+}
+
+SingleInstance::~SingleInstance()
+{
+    mListener.reset();
+    if (mLock >= 0) {
+        ::close(mLock);
+    }
+}
+
+SingleInstance::LockResult SingleInstance::TryLock()
+{
+    if (mLockPath.empty()) {
+        return LockResult::kError;
+    }
+    const auto fail = [this](const std::string& why) {
+        mMessage = "Cannot make sure that only one instance of " + mApplicationName + " runs: " + why + ".";
+        return LockResult::kError;
+    };
+    std::string error;
+    if (!PrepareInstanceFolder(mLockPath.substr(0, mLockPath.rfind('/')), error)) {
+        return fail(error);
+    }
+    // Closed on exec: a program started from here must not keep the lock.
+    const int descriptor = ::open(mLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (descriptor < 0) {
+        return fail("cannot open the lock file " + mLockPath + ": " + std::strerror(errno));
+    }
+    struct stat info{};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 077) != 0) {
+        ::close(descriptor);
+        return fail("the lock file " + mLockPath + " is not a private file of this user");
+    }
+    int locked;
+    do {
+        locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        mLock = descriptor;
+        return LockResult::kTaken;
+    }
+    const int cause = errno;
+    ::close(descriptor);
+    if (cause == EWOULDBLOCK) {
+        return LockResult::kHeld;
+    }
+    return fail("cannot lock " + mLockPath + ": " + std::strerror(cause));
+}
+
+SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandLine)
+{
+    if (mLock >= 0) {
+        return Outcome::kFirst;
+    }
+    std::u16string unused;
+    if (commandLine.size() > kInstanceMessageLimit || !ConvertStrictUtf8ToUtf16(commandLine, unused)) {
+        commandLine = {};
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + mBusyWait;
+    for (;;) {
+        switch (TryLock()) {
+        case LockResult::kTaken:
+            mMessage.clear();
+            return Outcome::kFirst;
+        case LockResult::kError:
+            return Outcome::kFailed;
+        case LockResult::kHeld:
+            break;
+        }
+        // A refusal is an answer too: the instance listens, so it has its
+        // window, and this start must not go on.
+        if (SendToInstance(mChannelPath, commandLine) != InstanceSendResult::kFailed) {
+            mMessage.clear();
+            return Outcome::kHandedOver;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            mMessage = "Another instance of " + mApplicationName +
+                       " is running without a window (an unattended update may be in progress) and did not let go "
+                       "within " +
+                       std::to_string(mBusyWait.count()) +
+                       " ms; this start ends so that no two updates run at once. Try again when it has finished.";
+            return Outcome::kBusy;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(kRetryInterval, deadline - now));
+    }
+}
+
+bool SingleInstance::Listen(InstanceChannelListener::MessageHandler onHandOver)
+{
+    if (mListener) {
+        return true;
+    }
+    if (mLock < 0) {
+        mMessage = "Only the first instance of " + mApplicationName + " hears later starts.";
+        return false;
+    }
+    std::string error;
+    mListener = InstanceChannelListener::Start(mChannelPath, std::move(onHandOver), error);
+    if (!mListener) {
+        mMessage = "Later starts of " + mApplicationName + " cannot reach this one: " + error + ".";
+        return false;
+    }
+    return true;
+}
+
+void SingleInstance::StopListening()
+{
+    mListener.reset();
+}
+
+} // namespace ZEK::Platform

@@ -1,0 +1,96 @@
+// One instance of the program per user. The first start takes a lock file in
+// the application's folder of $XDG_RUNTIME_DIR (the folder of the instance
+// channel, mode 0700; the file mode 0600) and holds it for the life of this
+// object, which the start-up keeps until the process ends; the kernel lets it
+// go when the process ends in any way. A later start hands its command line
+// over the instance channel to the first, which brings its window to the
+// front, and ends.
+//
+// A first instance that holds the lock but listens on no channel (it runs
+// unattended without a window, or is still starting) is never joined by a
+// second full instance, since two programs must never write to one device at
+// once: the later start waits for the lock or the channel up to a short time
+// and then gives up as busy.
+//
+// The lock descriptor is closed on exec, so no program the first instance
+// starts keeps the lock after the instance has ended.
+#pragma once
+
+#include "Platform/InstanceChannel.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ZEK::Platform {
+
+class SingleInstance {
+public:
+    // How long a later start waits for a first instance that holds the lock
+    // without listening.
+    static constexpr std::chrono::milliseconds kBusyWait{3000};
+    // How often it looks again meanwhile.
+    static constexpr std::chrono::milliseconds kRetryInterval{20};
+
+    enum class Outcome {
+        // This process holds the lock: it is the instance and goes on
+        // starting (Listen once its window exists).
+        kFirst,
+        // The running instance took the command line: this process ends
+        // with 0.
+        kHandedOver,
+        // The running instance kept the lock and heard nothing for
+        // kBusyWait: this process ends, GetMessage on standard error, with
+        // a non-zero code.
+        kBusy,
+        // No lock can be taken here (no $XDG_RUNTIME_DIR, a folder or lock
+        // file that is not this user's own, ...): GetMessage says why.
+        kFailed,
+    };
+
+    // applicationName names the folder: no "/", not empty.
+    explicit SingleInstance(std::string applicationName, std::chrono::milliseconds busyWait = kBusyWait);
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+    // Stops listening, then lets the lock go.
+    ~SingleInstance();
+
+    // Takes the lock, or hands commandLine (UTF-8) to the instance holding
+    // it, waiting up to the busy wait for either. A text the channel cannot
+    // carry (over kInstanceMessageLimit bytes, or not UTF-8) is handed over
+    // empty: the first instance still comes to the front. Once kFirst, later
+    // calls answer kFirst at once.
+    Outcome TryBecomeFirst(std::string_view commandLine);
+
+    // The first instance starts hearing later starts: onHandOver receives
+    // each handed-over command line, as UTF-16 (empty: come to the front
+    // only), on the channel's own thread; it queues the text for the UI
+    // thread, which raises the main window. False, with GetMessage set,
+    // without the lock or when the channel cannot be opened; true when it
+    // listens already.
+    bool Listen(InstanceChannelListener::MessageHandler onHandOver);
+    // Stops hearing later starts; the lock is kept.
+    void StopListening();
+
+    bool IsFirst() const { return mLock >= 0; }
+    // Why the last step failed or this start is busy: one sentence for
+    // standard error.
+    const std::string& GetMessage() const { return mMessage; }
+    // Where the lock lives; empty when $XDG_RUNTIME_DIR gives no place.
+    const std::string& GetLockPath() const { return mLockPath; }
+
+private:
+    enum class LockResult { kTaken, kHeld, kError };
+    LockResult TryLock();
+
+    std::string mApplicationName;
+    std::chrono::milliseconds mBusyWait;
+    std::string mChannelPath;
+    std::string mLockPath;
+    int mLock = -1;
+    std::unique_ptr<InstanceChannelListener> mListener;
+    std::string mMessage;
+};
+
+} // namespace ZEK::Platform

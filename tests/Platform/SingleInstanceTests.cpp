@@ -1,0 +1,481 @@
+// One instance per user, with real processes: this test program started
+// again with ZEK_SI_ROLE set plays a later start (or a first instance) of the
+// program and ends before the tests run.
+#include "Platform/SingleInstance.h"
+
+#include "Support/Eventually.h"
+#include "Support/ScopedVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace ZEK::Platform {
+namespace {
+
+// Exit codes of the roles.
+constexpr int kExitBecameFirst = 10;
+constexpr int kExitBusy = 100;
+constexpr int kExitFailed = 101;
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void WriteLine(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = ::write(1, text.data() + done, text.size() - done);
+        if (count <= 0 && errno != EINTR) {
+            return;
+        }
+        done += count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+}
+
+void WaitForEndOfInput()
+{
+    char buffer[64];
+    while (::read(0, buffer, sizeof buffer) != 0) {
+    }
+}
+
+// A start of the program as the start-up makes it: the outcome decides the
+// exit code; a first instance prints "first", listens when ZEK_SI_LISTEN is
+// set (printing each handed-over text) and stays until its input ends. The
+// role "linger" only waits for the end of its input.
+int RunRole()
+{
+    if (std::string(std::getenv("ZEK_SI_ROLE")) == "linger") {
+        WaitForEndOfInput();
+        return 0;
+    }
+    const char* name = std::getenv("ZEK_SI_NAME");
+    const char* text = std::getenv("ZEK_SI_TEXT");
+    const char* wait = std::getenv("ZEK_SI_WAIT_MS");
+    int code = 0;
+    {
+        SingleInstance instance(name ? name : "", std::chrono::milliseconds(wait ? std::atoi(wait) : 0));
+        switch (instance.TryBecomeFirst(text ? text : "")) {
+        case SingleInstance::Outcome::kHandedOver:
+            return 0;
+        case SingleInstance::Outcome::kBusy:
+            std::fprintf(stderr, "%s\n", instance.GetMessage().c_str());
+            return kExitBusy;
+        case SingleInstance::Outcome::kFailed:
+            std::fprintf(stderr, "%s\n", instance.GetMessage().c_str());
+            return kExitFailed;
+        case SingleInstance::Outcome::kFirst:
+            break;
+        }
+        if (std::getenv("ZEK_SI_LISTEN") &&
+            !instance.Listen([](std::u16string handed) { WriteLine("got:" + Utf8(handed)); })) {
+            return kExitFailed;
+        }
+        WriteLine("first");
+        WaitForEndOfInput();
+        code = kExitBecameFirst;
+    }
+    return code;
+}
+
+// Runs before the tests when this program plays a role.
+[[maybe_unused]] const bool gRoleRun = [] {
+    if (std::getenv("ZEK_SI_ROLE")) {
+        const int code = RunRole();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return false;
+}();
+
+// A started role: its input, output and error pipes.
+class Child {
+public:
+    // env: extra variables over this process's environment.
+    explicit Child(const std::map<std::string, std::string>& env)
+    {
+        int in[2];
+        int out[2];
+        int err[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable(*entry);
+            if (!env.contains(variable.substr(0, variable.find('=')))) {
+                variables.push_back(variable);
+            }
+        }
+        for (const auto& [key, value] : env) {
+            variables.push_back(key + "=" + value);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+        std::string self = std::filesystem::read_symlink("/proc/self/exe");
+        char* argv[] = {self.data(), nullptr};
+        if (posix_spawn(&mPid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+            mPid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        mIn = in[1];
+        mOut = out[0];
+        mErr = err[0];
+    }
+    ~Child()
+    {
+        CloseInput();
+        if (mPid > 0 && !mStatus) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+        ::close(mOut);
+        ::close(mErr);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    pid_t Pid() const { return mPid; }
+    void CloseInput()
+    {
+        if (mIn >= 0) {
+            ::close(mIn);
+            mIn = -1;
+        }
+    }
+    // The next line of its output; nothing when it ended or ten seconds
+    // passed first.
+    std::optional<std::string> ReadLine()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const std::size_t end = mBuffer.find('\n');
+            if (end != std::string::npos) {
+                std::string line = mBuffer.substr(0, end);
+                mBuffer.erase(0, end + 1);
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd entry{mOut, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+                return std::nullopt;
+            }
+            char chunk[256];
+            const ssize_t count = ::read(mOut, chunk, sizeof chunk);
+            if (count <= 0) {
+                return std::nullopt;
+            }
+            mBuffer.append(chunk, static_cast<std::size_t>(count));
+        }
+    }
+    // Its exit code once it ended (-1 for a signal); nothing when it still
+    // runs after ten seconds.
+    std::optional<int> Wait()
+    {
+        if (!mStatus && !ZEK::Test::Eventually([this] {
+                int status = 0;
+                if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+                    mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                }
+                return mStatus.has_value();
+            })) {
+            return std::nullopt;
+        }
+        return mStatus;
+    }
+    // Its standard error, read to the end once it ended.
+    std::string ReadError()
+    {
+        std::string text;
+        char chunk[256];
+        ssize_t count;
+        while ((count = ::read(mErr, chunk, sizeof chunk)) > 0) {
+            text.append(chunk, static_cast<std::size_t>(count));
+        }
+        return text;
+    }
+
+private:
+    pid_t mPid = -1;
+    int mIn = -1;
+    int mOut = -1;
+    int mErr = -1;
+    std::string mBuffer;
+    std::optional<int> mStatus;
+};
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/zek-single-instance-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        mRuntime = folder;
+        mRuntimeVariable.emplace("XDG_RUNTIME_DIR", mRuntime);
+    }
+    void TearDown() override
+    {
+        mRuntimeVariable.reset();
+        std::filesystem::remove_all(mRuntime);
+    }
+
+    std::unique_ptr<Child> Start(std::string text, std::chrono::milliseconds wait, bool listen = false)
+    {
+        std::map<std::string, std::string> env{{"ZEK_SI_ROLE", "1"},
+                                               {"ZEK_SI_NAME", kName},
+                                               {"ZEK_SI_TEXT", std::move(text)},
+                                               {"ZEK_SI_WAIT_MS", std::to_string(wait.count())}};
+        if (listen) {
+            env["ZEK_SI_LISTEN"] = "1";
+        }
+        auto child = std::make_unique<Child>(env);
+        EXPECT_TRUE(child->Started());
+        return child;
+    }
+
+    // What the first instance of this process heard.
+    std::vector<std::string> Heard()
+    {
+        std::lock_guard<std::mutex> lock(mHeardLock);
+        return mHeard;
+    }
+    InstanceChannelListener::MessageHandler Recorder()
+    {
+        return [this](std::u16string text) {
+            std::lock_guard<std::mutex> lock(mHeardLock);
+            mHeard.push_back(Utf8(text));
+        };
+    }
+
+    static constexpr const char* kName = "ZEK_Test_Updater";
+    static constexpr std::chrono::milliseconds kLong{20000};
+    std::string mRuntime;
+    std::optional<Testing::ScopedVariable> mRuntimeVariable;
+    std::mutex mHeardLock;
+    std::vector<std::string> mHeard;
+};
+
+TEST_F(SingleInstanceTest, TheFirstStartHoldsAPrivateLockAndALaterStartHandsItsCommandLineOver)
+{
+    SingleInstance first(kName);
+    ASSERT_EQ(first.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+    EXPECT_EQ(first.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst);
+    struct stat info{};
+    ASSERT_EQ(::stat(first.GetLockPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((mRuntime + "/" + kName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_TRUE(first.Listen(Recorder())) << first.GetMessage();
+
+    const struct {
+        std::string sent;
+        std::string heard;
+    } cases[] = {
+        {"/opt/updater -FILE \"/tmp/f\xC3\xBC r.bin\" \xF0\x9F\x98\x80",
+         "/opt/updater -FILE \"/tmp/f\xC3\xBC r.bin\" \xF0\x9F\x98\x80"},
+        // Not UTF-8, or too long: the first instance only comes to the front.
+        {"/opt/updater /tmp/\xFF.bin", ""},
+        {std::string(kInstanceMessageLimit + 1, 'a'), ""},
+    };
+    for (const auto& c : cases) {
+        const auto second = Start(c.sent, kLong);
+        EXPECT_EQ(second->Wait(), 0) << second->ReadError();
+        ASSERT_TRUE(ZEK::Test::Eventually([&] { return !Heard().empty(); }));
+        EXPECT_EQ(Heard().back(), c.heard);
+        std::lock_guard<std::mutex> lock(mHeardLock);
+        mHeard.clear();
+    }
+    EXPECT_TRUE(first.IsFirst());
+}
+
+TEST_F(SingleInstanceTest, ALaterStartEndsBusyWhileTheFirstHoldsTheLockWithoutAWindow)
+{
+    SingleInstance first(kName);
+    ASSERT_EQ(first.TryBecomeFirst("updater -SILENT"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+    constexpr std::chrono::milliseconds kWait{300};
+    const auto started = std::chrono::steady_clock::now();
+    const auto second = Start("updater", kWait);
+    EXPECT_EQ(second->Wait(), kExitBusy);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kWait);
+    const std::string error = second->ReadError();
+    EXPECT_NE(error.find("Another instance of ZEK_Test_Updater is running without a window"), std::string::npos)
+        << error;
+    // The first keeps its lock: a start after that is busy as well.
+    SingleInstance third(kName, std::chrono::milliseconds(0));
+    EXPECT_EQ(third.TryBecomeFirst("updater"), SingleInstance::Outcome::kBusy);
+    EXPECT_FALSE(third.GetMessage().empty());
+    EXPECT_FALSE(third.Listen(Recorder()));
+}
+
+TEST_F(SingleInstanceTest, AWaitingStartHandsOverOnceTheFirstListens)
+{
+    SingleInstance first(kName);
+    ASSERT_EQ(first.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+    const auto second = Start("updater -x", kLong);
+    ASSERT_TRUE(first.Listen(Recorder())) << first.GetMessage();
+    EXPECT_EQ(second->Wait(), 0) << second->ReadError();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"updater -x"});
+}
+
+TEST_F(SingleInstanceTest, AWaitingStartBecomesFirstWhenTheFirstEnds)
+{
+    auto first = std::make_unique<SingleInstance>(kName);
+    ASSERT_EQ(first->TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first->GetMessage();
+    const auto second = Start("updater", kLong);
+    first.reset();
+    EXPECT_EQ(second->ReadLine(), "first");
+    second->CloseInput();
+    EXPECT_EQ(second->Wait(), kExitBecameFirst);
+}
+
+TEST_F(SingleInstanceTest, AKilledFirstInstanceLeavesNoLockAndItsStaleChannelIsReplaced)
+{
+    const auto first = Start("updater", std::chrono::milliseconds(0), true);
+    ASSERT_EQ(first->ReadLine(), "first");
+    ASSERT_EQ(::kill(first->Pid(), SIGKILL), 0);
+    EXPECT_EQ(first->Wait(), -1);
+
+    SingleInstance next(kName, std::chrono::milliseconds(0));
+    ASSERT_EQ(next.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << next.GetMessage();
+    ASSERT_TRUE(next.Listen(Recorder())) << next.GetMessage();
+    const auto later = Start("updater -y", kLong);
+    EXPECT_EQ(later->Wait(), 0) << later->ReadError();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"updater -y"});
+}
+
+TEST_F(SingleInstanceTest, AProgramTheFirstInstanceStartedDoesNotKeepTheLock)
+{
+    auto first = std::make_unique<SingleInstance>(kName);
+    ASSERT_EQ(first->TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first->GetMessage();
+    // Started while the lock is held, it outlives the instance.
+    Child started(std::map<std::string, std::string>{{"ZEK_SI_ROLE", "linger"}});
+    ASSERT_TRUE(started.Started());
+    first.reset();
+    SingleInstance next(kName, std::chrono::milliseconds(0));
+    EXPECT_EQ(next.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << next.GetMessage();
+}
+
+TEST_F(SingleInstanceTest, ConcurrentStartsMakeExactlyOneFirstInstance)
+{
+    constexpr int kStarts = 6;
+    std::vector<std::unique_ptr<Child>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        starts.push_back(Start("updater", std::chrono::milliseconds(0)));
+    }
+    int firsts = 0;
+    int busy = 0;
+    for (const auto& start : starts) {
+        // The busy ones end at once; the first waits for its input.
+        const std::optional<std::string> line = start->ReadLine();
+        if (line == "first") {
+            ++firsts;
+        } else {
+            EXPECT_EQ(start->Wait(), kExitBusy) << start->ReadError();
+            ++busy;
+        }
+    }
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(busy, kStarts - 1);
+    for (const auto& start : starts) {
+        start->CloseInput();
+    }
+}
+
+TEST_F(SingleInstanceTest, NoPrivatePlaceForTheLockIsAFailureThatSaysWhy)
+{
+    const std::string folder = mRuntime + "/" + kName;
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        const char* says;
+    } cases[] = {
+        {"no runtime folder", [] { ::unsetenv("XDG_RUNTIME_DIR"); }, "XDG_RUNTIME_DIR"},
+        {"a relative runtime folder", [] { ::setenv("XDG_RUNTIME_DIR", "run/user", 1); }, "XDG_RUNTIME_DIR"},
+        {"a folder others may enter", [&] { ::mkdir(folder.c_str(), 0755); }, "not private"},
+        {"a link in place of the lock",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ::symlink("/tmp/elsewhere", (folder + "/lock").c_str());
+         },
+         "cannot open the lock file"},
+        {"a lock file others may read",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             const int file = ::open((folder + "/lock").c_str(), O_CREAT | O_WRONLY, 0600);
+             ::fchmod(file, 0644);
+             ::close(file);
+         },
+         "not a private file"},
+    };
+    for (const auto& c : cases) {
+        c.prepare();
+        SingleInstance instance(kName, std::chrono::milliseconds(0));
+        EXPECT_EQ(instance.TryBecomeFirst("updater"), SingleInstance::Outcome::kFailed) << c.what;
+        EXPECT_NE(instance.GetMessage().find(c.says), std::string::npos) << c.what << ": " << instance.GetMessage();
+        EXPECT_FALSE(instance.IsFirst());
+        ::setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
+        std::filesystem::remove_all(folder);
+    }
+}
+
+} // namespace
+} // namespace ZEK::Platform
