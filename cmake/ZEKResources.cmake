@@ -108,8 +108,5 @@ function(zek_add_updater_skin target)
   set(skin "${PROJECT_SOURCE_DIR}/Panel/Skin")
   zek_add_resources(${target}
     ZEKJSON APPLICATION_DSC ${skin}/Application.dsc
-    GDIPLUS BACKGROUND_PNG ${skin}/Images/Background.png
-    GDIPLUS BUTTON_PNG ${skin}/Images/Button.png
-    GDIPLUS BUTTONMASK_PNG ${skin}/Images/ButtonMask.png
-    GDIPLUS FRAME_PNG ${skin}/Images/Frame.png)
+    GDIPLUS CORNERS_PNG ${skin}/Images/Corners.png)
 endfunction()

@@ -29,43 +29,21 @@ def write_png(path, width, height, pixel):
         out.write(data)
 
 
-def background(x, y):
-    # A dark blue-grey vertical gradient with a faint grain.
-    shade = 40 + y * 40 // 63
-    grain = (x * 7 + y * 13) % 5
-    return (shade + grain, shade + 6 + grain, shade + 18 + grain, 255)
-
-
-def button(x, y):
-    # Two states side by side (normal, pressed), 24 x 24 each, with a 1-pixel rim.
-    state = x // 24
-    lx = x % 24
-    rim = lx in (0, 23) or y in (0, 23)
-    if rim:
-        return (20, 24, 30, 255)
-    base = 150 - y * 3 if state == 0 else 110 - y * 2
-    return (base, base + 10, base + 40, 255)
-
-
-def button_mask(x, y):
-    # Rounded corners: transparent outside a radius of 4 from each corner.
-    lx = x % 24
-    cx = min(lx, 23 - lx)
-    cy = min(y, 23 - y)
-    inside = not (cx < 4 and cy < 4 and (4 - cx) ** 2 + (4 - cy) ** 2 > 16)
-    return (255, 255, 255, 255 if inside else 0)
-
-
-def frame(x, y):
-    # The window edge: a light line over a dark one.
-    return (200, 205, 215, 255) if x < 1 or y < 1 else (30, 32, 38, 255)
+def corners(x, y):
+    # The mask of the rounded corners: a white disc of radius 4 in an 8 x 8
+    # square, its edge smoothed by 4 x 4 samples per pixel. The skin takes one
+    # quarter for each corner and tints it with the colour of the shape.
+    inside = 0
+    for sy in range(4):
+        for sx in range(4):
+            dx = x + (sx + 0.5) / 4 - 4
+            dy = y + (sy + 0.5) / 4 - 4
+            inside += 1 if dx * dx + dy * dy <= 16 else 0
+    return (255, 255, 255, round(255 * inside / 16))
 
 
 IMAGES = [
-    ("Background.png", 64, 64, background),
-    ("Button.png", 48, 24, button),
-    ("ButtonMask.png", 48, 24, button_mask),
-    ("Frame.png", 8, 8, frame),
+    ("Corners.png", 8, 8, corners),
 ]
 
 

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -131,7 +132,7 @@ TEST_F(LookPictureTest, UnknownLooksAndUndrawableSizesAreRefused)
 {
     EXPECT_FALSE(Find(u"L.missing").descriptor);
     const std::vector<WString> names = Tools::ListLooks((*factory)->GetApplicationDescriptor());
-    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.size(), 29u);
 
     Tools::LookPicture picture;
     std::string error;
@@ -191,7 +192,11 @@ TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
 {
     const ToolRun list = RunTool({"--list"});
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, "L.window\nL.label\nL.button\nL.buttonPressed\nL.toolTip\n");
+    // One name a line, each once, the main control's look first and the tool tip's last.
+    EXPECT_TRUE(list.out.starts_with("L.window\nL.labelTitle\n")) << list.out;
+    EXPECT_TRUE(list.out.ends_with("\nL.toolTip\n")) << list.out;
+    EXPECT_NE(list.out.find("\nL.button\nL.buttonHover\nL.buttonPressed\n"), std::string::npos) << list.out;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 29);
 
     const std::string png = ::testing::TempDir() + "render-look-" + std::to_string(::getpid()) + ".png";
     const ToolRun drawn = RunTool({"L.button", "90", "30", png, "--text", "Go"});

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ZEK {
 namespace {
@@ -191,7 +192,8 @@ TEST(SampleDescription, WrittenAndReadAgainIsTheSame)
     ASSERT_TRUE(reread);
     ModelComparer comparer;
     comparer.Application(*original, *reread);
-    EXPECT_EQ(comparer.ControlCount(), 5u);
+    // The main control, its 21 children, the progress bar's 4 and the tool tip.
+    EXPECT_EQ(comparer.ControlCount(), 27u);
     EXPECT_GE(comparer.LookCount(), 5u);
 }
 
@@ -210,6 +212,219 @@ TEST(SampleDescription, FactoryLoadsItFromAFolder)
     EXPECT_EQ(style, 0);
     EXPECT_TRUE(factory->FindControlDescriptor(Wide("toolTip")));
     EXPECT_FALSE(LControlFactory::IsResizableLayout(factory->FindControlDescriptor(Wide("mainControl"))->GetLayout()));
+}
+
+// The direct child of the descriptor named name, or null.
+ConstRCPtr<LControlDescriptor> Child(const ConstRCPtr<LControlDescriptor>& parent, const char* name)
+{
+    const auto& children = parent->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        if ((*children->GetAt(i))->GetName() == Wide(name)) {
+            return *children->GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+// The texts of an id in English and German; empty entries when absent.
+struct Texts {
+    bool present = false;
+    std::string english;
+    std::string german;
+};
+
+Texts TextsOf(const ConstRCPtr<LStringTable>& table, const char* id)
+{
+    Texts texts;
+    LStringTable::StringEntry entry;
+    if (table && table->GetEntry(Wide(id).GetString(), entry)) {
+        texts.present = true;
+        texts.english = entry.texts.count(9) ? Narrow(entry.texts.at(9)) : "";
+        texts.german = entry.texts.count(7) ? Narrow(entry.texts.at(7)) : "";
+    }
+    return texts;
+}
+
+class UpdaterSkin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        factory = new LControlFactory(Wide("Updater"));
+        ASSERT_EQ(factory->LoadApplication(Wide(kSampleFolder.string()), 9), S_OK);
+        factory->SetCurrentAppSkin(0);
+        main = factory->FindControlDescriptor(Wide("mainControl"));
+        ASSERT_TRUE(main);
+    }
+
+    RCPtr<LControlFactory> factory;
+    ConstRCPtr<LControlDescriptor> main;
+};
+
+// Every child the main control looks for is there by name and class: the
+// required ones and the optional buttons; the progress bar has its parts.
+TEST_F(UpdaterSkin, TheMainControlHoldsEveryChildItFinds)
+{
+    EXPECT_EQ(Narrow(main->GetClassName()), "Brannix.MainControl");
+    const struct {
+        const char* parent;
+        const char* name;
+        const char* className;
+    } children[] = {
+        {"", "buttonExit", "Framework.Button"},
+        {"", "buttonUpdateFirmware", "Framework.Button"},
+        {"", "buttonReinitialize", "Framework.Button"},
+        {"", "buttonScanForDevice", "Framework.Button"},
+        {"", "buttonManualDeviceReadyForUpdateButton", "Framework.Button"},
+        {"", "buttonManualDeviceHasUpdatedRescanButton", "Framework.Button"},
+        {"", "buttonSelectFirmwareFile", "Framework.Button"},
+        {"", "buttonAbort", "Framework.Button"},
+        {"", "buttonWebLink", "Framework.Button"},
+        {"", "labelDeviceInformation", "Framework.Label"},
+        {"", "labelFirmwareFileInformation", "Framework.Label"},
+        {"", "labelUpdateProcessInformation", "Framework.Label"},
+        {"", "labelFileFirmwareVersion", "Framework.Label"},
+        {"", "labelDeviceFirmwareVersion", "Framework.Label"},
+        {"", "labelDeviceCannotUpdateError", "Framework.Label"},
+        {"", "updaterVersionLabel", "Framework.Label"},
+        {"", "progressBar", "Framework.ProgressBar"},
+        {"progressBar", "activeOverlay", "Framework.Panel"},
+        {"progressBar", "timeRemainingLabel", "Framework.Label"},
+        {"progressBar", "percentCompleteLabel", "Framework.Label"},
+        {"progressBar", "percentSymbolLabel", "Framework.Label"},
+    };
+    for (const auto& c : children) {
+        SCOPED_TRACE(c.name);
+        const ConstRCPtr<LControlDescriptor> parent = *c.parent ? Child(main, c.parent) : main;
+        ASSERT_TRUE(parent);
+        const ConstRCPtr<LControlDescriptor> child = Child(parent, c.name);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(Narrow(child->GetClassName()), c.className);
+        ASSERT_TRUE(child->GetSkin());
+        EXPECT_GT(child->GetSkin()->GetLookList() ? child->GetSkin()->GetLookList()->GetCount() : 0u, 0u);
+    }
+    // The button looks cover all 14 states.
+    EXPECT_EQ(Child(main, "buttonExit")->GetSkin()->GetLookList()->GetCount(), 14u);
+    // The status bar is not part of this skin; the menu bar is not there yet.
+    EXPECT_FALSE(Child(main, "statusBar"));
+    EXPECT_FALSE(Child(main, "mainMenu"));
+}
+
+// The window: 800 x 630 at (0, 0), fixed by equal limits, titled by the main
+// control's text; the skin's font is Arial 8.25, which the main control hands
+// down to its children.
+TEST_F(UpdaterSkin, TheMainControlIsAFixedWindowWithItsTitle)
+{
+    const LLayoutDescriptor& layout = *main->GetLayout();
+    EXPECT_EQ(layout.xPosition.absOffset, 0.0);
+    EXPECT_EQ(layout.yPosition.absOffset, 0.0);
+    EXPECT_EQ(layout.xSize.absOffset, 800.0);
+    EXPECT_EQ(layout.ySize.absOffset, 630.0);
+    for (const LayoutAxisLimit* limit : {&layout.xMinSize, &layout.xMaxSize}) {
+        EXPECT_FALSE(limit->namedReference);
+        EXPECT_EQ(limit->absOffset, 800.0);
+    }
+    for (const LayoutAxisLimit* limit : {&layout.yMinSize, &layout.yMaxSize}) {
+        EXPECT_FALSE(limit->namedReference);
+        EXPECT_EQ(limit->absOffset, 630.0);
+    }
+    EXPECT_FALSE(LControlFactory::IsResizableLayout(main->GetLayout()));
+
+    const Texts title = TextsOf(main->GetStringTable(), "LABEL");
+    EXPECT_EQ(title.english, "TAVIK MORVEX DOVRA Firmware Updater");
+    EXPECT_FALSE(title.german.empty());
+
+    ASSERT_TRUE(main->GetFont());
+    EXPECT_FALSE(main->GetFontInherits());
+    EXPECT_EQ(Narrow(main->GetFont()->family), "Arial");
+    EXPECT_FLOAT_EQ(main->GetFont()->size, 8.25f);
+    EXPECT_FALSE(main->GetFont()->sizeIsRelative);
+    EXPECT_EQ(main->GetFont()->style, 0);
+    for (const char* name : {"labelDeviceInformation", "labelUpdateProcessInformation", "buttonExit"}) {
+        SCOPED_TRACE(name);
+        const ConstRCPtr<LControlDescriptor> child = Child(main, name);
+        EXPECT_TRUE(child->GetFontInherits());
+        EXPECT_TRUE(child->GetFont()->family.IsEmpty());
+        EXPECT_EQ(child->GetFont()->size, 0.0f);
+    }
+    // Long texts wrap.
+    EXPECT_EQ(Child(main, "labelUpdateProcessInformation")->GetFont()->xOverflow, LFontDescriptor::kOverflowWrap);
+}
+
+// Each label carries the ids it can show, in English and German; the blanks
+// stay blank and the two unused ids are absent, so that they show as empty.
+TEST_F(UpdaterSkin, TheLabelsCarryTheirTextsInBothLocales)
+{
+    const struct {
+        const char* label;
+        std::vector<const char*> ids;
+    } labels[] = {
+        {"labelDeviceInformation",
+         {"LABEL_NO_DEVICE_FOUND", "LABEL_SCANNING_FOR_DEVICE", "LABEL_NO_DEVICE_FOUND_ON_RESCAN",
+          "LABEL_DEVICES_AVAILABLE_NONE_SELECTED", "LABEL_DEVICE_NOT_IN_UPDATE_MODE", "LABEL_DEVICE_IN_UPDATE_MODE"}},
+        {"labelFirmwareFileInformation",
+         {"LABEL_NO_FILE_DEFINED", "LABEL_FIRMARE_FILE_INVALID", "LABEL_FIRMARE_FILE_FOUND_VERSION_KNOWN"}},
+        {"labelUpdateProcessInformation",
+         {"LABEL_READY_FOR_UPDATE", "LABEL_READY_FOR_DOWNGRADE_UPDATE", "LABEL_UPDATE_IN_PROGRESS",
+          "LABEL_UPDATE_ABORTED", "LABEL_UPDATE_SUCCEEDED", "LABEL_UPDATE_SENT_BUT_NOT_SUCCESSFUL",
+          "LABEL_UPDATE_SUCESS_UNKNOWN", "LABEL_UPDATE_TRANSITIONING_AFTER_UPDATE",
+          "LABEL_UPDATE_TRANSITIONING_TO_UPDATE_MODE"}},
+        {"labelDeviceCannotUpdateError",
+         {"LABEL_UPDATE_NOT_NEEDED", "LABEL_DEVICE_CANNOT_BE_UPDATED_NO_REASON", "LABEL_CANNOT_UPDATE_SYSTEM_FAILURE",
+          "LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE", "LABEL_DEVICE_DEVICE_ACCESS_FAILURE", "LABEL_DRIVER_IS_TOO_OLD"}},
+        {"labelDeviceFirmwareVersion", {"LABEL"}},
+        {"labelFileFirmwareVersion", {"LABEL"}},
+        {"updaterVersionLabel", {"LABEL"}},
+    };
+    for (const auto& label : labels) {
+        const ConstRCPtr<LStringTable> table = Child(main, label.label)->GetStringTable();
+        for (const char* id : label.ids) {
+            SCOPED_TRACE(std::string(label.label) + " " + id);
+            const Texts texts = TextsOf(table, id);
+            ASSERT_TRUE(texts.present);
+            EXPECT_FALSE(texts.english.empty());
+            EXPECT_FALSE(texts.german.empty());
+        }
+    }
+    const ConstRCPtr<LStringTable> device = Child(main, "labelDeviceInformation")->GetStringTable();
+    EXPECT_FALSE(TextsOf(device, "LABEL_NO_DEVICE_DEFINED").present);
+    EXPECT_FALSE(TextsOf(device, "LABEL_NO_DRIVER_INSTALLED").present);
+    for (const char* id :
+         {"LABEL_DEVICES_AVAILABLE_NONE_SELECTED", "LABEL_DEVICE_NOT_IN_UPDATE_MODE", "LABEL_DEVICE_IN_UPDATE_MODE"}) {
+        EXPECT_EQ(TextsOf(device, id).english, "  ") << id;
+    }
+
+    // A few texts as the window shows them.
+    const ConstRCPtr<LStringTable> process = Child(main, "labelUpdateProcessInformation")->GetStringTable();
+    EXPECT_EQ(
+        TextsOf(process, "LABEL_UPDATE_TRANSITIONING_TO_UPDATE_MODE").english,
+        "1. Turn off the TAVIK MORVEX DOVRA.\n2. Press down and hold the Deck 1, Deck 2, and Deck 4\n    buttons.\n"
+        "3. While holding the buttons down, turn the power back on.\n"
+        "4. Click the \u201cNEXT\u201d button in this application.");
+    EXPECT_EQ(TextsOf(process, "LABEL_READY_FOR_UPDATE").english,
+              "Click the \"UPDATE FIRMWARE\" button to start the update process.");
+    EXPECT_EQ(TextsOf(Child(main, "updaterVersionLabel")->GetStringTable(), "LABEL").english, "Updater: %s");
+    EXPECT_EQ(TextsOf(Child(main, "labelDeviceFirmwareVersion")->GetStringTable(), "LABEL").english,
+              "Device's current firmware version: %s");
+    EXPECT_EQ(TextsOf(Child(main, "labelFileFirmwareVersion")->GetStringTable(), "LABEL").english,
+              "Update to firmware version: %s");
+    EXPECT_TRUE(TextsOf(Child(main, "buttonWebLink")->GetStringTable(), "WEB_LINK").present);
+}
+
+// The application's own texts: the wait cursor's and the file dialog's.
+TEST_F(UpdaterSkin, TheApplicationStringTableHoldsTheDialogAndCursorTexts)
+{
+    const ConstRCPtr<LAppSkin> skin = *factory->GetApplicationDescriptor()->GetAppSkins().GetAt(0);
+    const ConstRCPtr<LStringTable>& table = skin->GetStringTable();
+    EXPECT_EQ(TextsOf(table, "WAITING_FOR_DEVICE_TO_ENTER_UPDATE_MODE_CURSOR_TITLE").english,
+              "Putting Device in Update Mode...");
+    EXPECT_EQ(TextsOf(table, "SELECT_FIRMWARE_FILE_DIALOG_TITLE").english, "Select Firmware File");
+    EXPECT_EQ(TextsOf(table, "SELECT_FIRMWARE_FILE_DIALOG_FILE_FILTER").english,
+              "Firmware Files (*.bin)|*.bin|All files (*.*)|*.*");
+    EXPECT_EQ(TextsOf(table, "SELECT_FIRMWARE_FILE_DEFAULT_FILE_EXTENSION").english, "*.bin");
+    for (const char* id : {"WAITING_FOR_DEVICE_TO_ENTER_UPDATE_MODE_CURSOR_TITLE", "SELECT_FIRMWARE_FILE_DIALOG_TITLE",
+                           "SELECT_FIRMWARE_FILE_DIALOG_FILE_FILTER", "SELECT_FIRMWARE_FILE_DEFAULT_FILE_EXTENSION"}) {
+        EXPECT_FALSE(TextsOf(table, id).german.empty()) << id;
+    }
 }
 
 } // namespace
