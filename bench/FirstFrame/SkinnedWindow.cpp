@@ -67,7 +67,7 @@ public:
     void SetFocus() override { mWindow->SetFocus(); }
     bool HasFocus() const override { return mWindow->HasFocus(); }
     void CaptureMouse(bool capture) override { mWindow->CaptureMouse(capture); }
-    void SetCursor(Win::Cursor cursor) override { mWindow->SetCursor(cursor); }
+    void SetCursor(Win::CursorHandle cursor) override { mWindow->SetCursor(cursor); }
     void SetAcceptDrops(bool accept) override { mWindow->SetAcceptDrops(accept); }
     bool AcceptsDrops() const override { return mWindow->AcceptsDrops(); }
     void Present() override
@@ -109,6 +109,7 @@ public:
     std::uint32_t GetFocusWindow() const override { return mBackend->GetFocusWindow(); }
     std::vector<Win::Rect> GetDisplays() const override { return mBackend->GetDisplays(); }
     std::int32_t GetWindowDpi(std::uint32_t window) const override { return mBackend->GetWindowDpi(window); }
+    Win::CursorHandle GetCursor(Win::Cursor shape) override { return mBackend->GetCursor(shape); }
 
     // Presents of shown windows with pixels in them.
     int presented = 0;
