@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TempFolderTest.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,28 +20,9 @@ using namespace ZEK::Platform;
 
 namespace {
 
-class PlatformFileTest : public ::testing::Test {
+class PlatformFileTest : public ZEK::Testing::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zek-platform-file-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
-    std::string Path(const std::string& relative) const { return (mRoot / relative).string(); }
-    void WriteText(const std::string& relative, const std::string& text) const
-    {
-        std::ofstream(Path(relative), std::ios::binary) << text;
-    }
-    std::string ReadText(const std::string& relative) const
-    {
-        std::ifstream in(Path(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    fs::path mRoot;
+    PlatformFileTest() : TempFolderTest("zek-platform-file") {}
 };
 
 // Paths reach the system unchanged: "/" separates folders and a backslash is

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TempFolderTest.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,31 +23,19 @@ std::string Narrow(const WString& text)
     return ToUtf8(text);
 }
 
-class IniFileManagerTest : public ::testing::Test {
+class IniFileManagerTest : public ZEK::Testing::TempFolderTest {
 protected:
+    IniFileManagerTest() : TempFolderTest("zek-ini") {}
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zek-ini-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
+        TempFolderTest::SetUp();
         mManager = RCPtr<LIniFileManager>(new LIniFileManager());
         EXPECT_EQ(mManager->Initialize(WString()), 0);
     }
     void TearDown() override
     {
         mManager->SaveAndCloseAll();
-        fs::remove_all(mRoot);
-    }
-
-    std::string Path(const std::string& name) const { return (mRoot / name).string(); }
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void WriteAll(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
+        TempFolderTest::TearDown();
     }
 
     // Opens a file of the section 1.0.0 for the application Updater.
@@ -69,7 +59,6 @@ protected:
         return Narrow(value);
     }
 
-    fs::path mRoot;
     RCPtr<LIniFileManager> mManager;
 };
 

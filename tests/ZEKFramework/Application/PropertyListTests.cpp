@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TempFolderTest.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,26 +49,9 @@ XNode* Add(XNode& parent, const char* name, std::uint32_t type, const char* text
     return node;
 }
 
-class PropertyListFile : public ::testing::Test {
+class PropertyListFile : public ZEK::Testing::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zek-plist-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
-    std::string Path(const std::string& name) const { return (mRoot / name).string(); }
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void WriteAll(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    PropertyListFile() : TempFolderTest("zek-plist") {}
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -75,8 +60,6 @@ protected:
         }
         return names;
     }
-
-    fs::path mRoot;
 };
 
 // --- Values and flags ---

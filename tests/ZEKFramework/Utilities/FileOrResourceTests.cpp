@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TempFolderTest.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,23 +53,14 @@ void FreeBlock(GlobalMemoryHolder& holder)
     holder = {};
 }
 
-class FileOrResourceTest : public ::testing::Test {
+class FileOrResourceTest : public ZEK::Testing::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zek-load-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
+    FileOrResourceTest() : TempFolderTest("zek-load") {}
     WString WriteFile(const std::string& name, const std::string& content) const
     {
         std::ofstream((mRoot / name).string(), std::ios::binary) << content;
         return WString((mRoot / name).string().c_str());
     }
-
-    fs::path mRoot;
 };
 
 struct NameCase {

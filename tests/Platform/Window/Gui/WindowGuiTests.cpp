@@ -15,6 +15,7 @@
 #include "Support/Gui/XdndSource.h"
 #include "Support/Gui/Xvfb.h"
 #include "Support/Narrow.h"
+#include "Support/NotificationCounter.h"
 #include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -71,18 +72,7 @@ public:
     bool IsTransparentAt(const PointLong&) const override { return false; }
 };
 
-class Counter : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
-    {
-        ++count;
-    }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    int count = 0;
-};
+using Counter = Testing::NotificationCounter;
 
 constexpr std::uint32_t kRed = 0xC00000;
 constexpr std::uint32_t kBlue = 0x0000C0;

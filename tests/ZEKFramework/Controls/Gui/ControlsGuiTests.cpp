@@ -18,6 +18,7 @@
 #include "Support/Gui/XdndSource.h"
 #include "Support/Gui/Xvfb.h"
 #include "Support/Narrow.h"
+#include "Support/NotificationCounter.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -79,18 +80,7 @@ public:
     std::vector<std::string> dropped;
 };
 
-class Counter : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
-    {
-        ++count;
-    }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    int count = 0;
-};
+using Counter = Testing::NotificationCounter;
 
 // Content the clipboard service keeps inside the process.
 class Opaque : public virtual LRefCountedObject {};

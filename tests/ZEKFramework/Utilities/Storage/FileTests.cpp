@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TempFolderTest.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,29 +37,10 @@ WString Wide(const std::string& text)
 constexpr std::uint32_t kReadFlags = 0x10000;
 constexpr std::uint32_t kWriteFlags = 0xB0000;
 
-class FileTest : public ::testing::Test {
+class FileTest : public ZEK::Testing::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zek-file-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
-    std::string Path(const std::string& relative) const { return (mRoot / relative).string(); }
+    FileTest() : TempFolderTest("zek-file") {}
     WString WPath(const std::string& relative) const { return Wide(Path(relative)); }
-    void WriteText(const std::string& relative, const std::string& text) const
-    {
-        std::ofstream(Path(relative), std::ios::binary) << text;
-    }
-    std::string ReadText(const std::string& relative) const
-    {
-        std::ifstream in(Path(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    fs::path mRoot;
 };
 
 // Whether text is what a failing file operation throws.
