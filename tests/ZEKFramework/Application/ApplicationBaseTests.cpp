@@ -4,6 +4,7 @@
 // the wait cursor and the settings written when the application ends.
 #include "Platform/Process.h"
 #include "Platform/Window/HeadlessBackend.h"
+#include "Support/DebugCapture.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/Narrow.h"
 #include "Support/ScopedVariable.h"
@@ -13,6 +14,7 @@
 #include "ZEKFramework/Application/WaitCursor.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
@@ -542,6 +544,56 @@ TEST_F(ApplicationBaseTest, TheSettingsFilesAreOpenedOncePerIdAndOtherIdsGiveNon
     EXPECT_EQ(app->OpenSettingsFiles(1), user);
     EXPECT_EQ(app->OpenSettingsFiles(2), 0u);
     EXPECT_EQ(app->GetIniFileManager().Get(), app->GetSettingsManager().Get());
+}
+
+TEST_F(ApplicationBaseTest, SettingsThatCannotBeWrittenAtTheEndAreReported)
+{
+    // A file where the company's folder belongs: no settings file can be made below it.
+    fs::create_directories(mRoot + "/config");
+    std::ofstream(mRoot + "/config/Test Company") << "in the way";
+    ::ZEK::Test::StderrCapture capture;
+    {
+        const RCPtr<TestApp> app = MakeApp(TwoSkins());
+        ASSERT_EQ(app->SetSkin(1), 0);
+    }
+    EXPECT_NE(capture.Text().find("a settings file could not be saved"), std::string::npos) << capture.Text();
+}
+
+// ---------------------------------------------------------------------------
+// Root windows
+
+TEST_F(ApplicationBaseTest, ARootWindowAroundAControlSitsAtItsPlaceOnTheOwnerAndRunsModally)
+{
+    const RCPtr<TestApp> app = MakeApp({SkinSpec{[](LLayoutDescriptor& l) {
+                                                     l.xPosition.absOffset = 100;
+                                                     l.yPosition.absOffset = 50;
+                                                 },
+                                                 {}}});
+    const RCPtr<LControl> control(new LControl(WString(u"dialog")));
+    EXPECT_EQ(app->CreateRootWindow(control, false, true, false, false), E_FAIL) << "no owner yet";
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    control->SetRect(RectDouble(20, 10, 120, 80));
+    const std::int32_t index = app->CreateRootWindow(control, false, true, false, false);
+    ASSERT_EQ(index, 1);
+    const ConstRCPtr<LRootWindow> root = app->GetRootWindowAt(1);
+    EXPECT_EQ(root->GetRootControl().Get(), control.Get());
+    const auto* window = dynamic_cast<const OSWindow*>(root->GetWindowServices().Get());
+    ASSERT_NE(window, nullptr);
+    Win::HeadlessWindow* made = app->Backend()->Find(window->GetPlatformWindow()->GetId());
+    EXPECT_EQ(made->GetClientRect(), (Win::Rect{120, 60, 120, 80}));
+    EXPECT_EQ(made->GetOwner(), app->MainWindow()->GetId());
+    EXPECT_FALSE(made->IsResizable());
+
+    // The modal run ends when its window is closed; the next window made gets the next id.
+    const RCPtr<LControl> modal(new LControl(WString(u"modal")));
+    modal->SetRect(RectDouble(0, 0, 50, 40));
+    Win::Event close;
+    close.type = Win::EventType::Close;
+    close.window = made->GetId() + 1;
+    app->Backend()->Post(close);
+    EXPECT_EQ(app->RunModalRootWindow(modal, true), 0);
+    EXPECT_EQ(app->GetRootWindowCount(), 2u) << "the modal window is gone";
+    EXPECT_EQ(app->GetFirstRootWindow()->GetModalChild(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
