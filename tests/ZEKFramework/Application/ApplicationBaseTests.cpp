@@ -596,6 +596,36 @@ TEST_F(ApplicationBaseTest, ARootWindowAroundAControlSitsAtItsPlaceOnTheOwnerAnd
     EXPECT_EQ(app->GetFirstRootWindow()->GetModalChild(), nullptr);
 }
 
+TEST_F(ApplicationBaseTest, ARootWindowForADescriptionIsOwnedOrEndsAtOnceWhenTopLevel)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    EXPECT_EQ(app->CreateRootWindow(WString(u"mainControl"), false, true, false, false), nullptr) << "no owner yet";
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    EXPECT_EQ(app->CreateRootWindow(WString(u"noSuchControl"), false, true, false, false), nullptr);
+
+    const ConstRCPtr<LRootWindow> owned = app->CreateRootWindow(WString(u"mainControl"), false, true, false, false);
+    ASSERT_NE(owned, nullptr);
+    ASSERT_NE(owned->GetRootControl(), nullptr);
+    EXPECT_EQ(Narrow(owned->GetRootControl()->GetName()), "mainControl");
+    EXPECT_EQ(app->GetRootWindowCount(), 2u);
+
+    EXPECT_EQ(app->CreateRootWindow(WString(u"mainControl"), true, true, true, true), nullptr);
+    EXPECT_EQ(app->GetRootWindowCount(), 3u);
+    app->OnIdle(true);
+    EXPECT_EQ(app->GetRootWindowCount(), 2u) << "the top-level window ended at the idle step";
+
+    try {
+        app->CreateRootWindow(ConstRCPtr<LControlDescriptor>(), false, true, false, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(
+            ::ZEK::Test::IsExceptionText(e.what(), "Runtime Error", {"Control descriptor is null"},
+                                         "ZEK::LApplicationBase<ZEK::(anonymous namespace)::TestApp>::CreateRootWindow",
+                                         "ZEKFramework/Application/ApplicationBase.cpp"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Cursors
 
