@@ -55,6 +55,8 @@ public:
     CursorHandle GetCursor() const { return mCursor; }
     bool HasCapture() const { return mCapture; }
     bool IsTopMost() const { return mTopMost; }
+    // Whether the window was made with a sizing frame.
+    bool IsResizable() const { return mParams.resizable; }
     Point GetMinimumClientSize() const { return mMinimum; }
     Point GetMaximumClientSize() const { return mMaximum; }
     // The decoration around the client area: left, top, right, bottom.

@@ -6,9 +6,11 @@
 #include "Platform/Version.h"
 #include "Platform/Window/Window.h"
 #include "ZEKFramework/Application/MessageLoop.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -458,6 +460,97 @@ ZEKRESULT LFrameworkApp::CreateMainWindow(std::int32_t)
 }
 
 void LFrameworkApp::OnMainWindowShown() {}
+
+ConstRCPtr<LStatusBar> LFrameworkApp::GetStatusBar() const
+{
+    return nullptr;
+}
+
+ZEKRESULT LFrameworkApp::SetStatusText(const WString& text, bool now)
+{
+    if (mRootWindows.empty()) {
+        return E_FAIL;
+    }
+    const ConstRCPtr<LStatusBar> statusBar = GetStatusBar();
+    if (!statusBar) {
+        return E_FAIL;
+    }
+    LStatusBar* bar = ConstCastRawPointer(statusBar);
+    return now ? bar->SetTextNow(text) : bar->PostText(text);
+}
+
+ZEKRESULT LFrameworkApp::ResetStatusText(bool now)
+{
+    if (mRootWindows.empty()) {
+        return E_FAIL;
+    }
+    const ConstRCPtr<LStatusBar> statusBar = GetStatusBar();
+    if (!statusBar) {
+        return E_FAIL;
+    }
+    return SetStatusText(statusBar->GetDefaultText(), now);
+}
+
+RCPtr<LIniFileManager> LFrameworkApp::GetSettingsManager() const
+{
+    return nullptr;
+}
+
+IniFileHandle LFrameworkApp::OpenSettingsFiles(std::int32_t)
+{
+    return 0;
+}
+
+ConstRCPtr<LRootWindow> LFrameworkApp::CreateRootWindow(const ConstRCPtr<LControlDescriptor>&, bool, bool, bool, bool)
+{
+    return nullptr;
+}
+
+ConstRCPtr<LRootWindow> LFrameworkApp::CreateRootWindow(const WString& name, const ConstRCPtr<LAppSkin>& appSkin,
+                                                        bool topLevel, bool systemMenu, bool minimizeBox,
+                                                        bool maximizeBox)
+{
+    if (!mControlFactoryRCPtr) {
+        return nullptr;
+    }
+    const ConstRCPtr<LControlDescriptor> descriptor = mControlFactoryRCPtr->FindControlDescriptor(name, appSkin);
+    if (!descriptor) {
+        return nullptr;
+    }
+    return CreateRootWindow(descriptor, topLevel, systemMenu, minimizeBox, maximizeBox);
+}
+
+ConstRCPtr<LRootWindow> LFrameworkApp::CreateRootWindow(const WString& name, bool topLevel, bool systemMenu,
+                                                        bool minimizeBox, bool maximizeBox)
+{
+    return CreateRootWindow(name, nullptr, topLevel, systemMenu, minimizeBox, maximizeBox);
+}
+
+bool LFrameworkApp::CanCloseEditors() const
+{
+    return true;
+}
+
+ZEKRESULT LFrameworkApp::OnRootWindowRectChanged(const ConstRCPtr<LRootWindow>&, const RectLong&, const RectLong&)
+{
+    return S_OK;
+}
+
+std::int32_t LFrameworkApp::OnPowerBroadcast(std::uint32_t, std::uintptr_t)
+{
+    return 1;
+}
+
+ZEKRESULT LFrameworkApp::GetLocalDateTime(std::array<std::int32_t, 8>& out) const
+{
+    out.fill(0);
+    Platform::LocalTime now;
+    if (!Platform::GetLocalTime(now)) {
+        return E_FAIL;
+    }
+    out = {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second, now.milliseconds};
+    return S_OK;
+}
 
 ZEKRESULT LFrameworkApp::Shutdown()
 {

@@ -23,6 +23,7 @@
 // (GetWindowBackend); a run that makes no window never opens it.
 #pragma once
 
+#include "ZEKFramework/Application/IniFileManager.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
@@ -34,6 +35,7 @@
 #include "ZEKFramework/Utilities/Rect.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -50,6 +52,7 @@ namespace ZEK {
 class LClipboard;
 class LFont;
 class LMeasurementRenderer;
+class LStatusBar;
 class LStringTable;
 
 class LFrameworkApp : public LNotificationClient {
@@ -167,6 +170,47 @@ public:
     virtual ZEKRESULT CreateMainWindow(std::int32_t rendererType);
     // Called once the main window is shown; nothing here.
     virtual void OnMainWindowShown();
+
+    // The status bar the application's status texts go to: none here.
+    virtual ConstRCPtr<LStatusBar> GetStatusBar() const;
+    // Shows text in the status bar at once (now) or through its queue on its
+    // window's next idle pass: the status bar's result; E_FAIL without a root
+    // window or a status bar.
+    ZEKRESULT SetStatusText(const WString& text, bool now);
+    // The same with the status bar's own default text.
+    ZEKRESULT ResetStatusText(bool now);
+
+    // The settings files: the manager (none here) and the handle of settings
+    // file id (0 the application's, 1 the user's), opened on first use; 0
+    // when the file is not open and cannot be, and for any other id.
+    virtual RCPtr<LIniFileManager> GetSettingsManager() const;
+    RCPtr<LIniFileManager> GetIniFileManager() const { return GetSettingsManager(); }
+    virtual IniFileHandle OpenSettingsFiles(std::int32_t id);
+
+    // A root window made for a control description: owned by the active
+    // root window (else the first) unless topLevel; its root control is built
+    // from the description. Null here, no window layer above it.
+    virtual ConstRCPtr<LRootWindow> CreateRootWindow(const ConstRCPtr<LControlDescriptor>& descriptor, bool topLevel,
+                                                     bool systemMenu, bool minimizeBox, bool maximizeBox);
+    // The same for the description named name in appSkin (the current skin
+    // when null); null when there is no such description.
+    ConstRCPtr<LRootWindow> CreateRootWindow(const WString& name, const ConstRCPtr<LAppSkin>& appSkin, bool topLevel,
+                                             bool systemMenu, bool minimizeBox, bool maximizeBox);
+    ConstRCPtr<LRootWindow> CreateRootWindow(const WString& name, bool topLevel, bool systemMenu, bool minimizeBox,
+                                             bool maximizeBox);
+
+    // Whether every open application editor agrees to close: true, this
+    // program has no editor windows.
+    bool CanCloseEditors() const;
+    // A root window's window rectangle changed (old and new); 0, nothing.
+    virtual ZEKRESULT OnRootWindowRectChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& oldRect,
+                                              const RectLong& newRect);
+    // A power request of the system (event and its data): 1, granted.
+    virtual std::int32_t OnPowerBroadcast(std::uint32_t event, std::uintptr_t data);
+    // The local time: year, month, day of week (0 Sunday), day, hour,
+    // minute, second, milliseconds; 0, or E_FAIL (all 0) when the system
+    // cannot tell it.
+    virtual ZEKRESULT GetLocalDateTime(std::array<std::int32_t, 8>& out) const;
     // Releases the control factory, the hot-key manager and the clipboard
     // service; 0.
     virtual ZEKRESULT Shutdown();

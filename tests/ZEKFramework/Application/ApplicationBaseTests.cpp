@@ -1,0 +1,710 @@
+// The application base over the in-memory window layer: folders from the
+// XDG variables, the exit request and its Alt+F4 binding, the main window's
+// frame and placement, the skin selection kept in the user's settings file,
+// the wait cursor and the settings written when the application ends.
+#include "Platform/Process.h"
+#include "Platform/Window/HeadlessBackend.h"
+#include "Support/DebugCapture.h"
+#include "Support/ExceptionTextCheck.h"
+#include "Support/Narrow.h"
+#include "Support/ScopedVariable.h"
+#include "ZEKFramework/Application/ApplicationBase.h"
+#include "ZEKFramework/Application/ApplicationCursors.h"
+#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/Application/WaitCursor.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/System/KeyCode.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+namespace Win = Platform::Window;
+namespace fs = std::filesystem;
+using Testing::Narrow;
+
+using LayoutSetter = std::function<void(LLayoutDescriptor&)>;
+
+// One skin: "mainControl" with a layout, and a string table.
+struct SkinSpec {
+    LayoutSetter layout;
+    std::vector<std::pair<const char*, const char*>> strings;
+};
+
+ConstRCPtr<LAppSkin> MakeSkin(const SkinSpec& spec, int index)
+{
+    ConstRCPtr<LControlDescriptor> main = LControlDescriptor::Create(
+        WString(u"Framework.Panel"), WString(u"mainControl"), WString(u"Test.Owner"), WString(u"Std"));
+    RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
+    layout->xSize.absOffset = 300;
+    layout->ySize.absOffset = 200;
+    if (spec.layout) {
+        spec.layout(*layout);
+    }
+    ConstCastRawPointer(main)->SetLayoutDescriptor(layout);
+    LStringTable::EntryMap entries;
+    for (const auto& [id, text] : spec.strings) {
+        entries[WString(id)].texts[LStringTable::kEnglish] = WString(text);
+    }
+    LAppSkin::ControlList controls;
+    controls.Add(ConstCastRCPtr(main));
+    return LAppSkin::Create(AppSkinName(WString(("Skin" + std::to_string(index)).c_str()), WStringArray()), nullptr,
+                            LStringTable::Create(entries), controls);
+}
+
+RCPtr<LControlFactory> MakeFactory(const std::vector<SkinSpec>& specs)
+{
+    RCPtr<LControlFactory> factory(new LControlFactory(WString(u"ApplicationBaseTests")));
+    if (specs.empty()) {
+        return factory;
+    }
+    LApplicationDescriptor::AppSkinList skins;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        skins.Add(ConstCastRCPtr(MakeSkin(specs[i], static_cast<int>(i))));
+    }
+    factory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"ApplicationBaseTests"), skins));
+    factory->SetCurrentAppSkin(0);
+    return factory;
+}
+
+// The program's application class in small: it says whether it may end and
+// makes its windows in memory.
+class TestApp : public LApplicationBase<TestApp> {
+public:
+    explicit TestApp(const ConstRCPtr<LControlFactory>& factory) : LApplicationBase<TestApp>(factory) {}
+
+    bool CanExit() override
+    {
+        ++exitQuestions;
+        return canExit;
+    }
+    void GetCompanyName(WString& out) const override { out = company; }
+    void GetProductName(WString& out) const override { out = product; }
+
+    Win::HeadlessBackend* Backend() { return static_cast<Win::HeadlessBackend*>(GetWindowBackend()); }
+    Win::HeadlessWindow* MainWindow()
+    {
+        return GetMainWindow() ? Backend()->Find(GetMainWindow()->GetPlatformWindow()->GetId()) : nullptr;
+    }
+
+    bool canExit = true;
+    int exitQuestions = 0;
+    WString company{u"Test Company"};
+    WString product{u"Test Product"};
+    std::vector<Win::Rect> displays{{0, 0, 1024, 768}};
+
+protected:
+    std::unique_ptr<Win::Backend> CreateWindowBackend() override
+    {
+        auto backend = std::make_unique<Win::HeadlessBackend>();
+        backend->displays = displays;
+        return backend;
+    }
+};
+
+// A fresh home with the XDG variables pointing into it.
+class ApplicationBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/appbase-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        mHome.emplace("HOME", mRoot + "/home");
+        mConfig.emplace("XDG_CONFIG_HOME", mRoot + "/config");
+        mDocuments.emplace("XDG_DOCUMENTS_DIR", std::nullopt);
+    }
+    void TearDown() override
+    {
+        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        mConfig.reset();
+        mHome.reset();
+        mDocuments.reset();
+        std::error_code ignored;
+        fs::remove_all(mRoot, ignored);
+    }
+
+    RCPtr<TestApp> MakeApp(const std::vector<SkinSpec>& specs = {SkinSpec{}})
+    {
+        return RCPtr<TestApp>(new TestApp(MakeFactory(specs)));
+    }
+
+    std::string SettingsFolder() const { return mRoot + "/config/Test Company/Test Product"; }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string mRoot;
+    std::optional<Testing::ScopedVariable> mHome;
+    std::optional<Testing::ScopedVariable> mConfig;
+    std::optional<Testing::ScopedVariable> mDocuments;
+};
+
+// ---------------------------------------------------------------------------
+// Folders
+
+TEST_F(ApplicationBaseTest, FoldersFollowTheXdgVariables)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> config;    // below the root; nullopt: unset
+        std::optional<std::string> documents; // the same
+        const char* company;
+        std::int32_t id;
+        std::string expected; // "<root>" stands for the test's root
+    };
+    const Case cases[] = {
+        {"user data", "/config", std::nullopt, "Test Company", 3, "<root>/config/Test Company/Test Product"},
+        {"common data shares the user's folder", "/config", std::nullopt, "Test Company", 2,
+         "<root>/config/Test Company/Test Product"},
+        {"no config variable: below HOME", std::nullopt, std::nullopt, "Test Company", 3,
+         "<root>/home/.config/Test Company/Test Product"},
+        {"a relative config variable is ignored", "relative", std::nullopt, "Test Company", 3,
+         "<root>/home/.config/Test Company/Test Product"},
+        {"trailing separators go", "/config//", std::nullopt, "Test Company", 3,
+         "<root>/config/Test Company/Test Product"},
+        {"a company with a colon", "/config", std::nullopt, "A:B", 3, "<root>/config/A_B/Test Product"},
+        {"a company that would climb out", "/config", std::nullopt, "..", 3, "<root>/config/_/Test Product"},
+        {"documents variable", "/config", "/docs", "Test Company", 4, "<root>/docs"},
+        {"documents below HOME", "/config", std::nullopt, "Test Company", 4, "<root>/home/Documents"},
+        {"the skin is built in", "/config", std::nullopt, "Test Company", 1, "::"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto absolute = [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+            if (!v) {
+                return std::nullopt;
+            }
+            return (*v)[0] == '/' ? mRoot + *v : *v;
+        };
+        Testing::ScopedVariable config("XDG_CONFIG_HOME", absolute(c.config));
+        Testing::ScopedVariable documents("XDG_DOCUMENTS_DIR", absolute(c.documents));
+        const RCPtr<TestApp> app = MakeApp();
+        app->company = WString(c.company);
+        std::string expected = c.expected;
+        if (expected.starts_with("<root>")) {
+            expected = mRoot + expected.substr(6);
+        }
+        const std::string folder = Narrow(app->GetFolder(c.id));
+        EXPECT_EQ(folder, expected);
+        if (c.id == 2 || c.id == 3) {
+            EXPECT_TRUE(fs::is_directory(folder)) << "the settings folder is made";
+        }
+    }
+}
+
+TEST_F(ApplicationBaseTest, TheProgramFolderIsTheExecutablesAndOtherIdsAreRefused)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    EXPECT_EQ(Narrow(app->GetFolder(0)), Platform::GetExecutableFolder());
+    for (const std::int32_t id : {5, -1}) {
+        try {
+            app->GetFolder(id);
+            ADD_FAILURE() << "no exception for " << id;
+        } catch (const std::out_of_range& e) {
+            EXPECT_TRUE(
+                ::ZEK::Test::IsExceptionText(e.what(), "Out of Range", {"Unknown Path ID."},
+                                             "ZEK::LApplicationBase<ZEK::(anonymous namespace)::TestApp>::GetFolder",
+                                             "ZEKFramework/Application/ApplicationBase.cpp"));
+        }
+    }
+}
+
+TEST_F(ApplicationBaseTest, WithoutAHomeTheSettingsFilesAreNotOpened)
+{
+    Testing::ScopedVariable config("XDG_CONFIG_HOME", std::nullopt);
+    Testing::ScopedVariable home("HOME", std::nullopt);
+    const RCPtr<TestApp> app = MakeApp();
+    EXPECT_EQ(Narrow(app->GetFolder(3)), "");
+    EXPECT_EQ(app->OpenSettingsFiles(1), 0u);
+    // The skin is still applied, only not stored.
+    EXPECT_EQ(app->SetSkin(0), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the exit request
+
+TEST_F(ApplicationBaseTest, TheExitRequestIsRefusedWhileTheProgramSaysNoAndCarriedOutAfter)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    app->canExit = false;
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+    center->PostNotification(LFrameworkApp::kExitCommand);
+    app->OnIdle(true);
+    EXPECT_EQ(app->exitQuestions, 1);
+    EXPECT_FALSE(app->IsExiting());
+    EXPECT_NE(app->GetMainWindow(), nullptr);
+    EXPECT_EQ(app->GetRootWindowCount(), 1u);
+    Win::Event event;
+    EXPECT_FALSE(app->Backend()->WaitEvent(event, 0)) << "nothing is asked of the window layer";
+
+    app->canExit = true;
+    center->PostNotification(LFrameworkApp::kExitCommand);
+    app->OnIdle(true);
+    EXPECT_EQ(app->exitQuestions, 2);
+    EXPECT_TRUE(app->IsExiting());
+    EXPECT_EQ(app->GetMainWindow(), nullptr);
+    EXPECT_EQ(app->GetRootWindowCount(), 0u);
+    bool quit = false;
+    while (app->Backend()->WaitEvent(event, 0)) {
+        quit = quit || event.type == Win::EventType::Quit;
+    }
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(ApplicationBaseTest, AltF4RequestsTheExitUnlessTheSkinBindsIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> strings;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"free key", {}, "NID_APP_EXIT_REQ"},
+        {"bound by the skin", {{"GHK.NID_OTHER_REQ", "Alt+VKEY_F4"}}, "NID_OTHER_REQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RCPtr<TestApp> app = MakeApp({SkinSpec{nullptr, c.strings}});
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        const KeyCode altF4 = KeyCode::FromString(WString(LFrameworkApp::kExitKey));
+        EXPECT_EQ(Narrow(app->GetHotKeyManager()->GetKeyBindings().FindCommand(altF4.code)), c.command);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The main window
+
+TEST_F(ApplicationBaseTest, TheMainWindowsFrameFollowsTheSizeLimits)
+{
+    const auto limit = [](LayoutAxisLimit& l, bool named, double value) {
+        l.namedReference = named;
+        l.referenceName = named ? WString(u"other") : WString();
+        l.absOffset = value;
+    };
+    struct Case {
+        const char* what;
+        LayoutSetter layout;
+        bool resizable;
+    };
+    const Case cases[] = {
+        {"no limits", nullptr, true},
+        {"minimum equals maximum",
+         [&](LLayoutDescriptor& l) {
+             limit(l.xMinSize, false, 800);
+             limit(l.yMinSize, false, 630);
+             limit(l.xMaxSize, false, 800);
+             limit(l.yMaxSize, false, 630);
+         },
+         false},
+        {"minimum below maximum",
+         [&](LLayoutDescriptor& l) {
+             limit(l.xMinSize, false, 100);
+             limit(l.yMinSize, false, 100);
+             limit(l.xMaxSize, false, 800);
+             limit(l.yMaxSize, false, 600);
+         },
+         true},
+        {"only a maximum",
+         [&](LLayoutDescriptor& l) {
+             limit(l.xMaxSize, false, 800);
+             limit(l.yMaxSize, false, 600);
+         },
+         true},
+        {"every limit refers to another control",
+         [&](LLayoutDescriptor& l) {
+             limit(l.xMinSize, true, 1);
+             limit(l.yMinSize, true, 2);
+             limit(l.xMaxSize, true, 3);
+             limit(l.yMaxSize, true, 4);
+         },
+         false},
+        {"only the width fixed",
+         [&](LLayoutDescriptor& l) {
+             limit(l.xMinSize, false, 800);
+             limit(l.xMaxSize, false, 800);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RCPtr<TestApp> app = MakeApp({SkinSpec{c.layout, {}}});
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        ASSERT_NE(app->MainWindow(), nullptr);
+        EXPECT_EQ(app->MainWindow()->IsResizable(), c.resizable);
+    }
+}
+
+TEST_F(ApplicationBaseTest, TheMainWindowStartsAtTheSkinsRectangleInsideTheWorkArea)
+{
+    struct Case {
+        const char* what;
+        double x, y, width, height;
+        Win::Rect expected;
+    };
+    const Case cases[] = {
+        {"inside", 10, 20, 300, 200, {10, 20, 300, 200}},
+        {"left of and above the screen", -50, -60, 300, 200, {0, 0, 300, 200}},
+        {"beyond the right and bottom edges", 900, 700, 300, 200, {724, 568, 300, 200}},
+        {"larger than the screen: cut to it", 0, 0, 3000, 2000, {0, 0, 1024, 768}},
+        {"values no window can have", 1e12, -1e12, 1e12, 0.25, {0, 0, 1024, 1}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A first start each time: no placement stored.
+        Testing::ScopedVariable config("XDG_CONFIG_HOME", mRoot + "/run" + std::to_string(++run));
+        const RCPtr<TestApp> app = MakeApp({SkinSpec{[&](LLayoutDescriptor& l) {
+                                                         l.xPosition.absOffset = c.x;
+                                                         l.yPosition.absOffset = c.y;
+                                                         l.xSize.absOffset = c.width;
+                                                         l.ySize.absOffset = c.height;
+                                                     },
+                                                     {}}});
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        EXPECT_EQ(app->MainWindow()->GetClientRect(), c.expected);
+    }
+}
+
+TEST_F(ApplicationBaseTest, AMissingMainControlDescriptionIsARuntimeError)
+{
+    const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(MakeFactory({})));
+    try {
+        app->CreateMainWindow(1);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(
+            ::ZEK::Test::IsExceptionText(e.what(), "Runtime Error", {"Null Pointer", "Invalid Control Name"},
+                                         "ZEK::LApplicationBase<ZEK::(anonymous namespace)::TestApp>::CreateMainWindow",
+                                         "ZEKFramework/Application/ApplicationBase.cpp"));
+    }
+}
+
+TEST(ApplicationBaseKeepInside, MovesWithoutResizing)
+{
+    struct Case {
+        Win::Rect rect;
+        RectLong area;
+        Win::Rect expected;
+    };
+    const Case cases[] = {
+        {{10, 10, 100, 50}, RectLong(0, 0, 800, 600), {10, 10, 100, 50}},
+        {{-30, -5, 100, 50}, RectLong(0, 0, 800, 600), {0, 0, 100, 50}},
+        {{750, 580, 100, 50}, RectLong(0, 0, 800, 600), {700, 550, 100, 50}},
+        {{500, 10, 900, 50}, RectLong(0, 0, 800, 600), {0, 10, 900, 50}},
+        {{10, 10, 100, 50}, RectLong(-1920, 100, 1920, 1080), {-100, 100, 100, 50}},
+        {{2147483000, 2147483000, 700, 500}, RectLong(0, 0, 800, 600), {100, 100, 700, 500}},
+        {{10, 10, 100, 50}, RectLong(0, 0, 0, 0), {10, 10, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        const Win::Rect kept = LApplicationBaseCore::KeepInside(c.rect, c.area);
+        EXPECT_EQ(kept, c.expected) << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height;
+    }
+}
+
+TEST_F(ApplicationBaseTest, ThePlacementComesBackInTheNextRunAndOffScreenOnesAreIgnored)
+{
+    {
+        const RCPtr<TestApp> app = MakeApp();
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        app->MainWindow()->SetClientRect({120, 90, 300, 200});
+    }
+    EXPECT_TRUE(fs::exists(SettingsFolder() + "/settings"));
+    {
+        const RCPtr<TestApp> app = MakeApp();
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        EXPECT_EQ(app->MainWindow()->GetClientRect(), (Win::Rect{120, 90, 300, 200}));
+        // Moved to a display that the next run will not have.
+        app->MainWindow()->SetClientRect({2000, 90, 300, 200});
+    }
+    {
+        const RCPtr<TestApp> app = MakeApp();
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        EXPECT_EQ(app->MainWindow()->GetClientRect(), (Win::Rect{0, 0, 300, 200})) << "the skin's rectangle";
+    }
+}
+
+TEST_F(ApplicationBaseTest, AStoredPlacementPartlyOffTheScreenIsMovedBackWithItsSize)
+{
+    {
+        const RCPtr<TestApp> app = MakeApp();
+        app->displays = {{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        app->MainWindow()->SetClientRect({900, 700, 300, 200});
+    }
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    EXPECT_EQ(app->MainWindow()->GetClientRect(), (Win::Rect{724, 568, 300, 200}));
+}
+
+// ---------------------------------------------------------------------------
+// Skin selection and settings
+
+std::vector<SkinSpec> TwoSkins()
+{
+    return {SkinSpec{nullptr, {{"TITLE", "first"}}}, SkinSpec{nullptr, {{"TITLE", "second"}}}};
+}
+
+TEST_F(ApplicationBaseTest, TheSkinIndexIsStoredAtExitAndSelectedAtTheNextStart)
+{
+    {
+        const RCPtr<TestApp> app = MakeApp(TwoSkins());
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        EXPECT_EQ(app->GetCurrentSkinIndex(), 0);
+        EXPECT_EQ(app->SetSkin(1), 0);
+        EXPECT_EQ(app->GetCurrentSkinIndex(), 1);
+        EXPECT_EQ(Narrow(app->GetApplicationString(u"TITLE")), "second") << "the string table follows the skin";
+        EXPECT_FALSE(fs::exists(SettingsFolder() + "/UserSettings.ini")) << "written only at the end";
+    }
+    const std::string written = ReadAll(SettingsFolder() + "/UserSettings.ini");
+    EXPECT_NE(written.find("<key>CurrentSkinIndex</key>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<integer>1</integer>"), std::string::npos) << written;
+
+    const RCPtr<TestApp> app = MakeApp(TwoSkins());
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), 1);
+    EXPECT_EQ(Narrow(app->GetApplicationString(u"TITLE")), "second");
+}
+
+TEST_F(ApplicationBaseTest, AStoredSkinIndexIsKeptWithinTheSkinsThereAre)
+{
+    struct Case {
+        std::int32_t stored;
+        std::int32_t selected;
+    };
+    for (const Case c : {Case{7, 1}, Case{-3, 0}}) {
+        SCOPED_TRACE(c.stored);
+        {
+            const RCPtr<TestApp> app = MakeApp(TwoSkins());
+            const IniFileHandle handle = app->OpenSettingsFiles(1);
+            ASSERT_NE(handle, 0u);
+            ASSERT_EQ(app->GetSettingsManager()->SetInt(handle, WString(u"CurrentSkinIndex"), c.stored), 0);
+        }
+        const RCPtr<TestApp> app = MakeApp(TwoSkins());
+        EXPECT_EQ(app->GetCurrentSkinIndex(), c.stored) << "read as stored";
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), c.selected);
+        EXPECT_EQ(app->GetCurrentSkinIndex(), c.selected) << "the applied index is stored";
+    }
+}
+
+TEST_F(ApplicationBaseTest, AnIndexOutsideTheSkinsIsRefusedAndNotStored)
+{
+    const RCPtr<TestApp> app = MakeApp(TwoSkins());
+    for (const std::int32_t index : {2, -1}) {
+        EXPECT_EQ(app->SetSkin(index), E_INVALIDARG);
+        EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), 0);
+        EXPECT_FALSE(app->GetSettingsManager()->KeyExists(app->OpenSettingsFiles(1), WString(u"CurrentSkinIndex")));
+    }
+}
+
+TEST_F(ApplicationBaseTest, WithoutSkinsNothingIsAppliedAtStart)
+{
+    const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(MakeFactory({})));
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    EXPECT_FALSE(app->GetSettingsManager()->KeyExists(app->OpenSettingsFiles(1), WString(u"CurrentSkinIndex")));
+}
+
+TEST_F(ApplicationBaseTest, TheSettingsFilesAreOpenedOncePerIdAndOtherIdsGiveNone)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    const IniFileHandle common = app->OpenSettingsFiles(0);
+    const IniFileHandle user = app->OpenSettingsFiles(1);
+    EXPECT_NE(common, 0u);
+    EXPECT_NE(user, 0u);
+    EXPECT_NE(common, user);
+    EXPECT_EQ(app->OpenSettingsFiles(1), user);
+    EXPECT_EQ(app->OpenSettingsFiles(2), 0u);
+    EXPECT_EQ(app->GetIniFileManager().Get(), app->GetSettingsManager().Get());
+}
+
+TEST_F(ApplicationBaseTest, SettingsThatCannotBeWrittenAtTheEndAreReported)
+{
+    // A file where the company's folder belongs: no settings file can be made below it.
+    fs::create_directories(mRoot + "/config");
+    std::ofstream(mRoot + "/config/Test Company") << "in the way";
+    ::ZEK::Test::StderrCapture capture;
+    {
+        const RCPtr<TestApp> app = MakeApp(TwoSkins());
+        ASSERT_EQ(app->SetSkin(1), 0);
+    }
+    EXPECT_NE(capture.Text().find("a settings file could not be saved"), std::string::npos) << capture.Text();
+}
+
+// ---------------------------------------------------------------------------
+// Root windows
+
+TEST_F(ApplicationBaseTest, ARootWindowAroundAControlSitsAtItsPlaceOnTheOwnerAndRunsModally)
+{
+    const RCPtr<TestApp> app = MakeApp({SkinSpec{[](LLayoutDescriptor& l) {
+                                                     l.xPosition.absOffset = 100;
+                                                     l.yPosition.absOffset = 50;
+                                                 },
+                                                 {}}});
+    const RCPtr<LControl> control(new LControl(WString(u"dialog")));
+    EXPECT_EQ(app->CreateRootWindow(control, false, true, false, false), E_FAIL) << "no owner yet";
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    control->SetRect(RectDouble(20, 10, 120, 80));
+    const std::int32_t index = app->CreateRootWindow(control, false, true, false, false);
+    ASSERT_EQ(index, 1);
+    const ConstRCPtr<LRootWindow> root = app->GetRootWindowAt(1);
+    EXPECT_EQ(root->GetRootControl().Get(), control.Get());
+    const auto* window = dynamic_cast<const OSWindow*>(root->GetWindowServices().Get());
+    ASSERT_NE(window, nullptr);
+    Win::HeadlessWindow* made = app->Backend()->Find(window->GetPlatformWindow()->GetId());
+    EXPECT_EQ(made->GetClientRect(), (Win::Rect{120, 60, 120, 80}));
+    EXPECT_EQ(made->GetOwner(), app->MainWindow()->GetId());
+    EXPECT_FALSE(made->IsResizable());
+
+    // The modal run ends when its window is closed; the next window made gets the next id.
+    const RCPtr<LControl> modal(new LControl(WString(u"modal")));
+    modal->SetRect(RectDouble(0, 0, 50, 40));
+    Win::Event close;
+    close.type = Win::EventType::Close;
+    close.window = made->GetId() + 1;
+    app->Backend()->Post(close);
+    EXPECT_EQ(app->RunModalRootWindow(modal, true), 0);
+    EXPECT_EQ(app->GetRootWindowCount(), 2u) << "the modal window is gone";
+    EXPECT_EQ(app->GetFirstRootWindow()->GetModalChild(), nullptr);
+}
+
+TEST_F(ApplicationBaseTest, ARootWindowForADescriptionIsOwnedOrEndsAtOnceWhenTopLevel)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    EXPECT_EQ(app->CreateRootWindow(WString(u"mainControl"), false, true, false, false), nullptr) << "no owner yet";
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    EXPECT_EQ(app->CreateRootWindow(WString(u"noSuchControl"), false, true, false, false), nullptr);
+
+    const ConstRCPtr<LRootWindow> owned = app->CreateRootWindow(WString(u"mainControl"), false, true, false, false);
+    ASSERT_NE(owned, nullptr);
+    ASSERT_NE(owned->GetRootControl(), nullptr);
+    EXPECT_EQ(Narrow(owned->GetRootControl()->GetName()), "mainControl");
+    EXPECT_EQ(app->GetRootWindowCount(), 2u);
+
+    EXPECT_EQ(app->CreateRootWindow(WString(u"mainControl"), true, true, true, true), nullptr);
+    EXPECT_EQ(app->GetRootWindowCount(), 3u);
+    app->OnIdle(true);
+    EXPECT_EQ(app->GetRootWindowCount(), 2u) << "the top-level window ended at the idle step";
+
+    try {
+        app->CreateRootWindow(ConstRCPtr<LControlDescriptor>(), false, true, false, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(
+            ::ZEK::Test::IsExceptionText(e.what(), "Runtime Error", {"Control descriptor is null"},
+                                         "ZEK::LApplicationBase<ZEK::(anonymous namespace)::TestApp>::CreateRootWindow",
+                                         "ZEKFramework/Application/ApplicationBase.cpp"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cursors
+
+TEST_F(ApplicationBaseTest, WaitCursorsShowTheWaitCursorAndPutBackWhatWasThereInReverseOrder)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    Win::HeadlessBackend& backend = *app->Backend();
+    Win::HeadlessWindow& window = *app->MainWindow();
+    const LRootWindow* root = app->GetFirstRootWindow().Get();
+    const IWindowOSServices::CursorHandle hand = app->GetCursor(CursorId::kHand);
+    ConstCastRawPointer(app->GetFirstRootWindow())->SetCursor(hand);
+    const Win::CursorHandle wait = backend.GetCursor(Win::Cursor::Wait);
+    {
+        WaitCursor outer{WString(u"outer")};
+        EXPECT_EQ(window.GetCursor(), wait);
+        {
+            WaitCursor inner{WString(u"inner")};
+            EXPECT_EQ(window.GetCursor(), wait);
+        }
+        EXPECT_EQ(window.GetCursor(), wait) << "the outer one still waits";
+    }
+    EXPECT_EQ(window.GetCursor(), hand);
+    EXPECT_EQ(app->GetFirstRootWindow().Get(), root);
+}
+
+TEST_F(ApplicationBaseTest, WithoutAnyWindowTheWaitCursorChangesNothing)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    WaitCursor waitCursor{WString(u"busy")};
+    EXPECT_EQ(app->GetRootWindowCount(), 0u);
+    EXPECT_EQ(app->SetStatusText(WString(u"busy"), true), E_FAIL);
+}
+
+TEST_F(ApplicationBaseTest, CursorIdsMapToTheWindowLayersCursors)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    EXPECT_EQ(app->GetCursor(CursorId::kHelp), 0u) << "no window layer yet";
+    Win::HeadlessBackend& backend = *app->Backend();
+    EXPECT_EQ(app->GetApplicationCursor(CursorId::kIBeam), backend.GetCursor(Win::Cursor::IBeam));
+    EXPECT_EQ(app->GetCursor(CursorId::kHelp), backend.GetCursor(Win::Cursor::Arrow));
+    EXPECT_EQ(app->GetCursor(WString(u"UI_CURSOR_NONSENSE")), backend.GetCursor(Win::Cursor::Arrow));
+}
+
+// ---------------------------------------------------------------------------
+// Other services
+
+TEST_F(ApplicationBaseTest, AMessageBoxIsAnsweredAsConfirmed)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    EXPECT_EQ(app->ShowMessageBox(WString(u"text"), WString(u"caption"), 0x10), LApplicationBaseCore::kMessageBoxOk);
+}
+
+TEST_F(ApplicationBaseTest, TheLocalTimeIsAPlausibleDate)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    std::array<std::int32_t, 8> now{};
+    ASSERT_EQ(app->GetLocalDateTime(now), S_OK);
+    EXPECT_GE(now[0], 2024);
+    EXPECT_TRUE(now[1] >= 1 && now[1] <= 12);
+    EXPECT_TRUE(now[2] >= 0 && now[2] <= 6);
+    EXPECT_TRUE(now[3] >= 1 && now[3] <= 31);
+    EXPECT_TRUE(now[7] >= 0 && now[7] <= 999);
+}
+
+TEST_F(ApplicationBaseTest, TheWorkAreaIsTheFirstDisplay)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    app->displays = {{100, 0, 800, 600}, {-1280, 0, 1280, 1024}};
+    RectLong area;
+    app->GetWorkArea(area);
+    EXPECT_EQ(area, RectLong()) << "no window layer opened yet";
+    app->Backend();
+    app->GetWorkArea(area);
+    EXPECT_EQ(area, RectLong(100, 0, 800, 600));
+    RectLong screen;
+    app->GetVirtualScreenRect(screen);
+    EXPECT_EQ(screen, RectLong(-1280, 0, 2180, 1024));
+}
+
+} // namespace
+} // namespace ZEK
