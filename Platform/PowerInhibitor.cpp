@@ -51,7 +51,7 @@ int TakeInhibitor(std::string_view who, std::string_view why, std::string& failu
     } else {
         r = sd_bus_call(bus, call, static_cast<std::uint64_t>(PowerInhibitor::kCallTimeoutMs) * 1000, &error, &reply);
         if (r < 0) {
-            failure = sd_bus_error_is_set(&error) ? std::string("logind refused (") + error.name + ": " +
+            failure = sd_bus_error_is_set(&error) ? std::string("logind did not grant it (") + error.name + ": " +
                                                         (error.message ? error.message : "") + ")"
                                                   : "logind did not answer (" + ErrorText(r) + ")";
         } else {

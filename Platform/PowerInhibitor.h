@@ -5,9 +5,9 @@
 // as soon as that descriptor is closed, also when the process dies).
 //
 // The bus is found by sd-bus's usual rules ($DBUS_SYSTEM_BUS_ADDRESS, else the
-// standard socket). Where no system bus can be reached or logind refuses, the
-// task goes on without the inhibitor: the first such failure of the process is
-// written once to the debug output, and nothing is raised.
+// standard socket). Where no system bus can be reached or logind does not grant
+// the inhibitor, the task goes on without it: the first such failure of the
+// process is written once to the debug output, and nothing is raised.
 #pragma once
 
 #include <string>
