@@ -25,9 +25,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,6 +62,23 @@ public:
         mChanged.notify_all();
         mChanged.wait(lock, [this] { return mOpen; });
     }
+    // 3 and 4: the device enters update mode on its own and the window
+    // waits for it; -1: the engine's own kind.
+    std::int32_t GetUpdateModeEntryKind() override
+    {
+        const std::int32_t kind = entryKind.load();
+        return kind >= 0 ? kind : LTavikMorvexHIDEngine::GetUpdateModeEntryKind();
+    }
+    // With those kinds the device is only told to go; the engine of the
+    // program knows no such device.
+    ZEKRESULT EnterUpdateMode() override
+    {
+        if (entryKind < 0) {
+            return LTavikMorvexHIDEngine::EnterUpdateMode();
+        }
+        SetDeviceState(DeviceStateTransitioningToUpdateMode);
+        return S_OK;
+    }
     void Close()
     {
         std::lock_guard lock(mMutex);
@@ -88,6 +107,9 @@ private:
     bool mOpen = true;
     bool mReached = false;
     double mLastFraction = -1.0;
+
+public:
+    std::atomic<std::int32_t> entryKind{-1};
 };
 
 // The test application is the updater's host: it hands out the processor,
@@ -117,6 +139,9 @@ public:
     bool OnIdle(bool firstPass) override
     {
         ++idlePasses;
+        if (duringIdle) {
+            duringIdle();
+        }
         return TestApplication::OnIdle(firstPass);
     }
 
@@ -126,6 +151,7 @@ public:
     std::vector<std::string> waitCursorTexts;
     int refusedExits = 0;
     int idlePasses = 0;
+    std::function<void()> duringIdle;
 };
 
 class MainControlTest : public ::testing::Test {
@@ -405,6 +431,35 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
                                         "buttonReinitialize", "buttonExit"}));
     EXPECT_FALSE(Text("labelDeviceCannotUpdateError").empty());
     EXPECT_TRUE(mControl->CanExit());
+}
+
+TEST_F(MainControlTest, WhileWaitingForTheDeviceTheWindowRunsAndIgnoresCommands)
+{
+    Start("version=5.2");
+    mEngine->entryKind = 3;
+    int passesDuringWait = 0;
+    std::int32_t stateAfterClick = -1;
+    mApp->duringIdle = [&] {
+        if (!mControl->IsWaitingForDevice()) {
+            return;
+        }
+        if (++passesDuringWait == 1) {
+            // The person switches the device and clicks "ready" meanwhile:
+            // the waiting command goes on alone.
+            mDevice->SwitchToUpdateMode();
+            Click("buttonManualDeviceReadyForUpdateButton");
+            stateAfterClick = mEngine->GetDeviceState();
+        }
+    };
+    Click("buttonUpdateFirmware");
+    mApp->duringIdle = nullptr;
+    EXPECT_GE(passesDuringWait, 2) << "the window's idle passes ran during the wait";
+    EXPECT_EQ(stateAfterClick, Engine::DeviceStateTransitioningToUpdateMode);
+    EXPECT_FALSE(mControl->IsWaitingForDevice());
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateUpdating) << "the wait found the device and started";
+    FinishUpload();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), mImage);
 }
 
 TEST_F(MainControlTest, TheVersionLabelShowsTheProductVersion)
