@@ -111,7 +111,9 @@ ZEKRESULT LMainControl::Initialize()
 {
     const ZEKRESULT result = LControl::Initialize();
     if (SUCCEEDED(result)) {
-        mMainHandler = new MainControlHandler(this);
+        if (!mMainHandler) {
+            mMainHandler = new MainControlHandler(this);
+        }
         const ConstRCPtr<LNotificationDistributor> center(GetNotificationCenter().Get());
         ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnDeviceStateChangeNotification, center,
                                                             NID_DEVICE_STATE_CHANGE));

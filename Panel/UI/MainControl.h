@@ -156,8 +156,9 @@ private:
     // Repaints the root window at once.
     void RedrawNow();
     // Lets the window handle its events and paint for about milliseconds
-    // (sleeps when no window layer is open).
-    void RunWindowFor(std::int32_t milliseconds);
+    // (idle passes and sleeps when no window layer is open). False when the
+    // window layer was asked to quit.
+    bool RunWindowFor(std::int32_t milliseconds);
     void ScanForDeviceInBackground();
     void BeginWaitCursor(const WString& statusText);
     void EndWaitCursor();

@@ -50,23 +50,21 @@ void LMainControl::StartFirmwareUpdate()
         }
         EndWaitCursor();
     }
-    // A second upload never starts over one that already runs (the device
-    // may have reached update mode during the wait and started it there).
-    if (engine->GetDeviceState() == Engine::DeviceStateInUpdateMode && !mUpdateStarted) {
+    if (engine->GetDeviceState() == Engine::DeviceStateInUpdateMode) {
         BeginUpload();
     }
     RefreshFromEngine();
     RedrawNow();
 }
 
-void LMainControl::RunWindowFor(std::int32_t milliseconds)
+bool LMainControl::RunWindowFor(std::int32_t milliseconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            return;
+            return true;
         }
         const auto slice = static_cast<std::int32_t>(std::min<long long>(left, MessageLoop::kTickMilliseconds));
         LFrameworkApp* application = LFrameworkApp::GetApplication();
@@ -74,7 +72,7 @@ void LMainControl::RunWindowFor(std::int32_t milliseconds)
             // One turn of the window's loop: its events, an idle pass (the
             // engine's notifications included) and the painting.
             if (!OSWindow::RunEventLoopOnce(*backend, slice)) {
-                return; // asked to quit
+                return false;
             }
         } else {
             if (application) {
@@ -101,7 +99,10 @@ ZEKRESULT LMainControl::WaitForDeviceToEnterUpdateMode()
     for (std::int32_t elapsed = 0; elapsed < kUpdateModeWaitMilliseconds; elapsed += kUpdateModeAttemptMilliseconds) {
         RedrawNow();
         BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
-        RunWindowFor(kUpdateModeAttemptMilliseconds);
+        if (!RunWindowFor(kUpdateModeAttemptMilliseconds)) {
+            EndWaitCursor();
+            break; // the program is asked to quit: the device is not awaited
+        }
         if (SUCCEEDED(engine->RescanSelectedDevice())) {
             const std::int32_t state = engine->GetDeviceState();
             if (state != Engine::DeviceStateTransitioningToUpdateMode) {

@@ -210,6 +210,7 @@ protected:
         ASSERT_EQ(mFactory->RegisterControlClass(WString(LMainControl::kClassName), &LControl::Create<LMainControl>),
                   S_OK);
         mApp = new UpdaterTestApplication(mFactory);
+        mApp->now = 100000;
         mApp->RegisterForNotification(
             ConstRCPtr<LNotificationDistributor>(LNotificationCenterManager::GetDefaultNotificationCenter().Get()),
             LFrameworkApp::kExitCommand);
@@ -239,10 +240,10 @@ protected:
         mApp->mainControl = mControl.Get();
     }
 
-    void Start(const std::string& device)
+    void Start(const std::string& device, const std::string& skinFolder = ZEK_UPDATER_SKIN_FOLDER)
     {
         UseDevice(device);
-        LoadSkin();
+        LoadSkin(skinFolder);
         StartProcessor();
         OpenWindow();
         Idle();
@@ -547,6 +548,27 @@ TEST_F(MainControlSkinTest, AMissingRequiredChildNamesItAndOptionalOnesMayBeAbse
         mApp->processor = nullptr;
         mEngine = nullptr;
     }
+}
+
+TEST_F(MainControlSkinTest, WithoutAScanButtonTheDeviceIsLookedForEveryFewSeconds)
+{
+    WriteSkin([](nlohmann::json& children) { Remove(children, "buttonScanForDevice"); });
+    Start("mode=absent", (mFolder.Path() / "skin").string());
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNoDeviceFound);
+    EXPECT_EQ(mControl->GetIdleRequestCount(), 1);
+
+    UseDevice("version=5.2");
+    mApp->now += 1000;
+    mWindow->ProcessIdle(true);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNoDeviceFound) << "not yet due";
+
+    mApp->now += 1000;
+    mWindow->ProcessIdle(true);
+    Idle();
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+    EXPECT_TRUE(Shown("buttonUpdateFirmware"));
+    mWindow->ProcessIdle(true);
+    EXPECT_EQ(mControl->GetIdleRequestCount(), 0) << "the search ends with the device found";
 }
 
 } // namespace
