@@ -275,11 +275,6 @@ protected:
         ASSERT_TRUE(Shown(name)) << name << " is clicked while hidden";
         Child(name)->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
     }
-    void PostExitRequest()
-    {
-        LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(LFrameworkApp::kExitCommand);
-        Idle();
-    }
     // The children of the main control that are shown, from a list.
     std::vector<std::string> ShownOf(std::initializer_list<const char*> names) const
     {
