@@ -425,7 +425,9 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
     EXPECT_EQ(ShownOf(kResultChildren),
               (std::vector<std::string>{"labelFirmwareFileInformation", "labelDeviceCannotUpdateError",
                                         "buttonReinitialize", "buttonExit"}));
-    EXPECT_FALSE(Text("labelDeviceCannotUpdateError").empty());
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+    EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
+              TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE"));
     EXPECT_TRUE(mControl->CanExit());
 }
 
