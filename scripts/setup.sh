@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
   libsdl2-dev
   xvfb libx11-dev libxtst-dev xclip
+  libsystemd-dev dbus-daemon python3-dbusmock
 )
 
 missing=()

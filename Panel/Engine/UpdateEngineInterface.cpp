@@ -1,5 +1,7 @@
 #include "Panel/Engine/UpdateEngineInterface.h"
 
+#include "Platform/PowerInhibitor.h"
+#include "Platform/Version.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Threading/Thread.h"
 
@@ -302,7 +304,15 @@ ZEKRESULT LUpdateEngineInterface::Execute(const ZEK::ConstRCPtr<ZEK::LRefCounted
     case TaskEnterUpdateMode:
         return EnterUpdateMode();
     case TaskUpdateFirmware: {
-        const ZEKRESULT r = UpdateFirmware();
+        ZEKRESULT r = E_FAIL;
+        {
+            // A suspend or shutdown in the middle would leave the device with
+            // half an image: both wait until the upload has ended, however it
+            // ends (the rescan of the restarted device included).
+            const ZEK::Platform::PowerInhibitor inhibitor(ZEK::Platform::GetVersionInfo().productName,
+                                                          "Firmware update in progress");
+            r = UpdateFirmware();
+        }
         OnUpdateCompleted(SUCCEEDED(r));
         return r;
     }
