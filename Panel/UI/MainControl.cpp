@@ -1,0 +1,306 @@
+#include "Panel/UI/MainControl.h"
+
+#include "Panel/Engine/EngineNotifications.h"
+#include "Panel/UI/UpdaterHost.h"
+#include "Platform/Thread.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/Application/Version.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
+
+#include <string>
+
+namespace ZEK {
+
+namespace {
+
+constexpr const char* kInitializeFunction = "ZEK::LMainControl::Initialize";
+
+// The direct child name as T; throws "Null Pointer" naming it when it is
+// missing or of another class.
+template <class T>
+RCPtr<T> RequiredChild(const LControl& control, const WChar* name)
+{
+    RCPtr<T> child(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
+    if (!child) {
+        const std::string message = "LMainControl couldn't find " + std::string(AString(WString(name)).GetString());
+        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message}, kInitializeFunction));
+    }
+    return child;
+}
+
+template <class T>
+RCPtr<T> OptionalChild(const LControl& control, const WChar* name)
+{
+    return RCPtr<T>(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
+}
+
+void ThrowIfFailed(ZEKRESULT result)
+{
+    if (FAILED(result)) {
+        ThrowFailedResult(ExceptionText("Failed Result", {FormatResultCode(result)}, kInitializeFunction));
+    }
+}
+
+} // namespace
+
+LMainControl::LMainControl(const ConstRCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
+
+LMainControl::~LMainControl()
+{
+    if (mRescanHookInstalled) {
+        LUpdateEngineInterface::SetRescanNoticeHook(nullptr);
+    }
+    mFileDialog = nullptr;
+    mProcessor = nullptr;
+    mProgressBar = nullptr;
+    mNotFoundControl = nullptr;
+    mTransitionControl = nullptr;
+    mCannotUpdateLabel = nullptr;
+    mDeviceVersionLabel = nullptr;
+    mFileVersionLabel = nullptr;
+    mProcessLabel = nullptr;
+    mFileLabel = nullptr;
+    mDeviceLabel = nullptr;
+    mWebLinkButton = nullptr;
+    mAbortButton = nullptr;
+    mSelectFileButton = nullptr;
+    mRescanButton = nullptr;
+    mReadyButton = nullptr;
+    mReinitializeButton = nullptr;
+    mExitButton = nullptr;
+    mScanButton = nullptr;
+    mUpdateButton = nullptr;
+    mMainHandler = nullptr;
+}
+
+IUpdaterHost* LMainControl::GetHost() const
+{
+    return dynamic_cast<IUpdaterHost*>(LFrameworkApp::GetApplication());
+}
+
+RCPtr<LUpdateEngineInterface> LMainControl::GetEngine() const
+{
+    return mProcessor ? mProcessor->GetEngine() : nullptr;
+}
+
+void LMainControl::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                       const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!IsCreated()) {
+        return;
+    }
+    if (mMainHandler && mMainHandler->HandleNotification(distributorRCPtr, notificationRCPtr)) {
+        return;
+    }
+    LControl::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LMainControl::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                  NotificationID id)
+{
+    if (mMainHandler) {
+        mMainHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LControl::UnregisterForNotification(distributorRCPtr, id);
+}
+
+ZEKRESULT LMainControl::Initialize()
+{
+    const ZEKRESULT result = LControl::Initialize();
+    if (SUCCEEDED(result)) {
+        if (!mMainHandler) {
+            mMainHandler = new MainControlHandler(this);
+        }
+        const ConstRCPtr<LNotificationDistributor> center(GetNotificationCenter().Get());
+        ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnDeviceStateChangeNotification, center,
+                                                            NID_DEVICE_STATE_CHANGE));
+        ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnFirmwareFileStateChangeNotification,
+                                                            center, NID_FIRMWARE_FILE_STATE_CHANGE));
+        ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnFoundDeviceListChangeNotification, center,
+                                                            NID_FOUND_DEVICE_LIST_CHANGE));
+        ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnFirmwareUpdateProgressNotification, center,
+                                                            NID_FIRMWARE_UPDATE_PROGRESS));
+        ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnFirmwareUpdateCompletedNotification,
+                                                            center, NID_FIRMWARE_UPDATE_COMPLETED));
+        ThrowIfFailed(
+            mMainHandler->RegisterForNotification(&LMainControl::OnRescanNoticeNotification, center, kRescanNoticeId));
+
+        struct ButtonBinding {
+            const WChar* name;
+            RCPtr<LButton> LMainControl::* member;
+            MainControlHandler::Handler handler;
+            bool required;
+        };
+        const ButtonBinding buttons[] = {
+            {u"buttonExit", &LMainControl::mExitButton, &LMainControl::OnExitClick, true},
+            {u"buttonUpdateFirmware", &LMainControl::mUpdateButton, &LMainControl::OnUpdateFirmwareClick, true},
+            {u"buttonReinitialize", &LMainControl::mReinitializeButton, &LMainControl::OnReinitializeClick, true},
+            {u"buttonScanForDevice", &LMainControl::mScanButton, &LMainControl::OnScanForDeviceClick, false},
+            {u"buttonManualDeviceReadyForUpdateButton", &LMainControl::mReadyButton, &LMainControl::OnDeviceReadyClick,
+             false},
+            {u"buttonManualDeviceHasUpdatedRescanButton", &LMainControl::mRescanButton,
+             &LMainControl::OnRescanAfterUpdateClick, false},
+            {u"buttonSelectFirmwareFile", &LMainControl::mSelectFileButton, &LMainControl::OnSelectFirmwareFileClick,
+             false},
+            {u"buttonAbort", &LMainControl::mAbortButton, &LMainControl::OnAbortClick, false},
+            {u"buttonWebLink", &LMainControl::mWebLinkButton, &LMainControl::OnWebLinkClick, false},
+        };
+        for (const ButtonBinding& binding : buttons) {
+            RCPtr<LButton> button = binding.required ? RequiredChild<LButton>(*this, binding.name)
+                                                     : OptionalChild<LButton>(*this, binding.name);
+            this->*binding.member = button;
+            if (button) {
+                ThrowIfFailed(mMainHandler->RegisterForNotification(
+                    binding.handler, ConstRCPtr<LNotificationDistributor>(button.Get()), u"NID_LEFT_CLICK"));
+            }
+        }
+
+        mDeviceLabel = RequiredChild<LLabel>(*this, u"labelDeviceInformation");
+        mFileLabel = RequiredChild<LLabel>(*this, u"labelFirmwareFileInformation");
+        mProcessLabel = RequiredChild<LLabel>(*this, u"labelUpdateProcessInformation");
+        mFileVersionLabel = RequiredChild<LLabel>(*this, u"labelFileFirmwareVersion");
+        mDeviceVersionLabel = RequiredChild<LLabel>(*this, u"labelDeviceFirmwareVersion");
+        mCannotUpdateLabel = RequiredChild<LLabel>(*this, u"labelDeviceCannotUpdateError");
+        mProgressBar = RequiredChild<LProgressBar>(*this, u"progressBar");
+        mTransitionControl = GetChild(WString(u"controlTransitioningToUpdateMode"));
+        mNotFoundControl = GetChild(WString(u"labelDeviceNotFound"));
+
+        const RCPtr<LLabel> versionLabel = RequiredChild<LLabel>(*this, u"updaterVersionLabel");
+        WString format;
+        if (const ConstRCPtr<LStringTable> table = versionLabel->GetStringTable()) {
+            table->GetString(u"LABEL", format);
+        }
+        versionLabel->SetText(FormatSkinText(format, {Version().GetString("ProductVersion")}));
+
+        if (const ConstRCPtr<LStringTable> table = mProcessLabel->GetStringTable()) {
+            table->GetString(u"LABEL_UPDATE_TRANSITIONING_TO_UPDATE_MODE", mTransitioningText);
+        }
+
+        // The engine's notice before a scan that follows one which found
+        // nothing: posted, so the label changes on this thread whichever
+        // thread scans.
+        LUpdateEngineInterface::SetRescanNoticeHook([] {
+            if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+                center->PostNotification(kRescanNoticeId);
+            }
+        });
+        mRescanHookInstalled = true;
+    }
+
+    // The menu bar and its menu-item updater come with the menus.
+
+    if (IUpdaterHost* host = GetHost()) {
+        mProcessor = host->GetUpdateProcessor();
+    }
+    const RCPtr<LUpdateEngineInterface> engine = GetEngine();
+    mInitialDeviceState = engine ? engine->GetDeviceState() : 0;
+    mNoScanButton = !mScanButton;
+    if (engine && mDeviceLabel) {
+        UpdateControls(engine->GetUpdateResult(false), mInitialDeviceState, engine->GetFirmwareFileState());
+    }
+    // The engine posts its notifications from construction on and nothing
+    // switches that off: those of the start-up scan are already queued and
+    // follow this first display when the centres are next drained.
+    return result;
+}
+
+ZEKRESULT LMainControl::ProcessRootWindowAquired()
+{
+    const ZEKRESULT result = LControl::ProcessRootWindowAquired();
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    if (!rootWindow) {
+        ThrowRuntimeError(
+            ExceptionText("Runtime Error", {"No Root Window!"}, "ZEK::LMainControl::ProcessRootWindowAquired"));
+    }
+    if (const ConstRCPtr<IWindowOSServices>& services = rootWindow->GetWindowServices()) {
+        IWindowOSServices* window = ConstCastRawPointer(services);
+        window->SetTopMost(true);
+        Platform::Sleep(10);
+        window->SetTopMost(false);
+    }
+    if (!mMainHandler) {
+        mMainHandler = new MainControlHandler(this);
+    }
+    const ConstRCPtr<LNotificationDistributor> distributor(rootWindow.Get());
+    mMainHandler->RegisterForNotification(&LMainControl::OnMenuFileSelect, distributor, u"NID_MENU_FILE_SELECT");
+    mMainHandler->RegisterForNotification(&LMainControl::OnExitClick, distributor, u"NID_MENU_FILE_EXIT_REQ");
+    mMainHandler->RegisterForNotification(&LMainControl::OnMenuAllowDowngrade, distributor,
+                                          u"NID_MENU_OPTIONS_ALLOW_DOWNGRADE");
+    return result;
+}
+
+void LMainControl::OnIdle()
+{
+    const RCPtr<LUpdateEngineInterface> engine = GetEngine();
+    if (!engine) {
+        return;
+    }
+    const std::int32_t state = engine->GetDeviceState();
+    const std::int32_t kind = engine->GetUpdateModeEntryKind();
+    if (state == LUpdateEngineInterface::DeviceStateTransitioningToUpdateMode && (kind == 4 || kind == 3)) {
+        if (auto* bar = dynamic_cast<LProgressBar*>(mTransitionControl.Get())) {
+            double value = bar->NormalizedToValue(bar->GetNormalizedValue()) + 2.0;
+            if (value > 100.0) {
+                value = 0.0;
+            }
+            bar->SetNormalizedValue(bar->ValueToNormalized(value));
+        }
+    }
+    if (mBackgroundScanIdle) {
+        if (state != LUpdateEngineInterface::DeviceStateNoDeviceFound) {
+            mBackgroundScanIdle = false;
+            ReleaseIdle();
+        } else if (LFrameworkApp* application = LFrameworkApp::GetApplication();
+                   application && application->GetTimeInSeconds() >= mBackgroundScanDue) {
+            mBackgroundScanDue = application->GetTimeInSeconds() + kBackgroundScanSeconds;
+            engine->ScanForDevices();
+        }
+    }
+}
+
+void LMainControl::ScanForDeviceInBackground()
+{
+    // No scan button to press: scan again every few seconds, from the idle
+    // passes, while no device is found. Each scan is one short probe.
+    if (mBackgroundScanIdle) {
+        return;
+    }
+    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    mBackgroundScanDue = (application ? application->GetTimeInSeconds() : 0.0) + kBackgroundScanSeconds;
+    if (SUCCEEDED(RequestIdle())) {
+        mBackgroundScanIdle = true;
+    }
+}
+
+bool LMainControl::CanExit()
+{
+    const RCPtr<LUpdateEngineInterface> engine = GetEngine();
+    return !engine || engine->GetDeviceState() != LUpdateEngineInterface::DeviceStateUpdating;
+}
+
+void LMainControl::RedrawNow()
+{
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    if (rootWindow && rootWindow->GetWindowServices()) {
+        ConstCastRawPointer(rootWindow->GetWindowServices())->Redraw();
+    }
+}
+
+void LMainControl::BeginWaitCursor(const WString& statusText)
+{
+    if (IUpdaterHost* host = GetHost()) {
+        host->BeginWaitCursor(statusText);
+    }
+}
+
+void LMainControl::EndWaitCursor()
+{
+    if (IUpdaterHost* host = GetHost()) {
+        host->EndWaitCursor();
+    }
+}
+
+} // namespace ZEK

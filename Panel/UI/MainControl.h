@@ -1,0 +1,202 @@
+// The updater window's logic: the skin's main control ("Brannix.MainControl").
+// It draws nothing of its own. It binds its named children (buttons, labels,
+// the progress bar), turns the update engine's notifications into label
+// texts from the labels' own string tables and into shown and hidden
+// children (MainControlDisplay.cpp), and carries out the user's commands:
+// update, device ready, abort, reinitialise, scan, choose a firmware file,
+// web link, exit (MainControlCommands.cpp).
+//
+// The engine is reached through the application's update processor, which
+// the control takes from the application (IUpdaterHost). Everything runs on
+// the user-interface thread: the engine's worker posts its notifications to
+// the default notification centre, which delivers them here during idle
+// processing.
+#pragma once
+
+#include "Panel/Engine/UpdateProcessor.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/ProgressBar.h"
+#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/System/FileDialog.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <cstdint>
+
+class IUpdaterHost;
+
+namespace ZEK {
+
+class LMainControl : public LControl {
+public:
+    using MainControlHandler = LNotificationHandler<LMainControl>;
+
+    // The skin class the application registers the control under.
+    static constexpr const WChar* kClassName = u"Brannix.MainControl";
+    // Posted by the engine's rescan notice (from whatever thread scans) and
+    // handled here on the user-interface thread.
+    static constexpr const WChar* kRescanNoticeId = u"NID_DEVICE_RESCAN_NOTICE";
+    // The status text of the wait after a successful upload.
+    static constexpr const WChar* kWaitingForResetText = u"Waiting for Device Reset To Complete...";
+    // The wait for a device that enters update mode on its own: attempts and
+    // the time between them.
+    static constexpr std::int32_t kUpdateModeWaitMilliseconds = 10000;
+    static constexpr std::int32_t kUpdateModeAttemptMilliseconds = 500;
+    // Between two background scans while no device is found and the skin
+    // has no scan button.
+    static constexpr double kBackgroundScanSeconds = 2.0;
+
+    LMainControl(const ConstRCPtr<LControl>& parent, const WString& name);
+    ~LMainControl() override;
+
+    // This control's handlers first (every one ends the notification);
+    // nothing before the control is created.
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
+    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                        NotificationID id) override;
+    // Brings the window to the front and registers the menu commands on the
+    // root window. Throws "No Root Window!" without a root window.
+    ZEKRESULT ProcessRootWindowAquired() override;
+    // Animates a progress bar used as the transition control while the
+    // device enters update mode on its own, and runs the background scan.
+    void OnIdle() override;
+    // Binds the children (a missing required one throws "Null Pointer"
+    // naming it), registers for the engine's notifications and the clicks,
+    // writes the version label, takes the update processor and shows the
+    // start-up state.
+    ZEKRESULT Initialize() override;
+
+    // False exactly while an upload is being written (device state 9).
+    bool CanExit();
+
+    // The application's update processor and its engine (null when none).
+    const ConstRCPtr<LUpdateProcessor>& GetProcessor() const { return mProcessor; }
+    RCPtr<LUpdateEngineInterface> GetEngine() const;
+
+    // Display (MainControlDisplay.cpp).
+    void UpdateControls(std::int32_t updateResult, std::int32_t deviceState, std::int32_t fileState);
+    void UpdateDeviceStateLabel(std::int32_t deviceState);
+    void UpdateFirmwareFileLabel(std::int32_t fileState);
+    void UpdateCannotUpdateLabel(bool updateAllowed);
+    void UpdateUpdateProcessLabel(std::int32_t updateResult, std::int32_t deviceState);
+    void UpdateDeviceVersionLabel();
+    void UpdateFileVersionLabel();
+    bool IsUpdateAllowed();
+    bool CanStartUpdate(std::int32_t deviceState, std::int32_t fileState);
+    bool ShouldShowDeviceVersion();
+    bool ShouldShowCannotUpdateError(std::int32_t deviceState, std::int32_t fileState);
+    bool ShouldShowReinitialize(std::int32_t deviceState, std::int32_t updateResult, std::int32_t fileState);
+
+    // Commands (MainControlCommands.cpp).
+    void StartFirmwareUpdate();
+    ZEKRESULT WaitForDeviceToEnterUpdateMode();
+    ZEKRESULT RescanWithWaitCursor();
+    ZEKRESULT SelectFirmwareFile();
+    ZEKRESULT ToggleAllowDowngrade();
+    void RequestExit();
+    static WString GetApplicationString(const WChar* id);
+
+    bool IsUpdateStarted() const { return mUpdateStarted; }
+    bool IsUpdateModeRequested() const { return mUpdateModeRequested; }
+    const ConstRCPtr<LFileDialog>& GetFileDialog() const { return mFileDialog; }
+    // True while a command waits for the device with the window's events
+    // running; commands that arrive meanwhile are ignored.
+    bool IsWaitingForDevice() const { return mWaitingForDevice; }
+
+private:
+    ZEKRESULT OnDeviceStateChangeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                              const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnFirmwareFileStateChangeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                    const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnFoundDeviceListChangeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                  const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnFirmwareUpdateProgressNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                   const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnFirmwareUpdateCompletedNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                    const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnRescanNoticeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>& notificationRCPtr);
+
+    ZEKRESULT OnExitClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                          const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnUpdateFirmwareClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                    const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnReinitializeClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                  const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnScanForDeviceClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                   const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnDeviceReadyClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                 const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnRescanAfterUpdateClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                       const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnSelectFirmwareFileClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                        const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnAbortClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                           const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnWebLinkClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnMenuFileSelect(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                               const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnMenuAllowDowngrade(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                   const ConstRCPtr<LNotification>& notificationRCPtr);
+
+    // Refreshes the display from the engine's present update result, device
+    // state and file state.
+    void RefreshFromEngine();
+    // Sets the bar to 0, starts its estimate and has the engine start the
+    // upload (its result is left to the engine's notifications).
+    void BeginUpload();
+    // Sets label to its string table's text of id (empty when it lacks it).
+    static void SetLabelFromTable(const RCPtr<LLabel>& label, const WChar* id);
+    static bool TableHasText(const RCPtr<LControl>& control, const WChar* id);
+    static void SetVisibleIf(const RCPtr<LControl>& control, bool visible);
+    // Repaints the root window at once.
+    void RedrawNow();
+    // Lets the window handle its events and paint for about milliseconds
+    // (idle passes and sleeps when no window layer is open). False when the
+    // window layer was asked to quit.
+    bool RunWindowFor(std::int32_t milliseconds);
+    void ScanForDeviceInBackground();
+    void BeginWaitCursor(const WString& statusText);
+    void EndWaitCursor();
+    IUpdaterHost* GetHost() const;
+
+    RCPtr<MainControlHandler> mMainHandler;
+    RCPtr<LButton> mUpdateButton;
+    RCPtr<LButton> mScanButton;
+    RCPtr<LButton> mExitButton;
+    RCPtr<LButton> mReinitializeButton;
+    RCPtr<LButton> mReadyButton;
+    RCPtr<LButton> mRescanButton;
+    RCPtr<LButton> mSelectFileButton;
+    RCPtr<LButton> mAbortButton;
+    RCPtr<LButton> mWebLinkButton;
+    RCPtr<LLabel> mDeviceLabel;
+    RCPtr<LLabel> mFileLabel;
+    RCPtr<LLabel> mProcessLabel;
+    RCPtr<LLabel> mFileVersionLabel;
+    RCPtr<LLabel> mDeviceVersionLabel;
+    RCPtr<LLabel> mCannotUpdateLabel;
+    RCPtr<LControl> mTransitionControl;
+    RCPtr<LControl> mNotFoundControl;
+    RCPtr<LProgressBar> mProgressBar;
+    ConstRCPtr<LUpdateProcessor> mProcessor;
+    ConstRCPtr<LFileDialog> mFileDialog;
+    std::int32_t mInitialDeviceState = 0;
+    bool mNoScanButton = false;
+    bool mUpdateStarted = false;
+    bool mUpdateModeRequested = false;
+    WString mTransitioningText;
+    // Idle requests taken for the transition control's animation, and the
+    // background scan's request with its next due time (application clock).
+    std::int32_t mTransitionIdleRequests = 0;
+    bool mBackgroundScanIdle = false;
+    double mBackgroundScanDue = 0.0;
+    bool mWaitingForDevice = false;
+    bool mRescanHookInstalled = false;
+};
+
+} // namespace ZEK

@@ -1,0 +1,292 @@
+// The main control's commands: the clicks of its buttons, the menu
+// commands, and the update that leads the device through its update mode to
+// the upload.
+#include "Panel/UI/MainControl.h"
+#include "Panel/UI/UpdaterHost.h"
+#include "Platform/Thread.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/Application/MessageLoop.h"
+#include "ZEKFramework/ControlBase/OSWindow.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace ZEK {
+
+namespace {
+
+using Engine = LUpdateEngineInterface;
+
+constexpr const WChar* kWaitingForUpdateModeId = u"WAITING_FOR_DEVICE_TO_ENTER_UPDATE_MODE_CURSOR_TITLE";
+
+} // namespace
+
+WString LMainControl::GetApplicationString(const WChar* id)
+{
+    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->GetApplicationString(id) : WString();
+}
+
+void LMainControl::StartFirmwareUpdate()
+{
+    RCPtr<Engine> engine = GetEngine();
+    if (!engine || engine->GetFirmwareFileState() != Engine::FileStateFoundVersionKnown) {
+        return;
+    }
+    if (engine->GetDeviceState() == Engine::DeviceStateNotInUpdateMode) {
+        UpdateControls(Engine::UpdateResultNone, Engine::DeviceStateTransitioningToUpdateMode,
+                       Engine::FileStateFoundVersionKnown);
+        RedrawNow();
+        BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
+        if (SUCCEEDED(engine->StartEnterUpdateMode())) {
+            mUpdateModeRequested = true;
+            const std::int32_t kind = engine->GetUpdateModeEntryKind();
+            if (engine->GetDeviceState() == Engine::DeviceStateTransitioningToUpdateMode && (kind == 4 || kind == 3) &&
+                FAILED(WaitForDeviceToEnterUpdateMode())) {
+                engine->SetDeviceState(Engine::DeviceStateNoDeviceFound, false);
+            }
+        }
+        EndWaitCursor();
+    }
+    if (engine->GetDeviceState() == Engine::DeviceStateInUpdateMode) {
+        BeginUpload();
+    }
+    RefreshFromEngine();
+    RedrawNow();
+}
+
+bool LMainControl::RunWindowFor(std::int32_t milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return true;
+        }
+        const auto slice = static_cast<std::int32_t>(std::min<long long>(left, MessageLoop::kTickMilliseconds));
+        LFrameworkApp* application = LFrameworkApp::GetApplication();
+        if (Platform::Window::Backend* backend = application ? application->FindWindowBackend() : nullptr) {
+            // One turn of the window's loop: its events, an idle pass (the
+            // engine's notifications included) and the painting.
+            if (!OSWindow::RunEventLoopOnce(*backend, slice)) {
+                return false;
+            }
+        } else {
+            if (application) {
+                application->OnIdle(true);
+            }
+            Platform::Sleep(static_cast<std::uint32_t>(slice));
+        }
+    }
+}
+
+ZEKRESULT LMainControl::WaitForDeviceToEnterUpdateMode()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    const std::int32_t kind = engine ? engine->GetUpdateModeEntryKind() : 0;
+    if (kind != 4 && kind != 3) {
+        return E_FAIL;
+    }
+    // The window keeps handling its events and painting while the device is
+    // awaited; commands that arrive meanwhile are ignored (mWaitingForDevice),
+    // and the control stays alive even if its window is closed meanwhile.
+    const RCPtr<LMainControl> self(this);
+    mWaitingForDevice = true;
+    ZEKRESULT result = E_FAIL;
+    for (std::int32_t elapsed = 0; elapsed < kUpdateModeWaitMilliseconds; elapsed += kUpdateModeAttemptMilliseconds) {
+        RedrawNow();
+        BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
+        if (!RunWindowFor(kUpdateModeAttemptMilliseconds)) {
+            EndWaitCursor();
+            break; // the program is asked to quit: the device is not awaited
+        }
+        if (SUCCEEDED(engine->RescanSelectedDevice())) {
+            const std::int32_t state = engine->GetDeviceState();
+            if (state != Engine::DeviceStateTransitioningToUpdateMode) {
+                EndWaitCursor();
+                result = state == Engine::DeviceStateInUpdateMode ? S_OK : E_FAIL;
+                break;
+            }
+        }
+        EndWaitCursor();
+    }
+    mWaitingForDevice = false;
+    return result;
+}
+
+ZEKRESULT LMainControl::RescanWithWaitCursor()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine) {
+        return E_FAIL;
+    }
+    BeginWaitCursor(WString());
+    const ZEKRESULT result = engine->RescanSelectedDevice();
+    EndWaitCursor();
+    return result;
+}
+
+ZEKRESULT LMainControl::OnDeviceReadyClick(const ConstRCPtr<LNotificationDistributor>&,
+                                           const ConstRCPtr<LNotification>&)
+{
+    if (mWaitingForDevice) {
+        return 1;
+    }
+    if (SUCCEEDED(RescanWithWaitCursor())) {
+        const RCPtr<Engine> engine = GetEngine();
+        if (engine && engine->GetDeviceState() == Engine::DeviceStateInUpdateMode) {
+            StartFirmwareUpdate();
+        }
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnRescanAfterUpdateClick(const ConstRCPtr<LNotificationDistributor>&,
+                                                 const ConstRCPtr<LNotification>&)
+{
+    if (mWaitingForDevice) {
+        return 1;
+    }
+    BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
+    if (SUCCEEDED(RescanWithWaitCursor())) {
+        const RCPtr<Engine> engine = GetEngine();
+        if (engine && engine->GetDeviceState() == Engine::DeviceStateNotInUpdateMode) {
+            mUpdateStarted = false;
+            RefreshFromEngine();
+        }
+    }
+    EndWaitCursor();
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnAbortClick(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (engine && !mWaitingForDevice) {
+        const std::int32_t state = engine->GetDeviceState();
+        if (state == Engine::DeviceStateTransitioningToUpdateMode || state == Engine::DeviceStateUpdating) {
+            engine->AbortUpdate();
+        }
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistributor>&,
+                                            const ConstRCPtr<LNotification>&)
+{
+    if (!mProcessor || mWaitingForDevice) {
+        return 1;
+    }
+    try {
+        ConstCastRawPointer(mProcessor)->Reinitialize();
+    } catch (const std::exception& error) {
+        // The engine failed to start again: the display shows what it has.
+        DebugOutput::Narrow() << "Reinitialize: " << error.what() << '\n';
+    }
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine) {
+        return 1;
+    }
+    mInitialDeviceState = engine->GetDeviceState();
+    mNoScanButton = !mScanButton;
+    RefreshFromEngine();
+    engine->ScanForDevices();
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnScanForDeviceClick(const ConstRCPtr<LNotificationDistributor>&,
+                                             const ConstRCPtr<LNotification>&)
+{
+    if (const RCPtr<Engine> engine = GetEngine(); engine && !mWaitingForDevice) {
+        engine->ScanForDevices();
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnUpdateFirmwareClick(const ConstRCPtr<LNotificationDistributor>&,
+                                              const ConstRCPtr<LNotification>&)
+{
+    if (!mWaitingForDevice) {
+        StartFirmwareUpdate();
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnSelectFirmwareFileClick(const ConstRCPtr<LNotificationDistributor>&,
+                                                  const ConstRCPtr<LNotification>&)
+{
+    return SelectFirmwareFile();
+}
+
+ZEKRESULT LMainControl::OnMenuFileSelect(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    return SelectFirmwareFile();
+}
+
+ZEKRESULT LMainControl::SelectFirmwareFile()
+{
+    if (mWaitingForDevice) {
+        return 1;
+    }
+    const WString title = GetApplicationString(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE");
+    const WString filter = GetApplicationString(u"SELECT_FIRMWARE_FILE_DIALOG_FILE_FILTER");
+    const WString extension = GetApplicationString(u"SELECT_FIRMWARE_FILE_DEFAULT_FILE_EXTENSION");
+    if (!mFileDialog) {
+        mFileDialog = new LFileDialog(WString());
+    }
+    LFileDialog* dialog = ConstCastRawPointer(mFileDialog);
+    if (dialog->ShowOpenDialog(filter, extension, title, false) == S_OK) {
+        if (const RCPtr<Engine> engine = GetEngine()) {
+            engine->SetFirmwareFile(dialog->GetFileName());
+        }
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnWebLinkClick(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    if (mWebLinkButton) {
+        WString link;
+        if (const ConstRCPtr<LStringTable> table = mWebLinkButton->GetStringTable(); table) {
+            table->GetString(u"WEB_LINK", link);
+        }
+        if (!link.IsEmpty()) {
+            OpenWithShell(link);
+        }
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnMenuAllowDowngrade(const ConstRCPtr<LNotificationDistributor>&,
+                                             const ConstRCPtr<LNotification>&)
+{
+    return ToggleAllowDowngrade();
+}
+
+ZEKRESULT LMainControl::ToggleAllowDowngrade()
+{
+    if (mProcessor && !mWaitingForDevice) {
+        LUpdateProcessor* processor = ConstCastRawPointer(mProcessor);
+        processor->SetAlwaysUpdate(!processor->GetAlwaysUpdate());
+        RefreshFromEngine();
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnExitClick(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    RequestExit();
+    return 1;
+}
+
+void LMainControl::RequestExit()
+{
+    if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+        center->PostNotification(LFrameworkApp::kExitCommand);
+    }
+}
+
+} // namespace ZEK

@@ -1,0 +1,452 @@
+// The main control's display: label texts and shown children from the
+// engine's update result, device state and file state, and the handlers of
+// the engine's notifications.
+#include "Panel/Engine/EngineNotifications.h"
+#include "Panel/UI/MainControl.h"
+#include "Panel/UI/UpdaterHost.h"
+#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
+
+namespace ZEK {
+
+namespace {
+
+using Engine = LUpdateEngineInterface;
+
+} // namespace
+
+void LMainControl::SetLabelFromTable(const RCPtr<LLabel>& label, const WChar* id)
+{
+    if (!label) {
+        return;
+    }
+    WString text;
+    if (const ConstRCPtr<LStringTable> table = label->GetStringTable()) {
+        table->GetString(id, text);
+    }
+    label->SetText(text);
+}
+
+bool LMainControl::TableHasText(const RCPtr<LControl>& control, const WChar* id)
+{
+    WString text;
+    const ConstRCPtr<LStringTable> table = control ? control->GetStringTable() : nullptr;
+    return table && table->GetString(id, text);
+}
+
+void LMainControl::SetVisibleIf(const RCPtr<LControl>& control, bool visible)
+{
+    if (control) {
+        control->SetVisible(visible);
+    }
+}
+
+void LMainControl::UpdateDeviceStateLabel(std::int32_t deviceState)
+{
+    static constexpr const WChar* kIds[] = {
+        u"LABEL_NO_DEVICE_DEFINED",
+        u"LABEL_NO_DRIVER_INSTALLED",
+        u"LABEL_NO_DEVICE_FOUND",
+        u"LABEL_SCANNING_FOR_DEVICE",
+        u"LABEL_DEVICES_AVAILABLE_NONE_SELECTED",
+        nullptr,
+        u"LABEL_DEVICE_NOT_IN_UPDATE_MODE",
+        nullptr,
+        u"LABEL_DEVICE_IN_UPDATE_MODE",
+    };
+    if (deviceState >= 0 && deviceState < static_cast<std::int32_t>(std::size(kIds)) && kIds[deviceState]) {
+        SetLabelFromTable(mDeviceLabel, kIds[deviceState]);
+    }
+}
+
+void LMainControl::UpdateFirmwareFileLabel(std::int32_t fileState)
+{
+    static constexpr const WChar* kIds[] = {
+        u"LABEL_NO_FILE_DEFINED",
+        u"LABEL_FIRMARE_FILE_INVALID",
+        u"LABEL_FIRMARE_FILE_INVALID",
+        u"LABEL_FIRMARE_FILE_FOUND_VERSION_KNOWN",
+    };
+    if (fileState >= 0 && fileState < static_cast<std::int32_t>(std::size(kIds))) {
+        SetLabelFromTable(mFileLabel, kIds[fileState]);
+    }
+}
+
+void LMainControl::UpdateCannotUpdateLabel(bool updateAllowed)
+{
+    const RCPtr<Engine> engine = GetEngine();
+    std::int32_t reason = 0;
+    if (engine) {
+        engine->GetCannotUpdateReason(reason);
+    }
+    if (!updateAllowed) {
+        SetLabelFromTable(mCannotUpdateLabel, reason == Engine::CannotUpdateDriverTooOld ? u"LABEL_DRIVER_IS_TOO_OLD"
+                                                                                         : u"LABEL_UPDATE_NOT_NEEDED");
+        return;
+    }
+    static constexpr const WChar* kIds[] = {
+        u"LABEL_DEVICE_CANNOT_BE_UPDATED_NO_REASON", u"LABEL_DRIVER_IS_TOO_OLD",
+        u"LABEL_CANNOT_UPDATE_SYSTEM_FAILURE",       u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE",
+        u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE",
+    };
+    if (reason >= 0 && reason < static_cast<std::int32_t>(std::size(kIds))) {
+        SetLabelFromTable(mCannotUpdateLabel, kIds[reason]);
+    }
+}
+
+void LMainControl::UpdateUpdateProcessLabel(std::int32_t updateResult, std::int32_t deviceState)
+{
+    if (!mProcessLabel) {
+        return;
+    }
+    const RCPtr<Engine> engine = GetEngine();
+    const bool updateNeeded = engine && engine->IsUpdateNeeded();
+    switch (updateResult) {
+    case Engine::UpdateResultNone:
+        if (deviceState == Engine::DeviceStateTransitioningToUpdateMode) {
+            mProcessLabel->SetText(mTransitioningText);
+        } else if (deviceState != Engine::DeviceStateInUpdateMode) {
+            SetLabelFromTable(mProcessLabel,
+                              updateNeeded ? u"LABEL_READY_FOR_UPDATE" : u"LABEL_READY_FOR_DOWNGRADE_UPDATE");
+        }
+        break;
+    case Engine::UpdateResultRunning:
+        SetLabelFromTable(mProcessLabel, u"LABEL_UPDATE_IN_PROGRESS");
+        break;
+    case Engine::UpdateResultAborted:
+        SetLabelFromTable(mProcessLabel, u"LABEL_UPDATE_ABORTED");
+        break;
+    case Engine::UpdateResultSucceeded:
+        if (deviceState == Engine::DeviceStateNotInUpdateMode) {
+            SetLabelFromTable(mProcessLabel,
+                              updateNeeded ? u"LABEL_UPDATE_SENT_BUT_NOT_SUCCESSFUL" : u"LABEL_UPDATE_SUCCEEDED");
+        } else if (mUpdateStarted) {
+            SetLabelFromTable(mProcessLabel, TableHasText(mProcessLabel, u"LABEL_UPDATE_TRANSITIONING_AFTER_UPDATE")
+                                                 ? u"LABEL_UPDATE_TRANSITIONING_AFTER_UPDATE"
+                                                 : u"LABEL_UPDATE_IN_PROGRESS");
+        } else {
+            SetLabelFromTable(mProcessLabel, u"LABEL_UPDATE_SUCESS_UNKNOWN");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void LMainControl::UpdateDeviceVersionLabel()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    WString version;
+    if (!engine || !mDeviceVersionLabel || engine->GetDeviceVersionText(version) != S_OK) {
+        return;
+    }
+    WString format;
+    if (const ConstRCPtr<LStringTable> table = mDeviceVersionLabel->GetStringTable()) {
+        table->GetString(u"LABEL", format);
+    }
+    mDeviceVersionLabel->SetText(FormatSkinText(format, {version}));
+}
+
+void LMainControl::UpdateFileVersionLabel()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    WString version;
+    if (!engine || !mFileVersionLabel || engine->GetFirmwareFileVersionText(version) != S_OK) {
+        return;
+    }
+    WString format;
+    if (const ConstRCPtr<LStringTable> table = mFileVersionLabel->GetStringTable()) {
+        table->GetString(u"LABEL", format);
+    }
+    mFileVersionLabel->SetText(FormatSkinText(format, {version}));
+}
+
+bool LMainControl::IsUpdateAllowed()
+{
+    if (mProcessor && mProcessor->GetAlwaysUpdate()) {
+        return true;
+    }
+    const RCPtr<Engine> engine = GetEngine();
+    return engine && engine->IsUpdateNeeded();
+}
+
+bool LMainControl::CanStartUpdate(std::int32_t deviceState, std::int32_t fileState)
+{
+    return fileState == Engine::FileStateFoundVersionKnown && IsUpdateAllowed() &&
+           (deviceState == Engine::DeviceStateNotInUpdateMode || deviceState == Engine::DeviceStateInUpdateMode);
+}
+
+bool LMainControl::ShouldShowDeviceVersion()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine) {
+        return false;
+    }
+    const std::int32_t state = engine->GetDeviceState();
+    WString text;
+    if (FAILED(engine->GetDeviceVersionText(text))) {
+        return false;
+    }
+    const bool fileKnown = engine->GetFirmwareFileState() == Engine::FileStateFoundVersionKnown;
+    if (engine->GetUpdateModeEntryKind() == 0) {
+        return ((!text.IsEmpty() && state == Engine::DeviceStateNotInUpdateMode) ||
+                state == Engine::DeviceStateTransitioningToUpdateMode) &&
+               fileKnown;
+    }
+    return !text.IsEmpty() && state == Engine::DeviceStateNotInUpdateMode && fileKnown;
+}
+
+bool LMainControl::ShouldShowCannotUpdateError(std::int32_t deviceState, std::int32_t fileState)
+{
+    if (deviceState == Engine::DeviceStateCannotUpdate) {
+        return true;
+    }
+    if (deviceState <= Engine::DeviceStateDevicesAvailableNoneSelected || fileState <= Engine::FileStateFound) {
+        return false;
+    }
+    return !IsUpdateAllowed();
+}
+
+bool LMainControl::ShouldShowReinitialize(std::int32_t deviceState, std::int32_t updateResult, std::int32_t fileState)
+{
+    if (updateResult == Engine::UpdateResultSucceeded) {
+        if (mUpdateStarted) {
+            return false;
+        }
+        if (deviceState == Engine::DeviceStateNotInUpdateMode) {
+            const RCPtr<Engine> engine = GetEngine();
+            return engine && engine->IsUpdateNeeded();
+        }
+        return true;
+    }
+    if (updateResult == Engine::UpdateResultNone && deviceState == Engine::DeviceStateCannotUpdate) {
+        return fileState > Engine::FileStateInvalid;
+    }
+    return false;
+}
+
+void LMainControl::UpdateControls(std::int32_t r, std::int32_t d, std::int32_t f)
+{
+    if (!mDeviceLabel) {
+        return; // the children were never bound
+    }
+    UpdateDeviceStateLabel(d);
+    UpdateFirmwareFileLabel(f);
+    UpdateUpdateProcessLabel(r, d);
+    UpdateDeviceVersionLabel();
+    UpdateFileVersionLabel();
+    UpdateCannotUpdateLabel(IsUpdateAllowed());
+
+    const bool fileKnown = f == Engine::FileStateFoundVersionKnown;
+    SetVisibleIf(mSelectFileButton, !fileKnown);
+    if (r < Engine::UpdateResultNone || r > Engine::UpdateResultSucceeded) {
+        return;
+    }
+
+    const bool deviceVersion = ShouldShowDeviceVersion();
+    SetVisibleIf(mFileVersionLabel, r != Engine::UpdateResultNone || (fileKnown && d != 1));
+    SetVisibleIf(mDeviceVersionLabel, deviceVersion);
+    if (r == Engine::UpdateResultNone) {
+        const bool canStart = CanStartUpdate(d, f);
+        SetVisibleIf(mFileLabel, (d <= 4 || d == 6) && !fileKnown);
+        bool deviceLabel = false;
+        if (d <= 4) {
+            deviceLabel = fileKnown;
+        } else if (d == 6) {
+            deviceLabel = fileKnown && IsUpdateAllowed();
+        } else if (d >= 7) {
+            deviceLabel = !fileKnown || IsUpdateAllowed();
+        }
+        SetVisibleIf(mDeviceLabel, deviceLabel);
+        SetVisibleIf(mProgressBar, d == 9);
+        SetVisibleIf(mUpdateButton, canStart);
+        SetVisibleIf(mProcessLabel, canStart || d == 7 || d == 9);
+        SetVisibleIf(mCannotUpdateLabel, ShouldShowCannotUpdateError(d, f));
+        SetVisibleIf(mReinitializeButton, ShouldShowReinitialize(d, r, f));
+        SetVisibleIf(mScanButton, fileKnown && (d == 2 || d == 4));
+        SetVisibleIf(mReadyButton, d == 7);
+        SetVisibleIf(mRescanButton, false);
+        if (mTransitionControl) {
+            if (d == 7) {
+                SetVisibleIf(mDeviceLabel, false);
+                SetVisibleIf(mCannotUpdateLabel, false);
+            }
+            mTransitionControl->SetVisible(d == 7);
+        }
+        SetVisibleIf(mNotFoundControl, d == 2 && (f == 2 || f == 3));
+        SetVisibleIf(mExitButton, d != 7);
+        SetVisibleIf(mAbortButton, true);
+        SetVisibleIf(mWebLinkButton, d == 1);
+    } else {
+        const bool running = r == Engine::UpdateResultRunning;
+        const bool failed = r == Engine::UpdateResultFailed;
+        SetVisibleIf(mFileLabel, failed);
+        SetVisibleIf(mDeviceLabel, false);
+        SetVisibleIf(mProgressBar, running);
+        SetVisibleIf(mUpdateButton, false);
+        SetVisibleIf(mProcessLabel, !failed);
+        SetVisibleIf(mCannotUpdateLabel, failed);
+        SetVisibleIf(mReinitializeButton,
+                     r == Engine::UpdateResultSucceeded ? ShouldShowReinitialize(d, r, f) : !running);
+        SetVisibleIf(mScanButton, false);
+        SetVisibleIf(mReadyButton, false);
+        SetVisibleIf(mRescanButton, r == Engine::UpdateResultSucceeded && d != 6);
+        SetVisibleIf(mTransitionControl, false);
+        SetVisibleIf(mNotFoundControl, false);
+        SetVisibleIf(mExitButton, !running);
+        SetVisibleIf(mAbortButton, running);
+    }
+
+    // The transition control, when it is a progress bar, is animated from
+    // the idle passes while the device is on its way into update mode.
+    if (dynamic_cast<LProgressBar*>(mTransitionControl.Get())) {
+        if (r == Engine::UpdateResultNone && d == 7) {
+            if (SUCCEEDED(RequestIdle())) {
+                ++mTransitionIdleRequests;
+            }
+        } else if (r != Engine::UpdateResultNone && mTransitionIdleRequests > 0) {
+            --mTransitionIdleRequests;
+            ReleaseIdle();
+        }
+    }
+}
+
+void LMainControl::RefreshFromEngine()
+{
+    if (const RCPtr<Engine> engine = GetEngine()) {
+        UpdateControls(engine->GetUpdateResult(false), engine->GetDeviceState(), engine->GetFirmwareFileState());
+    }
+}
+
+void LMainControl::BeginUpload()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine) {
+        return;
+    }
+    mUpdateStarted = true;
+    mProgressBar->SetNormalizedValue(0.0);
+    mProgressBar->StartTiming(false);
+    engine->StartUpdate();
+}
+
+ZEKRESULT LMainControl::OnDeviceStateChangeNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                        const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const auto* data = dynamic_cast<const LDeviceStateChangeNotificationData*>(notificationRCPtr->GetData().Get());
+    const RCPtr<Engine> engine = GetEngine();
+    if (!data || !engine) {
+        return 1;
+    }
+    const std::int32_t d = data->GetNewState();
+    UpdateDeviceStateLabel(d);
+    const std::int32_t r = engine->GetUpdateResult(false);
+    const std::int32_t f = engine->GetFirmwareFileState();
+    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow()) {
+        if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+            ConstCastRawPointer(rootWindow)->SetCursor(application->GetApplicationCursor(CursorId::kArrow));
+        }
+    }
+    switch (d) {
+    case Engine::DeviceStateNoDeviceFound:
+        if (mNoScanButton) {
+            ScanForDeviceInBackground();
+        }
+        break;
+    case Engine::DeviceStateDevicesAvailableNoneSelected:
+        // Several devices: only the first is updated.
+        engine->SelectDevice(0);
+        break;
+    case Engine::DeviceStateInUpdateMode:
+        if (engine->UsesWorkerThread() && !mUpdateStarted && mUpdateModeRequested) {
+            BeginUpload();
+        }
+        break;
+    default:
+        break;
+    }
+    UpdateControls(r, d, f);
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnFirmwareFileStateChangeNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                              const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (const auto* data =
+            dynamic_cast<const LFirmwareFileStateChangeNotificationData*>(notificationRCPtr->GetData().Get())) {
+        UpdateFirmwareFileLabel(data->GetNewState());
+        if (data->GetNewState() == Engine::FileStateFoundVersionKnown) {
+            UpdateFileVersionLabel();
+        }
+    }
+    RefreshFromEngine();
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnFoundDeviceListChangeNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                            const ConstRCPtr<LNotification>&)
+{
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnFirmwareUpdateProgressNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                             const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const auto* data = dynamic_cast<const LFirmwareUpdateProgressNotificationData*>(notificationRCPtr->GetData().Get());
+    if (!data || !mProgressBar) {
+        return 1;
+    }
+    mProgressBar->SetNormalizedValue(data->GetFraction());
+    if (!data->GetEstimateTimeRemaining()) {
+        mProgressBar->SetTimeRemaining(data->GetSecondsRemaining());
+    }
+    mProgressBar->StartTiming(data->GetEstimateTimeRemaining());
+    if (IUpdaterHost* host = GetHost()) {
+        host->SetStatusText(data->GetStatusText(), false);
+    }
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnFirmwareUpdateCompletedNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                              const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const auto* data =
+        dynamic_cast<const LFirmwareUpdateCompletedNotificationData*>(notificationRCPtr->GetData().Get());
+    const RCPtr<Engine> engine = GetEngine();
+    if (!data || !engine) {
+        return 1;
+    }
+    mUpdateModeRequested = false;
+    const std::int32_t kind = engine->GetUpdateModeEntryKind();
+    const bool byHand = kind == 4 || kind == 1;
+    if (!byHand) {
+        RefreshFromEngine();
+        mUpdateStarted = false;
+        return 1;
+    }
+    if (!data->GetSuccess()) {
+        mUpdateStarted = false;
+        RefreshFromEngine();
+        return 1;
+    }
+    BeginWaitCursor(WString(kWaitingForResetText));
+    RefreshFromEngine();
+    RedrawNow();
+    // The device is put into and out of its update mode by hand here, so
+    // the result stands as shown; no rescan.
+    mUpdateStarted = false;
+    RefreshFromEngine();
+    EndWaitCursor();
+    return 1;
+}
+
+ZEKRESULT LMainControl::OnRescanNoticeNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                   const ConstRCPtr<LNotification>&)
+{
+    SetLabelFromTable(mDeviceLabel, u"LABEL_NO_DEVICE_FOUND_ON_RESCAN");
+    return 1;
+}
+
+} // namespace ZEK
