@@ -1,11 +1,18 @@
 // The updater's entry: configures the debug output from the command line,
-// loads the application description built into the program, runs the update
-// processor on the command line and returns the process-wide exit code.
+// loads the application description built into the program, makes sure one
+// instance runs (a later start hands its command line to the first and
+// ends), builds the application, whose update processor may finish the run
+// without a window, then shows the main window and runs the message loop
+// until the program is asked to exit. The result is the process-wide exit
+// code the update processor wrote, or kExitCodeStartupError when the program
+// could not start.
 #include "DeviceSimulator/SimulatedBackend.h"
 #include "Panel/Engine/UpdateEngineInterface.h"
 #include "Panel/Engine/UpdateProcessor.h"
+#include "Panel/UI/Application.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/Version.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -21,25 +28,26 @@
 
 namespace {
 
-// Until the window exists, a run that would open it reports what the window
-// would show first: the device state and the firmware file state.
-void PrintState(LUpdateEngineInterface& engine)
-{
-    ZEK::WString deviceVersion;
-    engine.GetDeviceVersionText(deviceVersion);
-    ZEK::WString path;
-    engine.GetFirmwareFilePath(path);
-    ZEK::WString fileVersion;
-    engine.GetFirmwareFileVersionText(fileVersion);
-    std::printf("Device state: %d (version %s)\n", static_cast<int>(engine.GetDeviceState()),
-                deviceVersion.ToNarrow().GetString());
-    std::printf("Firmware file: %s, state %d (version %s)\n", path.ToNarrow().GetString(),
-                static_cast<int>(engine.GetFirmwareFileState()), fileVersion.ToNarrow().GetString());
-}
-
 // The process exit code when the program cannot start (the updater's own
 // codes run from 0 to 7).
 constexpr int kExitCodeStartupError = 100;
+
+// Start-up results that end the run quietly, without a window: the update
+// processor has done the job under the unattended options.
+bool IsQuietEnd(ZEKRESULT result)
+{
+    switch (static_cast<std::uint32_t>(result)) {
+    case 0x8000A000u:
+    case 0x8000A001u:
+    case 0x8000A002u:
+    case 0x8000A003u:
+    case 0x8000A010u:
+    case 0x8000A020u:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The control factory with the description of the program's resources ("::")
 // in the user's locale. A description that cannot be loaded is fatal: the
@@ -54,11 +62,76 @@ ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
     const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory->GetApplicationDescriptor();
     const ZEK::LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
     const ZEK::WString firstSkin = skins.GetCount() > 0 ? (*skins.GetAt(0))->GetName().ToString() : ZEK::WString();
-    // Debug output: standard output carries only what a caller reads.
     ZEK::DebugOutput::Narrow() << "Application description: " << application->GetName().ToNarrow().GetString()
                                << ", skin " << firstSkin.ToNarrow().GetString() << ", locale "
                                << static_cast<unsigned>(application->GetCurrentLocale()) << std::endl;
     return factory;
+}
+
+// The window is needed but no display can be opened. An upload already
+// running is let finish (the device must not be left half written); a run
+// told to start the update by itself ends as an unattended update that was
+// not made, every other run as a start-up error.
+int EndWithoutDisplay(LApplication& application)
+{
+    std::fprintf(stderr,
+                 "The updater needs its window, but no display can be opened (DISPLAY names none that answers).\n"
+                 "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
+                 "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
+    const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
+    const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
+    if (engine) {
+        // An upload started for the window runs to its end, the rescan after
+        // it included.
+        engine->WaitForUpdate(600000);
+    }
+    const std::string& commandLine = application.GetCommandLine();
+    if (commandLine.find("-START_UPDATE_AUTOMATICALLY") != std::string::npos) {
+        if (engine && engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded) {
+            return ZEK::Platform::GetExitCode();
+        }
+        return LUpdateProcessor::ExitCodeUnattendedUpdateFailed;
+    }
+    return kExitCodeStartupError;
+}
+
+// Builds and runs the application: the process result.
+int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
+        ZEK::Platform::SingleInstance& instance)
+{
+    const ZEK::RCPtr<LApplication> application(
+        new LApplication(factory, factory->GetFrameworkStringTable(), commandLine));
+    application->ProcessCommandLine(commandLine);
+    const ZEKRESULT started = application->RunApplicationStartup();
+    if (IsQuietEnd(started)) {
+        application->Shutdown();
+        return ZEK::Platform::GetExitCode();
+    }
+    ZEK::CheckResult(started, "ZEK::MFCFrameworkApp<LApplication>::Run");
+    application->ProcessStartupCommandLine(commandLine);
+
+    if (!application->GetWindowBackend()) {
+        const int code = EndWithoutDisplay(*application);
+        application->Shutdown();
+        return code;
+    }
+    ZEK::CheckResult(application->CreateMainWindow(application->GetRendererType()),
+                     "ZEK::MFCFrameworkApp<LApplication>::Run");
+    const ZEK::ConstRCPtr<ZEK::LRootWindow> root = application->GetFirstRootWindow();
+    ZEK::WString mainControlName;
+    application->GetMainControlName(mainControlName);
+    ZEK::CheckResult(root ? ZEK::ConstCastRawPointer(root)->CreateRootControl(mainControlName) : E_FAIL,
+                     "ZEK::MFCFrameworkApp<LApplication>::Run");
+    application->GetMainWindow()->Show(true);
+
+    // Later starts hand their command lines over from now on; they reach the
+    // application on the user-interface thread.
+    LApplication* receiver = application.Get();
+    instance.Listen([receiver](std::u16string text) { receiver->PostCommandLine(std::move(text)); });
+    const ZEKRESULT ran = application->StartMainWindow();
+    instance.StopListening();
+    application->Shutdown();
+    return FAILED(ran) ? kExitCodeStartupError : ZEK::Platform::GetExitCode();
 }
 
 } // namespace
@@ -80,23 +153,27 @@ int main()
         return kExitCodeStartupError;
     }
 
-    try {
-        ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor());
-        const ZEKRESULT result = processor->Initialize(ZEK::WString(commandLine.c_str()));
-        if (FAILED(result)) {
-            return ZEK::Platform::GetExitCode();
-        }
-        processor->SetAlwaysUpdate(true);
-        if (ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
-            // An upload started for the window runs to its end, the rescan
-            // after it included: leaving now would cut it off with the device
-            // in its boot loader, and end the process under the worker.
-            engine->WaitForUpdate(600000);
-            PrintState(*engine);
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return LUpdateProcessor::ExitCodeNoUpdatableDevice;
+    ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString());
+    switch (instance.TryBecomeFirst(commandLine)) {
+    case ZEK::Platform::SingleInstance::Outcome::kHandedOver:
+        return 0;
+    case ZEK::Platform::SingleInstance::Outcome::kBusy:
+        std::fprintf(stderr, "%s\n", instance.GetMessage().c_str());
+        return kExitCodeStartupError;
+    case ZEK::Platform::SingleInstance::Outcome::kFailed:
+        // Without a private runtime folder (a run under another user's
+        // session) the program still starts, without the one-instance guard.
+        ZEK::DebugOutput::Narrow() << instance.GetMessage() << std::endl;
+        break;
+    case ZEK::Platform::SingleInstance::Outcome::kFirst:
+        break;
     }
-    return ZEK::Platform::GetExitCode();
+
+    try {
+        return Run(factory, commandLine, instance);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The updater could not start: %s\n", error.what());
+        ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;
+        return kExitCodeStartupError;
+    }
 }

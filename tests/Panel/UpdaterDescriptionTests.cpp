@@ -9,11 +9,12 @@
 namespace {
 
 // The program's debug output (its standard error) when run with the
-// environment assignments given (no simulated device is present).
+// environment assignments given (no simulated device is present), asked for
+// the device's state only, which needs no window.
 std::string RunUpdater(const std::string& environment, int& exitCode)
 {
-    const std::string command =
-        "env UPDATER_SIMULATED_DEVICE=mode=absent " + environment + " '" + UPDATER_PROGRAM + "' 2>&1 >/dev/null";
+    const std::string command = "env UPDATER_SIMULATED_DEVICE=mode=absent " + environment + " '" + UPDATER_PROGRAM +
+                                "' -RETURN_UPDATE_MODE_STATUS 2>&1 >/dev/null";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -42,7 +43,8 @@ TEST(UpdaterDescription, LoadsTheEmbeddedDescriptionInTheUsersLocale)
         int exitCode = -1;
         const std::string output = RunUpdater(c.environment, exitCode);
         EXPECT_NE(output.find(c.line), std::string::npos) << c.environment << ": " << output;
-        EXPECT_EQ(exitCode, 0) << c.environment;
+        // No firmware image beside the program: the unattended run says so.
+        EXPECT_EQ(exitCode, 7) << c.environment;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -81,14 +82,26 @@ protected:
             argv.push_back(s.data());
         }
         argv.push_back(nullptr);
+        // No display: a run that needs the window ends saying so. A runtime
+        // folder of the test's own keeps other instances of the program
+        // apart.
         const std::string variable = "UPDATER_SIMULATED_DEVICE=" + device;
+        const fs::path runtime = mFolder / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + runtime.string();
+        const std::string configVariable = "XDG_CONFIG_HOME=" + (mFolder / "config").string();
         std::vector<char*> env;
         for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "UPDATER_SIMULATED_DEVICE=", 25) != 0) {
+            const std::string_view entry(*e);
+            if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
+                !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
                 env.push_back(*e);
             }
         }
         env.push_back(const_cast<char*>(variable.c_str()));
+        env.push_back(const_cast<char*>(runtimeVariable.c_str()));
+        env.push_back(const_cast<char*>(configVariable.c_str()));
         env.push_back(nullptr);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -139,6 +152,15 @@ protected:
         }
         got.resize(sent.size());
         EXPECT_EQ(got, sent);
+    }
+
+    // A run that needs the window, without a display: a start-up error that
+    // says why on standard error, nothing on standard output.
+    static void ExpectNeedsWindow(const Outcome& outcome)
+    {
+        EXPECT_EQ(outcome.exitCode, 100) << outcome.err;
+        EXPECT_NE(outcome.err.find("no display can be opened"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
     }
 
     fs::path mFolder;
@@ -210,10 +232,8 @@ TEST_F(UpdaterProgram, AnImageNamedLikeAnOptionTurnsNothingOn)
     WriteImage(image);
     const fs::path received = mFolder / "received.bin";
     const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), {FileOption(image)});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    // No unattended update: the window opens, with the image chosen.
-    EXPECT_NE(outcome.out.find("Device state: 8"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("Firmware file: " + image.string() + ", state 3"), std::string::npos) << outcome.out;
+    // No unattended update: the window is needed, and there is no display.
+    ExpectNeedsWindow(outcome);
     EXPECT_FALSE(fs::exists(received));
 }
 
@@ -266,9 +286,39 @@ TEST_F(UpdaterProgram, NothingToDoWhenTheDeviceIsUpToDate)
         const Outcome outcome =
             RunUpdater("mode=normal;version=" + std::string(c.version) + ";image-out=" + received.string(),
                        {"-SILENT_IF_UPDATE_NOT_NEEDED", FileOption()});
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-        EXPECT_EQ(outcome.out.find("Device state: 6") != std::string::npos, c.window) << outcome.out;
+        if (c.window) {
+            ExpectNeedsWindow(outcome);
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        }
         EXPECT_FALSE(fs::exists(received));
+    }
+}
+
+TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayEndsAsAnUnattendedOne)
+{
+    // A device already in its boot loader is updated without the window; one
+    // in normal mode needs the user, and the update that was to be made
+    // ends with 6.
+    struct Case {
+        const char* device;
+        int exitCode;
+        bool delivered;
+    };
+    const Case cases[] = {{"mode=update", 0, true}, {"mode=normal;version=5.2", 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const fs::path received = mFolder / "received.bin";
+        fs::remove(received);
+        const Outcome outcome = RunUpdater(std::string(c.device) + ";image-out=" + received.string(),
+                                           {"-START_UPDATE_AUTOMATICALLY", FileOption()});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_NE(outcome.err.find("no display can be opened"), std::string::npos) << outcome.err;
+        if (c.delivered) {
+            ExpectDelivered(mImage, received);
+        } else {
+            EXPECT_FALSE(fs::exists(received));
+        }
     }
 }
 

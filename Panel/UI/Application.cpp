@@ -1,0 +1,110 @@
+#include "Panel/UI/Application.h"
+
+#include "Panel/UI/MainControl.h"
+#include "Platform/Window/Window.h"
+#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/StatusBar.h"
+
+namespace {
+
+// Whether id is the id constant itself: a copy shares its text.
+bool IsIdConstant(const ZEK::WString& id, const ZEK::WString& constant)
+{
+    return id.GetBuffer().Get() == constant.GetBuffer().Get();
+}
+
+} // namespace
+
+LApplication::LApplication(const ZEK::ConstRCPtr<ZEK::LControlFactory>& controlFactory,
+                           const ZEK::ConstRCPtr<ZEK::LStringTable>& frameworkStrings, const std::string& commandLine)
+    : LApplicationBase(controlFactory, frameworkStrings, commandLine)
+{
+}
+
+LApplication::~LApplication()
+{
+    mWaitCursors.clear();
+    mUpdateProcessor = nullptr;
+}
+
+ZEK::IWindowOSServices::CursorHandle LApplication::GetCursor(const ZEK::WString& id) const
+{
+    namespace Win = ZEK::Platform::Window;
+    using namespace ZEK::CursorId;
+    if (IsIdConstant(id, kDropMove) || IsIdConstant(id, kDropCopy)) {
+        Win::Backend* backend = FindWindowBackend();
+        return backend ? backend->GetCursor(IsIdConstant(id, kDropMove) ? Win::Cursor::DropMove : Win::Cursor::DropCopy)
+                       : 0;
+    }
+    for (const ZEK::WString* none : {&kSplitV, &kSplitH, &kRotate, &kMag, &kMagPlus, &kMagMinus}) {
+        if (IsIdConstant(id, *none)) {
+            return 0;
+        }
+    }
+    return LApplicationBase::GetCursor(id);
+}
+
+ZEK::ConstRCPtr<ZEK::LStatusBar> LApplication::GetStatusBar() const
+{
+    const ZEK::ConstRCPtr<ZEK::LRootWindow> root = GetFirstRootWindow();
+    const ZEK::ConstRCPtr<ZEK::LControl> control = root ? root->GetRootControl() : nullptr;
+    const ZEK::ConstRCPtr<ZEK::LControl> child = control ? control->GetChild(ZEK::WString(u"statusBar")) : nullptr;
+    return ZEK::ConstRCPtr<ZEK::LStatusBar>(dynamic_cast<const ZEK::LStatusBar*>(child.Get()));
+}
+
+ZEKRESULT LApplication::RunApplicationStartup()
+{
+    const ZEKRESULT started = LApplicationBase::RunApplicationStartup();
+    if (FAILED(started)) {
+        return started;
+    }
+    // A name registered earlier keeps its first class.
+    ZEK::ConstCastRawPointer(GetControlFactory())
+        ->RegisterControlClass(ZEK::WString(ZEK::LMainControl::kClassName), &ZEK::LControl::Create<ZEK::LMainControl>);
+
+    const ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor());
+    mUpdateProcessor = processor;
+    const ZEKRESULT initialized = processor->Initialize(ZEK::WString(GetCommandLine().c_str()));
+    if (FAILED(initialized)) {
+        return initialized;
+    }
+    // Only on the way to the window: the windowed program starts with
+    // downgrades allowed, whatever the command line said.
+    processor->SetAlwaysUpdate(true);
+    return 0;
+}
+
+bool LApplication::CanExit()
+{
+    const ZEK::ConstRCPtr<ZEK::LRootWindow> root = GetFirstRootWindow();
+    const ZEK::ConstRCPtr<ZEK::LControl> control = root ? root->GetRootControl() : nullptr;
+    const auto* main = dynamic_cast<const ZEK::LMainControl*>(control.Get());
+    return main ? const_cast<ZEK::LMainControl*>(main)->CanExit() : true;
+}
+
+ZEKRESULT LApplication::OnCommandLine(const ZEK::WString&)
+{
+    if (ZEK::OSWindow* window = GetMainWindow()) {
+        window->BringToTop();
+        window->SetFocus();
+    }
+    return 0;
+}
+
+void LApplication::BeginWaitCursor(const ZEK::WString& statusText)
+{
+    mWaitCursors.push_back(std::make_unique<ZEK::WaitCursor>(statusText));
+}
+
+void LApplication::EndWaitCursor()
+{
+    if (!mWaitCursors.empty()) {
+        mWaitCursors.pop_back();
+    }
+}
+
+void LApplication::SetStatusText(const ZEK::WString& text, bool now)
+{
+    LApplicationBase::SetStatusText(text, now);
+}

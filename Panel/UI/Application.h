@@ -1,0 +1,52 @@
+// The updater's application class: it names the skin's main control and the
+// settings files, adds the main control's class to the framework's
+// registrations, makes the update processor before any window exists (the
+// processor may end the run without one), lets the main control refuse the
+// exit request while the firmware is written, and serves the main control's
+// wait cursor and status text.
+#pragma once
+
+#include "Panel/Engine/UpdateProcessor.h"
+#include "Panel/UI/UpdaterHost.h"
+#include "ZEKFramework/Application/ApplicationBase.h"
+#include "ZEKFramework/Application/WaitCursor.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class LApplication : public ZEK::LApplicationBase<LApplication>, public IUpdaterHost {
+public:
+    // The processor is made by RunApplicationStartup.
+    LApplication(const ZEK::ConstRCPtr<ZEK::LControlFactory>& controlFactory,
+                 const ZEK::ConstRCPtr<ZEK::LStringTable>& frameworkStrings, const std::string& commandLine);
+    // Releases the processor (its engine's worker ends with it), then the base.
+    ~LApplication() override;
+
+    // The updater's two drop cursors, no cursor for the shapes it does not
+    // use, then the base's mapping. Ids are recognised by the shared id
+    // constants themselves, not by an equal text.
+    ZEK::IWindowOSServices::CursorHandle GetCursor(const ZEK::WString& id) const override;
+    // The first root window's "statusBar" child when it is a status bar.
+    ZEK::ConstRCPtr<ZEK::LStatusBar> GetStatusBar() const override;
+    // The framework's start-up, the main control's class registered, then
+    // the processor made and initialised with the command line: its negative
+    // result (kEndWithoutWindow: the run is over) is returned as it is. On
+    // the way to the window downgrades are allowed.
+    ZEKRESULT RunApplicationStartup() override;
+    // The main control's answer; true without one.
+    bool CanExit() override;
+    // Another start handed its command line over: the main window comes to
+    // the front; the text itself is not used.
+    ZEKRESULT OnCommandLine(const ZEK::WString& commandLine) override;
+
+    // The main control's host.
+    ZEK::ConstRCPtr<LUpdateProcessor> GetUpdateProcessor() const override { return mUpdateProcessor; }
+    void BeginWaitCursor(const ZEK::WString& statusText) override;
+    void EndWaitCursor() override;
+    void SetStatusText(const ZEK::WString& text, bool now) override;
+
+private:
+    ZEK::ConstRCPtr<LUpdateProcessor> mUpdateProcessor;
+    std::vector<std::unique_ptr<ZEK::WaitCursor>> mWaitCursors;
+};
