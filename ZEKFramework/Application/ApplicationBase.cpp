@@ -443,6 +443,17 @@ void LApplicationBaseCore::MoveFrame(Win::Window& window, const Win::Rect& frame
                           std::max(frame.height - (outer.height - client.height), 1)});
 }
 
+void LApplicationBaseCore::KeepOnScreen(Win::Window& window) const
+{
+    RectLong screen;
+    GetVirtualScreenRect(screen);
+    const Win::Rect frame = window.GetFrameRect();
+    const Win::Rect kept = KeepInside(frame, screen);
+    if (kept != frame) {
+        MoveFrame(window, kept);
+    }
+}
+
 void LApplicationBaseCore::RestoreWindowPlacement()
 {
     OSWindow* mainWindow = GetMainWindow();
@@ -534,14 +545,7 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
     if (!window) {
         return E_FAIL;
     }
-    RectLong screen;
-    GetVirtualScreenRect(screen);
-    Win::Window& platformWindow = *window->GetPlatformWindow();
-    const Win::Rect frame = platformWindow.GetFrameRect();
-    const Win::Rect kept = KeepInside(frame, screen);
-    if (kept != frame) {
-        MoveFrame(platformWindow, kept);
-    }
+    KeepOnScreen(*window->GetPlatformWindow());
     if (FAILED(window->AttachRenderer(ownerRoot->GetRenderer())) || GetRootWindowCount() != before + 1) {
         window->Destroy();
         return E_FAIL;
@@ -592,14 +596,7 @@ ConstRCPtr<LRootWindow> LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<
         if (root->GetRootControl() != control) {
             ConstCastRawPointer(root)->SetRootControl(control);
         }
-        RectLong screen;
-        GetVirtualScreenRect(screen);
-        Win::Window& platformWindow = *window->GetPlatformWindow();
-        const Win::Rect frame = platformWindow.GetFrameRect();
-        const Win::Rect kept = KeepInside(frame, screen);
-        if (kept != frame) {
-            MoveFrame(platformWindow, kept);
-        }
+        KeepOnScreen(*window->GetPlatformWindow());
         return root;
     }
     // A top-level window made this way ends at its next idle step.

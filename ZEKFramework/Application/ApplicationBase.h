@@ -179,6 +179,8 @@ private:
     RCPtr<OSWindow> MakeWindow(const Platform::Window::WindowParams& params, OSWindow* owner);
     // Moves a window so that its frame lies at frame (client kept inside).
     static void MoveFrame(Platform::Window::Window& window, const Platform::Window::Rect& frame);
+    // Moves a window inside the virtual screen, its size kept.
+    void KeepOnScreen(Platform::Window::Window& window) const;
 
     std::string mClassName;
     RCPtr<OSWindow> mMainWindow;
