@@ -130,6 +130,13 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     instance.Listen([receiver](std::u16string text) { receiver->PostCommandLine(std::move(text)); });
     const ZEKRESULT ran = application->StartMainWindow();
     instance.StopListening();
+    // The loop can end under a running upload only through an escaped
+    // exception: the upload runs to its end before anything is torn down.
+    if (const ZEK::ConstRCPtr<LUpdateProcessor> processor = application->GetUpdateProcessor()) {
+        if (const ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
+            engine->WaitForUpdate(600000);
+        }
+    }
     application->Shutdown();
     return FAILED(ran) ? kExitCodeStartupError : ZEK::Platform::GetExitCode();
 }
