@@ -4,6 +4,8 @@
 // received image equals the file.
 #include <gtest/gtest.h>
 
+#include "Support/UpdaterRun.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,11 +23,10 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using ZEK::Testing::ReadAll;
 
 struct Outcome {
     // -1 when the program did not exit normally within a minute.
@@ -33,18 +34,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<char> ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class UpdaterProgram : public ::testing::Test {
 protected:
@@ -58,85 +47,24 @@ protected:
     void TearDown() override { fs::remove_all(mFolder); }
 
     // 1000 bytes: not a multiple of the 16-byte block, so the last block is filled.
-    static void WriteImage(const fs::path& path)
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < 1000; ++i) {
-            out.put(static_cast<char>((i * 7 + 3) & 0xFF));
-        }
-    }
+    static void WriteImage(const fs::path& path) { ZEK::Testing::WriteTestImage(path); }
 
     static std::string FileOption(const fs::path& image) { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string(); }
     std::string FileOption() const { return FileOption(mImage); }
 
     // Runs the program with the simulator configured by `device`, each
-    // argument passed as it is, and collects its exit code and output.
+    // argument passed as it is, without a display, and collects its exit code
+    // and output; a program that hangs fails the test instead of holding it.
     Outcome RunUpdater(const std::string& device, const std::vector<std::string>& arguments) const
     {
-        const fs::path outPath = mFolder / "stdout.txt";
-        const fs::path errPath = mFolder / "stderr.txt";
-        std::vector<std::string> strings = {UPDATER_PROGRAM};
-        strings.insert(strings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& s : strings) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        // No display: a run that needs the window ends saying so. A runtime
-        // folder of the test's own keeps other instances of the program
-        // apart.
-        const std::string variable = "UPDATER_SIMULATED_DEVICE=" + device;
-        const fs::path runtime = mFolder / "runtime";
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + runtime.string();
-        const std::string configVariable = "XDG_CONFIG_HOME=" + (mFolder / "config").string();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry(*e);
-            if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
-                !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
-                env.push_back(*e);
-            }
-        }
-        env.push_back(const_cast<char*>(variable.c_str()));
-        env.push_back(const_cast<char*>(runtimeVariable.c_str()));
-        env.push_back(const_cast<char*>(configVariable.c_str()));
-        env.push_back(nullptr);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ZEK::Testing::UpdaterRun run(mFolder, "run", device, arguments, false);
         Outcome outcome;
-        if (out < 0 || err < 0) {
+        if (!run.Started()) {
             return outcome;
         }
-
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execve(UPDATER_PROGRAM, argv.data(), env.data());
-            ::_exit(127);
-        }
-        ::close(out);
-        ::close(err);
-        if (child < 0) {
-            return outcome;
-        }
-        // A program that hangs fails the test instead of holding it.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        int status = 0;
-        pid_t done = 0;
-        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (done == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        } else if (done == child && WIFEXITED(status)) {
-            outcome.exitCode = WEXITSTATUS(status);
-        }
-        outcome.out = ReadText(outPath);
-        outcome.err = ReadText(errPath);
+        outcome.exitCode = run.WaitForExit(std::chrono::minutes(1));
+        outcome.out = run.Output();
+        outcome.err = run.ErrorOutput();
         return outcome;
     }
 

@@ -10,6 +10,7 @@
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/Xvfb.h"
+#include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -30,8 +31,6 @@
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-
-extern char** environ;
 
 ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
@@ -65,121 +64,8 @@ constexpr Area kProgressTrack{{740, 504, 20, 12}, 0xDDE3EA};
 constexpr Area kProgressFill{{34, 504, 3, 12}, 0x1F6FD1};
 constexpr Area kProgressFillMiddle{{400, 504, 3, 12}, 0x1F6FD1};
 
-std::vector<char> ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadText(const fs::path& path)
-{
-    const std::vector<char> bytes = ReadAll(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-// One run of the updater executable: ended with SIGKILL when a test leaves
-// it running.
-class UpdaterRun {
-public:
-    UpdaterRun(const fs::path& folder, const std::string& name, const std::string& device,
-               const std::vector<std::string>& arguments)
-        : mErrPath(folder / (name + ".stderr.txt"))
-    {
-        std::vector<std::string> strings = {UPDATER_PROGRAM};
-        strings.insert(strings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& s : strings) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        // The test's own display, runtime folder (the hand-over socket) and
-        // settings folder.
-        const char* display = std::getenv("DISPLAY");
-        const std::string displayVariable = std::string("DISPLAY=") + (display ? display : "");
-        const std::string deviceVariable = "UPDATER_SIMULATED_DEVICE=" + device;
-        const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
-        const std::string configVariable = "XDG_CONFIG_HOME=" + (folder / "config").string();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry(*e);
-            if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
-                !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
-                env.push_back(*e);
-            }
-        }
-        for (const std::string* variable : {&displayVariable, &deviceVariable, &runtimeVariable, &configVariable}) {
-            env.push_back(const_cast<char*>(variable->c_str()));
-        }
-        env.push_back(nullptr);
-        const int out =
-            ::open((folder / (name + ".stdout.txt")).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const int err = ::open(mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (out < 0 || err < 0) {
-            return;
-        }
-        mStarted = Clock::now();
-        mPid = ::fork();
-        if (mPid == 0) {
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execve(UPDATER_PROGRAM, argv.data(), env.data());
-            ::_exit(127);
-        }
-        ::close(out);
-        ::close(err);
-    }
-    ~UpdaterRun()
-    {
-        if (Running()) {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-        }
-    }
-    UpdaterRun(const UpdaterRun&) = delete;
-    UpdaterRun& operator=(const UpdaterRun&) = delete;
-
-    bool Started() const { return mPid > 0; }
-    Clock::time_point StartTime() const { return mStarted; }
-
-    // True while the process has not ended; collects its status when it has.
-    bool Running()
-    {
-        if (mPid <= 0 || mStatus) {
-            return false;
-        }
-        int status = 0;
-        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
-            mStatus = status;
-            return false;
-        }
-        return true;
-    }
-
-    // The exit code once the process has ended within timeout; -1 when it
-    // did not end in time (it is then ended) or ended by a signal.
-    int WaitForExit(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = Clock::now() + timeout;
-        while (Running() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (Running()) {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-            mStatus = -1;
-            return -1;
-        }
-        return mStatus && WIFEXITED(*mStatus) ? WEXITSTATUS(*mStatus) : -1;
-    }
-
-    std::string ErrorOutput() const { return ReadText(mErrPath); }
-
-private:
-    fs::path mErrPath;
-    pid_t mPid = -1;
-    Clock::time_point mStarted;
-    std::optional<int> mStatus;
-};
+using ZEK::Testing::ReadAll;
+using ZEK::Testing::UpdaterRun;
 
 class UpdaterGui : public ::testing::Test {
 protected:
@@ -187,16 +73,10 @@ protected:
     {
         mFolder = fs::temp_directory_path() / ("updater-gui-" + std::to_string(::getpid()));
         fs::remove_all(mFolder);
-        fs::create_directories(mFolder / "runtime");
-        fs::permissions(mFolder / "runtime", fs::perms::owner_all);
+        fs::create_directories(mFolder);
         mImage = mFolder / "image.bin";
         mReceived = mFolder / "received.bin";
-        // 1000 bytes: not a multiple of the 16-byte block, so the last block is filled.
-        std::ofstream out(mImage, std::ios::binary);
-        for (int i = 0; i < 1000; ++i) {
-            out.put(static_cast<char>((i * 7 + 3) & 0xFF));
-        }
-        out.close();
+        ZEK::Testing::WriteTestImage(mImage);
         mX = std::make_unique<Gui::XConnection>();
         mInput = std::make_unique<Gui::XTestInput>(*mX);
     }
@@ -211,7 +91,7 @@ protected:
 
     std::unique_ptr<UpdaterRun> Start(const std::string& name, const std::string& device)
     {
-        return std::make_unique<UpdaterRun>(mFolder, name, device, std::vector<std::string>{FileOption()});
+        return std::make_unique<UpdaterRun>(mFolder, name, device, std::vector<std::string>{FileOption()}, true);
     }
 
     // The largest viewable top-level window (the program keeps a small

@@ -1,0 +1,162 @@
+// Runs the updater executable (UPDATER_PROGRAM, defined by the test
+// program's build) as a child process against the simulated device, with
+// folders of its own, and reads what it wrote.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ZEK::Testing {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline std::vector<char> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string ReadText(const fs::path& path)
+{
+    const std::vector<char> bytes = ReadAll(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// One run of the updater executable against the simulated device (device:
+// the simulator's settings), each argument passed as it is: ended with
+// SIGKILL when a test leaves it running. It gets a runtime folder (the
+// hand-over socket) and a settings folder of its own below folder, and the
+// display of the test's environment, or none without withDisplay.
+class UpdaterRun {
+public:
+    UpdaterRun(const fs::path& folder, const std::string& name, const std::string& device,
+               const std::vector<std::string>& arguments, bool withDisplay)
+        : mOutPath(folder / (name + ".stdout.txt")), mErrPath(folder / (name + ".stderr.txt"))
+    {
+        fs::create_directories(folder / "runtime");
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        std::vector<std::string> strings = {UPDATER_PROGRAM};
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& s : strings) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        const char* display = withDisplay ? std::getenv("DISPLAY") : nullptr;
+        const std::string displayVariable = std::string("DISPLAY=") + (display ? display : "");
+        const std::string deviceVariable = "UPDATER_SIMULATED_DEVICE=" + device;
+        const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
+        const std::string configVariable = "XDG_CONFIG_HOME=" + (folder / "config").string();
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
+                !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
+                env.push_back(*e);
+            }
+        }
+        for (const std::string* variable : {&deviceVariable, &runtimeVariable, &configVariable}) {
+            env.push_back(const_cast<char*>(variable->c_str()));
+        }
+        if (display) {
+            env.push_back(const_cast<char*>(displayVariable.c_str()));
+        }
+        env.push_back(nullptr);
+        const int out = ::open(mOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = ::open(mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || err < 0) {
+            return;
+        }
+        mStarted = Clock::now();
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::execve(UPDATER_PROGRAM, argv.data(), env.data());
+            ::_exit(127);
+        }
+        ::close(out);
+        ::close(err);
+    }
+    ~UpdaterRun()
+    {
+        if (Running()) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    UpdaterRun(const UpdaterRun&) = delete;
+    UpdaterRun& operator=(const UpdaterRun&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    Clock::time_point StartTime() const { return mStarted; }
+
+    // True while the process has not ended; collects its status when it has.
+    bool Running()
+    {
+        if (mPid <= 0 || mStatus) {
+            return false;
+        }
+        int status = 0;
+        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+            mStatus = status;
+            return false;
+        }
+        return true;
+    }
+
+    // The exit code once the process has ended within timeout; -1 when it
+    // did not end in time (it is then ended) or ended by a signal.
+    int WaitForExit(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (Running() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (Running()) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+            mStatus = -1;
+            return -1;
+        }
+        return mStatus && WIFEXITED(*mStatus) ? WEXITSTATUS(*mStatus) : -1;
+    }
+
+    std::string Output() const { return ReadText(mOutPath); }
+    std::string ErrorOutput() const { return ReadText(mErrPath); }
+
+private:
+    fs::path mOutPath;
+    fs::path mErrPath;
+    pid_t mPid = -1;
+    Clock::time_point mStarted;
+    std::optional<int> mStatus;
+};
+
+// 1000 bytes: not a multiple of the 16-byte block, so the last block is filled.
+inline void WriteTestImage(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 1000; ++i) {
+        out.put(static_cast<char>((i * 7 + 3) & 0xFF));
+    }
+}
+
+} // namespace ZEK::Testing
