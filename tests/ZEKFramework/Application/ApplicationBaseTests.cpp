@@ -47,24 +47,24 @@ using Testing::Narrow;
 using LayoutSetter = std::function<void(LLayoutDescriptor&)>;
 
 // One skin: "mainControl" with a layout, and a string table.
-struct SkinSpec {
+struct SkinRecipe {
     LayoutSetter layout;
     std::vector<std::pair<const char*, const char*>> strings;
 };
 
-ConstRCPtr<LAppSkin> MakeSkin(const SkinSpec& spec, int index)
+ConstRCPtr<LAppSkin> MakeSkin(const SkinRecipe& recipe, int index)
 {
     ConstRCPtr<LControlDescriptor> main = LControlDescriptor::Create(
         WString(u"Framework.Panel"), WString(u"mainControl"), WString(u"Test.Owner"), WString(u"Std"));
     RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     layout->xSize.absOffset = 300;
     layout->ySize.absOffset = 200;
-    if (spec.layout) {
-        spec.layout(*layout);
+    if (recipe.layout) {
+        recipe.layout(*layout);
     }
     ConstCastRawPointer(main)->SetLayoutDescriptor(layout);
     LStringTable::EntryMap entries;
-    for (const auto& [id, text] : spec.strings) {
+    for (const auto& [id, text] : recipe.strings) {
         entries[WString(id)].texts[LStringTable::kEnglish] = WString(text);
     }
     LAppSkin::ControlList controls;
@@ -73,15 +73,15 @@ ConstRCPtr<LAppSkin> MakeSkin(const SkinSpec& spec, int index)
                             LStringTable::Create(entries), controls);
 }
 
-RCPtr<LControlFactory> MakeFactory(const std::vector<SkinSpec>& specs)
+RCPtr<LControlFactory> MakeFactory(const std::vector<SkinRecipe>& recipes)
 {
     RCPtr<LControlFactory> factory(new LControlFactory(WString(u"ApplicationBaseTests")));
-    if (specs.empty()) {
+    if (recipes.empty()) {
         return factory;
     }
     LApplicationDescriptor::AppSkinList skins;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        skins.Add(ConstCastRCPtr(MakeSkin(specs[i], static_cast<int>(i))));
+    for (std::size_t i = 0; i < recipes.size(); ++i) {
+        skins.Add(ConstCastRCPtr(MakeSkin(recipes[i], static_cast<int>(i))));
     }
     factory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"ApplicationBaseTests"), skins));
     factory->SetCurrentAppSkin(0);
@@ -145,9 +145,9 @@ protected:
         fs::remove_all(mRoot, ignored);
     }
 
-    RCPtr<TestApp> MakeApp(const std::vector<SkinSpec>& specs = {SkinSpec{}})
+    RCPtr<TestApp> MakeApp(const std::vector<SkinRecipe>& recipes = {SkinRecipe{}})
     {
-        return RCPtr<TestApp>(new TestApp(MakeFactory(specs)));
+        return RCPtr<TestApp>(new TestApp(MakeFactory(recipes)));
     }
 
     std::string SettingsFolder() const { return mRoot + "/config/Test Company/Test Product"; }
@@ -293,7 +293,7 @@ TEST_F(ApplicationBaseTest, AltF4RequestsTheExitUnlessTheSkinBindsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RCPtr<TestApp> app = MakeApp({SkinSpec{nullptr, c.strings}});
+        const RCPtr<TestApp> app = MakeApp({SkinRecipe{nullptr, c.strings}});
         ASSERT_EQ(app->RunApplicationStartup(), S_OK);
         const KeyCode altF4 = KeyCode::FromString(WString(LFrameworkApp::kExitKey));
         EXPECT_EQ(Narrow(app->GetHotKeyManager()->GetKeyBindings().FindCommand(altF4.code)), c.command);
@@ -356,7 +356,7 @@ TEST_F(ApplicationBaseTest, TheMainWindowsFrameFollowsTheSizeLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RCPtr<TestApp> app = MakeApp({SkinSpec{c.layout, {}}});
+        const RCPtr<TestApp> app = MakeApp({SkinRecipe{c.layout, {}}});
         ASSERT_EQ(app->CreateMainWindow(1), S_OK);
         ASSERT_NE(app->MainWindow(), nullptr);
         EXPECT_EQ(app->MainWindow()->IsResizable(), c.resizable);
@@ -382,13 +382,13 @@ TEST_F(ApplicationBaseTest, TheMainWindowStartsAtTheSkinsRectangleInsideTheWorkA
         SCOPED_TRACE(c.what);
         // A first start each time: no placement stored.
         Testing::ScopedVariable config("XDG_CONFIG_HOME", mRoot + "/run" + std::to_string(++run));
-        const RCPtr<TestApp> app = MakeApp({SkinSpec{[&](LLayoutDescriptor& l) {
-                                                         l.xPosition.absOffset = c.x;
-                                                         l.yPosition.absOffset = c.y;
-                                                         l.xSize.absOffset = c.width;
-                                                         l.ySize.absOffset = c.height;
-                                                     },
-                                                     {}}});
+        const RCPtr<TestApp> app = MakeApp({SkinRecipe{[&](LLayoutDescriptor& l) {
+                                                           l.xPosition.absOffset = c.x;
+                                                           l.yPosition.absOffset = c.y;
+                                                           l.xSize.absOffset = c.width;
+                                                           l.ySize.absOffset = c.height;
+                                                       },
+                                                       {}}});
         ASSERT_EQ(app->CreateMainWindow(1), S_OK);
         EXPECT_EQ(app->MainWindow()->GetClientRect(), c.expected);
     }
@@ -468,9 +468,9 @@ TEST_F(ApplicationBaseTest, AStoredPlacementPartlyOffTheScreenIsMovedBackWithIts
 // ---------------------------------------------------------------------------
 // Skin selection and settings
 
-std::vector<SkinSpec> TwoSkins()
+std::vector<SkinRecipe> TwoSkins()
 {
-    return {SkinSpec{nullptr, {{"TITLE", "first"}}}, SkinSpec{nullptr, {{"TITLE", "second"}}}};
+    return {SkinRecipe{nullptr, {{"TITLE", "first"}}}, SkinRecipe{nullptr, {{"TITLE", "second"}}}};
 }
 
 TEST_F(ApplicationBaseTest, TheSkinIndexIsStoredAtExitAndSelectedAtTheNextStart)
@@ -564,11 +564,11 @@ TEST_F(ApplicationBaseTest, SettingsThatCannotBeWrittenAtTheEndAreReported)
 
 TEST_F(ApplicationBaseTest, ARootWindowAroundAControlSitsAtItsPlaceOnTheOwnerAndRunsModally)
 {
-    const RCPtr<TestApp> app = MakeApp({SkinSpec{[](LLayoutDescriptor& l) {
-                                                     l.xPosition.absOffset = 100;
-                                                     l.yPosition.absOffset = 50;
-                                                 },
-                                                 {}}});
+    const RCPtr<TestApp> app = MakeApp({SkinRecipe{[](LLayoutDescriptor& l) {
+                                                       l.xPosition.absOffset = 100;
+                                                       l.yPosition.absOffset = 50;
+                                                   },
+                                                   {}}});
     const RCPtr<LControl> control(new LControl(WString(u"dialog")));
     EXPECT_EQ(app->CreateRootWindow(control, false, true, false, false), E_FAIL) << "no owner yet";
     ASSERT_EQ(app->CreateMainWindow(1), S_OK);
