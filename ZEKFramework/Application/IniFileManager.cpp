@@ -45,6 +45,22 @@ struct CIniFileManagerProxy::MemberData {
         return nullptr;
     }
 
+    // Runs operation on the open file of handle: kUnknownHandle when none is
+    // open under it, kFailed when the operation throws.
+    template <class F>
+    int WithFile(IniFileHandle handle, F&& operation) const
+    {
+        IniFileInfo* file = FindFile(handle);
+        if (!file) {
+            return kUnknownHandle;
+        }
+        try {
+            return operation(*file);
+        } catch (const std::exception&) {
+            return kFailed;
+        }
+    }
+
     // The node of a key, without creating anything.
     static XNode* FindKey(IniFileInfo& file, const WString& key)
     {
@@ -219,12 +235,8 @@ int CIniFileManagerProxy::GetInt(IniFileHandle handle, const WString& key, std::
     if (value) {
         *value = defaultValue;
     }
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        const XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        const XNode* node = MemberData::FindKey(file, key);
         if (!node || !value) {
             return 0;
         }
@@ -259,17 +271,13 @@ int CIniFileManagerProxy::GetInt(IniFileHandle handle, const WString& key, std::
 
 int CIniFileManagerProxy::SetInt(IniFileHandle handle, const WString& key, std::int32_t value)
 {
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        XNode* node = MemberData::MakeKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        XNode* node = MemberData::MakeKey(file, key);
         if (!node) {
             return kFailed;
         }
         node->SetInteger(value);
-        file->changed = true;
+        file.changed = true;
         return 0;
     });
 }
@@ -279,12 +287,8 @@ int CIniFileManagerProxy::GetString(IniFileHandle handle, const WString& key, co
     if (text) {
         *text = defaultText;
     }
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        const XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        const XNode* node = MemberData::FindKey(file, key);
         if (node && text) {
             *text = NodeText(*node);
         }
@@ -294,21 +298,17 @@ int CIniFileManagerProxy::GetString(IniFileHandle handle, const WString& key, co
 
 int CIniFileManagerProxy::SetString(IniFileHandle handle, const WString& key, const WString& text)
 {
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
         const std::string value = ToUtf8(text);
         if (!XNode::IsWritableText(value)) {
             return kFailed;
         }
-        XNode* node = MemberData::MakeKey(*file, key);
+        XNode* node = MemberData::MakeKey(file, key);
         if (!node) {
             return kFailed;
         }
         node->SetString(value.c_str());
-        file->changed = true;
+        file.changed = true;
         return 0;
     });
 }
@@ -318,12 +318,8 @@ int CIniFileManagerProxy::GetChildCount(IniFileHandle handle, const WString& key
     if (count) {
         *count = 0;
     }
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        const XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        const XNode* node = MemberData::FindKey(file, key);
         if (!node) {
             return kFailed;
         }
@@ -339,12 +335,8 @@ int CIniFileManagerProxy::GetChildName(IniFileHandle handle, const WString& key,
     if (name) {
         name->Empty();
     }
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        const XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        const XNode* node = MemberData::FindKey(file, key);
         if (!node || index < 0) {
             return kFailed;
         }
@@ -364,12 +356,8 @@ int CIniFileManagerProxy::GetArrayCount(IniFileHandle handle, const WString& key
     if (count) {
         *count = 0;
     }
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        const XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        const XNode* node = MemberData::FindKey(file, key);
         if (!node || node->GetType() != XNode::TypeArray) {
             return kFailed;
         }
@@ -411,12 +399,8 @@ int CIniFileManagerProxy::GetArrayString(IniFileHandle handle, const WString& ke
     if (text) {
         text->Empty();
     }
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        const XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        const XNode* node = MemberData::FindKey(file, key);
         if (!node || node->GetType() != XNode::TypeArray || index < 0) {
             return kFailed;
         }
@@ -470,17 +454,13 @@ int CIniFileManagerProxy::SetArrayString(IniFileHandle handle, const WString& ke
 
 int CIniFileManagerProxy::RemoveArrayItem(IniFileHandle handle, const WString& key, std::int32_t index)
 {
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    return Guarded([&] {
-        XNode* node = MemberData::FindKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        XNode* node = MemberData::FindKey(file, key);
         if (!node || node->GetType() != XNode::TypeArray || index < 0 ||
             !node->RemoveChildAt(static_cast<std::size_t>(index))) {
             return kFailed;
         }
-        file->changed = true;
+        file.changed = true;
         return 0;
     });
 }
