@@ -10,6 +10,7 @@
 
 #include "Support/DockPlacements.h"
 #include "Support/Gui/Pixels.h"
+#include "Support/Gui/WindowLoop.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/XdndSource.h"
@@ -145,22 +146,11 @@ protected:
     template <class Done>
     bool RunUntil(const Done& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            OSWindow::RunEventLoopOnce(*mBackend);
-        }
-        return true;
+        return Gui::RunWindowLoopUntil(*mBackend, done);
     }
 
     // area of the window's client area in screen coordinates.
-    Gui::PixelRect InClient(Gui::PixelRect area) const
-    {
-        const Win::Rect client = mWindow->GetPlatformWindow()->GetClientRect();
-        return {client.x + area.x, client.y + area.y, area.width, area.height};
-    }
+    Gui::PixelRect InClient(Gui::PixelRect area) const { return Gui::InClientArea(*mWindow, area); }
 
     // Whether area of the screen shows rgb (0xRRGGBB), every pixel exactly:
     // the controls are filled with one solid colour.

@@ -13,6 +13,7 @@
 
 #include "Support/Gui/Clipboard.h"
 #include "Support/Gui/Pixels.h"
+#include "Support/Gui/WindowLoop.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/XdndSource.h"
@@ -166,14 +167,7 @@ protected:
     template <class Done>
     bool RunUntil(const Done& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            OSWindow::RunEventLoopOnce(*mBackend);
-        }
-        return true;
+        return Gui::RunWindowLoopUntil(*mBackend, done);
     }
     // Pumps the window's events until a future of another thread is ready;
     // false after 10 s.
@@ -184,11 +178,7 @@ protected:
     }
 
     // area of the window's client area in screen coordinates.
-    Gui::PixelRect InClient(Gui::PixelRect area) const
-    {
-        const Win::Rect client = mWindow->GetPlatformWindow()->GetClientRect();
-        return {client.x + area.x, client.y + area.y, area.width, area.height};
-    }
+    Gui::PixelRect InClient(Gui::PixelRect area) const { return Gui::InClientArea(*mWindow, area); }
     void MoveTo(Gui::PixelRect point)
     {
         const Gui::PixelRect screen = InClient(point);
