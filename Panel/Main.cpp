@@ -85,8 +85,11 @@ int EndWithoutDisplay(LApplication& application)
         // it included.
         engine->WaitForUpdate(600000);
     }
-    const std::string& commandLine = application.GetCommandLine();
-    if (commandLine.find("-START_UPDATE_AUTOMATICALLY") != std::string::npos) {
+    // The option read as the processor reads it: at the start of an argument,
+    // whatever its case.
+    ZEK::WString value;
+    if (LUpdateProcessor::GetCommandLineOption(ZEK::WString(application.GetCommandLine().c_str()),
+                                               ZEK::WString(u"-START_UPDATE_AUTOMATICALLY"), value)) {
         if (engine && engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded) {
             return ZEK::Platform::GetExitCode();
         }

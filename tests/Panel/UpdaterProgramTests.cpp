@@ -228,18 +228,23 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayEndsAsAnUnattendedOne)
     // A device already in its boot loader is updated without the window; one
     // in normal mode needs the user, and the update that was to be made
     // ends with 6.
-    struct Case {
+    struct Run {
         const char* device;
+        const char* option;
         int exitCode;
         bool delivered;
     };
-    const Case cases[] = {{"mode=update", 0, true}, {"mode=normal;version=5.2", 6, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.device);
+    // The option in lower case counts; a file whose name holds it does not
+    // turn it on, and the run ends as any other that needs the window.
+    const Run cases[] = {{"mode=update", "-START_UPDATE_AUTOMATICALLY", 0, true},
+                         {"mode=normal;version=5.2", "-start_update_automatically", 6, false},
+                         {"mode=normal;version=5.2", "-X=a-START_UPDATE_AUTOMATICALLY", 100, false}};
+    for (const Run& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.option);
         const fs::path received = mFolder / "received.bin";
         fs::remove(received);
-        const Outcome outcome = RunUpdater(std::string(c.device) + ";image-out=" + received.string(),
-                                           {"-START_UPDATE_AUTOMATICALLY", FileOption()});
+        const Outcome outcome =
+            RunUpdater(std::string(c.device) + ";image-out=" + received.string(), {c.option, FileOption()});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_NE(outcome.err.find("no display can be opened"), std::string::npos) << outcome.err;
         if (c.delivered) {
