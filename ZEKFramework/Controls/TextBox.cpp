@@ -114,6 +114,10 @@ ZEKRESULT LTextBox::ReplaceText(const WString& text, bool resetCaret)
     ClearSelection();
     if (resetCaret) {
         SetCaret(0, true);
+    } else if (mCaret > GetLength()) {
+        // A shorter text (a validation listener's rewrite) would leave the
+        // caret past its end, where no key or typed character could act.
+        SetCaret(GetLength(), true);
     }
     if (!mCueText.IsEmpty() && kLookCueText < GetLookCount()) {
         if (const RCPtr<LLook> cue = GetLook(kLookCueText)) {

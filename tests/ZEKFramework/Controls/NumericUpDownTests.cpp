@@ -129,6 +129,17 @@ TEST_F(NumericUpDownTest, TypedTextIsCheckedWhenTheTextBoxValidatesIt)
         EXPECT_EQ(upDown->GetValue(), row.value) << "typed " << row.typed;
         EXPECT_EQ(Narrow(box->GetCommittedText()), row.shown) << "typed " << row.typed;
     }
+
+    // A rewrite shorter than the typed text leaves the caret at its end, so
+    // the next character goes in.
+    upDown->SetText(WString(u"5"));
+    box->ReplaceText(WString(u"1.2.3"), false);
+    box->SetCaret(5);
+    Key(kReturn);
+    ASSERT_EQ(Shown(), "5");
+    EXPECT_EQ(box->GetCaret(), 1);
+    Type("7");
+    EXPECT_EQ(Shown(), "57");
 }
 
 TEST_F(NumericUpDownTest, ValidationIsPassedOnAndItsListenersMayRefuse)

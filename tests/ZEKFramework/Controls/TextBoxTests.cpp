@@ -457,6 +457,48 @@ TEST_F(TextBoxTest, TheCaretIsWhiteOverADarkLookAndBlackOverALightOne)
     EXPECT_EQ(dark->GetCaretColor(), 0xFFFFFFFFu);
 }
 
+// Records the lines drawn.
+class LineRecorder : public Testing::FakeRenderer {
+public:
+    struct Line {
+        PointFloat from;
+        PointFloat to;
+        std::uint32_t argb;
+        float width;
+    };
+    void DrawLine(const PointFloat& from, const PointFloat& to, const ColorT<float>& color, float width) override
+    {
+        lines.push_back({from, to, color.ToARGB(), width});
+    }
+    std::vector<Line> lines;
+};
+
+TEST_F(TextBoxTest, TheCaretIsALineDrawnOnlyWhileFocusedAndShown)
+{
+    box->SetText(WString(u"ab"));
+    box->SetCaret(2);
+    RCPtr<LineRecorder> renderer(new LineRecorder());
+    ASSERT_EQ(box->OnPaintOverChildren(renderer), S_OK);
+    ASSERT_EQ(renderer->lines.size(), 1u);
+    const LineRecorder::Line& line = renderer->lines[0];
+    // After "ab": 3 + 20 - 1, from the line's top for the font's 16 pixels.
+    EXPECT_EQ(line.from.x, 22.0f);
+    EXPECT_EQ(line.from.y, 2.0f);
+    EXPECT_EQ(line.to.x, 22.0f);
+    EXPECT_EQ(line.to.y, 18.0f);
+    EXPECT_EQ(line.argb, 0xFF000000u);
+    EXPECT_EQ(line.width, 1.0f);
+
+    IdleAt(mApp->now + 500);
+    ASSERT_FALSE(box->IsCaretShown());
+    box->OnPaintOverChildren(renderer);
+    EXPECT_EQ(renderer->lines.size(), 1u) << "hidden phase";
+    ASSERT_EQ(Find<LTextBox>("other")->RequestFocus(true), S_OK);
+    IdleAt(mApp->now + 300);
+    box->OnPaintOverChildren(renderer);
+    EXPECT_EQ(renderer->lines.size(), 1u) << "not focused";
+}
+
 TEST_F(TextBoxTest, TheCaretBlinksOnTheApplicationClockWhileFocused)
 {
     const RCPtr<LTextBox> other = Find<LTextBox>("other");
