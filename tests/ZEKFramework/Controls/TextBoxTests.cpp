@@ -154,6 +154,8 @@ TEST_F(TextBoxTest, CaretAndSelectionKeys)
         {"hello", 0, {{kLeft, 0}, {kBack, 0}}, "", "hello", 0, ""},
         {"hello", 5, {{kRight, 0}, {kDelete, 0}}, "", "hello", 5, ""},
         {"hello", 4, {{kLeft, kShift}, {kLeft, 0}}, "", "hello", 2, ""},
+        // The anchor stays with a caret that cannot move: Shift+Home selects from it.
+        {"hello", 5, {{kRight, 0}, {kHome, kShift}}, "", "hello", 0, "hello"},
     };
     for (const Row& row : rows) {
         box->SetText(WString(row.text));
@@ -422,6 +424,13 @@ TEST_F(TextBoxTest, HitTestAndCaretGeometry)
     for (const Row& row : rows) {
         EXPECT_EQ(box->HitTestText(PointLong(row.x, 10)), row.index) << row.x;
     }
+    // Characters 10.5 wide leave half-pixel gaps between their rectangles
+    // (widths are one less than the advance): a point in one belongs to the
+    // character on its right, never to the start of the text.
+    mRenderer->metrics.advance = 10.5f;
+    EXPECT_EQ(box->HitTestText(PointLong(13, 10)), 1);
+    EXPECT_EQ(box->HitTestText(PointLong(34, 10)), 3);
+    mRenderer->metrics.advance = 10.0f;
     EXPECT_EQ(box->GetCharRect(5).width, 0.0f) << "past the end: all zero";
     EXPECT_EQ(box->GetCharRect(-1).x, 0.0f);
 }
