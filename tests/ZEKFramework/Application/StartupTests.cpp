@@ -11,11 +11,13 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -106,6 +108,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
         {u"Framework.Dialog", &LControl::Create<LDialog>},
         {u"Framework.Label", &LControl::Create<LLabel>},
+        {u"Framework.TextBox", &LControl::Create<LTextBox>},
+        {u"Framework.NumericUpDown", &LControl::Create<LNumericUpDown>},
         {u"Framework.ProgressBar", &LControl::Create<LProgressBar>},
         {u"Framework.StatusBar", &LControl::Create<LStatusBar>},
     };
@@ -125,8 +129,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView",
-                                                 "LDialog", "LLabel", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog",
+                                        "LLabel", "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 
