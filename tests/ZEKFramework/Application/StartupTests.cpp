@@ -15,6 +15,7 @@
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -100,6 +101,7 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.Panel", &LControl::Create<LPanel>},
         {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
+        {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
@@ -125,8 +127,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView",
-                                                 "LDialog", "LLabel", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LSlider", "LToolTip",
+                                                 "LScrollView", "LDialog", "LLabel", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 
