@@ -146,8 +146,12 @@ ConstRCPtr<LControlDescriptor> LSlider::ThumbDescriptor() const
     layout->xDocked = false;
     layout->yDocked = false;
     layout->tabStop = 0;
+    // Against the client area the absolute offset is the thumb's position in
+    // the slider's content, where the track is measured, whatever the look's
+    // inset.
     for (LayoutAxisPosition* position : {&layout->xPosition, &layout->yPosition}) {
         position->anchor = 0.0f;
+        position->referenceKind = kLayoutReferenceClient;
         position->relOffset = 0.0f;
     }
     return LControlFactory::CreateChildDescriptor(source, layout, WString(u"thumb"));

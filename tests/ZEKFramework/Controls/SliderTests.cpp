@@ -7,6 +7,7 @@
 #include "ZEKFramework/Controls/Slider.h"
 
 #include "SkinnedWindow.h"
+#include "Support/SolidLook.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -79,6 +80,20 @@ public:
         return text;
     }
     std::vector<std::string> events;
+};
+
+// A slider whose look insets its content by 10 pixels on the left, in every
+// look it is asked for.
+class InsetSlider : public LSlider {
+public:
+    using LSlider::LSlider;
+    ZEKRESULT Initialize() override
+    {
+        AddLook(Testing::SolidColourLook(0x808080, 10, 0, 0, 0));
+        SetCurrentLook(0);
+        return LSlider::Initialize();
+    }
+    ZEKRESULT SetCurrentLook(std::uint32_t) override { return LSlider::SetCurrentLook(GetLookCount() - 1); }
 };
 
 class SliderTest : public Testing::SkinnedWindow {
@@ -306,6 +321,36 @@ TEST_F(SliderTest, ValuesSetDuringADragWaitForItsEnd)
         EXPECT_EQ(log->Text(), c.events);
         EXPECT_EQ(slider->GetPendingValue(), -1.0);
     }
+}
+
+// The track and the thumb lie in the slider's content; the pointer is taken
+// there too, so that an inset neither makes the thumb jump when a drag starts
+// nor shifts the point a click pages toward.
+TEST_F(SliderTest, AContentInsetMovesNeitherDragsNorPaging)
+{
+    ConstRCPtr<LControl> made;
+    LControl::Create<InsetSlider>(made, mWindow->GetRootControl(),
+                                  slider->GetDescriptor()->Duplicate(WString(u"inset")), mWindow);
+    const RCPtr<LSlider> inset(dynamic_cast<LSlider*>(ConstCastRawPointer(made)));
+    ASSERT_TRUE(inset && inset->GetThumb());
+    slider->SetVisible(false);
+    // The added look laid out for the slider's size.
+    inset->SetRect(RectDouble(inset->GetRect()));
+    ASSERT_EQ(inset->GetLookClientRectOf(-1).x, 10);
+    // The thumb shows at window (70, 55) at value 0.
+    EXPECT_EQ(Where(*inset->GetThumb()), "10,5");
+    Press(75, 60);
+    Move(76, 60);
+    EXPECT_EQ(Where(*inset->GetThumb()), "11,5");
+    Move(125, 60);
+    EXPECT_EQ(inset->GetNormalizedValue(), 0.5);
+    Release(125, 60);
+    // The thumb's centre shows at window x 155 for value 0.75.
+    inset->SetNormalizedValue(0.9);
+    EXPECT_EQ(Where(*inset->GetThumb()), "100,5");
+    Press(155, 60);
+    Release(155, 60);
+    EXPECT_NEAR(inset->GetNormalizedValue(), 0.8, 1e-12);
 }
 
 TEST_F(SliderTest, AThumbThatLeavesDuringADragEndsIt)
