@@ -310,9 +310,9 @@ double LSlider::ValueAtPoint(std::int32_t x, std::int32_t y) const
     const Point a = TrackStart();
     const Point b = TrackEnd();
     const double length = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-    // A track of length 0 has one place, the minimum's.
+    // A track of length 0 tells no value: the present one stays.
     if (length == 0.0) {
-        return 0.0;
+        return GetNormalizedValue();
     }
     // Measured along the track, so that a point before A counts as the
     // minimum instead of as far from A as it lies.

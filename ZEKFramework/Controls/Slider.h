@@ -113,8 +113,8 @@ public:
     // the track's bounding box. The thumb's own position without a track.
     virtual Point ProjectPoint(std::int32_t x, std::int32_t y) const;
     // The normalized value at a point (content coordinates): its distance
-    // along the track from A over the track's length, held to 0..1. 0 for a
-    // track of length 0; the present value without a track.
+    // along the track from A over the track's length, held to 0..1. The
+    // present value without a track or for a track of length 0.
     virtual double ValueAtPoint(std::int32_t x, std::int32_t y) const;
 
     // Pages one step toward p (content coordinates): p less the hot point

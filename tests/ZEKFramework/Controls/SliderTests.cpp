@@ -220,13 +220,14 @@ TEST_F(SliderTest, PositionsProjectToValuesAlongTheTrack)
         {"slider", -20, 5, 0.0},  // before the start: the minimum, not a distance from it
         {"slider", 400, 5, 1.0},  {"vertical", 5, 85, 0.75},
         {"slanted", 50, 25, 0.5}, {"slanted", 100, 0, 0.8}, // foot at (80, 40)
-        {"point", 10, 5, 0.0},                              // a track of length 0 gives the minimum
-        {"point", 60, 40, 0.0},
+        {"point", 10, 5, 0.4},                              // a track of length 0 keeps the value
+        {"point", 60, 40, 0.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
         const RCPtr<LSlider> s = Find<LSlider>(c.name);
         ASSERT_TRUE(s);
+        s->SetNormalizedValue(0.4);
         const double v = s->ValueAtPoint(c.x, c.y);
         EXPECT_FALSE(std::isnan(v));
         EXPECT_NEAR(v, c.value, 1e-12);
@@ -399,12 +400,12 @@ TEST_F(SliderTest, AClickOnTheBodyPagesTowardItButNeverPastIt)
         Release(265, 82);
         EXPECT_NEAR(vertical->GetNormalizedValue(), to, 1e-12);
     }
-    // A track of length 0 pages to the minimum and never divides by its length.
+    // A track of length 0 keeps the value and never divides by its length.
     const RCPtr<LSlider> point = Find<LSlider>("point");
     point->SetNormalizedValue(0.5);
     Press(240, 240);
     Release(240, 240);
-    EXPECT_EQ(point->GetNormalizedValue(), 0.0);
+    EXPECT_EQ(point->GetNormalizedValue(), 0.5);
     // Without a track the value stays.
     const RCPtr<LSlider> noEnd = Find<LSlider>("noEnd");
     noEnd->SetNormalizedValue(0.5);
