@@ -9,6 +9,7 @@
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
@@ -33,6 +34,7 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
     // The panel's other names follow from its own list below.
     {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
+    {LSlider::kClassName, &LControl::Create<LSlider>, u"LSlider"},
     {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
     {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
     {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},

@@ -16,6 +16,7 @@
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
@@ -102,6 +103,7 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.Panel", &LControl::Create<LPanel>},
         {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
+        {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
@@ -129,9 +131,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes,
-              (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog",
-                                        "LLabel", "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LSlider", "LToolTip",
+                                                 "LScrollView", "LDialog", "LLabel", "LTextBox", "LNumericUpDown",
+                                                 "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 
