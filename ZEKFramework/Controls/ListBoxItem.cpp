@@ -354,17 +354,23 @@ void LListBoxItem::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
     if ((changed & (kHasFocus | kContainsFocus)) == 0) {
         return;
     }
-    const bool gainedFocus = (changed & kHasFocus) != 0 && (now & kHasFocus) != 0;
+    // The reported change says that the focus moved; where it is now is
+    // read from the control itself.
+    const bool gainedFocus = (changed & kHasFocus) != 0 && (now & kHasFocus) != 0 && HasFocus();
     if (gainedFocus && !IsEditorShowing()) {
-        mEditor->SetNotFocusable(false);
+        // Shown first, then focusable: showing a focusable child of the
+        // focused row would move the focus into it while the row's own
+        // conditions are still being reported. The editor takes the focus
+        // when it is clicked or asked.
         mEditor->SetVisible(true);
+        mEditor->SetNotFocusable(false);
         // A combo editor's entries load when the row is first edited; the
         // combo box does that itself once it takes its list.
         mListItemsPending = false;
         return;
     }
-    const bool focusEnteredEditor = (changed & kContainsFocus) != 0 && (now & kContainsFocus) != 0;
-    if (!focusEnteredEditor) {
+    // Editing goes on only while the focus is inside the editor.
+    if (!ContainsFocus()) {
         mEditor->SetVisible(false);
     }
 }

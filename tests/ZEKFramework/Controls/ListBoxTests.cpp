@@ -15,6 +15,7 @@
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
+#include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/KeyCode.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,10 @@ std::string Ref(const char* reference, double rel, double abs, double anchor = -
 }
 
 std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
-                  const std::string& extra = "")
+                  const std::string& extra = "", const std::string& skin = "Std")
 {
-    return R"({"name": ")" + name + R"(", "class": ")" + className +
-           R"(", "skin": "Std", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
+    return R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": ")" + skin +
+           R"(", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
                "xPlacement": )" +
            x + R"(, "yPlacement": )" + y + "}" + extra + "}";
 }
@@ -72,10 +73,19 @@ std::string Looks(int count)
 }
 
 // A row as wide as the list's client area and kRowHeight high.
-std::string TemplateRow(const std::string& className, const std::string& extra = "")
+std::string TemplateRow(const std::string& className, const std::string& skin = "Std")
 {
     return Child("templateItem", className, Axis(Ref("client", 0, 0, 0), Ref("client", 1, 0)),
-                 Axis(Ref("client", 0, 0, 0), Ref("self", 0, kRowHeight)), extra);
+                 Axis(Ref("client", 0, 0, 0), Ref("self", 0, kRowHeight)), "", skin);
+}
+
+// A row skin whose child "editable" is an editor of editorClass.
+std::string EditableRowSkin(const std::string& skin, const std::string& editorClass)
+{
+    return R"({"class": "Framework.ListBoxItem", "skin": ")" + skin + R"(", )" + Looks(14) + R"(, "subControls": [)" +
+           Child("editable", editorClass, Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 100)),
+                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, kRowHeight))) +
+           "]}";
 }
 
 std::string VerticalBar()
@@ -101,8 +111,24 @@ std::string Classes()
            R"({"class": "Framework.ListBoxItem", "skin": "Std", )" + Looks(14) + "}, " +
            R"({"class": "Framework.CheckedListBoxItem", "skin": "Std", )" + Looks(14) + checkBox + "}, " +
            R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Framework.ScrollBar", "skin": "Std", )" + Looks(1) + "}";
+           R"({"class": "Framework.ScrollBar", "skin": "Std", )" + Looks(1) + "}, " +
+           R"({"class": "Framework.ListBox", "skin": "EditText", )" + Looks(1) + R"(, "subControls": [)" +
+           TemplateRow("Framework.ListBoxItem", "EditText") + "]}, " +
+           R"({"class": "Framework.ListBox", "skin": "EditNumber", )" + Looks(1) + R"(, "subControls": [)" +
+           TemplateRow("Framework.ListBoxItem", "EditNumber") + "]}, " +
+           EditableRowSkin("EditText", "Framework.TextBox") + ", " +
+           EditableRowSkin("EditNumber", "Framework.NumericUpDown") + ", " +
+           R"({"class": "Framework.TextBox", "skin": "Std", )" + Looks(1) + "}, " +
+           R"({"class": "Framework.NumericUpDown", "skin": "Std", )" + Looks(1) + "}";
 }
+
+// An editor as the list rows see it: a control that keeps its text as its
+// label text and its number as its value. It stands in for the editor
+// classes where the control library does not register them.
+class StandInEditor : public LControl {
+public:
+    using LControl::LControl;
+};
 
 // A checked list of another class whose run-time name still contains
 // "LCheckedListBox", as the popup menu's and the tree view's do.
@@ -629,6 +655,84 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
     EXPECT_FALSE(list->IsItemChecked(0));
     EXPECT_FALSE(list->GetRowControl(4)->GetCheckBox()->IsVisible());
     EXPECT_TRUE(list->GetRowControl(2)->GetCheckBox()->IsOn());
+}
+
+TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
+{
+    TearDown();
+    const std::string numberParams =
+        R"(, "createParams": [{"id": "LIST_ITEM_RANGE_MAX", "type": "real", "value": "100"}])";
+    Build(Classes(), "",
+          R"({"name": "texts", "class": "Framework.ListBox", "skin": "EditText", "layout": )"
+          R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
+              Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 200)) + R"(, "yPlacement": )" +
+              Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 100)) + "}}, " +
+              R"({"name": "numbers", "class": "Framework.ListBox", "skin": "EditNumber", "layout": )"
+              R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
+              Axis(Ref("parent", 0, 220, 0), Ref("self", 0, 150)) + R"(, "yPlacement": )" +
+              Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 100)) + "}" + numberParams + "}");
+    // Registered here unless the control library builds these classes.
+    ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Framework.TextBox"), &LControl::Create<StandInEditor>), S_OK);
+    ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Framework.NumericUpDown"), &LControl::Create<StandInEditor>),
+              S_OK);
+    const auto make = [&](const char* name) {
+        return RCPtr<LListBox>(dynamic_cast<LListBox*>(ConstCastRawPointer(
+            mFactory->CreateControl(mFactory->FindControlDescriptor(WString(name)), mWindow->GetRootControl()))));
+    };
+    const RCPtr<LListBox> texts = make("texts");
+    const RCPtr<LListBox> numbers = make("numbers");
+    ASSERT_TRUE(texts && numbers);
+    mWindow->ProcessIdle(true);
+    RCPtr<ListLog> log(new ListLog());
+    ASSERT_EQ(texts->RegisterClient(log, u"NID_ITEM_EDITED", 0), S_OK);
+    ASSERT_EQ(numbers->RegisterClient(log, u"NID_ITEM_EDITED", 0), S_OK);
+    Texts(*texts, {"a", "b", "c"});
+    EXPECT_TRUE(texts->AreRowsEditable());
+
+    // The editor shows when its row takes the focus, holding the row text.
+    const RCPtr<LListBoxItem> row = texts->GetItemControl(1);
+    const RCPtr<LControl> editor = row->GetEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(row->GetEditorKind(), LListBoxItem::EditorKind::kTextBox);
+    // No row holds the focus: no editor shows.
+    mWindow->ResetFocus();
+    for (int k = 0; k < texts->GetItemControlCount(); ++k) {
+        EXPECT_FALSE(texts->GetItemControl(k)->GetEditor()->IsVisible()) << "row control " << k;
+    }
+    ASSERT_EQ(row->RequestFocus(true), S_OK);
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(Testing::Narrow(editor->GetText()), "b");
+    // Writing a row's data into its editor reports no edit.
+    ASSERT_EQ(texts->SetItemData(0, LStringableString::Create(WString(u"zz"))), S_OK);
+    EXPECT_EQ(Testing::Narrow(texts->GetItemControl(0)->GetEditor()->GetText()), "zz");
+    EXPECT_EQ(log->Text(), "");
+
+    // A committed edit becomes the row's data and is reported with the row.
+    ASSERT_EQ(editor->RequestFocus(true), S_OK);
+    EXPECT_TRUE(editor->IsVisible()) << "the focus moved into the editor";
+    editor->SetTextIfChanged(WString(u"edited"));
+    editor->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATED"));
+    EXPECT_EQ(log->Text(), "NID_ITEM_EDITED:1");
+    EXPECT_EQ(Rows(*texts), "zz,edited,c");
+    // Escape hands the focus back to the row, which hides the editor; Shift+
+    // Escape is not Escape.
+    Key(0x1B, Modifier::kShift);
+    EXPECT_EQ(mWindow->GetFocusControl().Get(), editor.Get());
+    Key(0x1B);
+    EXPECT_EQ(mWindow->GetFocusControl().Get(), row.Get());
+    EXPECT_FALSE(editor->IsVisible());
+
+    // A numeric editor takes the list's "LIST_ITEM_" range and commits whole
+    // numbers.
+    Texts(*numbers, {"1", "2"});
+    const RCPtr<LControl> number = numbers->GetItemControl(0)->GetEditor();
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->GetMaximum(), 100.0);
+    number->SetNormalizedValue(number->ValueToNormalized(2.6));
+    EXPECT_EQ(log->Text(), "NID_ITEM_EDITED:0");
+    EXPECT_EQ(Rows(*numbers), "3,2");
+    texts->UnregisterClientFromAll(log);
+    numbers->UnregisterClientFromAll(log);
 }
 
 TEST_F(ListBoxTest, OnlyAListOfExactlyTheCheckedListClassTakesTheIconLook)
