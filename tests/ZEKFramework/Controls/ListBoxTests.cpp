@@ -657,6 +657,36 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
     EXPECT_TRUE(list->GetRowControl(2)->GetCheckBox()->IsOn());
 }
 
+TEST_F(ListBoxTest, SnappingTheHeightToWholeRows)
+{
+    // The list's look has no border: whole rows of 20 pixels, at least one.
+    struct Case {
+        double maximum;
+        double size;
+        double snappedMaximum;
+        double snappedSize;
+    };
+    const Case cases[] = {{55, 100, 40, 100}, {60, 100, 60, 100}, {0, 10, 0, 20}, {0, 45, 0, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maximum) + " / " + std::to_string(c.size));
+        LayoutAxisLimit minimum;
+        LayoutAxisLimit maximum;
+        ASSERT_EQ(mList->GetMinMaxSize(1, minimum, maximum), S_OK);
+        maximum.absOffset = c.maximum;
+        mList->SetMinMaxSize(1, minimum, maximum);
+        LayoutAxisPosition position;
+        LayoutAxisValue size;
+        ASSERT_EQ(mList->GetPlacement(1, position, size), S_OK);
+        size.absOffset = c.size;
+        mList->SetPlacement(1, position, size);
+        mList->SnapHeightToRows();
+        ASSERT_EQ(mList->GetMinMaxSize(1, minimum, maximum), S_OK);
+        ASSERT_EQ(mList->GetPlacement(1, position, size), S_OK);
+        EXPECT_EQ(maximum.absOffset, c.snappedMaximum);
+        EXPECT_EQ(size.absOffset, c.snappedSize);
+    }
+}
+
 TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
 {
     TearDown();
