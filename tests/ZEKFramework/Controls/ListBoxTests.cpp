@@ -13,6 +13,7 @@
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -119,16 +120,17 @@ std::string Classes()
            EditableRowSkin("EditText", "Framework.TextBox") + ", " +
            EditableRowSkin("EditNumber", "Framework.NumericUpDown") + ", " +
            R"({"class": "Framework.TextBox", "skin": "Std", )" + Looks(1) + "}, " +
-           R"({"class": "Framework.NumericUpDown", "skin": "Std", )" + Looks(1) + "}";
+           R"({"class": "Framework.NumericUpDown", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" +
+           Child("textBox", "Framework.TextBox", Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 60)),
+                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, kRowHeight))) +
+           ", " +
+           Child("buttonUp", "Framework.Button", Axis(Ref("parent", 0, 60, 0), Ref("self", 0, 20)),
+                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 10))) +
+           ", " +
+           Child("buttonDown", "Framework.Button", Axis(Ref("parent", 0, 60, 0), Ref("self", 0, 20)),
+                 Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 10))) +
+           "]}";
 }
-
-// An editor as the list rows see it: a control that keeps its text as its
-// label text and its number as its value. It stands in for the editor
-// classes where the control library does not register them.
-class StandInEditor : public LControl {
-public:
-    using LControl::LControl;
-};
 
 // A checked list of another class whose run-time name still contains
 // "LCheckedListBox", as the popup menu's and the tree view's do.
@@ -701,10 +703,6 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
               R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
               Axis(Ref("parent", 0, 220, 0), Ref("self", 0, 150)) + R"(, "yPlacement": )" +
               Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 100)) + "}" + numberParams + "}");
-    // Registered here unless the control library builds these classes.
-    ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Framework.TextBox"), &LControl::Create<StandInEditor>), S_OK);
-    ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Framework.NumericUpDown"), &LControl::Create<StandInEditor>),
-              S_OK);
     const auto make = [&](const char* name) {
         return RCPtr<LListBox>(dynamic_cast<LListBox*>(ConstCastRawPointer(
             mFactory->CreateControl(mFactory->FindControlDescriptor(WString(name)), mWindow->GetRootControl()))));
@@ -724,8 +722,10 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     const RCPtr<LControl> editor = row->GetEditor();
     ASSERT_TRUE(editor);
     EXPECT_EQ(row->GetEditorKind(), LListBoxItem::EditorKind::kTextBox);
-    // No row holds the focus: no editor shows.
+    // No row holds the focus: no editor shows. A text box validates its
+    // text when it gives the focus up; an unchanged text is no edit.
     mWindow->ResetFocus();
+    EXPECT_EQ(log->Text(), "");
     for (int k = 0; k < texts->GetItemControlCount(); ++k) {
         EXPECT_FALSE(texts->GetItemControl(k)->GetEditor()->IsVisible()) << "row control " << k;
     }
@@ -740,8 +740,10 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     // A committed edit becomes the row's data and is reported with the row.
     ASSERT_EQ(editor->RequestFocus(true), S_OK);
     EXPECT_TRUE(editor->IsVisible()) << "the focus moved into the editor";
-    editor->SetTextIfChanged(WString(u"edited"));
-    editor->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATED"));
+    auto* textBox = dynamic_cast<LTextBox*>(editor.Get());
+    ASSERT_TRUE(textBox);
+    ASSERT_EQ(textBox->ReplaceText(WString(u"edited"), true), S_OK);
+    textBox->Validate();
     EXPECT_EQ(log->Text(), "NID_ITEM_EDITED:1");
     EXPECT_EQ(Rows(*texts), "zz,edited,c");
     // Escape hands the focus back to the row, which hides the editor; Shift+
