@@ -659,6 +659,38 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
     EXPECT_TRUE(list->GetRowControl(2)->GetCheckBox()->IsOn());
 }
 
+TEST_F(ListBoxTest, APopupListSelectsUnderThePointerAndActivatesOnRelease)
+{
+    Fill(*mList, 20);
+    ASSERT_EQ(mList->SetPopupMode(true), S_OK);
+    EXPECT_TRUE(mList->GetItemControl(0)->ForwardsCapture());
+    // A press on a row passes the capture to the list; dragging selects the
+    // row under the pointer, off the rows nothing; no selection notification.
+    const PointLong start = RowPoint(0);
+    mServices->pointer = PointT<std::int32_t>(start.x, start.y);
+    mWindow->OnPointerMove(start, 0, 0);
+    mServices->buttons = 1;
+    mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, start, 0);
+    EXPECT_EQ(mWindow->GetCaptureControl().Get(), mList.Get());
+    struct Step {
+        PointLong point;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {RowPoint(2), "2"}, {RowPoint(3), "3"}, {PointLong(kListX + 50, 250), ""}, {RowPoint(1), "1"}};
+    for (const Step& step : steps) {
+        mServices->pointer = PointT<std::int32_t>(step.point.x, step.point.y);
+        mWindow->OnPointerMove(step.point, 0, 0);
+        EXPECT_EQ(Selected(*mList), step.selected) << step.point.y;
+    }
+    EXPECT_EQ(mLog->Text(), "");
+    // Releasing over a row activates it and closes the list.
+    mServices->buttons = 0;
+    mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, RowPoint(1), 0);
+    EXPECT_EQ(mLog->Text(), "NID_ITEM_ACTIVATED");
+    EXPECT_FALSE(mList->IsVisible());
+}
+
 TEST_F(ListBoxTest, SnappingTheHeightToWholeRows)
 {
     // The list's look has no border: whole rows of 20 pixels, at least one.
