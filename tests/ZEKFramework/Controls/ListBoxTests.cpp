@@ -1,7 +1,7 @@
 // The list box, its row controls and the checked list, built by the control
 // factory from a small skin and driven through the root window's input
 // records: rows shown through a handful of reused row controls, selection by
-// click, Shift and Ctrl, keys, activation, search, sorting, rows from a string
+// click, keys, activation, search, sorting, rows from a string
 // table, and check boxes.
 #include "ZEKFramework/Controls/ListBox.h"
 
@@ -364,35 +364,37 @@ TEST_F(ListBoxTest, TheRecordOfARowOutsideTheRowsIsAnErrorNotAnotherRow)
     EXPECT_EQ(mList->SelectRange(3, -1, true), E_INVALIDARG);
 }
 
-TEST_F(ListBoxTest, ClicksSelectOneRowShiftARangeAndCtrlOneMore)
+TEST_F(ListBoxTest, ClicksSelectOneRowWhateverModifierIsHeld)
 {
     Fill(*mList, 20);
     struct Step {
         int control;
         std::uint32_t modifiers;
         const char* selected;
-        int anchor;
-        int current;
         const char* events;
     };
     const Step steps[] = {
-        {1, 0, "1", 1, 1, "NID_SELECTION_CHANGE"},
-        {1, 0, "1", 1, 1, ""}, // the only selected row again: nothing
-        {3, LRootWindow::kModifierShift, "1,2,3", 1, 3, "NID_SELECTION_CHANGE"},
-        {0, LRootWindow::kModifierShift, "0,1", 1, 0, "NID_SELECTION_CHANGE"},
-        {4, LRootWindow::kModifierCtrl, "0,1,4", 4, 4, "NID_SELECTION_CHANGE"},
-        {1, LRootWindow::kModifierCtrl, "0,4", 1, 4, "NID_SELECTION_CHANGE"},
-        {2, 0, "2", 2, 2, "NID_SELECTION_CHANGE"},
+        {1, 0, "1", "NID_SELECTION_CHANGE"},
+        {1, 0, "1", ""}, // the only selected row again: nothing
+        {3, LRootWindow::kModifierShift, "3", "NID_SELECTION_CHANGE"},
+        {4, LRootWindow::kModifierCtrl, "4", "NID_SELECTION_CHANGE"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE("control " + std::to_string(step.control) + " modifiers " + std::to_string(step.modifiers));
         Press(RowPoint(step.control), step.modifiers);
         EXPECT_EQ(Selected(*mList), step.selected);
-        EXPECT_EQ(mList->GetSelectedCount(), static_cast<int>(std::string(step.selected).size() + 1) / 2);
-        EXPECT_EQ(mList->GetAnchorRow(), step.anchor);
-        EXPECT_EQ(mList->GetCurrentRow(), step.current);
+        EXPECT_EQ(mList->GetSelectedCount(), 1);
+        EXPECT_EQ(mList->GetAnchorRow(), step.control);
+        EXPECT_EQ(mList->GetCurrentRow(), step.control);
         EXPECT_EQ(mLog->Text(), step.events);
     }
+    // A range is the owner's; a click then selects one row again.
+    EXPECT_EQ(mList->SelectRange(1, 3, true), 1);
+    EXPECT_EQ(Selected(*mList), "1,2,3");
+    mLog->Text();
+    Press(RowPoint(2), 0);
+    EXPECT_EQ(Selected(*mList), "2");
+    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
     // A double click selects, then reports; a right click reports the row
     // and leaves the selection; a right double click reports nothing.
     Press(RowPoint(3), 0, true);
