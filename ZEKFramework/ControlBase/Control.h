@@ -371,6 +371,7 @@ public:
     const ConstRCPtr<LFont>& GetFont() const { return mFont; }
     bool WantsTab() const { return mWantsTab; }
     bool UsesParentToolTip() const { return mUseParentToolTip; }
+    void SetUseParentToolTip(bool use) { mUseParentToolTip = use; }
     std::int32_t GetTextOverflowX() const { return mTextOverflowX; }
     std::int32_t GetTextOverflowY() const { return mTextOverflowY; }
     // The overflow settings (0 clip, 1 expand, 2 wrap) the font descriptor

@@ -2,8 +2,11 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
@@ -31,6 +34,15 @@ struct ControlClass {
 // where it is first registered.
 const ControlClass kControlClasses[] = {
     {u"Framework.Button", &LControl::Create<LButton>, u"LButton"},
+    // "Framework.OverlayButton" is a list row, not a button.
+    {u"Framework.OverlayButton", &LControl::Create<LListBoxItem>, u"LListBoxItem"},
+    {u"Framework.ListBoxItem", &LControl::Create<LListBoxItem>, u"LListBoxItem"},
+    {u"Framework.ListBox", &LControl::Create<LListBox>, u"LListBox"},
+    {u"Framework.listboxNoScroll", &LControl::Create<LListBox>, u"LListBox"},
+    {u"Framework.CheckedListBox", &LControl::Create<LCheckedListBox>, u"LCheckedListBox"},
+    {u"Framework.ListBoxWithIcons", &LControl::Create<LCheckedListBox>, u"LCheckedListBox"},
+    {u"Framework.CheckedListBoxItem", &LControl::Create<LCheckedListBoxItem>, u"LCheckedListBoxItem"},
+    {u"Framework.ListBoxItemWithIcons", &LControl::Create<LCheckedListBoxItem>, u"LCheckedListBoxItem"},
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
     // The panel's other names follow from its own list below.
     {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
@@ -50,6 +62,12 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ControlEditorDialog.LayoutEditPanel", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
+    {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
+    {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
+    {u"Framework.ListBox.NoScrollEditableComboBox", &LControl::Create<LListBox>},
+    {u"Framework.EditableListBoxItem", &LControl::Create<LListBoxItem>},
+    {u"Framework.TextBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
+    {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
 };
 
 } // namespace

@@ -17,6 +17,9 @@ namespace {
 constexpr double kLimit52 = 4503599627370496.0; // 2^52
 // Two extents closer than this are the same.
 constexpr double kExtentEpsilon = 2.220446049250313e-15;
+// Steps of a stepped bar are whole numbers; a value within this of the next
+// one has reached it.
+constexpr double kStepTolerance = 1e-6;
 
 double RoundHalfAway(double v)
 {
@@ -473,7 +476,9 @@ ZEKRESULT LScrollView::OnBarValueChange(const ConstRCPtr<LNotificationDistributo
         const double value = bar->GetValue();
         // Step mode counts steps only with a step size (as UpdateBarRange does).
         const bool steps = mStepMode[axis] != 0 && mStepSize[axis] > 0;
-        const double offset = steps ? std::trunc(value) * mStepSize[axis] : RoundHalfAway(value);
+        // A value a whole number of steps along may come back from the
+        // normalized value a hair short of it; it still counts that step.
+        const double offset = steps ? std::trunc(value + kStepTolerance) * mStepSize[axis] : RoundHalfAway(value);
         const PointDouble& present = GetScrollOffset();
         SetScrollOffset(axis == kHorizontal ? PointDouble(offset, present.y) : PointDouble(present.x, offset));
         break;

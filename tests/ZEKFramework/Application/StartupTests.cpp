@@ -9,8 +9,11 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
@@ -114,6 +117,12 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.NumericUpDown", &LControl::Create<LNumericUpDown>},
         {u"Framework.ProgressBar", &LControl::Create<LProgressBar>},
         {u"Framework.StatusBar", &LControl::Create<LStatusBar>},
+        {u"Framework.OverlayButton", &LControl::Create<LListBoxItem>},
+        {u"Framework.ListBoxWithIcons", &LControl::Create<LCheckedListBox>},
+        {u"Framework.listboxNoScroll", &LControl::Create<LListBox>},
+        {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
+        {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
+        {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -131,9 +140,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LSlider", "LToolTip",
-                                                 "LScrollView", "LDialog", "LLabel", "LTextBox", "LNumericUpDown",
-                                                 "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
+                                        "LScrollbar", "LPanel", "LSlider", "LToolTip", "LScrollView", "LDialog",
+                                        "LLabel", "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 
