@@ -83,7 +83,7 @@ int EndWithoutDisplay(LApplication& application)
     if (engine) {
         // An upload started for the window runs to its end, the rescan after
         // it included.
-        engine->WaitForUpdate(600000);
+        engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
     }
     // The option read as the processor reads it: at the start of an argument,
     // whatever its case.
@@ -134,12 +134,7 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     const ZEKRESULT ran = application->StartMainWindow();
     instance.StopListening();
     // The loop can end under a running upload only through an escaped
-    // exception: the upload runs to its end before anything is torn down.
-    if (const ZEK::ConstRCPtr<LUpdateProcessor> processor = application->GetUpdateProcessor()) {
-        if (const ZEK::RCPtr<LUpdateEngineInterface> engine = processor->GetEngine()) {
-            engine->WaitForUpdate(600000);
-        }
-    }
+    // exception: the shutdown lets the upload run to its end first.
     application->Shutdown();
     return FAILED(ran) ? kExitCodeStartupError : ZEK::Platform::GetExitCode();
 }

@@ -123,6 +123,9 @@ public:
     // after a successful upload included: 0 at once when no upload runs and
     // the worker is idle, 0 once the task ended, E_FAIL on time-out.
     virtual ZEKRESULT WaitForUpdate(std::uint32_t milliseconds);
+    // How long a caller that must not go on under a running upload waits
+    // for it: far longer than any upload of this device takes.
+    static constexpr std::uint32_t kLongestUploadMs = 600000;
     virtual ZEKRESULT AbortUpdate() = 0;
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.
     virtual std::int32_t GetUpdateResult(bool reset);

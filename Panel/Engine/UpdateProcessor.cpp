@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSilentUpdateWaitMs = 600000;
-
 // The leading decimal number of an option value: leading blanks, an optional
 // sign, then digits; reading stops at the first other character, gives 0
 // when there is none and stops at the 32-bit limit. whole tells whether the
@@ -282,7 +280,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     if (!silent) {
         return S_OK;
     }
-    const ZEKRESULT waited = mEngine->WaitForUpdate(kSilentUpdateWaitMs);
+    const ZEKRESULT waited = mEngine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
     // An unattended update that was to be made ends with its own exit code
     // unless it succeeded: not started, failed, aborted or timed out.
     if (toUpdate &&

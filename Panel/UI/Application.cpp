@@ -83,6 +83,16 @@ bool LApplication::CanExit()
     return main ? const_cast<ZEK::LMainControl*>(main)->CanExit() : true;
 }
 
+ZEKRESULT LApplication::Shutdown()
+{
+    if (mUpdateProcessor) {
+        if (const ZEK::RCPtr<LUpdateEngineInterface> engine = mUpdateProcessor->GetEngine()) {
+            engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
+        }
+    }
+    return LApplicationBase::Shutdown();
+}
+
 ZEKRESULT LApplication::OnCommandLine(const ZEK::WString&)
 {
     if (ZEK::OSWindow* window = GetMainWindow()) {

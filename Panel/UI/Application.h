@@ -36,6 +36,10 @@ public:
     ZEKRESULT RunApplicationStartup() override;
     // The main control's answer; true without one.
     bool CanExit() override;
+    // An upload still running (and the rescan after it) is let end first:
+    // the device must not be left half written, and the engine's worker
+    // still reaches what the shutdown releases.
+    ZEKRESULT Shutdown() override;
     // Another start handed its command line over: the main window comes to
     // the front; the text itself is not used.
     ZEKRESULT OnCommandLine(const ZEK::WString& commandLine) override;

@@ -647,6 +647,10 @@ std::unique_ptr<Backend> CreateDisplayBackend()
         return nullptr;
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // Typed characters arrive as text input (UTF-8, any keyboard layout or
+    // input method). SDL 2 starts it with the video subsystem; it is asked
+    // for here so that typing does not hang on that default.
+    SDL_StartTextInput();
     gBackendExists = true;
     return std::make_unique<DisplayBackend>(wakeType);
 }

@@ -7,11 +7,13 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 
 namespace ZEK {
@@ -47,6 +49,8 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
     {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
     {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},
+    {LTextBox::kClassName, &LControl::Create<LTextBox>, u"LTextBox"},
+    {LNumericUpDown::kClassName, &LControl::Create<LNumericUpDown>, u"LNumericUpDown"},
     {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
     {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},

@@ -1,9 +1,11 @@
 // The updater executable with its window on the program's own X server,
-// against the simulated device, driven by real input through XTEST: an update
-// from the first click to the image the device received, a close refused
-// while the image is sent and accepted after, and a second start handing over
-// to the running one. What the window shows is read from solid areas of its
-// skin.
+// against the simulated device, driven by real input through XTEST: a device
+// found once it appears, an update from the first click to the image the
+// device received, an update that starts by itself, abort, a device that
+// vanishes mid-upload, a close refused while the image is sent and accepted
+// after, a second start handing over to the running one, the placement kept
+// across runs and settings files that are not the program's. What the window
+// shows is read from solid areas of its skin.
 #include <gtest/gtest.h>
 
 #include "Support/Gui/Pixels.h"
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
@@ -58,6 +62,11 @@ constexpr Area kUpdateButton{{430, 592, 10, 22}, 0x1F6FD1};
 constexpr Area kNextButton{{598, 390, 10, 22}, 0x1F6FD1};
 constexpr Area kExitButton{{650, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButton{{598, 430, 10, 22}, 0xE3E8EE};
+constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
+// TRY AGAIN takes the update button's place.
+constexpr Area kRetryButton{{430, 592, 10, 22}, 0xE3E8EE};
+// The device card's text lines, where the failure text is written in red.
+constexpr Gui::PixelRect kDeviceText{30, 110, 530, 30};
 // The right end of the progress track (empty until the very end) and its
 // left end, which the fill covers first.
 constexpr Area kProgressTrack{{740, 504, 20, 12}, 0xDDE3EA};
@@ -89,9 +98,12 @@ protected:
 
     std::string FileOption() const { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + mImage.string(); }
 
-    std::unique_ptr<UpdaterRun> Start(const std::string& name, const std::string& device)
+    std::unique_ptr<UpdaterRun> Start(const std::string& name, const std::string& device,
+                                      const std::vector<std::string>& options = {})
     {
-        return std::make_unique<UpdaterRun>(mFolder, name, device, std::vector<std::string>{FileOption()}, true);
+        std::vector<std::string> arguments{FileOption()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return std::make_unique<UpdaterRun>(mFolder, name, device, arguments, true);
     }
 
     // The largest viewable top-level window (the program keeps a small
@@ -158,6 +170,33 @@ protected:
             return ::testing::AssertionFailure() << "no window; the program says:\n" << run.ErrorOutput();
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Whether rect holds text in the skin's error red: the glyphs are thin
+    // and smoothed, so the pixels counted are those clearly red, not those
+    // of the exact colour.
+    bool ShowsErrorText(const Gui::PixelRect& rect)
+    {
+        const std::optional<Gui::PixelImage> image = Gui::PixelImage::Read(*mX, mWindow, rect);
+        int red = 0;
+        for (int y = 0; image && y < image->Height(); ++y) {
+            for (int x = 0; x < image->Width(); ++x) {
+                const Gui::Rgb pixel = image->At(x, y);
+                red += pixel.r >= 0x90 && pixel.r - std::max(pixel.g, pixel.b) >= 0x50;
+            }
+        }
+        // More than a stray pixel: the strokes of a few letters.
+        return red >= 20;
+    }
+
+    // The window's top-left corner on the screen.
+    std::pair<int, int> WindowPosition()
+    {
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(*mX, mWindow, mX->Root(), 0, 0, &x, &y, &child);
+        return {x, y};
     }
 
     void Click(const Area& area)
@@ -233,6 +272,20 @@ protected:
                fs::exists(mReceived);
     }
 
+    // An upload that ended without success: the progress bar and ABORT
+    // gone, TRY AGAIN and EXIT shown.
+    bool ShowsUnfinishedUpload()
+    {
+        return !Shows(kProgressTrack) && !Shows(kAbortButton) && Shows(kRetryButton) && Shows(kExitButton);
+    }
+
+    // Closes the window as the window manager would and expects a clean end.
+    void CloseAndExpectExit(UpdaterRun& run)
+    {
+        SendDeleteWindow();
+        EXPECT_EQ(run.WaitForExit(kDeadline), 0) << run.ErrorOutput();
+    }
+
     fs::path mFolder;
     fs::path mImage;
     fs::path mReceived;
@@ -257,6 +310,67 @@ TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
     SendDeleteWindow();
     EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
     ExpectDelivered();
+}
+
+TEST_F(UpdaterGui, FindsTheDeviceOnceItIsConnectedAndScannedFor)
+{
+    // The device comes, in its boot loader, two seconds after the start.
+    const auto appearAfter = std::chrono::milliseconds(2000);
+    auto run = Start("first", "mode=absent;switch-to-update-after=" + std::to_string(appearAfter.count()));
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kScanButton); })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kUpdateButton));
+    // SCAN FOR DEVICE is clicked until the scan finds it: a click before the
+    // device came finds nothing and leaves the button shown.
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        if (Shows(kUpdateButton)) {
+            return true;
+        }
+        if (Clock::now() >= run->StartTime() + appearAfter && Shows(kScanButton)) {
+            Click(kScanButton);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kScanButton));
+    CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, AnUpdateStartsByItselfOnADeviceInItsBootLoader)
+{
+    auto run =
+        Start("first", "mode=update;latency=10;image-out=" + mReceived.string(), {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    // No click: the upload runs from the start and ends in success.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+    ExpectDelivered();
+}
+
+TEST_F(UpdaterGui, AbortStopsTheUploadAndOffersToTryAgain)
+{
+    // Some five seconds of upload.
+    auto run =
+        Start("first", "mode=update;latency=80;image-out=" + mReceived.string(), {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressFill) && Shows(kAbortButton); })) << run->ErrorOutput();
+    Click(kAbortButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload(); })) << run->ErrorOutput();
+    // Aborted, not failed: no failure text, and the device got no image.
+    EXPECT_FALSE(ShowsErrorText(kDeviceText));
+    CloseAndExpectExit(*run);
+    EXPECT_FALSE(fs::exists(mReceived));
+}
+
+TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
+{
+    auto run = Start("first", "mode=update;latency=10;fault=vanish@3;image-out=" + mReceived.string(),
+                     {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
+        << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+    EXPECT_FALSE(fs::exists(mReceived));
 }
 
 TEST_F(UpdaterGui, RefusesToCloseWhileTheImageIsSentAndClosesAfter)
@@ -300,6 +414,101 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindow)
     EXPECT_TRUE(Shows(kHeader));
     SendDeleteWindow();
     EXPECT_EQ(first->WaitForExit(kDeadline), 0) << first->ErrorOutput();
+}
+
+// The settings files a run wrote, below the runs' configuration folder.
+std::vector<fs::path> SettingsFiles(const fs::path& config)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(config)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+TEST_F(UpdaterGui, ThePlacementComesBackInTheNextRun)
+{
+    auto first = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*first));
+    const std::pair<int, int> moved{137, 71};
+    ASSERT_NE(WindowPosition(), moved);
+    XMoveWindow(*mX, mWindow, moved.first, moved.second);
+    XSync(*mX, False);
+    ASSERT_TRUE(WaitUntil(*first, [&] { return WindowPosition() == moved; }));
+    CloseAndExpectExit(*first);
+    // The skin index is stored beside the placement.
+    bool skinIndexStored = false;
+    for (const fs::path& file : SettingsFiles(mFolder / "config")) {
+        skinIndexStored |= ZEK::Testing::ReadText(file).find("CurrentSkinIndex") != std::string::npos;
+    }
+    EXPECT_TRUE(skinIndexStored);
+
+    auto second = Start("second", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*second));
+    EXPECT_EQ(WindowPosition(), moved);
+    CloseAndExpectExit(*second);
+}
+
+TEST_F(UpdaterGui, SettingsFilesThatAreNotTheProgramsGiveTheDefaults)
+{
+    // A first run writes the files and shows where the window starts.
+    auto first = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*first));
+    const std::pair<int, int> start = WindowPosition();
+    XMoveWindow(*mX, mWindow, start.first + 40, start.second + 30);
+    XSync(*mX, False);
+    ASSERT_TRUE(WaitUntil(*first, [&] { return WindowPosition() != start; }));
+    CloseAndExpectExit(*first);
+    fs::path settings;
+    fs::path placement;
+    for (const fs::path& file : SettingsFiles(mFolder / "config")) {
+        (file.extension() == ".ini" ? settings : placement) = file;
+    }
+    ASSERT_FALSE(settings.empty());
+    ASSERT_FALSE(placement.empty());
+    // "[section]" then "WP=<hex>": the record as stored, to be spoilt.
+    const std::string stored = ZEK::Testing::ReadText(placement);
+    const std::size_t record = stored.find("WP=");
+    ASSERT_NE(record, std::string::npos) << stored;
+    const std::string section = stored.substr(0, record);
+    const std::string hex = stored.substr(record + 3, stored.find('\n', record) - record - 3);
+    ASSERT_EQ(hex.size(), 88u) << stored;
+
+    std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 5000; ++i) {
+        deep += "<dict><key>k</key>";
+    }
+    const std::string junk = std::string("\x00\xff\xfe[\x01]=\n\x80", 9) + std::string(70000, 'x');
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::string placement;
+    };
+    const std::vector<Case> cases = {
+        {"a truncated file, a record a byte short",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>1_0_0</key><dict><key>CurrentSkin",
+         section + "WP=" + hex.substr(0, hex.size() - 2) + "\n"},
+        // The normal rectangle far off every display.
+        {"nesting beyond any limit, a window off the screen", deep,
+         section + "WP=" + hex.substr(0, 56) + "a0860100a0860100c089010016890100\n"},
+        {"skin indexes out of range, a record that is not hex",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key>"
+         "<integer>2147483647</integer><key>CurrentSkinIndex</key><integer>-5</integer></dict></dict></plist>",
+         section + "WP=" + std::string(88, 'z') + "\n"},
+        {"bytes that are not text", junk, junk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << c.settings;
+        std::ofstream(placement, std::ios::binary | std::ios::trunc) << c.placement;
+        auto run = Start("hostile", "mode=normal;version=5.2");
+        ASSERT_TRUE(WaitForWindow(*run));
+        EXPECT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+        EXPECT_EQ(WindowPosition(), start);
+        CloseAndExpectExit(*run);
+    }
 }
 
 } // namespace

@@ -14,11 +14,13 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -109,6 +111,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
         {u"Framework.Dialog", &LControl::Create<LDialog>},
         {u"Framework.Label", &LControl::Create<LLabel>},
+        {u"Framework.TextBox", &LControl::Create<LTextBox>},
+        {u"Framework.NumericUpDown", &LControl::Create<LNumericUpDown>},
         {u"Framework.ProgressBar", &LControl::Create<LProgressBar>},
         {u"Framework.StatusBar", &LControl::Create<LStatusBar>},
         {u"Framework.OverlayButton", &LControl::Create<LListBoxItem>},
@@ -134,9 +138,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox",
-                                                 "LCheckedListBoxItem", "LScrollbar", "LPanel", "LToolTip",
-                                                 "LScrollView", "LDialog", "LLabel", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
+                                        "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog", "LLabel",
+                                        "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 

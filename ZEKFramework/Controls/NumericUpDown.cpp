@@ -1,0 +1,291 @@
+#include "ZEKFramework/Controls/NumericUpDown.h"
+
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace ZEK {
+
+namespace {
+
+constexpr std::uint8_t kUpKey = 0x26;
+constexpr std::uint8_t kDownKey = 0x28;
+
+// Finds the direct child name of class T; throws "Null Pointer" naming it
+// when it is missing or of another class.
+template <class T>
+RCPtr<T> RequiredChild(const LControl& control, const WChar* name)
+{
+    RCPtr<T> child(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
+    if (!child) {
+        const std::string message = "LNumericUpDown couldn't find " + std::string(AString(WString(name)).GetString());
+        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message}, "ZEK::LNumericUpDown::Initialize"));
+    }
+    return child;
+}
+
+} // namespace
+
+LNumericUpDown::LNumericUpDown(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
+
+LNumericUpDown::LNumericUpDown(const WString& name) : LNumericUpDown(nullptr, name) {}
+
+LNumericUpDown::~LNumericUpDown()
+{
+    mUpDownHandler = nullptr;
+}
+
+void LNumericUpDown::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (mUpDownHandler && mUpDownHandler->HandleNotification(distributorRCPtr, notificationRCPtr)) {
+        return;
+    }
+    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LNumericUpDown::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                    NotificationID id)
+{
+    if (mUpDownHandler) {
+        mUpDownHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LPanel::UnregisterForNotification(distributorRCPtr, id);
+}
+
+// ---------------------------------------------------------------------------
+// Value and text
+
+void LNumericUpDown::SetValue(double value)
+{
+    SetNormalizedValue(ValueToNormalized(value));
+}
+
+bool LNumericUpDown::SetText(const WString& text, bool)
+{
+    SetValue(text.ToDouble());
+    return true;
+}
+
+ZEKRESULT LNumericUpDown::SetTextIfChanged(const WString& text)
+{
+    SetText(text, true);
+    return S_OK;
+}
+
+WString LNumericUpDown::FormatValue(double value) const
+{
+    const std::int32_t places = std::min(mDecimalPlaces, kShownPlacesLimit);
+    const WString format = places > 0 ? WString(u"%0.") + WString::Format(u"%df", places) : WString(u"%0.0f");
+    return WString::Format(format.GetString(), value);
+}
+
+WString LNumericUpDown::GetAcceptedCharacters() const
+{
+    WString accepted(u"0123456789");
+    if (mDecimalPlaces > 0) {
+        accepted += WString(u".");
+    }
+    if (GetMinimum() < 0) {
+        accepted += WString(u"-");
+    }
+    return accepted;
+}
+
+void LNumericUpDown::RefreshFilter()
+{
+    if (mTextBox) {
+        mTextBox->SetCharacterFilter(GetAcceptedCharacters(), true);
+    }
+}
+
+void LNumericUpDown::RefreshText()
+{
+    if (mTextBox) {
+        mTextBox->SetText(FormatValue(GetValue()));
+    }
+}
+
+void LNumericUpDown::OnValueChanged()
+{
+    const RCPtr<LNumericUpDown> self(this);
+    RefreshText();
+    if (mTextBox) {
+        const RCPtr<LTextBox> textBox = mTextBox;
+        textBox->CanReleaseFocus();
+    }
+}
+
+ZEKRESULT LNumericUpDown::SetValueRange(double minimum, double maximum, std::int32_t kind)
+{
+    if (!(minimum <= maximum)) {
+        return E_FAIL;
+    }
+    // An infinite bound would make every value infinite or not a number.
+    if (!std::isfinite(minimum) || !std::isfinite(maximum)) {
+        return E_INVALIDARG;
+    }
+    const ZEKRESULT result = LPanel::SetValueRange(minimum, maximum, kind);
+    if (FAILED(result)) {
+        return result;
+    }
+    RefreshFilter();
+    RefreshText();
+    return S_OK;
+}
+
+ZEKRESULT LNumericUpDown::SetDecimalPlaces(std::int32_t places)
+{
+    if (places < 0) {
+        return S_FALSE;
+    }
+    mDecimalPlaces = places;
+    RefreshFilter();
+    RefreshText();
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void LNumericUpDown::HandleHotKey(const RCPtr<LKeyParam>& key)
+{
+    if (key && key->GetKeyCode().code == KeyCode(kUpKey, 0).code && mUpButton) {
+        SendToControl(mUpButton, u"NID_SIMULATE_CLICK", nullptr);
+        return;
+    }
+    if (key && key->GetKeyCode().code == KeyCode(kDownKey, 0).code && mDownButton) {
+        SendToControl(mDownButton, u"NID_SIMULATE_CLICK", nullptr);
+        return;
+    }
+    LPanel::HandleHotKey(key);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+ZEKRESULT LNumericUpDown::Initialize()
+{
+    const ZEKRESULT result = LPanel::Initialize();
+    mTextBox = RequiredChild<LTextBox>(*this, u"textBox");
+    mUpButton = RequiredChild<LButton>(*this, u"buttonUp");
+    mDownButton = RequiredChild<LButton>(*this, u"buttonDown");
+    mUpButton->SetAutoRepeat(true);
+    mDownButton->SetAutoRepeat(true);
+    RefreshFilter();
+    mUpDownHandler = new NumericUpDownHandler(this);
+    const ConstRCPtr<LNotificationDistributor> textBox(mTextBox.Get());
+    mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnTextValidating, textBox, u"NID_TEXTBOX_VALIDATING");
+    mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnTextValidated, textBox, u"NID_TEXTBOX_VALIDATED");
+    mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnButtonRepeat,
+                                            ConstRCPtr<LNotificationDistributor>(mUpButton.Get()),
+                                            u"NID_BUTTON_AUTOREPEAT");
+    mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnButtonRepeat,
+                                            ConstRCPtr<LNotificationDistributor>(mDownButton.Get()),
+                                            u"NID_BUTTON_AUTOREPEAT");
+    return result;
+}
+
+ZEKRESULT LNumericUpDown::ApplyCreateParams()
+{
+    const ZEKRESULT result = LPanel::ApplyCreateParams();
+    const ConstRCPtr<LControlDescriptor>& descriptor = GetDescriptor();
+    WString value;
+    if (GetCreateParam(descriptor, u"DECIMAL_PLACES", value)) {
+        SetDecimalPlaces(value.ToInt());
+    }
+    if (GetCreateParam(descriptor, u"INCREMENT", value)) {
+        mStep = value.ToDouble();
+    }
+    if (GetCreateParam(descriptor, u"RANGE_MIN", value)) {
+        SetValueRange(value.ToDouble(), GetMaximum(), GetScaleKind());
+    }
+    if (GetCreateParam(descriptor, u"RANGE_MAX", value)) {
+        SetValueRange(GetMinimum(), value.ToDouble(), GetScaleKind());
+    }
+    if (GetCreateParam(descriptor, u"RANGE_TYPE", value)) {
+        const std::int32_t kind = value.ToInt();
+        if (kind < 2) {
+            SetValueRange(GetMinimum(), GetMaximum(), kind);
+        }
+    }
+    return result;
+}
+
+ZEKRESULT LNumericUpDown::OnCreated()
+{
+    const ZEKRESULT result = LPanel::OnCreated();
+    SetNotFocusable(false);
+    if (mUpButton) {
+        mUpButton->SetNotFocusable(true);
+    }
+    if (mDownButton) {
+        mDownButton->SetNotFocusable(true);
+    }
+    // The children are bound by now: the box starts with the filter and the
+    // value it edits.
+    RefreshFilter();
+    RefreshText();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+ZEKRESULT LNumericUpDown::OnTextValidating(const ConstRCPtr<LNotificationDistributor>&,
+                                           const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const RCPtr<LNumericUpDown> self(this);
+    const auto params = ConstRCPtr<LTextValidationParams>::DynamicCast(notificationRCPtr->GetData());
+    if (!params) {
+        return 1;
+    }
+    Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATING", notificationRCPtr->GetData()));
+    if (!params->GetAccept()) {
+        return 1;
+    }
+    const WString text = params->GetText();
+    const double current = GetValue();
+    const int firstDot = text.Find(WString(u"."));
+    const bool notANumber = text.Find(WString(u"-"), 1) >= 0 ||
+                            (firstDot >= 0 && text.Find(WString(u"."), firstDot + 1) >= 0) || text == WString(u"-") ||
+                            text == WString(u".") || text.IsEmpty();
+    if (notANumber) {
+        params->SetText(FormatValue(current));
+        params->SetAccept(true);
+        return 1;
+    }
+    const double typed = std::clamp(text.ToDouble(), GetMinimum(), GetMaximum());
+    if (typed != current) {
+        SetValue(typed);
+        params->SetText(FormatValue(GetValue()));
+    } else if (current == GetMinimum() || current == GetMaximum() || current == 0.0) {
+        params->SetText(FormatValue(current));
+    }
+    return 1;
+}
+
+ZEKRESULT LNumericUpDown::OnTextValidated(const ConstRCPtr<LNotificationDistributor>&,
+                                          const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATED", notificationRCPtr->GetData()));
+    return 1;
+}
+
+ZEKRESULT LNumericUpDown::OnButtonRepeat(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>&)
+{
+    const RCPtr<LNumericUpDown> self(this);
+    if (mUpButton && distributorRCPtr.Get() == static_cast<const LNotificationDistributor*>(mUpButton.Get())) {
+        SetValue(GetValue() + mStep);
+    } else if (mDownButton &&
+               distributorRCPtr.Get() == static_cast<const LNotificationDistributor*>(mDownButton.Get())) {
+        SetValue(GetValue() - mStep);
+    }
+    return 1;
+}
+
+} // namespace ZEK

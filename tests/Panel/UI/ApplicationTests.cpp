@@ -1,0 +1,70 @@
+// The updater's application class with the real engine against the simulated
+// device: its shutdown while the firmware is written.
+#include "DeviceSimulator/SimulatedBackend.h"
+#include "DeviceSimulator/SimulatedDevice.h"
+#include "Panel/UI/Application.h"
+#include "Platform/Devices/DeviceBackend.h"
+#include "Support/ScopedVariable.h"
+#include "Support/TempFolderTest.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ZEK;
+
+class UpdaterApplicationTest : public Testing::TempFolderTest {
+protected:
+    UpdaterApplicationTest() : TempFolderTest("updater-application") {}
+
+    void TearDown() override
+    {
+        Platform::SetDeviceBackend(nullptr);
+        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        TempFolderTest::TearDown();
+    }
+
+    void UseDevice(const std::string& settings)
+    {
+        DeviceSimulator::SimulatorConfig config;
+        std::string error;
+        ASSERT_TRUE(DeviceSimulator::ParseSimulatorConfig(settings, config, error)) << error;
+        Platform::SetDeviceBackend(
+            DeviceSimulator::CreateSimulatedDeviceBackend(std::make_shared<DeviceSimulator::SimulatedDevice>(config)));
+    }
+};
+
+TEST_F(UpdaterApplicationTest, ShutdownLetsARunningUploadEndFirst)
+{
+    const Testing::ScopedVariable config("XDG_CONFIG_HOME", Path("config"));
+    const std::string image = Path("image.bin");
+    WriteAll(image, std::string(1600, '\x5A'));
+    // About 100 replies of 20 ms: the upload is surely running when the
+    // shutdown comes.
+    UseDevice("mode=update;latency=20;image-out=" + Path("received.bin"));
+
+    RCPtr<LControlFactory> factory(new LControlFactory(WString(u"Updater")));
+    ASSERT_GE(factory->LoadApplication(WString(ZEK_UPDATER_SKIN_FOLDER), 9), 0);
+    RCPtr<LApplication> application(new LApplication(ConstRCPtr<LControlFactory>(factory),
+                                                     factory->GetFrameworkStringTable(),
+                                                     "updater -ABSOLUTE_FIRMWARE_FILE_PATH=" + image));
+    ASSERT_EQ(application->RunApplicationStartup(), 0);
+    const RCPtr<LUpdateEngineInterface> engine = application->GetUpdateProcessor()->GetEngine();
+    ASSERT_EQ(engine->GetDeviceState(), LUpdateEngineInterface::DeviceStateInUpdateMode);
+    ASSERT_EQ(engine->StartUpdate(), S_OK);
+    ASSERT_EQ(engine->GetUpdateResult(false), LUpdateEngineInterface::UpdateResultRunning);
+
+    application->Shutdown();
+    EXPECT_EQ(engine->GetUpdateResult(false), LUpdateEngineInterface::UpdateResultSucceeded);
+    EXPECT_TRUE(ReadText("received.bin") == std::string(1600, '\x5A')) << "the image as the device wrote it";
+    // What the worker posted meanwhile is delivered to nobody.
+    application = nullptr;
+}
+
+} // namespace

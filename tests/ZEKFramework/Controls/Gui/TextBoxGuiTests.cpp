@@ -1,0 +1,250 @@
+// A text box in a skinned window on the program's own X server, typed into
+// with real keys injected through XTEST: a character beyond ASCII arrives as
+// its UTF-16 code unit, Shift+Home selects what is before the caret and
+// typing replaces the selection, and text another client (xclip) put on the
+// clipboard is pasted through the clipboard service with the box's filter.
+// The window is built by the control factory from fixtures/TextBox.
+#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/Gui/Clipboard.h"
+#include "Support/Gui/WindowLoop.h"
+#include "Support/Gui/XConnection.h"
+#include "Support/Gui/XTestInput.h"
+#include "Support/Narrow.h"
+#include "Support/TestApplication.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/ObjectBase/Wrapper.h"
+#include "ZEKFramework/System/ClipBoard.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+// Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include <X11/keysym.h>
+
+namespace ZEK {
+namespace {
+
+namespace Win = Platform::Window;
+namespace Gui = ZEK::Test;
+
+using Testing::Narrow;
+
+// A key code that no key of the keyboard map uses, bound to a keysym (and
+// its capital with Shift) while the object lives: how a test types a
+// character that the server's keyboard map has no key for. Defined at the
+// end of the file, where Xlib may be included.
+class SpareKey {
+public:
+    SpareKey(Gui::XDisplay* display, Gui::XKeySymbol lower, Gui::XKeySymbol upper);
+    ~SpareKey();
+    SpareKey(const SpareKey&) = delete;
+    SpareKey& operator=(const SpareKey&) = delete;
+    // Presses and releases the key (waits until the server has made the events).
+    void Tap();
+    bool IsBound() const { return mCode != 0; }
+
+private:
+    Gui::XDisplay* mDisplay;
+    int mCode = 0;
+};
+
+class TextBoxGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mX = std::make_unique<Gui::XConnection>();
+        mInput = std::make_unique<Gui::XTestInput>(*mX);
+        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"TextBoxGui")));
+        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/TextBox"), LStringTable::kEnglish),
+                  0);
+        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
+        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Gui.Window"), &LControl::Create<LControl>), S_OK);
+        mApp = new Testing::TestApplication(mFactory);
+        mApp->now = 100000;
+        mBackend = Win::CreateDisplayBackend();
+        ASSERT_TRUE(mBackend);
+
+        mWindow = new OSWindow(*mBackend);
+        Win::WindowParams params;
+        params.client = {0, 0, 300, 200};
+        ASSERT_EQ(mWindow->Create(params), S_OK);
+        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
+        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
+        ASSERT_TRUE(Root()->GetRootControl());
+        mApp->active.insert(Root());
+        mWindow->Show(true);
+        // Input is injected only once the window has the focus.
+        ASSERT_TRUE(RunUntil([&] { return mWindow->HasFocus(); }));
+        box = RCPtr<LTextBox>(
+            dynamic_cast<LTextBox*>(ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(u"box")).Get()));
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->RequestFocus(true), S_OK);
+    }
+
+    void TearDown() override
+    {
+        box = nullptr;
+        if (mWindow) {
+            mWindow->Destroy();
+            mWindow = nullptr;
+        }
+        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        mBackend.reset();
+        mApp = nullptr;
+        mFactory = nullptr;
+        mInput.reset();
+        mX.reset();
+    }
+
+    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
+    std::string Text() const { return Narrow(box->GetText()); }
+
+    // Runs the event loop until done says so; false after 10 s.
+    template <class Done>
+    bool RunUntil(const Done& done)
+    {
+        return Gui::RunWindowLoopUntil(*mBackend, done);
+    }
+    template <class T>
+    bool PumpUntilReady(const std::future<T>& future)
+    {
+        return RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    }
+    // Taps the keys of a lower-case ASCII word.
+    void TypeWord(const std::string& word)
+    {
+        for (const char c : word) {
+            mInput->TapKey(static_cast<Gui::XKeySymbol>(c));
+        }
+    }
+
+    std::unique_ptr<Gui::XConnection> mX;
+    std::unique_ptr<Gui::XTestInput> mInput;
+    RCPtr<LControlFactory> mFactory;
+    RCPtr<Testing::TestApplication> mApp;
+    std::unique_ptr<Win::Backend> mBackend;
+    RCPtr<OSWindow> mWindow;
+    RCPtr<LTextBox> box;
+};
+
+TEST_F(TextBoxGuiTest, ACharacterBeyondAsciiIsTypedAsItsUtf16CodeUnit)
+{
+    SpareKey umlaut(*mX, XK_adiaeresis, XK_Adiaeresis);
+    ASSERT_TRUE(umlaut.IsBound()) << "no free key code in the keyboard map";
+    mInput->TapKey(XK_b, Gui::kShift);
+    umlaut.Tap();
+    mInput->TapKey(XK_r);
+    EXPECT_TRUE(RunUntil([&] { return box->GetLength() == 3; })) << Text();
+    EXPECT_EQ(box->GetText(), WString(u"B\u00E4r"));
+    EXPECT_EQ(box->GetCaret(), 3);
+    mInput->PressKey(XK_Shift_L);
+    umlaut.Tap();
+    mInput->ReleaseKey(XK_Shift_L);
+    EXPECT_TRUE(RunUntil([&] { return box->GetLength() == 4; })) << Text();
+    EXPECT_EQ(box->GetText(), WString(u"B\u00E4r\u00C4"));
+}
+
+TEST_F(TextBoxGuiTest, ShiftHomeSelectsAndTypingReplacesTheSelection)
+{
+    TypeWord("abc");
+    ASSERT_TRUE(RunUntil([&] { return Text() == "abc"; })) << Text();
+    mInput->TapKey(XK_Left);
+    mInput->TapKey(XK_Home, Gui::kShift);
+    ASSERT_TRUE(RunUntil([&] { return Narrow(box->GetSelectedText()) == "ab"; })) << Narrow(box->GetSelectedText());
+    EXPECT_EQ(box->GetCaret(), 0);
+    TypeWord("x");
+    EXPECT_TRUE(RunUntil([&] { return Text() == "xc"; })) << Text();
+    EXPECT_EQ(box->GetCaret(), 1);
+    EXPECT_FALSE(box->HasSelection());
+}
+
+TEST_F(TextBoxGuiTest, TextFromAnotherClientIsPastedThroughTheFilter)
+{
+    box->SetCharacterFilter(WString(u"0123456789"), true);
+    TypeWord("1z");
+    ASSERT_TRUE(RunUntil([&] { return Text() == "1"; })) << Text();
+    std::future<Gui::ClipboardResult> set =
+        std::async(std::launch::async, [] { return Gui::SetClipboardText("2\u00E4b3 4\n5"); });
+    ASSERT_TRUE(PumpUntilReady(set)) << "xclip did not take the clipboard";
+    const Gui::ClipboardResult taken = set.get();
+    ASSERT_TRUE(taken.ok) << taken.error;
+    LClipboard* clipboard = ConstCastRawPointer(mApp->GetClipboard());
+    ASSERT_TRUE(clipboard);
+    // The service reads the other client's text once the window has seen it
+    // take the clipboard.
+    ASSERT_TRUE(RunUntil([&] {
+        const auto* text = dynamic_cast<const LStringableString*>(clipboard->GetText().Get());
+        return text && Narrow(static_cast<const WString&>(*text)) == "2\u00E4b3 4\n5";
+    }));
+    EXPECT_EQ(clipboard->DoEditOperation(LClipboard::kEditPaste), S_OK);
+    EXPECT_EQ(Text(), "12345");
+    EXPECT_EQ(box->GetCaret(), 5);
+}
+
+} // namespace
+} // namespace ZEK
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace ZEK {
+namespace {
+
+SpareKey::SpareKey(Gui::XDisplay* display, Gui::XKeySymbol lower, Gui::XKeySymbol upper) : mDisplay(display)
+{
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(mDisplay, &first, &last);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<::KeyCode>(first), last - first + 1, &perCode);
+    if (!map) {
+        return;
+    }
+    // The highest code without any keysym.
+    for (int code = last; code >= first && mCode == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) {
+            empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+        }
+        if (empty) {
+            mCode = code;
+        }
+    }
+    XFree(map);
+    if (mCode == 0) {
+        return;
+    }
+    KeySym symbols[2] = {lower, upper};
+    XChangeKeyboardMapping(mDisplay, mCode, 2, symbols, 1);
+    XSync(mDisplay, False);
+}
+
+SpareKey::~SpareKey()
+{
+    if (mCode == 0) {
+        return;
+    }
+    KeySym none[1] = {NoSymbol};
+    XChangeKeyboardMapping(mDisplay, mCode, 1, none, 1);
+    XSync(mDisplay, False);
+}
+
+void SpareKey::Tap()
+{
+    XTestFakeKeyEvent(mDisplay, static_cast<unsigned>(mCode), True, CurrentTime);
+    XTestFakeKeyEvent(mDisplay, static_cast<unsigned>(mCode), False, CurrentTime);
+    XSync(mDisplay, False);
+}
+
+} // namespace
+} // namespace ZEK

@@ -1,0 +1,252 @@
+// The numeric up-down built from a skin: its create parameters, the
+// characters its text box takes, the text it shows, what it makes of typed
+// text, its buttons and the Up and Down keys.
+#include "ZEKFramework/Controls/NumericUpDown.h"
+
+#include "TextEntryWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ZEK {
+namespace {
+
+using Testing::Child;
+using Testing::Narrow;
+using Testing::Param;
+
+constexpr std::uint8_t kReturn = 0x0D;
+constexpr std::uint8_t kUp = 0x26;
+constexpr std::uint8_t kDown = 0x28;
+
+class NumericUpDownTest : public Testing::TextEntryWindow {
+protected:
+    void SetUp() override
+    {
+        // "signed" at (10, 10): its text box at (10, 10, 80, 24), the up
+        // button at (90, 10, 20, 12), the down button below it.
+        Build(Child("signed", "Framework.NumericUpDown", "Std", 10, 10, 100, 24, 0, "",
+                    Param("DECIMAL_PLACES", "2") + ", " + Param("INCREMENT", "0.5") + ", " + Param("RANGE_MIN", "-10") +
+                        ", " + Param("RANGE_MAX", "10")) +
+              ", " +
+              Child("fresh", "Framework.NumericUpDown", "Std", 10, 50, 100, 24, 0, "",
+                    Param("RANGE_MIN", "5") + ", " + Param("RANGE_MAX", "10")) +
+              ", " + Child("plain", "Framework.NumericUpDown", "Std", 10, 90, 100, 24));
+        upDown = Find<LNumericUpDown>("signed");
+        ASSERT_TRUE(upDown);
+        box = upDown->GetTextBox();
+        ASSERT_TRUE(box);
+    }
+
+    std::string Shown() const { return Narrow(box->GetText()); }
+
+    RCPtr<LNumericUpDown> upDown;
+    RCPtr<LTextBox> box;
+};
+
+TEST_F(NumericUpDownTest, CreateParametersSetTheRangeStepAndDecimalPlaces)
+{
+    EXPECT_EQ(upDown->GetDecimalPlaces(), 2);
+    EXPECT_EQ(upDown->GetIncrement(), 0.5);
+    EXPECT_EQ(upDown->GetMinimum(), -10.0);
+    EXPECT_EQ(upDown->GetMaximum(), 10.0);
+    // Created showing its value, with the filter in place.
+    EXPECT_EQ(Shown(), "-10.00");
+    EXPECT_EQ(Narrow(box->GetCharacterSet()), "0123456789.-");
+    EXPECT_TRUE(box->IsAllowList());
+
+    // The minimum 5 is refused while the maximum is still 0; then the maximum applies.
+    const RCPtr<LNumericUpDown> fresh = Find<LNumericUpDown>("fresh");
+    EXPECT_EQ(fresh->GetMinimum(), 0.0);
+    EXPECT_EQ(fresh->GetMaximum(), 10.0);
+    EXPECT_EQ(Narrow(fresh->GetTextBox()->GetCharacterSet()), "0123456789");
+    EXPECT_EQ(Narrow(fresh->GetTextBox()->GetText()), "0");
+
+    // The up-down is a tab stop, its buttons are not.
+    EXPECT_FALSE(upDown->IsNotFocusable());
+    EXPECT_TRUE(upDown->GetUpButton()->IsNotFocusable());
+    EXPECT_TRUE(upDown->GetDownButton()->IsNotFocusable());
+    EXPECT_TRUE(upDown->GetUpButton()->GetAutoRepeat());
+}
+
+TEST_F(NumericUpDownTest, RangesAndDecimalPlacesDecideTheAcceptedCharactersAndTheText)
+{
+    struct Row {
+        double minimum;
+        double maximum;
+        std::int32_t places;
+        ZEKRESULT result;
+        const char* characters;
+        const char* shown; // the normalised value stays 0.5
+    };
+    const Row rows[] = {
+        {-10, 10, 2, S_OK, "0123456789.-", "0.00"}, {0, 10, 0, S_OK, "0123456789", "5"},
+        {0, 1, 3, S_OK, "0123456789.", "0.500"},    {10, 0, 3, E_FAIL, "0123456789.", "0.500"},
+        {1, 100, 1, S_OK, "0123456789.", "50.5"},   {0, 100, -1, S_OK, "0123456789.", "50.0"},
+        {-1, 1, 0, S_OK, "0123456789-", "0"},       {-5, 5, 0, S_OK, "0123456789-", "0"},
+    };
+    upDown->SetNormalizedValue(0.5);
+    for (const Row& row : rows) {
+        EXPECT_EQ(upDown->SetValueRange(row.minimum, row.maximum, LControl::kLinearScale), row.result);
+        upDown->SetDecimalPlaces(row.places);
+        EXPECT_EQ(Narrow(box->GetCharacterSet()), row.characters) << row.minimum << ".." << row.maximum;
+        EXPECT_EQ(Shown(), row.shown) << row.minimum << ".." << row.maximum;
+    }
+    EXPECT_EQ(upDown->SetDecimalPlaces(-1), 1) << "ignored";
+    // A logarithmic range needs bounds above 0; an unknown kind is refused.
+    EXPECT_EQ(upDown->SetValueRange(0, 10, LControl::kLogarithmicScale), E_INVALIDARG);
+    EXPECT_EQ(upDown->SetValueRange(1, 10, 2), E_INVALIDARG);
+    // An infinite bound would make the value infinite or not a number.
+    EXPECT_EQ(upDown->SetValueRange(0, std::numeric_limits<double>::infinity(), 0), E_INVALIDARG);
+    EXPECT_EQ(upDown->SetValueRange(-std::numeric_limits<double>::infinity(), 0, 0), E_INVALIDARG);
+    EXPECT_EQ(upDown->GetMinimum(), -5.0);
+}
+
+TEST_F(NumericUpDownTest, TypedTextIsCheckedWhenTheTextBoxValidatesIt)
+{
+    upDown->SetDecimalPlaces(0);
+    struct Row {
+        const char* typed;
+        const char* shown;
+        double value;
+    };
+    const Row rows[] = {
+        {"3-", "5", 5},   {"1.2.3", "5", 5},   {"-", "5", 5},     {".", "5", 5}, {"", "5", 5},
+        {"42", "10", 10}, {"-42", "-10", -10}, {"5.0", "5.0", 5}, {"7", "7", 7}, {"0.0", "0", 0},
+    };
+    ASSERT_EQ(box->RequestFocus(true), S_OK);
+    for (const Row& row : rows) {
+        // Through another value, so that the text is shown afresh.
+        upDown->SetText(WString(u"1"));
+        upDown->SetText(WString(u"5"));
+        ASSERT_EQ(Shown(), "5");
+        box->ReplaceText(WString(row.typed), false);
+        Key(kReturn);
+        EXPECT_EQ(Shown(), row.shown) << "typed " << row.typed;
+        EXPECT_EQ(upDown->GetValue(), row.value) << "typed " << row.typed;
+        EXPECT_EQ(Narrow(box->GetCommittedText()), row.shown) << "typed " << row.typed;
+    }
+
+    // A rewrite shorter than the typed text leaves the caret at its end, so
+    // the next character goes in.
+    upDown->SetText(WString(u"5"));
+    box->ReplaceText(WString(u"1.2.3"), false);
+    box->SetCaret(5);
+    Key(kReturn);
+    ASSERT_EQ(Shown(), "5");
+    EXPECT_EQ(box->GetCaret(), 1);
+    Type("7");
+    EXPECT_EQ(Shown(), "57");
+}
+
+TEST_F(NumericUpDownTest, ValidationIsPassedOnAndItsListenersMayRefuse)
+{
+    class Refuser : public LNotificationReceiver {
+    public:
+        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                 const ConstRCPtr<LNotification>& notification) override
+        {
+            if (const auto params = ConstRCPtr<LTextValidationParams>::DynamicCast(notification->GetData())) {
+                params->SetAccept(false);
+            }
+        }
+        ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
+        {
+            return S_OK;
+        }
+    };
+    ASSERT_EQ(upDown->RegisterClient(mLog, u"NID_TEXTBOX_VALIDATED", 0), S_OK);
+    ASSERT_EQ(upDown->RegisterClient(mLog, u"NID_VALUE_CHANGE", 0), S_OK);
+    ASSERT_EQ(box->RequestFocus(true), S_OK);
+    box->ReplaceText(WString(u"3"), false);
+    Key(kReturn);
+    EXPECT_EQ(upDown->GetValue(), 3.0);
+    EXPECT_EQ(mLog->Count("NID_VALUE_CHANGE"), 1u);
+    EXPECT_GE(mLog->Count("NID_TEXTBOX_VALIDATED"), 1u);
+
+    RCPtr<Refuser> refuser(new Refuser());
+    ASSERT_EQ(upDown->RegisterClient(refuser, u"NID_TEXTBOX_VALIDATING", 0), S_OK);
+    box->ReplaceText(WString(u"4"), false);
+    Key(kReturn);
+    EXPECT_EQ(upDown->GetValue(), 3.0) << "refused by the up-down's listener";
+    EXPECT_EQ(Shown(), "4") << "the refused text stays";
+    upDown->UnregisterClientFromAll(refuser);
+    upDown->UnregisterClientFromAll(mLog);
+}
+
+TEST_F(NumericUpDownTest, TheButtonsStepOnceAClickAndRepeatWhileHeld)
+{
+    upDown->SetText(WString(u"1"));
+    // A click on the up button: one step of 0.5.
+    IdleAt(200000);
+    Click(95, 15);
+    EXPECT_EQ(upDown->GetValue(), 1.5);
+    EXPECT_EQ(Shown(), "1.50");
+    Click(95, 30);
+    EXPECT_EQ(upDown->GetValue(), 1.0);
+
+    // Held: one step at the press, then after the delay one per interval.
+    const RCPtr<LButton> up = upDown->GetUpButton();
+    Press(95, 15);
+    EXPECT_EQ(upDown->GetValue(), 1.5);
+    const std::uint32_t delay = static_cast<std::uint32_t>(std::lround(up->GetAutoRepeatDelay() * 1000));
+    const std::uint32_t interval = static_cast<std::uint32_t>(std::lround(up->GetAutoRepeatInterval() * 1000));
+    IdleAt(200000 + delay + 1);
+    EXPECT_EQ(upDown->GetValue(), 2.0);
+    IdleAt(200000 + delay + interval + 2);
+    EXPECT_EQ(upDown->GetValue(), 2.5);
+    Release(95, 15);
+    IdleAt(200000 + delay + 5 * interval);
+    EXPECT_EQ(upDown->GetValue(), 2.5);
+
+    // Stepping stops at the bounds.
+    upDown->SetText(WString(u"9.8"));
+    Click(95, 15);
+    EXPECT_EQ(upDown->GetValue(), 10.0);
+    EXPECT_EQ(Shown(), "10.00");
+}
+
+TEST_F(NumericUpDownTest, UpAndDownInTheTextBoxPressTheButtons)
+{
+    upDown->SetText(WString(u"2"));
+    ASSERT_EQ(box->RequestFocus(true), S_OK);
+    IdleAt(300000);
+    Key(kUp);
+    EXPECT_TRUE(upDown->GetUpButton()->IsSimulatedClickRunning()) << "pressed visibly";
+    const std::uint32_t hold =
+        static_cast<std::uint32_t>(std::lround(upDown->GetUpButton()->GetClickHoldTime() * 1000));
+    IdleAt(300000 + hold + 1);
+    EXPECT_EQ(upDown->GetValue(), 2.5);
+    Key(kDown);
+    IdleAt(300000 + 2 * hold + 2);
+    EXPECT_EQ(upDown->GetValue(), 2.0);
+    EXPECT_TRUE(box->HasFocus()) << "the buttons do not take the focus";
+}
+
+TEST_F(NumericUpDownTest, SetTextReadsTheLeadingNumberAndHoldsItInTheRange)
+{
+    struct Row {
+        const char* text;
+        double value;
+    };
+    const Row rows[] = {{"2.25", 2.25}, {"  -3x", -3}, {"abc", 0}, {"1e3", 10}, {"-99", -10}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(upDown->SetTextIfChanged(WString(row.text)), S_OK);
+        EXPECT_EQ(upDown->GetValue(), row.value) << row.text;
+    }
+}
+
+TEST_F(NumericUpDownTest, HugeDecimalPlacesAreShownAtTheirLimit)
+{
+    upDown->SetText(WString(u"5"));
+    EXPECT_EQ(upDown->SetDecimalPlaces(std::numeric_limits<std::int32_t>::max()), S_OK);
+    EXPECT_EQ(upDown->GetDecimalPlaces(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(box->GetLength(), 2 + LNumericUpDown::kShownPlacesLimit);
+    EXPECT_EQ(Shown().substr(0, 4), "5.00");
+}
+
+} // namespace
+} // namespace ZEK
