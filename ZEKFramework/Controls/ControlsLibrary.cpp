@@ -16,6 +16,7 @@
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
+#include "ZEKFramework/Controls/TreeView.h"
 
 namespace ZEK {
 
@@ -55,6 +56,8 @@ const ControlClass kControlClasses[] = {
     {LNumericUpDown::kClassName, &LControl::Create<LNumericUpDown>, u"LNumericUpDown"},
     {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
+    {u"Framework.TreeView", &LControl::Create<LTreeView>, u"LTreeView"},
+    {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>, u"LTreeViewItem"},
     {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder", &LControl::Create<LScrollView>},

@@ -23,6 +23,7 @@
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
+#include "ZEKFramework/Controls/TreeView.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
 
@@ -123,6 +124,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
         {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
         {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
+        {u"Framework.TreeView", &LControl::Create<LTreeView>},
+        {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -140,10 +143,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes,
-              (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
-                                        "LScrollbar", "LPanel", "LSlider", "LToolTip", "LScrollView", "LDialog",
-                                        "LLabel", "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox",
+                                                 "LCheckedListBoxItem", "LScrollbar", "LPanel", "LSlider", "LToolTip",
+                                                 "LScrollView", "LDialog", "LLabel", "LTextBox", "LNumericUpDown",
+                                                 "LProgressBar", "LStatusBar", "LTreeView", "LTreeViewItem"}));
     LNotification::EnablePooling(pooling);
 }
 
