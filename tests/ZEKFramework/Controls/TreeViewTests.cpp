@@ -379,10 +379,10 @@ TEST_F(TreeViewTest, InsertingRenumbersTheParentsOfLaterRows)
 TEST_F(TreeViewTest, RemovingASubtreeKeepsTheSelectionAndCheckCountsRight)
 {
     Grow({{"A", -1}, {"B", 0}, {"C", 1}, {"D", -1}, {"E", -1}});
-    // B, C and E selected; E last, so it is the anchor and current row.
-    Press(TextPoint(1));
-    Press(TextPoint(2), LRootWindow::kModifierCtrl);
-    Press(TextPoint(4), LRootWindow::kModifierCtrl);
+    // B, C and E selected by the owner; E last, so it is the anchor and
+    // current row.
+    mTree->SelectRange(1, 2, true);
+    mTree->SelectRange(4, 4, false);
     ASSERT_EQ(Selected(), "1,2,4");
     ASSERT_EQ(mTree->GetCurrentRow(), 4);
 
