@@ -4,11 +4,13 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 
 namespace ZEK {
@@ -31,12 +33,16 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
     // The panel's other names follow from its own list below.
     {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
+    {u"Framework.TabControl", &LControl::Create<LTabControl>, u"LTabControl"},
     {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
     {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
     {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
     {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},
     {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
+    {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>, u"LMultiStateButton"},
+    {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
+    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
     {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder", &LControl::Create<LScrollView>},

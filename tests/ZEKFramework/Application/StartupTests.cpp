@@ -11,11 +11,13 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -108,6 +110,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.Label", &LControl::Create<LLabel>},
         {u"Framework.ProgressBar", &LControl::Create<LProgressBar>},
         {u"Framework.StatusBar", &LControl::Create<LStatusBar>},
+        {u"Framework.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -125,8 +131,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LToolTip", "LScrollView",
-                                                 "LDialog", "LLabel", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LTabControl", "LToolTip",
+                                                 "LScrollView", "LDialog", "LLabel", "LProgressBar", "LStatusBar",
+                                                 "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 
