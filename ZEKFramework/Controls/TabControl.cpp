@@ -123,11 +123,13 @@ std::int32_t LTabControl::GetSelectedTabIndex() const
 
 RCPtr<LControl> LTabControl::GetSelectedPage() const
 {
-    const std::int32_t index = GetSelectedTabIndex();
-    if (!mPageHolder || index < 0 || static_cast<std::uint32_t>(index) >= mPageHolder->GetChildCount()) {
+    // By name, as the page shown is found: a deferred page joins the page
+    // holder's children at their end, so positions no longer follow the
+    // buttons once it exists.
+    if (!mPageHolder || GetSelectedTabIndex() < 0) {
         return RCPtr<LControl>();
     }
-    return ConstCastRCPtr(mPageHolder->GetChildAt(static_cast<std::uint32_t>(index)));
+    return mPageHolder->GetChild(mSelectedTabName);
 }
 
 RCPtr<LControl> LTabControl::GetPage(const WString& name)

@@ -76,7 +76,8 @@ public:
     // The name of the button at index; empty when none.
     virtual WString GetTabName(std::int32_t index) const;
     virtual std::int32_t GetSelectedTabIndex() const;
-    // The page holder's child at the selected index; null when none.
+    // The page of the selected tab when it exists (not created here); null
+    // when none.
     virtual RCPtr<LControl> GetSelectedPage() const;
     virtual WString GetSelectedTabName() const { return mSelectedTabName; }
     // The page of the tab named name, created now when deferred; null when
