@@ -13,8 +13,8 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/ToolTip.h"
-#include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/Renderer/Renderer.h"
+#include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <algorithm>
@@ -1270,11 +1270,10 @@ void LControl::BindMenuHotKeys(const LMenuDescriptor& menu, bool bind)
         }
         const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
         const LFrameworkApp* application = LFrameworkApp::GetApplication();
-        const bool bound =
-            (rootWindow && rootWindow->GetHotKeyManager() &&
-             rootWindow->GetHotKeyManager()->GetKeyBindings().HasCommand(command)) ||
-            (application && application->GetHotKeyManager() &&
-             application->GetHotKeyManager()->GetKeyBindings().HasCommand(command));
+        const bool bound = (rootWindow && rootWindow->GetHotKeyManager() &&
+                            rootWindow->GetHotKeyManager()->GetKeyBindings().HasCommand(command)) ||
+                           (application && application->GetHotKeyManager() &&
+                            application->GetHotKeyManager()->GetKeyBindings().HasCommand(command));
         if (bound) {
             AddHandler(&LControl::ForwardHotKeyCommand, command.GetString());
         }

@@ -104,14 +104,12 @@ ZEKRESULT LMenuDescriptor::InsertItem(std::uint32_t index, const RCPtr<LMenuItem
 ZEKRESULT LMenuDescriptor::InsertNewItem(std::uint32_t index, const WString& label, const WString& notificationId,
                                          bool enabled, bool checked)
 {
-    return InsertItem(index, RCPtr<LMenuItemDescriptor>(
-                                 new LMenuItemDescriptor(label, notificationId, enabled, checked, false)));
+    return InsertItem(
+        index, RCPtr<LMenuItemDescriptor>(new LMenuItemDescriptor(label, notificationId, enabled, checked, false)));
 }
 
-ZEKRESULT LMenuDescriptor::RemoveAllItems()
+void LMenuDescriptor::RemoveItems()
 {
-    // Keeps this node alive while its last items let go of it.
-    const RCPtr<LMenuDescriptor> self(this);
     for (std::uint32_t i = mItems.GetCount(); i-- > 0;) {
         RCPtr<LMenuItemDescriptor> item;
         mItems.RemoveItem(i, item);
@@ -119,6 +117,13 @@ ZEKRESULT LMenuDescriptor::RemoveAllItems()
             item->SetParent(nullptr);
         }
     }
+}
+
+ZEKRESULT LMenuDescriptor::RemoveAllItems()
+{
+    // Keeps this node alive while its last items let go of it.
+    const RCPtr<LMenuDescriptor> self(this);
+    RemoveItems();
     SetParent(nullptr);
     return S_OK;
 }
@@ -222,7 +227,9 @@ ZEKRESULT LMenuDescriptor::BuildLevel(const PairList& list, const PairLists& lis
 ZEKRESULT LMenuDescriptor::BuildLevelWithin(const PairList& list, const PairLists& lists,
                                             const RCPtr<LMenuDescriptor>& node, std::vector<WString>& chain)
 {
-    node->RemoveAllItems();
+    // Only the items go: a submenu being filled keeps its link to the item
+    // list that holds it.
+    node->RemoveItems();
     for (const Pair<WString, WString>& entry : list) {
         const WString& key = entry.first;
         WString label;
@@ -304,8 +311,8 @@ void LMenuDescriptor::CollectMenuLabels(const ConstRCPtr<LStringTable>& table, W
         const Pair<WString, WString>& entry = entries.GetData()[i];
         const std::int32_t number = entry.first.Mid(kMenuLabelPrefix.GetLength()).ToInt();
         if (number < 0 || number > kMaxMenuLabelNumber) {
-            DebugOutput::Narrow() << "Menu: " << entry.first.ToNarrow().GetString() << " ignored: menu numbers run from 0 to "
-                                  << kMaxMenuLabelNumber << std::endl;
+            DebugOutput::Narrow() << "Menu: " << entry.first.ToNarrow().GetString()
+                                  << " ignored: menu numbers run from 0 to " << kMaxMenuLabelNumber << std::endl;
             continue;
         }
         ++used;

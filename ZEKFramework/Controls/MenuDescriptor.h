@@ -96,9 +96,10 @@ public:
     // Builds a tree from (id, text) pairs in the order given (grammar above);
     // returns the root, empty when nothing matched.
     static RCPtr<LMenuDescriptor> CreateFromKeyValuePairs(const StringPairArray& pairs);
-    // Fills node (its items removed first; a new root when null) from list,
-    // looking submenus up in lists by name. 0. A submenu whose name is being
-    // built further up is skipped, with a debug message.
+    // Fills node (its items removed first, its own parent link kept; a new
+    // root when null) from list, looking submenus up in lists by name. 0. A
+    // submenu whose name is being built further up is skipped, with a debug
+    // message.
     static ZEKRESULT BuildLevel(const PairList& list, const PairLists& lists, const RCPtr<LMenuDescriptor>& node);
 
     // The menus of a string table's "CONTEXT_MENU" entries, appended to menus
@@ -123,6 +124,8 @@ public:
                                        const std::vector<const LKeyBindingMap*>& sources);
 
 protected:
+    // Removes the items, clearing their parent links; the node's own link stays.
+    void RemoveItems();
     // Sets or clears the parent link, counting it as the parent's internal reference.
     void SetParent(LMenuDescriptor* parent);
     // Appends copies of source's items (with their submenus) to this node.

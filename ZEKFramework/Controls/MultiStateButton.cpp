@@ -44,9 +44,7 @@ std::uint32_t LMultiStateButton::LookIndexFor(const LookState& state)
     return base + (state.focused ? kStateFocused : kStateNormal);
 }
 
-LMultiStateButton::LMultiStateButton(const ConstRCPtr<LControl>& parent, const WString& name) : LButton(parent, name)
-{
-}
+LMultiStateButton::LMultiStateButton(const ConstRCPtr<LControl>& parent, const WString& name) : LButton(parent, name) {}
 
 LMultiStateButton::LMultiStateButton(const WString& name) : LMultiStateButton(nullptr, name) {}
 

@@ -131,9 +131,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LTabControl", "LToolTip",
-                                                 "LScrollView", "LDialog", "LLabel", "LProgressBar", "LStatusBar",
-                                                 "LMultiStateButton"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"LButton", "LScrollbar", "LPanel", "LTabControl", "LToolTip", "LScrollView",
+                                        "LDialog", "LLabel", "LProgressBar", "LStatusBar", "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 

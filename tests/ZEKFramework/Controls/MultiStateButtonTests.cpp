@@ -35,9 +35,8 @@ protected:
         if (isRadio) {
             params[WString(u"IS_RADIO")] = LCreateParamTable::Param(WString(isRadio), WString(u"Boolean"));
         }
-        const RCPtr<LControlDescriptor> descriptor(
-            new LControlDescriptor(WString(u"Framework.MultiStateButton"), WString(name), WString(u"Test.Window"),
-                                   WString(u"Std")));
+        const RCPtr<LControlDescriptor> descriptor(new LControlDescriptor(
+            WString(u"Framework.MultiStateButton"), WString(name), WString(u"Test.Window"), WString(u"Std")));
         descriptor->SetCreateParams(LCreateParamTable::Create(params));
         ConstRCPtr<LControl> made;
         LControl::Create<LMultiStateButton>(made, top, descriptor, root);

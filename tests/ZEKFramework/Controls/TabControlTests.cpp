@@ -35,7 +35,8 @@ std::string WithParams(std::string control, std::initializer_list<const char*> n
 {
     std::string params;
     for (const char* name : names) {
-        params += std::string(params.empty() ? "" : ", ") + R"({"id": ")" + name + R"(", "type": "bool", "value": "true"})";
+        params +=
+            std::string(params.empty() ? "" : ", ") + R"({"id": ")" + name + R"(", "type": "bool", "value": "true"})";
     }
     control.pop_back();
     return control + R"(, "createParams": [)" + params + "]}";
@@ -50,7 +51,8 @@ public:
     {
         std::string entry = Narrow(notification->GetName());
         if (const auto params = ConstRCPtr<LTabBecomingUnselectedParams>::DynamicCast(notification->GetData())) {
-            entry += "(" + std::to_string(params->GetCurrentIndex()) + "," + std::to_string(params->GetNewIndex()) + ")";
+            entry +=
+                "(" + std::to_string(params->GetCurrentIndex()) + "," + std::to_string(params->GetNewIndex()) + ")";
             if (answer) {
                 params->SetNewIndex(answer(params->GetCurrentIndex(), params->GetNewIndex()));
             }
@@ -113,8 +115,8 @@ protected:
             children += ", " + Control("pageHolder", "Framework.Panel", "TabPages", 0, 20, 300, 180);
         }
         const std::string tabs =
-            R"({"class": "Framework.TabControl", "skin": "Tabs", "lookList": ["T.grey"], "subControls": [)" +
-            children + "]}";
+            R"({"class": "Framework.TabControl", "skin": "Tabs", "lookList": ["T.grey"], "subControls": [)" + children +
+            "]}";
         Build(tabs + ", " + buttons + ", " + pages + ", " + button + ", " + page,
               Control("tabs", "Framework.TabControl", "Tabs", 10, 10, 300, 200));
         mTabs = Find<LTabControl>("tabs");
@@ -239,9 +241,8 @@ TEST_F(TabControlTest, AListenerRefusesOrRedirects)
          "NID_TAB_SELECTED(extra)"},
         // Each question is answered with the other tab: the redirect is not
         // redirected again.
-        {"redirected twice", [](std::int32_t, std::int32_t proposed) { return proposed == 0 ? 2 : 0; }, 0,
-         "advanced", "-+-",
-         "NID_TAB_BUTTON_CLICKED(general) NID_TAB_BECOMING_UNSELECTED(1,0) NID_TAB_BECOMING_UNSELECTED(1,2)"},
+        {"redirected twice", [](std::int32_t, std::int32_t proposed) { return proposed == 0 ? 2 : 0; }, 0, "advanced",
+         "-+-", "NID_TAB_BUTTON_CLICKED(general) NID_TAB_BECOMING_UNSELECTED(1,0) NID_TAB_BECOMING_UNSELECTED(1,2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
