@@ -14,6 +14,7 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
@@ -21,6 +22,7 @@
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Controls/TreeView.h"
@@ -126,6 +128,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
         {u"Framework.TreeView", &LControl::Create<LTreeView>},
         {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>},
+        {u"Framework.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -143,10 +149,13 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox",
-                                                 "LCheckedListBoxItem", "LScrollbar", "LPanel", "LSlider", "LToolTip",
-                                                 "LScrollView", "LDialog", "LLabel", "LTextBox", "LNumericUpDown",
-                                                 "LProgressBar", "LStatusBar", "LTreeView", "LTreeViewItem"}));
+    // In the order of the registration list, each class where it is first
+    // registered.
+    EXPECT_EQ(classes, (std::vector<std::string>{
+                           "LButton",    "LListBoxItem",   "LListBox",    "LCheckedListBox", "LCheckedListBoxItem",
+                           "LScrollbar", "LPanel",         "LSlider",     "LTabControl",     "LLabel",
+                           "LTextBox",   "LNumericUpDown", "LToolTip",    "LStatusBar",      "LProgressBar",
+                           "LTreeView",  "LTreeViewItem",  "LScrollView", "LDialog",         "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 
