@@ -20,27 +20,36 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <initializer_list>
 #include <memory>
 
 namespace ZEK::Testing {
 
 class FixtureWindowTest : public ::testing::Test {
 protected:
-    // Builds the window of the skin in fixtures/folder, whose root control
-    // has the class windowClass (a plain control), with a client area of
-    // width x height; it is not shown yet.
-    void OpenWindow(const char16_t* folder, const char16_t* windowClass, std::int32_t width, std::int32_t height)
+    // Builds the window of the skin in fixtures/folder (the fixtures folder
+    // itself for an empty folder), whose root and other plain controls have
+    // the classes plainClasses, with a client area of width x height; it is
+    // not shown yet. RegisterClasses adds a fixture's own classes.
+    void OpenWindow(const char16_t* folder, std::initializer_list<const char16_t*> plainClasses, std::int32_t width,
+                    std::int32_t height)
     {
         namespace Win = Platform::Window;
         mX = std::make_unique<ZEK::Test::XConnection>();
         mInput = std::make_unique<ZEK::Test::XTestInput>(*mX);
+        const WString fixtures(ZEK_CONTROLS_GUI_SKIN_FOLDER);
         mFactory = ConstCastRCPtr(LControlFactory::Create(WString(folder)));
-        ASSERT_GE(mFactory->LoadApplication(File::JoinPath(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER), WString(folder)),
+        ASSERT_GE(mFactory->LoadApplication(*folder ? File::JoinPath(fixtures, WString(folder)) : fixtures,
                                             LStringTable::kEnglish),
                   0);
         ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(windowClass), &LControl::Create<LControl>), S_OK);
+        for (const char16_t* name : plainClasses) {
+            ASSERT_EQ(mFactory->RegisterControlClass(WString(name), &LControl::Create<LControl>), S_OK);
+        }
+        RegisterClasses(*mFactory);
         mApp = new TestApplication(mFactory);
         mApp->now = 100000;
         mBackend = Win::CreateDisplayBackend();
@@ -66,6 +75,8 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+
+    virtual void RegisterClasses(LControlFactory&) {}
 
     // Fixtures holding controls of the window release them first, then call this.
     void TearDown() override
@@ -97,6 +108,14 @@ protected:
     bool RunUntil(const Done& done)
     {
         return ZEK::Test::RunWindowLoopUntil(*mBackend, done);
+    }
+
+    // Pumps the window's events until a future of another thread is ready;
+    // false after 10 s.
+    template <class T>
+    bool PumpUntilReady(const std::future<T>& future)
+    {
+        return RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     }
 
     // Moves the pointer to the top-left corner of point (client coordinates).

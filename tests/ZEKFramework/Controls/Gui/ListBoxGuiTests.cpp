@@ -49,7 +49,7 @@ class ListBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindow(u"ListBox", u"ListGui.Window", 300, 200);
+        OpenWindow(u"ListBox", {u"ListGui.Window"}, 300, 200);
         ASSERT_FALSE(HasFatalFailure());
         mList = Child<LListBox>("list");
         ASSERT_TRUE(mList);

@@ -35,7 +35,7 @@ class SliderGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindow(u"Slider", u"Gui.Window", 300, 100);
+        OpenWindow(u"Slider", {u"Gui.Window"}, 300, 100);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kGrey); }));
         mSlider = Child<LSlider>("slider");

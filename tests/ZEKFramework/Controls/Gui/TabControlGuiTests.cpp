@@ -39,7 +39,7 @@ class TabControlGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindow(u"TabControl", u"TabGui.Window", 300, 200);
+        OpenWindow(u"TabControl", {u"TabGui.Window"}, 300, 200);
         ASSERT_FALSE(HasFatalFailure());
         mTabs = Child<LTabControl>("tabs");
         ASSERT_TRUE(mTabs);

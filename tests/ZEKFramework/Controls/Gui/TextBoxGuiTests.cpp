@@ -53,7 +53,7 @@ class TextBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindow(u"TextBox", u"Gui.Window", 300, 200);
+        OpenWindow(u"TextBox", {u"Gui.Window"}, 300, 200);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(ShowAndWait([] { return true; }));
         box = Child<LTextBox>("box");
@@ -68,11 +68,6 @@ protected:
 
     std::string Text() const { return Narrow(box->GetText()); }
 
-    template <class T>
-    bool PumpUntilReady(const std::future<T>& future)
-    {
-        return RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    }
     // Taps the keys of a lower-case ASCII word.
     void TypeWord(const std::string& word)
     {

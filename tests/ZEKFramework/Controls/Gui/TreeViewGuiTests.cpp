@@ -44,7 +44,7 @@ class TreeViewGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindow(u"TreeView", u"TreeGui.Window", 300, 200);
+        OpenWindow(u"TreeView", {u"TreeGui.Window"}, 300, 200);
         ASSERT_FALSE(HasFatalFailure());
         mTree = Child<LTreeView>("tree");
         ASSERT_TRUE(mTree);
