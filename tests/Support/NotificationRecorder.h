@@ -8,6 +8,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,15 @@ public:
             text += (text.empty() ? "" : " ") + e;
         }
         return text;
+    }
+    // How many entries are entry.
+    std::size_t Count(const std::string& entry) const
+    {
+        std::size_t n = 0;
+        for (const std::string& e : events) {
+            n += e == entry ? 1 : 0;
+        }
+        return n;
     }
     // Text, and the entries forgotten.
     std::string Take()

@@ -64,11 +64,12 @@ public:
 // ("ok:NID_LEFT_CLICK").
 class NotificationLog : public Testing::NotificationRecorder {
 public:
-    std::size_t Count(const std::string& suffix) const
+    // The entries of notifications whose names contain name, from any sender.
+    std::size_t CountOf(const std::string& name) const
     {
         std::size_t n = 0;
         for (const std::string& e : events) {
-            n += e.find(suffix) != std::string::npos ? 1 : 0;
+            n += e.find(name) != std::string::npos ? 1 : 0;
         }
         return n;
     }
