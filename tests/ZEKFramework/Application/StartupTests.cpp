@@ -14,6 +14,7 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
@@ -121,6 +122,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
         {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
         {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
+        {u"Framework.listbox2ColumnSortable", &LControl::Create<LMultiColumnListBox>},
+        {u"Framework.ListBox2ColumnSortableEditable", &LControl::Create<LMultiColumnListBox>},
+        {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable",
+         &LControl::Create<LMultiColumnListBox>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -140,7 +145,7 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     }
     EXPECT_EQ(classes,
               (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
-                                        "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog", "LLabel",
+                                        "LMultiColumnListBox", "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog", "LLabel",
                                         "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
