@@ -43,8 +43,7 @@ WString LMultiColumnListBox::SIndexToString(const int& index)
     return WString::Format(u"%d", index);
 }
 
-LMultiColumnListBox::LMultiColumnListBox(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LPanel(parent, name)
+LMultiColumnListBox::LMultiColumnListBox(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name)
 {
 }
 
@@ -111,8 +110,7 @@ ZEKRESULT LMultiColumnListBox::Initialize()
     mTableHandler = new TableHandler(this);
     const RCPtr<LMultiColumnListBox> self(this);
     for (std::int32_t n = 1;; ++n) {
-        const RCPtr<LListBox> column(
-            dynamic_cast<LListBox*>(GetChild(WString::Format(u"listboxNoScroll%d", n)).Get()));
+        const RCPtr<LListBox> column(dynamic_cast<LListBox*>(GetChild(WString::Format(u"listboxNoScroll%d", n)).Get()));
         if (!column) {
             break;
         }
@@ -318,9 +316,9 @@ ZEKRESULT LMultiColumnListBox::OnColumnSelectionChanged(const ConstRCPtr<LNotifi
                 if (static_cast<std::int32_t>(j) == source || to.IsItemSelected(row) == selected) {
                     continue;
                 }
-                CAutoNotificationDisabler<LMultiColumnListBox> muted(
-                    ConstRCPtr<LMultiColumnListBox>(this), ConstRCPtr<LNotificationDistributor>(&to),
-                    u"NID_SELECTION_CHANGE");
+                CAutoNotificationDisabler<LMultiColumnListBox> muted(ConstRCPtr<LMultiColumnListBox>(this),
+                                                                     ConstRCPtr<LNotificationDistributor>(&to),
+                                                                     u"NID_SELECTION_CHANGE");
                 if (selected) {
                     // Added to the column's selection: the other selected rows
                     // stay, so a selection of several rows is mirrored whole.
@@ -392,8 +390,8 @@ ZEKRESULT LMultiColumnListBox::OnColumnItemNotification(const ConstRCPtr<LNotifi
         row = current >= 0 && current < list.GetItemCount() ? current : -1;
     }
     const RCPtr<LMultiColumnListBox> self(this);
-    Distribute(LNotification::Create(notificationRCPtr->GetID(),
-                                     ConstRCPtr<LRefCountedObject>(new CellParam(column, row))));
+    Distribute(
+        LNotification::Create(notificationRCPtr->GetID(), ConstRCPtr<LRefCountedObject>(new CellParam(column, row))));
     return S_OK;
 }
 
@@ -633,8 +631,8 @@ ZEKRESULT LMultiColumnListBox::PerformSort(std::int32_t column)
         ZEKRESULT failure = S_OK;
         for (std::size_t c = mColumns.size(); c-- > 0;) {
             const ZEKRESULT result = mTableHandler->RegisterForNotification(
-                &LMultiColumnListBox::OnColumnSelectionChanged,
-                ConstRCPtr<LNotificationDistributor>(mColumns[c].Get()), u"NID_SELECTION_CHANGE");
+                &LMultiColumnListBox::OnColumnSelectionChanged, ConstRCPtr<LNotificationDistributor>(mColumns[c].Get()),
+                u"NID_SELECTION_CHANGE");
             if (FAILED(result) && !FAILED(failure)) {
                 failure = result;
             }
@@ -686,8 +684,7 @@ ZEKRESULT LMultiColumnListBox::PerformSort(std::int32_t column)
                     data[r] = list->GetItemData(static_cast<std::int32_t>(r));
                 }
                 for (std::size_t r = n; r-- > 0;) {
-                    list->SetItemData(static_cast<std::int32_t>(r),
-                                      data[static_cast<std::size_t>(records[r].source)]);
+                    list->SetItemData(static_cast<std::int32_t>(r), data[static_cast<std::size_t>(records[r].source)]);
                 }
             }
         }

@@ -143,10 +143,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes,
-              (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
-                                        "LMultiColumnListBox", "LScrollbar", "LPanel", "LToolTip", "LScrollView", "LDialog", "LLabel",
-                                        "LTextBox", "LNumericUpDown", "LProgressBar", "LStatusBar"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox",
+                                                 "LCheckedListBoxItem", "LMultiColumnListBox", "LScrollbar", "LPanel",
+                                                 "LToolTip", "LScrollView", "LDialog", "LLabel", "LTextBox",
+                                                 "LNumericUpDown", "LProgressBar", "LStatusBar"}));
     LNotification::EnablePooling(pooling);
 }
 

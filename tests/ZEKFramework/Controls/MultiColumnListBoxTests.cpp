@@ -49,8 +49,7 @@ std::string Child(const std::string& name, const std::string& className, const s
 {
     return R"({"name": ")" + name + R"(", "class": ")" + className +
            R"(", "skin": "Std", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": )" +
-           std::to_string(tabStop) + R"(, "visible": true, "xPlacement": )" +
-           x + R"(, "yPlacement": )" + y + "}}";
+           std::to_string(tabStop) + R"(, "visible": true, "xPlacement": )" + x + R"(, "yPlacement": )" + y + "}}";
 }
 
 std::string Looks(int count)
@@ -282,10 +281,9 @@ TEST_F(MultiColumnListBoxTest, HeaderClicksSortAllRowsByThatColumnOneWayThenTheO
         const char* second;
     };
     const Step steps[] = {
-        {0, "a,b,C", "1,2,3"}, // case-insensitive, ascending first
-        {0, "C,b,a", "3,2,1"}, // the same header again: descending
-        {0, "a,b,C", "1,2,3"},
-        {1, "a,b,C", "1,2,3"}, // the other column has its own direction
+        {0, "a,b,C", "1,2,3"},                        // case-insensitive, ascending first
+        {0, "C,b,a", "3,2,1"},                        // the same header again: descending
+        {0, "a,b,C", "1,2,3"}, {1, "a,b,C", "1,2,3"}, // the other column has its own direction
         {1, "C,b,a", "3,2,1"},
     };
     for (const Step& step : steps) {
@@ -455,6 +453,11 @@ TEST_F(MultiColumnListBoxTest, TheColumnsScrollTogetherUnderTheHeaders)
     }
     ExpectInStep("a13|a14|a15|a16|a17");
     EXPECT_EQ(mTable->GetVerticalBar()->GetValue(), 13.0);
+    // Shift+click from the anchor far above: the rows the other column
+    // selects to mirror the range do not scroll it away.
+    Press(Cell(0, 2), LRootWindow::kModifierShift);
+    EXPECT_EQ(Selected(Col(1)), "7,8,9,10,11,12,13,14,15");
+    ExpectInStep("a13|a14|a15|a16|a17");
 
     // A click on a row of column 1 brings it into view in every column.
     const RCPtr<LScrollbar> bar = mTable->GetVerticalBar();
