@@ -11,8 +11,10 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Renderer/Renderer.h"
+#include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <algorithm>
@@ -1238,6 +1240,101 @@ ZEKRESULT LControl::SetContextMenuReceiver(const ConstRCPtr<LNotificationReceive
 {
     mContextMenuReceiver = receiver;
     return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Context menu
+
+RCPtr<LMenuDescriptor> LControl::GetContextMenu() const
+{
+    return mContextMenu;
+}
+
+void LControl::BindMenuHotKeys(const LMenuDescriptor& menu, bool bind)
+{
+    for (std::uint32_t i = 0; i < menu.GetItemCount(); ++i) {
+        const RCPtr<LMenuItemDescriptor> item = menu.GetItem(i);
+        if (item->HasItems()) {
+            BindMenuHotKeys(*item, bind);
+            continue;
+        }
+        const WString& command = item->GetNotificationId();
+        if (command.IsEmpty()) {
+            continue;
+        }
+        if (!bind) {
+            if (mHandler) {
+                mHandler->RemoveNotificationHandler(nullptr, command.GetString());
+            }
+            continue;
+        }
+        const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        const bool bound = (rootWindow && rootWindow->GetHotKeyManager() &&
+                            rootWindow->GetHotKeyManager()->GetKeyBindings().HasCommand(command)) ||
+                           (application && application->GetHotKeyManager() &&
+                            application->GetHotKeyManager()->GetKeyBindings().HasCommand(command));
+        if (bound) {
+            AddHandler(&LControl::ForwardHotKeyCommand, command.GetString());
+        }
+    }
+}
+
+ZEKRESULT LControl::SetContextMenu(const RCPtr<LMenuDescriptor>& menu)
+{
+    if (mContextMenu) {
+        BindMenuHotKeys(*mContextMenu, false);
+    }
+    mContextMenu = menu;
+    if (mContextMenu) {
+        BindMenuHotKeys(*mContextMenu, true);
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControl::ApplyContextMenuParams(IArray<RCPtr<LMenuDescriptor>>& menus) const
+{
+    LMenuDescriptor::CollectContextMenus(GetStringTable(), menus);
+    return 1;
+}
+
+ZEKRESULT LControl::ApplyContextMenu(const RCPtr<LMenuDescriptor>& menu)
+{
+    if (!menu) {
+        return E_INVALIDARG;
+    }
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
+    if (!factory) {
+        return E_FAIL;
+    }
+    const ConstRCPtr<LControlDescriptor> descriptor = factory->FindControlDescriptor(WString(u"contextMenu"));
+    if (!descriptor) {
+        return E_FAIL;
+    }
+    // Keeps this control alive while the popup's handlers run.
+    const RCPtr<LControl> self(this);
+    const RCPtr<LControl> control = ConstCastRCPtr(factory->CreateControl(descriptor, self));
+    IContextMenuPopup* popup = dynamic_cast<IContextMenuPopup*>(control.Get());
+    if (!popup) {
+        if (control && control->GetParent().Get() == this) {
+            control->SetParent(nullptr);
+        }
+        return E_FAIL;
+    }
+    control->SetVisible(false);
+    if (mContextMenuReceiver) {
+        popup->SetOwner(mContextMenuReceiver);
+    }
+    popup->SetMenuDescriptor(menu);
+    OnContextMenuOpening(control);
+    popup->PopUp();
+    return S_OK;
+}
+
+ZEKRESULT LControl::UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint32_t, const WString&, MenuItemState&)
+{
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,8 @@ class LControlFactory;
 class LRenderer;
 class LLayoutDescriptor;
 class LStringTable;
+class LMenuDescriptor;
+struct MenuItemState;
 
 // The object through which a menu asks a control for the state of its items.
 // Its link to the control counts as an internal reference of the control,
@@ -674,6 +676,27 @@ public:
     ZEKRESULT SetContextMenuReceiver(const ConstRCPtr<LNotificationReceiver>& receiver);
     const ConstRCPtr<LNotificationReceiver>& GetContextMenuReceiver() const { return mContextMenuReceiver; }
 
+    // Context menu. SetContextMenu stores the menu shown on a right click and
+    // binds its hot keys: every leaf item whose notification id has a key in
+    // the root window's or the application's hot-key bindings is delivered
+    // to ForwardHotKeyCommand when sent straight to the control, so the key
+    // works while the menu is closed. The previous menu's ids are unbound. 0.
+    ZEKRESULT SetContextMenu(const RCPtr<LMenuDescriptor>& menu);
+    virtual RCPtr<LMenuDescriptor> GetContextMenu() const;
+    // Hook with the popup just given the menu, before it opens; nothing here.
+    virtual void OnContextMenuOpening(const RCPtr<LControl>&) {}
+    // Appends one menu per menu of the string table's "CONTEXT_MENU" entries
+    // (LMenuDescriptor::CollectContextMenus) to menus. 1.
+    ZEKRESULT ApplyContextMenuParams(IArray<RCPtr<LMenuDescriptor>>& menus) const;
+    // Shows menu as the control's context menu: creates, as a child, the
+    // control of the current skin's "contextMenu" descriptor, which must show
+    // menus (IContextMenuPopup), hides it, gives it the context-menu receiver
+    // as owner when one is set and the menu, runs OnContextMenuOpening and
+    // pops it up at the pointer. 0; E_INVALIDARG without a menu; E_FAIL
+    // without application, without such a descriptor or when it makes no
+    // menu popup (nothing is left behind then).
+    ZEKRESULT ApplyContextMenu(const RCPtr<LMenuDescriptor>& menu);
+
     // Redraw requests: the rectangle (control coordinates) grown by one
     // pixel, to the root window's invalid region.
     virtual ZEKRESULT InvalidateRectWithClip(const RectDouble& rect, bool clip);
@@ -847,6 +870,11 @@ public:
 
     // Menus.
     const RCPtr<LMenuItemUpdater>& CreateMenuItemUpdater();
+    // Asked by a menu for each plain item before it shows: a control sets the
+    // state's enabled flag, check mark or label for the item with that
+    // notification id. Here nothing changes and the result is 1.
+    virtual ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>& menu, std::uint32_t index,
+                                     const WString& notificationId, MenuItemState& state);
 
 protected:
     // The descriptor's name, empty without identifier.
@@ -859,6 +887,9 @@ protected:
 private:
     // First or last child in tab order that takes or passes on the focus.
     RCPtr<LControl> FocusableChildFromEnd(bool backwards);
+    // Binds (or unbinds) the hot-key commands of menu's leaf items to
+    // ForwardHotKeyCommand.
+    void BindMenuHotKeys(const LMenuDescriptor& menu, bool bind);
     // Derives layoutRelative and hasSizeLimits from the layout descriptor.
     void UpdateLayoutFlags();
     ZEKRESULT StorePlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,
@@ -964,6 +995,7 @@ private:
     std::int32_t mTextOverflowY = 0;
     WString mLabelText;
     ConstRCPtr<LNotificationReceiver> mContextMenuReceiver;
+    RCPtr<LMenuDescriptor> mContextMenu;
     WString mToolTipText;
     bool mUseParentToolTip = false;
     bool mCreated = false;

@@ -4,6 +4,7 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 #include <algorithm>
@@ -314,7 +315,9 @@ ZEKRESULT LControl::OnRightClick(const ConstRCPtr<LMouseButtonParam>& param)
     }
     OnRightClickHook(param);
     Distribute(LNotification::Create(u"NID_RIGHT_CLICK", param));
-    // The control's context menu, when it has one, is shown here.
+    if (const RCPtr<LMenuDescriptor> menu = GetContextMenu()) {
+        ApplyContextMenu(menu);
+    }
     return S_OK;
 }
 

@@ -8,14 +8,18 @@
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
+#include "ZEKFramework/Controls/TreeView.h"
 
 namespace ZEK {
 
@@ -47,14 +51,21 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
     // The panel's other names follow from its own list below.
     {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
-    {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
-    {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
-    {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
+    {LSlider::kClassName, &LControl::Create<LSlider>, u"LSlider"},
+    {u"Framework.TabControl", &LControl::Create<LTabControl>, u"LTabControl"},
     {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},
     {LTextBox::kClassName, &LControl::Create<LTextBox>, u"LTextBox"},
     {LNumericUpDown::kClassName, &LControl::Create<LNumericUpDown>, u"LNumericUpDown"},
-    {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
+    {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
+    {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
+    {u"Framework.TreeView", &LControl::Create<LTreeView>, u"LTreeView"},
+    {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>, u"LTreeViewItem"},
+    {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
+    {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
+    {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>, u"LMultiStateButton"},
+    {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
+    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
     {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder", &LControl::Create<LScrollView>},

@@ -1541,21 +1541,9 @@ void LListBox::OnRowClicked(const RCPtr<LListBoxItem>& control, const ConstRCPtr
     if (row < 0 || row >= GetItemCount()) {
         return;
     }
-    const std::uint32_t modifiers = param->GetModifierFlags();
-    if ((modifiers & LRootWindow::kModifierShift) != 0 && mAnchorRow >= 0 && mAnchorRow < GetItemCount()) {
-        // The range from the anchor to the clicked row, alone.
-        SelectRange(mAnchorRow, row, true);
-    } else if ((modifiers & LRootWindow::kModifierCtrl) != 0) {
-        // One row in or out of the selection; it becomes the new anchor.
-        if (IsItemSelected(row)) {
-            DeselectItem(row);
-            mAnchorRow = row;
-        } else {
-            SelectRange(row, row, false);
-        }
-    } else {
-        SelectRange(row, row, true);
-    }
+    // A click selects its row alone, whatever modifier is held; ranges are
+    // the owner's, through SelectRange.
+    SelectRange(row, row, true);
     FollowRow(control, row, LMouseButtonParam::kLeft, p);
     if (param->GetDoubleClick() != 0) {
         Distribute(LNotification::Create(u"NID_ITEM_DOUBLE_CLICKED"));

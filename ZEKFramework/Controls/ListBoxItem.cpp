@@ -3,6 +3,8 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -63,20 +65,17 @@ LListBoxItem::EditorKind LListBoxItem::KindOfEditor(const LControl* editor)
     if (!editor) {
         return EditorKind::kNone;
     }
-    const ConstRCPtr<LControlDescriptor>& descriptor = editor->GetDescriptor();
-    if (!descriptor) {
-        return EditorKind::kOther;
-    }
-    // The skin class names the factory builds the editor classes for.
-    const WString& className = descriptor->GetClassName();
-    if (className == u"Framework.TextBox") {
+    if (dynamic_cast<const LTextBox*>(editor)) {
         return EditorKind::kTextBox;
     }
+    if (dynamic_cast<const LNumericUpDown*>(editor)) {
+        return EditorKind::kNumericUpDown;
+    }
+    // Combo boxes are known by the skin classes the factory builds them for.
+    const ConstRCPtr<LControlDescriptor>& descriptor = editor->GetDescriptor();
+    const WString className = descriptor ? descriptor->GetClassName() : WString();
     if (className == u"Framework.ComboBox" || className == u"Framework.ComboTextBox") {
         return EditorKind::kComboBox;
-    }
-    if (className == u"Framework.NumericUpDown") {
-        return EditorKind::kNumericUpDown;
     }
     return EditorKind::kOther;
 }
@@ -139,9 +138,14 @@ ZEKRESULT LListBoxItem::ApplyCreateParams()
     if (KindOfEditor(editor.Get()) != EditorKind::kNumericUpDown) {
         return 1;
     }
-    // The range of a numeric editor; its decimal places and increment belong
-    // to the numeric control itself.
+    auto* numeric = dynamic_cast<LNumericUpDown*>(editor.Get());
     WString value;
+    if (table->GetValue(u"DECIMAL_PLACES", value)) {
+        numeric->SetDecimalPlaces(value.ToInt());
+    }
+    if (table->GetValue(u"INCREMENT", value)) {
+        numeric->SetIncrement(value.ToDouble());
+    }
     if (table->GetValue(u"RANGE_MIN", value)) {
         editor->SetValueRange(value.ToDouble(), editor->GetMaximum(), editor->GetScaleKind());
     }
@@ -453,6 +457,11 @@ ZEKRESULT LListBoxItem::OnEditorCommitted(const ConstRCPtr<LNotificationDistribu
     default:
         text = mEditor->GetText();
         break;
+    }
+    // A text box validates whenever it gives the focus up: a commit of the
+    // text the row holds already is no edit.
+    if (text == GetItemText()) {
+        return 1;
     }
     Distribute(LNotification::Create(u"NID_ITEM_EDITED", LStringableString::Create(text)));
     return 1;

@@ -9,10 +9,9 @@
 // editor shows while the row holds the keyboard focus (or the focus is inside
 // the editor), Escape and Enter hand the focus back to the row, Tab moves on
 // to the next editable row, and a committed edit is raised as
-// "NID_ITEM_EDITED" with the new text. The editor is reached through the
-// control base only (its text, value and range), so any editor class works
-// that keeps its text as the control's label text or its number as the
-// control value.
+// "NID_ITEM_EDITED" with the new text. A text box edits the row text, a
+// numeric up-down a whole number (its range and steps from the list's
+// "LIST_ITEM_" create parameters).
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
@@ -90,7 +89,7 @@ public:
     virtual std::uint32_t ChooseLook() const;
     // Bound to the editor's commit notification: raises "NID_ITEM_EDITED"
     // with the editor's text (a number without decimals for a numeric
-    // editor); 1.
+    // editor) when it differs from the row text; 1.
     virtual ZEKRESULT OnEditorCommitted(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                         const ConstRCPtr<LNotification>& notificationRCPtr);
     // Writes a row text into the editor without raising its commit
@@ -112,8 +111,9 @@ public:
     // past the last (first) row it leaves the list as Ctrl+Tab.
     void OnTabKey(const RCPtr<LKeyParam>& key) override;
     // The "LIST_ITEM_" parameters of the parent list, without the prefix,
-    // for a numeric editor ("RANGE_MIN", "RANGE_MAX", "RANGE_TYPE"): 0 when
-    // applied, else 1. The item reads no parameters of its own.
+    // for a numeric editor ("DECIMAL_PLACES", "INCREMENT", "RANGE_MIN",
+    // "RANGE_MAX", "RANGE_TYPE"): 0 when applied, else 1. The item reads no
+    // parameters of its own.
     ZEKRESULT ApplyCreateParams() override;
     // Finds the editor, binds its commit notification and hides it; the row
     // takes the focus only with an editor. 0.
@@ -148,7 +148,7 @@ public:
     void SetForwardsCapture(bool forwards) { mForwardsCapture = forwards; }
     bool AreListItemsPending() const { return mListItemsPending; }
 
-    // What an editor child is, from the skin class it was built from.
+    // What an editor child is.
     static EditorKind KindOfEditor(const LControl* editor);
     // The notification that commits an editor of that kind; null for none.
     static const WChar* CommitNotificationOf(EditorKind kind);

@@ -75,6 +75,16 @@ LKeyBindingMap::KeyCodeArray LKeyBindingMap::GetKeyCodes(const WString& command)
     return found == mBindings.end() ? KeyCodeArray() : found->second;
 }
 
+std::uint32_t LKeyBindingMap::GetCommandKeyCount(const WString& command) const
+{
+    const NotificationID id = Intern(command);
+    if (!id) {
+        return 0;
+    }
+    const auto found = mBindings.find(id);
+    return found == mBindings.end() ? 0 : found->second.GetCount();
+}
+
 bool LKeyBindingMap::HasCommand(const WString& command) const
 {
     const NotificationID id = Intern(command);

@@ -39,6 +39,8 @@ public:
     // A copy of the keys bound to command in the order they were bound;
     // empty when none.
     KeyCodeArray GetKeyCodes(const WString& command) const;
+    // The number of keys bound to command (the count of GetKeyCodes).
+    std::uint32_t GetCommandKeyCount(const WString& command) const;
     bool HasCommand(const WString& command) const;
     // Removes every binding.
     void RemoveAll() { mBindings.clear(); }

@@ -15,14 +15,18 @@
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Controls/ToolTip.h"
+#include "ZEKFramework/Controls/TreeView.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
 
@@ -106,6 +110,7 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.Panel", &LControl::Create<LPanel>},
         {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
+        {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
@@ -122,6 +127,12 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
         {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
         {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
+        {u"Framework.TreeView", &LControl::Create<LTreeView>},
+        {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>},
+        {u"Framework.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
+        {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>},
         {u"Framework.listbox2ColumnSortable", &LControl::Create<LMultiColumnListBox>},
         {u"Framework.ListBox2ColumnSortableEditable", &LControl::Create<LMultiColumnListBox>},
         {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable",
@@ -143,10 +154,29 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton", "LListBoxItem", "LListBox", "LCheckedListBox",
-                                                 "LCheckedListBoxItem", "LMultiColumnListBox", "LScrollbar", "LPanel",
-                                                 "LToolTip", "LScrollView", "LDialog", "LLabel", "LTextBox",
-                                                 "LNumericUpDown", "LProgressBar", "LStatusBar"}));
+    // In the order of the registration list, each class where it is first
+    // registered.
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton",
+                                                 "LListBoxItem",
+                                                 "LListBox",
+                                                 "LCheckedListBox",
+                                                 "LCheckedListBoxItem",
+                                                 "LMultiColumnListBox",
+                                                 "LScrollbar",
+                                                 "LPanel",
+                                                 "LSlider",
+                                                 "LTabControl",
+                                                 "LLabel",
+                                                 "LTextBox",
+                                                 "LNumericUpDown",
+                                                 "LToolTip",
+                                                 "LStatusBar",
+                                                 "LProgressBar",
+                                                 "LTreeView",
+                                                 "LTreeViewItem",
+                                                 "LScrollView",
+                                                 "LDialog",
+                                                 "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 

@@ -1,7 +1,7 @@
 // The list box, its row controls and the checked list, built by the control
 // factory from a small skin and driven through the root window's input
 // records: rows shown through a handful of reused row controls, selection by
-// click, Shift and Ctrl, keys, activation, search, sorting, rows from a string
+// click, keys, activation, search, sorting, rows from a string
 // table, and check boxes.
 #include "ZEKFramework/Controls/ListBox.h"
 
@@ -13,6 +13,7 @@
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -119,16 +120,17 @@ std::string Classes()
            EditableRowSkin("EditText", "Framework.TextBox") + ", " +
            EditableRowSkin("EditNumber", "Framework.NumericUpDown") + ", " +
            R"({"class": "Framework.TextBox", "skin": "Std", )" + Looks(1) + "}, " +
-           R"({"class": "Framework.NumericUpDown", "skin": "Std", )" + Looks(1) + "}";
+           R"({"class": "Framework.NumericUpDown", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" +
+           Child("textBox", "Framework.TextBox", Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 60)),
+                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, kRowHeight))) +
+           ", " +
+           Child("buttonUp", "Framework.Button", Axis(Ref("parent", 0, 60, 0), Ref("self", 0, 20)),
+                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 10))) +
+           ", " +
+           Child("buttonDown", "Framework.Button", Axis(Ref("parent", 0, 60, 0), Ref("self", 0, 20)),
+                 Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 10))) +
+           "]}";
 }
-
-// An editor as the list rows see it: a control that keeps its text as its
-// label text and its number as its value. It stands in for the editor
-// classes where the control library does not register them.
-class StandInEditor : public LControl {
-public:
-    using LControl::LControl;
-};
 
 // A checked list of another class whose run-time name still contains
 // "LCheckedListBox", as the popup menu's and the tree view's do.
@@ -362,35 +364,37 @@ TEST_F(ListBoxTest, TheRecordOfARowOutsideTheRowsIsAnErrorNotAnotherRow)
     EXPECT_EQ(mList->SelectRange(3, -1, true), E_INVALIDARG);
 }
 
-TEST_F(ListBoxTest, ClicksSelectOneRowShiftARangeAndCtrlOneMore)
+TEST_F(ListBoxTest, ClicksSelectOneRowWhateverModifierIsHeld)
 {
     Fill(*mList, 20);
     struct Step {
         int control;
         std::uint32_t modifiers;
         const char* selected;
-        int anchor;
-        int current;
         const char* events;
     };
     const Step steps[] = {
-        {1, 0, "1", 1, 1, "NID_SELECTION_CHANGE"},
-        {1, 0, "1", 1, 1, ""}, // the only selected row again: nothing
-        {3, LRootWindow::kModifierShift, "1,2,3", 1, 3, "NID_SELECTION_CHANGE"},
-        {0, LRootWindow::kModifierShift, "0,1", 1, 0, "NID_SELECTION_CHANGE"},
-        {4, LRootWindow::kModifierCtrl, "0,1,4", 4, 4, "NID_SELECTION_CHANGE"},
-        {1, LRootWindow::kModifierCtrl, "0,4", 1, 4, "NID_SELECTION_CHANGE"},
-        {2, 0, "2", 2, 2, "NID_SELECTION_CHANGE"},
+        {1, 0, "1", "NID_SELECTION_CHANGE"},
+        {1, 0, "1", ""}, // the only selected row again: nothing
+        {3, LRootWindow::kModifierShift, "3", "NID_SELECTION_CHANGE"},
+        {4, LRootWindow::kModifierCtrl, "4", "NID_SELECTION_CHANGE"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE("control " + std::to_string(step.control) + " modifiers " + std::to_string(step.modifiers));
         Press(RowPoint(step.control), step.modifiers);
         EXPECT_EQ(Selected(*mList), step.selected);
-        EXPECT_EQ(mList->GetSelectedCount(), static_cast<int>(std::string(step.selected).size() + 1) / 2);
-        EXPECT_EQ(mList->GetAnchorRow(), step.anchor);
-        EXPECT_EQ(mList->GetCurrentRow(), step.current);
+        EXPECT_EQ(mList->GetSelectedCount(), 1);
+        EXPECT_EQ(mList->GetAnchorRow(), step.control);
+        EXPECT_EQ(mList->GetCurrentRow(), step.control);
         EXPECT_EQ(mLog->Text(), step.events);
     }
+    // A range is the owner's; a click then selects one row again.
+    EXPECT_EQ(mList->SelectRange(1, 3, true), 1);
+    EXPECT_EQ(Selected(*mList), "1,2,3");
+    mLog->Text();
+    Press(RowPoint(2), 0);
+    EXPECT_EQ(Selected(*mList), "2");
+    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
     // A double click selects, then reports; a right click reports the row
     // and leaves the selection; a right double click reports nothing.
     Press(RowPoint(3), 0, true);
@@ -657,6 +661,68 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
     EXPECT_TRUE(list->GetRowControl(2)->GetCheckBox()->IsOn());
 }
 
+TEST_F(ListBoxTest, APopupListSelectsUnderThePointerAndActivatesOnRelease)
+{
+    Fill(*mList, 20);
+    ASSERT_EQ(mList->SetPopupMode(true), S_OK);
+    EXPECT_TRUE(mList->GetItemControl(0)->ForwardsCapture());
+    // A press on a row passes the capture to the list; dragging selects the
+    // row under the pointer, off the rows nothing; no selection notification.
+    const PointLong start = RowPoint(0);
+    mServices->pointer = PointT<std::int32_t>(start.x, start.y);
+    mWindow->OnPointerMove(start, 0, 0);
+    mServices->buttons = 1;
+    mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, start, 0);
+    EXPECT_EQ(mWindow->GetCaptureControl().Get(), mList.Get());
+    struct Step {
+        PointLong point;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {RowPoint(2), "2"}, {RowPoint(3), "3"}, {PointLong(kListX + 50, 250), ""}, {RowPoint(1), "1"}};
+    for (const Step& step : steps) {
+        mServices->pointer = PointT<std::int32_t>(step.point.x, step.point.y);
+        mWindow->OnPointerMove(step.point, 0, 0);
+        EXPECT_EQ(Selected(*mList), step.selected) << step.point.y;
+    }
+    EXPECT_EQ(mLog->Text(), "");
+    // Releasing over a row activates it and closes the list.
+    mServices->buttons = 0;
+    mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, RowPoint(1), 0);
+    EXPECT_EQ(mLog->Text(), "NID_ITEM_ACTIVATED");
+    EXPECT_FALSE(mList->IsVisible());
+}
+
+TEST_F(ListBoxTest, SnappingTheHeightToWholeRows)
+{
+    // The list's look has no border: whole rows of 20 pixels, at least one.
+    struct Case {
+        double maximum;
+        double size;
+        double snappedMaximum;
+        double snappedSize;
+    };
+    const Case cases[] = {{55, 100, 40, 100}, {60, 100, 60, 100}, {0, 10, 0, 20}, {0, 45, 0, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maximum) + " / " + std::to_string(c.size));
+        LayoutAxisLimit minimum;
+        LayoutAxisLimit maximum;
+        ASSERT_EQ(mList->GetMinMaxSize(1, minimum, maximum), S_OK);
+        maximum.absOffset = c.maximum;
+        mList->SetMinMaxSize(1, minimum, maximum);
+        LayoutAxisPosition position;
+        LayoutAxisValue size;
+        ASSERT_EQ(mList->GetPlacement(1, position, size), S_OK);
+        size.absOffset = c.size;
+        mList->SetPlacement(1, position, size);
+        mList->SnapHeightToRows();
+        ASSERT_EQ(mList->GetMinMaxSize(1, minimum, maximum), S_OK);
+        ASSERT_EQ(mList->GetPlacement(1, position, size), S_OK);
+        EXPECT_EQ(maximum.absOffset, c.snappedMaximum);
+        EXPECT_EQ(size.absOffset, c.snappedSize);
+    }
+}
+
 TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
 {
     TearDown();
@@ -671,10 +737,6 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
               R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
               Axis(Ref("parent", 0, 220, 0), Ref("self", 0, 150)) + R"(, "yPlacement": )" +
               Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 100)) + "}" + numberParams + "}");
-    // Registered here unless the control library builds these classes.
-    ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Framework.TextBox"), &LControl::Create<StandInEditor>), S_OK);
-    ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Framework.NumericUpDown"), &LControl::Create<StandInEditor>),
-              S_OK);
     const auto make = [&](const char* name) {
         return RCPtr<LListBox>(dynamic_cast<LListBox*>(ConstCastRawPointer(
             mFactory->CreateControl(mFactory->FindControlDescriptor(WString(name)), mWindow->GetRootControl()))));
@@ -694,8 +756,10 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     const RCPtr<LControl> editor = row->GetEditor();
     ASSERT_TRUE(editor);
     EXPECT_EQ(row->GetEditorKind(), LListBoxItem::EditorKind::kTextBox);
-    // No row holds the focus: no editor shows.
+    // No row holds the focus: no editor shows. A text box validates its
+    // text when it gives the focus up; an unchanged text is no edit.
     mWindow->ResetFocus();
+    EXPECT_EQ(log->Text(), "");
     for (int k = 0; k < texts->GetItemControlCount(); ++k) {
         EXPECT_FALSE(texts->GetItemControl(k)->GetEditor()->IsVisible()) << "row control " << k;
     }
@@ -710,8 +774,10 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     // A committed edit becomes the row's data and is reported with the row.
     ASSERT_EQ(editor->RequestFocus(true), S_OK);
     EXPECT_TRUE(editor->IsVisible()) << "the focus moved into the editor";
-    editor->SetTextIfChanged(WString(u"edited"));
-    editor->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATED"));
+    auto* textBox = dynamic_cast<LTextBox*>(editor.Get());
+    ASSERT_TRUE(textBox);
+    ASSERT_EQ(textBox->ReplaceText(WString(u"edited"), true), S_OK);
+    textBox->Validate();
     EXPECT_EQ(log->Text(), "NID_ITEM_EDITED:1");
     EXPECT_EQ(Rows(*texts), "zz,edited,c");
     // Escape hands the focus back to the row, which hides the editor; Shift+

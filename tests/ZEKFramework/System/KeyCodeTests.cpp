@@ -447,6 +447,11 @@ TEST(KeyBindingMap, AKeyIsBoundToOneCommandAtMost)
     EXPECT_EQ(map.GetKeyCodes(WString("NID_TEST_REFRESH")).GetCount(), 2u);
     EXPECT_EQ(map.GetKeyCodes(WString("NID_TEST_UNBOUND")).GetCount(), 0u);
     EXPECT_EQ(map.GetKeyCodes(WString()).GetCount(), 0u);
+    // The count of the same keys.
+    EXPECT_EQ(map.GetCommandKeyCount(WString("NID_TEST_REFRESH")), 2u);
+    EXPECT_EQ(map.GetCommandKeyCount(WString("NID_TEST_QUIT")), 1u);
+    EXPECT_EQ(map.GetCommandKeyCount(WString("NID_TEST_UNBOUND")), 0u);
+    EXPECT_EQ(map.GetCommandKeyCount(WString()), 0u);
 
     map.RemoveAll();
     EXPECT_TRUE(map.IsEmpty());

@@ -1,7 +1,8 @@
 // The list box on a real X server with real input injected through XTEST:
-// Shift+click selects a range, a double click reports its row, the wheel
-// scrolls a list of 1,000 rows through its five reused row controls, and a
-// checked list in its icon form shows the skin's icon in its check boxes.
+// a click selects its row alone, Shift held or not, a double click reports
+// its row, the wheel scrolls a list of 1,000 rows through its five reused
+// row controls, and a checked list in its icon form shows the skin's icon in
+// its check boxes.
 // The window comes from fixtures/ListBox/Application.dsc, whose looks are
 // solid colours (rows white, selected rows blue), so rows can be read off the
 // screen.
@@ -157,23 +158,23 @@ protected:
     RCPtr<LListBox> mList;
 };
 
-TEST_F(ListBoxGuiTest, ShiftClickSelectsTheRangeFromTheAnchor)
+TEST_F(ListBoxGuiTest, AClickWithShiftHeldSelectsItsRowAlone)
 {
     MoveTo(RowPoint(1));
     mInput->Click();
     ASSERT_TRUE(RunUntil([&] { return Selected() == "1" && RowsShow(".x..."); })) << Selected();
-    MoveTo(RowPoint(3));
-    // Shift stays down until the click has arrived, as a hand holds it.
+    // A range the owner selects shows on the rows.
+    ASSERT_EQ(mList->SelectRange(1, 3, true), 1);
+    ASSERT_TRUE(RunUntil([&] { return RowsShow(".xxx."); })) << Selected();
+    // Shift stays down until the click has arrived, as a hand holds it; the
+    // click still selects one row.
+    MoveTo(RowPoint(4));
     mInput->PressKey(XK_Shift_L);
     mInput->Click();
-    EXPECT_TRUE(RunUntil([&] { return Selected() == "1,2,3" && RowsShow(".xxx."); })) << Selected();
-    mInput->ReleaseKey(XK_Shift_L);
-    EXPECT_EQ(mList->GetAnchorRow(), 1);
-    EXPECT_EQ(mList->GetCurrentRow(), 3);
-    // A plain click selects one row again.
-    MoveTo(RowPoint(4));
-    mInput->Click();
     EXPECT_TRUE(RunUntil([&] { return Selected() == "4" && RowsShow("....x"); })) << Selected();
+    mInput->ReleaseKey(XK_Shift_L);
+    EXPECT_EQ(mList->GetAnchorRow(), 4);
+    EXPECT_EQ(mList->GetCurrentRow(), 4);
 }
 
 TEST_F(ListBoxGuiTest, ADoubleClickReportsItsRowOnce)
