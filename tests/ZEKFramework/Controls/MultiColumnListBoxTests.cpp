@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -394,22 +395,25 @@ TEST_F(MultiColumnListBoxTest, ASelectionInOneColumnIsMirroredWholeInTheOthers)
 {
     Numbered(20);
     mLog->Text();
+    // A click selects its row alone; ranges and additions are the owner's.
+    Press(Cell(1, 1));
+    EXPECT_EQ(Selected(Col(0)), "1");
+    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
     struct Step {
-        int column;
-        int control;
-        std::uint32_t modifiers;
+        const char* what;
+        std::function<void()> change;
         const char* selected;
     };
     const Step steps[] = {
-        {1, 1, 0, "1"},
-        {0, 3, LRootWindow::kModifierCtrl, "1,3"},
-        {1, 4, LRootWindow::kModifierCtrl, "1,3,4"},
-        {0, 2, LRootWindow::kModifierShift, "2,3,4"}, // from the anchor, row 4, mirrored too
-        {1, 3, LRootWindow::kModifierCtrl, "2,4"},
+        {"row 3 added in column 0", [&] { Col(0).SelectRange(3, -1, false); }, "1,3"},
+        {"row 4 added in column 1", [&] { Col(1).SelectRange(4, -1, false); }, "1,3,4"},
+        {"rows 2 to 3 alone in column 0", [&] { Col(0).SelectRange(2, 3, true); }, "2,3"},
+        {"rows 5 to 6 added in column 1", [&] { Col(1).SelectRange(5, 6, false); }, "2,3,5,6"},
+        {"row 3 taken out in column 1", [&] { Col(1).DeselectItem(3); }, "2,5,6"},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE("column " + std::to_string(step.column) + " row " + std::to_string(step.control));
-        Press(Cell(step.column, step.control), step.modifiers);
+        SCOPED_TRACE(step.what);
+        step.change();
         EXPECT_EQ(Selected(Col(0)), step.selected);
         EXPECT_EQ(Selected(Col(1)), step.selected);
         EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
@@ -419,8 +423,8 @@ TEST_F(MultiColumnListBoxTest, ASelectionInOneColumnIsMirroredWholeInTheOthers)
     for (std::uint32_t i = 0; i < selected.GetCount(); ++i) {
         rows += std::to_string(*selected.GetAt(i));
     }
-    EXPECT_EQ(rows, "24");
-    EXPECT_EQ(mTable->GetCurrentRow(), 2);
+    EXPECT_EQ(rows, "256");
+    EXPECT_EQ(mTable->GetCurrentRow(), 5);
     // Rows selected through the table.
     EXPECT_EQ(mTable->SelectRows(5, 7, true), 5);
     EXPECT_EQ(Selected(Col(0)), "5,6,7");
@@ -453,9 +457,9 @@ TEST_F(MultiColumnListBoxTest, TheColumnsScrollTogetherUnderTheHeaders)
     }
     ExpectInStep("a13|a14|a15|a16|a17");
     EXPECT_EQ(mTable->GetVerticalBar()->GetValue(), 13.0);
-    // Shift+click from the anchor far above: the rows the other column
-    // selects to mirror the range do not scroll it away.
-    Press(Cell(0, 2), LRootWindow::kModifierShift);
+    // A range from far above the view: the rows the other column selects
+    // to mirror it do not scroll that column away.
+    ASSERT_EQ(Col(0).SelectRange(7, 15, true), 7);
     EXPECT_EQ(Selected(Col(1)), "7,8,9,10,11,12,13,14,15");
     ExpectInStep("a13|a14|a15|a16|a17");
 
