@@ -256,7 +256,11 @@ void LMultiColumnListBox::ScrollColumnsTo(double y)
 ZEKRESULT LMultiColumnListBox::UpdateRegion()
 {
     ScrollColumnsTo(GetScrollOffset().y);
-    return LPanel::UpdateRegion();
+    const ZEKRESULT result = LPanel::UpdateRegion();
+    // Every row control, the columns and the bar changed: the table is
+    // redrawn as one area, not as the pieces each of them invalidated.
+    Invalidate();
+    return result;
 }
 
 void LMultiColumnListBox::FollowColumn(std::int32_t column)
