@@ -116,7 +116,7 @@ public:
     {
         std::string entry = Testing::Narrow(notification->GetName());
         if (const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(notification->GetData())) {
-            entry += ":" + std::to_string(cell->first) + "," + std::to_string(cell->second);
+            entry.append(":").append(std::to_string(cell->first)).append(",").append(std::to_string(cell->second));
         }
         events.push_back(entry);
     }
@@ -184,8 +184,8 @@ protected:
     void Numbered(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const std::string first = "a" + std::to_string(i);
-            const std::string second = "b" + std::to_string(i);
+            const std::string first = std::string("a").append(std::to_string(i));
+            const std::string second = std::string("b").append(std::to_string(i));
             ASSERT_EQ(Insert(*mTable, i, first.c_str(), second.c_str()), i);
         }
         mWindow->ProcessIdle(true);
@@ -197,7 +197,8 @@ protected:
         std::string text;
         for (int row = 0; row < table.GetRowCount(); ++row) {
             const ConstRCPtr<LRefCountedObject> data = table.GetCellData(column, row);
-            text += (row ? "," : "") + (data ? Testing::Narrow(data->ToString()) : std::string("-"));
+            text += row ? "," : "";
+            text += data ? Testing::Narrow(data->ToString()) : std::string("-");
         }
         return text;
     }
@@ -207,7 +208,8 @@ protected:
         std::string text;
         const Array<std::uint32_t>& rows = list.GetSelectedItems();
         for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
-            text += (i ? "," : "") + std::to_string(*rows.GetAt(i));
+            text += i ? "," : "";
+            text += std::to_string(*rows.GetAt(i));
         }
         return text;
     }
@@ -216,7 +218,8 @@ protected:
     {
         std::string text;
         for (int k = 0; k < list.GetItemControlCount(); ++k) {
-            text += (k ? "|" : "") + Testing::Narrow(list.GetItemControl(k)->GetText());
+            text += k ? "|" : "";
+            text += Testing::Narrow(list.GetItemControl(k)->GetText());
         }
         return text;
     }
