@@ -409,11 +409,48 @@ private:
     RCPtr<QuietServices> mServices;
 };
 
+// Runs first: the page benchmark keeps its table (and with it the one
+// application object) to the end of the program.
+void BM_RowMemory(benchmark::State& state)
+{
+    double small = 0;
+    double large = 0;
+    std::int32_t smallControls = 0;
+    std::int32_t largeControls = 0;
+    for (auto _ : state) {
+        {
+            Scene scene(10000);
+            if (!scene.ready) {
+                state.SkipWithError("the table could not be built");
+                return;
+            }
+            small = scene.bytesPerRow;
+            smallControls = scene.RowControls();
+        }
+        {
+            Scene scene(100000);
+            if (!scene.ready) {
+                state.SkipWithError("the table could not be built");
+                return;
+            }
+            large = scene.bytesPerRow;
+            largeControls = scene.RowControls();
+        }
+    }
+    state.counters["bytes_per_row_10k"] = small;
+    state.counters["bytes_per_row_100k"] = large;
+    state.counters["row_controls_10k"] = smallControls;
+    state.counters["row_controls_100k"] = largeControls;
+    state.counters["ratio_100k_vs_10k"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_RowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_PageScroll(benchmark::State& state)
 {
     static Scene* scene = nullptr;
     if (!scene) {
-        // One table for every position: filling it takes longer than the runs.
+        // One table for every position, kept to the end of the program:
+        // filling it takes longer than the runs.
         scene = new Scene(100000);
     }
     if (!scene->ready) {
@@ -458,39 +495,5 @@ BENCHMARK(BM_PageScroll)
     ->Arg(100000 - 2 * kShownRows)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-
-void BM_RowMemory(benchmark::State& state)
-{
-    double small = 0;
-    double large = 0;
-    std::int32_t smallControls = 0;
-    std::int32_t largeControls = 0;
-    for (auto _ : state) {
-        {
-            Scene scene(10000);
-            if (!scene.ready) {
-                state.SkipWithError("the table could not be built");
-                return;
-            }
-            small = scene.bytesPerRow;
-            smallControls = scene.RowControls();
-        }
-        {
-            Scene scene(100000);
-            if (!scene.ready) {
-                state.SkipWithError("the table could not be built");
-                return;
-            }
-            large = scene.bytesPerRow;
-            largeControls = scene.RowControls();
-        }
-    }
-    state.counters["bytes_per_row_10k"] = small;
-    state.counters["bytes_per_row_100k"] = large;
-    state.counters["row_controls_10k"] = smallControls;
-    state.counters["row_controls_100k"] = largeControls;
-    state.counters["ratio_100k_vs_10k"] = small > 0 ? large / small : 0;
-}
-BENCHMARK(BM_RowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
