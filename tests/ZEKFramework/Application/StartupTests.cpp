@@ -10,6 +10,7 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
+#include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
@@ -109,6 +110,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.Panel", &LControl::Create<LPanel>},
         {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
+        {u"Framework.ComboBox", &LControl::Create<LComboBox>},
+        {u"Framework.ComboTextBox", &LControl::Create<LComboBox>},
         {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
@@ -151,11 +154,13 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     }
     // In the order of the registration list, each class where it is first
     // registered.
-    EXPECT_EQ(classes, (std::vector<std::string>{
-                           "LButton",    "LListBoxItem",   "LListBox",    "LCheckedListBox", "LCheckedListBoxItem",
-                           "LScrollbar", "LPanel",         "LSlider",     "LTabControl",     "LLabel",
-                           "LTextBox",   "LNumericUpDown", "LToolTip",    "LStatusBar",      "LProgressBar",
-                           "LTreeView",  "LTreeViewItem",  "LScrollView", "LDialog",         "LMultiStateButton"}));
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{
+                  "LButton",          "LListBoxItem", "LListBox",       "LCheckedListBox", "LCheckedListBoxItem",
+                  "LScrollbar",       "LPanel",       "LComboBox",      "LSlider",         "LTabControl",
+                  "LLabel",           "LTextBox",     "LNumericUpDown", "LToolTip",        "LStatusBar",
+                  "LProgressBar",     "LTreeView",    "LTreeViewItem",  "LScrollView",     "LDialog",
+                  "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 
