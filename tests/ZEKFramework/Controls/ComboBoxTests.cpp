@@ -433,5 +433,78 @@ TEST_F(ComboBoxTest, LooksFollowFocusPointerAndTheList)
     EXPECT_EQ(mCombo->GetFirstWeightedLookIndex(), 6);
 }
 
+// A list whose rows are edited with a combo box.
+class ComboEditorTest : public Testing::SkinnedWindow {
+protected:
+    void SetUp() override
+    {
+        const std::string row = R"({"class": "Framework.ListBoxItem", "skin": "EditCombo", )" + Skin::Looks(14) +
+                                R"(, "subControls": [)" +
+                                Skin::Child("editable", "Framework.ComboBox",
+                                            Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 100)),
+                                            Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("parent", 1, 0))) +
+                                "]}";
+        Build(Skin::Classes() + ", " +
+                  Skin::ListClass("Framework.ListBox", "Framework.ListBoxItem", "EditCombo", 1, "T.grey", "EditCombo") +
+                  ", " + row,
+              Control("list", "Framework.ListBox", "EditCombo", 10, 10, 200, 100));
+        mList = Find<LListBox>("list");
+        ASSERT_TRUE(mList);
+        mWindow->ProcessIdle(true);
+    }
+    void TearDown() override
+    {
+        mList = nullptr;
+        Testing::SkinnedWindow::TearDown();
+    }
+    RCPtr<LListBox> mList;
+};
+
+TEST_F(ComboEditorTest, TheComboEditorLoadsItsRowsWhenEditedAndCommitsTheChosenRow)
+{
+    const RCPtr<ListItemEntries> colours(new ListItemEntries());
+    for (const WChar* text : {u"red", u"green", u"blue"}) {
+        colours->Add(RCPtr<LTaggableObject>(ConstCastRawPointer(LStringableString::Create(WString(text)))));
+    }
+    colours->SetTag(LStringableString::Create(WString(u"green")));
+    ASSERT_EQ(mList->SetItemCount(2), 2);
+    mWindow->ProcessIdle(true);
+    ASSERT_EQ(mList->SetItemData(0, ConstRCPtr<LRefCountedObject>(colours.Get())), S_OK);
+    ASSERT_EQ(mList->SetItemData(1, LStringableString::Create(WString(u"plain"))), S_OK);
+    mWindow->ProcessIdle(true);
+
+    const RCPtr<LListBoxItem> first = mList->GetItemControl(0);
+    ASSERT_TRUE(first->IsComboEditor());
+    const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(first->GetChild(WString(u"editable")).Get()));
+    ASSERT_TRUE(combo);
+    // The rows load when the row takes the focus.
+    ASSERT_GE(first->RequestFocus(true), 0);
+    EXPECT_FALSE(first->AreListItemsPending());
+    EXPECT_EQ(combo->GetListBox()->GetItemCount(), 3);
+    EXPECT_EQ(combo->GetSelectedIndex(), 1);
+    EXPECT_EQ(Narrow(combo->GetText()), "green");
+
+    // Choosing a row commits its text: the row's entries now name it.
+    ASSERT_EQ(combo->SetSelectedIndex(2), 2);
+    const auto entries = ConstRCPtr<ListItemEntries>::DynamicCast(mList->GetItemData(0));
+    ASSERT_TRUE(entries);
+    ASSERT_TRUE(entries->GetTag());
+    EXPECT_EQ(Narrow(entries->GetTag()->ToString()), "blue");
+
+    // Writing a text selects its row without committing; an unknown text none.
+    EXPECT_EQ(first->SetEditorText(WString(u"red")), S_OK);
+    EXPECT_EQ(combo->GetSelectedIndex(), 0);
+    EXPECT_EQ(Narrow(entries->GetTag()->ToString()), "blue");
+    EXPECT_EQ(first->SetEditorText(WString(u"purple")), S_OK);
+    EXPECT_EQ(combo->GetSelectedIndex(), -1);
+
+    // A row of plain text gives its combo no rows and shows the text.
+    const RCPtr<LListBoxItem> second = mList->GetItemControl(1);
+    const RCPtr<LComboBox> plain(dynamic_cast<LComboBox*>(second->GetChild(WString(u"editable")).Get()));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->GetListBox()->GetItemCount(), 0);
+    EXPECT_EQ(Narrow(plain->GetText()), "plain");
+}
+
 } // namespace
 } // namespace ZEK

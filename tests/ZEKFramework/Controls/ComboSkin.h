@@ -55,12 +55,12 @@ inline std::string List(const std::string& className = "Framework.ListBox", cons
 }
 
 inline std::string ListClass(const std::string& className, const std::string& rowClass, const std::string& skin,
-                             int looks = 1, const char* look = "T.grey")
+                             int looks = 1, const char* look = "T.grey", const std::string& rowSkin = "Std")
 {
     return R"({"class": ")" + className + R"(", "skin": ")" + skin + R"(", )" + Looks(looks, look) +
            R"(, "subControls": [)" +
            Child("templateItem", rowClass, Axis(Ref("client", 0, 0, 0), Ref("client", 1, 0)),
-                 Axis(Ref("client", 0, 0, 0), Ref("self", 0, kRowHeight))) +
+                 Axis(Ref("client", 0, 0, 0), Ref("self", 0, kRowHeight)), true, rowSkin) +
            ", " +
            Child("vBar", "Framework.ScrollBar", Axis(Ref("parent", 1, 0, 1), Ref("self", 0, 15), true),
                  Axis(Ref("parent", 0, 0, 0), Ref("parent", 1, 0), true)) +
