@@ -2,6 +2,7 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
@@ -53,6 +54,9 @@ const ControlClass kControlClasses[] = {
     {LComboBox::kClassName, &LControl::Create<LComboBox>, u"LComboBox"},
     // The editable form differs only by its skin's "textBox" child.
     {LComboBox::kTextClassName, &LControl::Create<LComboBox>, u"LComboBox"},
+    {LCheckedComboBox::kClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
+    // The icon form differs by its skin's list of the icon kind.
+    {LCheckedComboBox::kIconClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
     {LSlider::kClassName, &LControl::Create<LSlider>, u"LSlider"},
     {u"Framework.TabControl", &LControl::Create<LTabControl>, u"LTabControl"},
     {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},

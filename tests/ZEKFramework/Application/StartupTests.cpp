@@ -9,6 +9,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
@@ -112,6 +113,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
         {u"Framework.ComboBox", &LControl::Create<LComboBox>},
         {u"Framework.ComboTextBox", &LControl::Create<LComboBox>},
+        {u"Framework.CheckedComboBox", &LControl::Create<LCheckedComboBox>},
+        {u"Framework.ComboBoxWithIcons", &LControl::Create<LCheckedComboBox>},
         {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
@@ -154,13 +157,12 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     }
     // In the order of the registration list, each class where it is first
     // registered.
-    EXPECT_EQ(classes,
-              (std::vector<std::string>{
-                  "LButton",          "LListBoxItem", "LListBox",       "LCheckedListBox", "LCheckedListBoxItem",
-                  "LScrollbar",       "LPanel",       "LComboBox",      "LSlider",         "LTabControl",
-                  "LLabel",           "LTextBox",     "LNumericUpDown", "LToolTip",        "LStatusBar",
-                  "LProgressBar",     "LTreeView",    "LTreeViewItem",  "LScrollView",     "LDialog",
-                  "LMultiStateButton"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{
+                           "LButton",     "LListBoxItem",     "LListBox",  "LCheckedListBox",  "LCheckedListBoxItem",
+                           "LScrollbar",  "LPanel",           "LComboBox", "LCheckedComboBox", "LSlider",
+                           "LTabControl", "LLabel",           "LTextBox",  "LNumericUpDown",   "LToolTip",
+                           "LStatusBar",  "LProgressBar",     "LTreeView", "LTreeViewItem",    "LScrollView",
+                           "LDialog",     "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 
