@@ -1,8 +1,12 @@
 #include "ZEKFramework/Controls/DropDownControl.h"
 
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/System/KeyCode.h"
+
+#include <algorithm>
 
 namespace ZEK {
 
@@ -87,6 +91,60 @@ bool LDropDownControl::KillFocus()
     const RCPtr<LDropDownControl> self(this);
     ShowDropDown(false);
     return LControl::KillFocus();
+}
+
+std::uint32_t LDropDownControl::DropDownLookIndex() const
+{
+    const std::uint32_t conditions = GetConditions();
+    const std::uint32_t focused = (conditions & (kHasFocus | kContainsFocus)) != 0 ? 1 : 0;
+    const bool over = (conditions & kHover) != 0;
+    if ((conditions & kEnabled) == 0) {
+        return 6;
+    }
+    if (IsDropDownShown()) {
+        return over ? 5 : 4;
+    }
+    return over ? 2 + focused : focused;
+}
+
+void LDropDownControl::PlaceInsideRoot(LControl& child, std::int32_t axis, bool bothEdges)
+{
+    const ConstRCPtr<LControl> root = GetRootControl();
+    const ConstRCPtr<LControlDescriptor>& descriptor = child.GetDescriptor();
+    const ConstRCPtr<LLayoutDescriptor> skin = descriptor ? descriptor->GetLayout() : child.GetLayout();
+    if (!root || !skin) {
+        return;
+    }
+    const bool x = axis == 0;
+    double offset = x ? skin->xPosition.absOffset : skin->yPosition.absOffset;
+    const ConstRCPtr<LControl> self(this);
+    const PointLong inRoot = root->MapPointFromControl(self, x ? PointDouble(offset, 0) : PointDouble(0, offset));
+    const double rootStart = x ? inRoot.x : inRoot.y;
+    const double rootExtent = x ? root->GetRect().width : root->GetRect().height;
+    const double extent = x ? child.GetRect().width : child.GetRect().height;
+    if (rootExtent < rootStart + extent) {
+        const double start = std::max(0.0, rootExtent - extent);
+        const PointLong back = MapPointFromControl(root, x ? PointDouble(start, 0) : PointDouble(0, start));
+        offset = x ? back.x : back.y;
+    } else if (bothEdges && rootStart < 0) {
+        offset -= rootStart;
+    }
+    LayoutAxisPosition position;
+    LayoutAxisValue size;
+    child.GetPlacement(axis, position, size);
+    if (position.absOffset != offset) {
+        position.absOffset = offset;
+        child.SetPlacement(axis, position, size);
+    }
+}
+
+WString LDropDownControl::FormatValue(std::uint32_t decimals) const
+{
+    // More places than a double holds would only print noise.
+    decimals = std::min<std::uint32_t>(decimals, 17);
+    const WString format =
+        decimals == 0 ? WString(u"%0.0f") : WString(u"%0.") + WString::Format(u"%df", static_cast<int>(decimals));
+    return WString::Format(format.GetString(), NormalizedToValue(GetNormalizedValue()));
 }
 
 bool LDropDownControl::IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey)

@@ -48,7 +48,18 @@ protected:
     ZEKRESULT OnMouseDown(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                           const ConstRCPtr<LNotification>& notificationRCPtr);
 
-    // Escape without modifiers, as the drop-down controls compare it.
+    // The look for the state: 6 disabled; open 4, or 5 with the pointer
+    // over the control; closed 0, 1 focused, 2 and 3 the same with the
+    // pointer over it.
+    std::uint32_t DropDownLookIndex() const;
+    // Moves child (a drop-down of this control) on axis from where its skin
+    // puts it to inside the root control: back from the far edge, and with
+    // bothEdges also forward from the near one. Nothing when it is there.
+    void PlaceInsideRoot(LControl& child, std::int32_t axis, bool bothEdges);
+    // The control's value as text with decimals places.
+    WString FormatValue(std::uint32_t decimals) const;
+
+    // A key without modifiers, as the drop-down controls compare it.
     static bool IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey);
     static constexpr std::uint8_t kKeyReturn = 0x0D;
     static constexpr std::uint8_t kKeyEscape = 0x1B;

@@ -12,6 +12,8 @@
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboSlider.h"
+#include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
@@ -113,8 +115,11 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
         {u"Framework.ComboBox", &LControl::Create<LComboBox>},
         {u"Framework.ComboTextBox", &LControl::Create<LComboBox>},
+        {u"Framework.ComboView", &LControl::Create<LComboView>},
         {u"Framework.CheckedComboBox", &LControl::Create<LCheckedComboBox>},
         {u"Framework.ComboBoxWithIcons", &LControl::Create<LCheckedComboBox>},
+        {u"Framework.ComboSlider", &LControl::Create<LComboSlider>},
+        {u"Framework.ComboSlider.DropDownPanel", &LControl::Create<LPanel>},
         {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
@@ -158,11 +163,11 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     // In the order of the registration list, each class where it is first
     // registered.
     EXPECT_EQ(classes, (std::vector<std::string>{
-                           "LButton",     "LListBoxItem",     "LListBox",  "LCheckedListBox",  "LCheckedListBoxItem",
-                           "LScrollbar",  "LPanel",           "LComboBox", "LCheckedComboBox", "LSlider",
-                           "LTabControl", "LLabel",           "LTextBox",  "LNumericUpDown",   "LToolTip",
-                           "LStatusBar",  "LProgressBar",     "LTreeView", "LTreeViewItem",    "LScrollView",
-                           "LDialog",     "LMultiStateButton"}));
+                           "LButton",        "LListBoxItem", "LListBox",    "LCheckedListBox",  "LCheckedListBoxItem",
+                           "LScrollbar",     "LPanel",       "LComboBox",   "LComboView",       "LCheckedComboBox",
+                           "LComboSlider",   "LSlider",      "LTabControl", "LLabel",           "LTextBox",
+                           "LNumericUpDown", "LToolTip",     "LStatusBar",  "LProgressBar",     "LTreeView",
+                           "LTreeViewItem",  "LScrollView",  "LDialog",     "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 
