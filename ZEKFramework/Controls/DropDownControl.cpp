@@ -140,8 +140,6 @@ void LDropDownControl::PlaceInsideRoot(LControl& child, std::int32_t axis, bool 
 
 WString LDropDownControl::FormatValue(std::uint32_t decimals) const
 {
-    // More places than a double holds would only print noise.
-    decimals = std::min<std::uint32_t>(decimals, 17);
     const WString format =
         decimals == 0 ? WString(u"%0.0f") : WString(u"%0.") + WString::Format(u"%df", static_cast<int>(decimals));
     return WString::Format(format.GetString(), NormalizedToValue(GetNormalizedValue()));
