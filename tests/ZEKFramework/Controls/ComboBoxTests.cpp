@@ -251,6 +251,10 @@ TEST_F(ComboBoxTest, PressingDraggingIntoTheListAndReleasingOnARowSelectsItAndCl
     EXPECT_EQ(mCombo->GetSelectedIndex(), 4);
     EXPECT_EQ(Narrow(mCombo->GetText()), "row 4");
     EXPECT_EQ(Events(), "combo:NID_DROPDOWN_OPENING combo:NID_SELECTION_CHANGE");
+    // The closed list keeps neither the focus nor the capture.
+    EXPECT_TRUE(mCombo->HasFocus());
+    EXPECT_FALSE(mCombo->GetListBox()->HasFocus());
+    EXPECT_FALSE(mWindow->GetCaptureControl());
 
     // Opened by a click, closed by a click on a row; the row already
     // selected raises nothing.
