@@ -294,24 +294,12 @@ void LComboBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditio
 
 ZEKRESULT LComboBox::OnKeyDown(const RCPtr<LKeyParam>& key)
 {
-    const RCPtr<LComboBox> self(this);
-    if (!IsDropDownShown() && (IsPlainKey(key, kKeyDown) || IsPlainKey(key, kKeyReturn))) {
-        ShowDropDown(true);
-        return S_OK;
-    }
-    if (IsDropDownShown() && IsPlainKey(key, kKeyEscape)) {
-        ShowDropDown(false);
-        return S_OK;
-    }
-    return 1;
+    return OpenOrCloseByKey(key);
 }
 
 void LComboBox::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    if (IsPlainKey(key, kKeyEscape)) {
-        const RCPtr<LComboBox> self(this);
-        ShowDropDown(false);
-    }
+    CloseOnEscape(key);
 }
 
 // ---------------------------------------------------------------------------

@@ -70,24 +70,12 @@ void LComboSlider::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
 
 ZEKRESULT LComboSlider::OnKeyDown(const RCPtr<LKeyParam>& key)
 {
-    const RCPtr<LComboSlider> self(this);
-    if (!IsDropDownShown() && (IsPlainKey(key, kKeyDown) || IsPlainKey(key, kKeyReturn))) {
-        ShowDropDown(true);
-        return S_OK;
-    }
-    if (IsDropDownShown() && IsPlainKey(key, kKeyEscape)) {
-        ShowDropDown(false);
-        return S_OK;
-    }
-    return 1;
+    return OpenOrCloseByKey(key);
 }
 
 void LComboSlider::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    if (IsPlainKey(key, kKeyEscape)) {
-        const RCPtr<LComboSlider> self(this);
-        ShowDropDown(false);
-    }
+    CloseOnEscape(key);
 }
 
 ZEKRESULT LComboSlider::Initialize()

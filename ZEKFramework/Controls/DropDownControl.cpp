@@ -145,6 +145,28 @@ WString LDropDownControl::FormatValue(std::uint32_t decimals) const
     return WString::Format(format.GetString(), NormalizedToValue(GetNormalizedValue()));
 }
 
+ZEKRESULT LDropDownControl::OpenOrCloseByKey(const RCPtr<LKeyParam>& key)
+{
+    const RCPtr<LDropDownControl> self(this);
+    if (!IsDropDownShown() && (IsPlainKey(key, kKeyDown) || IsPlainKey(key, kKeyReturn))) {
+        ShowDropDown(true);
+        return S_OK;
+    }
+    if (IsDropDownShown() && IsPlainKey(key, kKeyEscape)) {
+        ShowDropDown(false);
+        return S_OK;
+    }
+    return 1;
+}
+
+void LDropDownControl::CloseOnEscape(const RCPtr<LKeyParam>& key)
+{
+    if (IsPlainKey(key, kKeyEscape)) {
+        const RCPtr<LDropDownControl> self(this);
+        ShowDropDown(false);
+    }
+}
+
 bool LDropDownControl::IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey)
 {
     return key && key->GetKeyCode().code == KeyCode(virtualKey, 0).code;

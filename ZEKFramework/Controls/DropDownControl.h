@@ -59,6 +59,12 @@ protected:
     // The control's value as text with decimals places.
     WString FormatValue(std::uint32_t decimals) const;
 
+    // The keys of a drop-down: Down or Return opens it when closed, Escape
+    // closes it when open: 0; other keys 1.
+    ZEKRESULT OpenOrCloseByKey(const RCPtr<LKeyParam>& key);
+    // Escape from a child closes the drop-down.
+    void CloseOnEscape(const RCPtr<LKeyParam>& key);
+
     // A key without modifiers, as the drop-down controls compare it.
     static bool IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey);
     static constexpr std::uint8_t kKeyReturn = 0x0D;
