@@ -14,9 +14,11 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
@@ -111,6 +113,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
         {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
+        {u"Framework.PopupMenu", &LControl::Create<LPopupMenu>},
+        {u"Framework.MenuItem", &LControl::Create<LMenuListBoxItem>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
@@ -152,10 +156,11 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     // In the order of the registration list, each class where it is first
     // registered.
     EXPECT_EQ(classes, (std::vector<std::string>{
-                           "LButton",    "LListBoxItem",   "LListBox",    "LCheckedListBox", "LCheckedListBoxItem",
-                           "LScrollbar", "LPanel",         "LSlider",     "LTabControl",     "LLabel",
-                           "LTextBox",   "LNumericUpDown", "LToolTip",    "LStatusBar",      "LProgressBar",
-                           "LTreeView",  "LTreeViewItem",  "LScrollView", "LDialog",         "LMultiStateButton"}));
+                           "LButton",    "LListBoxItem",     "LListBox",  "LCheckedListBox", "LCheckedListBoxItem",
+                           "LScrollbar", "LPanel",           "LSlider",   "LTabControl",     "LLabel",
+                           "LTextBox",   "LNumericUpDown",   "LToolTip",  "LPopupMenu",      "LMenuListBoxItem",
+                           "LStatusBar", "LProgressBar",     "LTreeView", "LTreeViewItem",   "LScrollView",
+                           "LDialog",    "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 
