@@ -10,6 +10,8 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/System/GlobalHotKeyManager.h"
+#include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +405,31 @@ TEST_F(PopupMenuTest, AnItemAlreadyOpenInTheCascadeIsNotOpenedInsideItself)
     mWindow->ProcessIdle(true);
     // Break the loop so the nodes can go.
     loop->RemoveAllItems();
+}
+
+TEST_F(PopupMenuTest, EmptyHotKeyTextsShowTheFirstKeyBoundToTheItem)
+{
+    // The application binds keys to two items; one already has a text.
+    LKeyBindingMap& bindings = ConstCastRawPointer(mApp->GetHotKeyManager())->GetKeyBindings();
+    const KeyCode open = KeyCode::FromString(WString("Ctrl+VKEY_O"));
+    ASSERT_EQ(bindings.AddBinding(open, WString("NID_OPEN")), S_OK);
+    ASSERT_EQ(bindings.AddBinding(KeyCode::FromString(WString("Ctrl+VKEY_K")), WString("NID_CHECKED")), S_OK);
+    const RCPtr<LMenuDescriptor> menu = Menu();
+    const RCPtr<LMenuItemDescriptor> checked = menu->GetItem(4);
+    checked->SetHotKeyText(WString(u"Keep"));
+    const RCPtr<LPopupMenu> popup = Open(PointLong(40, 50), menu);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(Testing::Narrow(popup->GetMenuItem(0)->GetHotKeyText()),
+              Testing::Narrow(KeyCode::GetAcceleratorText(open.code)));
+    EXPECT_FALSE(popup->GetMenuItem(0)->GetHotKeyText().IsEmpty());
+    EXPECT_EQ(Testing::Narrow(popup->GetMenuItem(4)->GetHotKeyText()), "Keep");
+    EXPECT_TRUE(popup->GetMenuItem(3)->GetHotKeyText().IsEmpty());
+    // The rows show them.
+    const RCPtr<LLabel> first = popup->GetRow(0)->GetHotKeyLabel();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Testing::Narrow(first->GetText()), Testing::Narrow(KeyCode::GetAcceleratorText(open.code)));
+    EXPECT_EQ(Testing::Narrow(popup->GetRow(4)->GetHotKeyLabel()->GetText()), "Keep");
+    popup->Close();
 }
 
 TEST_F(PopupMenuTest, BadArgumentsChangeNothing)
