@@ -432,6 +432,19 @@ TEST_F(PopupMenuTest, EmptyHotKeyTextsShowTheFirstKeyBoundToTheItem)
     popup->Close();
 }
 
+TEST_F(PopupMenuTest, AWindowClosedWithACascadeOpenLeavesNothingBehind)
+{
+    RCPtr<LPopupMenu> popup = Open(PointLong(40, 50));
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(popup->SetOwner(ConstRCPtr<LNotificationReceiver>(mOwner.Get())), S_OK);
+    ASSERT_EQ(popup->OpenSubmenu(2), S_OK);
+    ASSERT_TRUE(popup->GetOpenSubmenu());
+    Point(RowPoint(*popup, 0));
+    EXPECT_TRUE(popup->IsTimerArmed());
+    // The window goes with both menus open (the leak check sees the rest).
+    popup = nullptr;
+}
+
 TEST_F(PopupMenuTest, BadArgumentsChangeNothing)
 {
     const RCPtr<LPopupMenu> popup = Open(PointLong(40, 50));
