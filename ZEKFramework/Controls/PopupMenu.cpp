@@ -40,6 +40,20 @@ std::int32_t Truncate(double value)
     return static_cast<std::int32_t>(value);
 }
 
+// Keeps the focus moves that opening or closing a submenu causes from
+// closing the popup, for as long as that takes.
+class SuppressCloseScope {
+public:
+    explicit SuppressCloseScope(bool& flag) : mFlag(flag), mKept(flag) { mFlag = true; }
+    ~SuppressCloseScope() { mFlag = mKept; }
+    SuppressCloseScope(const SuppressCloseScope&) = delete;
+    SuppressCloseScope& operator=(const SuppressCloseScope&) = delete;
+
+private:
+    bool& mFlag;
+    bool mKept;
+};
+
 } // namespace
 
 LPopupMenu::LPopupMenu(const ConstRCPtr<LControl>& parent, const WString& name) : LCheckedListBox(parent, name) {}
@@ -465,7 +479,7 @@ ZEKRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     }
     const ConstRCPtr<LControlDescriptor> childDescriptor =
         LControlFactory::CreateChildDescriptor(descriptor, descriptor->GetLayout()->Clone(), WString(u"submenu"));
-    mSuppressClose = true;
+    const SuppressCloseScope suppress(mSuppressClose);
     const RCPtr<LControl> control = ConstCastRCPtr(factory->CreateControl(childDescriptor, ConstRCPtr<LControl>(this)));
     const RCPtr<LPopupMenu> submenu(dynamic_cast<LPopupMenu*>(control.Get()));
     if (!submenu) {
@@ -524,7 +538,7 @@ ZEKRESULT LPopupMenu::CloseSubmenu()
     if (mOpenSubmenu) {
         const RCPtr<LPopupMenu> submenu = std::move(mOpenSubmenu);
         mOpenSubmenu = nullptr;
-        mSuppressClose = true;
+        const SuppressCloseScope suppress(mSuppressClose);
         submenu->CloseSubmenu();
         submenu->SetVisible(false);
         if (submenu->GetParent().Get() == this) {

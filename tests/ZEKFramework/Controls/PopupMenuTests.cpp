@@ -112,6 +112,7 @@ protected:
     {
         Build(Classes(), "",
               Control("owner", "Test.Owner", "Std", 10, 10, 100, 100) + ", " +
+                  Control("other", "Test.Owner", "Std", 300, 200, 50, 50) + ", " +
                   Control("contextMenu", "Framework.PopupMenu", "Std", 0, 0, kMenuWidth, kRowHeight));
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Owner"), &LControl::Create<MenuOwner>), S_OK);
         const ConstRCPtr<LControl> owner =
@@ -443,6 +444,26 @@ TEST_F(PopupMenuTest, AWindowClosedWithACascadeOpenLeavesNothingBehind)
     EXPECT_TRUE(popup->IsTimerArmed());
     // The window goes with both menus open (the leak check sees the rest).
     popup = nullptr;
+}
+
+TEST_F(PopupMenuTest, LosingTheFocusClosesTheMenuAlsoAfterASubmenuWasOpenedAndClosed)
+{
+    const RCPtr<LControl> other = ConstCastRCPtr(
+        mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"other")), mWindow->GetRootControl()));
+    ASSERT_TRUE(other);
+    for (const bool closeFirst : {false, true}) {
+        const RCPtr<LPopupMenu> popup = Open(PointLong(40, 50));
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(popup->HasFocus());
+        ASSERT_EQ(popup->OpenSubmenu(2), S_OK);
+        if (closeFirst) {
+            ASSERT_EQ(popup->CloseSubmenu(), S_OK);
+        }
+        ASSERT_EQ(other->RequestFocus(true), S_OK);
+        EXPECT_TRUE(popup->IsClosed()) << closeFirst;
+        mWindow->ProcessIdle(true);
+        EXPECT_FALSE(mOwner->GetChild(WString(u"contextMenu"))) << closeFirst;
+    }
 }
 
 TEST_F(PopupMenuTest, BadArgumentsChangeNothing)
