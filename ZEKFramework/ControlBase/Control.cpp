@@ -1458,8 +1458,13 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
             bool paintable = true;
             if (docked < 2) {
                 params.flavor = 1;
-                params.bounds =
-                    RectDouble(client.x - mScrollOffset.x, client.y - mScrollOffset.y, client.width, client.height);
+                // The bounds only move the origin: they reach past the client
+                // area by the scroll offset, so that their cut with the
+                // client area leaves all of it, however far the content
+                // scrolled.
+                params.bounds = RectDouble(client.x - mScrollOffset.x, client.y - mScrollOffset.y,
+                                           client.width + std::max(0.0, mScrollOffset.x),
+                                           client.height + std::max(0.0, mScrollOffset.y));
                 params.clip = client;
                 params.intersect = true;
                 paintable = !IsEmptyRect(client) &&

@@ -8,6 +8,7 @@
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MenuListBoxItem.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
@@ -48,6 +49,7 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ListBoxWithIcons", &LControl::Create<LCheckedListBox>, u"LCheckedListBox"},
     {u"Framework.CheckedListBoxItem", &LControl::Create<LCheckedListBoxItem>, u"LCheckedListBoxItem"},
     {u"Framework.ListBoxItemWithIcons", &LControl::Create<LCheckedListBoxItem>, u"LCheckedListBoxItem"},
+    {u"Framework.listbox2ColumnSortable", &LControl::Create<LMultiColumnListBox>, u"LMultiColumnListBox"},
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
     // The panel's other names follow from its own list below.
     {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
@@ -75,6 +77,11 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ControlEditorDialog.LayoutEditPanel", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel", &LControl::Create<LScrollView>},
     {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
+    {u"Framework.ListBox2ColumnSortableEditable", &LControl::Create<LMultiColumnListBox>},
+    {u"Framework.ControlEditorDialog.ChildViewPanel.ChildViewMultiColumnListBox",
+     &LControl::Create<LMultiColumnListBox>},
+    {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnTextBoxEditable", &LControl::Create<LMultiColumnListBox>},
+    {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable", &LControl::Create<LMultiColumnListBox>},
     {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
     {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
     {u"Framework.ListBox.NoScrollEditableComboBox", &LControl::Create<LListBox>},

@@ -15,6 +15,7 @@
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MenuListBoxItem.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
@@ -136,6 +137,10 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
         {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
         {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>},
+        {u"Framework.listbox2ColumnSortable", &LControl::Create<LMultiColumnListBox>},
+        {u"Framework.ListBox2ColumnSortableEditable", &LControl::Create<LMultiColumnListBox>},
+        {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable",
+         &LControl::Create<LMultiColumnListBox>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Testing::Narrow(WString(c.name)));
@@ -155,12 +160,29 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     }
     // In the order of the registration list, each class where it is first
     // registered.
-    EXPECT_EQ(classes, (std::vector<std::string>{
-                           "LButton",    "LListBoxItem",     "LListBox",  "LCheckedListBox", "LCheckedListBoxItem",
-                           "LScrollbar", "LPanel",           "LSlider",   "LTabControl",     "LLabel",
-                           "LTextBox",   "LNumericUpDown",   "LToolTip",  "LPopupMenu",      "LMenuListBoxItem",
-                           "LStatusBar", "LProgressBar",     "LTreeView", "LTreeViewItem",   "LScrollView",
-                           "LDialog",    "LMultiStateButton"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LButton",
+                                                 "LListBoxItem",
+                                                 "LListBox",
+                                                 "LCheckedListBox",
+                                                 "LCheckedListBoxItem",
+                                                 "LMultiColumnListBox",
+                                                 "LScrollbar",
+                                                 "LPanel",
+                                                 "LSlider",
+                                                 "LTabControl",
+                                                 "LLabel",
+                                                 "LTextBox",
+                                                 "LNumericUpDown",
+                                                 "LToolTip",
+                                                 "LPopupMenu",
+                                                 "LMenuListBoxItem",
+                                                 "LStatusBar",
+                                                 "LProgressBar",
+                                                 "LTreeView",
+                                                 "LTreeViewItem",
+                                                 "LScrollView",
+                                                 "LDialog",
+                                                 "LMultiStateButton"}));
     LNotification::EnablePooling(pooling);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
+#include "Support/NotificationRecorder.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -24,34 +25,18 @@ using Testing::Narrow;
 
 // Records the names of the notifications it receives, with the point for
 // pointer notifications ("NID_MOUSE_MOVE(3,4)").
-class Recorder : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
+class Recorder : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
     {
-        std::string name = Narrow(notification->GetName());
+        std::string name = Narrow(notification.GetName());
         if (name == "NID_MOUSE_MOVE") {
-            if (const auto point = ConstRCPtr<LPointParam>::DynamicCast(notification->GetData())) {
+            if (const auto point = ConstRCPtr<LPointParam>::DynamicCast(notification.GetData())) {
                 name += "(" + std::to_string(point->GetPoint().x) + "," + std::to_string(point->GetPoint().y) + ")";
             }
         }
-        events.push_back(name);
+        return name;
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        return text;
-    }
-
-    std::vector<std::string> events;
 };
 
 // A control that is opaque everywhere, answers the wheel as told and counts

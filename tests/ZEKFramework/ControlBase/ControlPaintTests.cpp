@@ -149,6 +149,26 @@ TEST_F(ControlPaintTest, CrossFadedLooksPaintTheChildrenOncePerLook)
     EXPECT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"0,0", "0,0", "10,10", "10,10"}));
 }
 
+TEST_F(ControlPaintTest, ContentScrolledFurtherThanTheViewStillPaintsWhereItIsShown)
+{
+    // The child lies where the scroll offset brings it to (10, 10) of the
+    // 100 x 100 view.
+    const struct {
+        double scrollX;
+        double scrollY;
+    } cases[] = {{0, 40}, {0, 100}, {0, 240}, {150, 0}, {500, 700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scrollX) + "," + std::to_string(c.scrollY));
+        mInner->SetRect(RectDouble(10 + c.scrollX, 10 + c.scrollY, 20, 20));
+        mTop->SetScrollOffset(PointDouble(c.scrollX, c.scrollY));
+        RCPtr<FakeRenderer> renderer(new FakeRenderer());
+        FakeFrame frame(renderer);
+        std::vector<RCPtr<LControl>> deferred;
+        ASSERT_EQ(mTop->Paint(renderer, Dirty(100), deferred, false), S_OK);
+        EXPECT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"0,0", "10,10"}));
+    }
+}
+
 TEST_F(ControlPaintTest, OutsideTheDirtyRegionOnlyUnclippedDescendantsAreGathered)
 {
     // The panel lies outside its parent; its unclipped child still paints.

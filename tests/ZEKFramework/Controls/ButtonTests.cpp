@@ -214,9 +214,9 @@ TEST_F(ButtonTest, TwoQuickSimulatedClicksGiveTwoClicks)
     EXPECT_FALSE(button->IsOn());
     EXPECT_EQ(Look(*button), 2) << "the second shows the pressed look of an off button";
     IdleAt(299);
-    EXPECT_EQ(log->Count("NID_LEFT_CLICK"), 1u);
+    EXPECT_EQ(log->CountOf("NID_LEFT_CLICK"), 1u);
     IdleAt(300);
-    EXPECT_EQ(log->Count("NID_LEFT_CLICK"), 2u);
+    EXPECT_EQ(log->CountOf("NID_LEFT_CLICK"), 2u);
     EXPECT_EQ(button->GetIdleRequestCount(), 0);
     EXPECT_FALSE(button->IsSimulatedClickRunning());
 }
@@ -245,7 +245,7 @@ TEST_F(ButtonTest, AutoRepeatFollowsTheClock)
     const RCPtr<Built<LButton>> button = MakeButton(top, "arrow", 10, 10);
     button->SetAutoRepeat(true);
     Listen(*button, {u"NID_BUTTON_AUTOREPEAT"});
-    const auto repeats = [this] { return log->Count("NID_BUTTON_AUTOREPEAT"); };
+    const auto repeats = [this] { return log->CountOf("NID_BUTTON_AUTOREPEAT"); };
 
     app->now = 1000;
     Press(20, 15);

@@ -9,6 +9,7 @@
 #include "Support/DockPlacements.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
+#include "Support/NotificationRecorder.h"
 #include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -61,42 +62,30 @@ public:
 
 // Records the names of the notifications it receives, with their sender
 // ("ok:NID_LEFT_CLICK").
-class NotificationLog : public LNotificationReceiver {
+class NotificationLog : public Testing::NotificationRecorder {
 public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
-                             const ConstRCPtr<LNotification>& notification) override
-    {
-        const LControl* sender = dynamic_cast<const LControl*>(distributor.Get());
-        std::string entry =
-            (sender ? Narrow(sender->GetName()) : std::string("?")) + ":" + Narrow(notification->GetName());
-        if (const auto point = ConstRCPtr<LPointParam>::DynamicCast(notification->GetData())) {
-            entry += "(" + std::to_string(point->GetPoint().x) + "," + std::to_string(point->GetPoint().y) + ")";
-        }
-        events.push_back(entry);
-    }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        return text;
-    }
-    std::size_t Count(const std::string& suffix) const
+    // The entries of notifications whose names contain name, from any sender.
+    std::size_t CountOf(const std::string& name) const
     {
         std::size_t n = 0;
         for (const std::string& e : events) {
-            n += e.find(suffix) != std::string::npos ? 1 : 0;
+            n += e.find(name) != std::string::npos ? 1 : 0;
         }
         return n;
     }
 
-    std::vector<std::string> events;
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>& distributor,
+                         const LNotification& notification) override
+    {
+        const LControl* sender = dynamic_cast<const LControl*>(distributor.Get());
+        std::string entry =
+            (sender ? Narrow(sender->GetName()) : std::string("?")) + ":" + Narrow(notification.GetName());
+        if (const auto point = ConstRCPtr<LPointParam>::DynamicCast(notification.GetData())) {
+            entry += "(" + std::to_string(point->GetPoint().x) + "," + std::to_string(point->GetPoint().y) + ")";
+        }
+        return entry;
+    }
 };
 
 class ControlsTestWindow : public ::testing::Test {

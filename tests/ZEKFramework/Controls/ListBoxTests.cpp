@@ -7,6 +7,7 @@
 
 #include "SkinnedWindow.h"
 #include "Support/ExceptionTextCheck.h"
+#include "Support/NotificationRecorder.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
@@ -141,34 +142,19 @@ public:
 
 // Records the list's notifications: "NID_SELECTION_CHANGE", and for the
 // ones with a row its number ("NID_ITEM_EDITED:3").
-class ListLog : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
+class ListLog : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
     {
-        std::string entry = Testing::Narrow(notification->GetName());
-        if (const auto row = ConstRCPtr<LHolder<int>>::DynamicCast(notification->GetData())) {
+        std::string entry = Testing::Narrow(notification.GetName());
+        if (const auto row = ConstRCPtr<LHolder<int>>::DynamicCast(notification.GetData())) {
             entry += ":" + std::to_string(row->GetValue());
         }
-        if (const auto check = ConstRCPtr<LIndexedDataWithValueParam>::DynamicCast(notification->GetData())) {
+        if (const auto check = ConstRCPtr<LIndexedDataWithValueParam>::DynamicCast(notification.GetData())) {
             entry += ":" + std::to_string(check->GetIndex()) + "=" + std::to_string(check->GetValue()).substr(0, 3);
         }
-        events.push_back(entry);
+        return entry;
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::string Text()
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        events.clear();
-        return text;
-    }
-    std::vector<std::string> events;
 };
 
 class ListBoxTest : public Testing::SkinnedWindow {
@@ -386,24 +372,24 @@ TEST_F(ListBoxTest, ClicksSelectOneRowWhateverModifierIsHeld)
         EXPECT_EQ(mList->GetSelectedCount(), 1);
         EXPECT_EQ(mList->GetAnchorRow(), step.control);
         EXPECT_EQ(mList->GetCurrentRow(), step.control);
-        EXPECT_EQ(mLog->Text(), step.events);
+        EXPECT_EQ(mLog->Take(), step.events);
     }
     // A range is the owner's; a click then selects one row again.
     EXPECT_EQ(mList->SelectRange(1, 3, true), 1);
     EXPECT_EQ(Selected(*mList), "1,2,3");
-    mLog->Text();
+    mLog->Take();
     Press(RowPoint(2), 0);
     EXPECT_EQ(Selected(*mList), "2");
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE");
     // A double click selects, then reports; a right click reports the row
     // and leaves the selection; a right double click reports nothing.
     Press(RowPoint(3), 0, true);
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE NID_ITEM_DOUBLE_CLICKED");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_DOUBLE_CLICKED");
     EXPECT_EQ(Selected(*mList), "3");
     Press(RowPoint(1), 0, false, LMouseButtonParam::kRight);
-    EXPECT_EQ(mLog->Text(), "NID_ITEM_RIGHT_CLICK:1");
+    EXPECT_EQ(mLog->Take(), "NID_ITEM_RIGHT_CLICK:1");
     Press(RowPoint(1), 0, true, LMouseButtonParam::kRight);
-    EXPECT_EQ(mLog->Text(), "");
+    EXPECT_EQ(mLog->Take(), "");
     EXPECT_EQ(Selected(*mList), "3");
 }
 
@@ -436,14 +422,14 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionScrollAndActivate)
         Key(step.key, step.modifiers);
         EXPECT_EQ(mList->GetCurrentRow(), step.current);
         EXPECT_EQ(mList->GetFirstShownRow(), step.firstShown);
-        EXPECT_EQ(mLog->Text(), step.events);
+        EXPECT_EQ(mLog->Take(), step.events);
     }
     // Down on the last row changes nothing; Down below the view scrolls it in.
     ASSERT_EQ(mList->SelectRange(19, -1, true), 19);
-    mLog->Text();
+    mLog->Take();
     Key(0x28);
     EXPECT_EQ(mList->GetCurrentRow(), 19);
-    EXPECT_EQ(mLog->Text(), "");
+    EXPECT_EQ(mLog->Take(), "");
     ASSERT_EQ(mList->SelectRange(0, -1, true), 0);
     for (int i = 0; i < 6; ++i) {
         Key(0x28);
@@ -624,11 +610,11 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
     EXPECT_TRUE(list->IsItemChecked(3));
     EXPECT_EQ(list->GetCheckedCount(), 1);
     EXPECT_EQ(Selected(*list), "3");
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE NID_ITEM_CHECK_CHANGE:3=1.0");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_CHECK_CHANGE:3=1.0");
     Press(checkBoxPoint(3));
     EXPECT_FALSE(list->IsItemChecked(3));
     EXPECT_EQ(list->GetCheckedCount(), 0);
-    EXPECT_EQ(mLog->Text(), "NID_ITEM_CHECK_CHANGE:3=0.0");
+    EXPECT_EQ(mLog->Take(), "NID_ITEM_CHECK_CHANGE:3=0.0");
 
     // Scrolling reuses the row controls; each shows its own row's state and
     // nothing is reported.
@@ -642,13 +628,13 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(list->GetRowControl(k)->GetCheckBox()->IsOn(), k == 2) << "control " << k;
     }
-    EXPECT_EQ(mLog->Text(), "");
+    EXPECT_EQ(mLog->Take(), "");
 
     // Without auto value the click is only reported; the owner decides.
     list->SetCheckBoxAutoValue(false);
     Press(checkBoxPoint(0));
     EXPECT_FALSE(list->IsItemChecked(5));
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE NID_ITEM_CHECKBOX_CLICKED:5=0.0");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_CHECKBOX_CLICKED:5=0.0");
 
     // Checks move with their rows when sorting; a row control past the rows
     // shows no check box.
@@ -685,11 +671,11 @@ TEST_F(ListBoxTest, APopupListSelectsUnderThePointerAndActivatesOnRelease)
         mWindow->OnPointerMove(step.point, 0, 0);
         EXPECT_EQ(Selected(*mList), step.selected) << step.point.y;
     }
-    EXPECT_EQ(mLog->Text(), "");
+    EXPECT_EQ(mLog->Take(), "");
     // Releasing over a row activates it and closes the list.
     mServices->buttons = 0;
     mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, RowPoint(1), 0);
-    EXPECT_EQ(mLog->Text(), "NID_ITEM_ACTIVATED");
+    EXPECT_EQ(mLog->Take(), "NID_ITEM_ACTIVATED");
     EXPECT_FALSE(mList->IsVisible());
 }
 
@@ -759,7 +745,7 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     // No row holds the focus: no editor shows. A text box validates its
     // text when it gives the focus up; an unchanged text is no edit.
     mWindow->ResetFocus();
-    EXPECT_EQ(log->Text(), "");
+    EXPECT_EQ(log->Take(), "");
     for (int k = 0; k < texts->GetItemControlCount(); ++k) {
         EXPECT_FALSE(texts->GetItemControl(k)->GetEditor()->IsVisible()) << "row control " << k;
     }
@@ -769,7 +755,7 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     // Writing a row's data into its editor reports no edit.
     ASSERT_EQ(texts->SetItemData(0, LStringableString::Create(WString(u"zz"))), S_OK);
     EXPECT_EQ(Testing::Narrow(texts->GetItemControl(0)->GetEditor()->GetText()), "zz");
-    EXPECT_EQ(log->Text(), "");
+    EXPECT_EQ(log->Take(), "");
 
     // A committed edit becomes the row's data and is reported with the row.
     ASSERT_EQ(editor->RequestFocus(true), S_OK);
@@ -778,7 +764,7 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     ASSERT_TRUE(textBox);
     ASSERT_EQ(textBox->ReplaceText(WString(u"edited"), true), S_OK);
     textBox->Validate();
-    EXPECT_EQ(log->Text(), "NID_ITEM_EDITED:1");
+    EXPECT_EQ(log->Take(), "NID_ITEM_EDITED:1");
     EXPECT_EQ(Rows(*texts), "zz,edited,c");
     // Escape hands the focus back to the row, which hides the editor; Shift+
     // Escape is not Escape.
@@ -795,7 +781,7 @@ TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
     ASSERT_TRUE(number);
     EXPECT_EQ(number->GetMaximum(), 100.0);
     number->SetNormalizedValue(number->ValueToNormalized(2.6));
-    EXPECT_EQ(log->Text(), "NID_ITEM_EDITED:0");
+    EXPECT_EQ(log->Take(), "NID_ITEM_EDITED:0");
     EXPECT_EQ(Rows(*numbers), "3,2");
     texts->UnregisterClientFromAll(log);
     numbers->UnregisterClientFromAll(log);

@@ -187,9 +187,9 @@ TEST_F(MultiStateButtonTest, EnterShowsThePressedLookOfTheState)
     EXPECT_EQ(Look(*button), 19) << "7 x 2 + 5";
     IdleAt(1100);
     EXPECT_EQ(Look(*button), 19);
-    EXPECT_EQ(log->Count("NID_LEFT_CLICK"), 0u);
+    EXPECT_EQ(log->CountOf("NID_LEFT_CLICK"), 0u);
     IdleAt(1150);
-    EXPECT_EQ(log->Count("NID_LEFT_CLICK"), 1u);
+    EXPECT_EQ(log->CountOf("NID_LEFT_CLICK"), 1u);
     EXPECT_EQ(button->GetState(), 0u);
     EXPECT_EQ(Look(*button), 3) << "state 0, focused";
 }

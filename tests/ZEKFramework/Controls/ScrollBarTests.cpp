@@ -279,7 +279,7 @@ TEST_F(ScrollBarTest, ThumbDragMapsThePointer)
                 EXPECT_EQ(ThumbAt(), m.thumbAt) << "pointer at " << m.pointer;
                 EXPECT_NEAR(bar->GetNormalizedValue(), m.value, kTolerance) << "pointer at " << m.pointer;
             }
-            EXPECT_EQ(log->Count("NID_VALUE_CHANGE"), 5u) << "one per move";
+            EXPECT_EQ(log->CountOf("NID_VALUE_CHANGE"), 5u) << "one per move";
             Release(InChannel(190));
             EXPECT_FALSE(bar->IsDragging());
             top->GetChildren().Remove(bar.Get());

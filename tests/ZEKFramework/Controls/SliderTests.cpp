@@ -7,6 +7,7 @@
 #include "ZEKFramework/Controls/Slider.h"
 
 #include "SkinnedWindow.h"
+#include "Support/NotificationRecorder.h"
 #include "Support/SolidLook.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
@@ -47,39 +48,25 @@ std::string Markers(int ax, int ay, int bx, int by)
 
 // Records the slider's notifications: "VALUE(0.5)", "CAPTURE(1)", "KEY_DOWN",
 // "KEY_UP" or "KEY_UP()" for an empty parameter.
-class SliderLog : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
+class SliderLog : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
     {
-        const std::string name = Narrow(notification->GetName());
-        const ConstRCPtr<LRefCountedObject> data = notification->GetData();
+        const std::string name = Narrow(notification.GetName());
+        const ConstRCPtr<LRefCountedObject> data = notification.GetData();
         if (name == "NID_VALUE_CHANGE") {
             const auto value = ConstRCPtr<LValueParam>::DynamicCast(data);
             char text[64];
             std::snprintf(text, sizeof text, "VALUE(%g)", value ? value->GetNormalizedValue() : -1.0);
-            events.push_back(text);
+            return text;
         } else if (name == "NID_VALUE_CHANGE_CAPTURE") {
             const auto holder = ConstRCPtr<LHolder<bool>>::DynamicCast(data);
-            events.push_back(std::string("CAPTURE(") + (holder ? (holder->GetValue() ? "1" : "0") : "?") + ")");
+            return std::string("CAPTURE(") + (holder ? (holder->GetValue() ? "1" : "0") : "?") + ")";
         } else {
             const std::string key = name == "NID_VALUE_CHANGE_KEY_DOWN" ? "KEY_DOWN" : "KEY_UP";
-            events.push_back(ConstRCPtr<LKeyParam>::DynamicCast(data) ? key : key + "()");
+            return ConstRCPtr<LKeyParam>::DynamicCast(data) ? key : key + "()";
         }
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        return text;
-    }
-    std::vector<std::string> events;
 };
 
 // A slider whose look insets its content by 10 pixels on the left, in every

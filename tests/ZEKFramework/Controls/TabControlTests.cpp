@@ -6,6 +6,7 @@
 #include "ZEKFramework/Controls/TabControl.h"
 
 #include "SkinnedWindow.h"
+#include "Support/NotificationRecorder.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -44,40 +45,27 @@ std::string WithParams(std::string control, std::initializer_list<const char*> n
 
 // Listens to the tab control, records what it raises and answers
 // "NID_TAB_BECOMING_UNSELECTED" through answer.
-class TabListener : public LNotificationReceiver {
+class TabListener : public Testing::NotificationRecorder {
 public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
+    std::function<std::int32_t(std::int32_t current, std::int32_t proposed)> answer;
+
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
     {
-        std::string entry = Narrow(notification->GetName());
-        if (const auto params = ConstRCPtr<LTabBecomingUnselectedParams>::DynamicCast(notification->GetData())) {
+        std::string entry = Narrow(notification.GetName());
+        if (const auto params = ConstRCPtr<LTabBecomingUnselectedParams>::DynamicCast(notification.GetData())) {
             entry +=
                 "(" + std::to_string(params->GetCurrentIndex()) + "," + std::to_string(params->GetNewIndex()) + ")";
             if (answer) {
                 params->SetNewIndex(answer(params->GetCurrentIndex(), params->GetNewIndex()));
             }
-        } else if (const auto control = ConstRCPtr<LControl>::DynamicCast(notification->GetData())) {
+        } else if (const auto control = ConstRCPtr<LControl>::DynamicCast(notification.GetData())) {
             entry += "(" + Narrow(control->GetName()) + ")";
         } else {
             entry += "()";
         }
-        events.push_back(entry);
+        return entry;
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        return text;
-    }
-
-    std::vector<std::string> events;
-    std::function<std::int32_t(std::int32_t current, std::int32_t proposed)> answer;
 };
 
 class TabControlTest : public Testing::SkinnedWindow {

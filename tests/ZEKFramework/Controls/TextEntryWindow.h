@@ -13,6 +13,7 @@
 #include "SkinnedWindow.h"
 #include "Support/FakeRenderer.h"
 #include "Support/FakeWindowServices.h"
+#include "Support/NotificationRecorder.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -78,28 +79,7 @@ inline std::string Param(const std::string& id, const std::string& value)
     return R"({"id": ")" + id + R"(", "type": "string", "value": ")" + value + R"("})";
 }
 
-// Records the names of the notifications it receives.
-class NotificationNames : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
-    {
-        names.push_back(Narrow(notification->GetName()));
-    }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::size_t Count(const std::string& name) const
-    {
-        std::size_t n = 0;
-        for (const std::string& entry : names) {
-            n += entry == name ? 1 : 0;
-        }
-        return n;
-    }
-    std::vector<std::string> names;
-};
+using NotificationNames = NotificationRecorder;
 
 class TextEntryWindow : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include "SkinnedWindow.h"
 #include "Support/ExceptionTextCheck.h"
+#include "Support/NotificationRecorder.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -79,23 +80,16 @@ std::string Classes()
 
 // Records the tree's notifications; the check reports with their row and
 // value ("NID_ITEM_CHECK_CHANGE:0=1.0").
-class TreeLog : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
+class TreeLog : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
     {
-        std::string entry = Testing::Narrow(notification->GetName());
-        if (const auto check = ConstRCPtr<LIndexedDataWithValueParam>::DynamicCast(notification->GetData())) {
+        std::string entry = Testing::Narrow(notification.GetName());
+        if (const auto check = ConstRCPtr<LIndexedDataWithValueParam>::DynamicCast(notification.GetData())) {
             entry += ":" + std::to_string(check->GetIndex()) + "=" + std::to_string(check->GetValue()).substr(0, 3);
         }
-        text += (text.empty() ? "" : " ") + entry;
+        return entry;
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::string Take() { return std::exchange(text, std::string()); }
-    std::string text;
 };
 
 // A row of a tree to build: its text and its parent's index.

@@ -2,6 +2,7 @@
 // written into, and a scope that makes a folder the skin source folder.
 #pragma once
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -11,11 +12,6 @@
 #include <string>
 
 namespace ZEK::Testing {
-
-inline std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
 
 inline WString Wide(const std::string& text)
 {

@@ -9,6 +9,7 @@
 #include "Platform/Window/HeadlessBackend.h"
 #include "Support/DockPlacements.h"
 #include "Support/Narrow.h"
+#include "Support/NotificationRecorder.h"
 #include "Support/SolidLook.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -35,19 +36,7 @@ namespace {
 namespace Win = Platform::Window;
 using Testing::Narrow;
 
-class Recorder : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
-    {
-        events.push_back(Narrow(notification->GetName()));
-    }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::vector<std::string> events;
-};
+using Recorder = Testing::NotificationRecorder;
 
 using Testing::SolidColourLook;
 

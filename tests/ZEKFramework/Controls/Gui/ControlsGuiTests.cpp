@@ -7,29 +7,21 @@
 // the control.
 // The window is built by the control factory from fixtures/Application.dsc,
 // whose looks are solid colours, so solid areas can be read off the screen.
-#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include "FixtureWindowTest.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/Gui/Clipboard.h"
-#include "Support/Gui/Pixels.h"
-#include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "Support/Gui/XdndSource.h"
 #include "Support/Gui/Xvfb.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
-#include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
-#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/Notification.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/ClipBoard.h"
 
@@ -86,56 +78,21 @@ using Counter = Testing::NotificationCounter;
 // Content the clipboard service keeps inside the process.
 class Opaque : public virtual LRefCountedObject {};
 
-class ControlsGuiTest : public ::testing::Test {
+class ControlsGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        mX = std::make_unique<Gui::XConnection>();
-        mInput = std::make_unique<Gui::XTestInput>(*mX);
-        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"ControlsGui")));
-        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER), LStringTable::kEnglish), 0);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        for (const char16_t* name : {u"Gui.Window", u"Gui.Top", u"Gui.Bottom"}) {
-            ASSERT_EQ(mFactory->RegisterControlClass(WString(name), &LControl::Create<LControl>), S_OK);
-        }
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Gui.Files"), &LControl::Create<FileTarget>), S_OK);
-        mApp = new Testing::TestApplication(mFactory);
-        // Far from 0, where a tip would count as shown just before.
-        mApp->now = 100000;
+        // The last tip went long before the fixture's clock (100 s), so the
+        // first tip waits its whole delay.
         LToolTip::SetLastTipHideTime(0);
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, 300, 200};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
-        mWindow->Show(true);
-        // Input is injected only once the window has the focus.
-        RunUntil([&] { return mWindow->HasFocus() && Solid(kBackground, kGrey); });
-        ASSERT_TRUE(mWindow->HasFocus());
-        ASSERT_TRUE(Solid(kBackground, kGrey));
+        OpenWindow(u"", {u"Gui.Window", u"Gui.Top", u"Gui.Bottom"}, 300, 200);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kGrey); }));
     }
-
-    void TearDown() override
+    void RegisterClasses(LControlFactory& factory) override
     {
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
+        ASSERT_EQ(factory.RegisterControlClass(WString(u"Gui.Files"), &LControl::Create<FileTarget>), S_OK);
     }
-
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
 
     // The control of that name anywhere in the window's tree; null when none.
     static RCPtr<LControl> Find(const RCPtr<LControl>& from, const WString& name)
@@ -163,39 +120,8 @@ protected:
         return focus ? Narrow(focus->GetName()) : "-";
     }
 
-    // Runs the event loop until done says so; false after 10 s.
-    template <class Done>
-    bool RunUntil(const Done& done)
-    {
-        return Gui::RunWindowLoopUntil(*mBackend, done);
-    }
-    // Pumps the window's events until a future of another thread is ready;
-    // false after 10 s.
-    template <class T>
-    bool PumpUntilReady(const std::future<T>& future)
-    {
-        return RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    }
-
     // area of the window's client area in screen coordinates.
     Gui::PixelRect InClient(Gui::PixelRect area) const { return Gui::InClientArea(*mWindow, area); }
-    void MoveTo(Gui::PixelRect point)
-    {
-        const Gui::PixelRect screen = InClient(point);
-        mInput->MoveTo(screen.x, screen.y);
-    }
-    // Whether area (client coordinates) shows rgb (0xRRGGBB), every pixel.
-    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
-    {
-        return Gui::IsSolidColour(*mX, mX->Root(), InClient(area), Gui::Rgb::FromHex(rgb));
-    }
-
-    std::unique_ptr<Gui::XConnection> mX;
-    std::unique_ptr<Gui::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<Testing::TestApplication> mApp;
-    std::unique_ptr<Win::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
 };
 
 TEST_F(ControlsGuiTest, AButtonClicksOnlyWhenReleasedOverItAndShowsItsPressedLook)

@@ -6,24 +6,15 @@
 // The window comes from fixtures/ListBox/Application.dsc, whose looks are
 // solid colours (rows white, selected rows blue), so rows can be read off the
 // screen.
-#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include "FixtureWindowTest.h"
 
 #include <gtest/gtest.h>
 
-#include "Support/Gui/Pixels.h"
-#include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
-#include "Support/TestApplication.h"
-#include "ZEKFramework/ControlBase/Control.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
-#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/ListBox.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <memory>
 #include <string>
@@ -34,7 +25,6 @@
 namespace ZEK {
 namespace {
 
-namespace Win = Platform::Window;
 namespace Gui = ZEK::Test;
 
 constexpr std::uint32_t kWindowGrey = 0x404040;
@@ -55,29 +45,12 @@ Gui::PixelRect RowInside(int control)
 }
 constexpr Gui::PixelRect kBackground{10, 150, 280, 40};
 
-class ListBoxGuiTest : public ::testing::Test {
+class ListBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        mX = std::make_unique<Gui::XConnection>();
-        mInput = std::make_unique<Gui::XTestInput>(*mX);
-        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"ListGui")));
-        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/ListBox"), LStringTable::kEnglish),
-                  0);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"ListGui.Window"), &LControl::Create<LControl>), S_OK);
-        mApp = new Testing::TestApplication(mFactory);
-        mApp->now = 100000;
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, 300, 200};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
+        OpenWindow(u"ListBox", {u"ListGui.Window"}, 300, 200);
+        ASSERT_FALSE(HasFatalFailure());
         mList = Child<LListBox>("list");
         ASSERT_TRUE(mList);
         WStringArray rows;
@@ -85,49 +58,14 @@ protected:
             rows.Add(WString(("row " + std::to_string(i)).c_str()));
         }
         ASSERT_EQ(mList->SetItemsFromStrings(rows), S_OK);
-        mWindow->Show(true);
-        // Input is injected only once the window has the focus.
-        RunUntil([&] { return mWindow->HasFocus() && Solid(kBackground, kWindowGrey) && Solid(RowInside(0), kRow); });
-        ASSERT_TRUE(mWindow->HasFocus());
-        ASSERT_TRUE(Solid(RowInside(0), kRow));
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kWindowGrey) && Solid(RowInside(0), kRow); }));
     }
-
     void TearDown() override
     {
         mList = nullptr;
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
+        FixtureWindowTest::TearDown();
     }
 
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
-    template <class T>
-    RCPtr<T> Child(const char* name) const
-    {
-        const RCPtr<LControl> child = ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(name));
-        return RCPtr<T>(dynamic_cast<T*>(child.Get()));
-    }
-    template <class Done>
-    bool RunUntil(const Done& done)
-    {
-        return Gui::RunWindowLoopUntil(*mBackend, done);
-    }
-    void MoveTo(Gui::PixelRect point)
-    {
-        const Gui::PixelRect screen = Gui::InClientArea(*mWindow, point);
-        mInput->MoveTo(screen.x, screen.y);
-    }
-    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
-    {
-        return Gui::IsSolidColour(*mX, mX->Root(), Gui::InClientArea(*mWindow, area), Gui::Rgb::FromHex(rgb));
-    }
     std::string Selected()
     {
         std::string text;
@@ -149,12 +87,6 @@ protected:
         return true;
     }
 
-    std::unique_ptr<Gui::XConnection> mX;
-    std::unique_ptr<Gui::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<Testing::TestApplication> mApp;
-    std::unique_ptr<Win::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
     RCPtr<LListBox> mList;
 };
 

@@ -3,29 +3,18 @@
 // held, and the value follows the thumb inside one capture bracket.
 // The window comes from fixtures/Slider/Application.dsc, whose looks are
 // solid colours. The program's other source registers the Xvfb server.
-#include "ZEKFramework/ControlBase/OSWindow.h"
+#include "FixtureWindowTest.h"
 
 #include <gtest/gtest.h>
 
-#include "Support/Gui/Pixels.h"
-#include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "Support/NotificationCounter.h"
-#include "Support/TestApplication.h"
-#include "ZEKFramework/ControlBase/Control.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
-#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/Slider.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <memory>
 
 namespace ZEK {
 namespace {
 
-namespace Win = Platform::Window;
 namespace Gui = ZEK::Test;
 
 // The colours of the fixture's looks.
@@ -42,78 +31,22 @@ constexpr Gui::PixelRect kThumbHalfway{142, 42, 16, 16}; // the thumb at value 0
 constexpr Gui::PixelRect kGrab{30, 50, 1, 1};            // the thumb's centre at value 0
 constexpr Gui::PixelRect kHalfway{150, 50, 1, 1};
 
-class SliderGuiTest : public ::testing::Test {
+class SliderGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        mX = std::make_unique<Gui::XConnection>();
-        mInput = std::make_unique<Gui::XTestInput>(*mX);
-        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"SliderGui")));
-        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/Slider"), LStringTable::kEnglish),
-                  0);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Gui.Window"), &LControl::Create<LControl>), S_OK);
-        mApp = new Testing::TestApplication(mFactory);
-        mApp->now = 100000;
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, 300, 100};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
-        mWindow->Show(true);
-        // Input is injected only once the window has the focus.
-        ASSERT_TRUE(RunUntil([&] { return mWindow->HasFocus() && Solid(kBackground, kGrey); }));
-        mSlider = RCPtr<LSlider>(
-            dynamic_cast<LSlider*>(ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(u"slider")).Get()));
+        OpenWindow(u"Slider", {u"Gui.Window"}, 300, 100);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kGrey); }));
+        mSlider = Child<LSlider>("slider");
         ASSERT_TRUE(mSlider && mSlider->GetThumb());
     }
-
     void TearDown() override
     {
         mSlider = nullptr;
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
+        FixtureWindowTest::TearDown();
     }
 
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
-
-    // Runs the event loop until done says so; false after 10 s.
-    template <class Done>
-    bool RunUntil(const Done& done)
-    {
-        return Gui::RunWindowLoopUntil(*mBackend, done);
-    }
-    void MoveTo(Gui::PixelRect point)
-    {
-        const Gui::PixelRect screen = Gui::InClientArea(*mWindow, point);
-        mInput->MoveTo(screen.x, screen.y);
-    }
-    // Whether area (client coordinates) shows rgb (0xRRGGBB), every pixel.
-    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
-    {
-        return Gui::IsSolidColour(*mX, mX->Root(), Gui::InClientArea(*mWindow, area), Gui::Rgb::FromHex(rgb));
-    }
-
-    std::unique_ptr<Gui::XConnection> mX;
-    std::unique_ptr<Gui::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<Testing::TestApplication> mApp;
-    std::unique_ptr<Win::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
     RCPtr<LSlider> mSlider;
 };
 

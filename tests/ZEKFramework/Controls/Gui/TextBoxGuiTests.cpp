@@ -4,22 +4,14 @@
 // typing replaces the selection, and text another client (xclip) put on the
 // clipboard is pasted through the clipboard service with the box's filter.
 // The window is built by the control factory from fixtures/TextBox.
-#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include "FixtureWindowTest.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/Gui/Clipboard.h"
-#include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "Support/Narrow.h"
-#include "Support/TestApplication.h"
-#include "ZEKFramework/ControlBase/Control.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
-#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/TextBox.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/ClipBoard.h"
 
@@ -34,7 +26,6 @@
 namespace ZEK {
 namespace {
 
-namespace Win = Platform::Window;
 namespace Gui = ZEK::Test;
 
 using Testing::Narrow;
@@ -58,68 +49,25 @@ private:
     int mCode = 0;
 };
 
-class TextBoxGuiTest : public ::testing::Test {
+class TextBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        mX = std::make_unique<Gui::XConnection>();
-        mInput = std::make_unique<Gui::XTestInput>(*mX);
-        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"TextBoxGui")));
-        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/TextBox"), LStringTable::kEnglish),
-                  0);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Gui.Window"), &LControl::Create<LControl>), S_OK);
-        mApp = new Testing::TestApplication(mFactory);
-        mApp->now = 100000;
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, 300, 200};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
-        mWindow->Show(true);
-        // Input is injected only once the window has the focus.
-        ASSERT_TRUE(RunUntil([&] { return mWindow->HasFocus(); }));
-        box = RCPtr<LTextBox>(
-            dynamic_cast<LTextBox*>(ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(u"box")).Get()));
+        OpenWindow(u"TextBox", {u"Gui.Window"}, 300, 200);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(ShowAndWait([] { return true; }));
+        box = Child<LTextBox>("box");
         ASSERT_TRUE(box);
         ASSERT_EQ(box->RequestFocus(true), S_OK);
     }
-
     void TearDown() override
     {
         box = nullptr;
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
+        FixtureWindowTest::TearDown();
     }
 
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
     std::string Text() const { return Narrow(box->GetText()); }
 
-    // Runs the event loop until done says so; false after 10 s.
-    template <class Done>
-    bool RunUntil(const Done& done)
-    {
-        return Gui::RunWindowLoopUntil(*mBackend, done);
-    }
-    template <class T>
-    bool PumpUntilReady(const std::future<T>& future)
-    {
-        return RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    }
     // Taps the keys of a lower-case ASCII word.
     void TypeWord(const std::string& word)
     {
@@ -128,12 +76,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Gui::XConnection> mX;
-    std::unique_ptr<Gui::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<Testing::TestApplication> mApp;
-    std::unique_ptr<Win::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
     RCPtr<LTextBox> box;
 };
 

@@ -4,22 +4,13 @@
 // fixtures/TreeView/Application.dsc, whose looks are solid colours (rows
 // white, check boxes red when off and green when on), so the rows can be read
 // off the screen.
-#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include "FixtureWindowTest.h"
 
 #include <gtest/gtest.h>
 
-#include "Support/Gui/Pixels.h"
-#include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "Support/Narrow.h"
-#include "Support/TestApplication.h"
-#include "ZEKFramework/ControlBase/Control.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
-#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/TreeView.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +18,6 @@
 namespace ZEK {
 namespace {
 
-namespace Win = Platform::Window;
 namespace Gui = ZEK::Test;
 
 constexpr std::uint32_t kWindowGrey = 0x404040;
@@ -50,31 +40,13 @@ Gui::PixelRect IndentGap(int control)
 }
 constexpr Gui::PixelRect kBackground{10, 150, 280, 40};
 
-class TreeViewGuiTest : public ::testing::Test {
+class TreeViewGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        mX = std::make_unique<Gui::XConnection>();
-        mInput = std::make_unique<Gui::XTestInput>(*mX);
-        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"TreeGui")));
-        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/TreeView"), LStringTable::kEnglish),
-                  0);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"TreeGui.Window"), &LControl::Create<LControl>), S_OK);
-        mApp = new Testing::TestApplication(mFactory);
-        mApp->now = 100000;
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, 300, 200};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
-        const RCPtr<LControl> tree = ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(u"tree"));
-        mTree = RCPtr<LTreeView>(dynamic_cast<LTreeView*>(tree.Get()));
+        OpenWindow(u"TreeView", {u"TreeGui.Window"}, 300, 200);
+        ASSERT_FALSE(HasFatalFailure());
+        mTree = Child<LTreeView>("tree");
         ASSERT_TRUE(mTree);
         // A with the children B and C, then D; A collapsed.
         for (const char16_t* text : {u"A", u"B", u"C", u"D"}) {
@@ -86,38 +58,14 @@ protected:
         mTree->UpdateDescendantVisibility(0);
         mTree->LayoutRowsFrom(0);
         mTree->DeselectAll();
-        mWindow->Show(true);
-        // Input is injected only once the window has the focus.
-        RunUntil(
-            [&] { return mWindow->HasFocus() && Solid(kBackground, kWindowGrey) && Solid(CheckBox(0, 0), kBoxOff); });
-        ASSERT_TRUE(mWindow->HasFocus());
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kWindowGrey) && Solid(CheckBox(0, 0), kBoxOff); }));
     }
-
     void TearDown() override
     {
         mTree = nullptr;
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
+        FixtureWindowTest::TearDown();
     }
 
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
-    template <class Done>
-    bool RunUntil(const Done& done)
-    {
-        return Gui::RunWindowLoopUntil(*mBackend, done);
-    }
-    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
-    {
-        return Gui::IsSolidColour(*mX, mX->Root(), Gui::InClientArea(*mWindow, area), Gui::Rgb::FromHex(rgb));
-    }
     // What the row controls show, top to bottom ("A|D|||").
     std::string Shown() const
     {
@@ -128,12 +76,6 @@ protected:
         return text;
     }
 
-    std::unique_ptr<Gui::XConnection> mX;
-    std::unique_ptr<Gui::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<Testing::TestApplication> mApp;
-    std::unique_ptr<Win::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
     RCPtr<LTreeView> mTree;
 };
 
