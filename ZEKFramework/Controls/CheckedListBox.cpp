@@ -248,6 +248,7 @@ ZEKRESULT LCheckedListBox::InsertItemRecord(std::int32_t row)
         return E_INVALIDARG;
     }
     mRecords.insert(mRecords.begin() + row, ItemInfo());
+    ForgetHiddenRows();
     return S_OK;
 }
 
@@ -258,6 +259,7 @@ ZEKRESULT LCheckedListBox::EraseItemRecord(std::int32_t row)
     }
     mCheckedCount -= mRecords[static_cast<std::size_t>(row)].checked ? 1 : 0;
     mRecords.erase(mRecords.begin() + row);
+    ForgetHiddenRows();
     return S_OK;
 }
 

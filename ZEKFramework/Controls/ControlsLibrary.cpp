@@ -2,7 +2,11 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboSlider.h"
+#include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
@@ -53,6 +57,14 @@ const ControlClass kControlClasses[] = {
     {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
     // The panel's other names follow from its own list below.
     {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
+    {LComboBox::kClassName, &LControl::Create<LComboBox>, u"LComboBox"},
+    // The editable form differs only by its skin's "textBox" child.
+    {LComboBox::kTextClassName, &LControl::Create<LComboBox>, u"LComboBox"},
+    {LComboView::kClassName, &LControl::Create<LComboView>, u"LComboView"},
+    {LCheckedComboBox::kClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
+    // The icon form differs by its skin's list of the icon kind.
+    {LCheckedComboBox::kIconClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
+    {LComboSlider::kClassName, &LControl::Create<LComboSlider>, u"LComboSlider"},
     {LSlider::kClassName, &LControl::Create<LSlider>, u"LSlider"},
     {u"Framework.TabControl", &LControl::Create<LTabControl>, u"LTabControl"},
     {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},

@@ -155,6 +155,7 @@ ZEKRESULT LListBox::InsertItemRecord(std::int32_t row)
         return E_INVALIDARG;
     }
     mItems.insert(mItems.begin() + row, ItemInfo());
+    ForgetHiddenRows();
     return S_OK;
 }
 
@@ -164,6 +165,7 @@ ZEKRESULT LListBox::EraseItemRecord(std::int32_t row)
         return E_INVALIDARG;
     }
     mItems.erase(mItems.begin() + row);
+    ForgetHiddenRows();
     return S_OK;
 }
 
@@ -184,10 +186,25 @@ bool LListBox::IsHidden(std::int32_t row) const
     return row >= 0 && row < GetItemCount() && GetItemRecord(row).hidden;
 }
 
+bool LListBox::HasHiddenRows() const
+{
+    if (mHiddenRowCount < 0) {
+        std::int32_t hidden = 0;
+        for (std::int32_t r = 0; r < GetItemCount(); ++r) {
+            hidden += IsHidden(r) ? 1 : 0;
+        }
+        mHiddenRowCount = hidden;
+    }
+    return mHiddenRowCount > 0;
+}
+
 std::int32_t LListBox::ShownRowsBefore(std::int32_t row) const
 {
     std::int32_t shown = 0;
     const std::int32_t end = std::min(row, GetItemCount());
+    if (!HasHiddenRows()) {
+        return std::max(end, 0);
+    }
     for (std::int32_t r = 0; r < end; ++r) {
         shown += IsHidden(r) ? 0 : 1;
     }
@@ -441,17 +458,22 @@ ZEKRESULT LListBox::UpdateRegion()
         const std::int32_t count = GetItemCount();
         if (count > 0) {
             std::int64_t p = mRowHeight > 0 ? static_cast<std::int64_t>(std::max(0.0, offsetY) / mRowHeight) : 0;
-            for (std::int64_t j = 0; j <= p; ++j) {
-                if (j >= count) {
-                    std::int32_t last = count - 1;
-                    while (last > 0 && IsHidden(last)) {
-                        --last;
+            if (!HasHiddenRows()) {
+                p = std::min<std::int64_t>(p, count - 1);
+            } else {
+                // The p-th shown row: each hidden row before it moves it on.
+                for (std::int64_t j = 0; j <= p; ++j) {
+                    if (j >= count) {
+                        std::int32_t last = count - 1;
+                        while (last > 0 && IsHidden(last)) {
+                            --last;
+                        }
+                        p = last;
+                        break;
                     }
-                    p = last;
-                    break;
-                }
-                if (IsHidden(static_cast<std::int32_t>(j))) {
-                    ++p;
+                    if (IsHidden(static_cast<std::int32_t>(j))) {
+                        ++p;
+                    }
                 }
             }
             if (p != mFirstShownRow) {
@@ -909,6 +931,7 @@ ZEKRESULT LListBox::SetItemHidden(std::int32_t row, bool hidden)
         return 1;
     }
     record.hidden = hidden;
+    mHiddenRowCount = mHiddenRowCount < 0 ? -1 : mHiddenRowCount + (hidden ? 1 : -1);
     if (hidden) {
         DeselectItem(row);
         if (row == mFirstShownRow) {

@@ -252,6 +252,9 @@ protected:
     // The records of this class; derived classes with records of their own
     // leave it empty.
     std::vector<ItemInfo>& Records() { return mItems; }
+    // Rows were inserted or erased, or a record's hidden flag was set
+    // directly: the hidden rows are counted again when next needed.
+    void ForgetHiddenRows() { mHiddenRowCount = -1; }
 
 private:
     // Registers the list for a row control's pointer notifications and sets
@@ -267,6 +270,10 @@ private:
     RectDouble ClientRect() const;
     bool IsHidden(std::int32_t row) const;
     std::int32_t ShownRowsBefore(std::int32_t row) const;
+    // Whether any row is hidden; counted once after each change of the rows'
+    // hidden flags, so that lists without hidden rows map scroll offsets to
+    // rows without walking them.
+    bool HasHiddenRows() const;
     // The press point of a row control in the list's coordinates.
     PointLong RowPointToList(const LControl& control, const PointLong& point) const;
     // Moves the pointer with a row that scrolled under another row control.
@@ -298,6 +305,8 @@ private:
     bool mDeferRowRelayout = false;
     // The vertical offset the rows were last laid out for.
     double mLaidOutOffsetY = 0.0;
+    // -1 until counted.
+    mutable std::int32_t mHiddenRowCount = -1;
 };
 
 using ListBoxRCPtr = RCPtr<LListBox>;

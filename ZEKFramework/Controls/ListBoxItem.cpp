@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -71,10 +72,7 @@ LListBoxItem::EditorKind LListBoxItem::KindOfEditor(const LControl* editor)
     if (dynamic_cast<const LNumericUpDown*>(editor)) {
         return EditorKind::kNumericUpDown;
     }
-    // Combo boxes are known by the skin classes the factory builds them for.
-    const ConstRCPtr<LControlDescriptor>& descriptor = editor->GetDescriptor();
-    const WString className = descriptor ? descriptor->GetClassName() : WString();
-    if (className == u"Framework.ComboBox" || className == u"Framework.ComboTextBox") {
+    if (dynamic_cast<const LComboBox*>(editor)) {
         return EditorKind::kComboBox;
     }
     return EditorKind::kOther;
@@ -286,8 +284,16 @@ ZEKRESULT LListBoxItem::SetRecord(const ListBoxItemInfo& record, bool relayout)
         }
     }
     if (oldData.Get() != mRecord.data.Get() && mEditor) {
-        if (mEditorKind == EditorKind::kComboBox && GetDataAsList()) {
-            mListItemsPending = true;
+        if (mEditorKind == EditorKind::kComboBox) {
+            const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(mEditor.Get()));
+            if (GetDataAsList()) {
+                mListItemsPending = true;
+            } else if (combo && combo->GetListBox()) {
+                // A plain text leaves the combo without rows, showing it.
+                combo->SetSelectedIndex(-1);
+                combo->GetListBox()->RemoveAllItems();
+                combo->SetTextIfChanged(newText);
+            }
         }
         SetEditorText(newText);
     }
@@ -368,9 +374,13 @@ void LListBoxItem::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
         // when it is clicked or asked.
         mEditor->SetVisible(true);
         mEditor->SetNotFocusable(false);
-        // A combo editor's entries load when the row is first edited; the
-        // combo box does that itself once it takes its list.
-        mListItemsPending = false;
+        // A combo editor's entries load when the row is first edited.
+        const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(mEditor.Get()));
+        const ConstRCPtr<ListItemEntries> entries = GetDataAsList();
+        if (combo && mListItemsPending && entries) {
+            combo->SetItems(entries);
+            mListItemsPending = false;
+        }
         return;
     }
     // Editing goes on only while the focus is inside the editor.
@@ -454,6 +464,14 @@ ZEKRESULT LListBoxItem::OnEditorCommitted(const ConstRCPtr<LNotificationDistribu
         text = WString::Format(u"%.*Lf", 0, static_cast<long double>(value));
         break;
     }
+    case EditorKind::kComboBox: {
+        const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(mEditor.Get()));
+        const RCPtr<LListBox> list = combo ? combo->GetListBox() : RCPtr<LListBox>();
+        const ConstRCPtr<LRefCountedObject> data =
+            list ? list->GetItemData(combo->GetSelectedIndex()) : ConstRCPtr<LRefCountedObject>();
+        text = data ? data->ToString() : WString();
+        break;
+    }
     default:
         text = mEditor->GetText();
         break;
@@ -473,8 +491,7 @@ ZEKRESULT LListBoxItem::SetEditorText(const WString& text)
         return E_FAIL;
     }
     const WChar* commit = CommitNotificationOf(mEditorKind);
-    if (!commit || mEditorKind == EditorKind::kComboBox) {
-        // A combo editor selects its row by text through its own list.
+    if (!commit) {
         return E_FAIL;
     }
     const RCPtr<LListBoxItem> self(this);
@@ -483,6 +500,13 @@ ZEKRESULT LListBoxItem::SetEditorText(const WString& text)
     const auto write = [&] {
         if (mEditorKind == EditorKind::kTextBox) {
             mEditor->SetTextIfChanged(text);
+        } else if (mEditorKind == EditorKind::kComboBox) {
+            // A combo editor shows the row that has the text, or none.
+            LComboBox* combo = dynamic_cast<LComboBox*>(mEditor.Get());
+            const RCPtr<LListBox> list = combo ? combo->GetListBox() : RCPtr<LListBox>();
+            if (list) {
+                combo->SetSelectedIndex(list->SelectItemByText(text, -1, true));
+            }
         } else if (!text.IsEmpty()) {
             mEditor->SetNormalizedValue(mEditor->ValueToNormalized(text.ToDouble()));
         }

@@ -189,6 +189,7 @@ ZEKRESULT LTreeView::InsertItemRecord(std::int32_t row)
     }
     mParents.insert(mParents.begin() + row, parent);
     GetCheckedRecord(row).hidden = !AncestorsExpanded(row);
+    ForgetHiddenRows();
     return S_OK;
 }
 

@@ -9,7 +9,11 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboSlider.h"
+#include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
@@ -112,6 +116,13 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.Panel", &LControl::Create<LPanel>},
         {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
         {u"Framework.DialogAppSkinEditor.SkinAndFontPanel", &LControl::Create<LPanel>},
+        {u"Framework.ComboBox", &LControl::Create<LComboBox>},
+        {u"Framework.ComboTextBox", &LControl::Create<LComboBox>},
+        {u"Framework.ComboView", &LControl::Create<LComboView>},
+        {u"Framework.CheckedComboBox", &LControl::Create<LCheckedComboBox>},
+        {u"Framework.ComboBoxWithIcons", &LControl::Create<LCheckedComboBox>},
+        {u"Framework.ComboSlider", &LControl::Create<LComboSlider>},
+        {u"Framework.ComboSlider.DropDownPanel", &LControl::Create<LPanel>},
         {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.PopupMenu", &LControl::Create<LPopupMenu>},
@@ -158,31 +169,15 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     for (std::uint32_t i = 0; i < app->GetFrameworkClassList().GetCount(); ++i) {
         classes.push_back(Testing::Narrow(*app->GetFrameworkClassList().GetAt(i)));
     }
-    // In the order of the registration list, each class where it is first
-    // registered.
-    EXPECT_EQ(classes, (std::vector<std::string>{"LButton",
-                                                 "LListBoxItem",
-                                                 "LListBox",
-                                                 "LCheckedListBox",
-                                                 "LCheckedListBoxItem",
-                                                 "LMultiColumnListBox",
-                                                 "LScrollbar",
-                                                 "LPanel",
-                                                 "LSlider",
-                                                 "LTabControl",
-                                                 "LLabel",
-                                                 "LTextBox",
-                                                 "LNumericUpDown",
-                                                 "LToolTip",
-                                                 "LPopupMenu",
-                                                 "LMenuListBoxItem",
-                                                 "LStatusBar",
-                                                 "LProgressBar",
-                                                 "LTreeView",
-                                                 "LTreeViewItem",
-                                                 "LScrollView",
-                                                 "LDialog",
-                                                 "LMultiStateButton"}));
+    // clang-format off
+    EXPECT_EQ(classes, (std::vector<std::string>{
+                           "LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
+                           "LMultiColumnListBox", "LScrollbar", "LPanel", "LComboBox", "LComboView",
+                           "LCheckedComboBox", "LComboSlider", "LSlider", "LTabControl", "LLabel", "LTextBox",
+                           "LNumericUpDown", "LToolTip", "LPopupMenu", "LMenuListBoxItem", "LStatusBar",
+                           "LProgressBar", "LTreeView", "LTreeViewItem", "LScrollView", "LDialog",
+                           "LMultiStateButton"}));
+    // clang-format on
     LNotification::EnablePooling(pooling);
 }
 

@@ -297,6 +297,17 @@ TEST_F(ListBoxTest, AThousandRowsShowThroughAHandfulOfReusedRowControls)
     ASSERT_EQ(mList->SetItemHidden(1, true), S_OK);
     mList->SetScrollOffset(PointDouble(0, 45));
     EXPECT_EQ(mList->GetFirstShownRow(), 3);
+    // Unhidden again, or the hidden row removed, no row is skipped.
+    mList->SetScrollOffset(PointDouble(0, 0));
+    ASSERT_EQ(mList->SetItemHidden(1, false), S_OK);
+    mList->SetScrollOffset(PointDouble(0, 45));
+    EXPECT_EQ(mList->GetFirstShownRow(), 2);
+    mList->SetScrollOffset(PointDouble(0, 0));
+    ASSERT_EQ(mList->SetItemHidden(0, true), S_OK);
+    ASSERT_FALSE(FAILED(mList->RemoveItem(0)));
+    mList->SetScrollOffset(PointDouble(0, 45));
+    EXPECT_EQ(mList->GetFirstShownRow(), 2);
+    EXPECT_EQ(Shown(*mList).substr(0, 5), "row 3");
 }
 
 TEST_F(ListBoxTest, RowRecordsFollowTheirRowsNotTheRowControls)
