@@ -153,10 +153,21 @@ ZEKRESULT LPopupMenu::SetOwner(const ConstRCPtr<LNotificationReceiver>& owner)
     if (!owner) {
         return E_INVALIDARG;
     }
-    if (mOwner) {
+    if (mOwner || mAncestorOwner) {
         return E_FAIL;
     }
-    mOwner = owner;
+    // An owner above the popup in the tree (the usual one: the control whose
+    // context menu it is) is found again through the parents, never held:
+    // it holds the popup, and a reference back would keep both alive.
+    bool ancestor = false;
+    for (ConstRCPtr<LControl> control = GetParent(); control && !ancestor; control = control->GetParent()) {
+        ancestor = static_cast<const LNotificationReceiver*>(control.Get()) == owner.Get();
+    }
+    if (ancestor) {
+        mAncestorOwner = owner.Get();
+    } else {
+        mOwner = owner;
+    }
     if (mMenu) {
         AssignHotKeyTexts(mMenu);
         RebuildRows();
@@ -164,10 +175,23 @@ ZEKRESULT LPopupMenu::SetOwner(const ConstRCPtr<LNotificationReceiver>& owner)
     return S_OK;
 }
 
-ConstRCPtr<LNotificationReceiver> LPopupMenu::GetOwner() const
+ConstRCPtr<LNotificationReceiver> LPopupMenu::GetSetOwner() const
 {
     if (mOwner) {
         return mOwner;
+    }
+    for (ConstRCPtr<LControl> control = GetParent(); control && mAncestorOwner; control = control->GetParent()) {
+        if (static_cast<const LNotificationReceiver*>(control.Get()) == mAncestorOwner) {
+            return ConstRCPtr<LNotificationReceiver>(control.Get());
+        }
+    }
+    return ConstRCPtr<LNotificationReceiver>();
+}
+
+ConstRCPtr<LNotificationReceiver> LPopupMenu::GetOwner() const
+{
+    if (const ConstRCPtr<LNotificationReceiver> owner = GetSetOwner()) {
+        return owner;
     }
     for (ConstRCPtr<LControl> control = GetParent(); control; control = control->GetParent()) {
         if (!dynamic_cast<const LPopupMenu*>(control.Get())) {
@@ -184,7 +208,8 @@ ZEKRESULT LPopupMenu::AssignHotKeyTexts(const RCPtr<LMenuDescriptor>& menu)
         return E_FAIL;
     }
     const ConstRCPtr<LRootWindow> root = GetRootWindow();
-    if (mOwner && !root) {
+    const ConstRCPtr<LNotificationReceiver> setOwner = GetSetOwner();
+    if (setOwner && !root) {
         return E_FAIL;
     }
     const LFrameworkApp* application = LFrameworkApp::GetApplication();
@@ -194,9 +219,9 @@ ZEKRESULT LPopupMenu::AssignHotKeyTexts(const RCPtr<LMenuDescriptor>& menu)
             sources.push_back(&manager->GetKeyBindings());
         }
     };
-    if (mOwner) {
+    if (setOwner) {
         const RCPtr<LNotificationQueue>& queue = root->GetNotificationQueue();
-        if (queue && static_cast<const LNotificationReceiver*>(queue->GetPostingReceiver().Get()) == mOwner.Get()) {
+        if (queue && static_cast<const LNotificationReceiver*>(queue->GetPostingReceiver().Get()) == setOwner.Get()) {
             addManager(root->GetHotKeyManager());
         }
     } else if (const auto* control = dynamic_cast<const LControl*>(owner.Get())) {
@@ -492,6 +517,7 @@ ZEKRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     mOpenItem = item;
     submenu->ShowItemsOfParentItem(index);
     submenu->mOwner = mOwner;
+    submenu->mAncestorOwner = mAncestorOwner;
     submenu->mTransient = mTransient;
 
     // Beside the row, on the left when the right would leave the window and
@@ -644,6 +670,15 @@ ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
         return S_OK;
     }
     return LCheckedListBox::OnKeyDown(key);
+}
+
+ZEKRESULT LPopupMenu::ReleaseCircularReferences()
+{
+    mOwner = nullptr;
+    mOpenSubmenu = nullptr;
+    mOpenItem = nullptr;
+    mMenu = nullptr;
+    return LCheckedListBox::ReleaseCircularReferences();
 }
 
 ZEKRESULT LPopupMenu::RequestFocus(bool forward)

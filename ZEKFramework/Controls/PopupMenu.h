@@ -108,6 +108,9 @@ public:
 
     // --- Control and list hooks ----------------------------------------------
     ZEKRESULT RequestFocus(bool forward) override;
+    // The owner (often the popup's own parent), the open submenu and the
+    // menus go with the tree.
+    ZEKRESULT ReleaseCircularReferences() override;
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
     void OnIdle() override;
@@ -121,6 +124,8 @@ public:
     bool IsRowSelectable(std::int32_t row) const override;
 
 private:
+    // The owner given to SetOwner, if any and still reachable.
+    ConstRCPtr<LNotificationReceiver> GetSetOwner() const;
     LPopupMenu* ParentPopup() const;
     LPopupMenu* OutermostPopup();
     void ArmTimer();
@@ -132,7 +137,11 @@ private:
     RCPtr<LMenuDescriptor> mMenu;
     RCPtr<LPopupMenu> mOpenSubmenu;
     RCPtr<LMenuDescriptor> mOpenItem;
+    // The owner set when it is not above the popup in the tree.
     ConstRCPtr<LNotificationReceiver> mOwner;
+    // The owner set when it is an ancestor: compared with the parents, never
+    // dereferenced.
+    const LNotificationReceiver* mAncestorOwner = nullptr;
     RCPtr<LMenuItemUpdater> mUpdater;
     bool mTimerArmed = false;
     std::uint32_t mTimerStart = 0;

@@ -80,7 +80,9 @@ std::string Classes()
 // reaches it ("NID_X:index").
 class MenuOwner : public LControl {
 public:
-    using LControl::LControl;
+    MenuOwner(const ConstRCPtr<LControl>& parent, const WString& name) : LControl(parent, name) { ++live; }
+    ~MenuOwner() override { --live; }
+    static inline int live = 0;
 
     ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint32_t, const WString& id,
                              MenuItemState& state) override
@@ -442,8 +444,12 @@ TEST_F(PopupMenuTest, AWindowClosedWithACascadeOpenLeavesNothingBehind)
     ASSERT_TRUE(popup->GetOpenSubmenu());
     Point(RowPoint(*popup, 0));
     EXPECT_TRUE(popup->IsTimerArmed());
-    // The window goes with both menus open (the leak check sees the rest).
+    // The window goes with both menus open, and the owner with it: the menus
+    // hold no reference back to it.
     popup = nullptr;
+    mOwner = nullptr;
+    Testing::SkinnedWindow::TearDown();
+    EXPECT_EQ(MenuOwner::live, 0);
 }
 
 TEST_F(PopupMenuTest, LosingTheFocusClosesTheMenuAlsoAfterASubmenuWasOpenedAndClosed)
