@@ -377,6 +377,10 @@ ZEKRESULT LControl::SetParent(const ConstRCPtr<LControl>& newParent)
     }
     // A parent refuses a second child of one name; refusing before leaving
     // the old parent keeps the control in the tree instead of orphaning it.
+    // A child queued for removal is gone first: its name is free again.
+    if (newParent) {
+        ConstCastRawPointer(newParent)->ProcessRemovalQueue();
+    }
     if (newParent && newParent->mChildren.Find(mName)) {
         return E_FAIL;
     }

@@ -11,10 +11,12 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
@@ -69,6 +71,8 @@ const ControlClass kControlClasses[] = {
     {LTextBox::kClassName, &LControl::Create<LTextBox>, u"LTextBox"},
     {LNumericUpDown::kClassName, &LControl::Create<LNumericUpDown>, u"LNumericUpDown"},
     {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
+    {LPopupMenu::kClassName, &LControl::Create<LPopupMenu>, u"LPopupMenu"},
+    {LMenuListBoxItem::kClassName, &LControl::Create<LMenuListBoxItem>, u"LMenuListBoxItem"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
     {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
     {u"Framework.TreeView", &LControl::Create<LTreeView>, u"LTreeView"},

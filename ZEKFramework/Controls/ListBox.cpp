@@ -1617,7 +1617,7 @@ ZEKRESULT LListBox::OnRowHoverChanged(const ConstRCPtr<LNotificationDistributor>
     if (mPopupMode && (param->GetPreviousConditions() & kHoverOrForced) == 0 &&
         (param->GetConditions() & kHoverOrForced) != 0) {
         const std::int32_t row = GetRowOfControl(ConstRCPtr<LControl>(control.Get()));
-        if (row >= 0 && row < GetItemCount()) {
+        if (row >= 0 && row < GetItemCount() && IsRowSelectable(row)) {
             SelectRange(row, -1, true);
         }
     }

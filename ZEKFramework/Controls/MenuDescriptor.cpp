@@ -334,10 +334,24 @@ ZEKRESULT LMenuDescriptor::AssignHotKeyTexts(const RCPtr<LMenuDescriptor>& menu,
     if (!menu) {
         return E_INVALIDARG;
     }
-    for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i) {
-        const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
+    std::vector<const LMenuDescriptor*> chain;
+    AssignHotKeyTextsWithin(*menu, sources, chain);
+    return S_OK;
+}
+
+void LMenuDescriptor::AssignHotKeyTextsWithin(const LMenuDescriptor& menu,
+                                              const std::vector<const LKeyBindingMap*>& sources,
+                                              std::vector<const LMenuDescriptor*>& chain)
+{
+    // A node that holds one of its own ancestors is visited once.
+    if (std::find(chain.begin(), chain.end(), &menu) != chain.end()) {
+        return;
+    }
+    chain.push_back(&menu);
+    for (std::uint32_t i = 0; i < menu.GetItemCount(); ++i) {
+        const RCPtr<LMenuItemDescriptor> item = menu.GetItem(i);
         if (item->HasItems()) {
-            AssignHotKeyTexts(item, sources);
+            AssignHotKeyTextsWithin(*item, sources, chain);
             continue;
         }
         if (!item->GetHotKeyText().IsEmpty()) {
@@ -351,7 +365,7 @@ ZEKRESULT LMenuDescriptor::AssignHotKeyTexts(const RCPtr<LMenuDescriptor>& menu,
             }
         }
     }
-    return S_OK;
+    chain.pop_back();
 }
 
 } // namespace ZEK

@@ -132,6 +132,8 @@ protected:
     void CopyItemsFrom(const LMenuDescriptor& source);
 
 private:
+    static void AssignHotKeyTextsWithin(const LMenuDescriptor& menu, const std::vector<const LKeyBindingMap*>& sources,
+                                        std::vector<const LMenuDescriptor*>& chain);
     static ZEKRESULT BuildLevelWithin(const PairList& list, const PairLists& lists, const RCPtr<LMenuDescriptor>& node,
                                       std::vector<WString>& chain);
 

@@ -18,10 +18,12 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
@@ -123,6 +125,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ComboSlider.DropDownPanel", &LControl::Create<LPanel>},
         {u"Framework.Slider", &LControl::Create<LSlider>},
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
+        {u"Framework.PopupMenu", &LControl::Create<LPopupMenu>},
+        {u"Framework.MenuItem", &LControl::Create<LMenuListBoxItem>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
@@ -170,8 +174,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
                            "LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
                            "LMultiColumnListBox", "LScrollbar", "LPanel", "LComboBox", "LComboView",
                            "LCheckedComboBox", "LComboSlider", "LSlider", "LTabControl", "LLabel", "LTextBox",
-                           "LNumericUpDown", "LToolTip", "LStatusBar", "LProgressBar", "LTreeView", "LTreeViewItem",
-                           "LScrollView", "LDialog", "LMultiStateButton"}));
+                           "LNumericUpDown", "LToolTip", "LPopupMenu", "LMenuListBoxItem", "LStatusBar",
+                           "LProgressBar", "LTreeView", "LTreeViewItem", "LScrollView", "LDialog",
+                           "LMultiStateButton"}));
     // clang-format on
     LNotification::EnablePooling(pooling);
 }

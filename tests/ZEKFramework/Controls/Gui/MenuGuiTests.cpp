@@ -1,0 +1,216 @@
+// The popup menu on a real X server with real input injected through XTEST:
+// a right click on a control with a context menu opens the menu at the
+// pointer, resting on an item with items opens its submenu once the
+// application clock has moved past the delay, and a click in the submenu
+// hands the item's notification to the control and closes the menus.
+// The window comes from fixtures/Menu/Application.dsc, whose looks are solid
+// colours (the control green, menu rows white, the highlighted row blue).
+#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/Gui/Pixels.h"
+#include "Support/Gui/WindowLoop.h"
+#include "Support/Gui/XConnection.h"
+#include "Support/Gui/XTestInput.h"
+#include "Support/Narrow.h"
+#include "Support/TestApplication.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+namespace Win = Platform::Window;
+namespace Gui = ZEK::Test;
+
+constexpr std::uint32_t kOwner = 0x008000;
+constexpr std::uint32_t kRow = 0xFFFFFF;
+constexpr std::uint32_t kSelected = 0x0000C0;
+constexpr int kRowHeight = 20;
+
+// The control with the context menu; logs the activated items ("NID_X:row").
+class MenuOwner : public LControl {
+public:
+    using LControl::LControl;
+
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
+                             const ConstRCPtr<LNotification>& notification) override
+    {
+        if (const auto param = ConstRCPtr<LMenuActivationParam>::DynamicCast(notification->GetData())) {
+            log.push_back(Testing::Narrow(notification->GetName()) + ":" + std::to_string(param->GetItemIndex()));
+        }
+        LControl::ReceiveNotification(distributor, notification);
+    }
+    std::vector<std::string> log;
+};
+
+class MenuGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mX = std::make_unique<Gui::XConnection>();
+        mInput = std::make_unique<Gui::XTestInput>(*mX);
+        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"MenuGui")));
+        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/Menu"), LStringTable::kEnglish), 0);
+        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
+        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"MenuGui.Window"), &LControl::Create<LControl>), S_OK);
+        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"MenuGui.Owner"), &LControl::Create<MenuOwner>), S_OK);
+        mApp = new Testing::TestApplication(mFactory);
+        mApp->now = 100000;
+        mBackend = Win::CreateDisplayBackend();
+        ASSERT_TRUE(mBackend);
+        mWindow = new OSWindow(*mBackend);
+        Win::WindowParams params;
+        params.client = {0, 0, 300, 260};
+        ASSERT_EQ(mWindow->Create(params), S_OK);
+        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
+        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
+        ASSERT_TRUE(Root()->GetRootControl());
+        mApp->active.insert(Root());
+        const RCPtr<LControl> owner = ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(u"owner"));
+        mOwner = RCPtr<MenuOwner>(dynamic_cast<MenuOwner*>(owner.Get()));
+        ASSERT_TRUE(mOwner);
+        ASSERT_EQ(mOwner->SetContextMenu(Menu()), S_OK);
+        mWindow->Show(true);
+        // Input is injected only once the window has the focus.
+        RunUntil([&] { return mWindow->HasFocus() && Solid({30, 30, 20, 20}, kOwner); });
+        ASSERT_TRUE(mWindow->HasFocus());
+        ASSERT_TRUE(Solid({30, 30, 20, 20}, kOwner));
+    }
+
+    void TearDown() override
+    {
+        mOwner = nullptr;
+        if (mWindow) {
+            mWindow->Destroy();
+            mWindow = nullptr;
+        }
+        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        mBackend.reset();
+        mApp = nullptr;
+        mFactory = nullptr;
+        mInput.reset();
+        mX.reset();
+    }
+
+    // Open, Recent > (One, Two, Three), Close.
+    static RCPtr<LMenuDescriptor> Menu()
+    {
+        const RCPtr<LMenuDescriptor> menu(new LMenuDescriptor());
+        menu->InsertNewItem(0, WString(u"Open"), WString(u"NID_OPEN"), true, false);
+        const RCPtr<LMenuItemDescriptor> recent(
+            new LMenuItemDescriptor(WString(u"Recent"), WString(), true, false, false));
+        recent->InsertNewItem(0, WString(u"One"), WString(u"NID_ONE"), true, false);
+        recent->InsertNewItem(1, WString(u"Two"), WString(u"NID_TWO"), true, false);
+        recent->InsertNewItem(2, WString(u"Three"), WString(u"NID_THREE"), true, false);
+        menu->InsertItem(1, recent);
+        menu->InsertNewItem(2, WString(u"Close"), WString(u"NID_CLOSE"), true, false);
+        return menu;
+    }
+
+    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
+    RCPtr<LPopupMenu> ContextMenu() const
+    {
+        return RCPtr<LPopupMenu>(dynamic_cast<LPopupMenu*>(mOwner->GetChild(WString(u"contextMenu")).Get()));
+    }
+    template <class Done>
+    bool RunUntil(const Done& done)
+    {
+        return Gui::RunWindowLoopUntil(*mBackend, done);
+    }
+    void MoveTo(Gui::PixelRect point)
+    {
+        const Gui::PixelRect screen = Gui::InClientArea(*mWindow, point);
+        mInput->MoveTo(screen.x, screen.y);
+    }
+    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
+    {
+        return Gui::IsSolidColour(*mX, mX->Root(), Gui::InClientArea(*mWindow, area), Gui::Rgb::FromHex(rgb));
+    }
+    // A point in the left part of a popup's row, away from its text.
+    static Gui::PixelRect RowPoint(const LControl& popup, int row)
+    {
+        const PointDouble origin = popup.GetPositionInRoot();
+        return {static_cast<int>(origin.x) + 8, static_cast<int>(origin.y) + row * kRowHeight + kRowHeight / 2, 1, 1};
+    }
+    // A strip along the bottom of a popup's row, right of its check box and
+    // below its text.
+    static Gui::PixelRect RowStrip(const LControl& popup, int row)
+    {
+        const PointDouble origin = popup.GetPositionInRoot();
+        return {static_cast<int>(origin.x) + 20, static_cast<int>(origin.y) + row * kRowHeight + 18, 20, 2};
+    }
+
+    std::unique_ptr<Gui::XConnection> mX;
+    std::unique_ptr<Gui::XTestInput> mInput;
+    RCPtr<LControlFactory> mFactory;
+    RCPtr<Testing::TestApplication> mApp;
+    std::unique_ptr<Win::Backend> mBackend;
+    RCPtr<OSWindow> mWindow;
+    RCPtr<MenuOwner> mOwner;
+};
+
+TEST_F(MenuGuiTest, ARightClickOpensTheContextMenuWhichCascadesAndActivatesASubmenuItem)
+{
+    MoveTo({60, 40, 1, 1});
+    mInput->Click(3);
+    ASSERT_TRUE(RunUntil([&] {
+        const RCPtr<LPopupMenu> popup = ContextMenu();
+        return popup && popup->IsVisible() && Solid(RowStrip(*popup, 0), kRow) && Solid(RowStrip(*popup, 2), kRow);
+    }));
+    const RCPtr<LPopupMenu> popup = ContextMenu();
+    const PointDouble at = popup->GetPositionInRoot();
+    EXPECT_EQ(static_cast<int>(at.x), 60);
+    EXPECT_EQ(static_cast<int>(at.y), 40);
+    EXPECT_EQ(popup->GetItemCount(), 3);
+
+    // Resting on "Recent" highlights it; its submenu waits for the clock.
+    MoveTo(RowPoint(*popup, 1));
+    ASSERT_TRUE(RunUntil([&] { return popup->IsTimerArmed() && Solid(RowStrip(*popup, 1), kSelected); }));
+    EXPECT_FALSE(popup->GetOpenSubmenu());
+    mApp->now += LPopupMenu::kSubmenuDelay + 1;
+    ASSERT_TRUE(RunUntil([&] {
+        const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
+        return submenu && submenu->IsVisible() && Solid(RowStrip(*submenu, 0), kRow) &&
+               Solid(RowStrip(*submenu, 2), kRow);
+    }));
+    const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
+    EXPECT_EQ(static_cast<int>(submenu->GetPositionInRoot().x), static_cast<int>(at.x + popup->GetRect().width));
+
+    // Into the submenu and a click on "Two".
+    MoveTo(RowPoint(*submenu, 1));
+    ASSERT_TRUE(RunUntil([&] { return submenu->IsItemSelected(1) && Solid(RowStrip(*submenu, 1), kSelected); }));
+    mInput->Click();
+    ASSERT_TRUE(RunUntil([&] { return !mOwner->log.empty() && !ContextMenu() && Solid({62, 42, 30, 30}, kOwner); }));
+    EXPECT_EQ(mOwner->log, std::vector<std::string>{"NID_TWO:1"});
+    EXPECT_TRUE(popup->IsClosed());
+}
+
+TEST_F(MenuGuiTest, AClickOnAnotherControlClosesTheMenuAndActivatesNothing)
+{
+    MoveTo({60, 40, 1, 1});
+    mInput->Click(3);
+    ASSERT_TRUE(RunUntil([&] { return ContextMenu() && ContextMenu()->IsVisible(); }));
+    const RCPtr<LPopupMenu> popup = ContextMenu();
+    // A click on another control takes the focus from the menu.
+    MoveTo({260, 50, 1, 1});
+    mInput->Click();
+    EXPECT_TRUE(RunUntil([&] { return !ContextMenu() && Solid({62, 42, 30, 30}, kOwner); }));
+    EXPECT_TRUE(popup->IsClosed());
+    EXPECT_TRUE(mOwner->log.empty());
+}
+
+} // namespace
+} // namespace ZEK
