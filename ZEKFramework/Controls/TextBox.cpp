@@ -3,6 +3,7 @@
 #include "ZEKFramework/Application/CursorIds.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Renderer/Renderer.h"
@@ -515,25 +516,82 @@ ZEKRESULT LTextBox::PerformEdit(std::int32_t operation)
     }
 }
 
-ZEKRESULT LTextBox::UpdateMenuItemState(const WString& notificationId, bool& enabled) const
+namespace {
+
+// The context menu's items: label id, notification id and edit kind.
+struct EditCommand {
+    const WChar* labelId;
+    const WChar* notificationId;
+    std::int32_t kind;
+};
+
+constexpr EditCommand kEditCommands[] = {{u"EDIT_CUT", u"NID_EDIT_CUT_REQ", LClipboard::kEditCut},
+                                         {u"EDIT_COPY", u"NID_EDIT_COPY_REQ", LClipboard::kEditCopy},
+                                         {u"EDIT_PASTE", u"NID_EDIT_PASTE_REQ", LClipboard::kEditPaste},
+                                         {u"EDIT_DELETE", u"NID_EDIT_DELETE_REQ", LClipboard::kEditDelete}};
+
+// The edit command of notificationId; null for any other id.
+const EditCommand* FindEditCommand(const WString& notificationId)
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    const LClipboard* clipboard = application ? application->GetClipboard().Get() : nullptr;
-    const auto available = [&](std::int32_t operation) {
-        return clipboard && clipboard->IsOperationAvailable(operation);
-    };
-    if (notificationId == WString(u"NID_EDIT_COPY_REQ")) {
-        enabled = available(kEditCopy);
-    } else if (notificationId == WString(u"NID_EDIT_CUT_REQ")) {
-        enabled = !mReadOnly && available(kEditCut);
-    } else if (notificationId == WString(u"NID_EDIT_DELETE_REQ")) {
-        enabled = !mReadOnly && available(kEditDelete);
-    } else if (notificationId == WString(u"NID_EDIT_PASTE_REQ")) {
-        enabled = !mReadOnly && available(kEditPaste);
-    } else {
+    for (const EditCommand& command : kEditCommands) {
+        if (notificationId == WString(command.notificationId)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ZEKRESULT LTextBox::UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint32_t, const WString& notificationId,
+                                   MenuItemState& state)
+{
+    const EditCommand* command = FindEditCommand(notificationId);
+    if (!command) {
         return S_FALSE;
     }
+    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const LClipboard* clipboard = application ? application->GetClipboard().Get() : nullptr;
+    const bool available = clipboard && clipboard->IsOperationAvailable(command->kind);
+    state.enabled = available && (command->kind == kEditCopy || !mReadOnly);
     return S_OK;
+}
+
+void LTextBox::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                   const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const EditCommand* command =
+        !distributorRCPtr && notificationRCPtr ? FindEditCommand(notificationRCPtr->GetName()) : nullptr;
+    if (!command) {
+        LScrollView::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+        return;
+    }
+    // Keeps the box alive while the edit sends its notifications.
+    const RCPtr<LTextBox> self(this);
+    if (CanPerformEdit(command->kind)) {
+        PerformEdit(command->kind);
+    }
+}
+
+ZEKRESULT LTextBox::ProcessRootWindowAquired()
+{
+    const ZEKRESULT result = LScrollView::ProcessRootWindowAquired();
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const ConstRCPtr<LStringTable> strings = application ? application->GetFrameworkStringTable() : nullptr;
+    if (!strings) {
+        return result;
+    }
+    const RCPtr<LMenuDescriptor> menu(new LMenuDescriptor());
+    std::uint32_t index = 0;
+    for (const EditCommand& command : kEditCommands) {
+        WString label;
+        if (!strings->GetString(command.labelId, label)) {
+            label = WString();
+        }
+        menu->InsertNewItem(index++, label, WString(command.notificationId), true, false);
+    }
+    SetContextMenu(menu);
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -149,9 +149,17 @@ public:
     bool CanPerformEdit(std::int32_t operation) const override;
     ZEKRESULT PerformEdit(std::int32_t operation) override;
     // The enabled state of the four edit menu commands ("NID_EDIT_COPY_REQ",
-    // "NID_EDIT_CUT_REQ", "NID_EDIT_DELETE_REQ", "NID_EDIT_PASTE_REQ"): 0
-    // with enabled set, 1 (not answered) for any other id.
-    ZEKRESULT UpdateMenuItemState(const WString& notificationId, bool& enabled) const;
+    // "NID_EDIT_CUT_REQ", "NID_EDIT_DELETE_REQ", "NID_EDIT_PASTE_REQ"), as
+    // the clipboard service finds them available, all but Copy off while
+    // read-only: 0 with the state's enabled flag set, 1 (not answered) for
+    // any other id.
+    ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>& menu, std::uint32_t index,
+                             const WString& notificationId, MenuItemState& state) override;
+    // The context menu's edit commands, delivered straight to the box
+    // without a distributor, perform their edit on the box when it allows
+    // it; everything else goes to the scroll view.
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
 
     // Control hooks.
     PointDouble SetScrollOffset(const PointDouble& offset) override;
@@ -170,6 +178,9 @@ public:
     ZEKRESULT OnPaintOverChildren(const RCPtr<LRenderer>& renderer) override;
     ZEKRESULT Initialize() override;
     WString GetToolTipText() const override;
+    // Attached to a window: with the application's framework string table,
+    // the context menu becomes Cut, Copy, Paste and Delete.
+    ZEKRESULT ProcessRootWindowAquired() override;
 
     // Display.
     // Chooses the looks and their regions from the text, selection, focus,

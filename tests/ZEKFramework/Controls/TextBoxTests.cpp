@@ -5,6 +5,7 @@
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include "TextEntryWindow.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -328,18 +329,84 @@ TEST_F(TextBoxTest, AReadOnlyBoxOnlyCopies)
                         {"NID_EDIT_DELETE_REQ", LClipboard::kEditDelete, false},
                         {"NID_EDIT_PASTE_REQ", LClipboard::kEditPaste, false}};
     for (const Row& row : rows) {
-        bool enabled = !row.enabled;
-        EXPECT_EQ(box->UpdateMenuItemState(WString(row.id), enabled), S_OK) << row.id;
-        EXPECT_EQ(enabled, row.enabled) << row.id;
+        MenuItemState state;
+        state.enabled = !row.enabled;
+        EXPECT_EQ(box->UpdateMenuItem(box->GetContextMenu(), 0, WString(row.id), state), S_OK) << row.id;
+        EXPECT_EQ(state.enabled, row.enabled) << row.id;
         EXPECT_EQ(box->CanPerformEdit(row.operation), row.enabled) << row.id;
         if (!row.enabled) {
             EXPECT_EQ(box->PerformEdit(row.operation), E_FAIL) << row.id;
         }
     }
     EXPECT_EQ(Text(), "fixed");
-    bool untouched = true;
-    EXPECT_EQ(box->UpdateMenuItemState(WString(u"NID_OTHER"), untouched), 1);
-    EXPECT_TRUE(untouched);
+    MenuItemState untouched;
+    untouched.enabled = true;
+    EXPECT_EQ(box->UpdateMenuItem(box->GetContextMenu(), 0, WString(u"NID_OTHER"), untouched), 1);
+    EXPECT_TRUE(untouched.enabled);
+}
+
+TEST_F(TextBoxTest, TheContextMenuShowsWhatTheBoxCanDoAndEditsIt)
+{
+    // Cut, Copy, Paste and Delete, labelled from the framework strings.
+    const RCPtr<LMenuDescriptor> menu = box->GetContextMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 4u);
+    const char* const ids[] = {"NID_EDIT_CUT_REQ", "NID_EDIT_COPY_REQ", "NID_EDIT_PASTE_REQ", "NID_EDIT_DELETE_REQ"};
+    const char* const labels[] = {"Cut", "Copy", "Paste", "Delete"};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
+        EXPECT_EQ(Narrow(item->GetNotificationId()), ids[i]);
+        EXPECT_EQ(Narrow(item->GetLabel()), labels[i]);
+        EXPECT_TRUE(item->IsEnabled() && !item->IsChecked()) << ids[i];
+    }
+
+    // A right click opens it with the items the box allows now.
+    const auto open = [this] {
+        Move(60, 20);
+        mServices->buttons |= LMouseButtonParam::kRight;
+        mWindow->OnMouseButton(LRootWindow::kButtonPress, LMouseButtonParam::kRight, 0, PointLong(60, 20), 0);
+        mServices->buttons &= ~static_cast<std::uint32_t>(LMouseButtonParam::kRight);
+        mWindow->OnMouseButton(LRootWindow::kButtonRelease, LMouseButtonParam::kRight, 0, PointLong(60, 20), 0);
+        mWindow->ProcessIdle(true);
+        return RCPtr<LPopupMenu>(dynamic_cast<LPopupMenu*>(box->GetChild(WString(u"contextMenu")).Get()));
+    };
+    struct Row {
+        bool selection;
+        bool readOnly;
+        bool enabled[4]; // cut, copy, paste, delete
+    };
+    const Row rows[] = {{false, false, {false, false, true, false}},
+                        {true, false, {true, true, true, true}},
+                        {true, true, {false, true, false, false}},
+                        {false, true, {false, false, false, false}}};
+    box->SetText(WString(u"hello world"));
+    OtherProgramCopies("clip");
+    for (const Row& row : rows) {
+        box->SetReadOnly(row.readOnly);
+        box->SetSelection(row.selection ? 0 : -1, row.selection ? 5 : -1);
+        const RCPtr<LPopupMenu> popup = open();
+        ASSERT_TRUE(popup) << row.selection << row.readOnly;
+        for (std::int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(popup->GetMenuItem(i)->IsEnabled(), row.enabled[i])
+                << ids[i] << " selection " << row.selection << " read-only " << row.readOnly;
+        }
+        popup->Close();
+        mWindow->ProcessIdle(true);
+        ASSERT_FALSE(box->GetChild(WString(u"contextMenu")));
+    }
+
+    // Clicking Cut cuts the selection.
+    box->SetReadOnly(false);
+    box->SetSelection(0, 5);
+    const RCPtr<LPopupMenu> popup = open();
+    ASSERT_TRUE(popup);
+    const PointDouble origin = popup->GetPositionInRoot();
+    Click(static_cast<std::int32_t>(origin.x) + 30, static_cast<std::int32_t>(origin.y) + 10);
+    mWindow->ProcessIdle(true);
+    EXPECT_EQ(Text(), "world");
+    EXPECT_EQ(ClipboardText(), "hello ");
+    EXPECT_EQ(box->GetCaret(), 0);
+    EXPECT_FALSE(box->GetChild(WString(u"contextMenu")));
 }
 
 TEST_F(TextBoxTest, ARefusedTextStaysAndKeepsTheFocus)

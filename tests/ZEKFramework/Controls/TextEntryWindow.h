@@ -79,6 +79,29 @@ inline std::string Param(const std::string& id, const std::string& value)
     return R"({"id": ")" + id + R"(", "type": "string", "value": ")" + value + R"("})";
 }
 
+// The classes of the context menu the text boxes open: a popup of 20-pixel
+// rows without check box or hot-key label, all grey.
+inline std::string ContextMenuClasses()
+{
+    std::string looks;
+    for (int i = 0; i < 14; ++i) {
+        looks += std::string(i ? ", " : "") + R"("L.grey")";
+    }
+    const std::string row =
+        R"({"name": "templateItem", "class": "Framework.MenuItem", "skin": "Std", "layout": {"clip": true,
+            "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
+            "xPlacement": {"position": {"anchor": 0, "docked": false, "reference": "client", "relOffset": 0,
+              "absOffset": 0}, "size": {"reference": "client", "relOffset": 1, "absOffset": 0},
+              "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
+              "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}},
+            "yPlacement": {"position": {"anchor": 0, "docked": false, "reference": "client", "relOffset": 0,
+              "absOffset": 0}, "size": {"reference": "self", "relOffset": 0, "absOffset": 20},
+              "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
+              "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}}}})";
+    return R"({"class": "Framework.PopupMenu", "skin": "Std", "lookList": ["L.grey"], "subControls": [)" + row +
+           R"(]}, {"class": "Framework.MenuItem", "skin": "Std", "lookList": [)" + looks + "]}";
+}
+
 using NotificationNames = NotificationRecorder;
 
 class TextEntryWindow : public ::testing::Test {
@@ -118,9 +141,10 @@ protected:
                {"class": "Framework.NumericUpDown", "skin": "Std", "lookList": ["L.grey"], "subControls": [)" +
             Child("textBox", "Framework.TextBox", "Light", 0, 0, 80, 24) + ", " +
             Child("buttonUp", "Framework.Button", "Std", 80, 0, 20, 12) + ", " +
-            Child("buttonDown", "Framework.Button", "Std", 80, 12, 20, 12) + R"(]}],
-             "skins": [{"name": "Skin1", "subControls": [)" +
-            Control("main", "Test.Window", "Std", 0, 0, 400, 300) + "]}]}";
+            Child("buttonDown", "Framework.Button", "Std", 80, 12, 20, 12) + R"(]}, )" + ContextMenuClasses() +
+            R"(], "skins": [{"name": "Skin1", "subControls": [)" +
+            Control("main", "Test.Window", "Std", 0, 0, 400, 300) + ", " +
+            Control("contextMenu", "Framework.PopupMenu", "Std", 0, 0, 100, 20) + "]}]}";
         mFolder.Write("Application.dsc", description);
         mFactory = new LControlFactory(WString(u"TextEntryTest"));
         ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
