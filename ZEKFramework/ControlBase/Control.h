@@ -825,6 +825,11 @@ public:
     // given, replaces the axis's docking) and lays out: 0 when the records
     // read back equal, else 1; E_INVALIDARG for another axis.
     ZEKRESULT SetPlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size);
+    // Puts the control's top-left corner at (x, y) of its root window, moved
+    // back inside the window's client area where it would leave it; the
+    // position is kept relative to the parent's content. Nothing without a
+    // root window or a parent.
+    void PlaceInRootAt(std::int64_t x, std::int64_t y);
     ZEKRESULT SetPlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,
                            bool docked);
     // Both axes with one layout.

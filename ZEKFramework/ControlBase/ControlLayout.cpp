@@ -1077,4 +1077,40 @@ ZEKRESULT LControl::ScaleFont(float oldScale, float newScale)
     return S_OK;
 }
 
+void LControl::PlaceInRootAt(std::int64_t x, std::int64_t y)
+{
+    const ConstRCPtr<LRootWindow> root = GetRootWindow();
+    const ConstRCPtr<LControl> parent = GetParent();
+    if (!root || !parent) {
+        return;
+    }
+    // The origin of the parent's content in root-window coordinates.
+    const PointDouble parentOrigin = parent->GetPositionInRoot();
+    const PointDouble parentScroll = parent->GetScrollOffset();
+    const std::int64_t origin[2] = {
+        static_cast<std::int64_t>(ToLongCoordinate(parentOrigin.x)) - ToLongCoordinate(parentScroll.x),
+        static_cast<std::int64_t>(ToLongCoordinate(parentOrigin.y)) - ToLongCoordinate(parentScroll.y)};
+    const std::int64_t size[2] = {ToLongCoordinate(GetRect().width), ToLongCoordinate(GetRect().height)};
+    const PointLong client = ConstCastRawPointer(root)->GetClientSize();
+    const std::int64_t limit[2] = {client.x, client.y};
+    const std::int64_t wanted[2] = {x, y};
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        std::int64_t start = wanted[axis];
+        if (start + size[axis] > limit[axis]) {
+            start = limit[axis] - size[axis];
+        }
+        start = std::max<std::int64_t>(start, 0);
+        LayoutAxisPosition position;
+        LayoutAxisValue value;
+        if (GetPlacement(axis, position, value) != S_OK) {
+            continue;
+        }
+        position.referenceKind = kLayoutReferenceParent;
+        position.referenceName = WString();
+        position.relOffset = 0.0f;
+        position.absOffset = static_cast<double>(start - origin[axis]);
+        SetPlacement(axis, position, value);
+    }
+}
+
 } // namespace ZEK

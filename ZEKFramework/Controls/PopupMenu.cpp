@@ -599,38 +599,9 @@ ZEKRESULT LPopupMenu::Close()
 ZEKRESULT LPopupMenu::PopUp()
 {
     const RCPtr<LPopupMenu> self(this);
-    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
-    const ConstRCPtr<LControl> parent = GetParent();
-    if (rootWindow && parent) {
-        LRootWindow* root = ConstCastRawPointer(rootWindow);
+    if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
         const PointLong pointer = root->GetPointerPosition();
-        const PointLong window = root->GetClientSize();
-        // The origin of the parent's content in root-window coordinates.
-        const PointDouble parentOrigin = parent->GetPositionInRoot();
-        const PointDouble parentScroll = parent->GetScrollOffset();
-        const std::int64_t origin[2] = {
-            static_cast<std::int64_t>(ToLongCoordinate(parentOrigin.x)) - ToLongCoordinate(parentScroll.x),
-            static_cast<std::int64_t>(ToLongCoordinate(parentOrigin.y)) - ToLongCoordinate(parentScroll.y)};
-        const std::int64_t point[2] = {pointer.x, pointer.y};
-        const std::int64_t size[2] = {ToLongCoordinate(GetRect().width), ToLongCoordinate(GetRect().height)};
-        const std::int64_t limit[2] = {window.x, window.y};
-        for (std::int32_t axis = 0; axis < 2; ++axis) {
-            std::int64_t a = point[axis];
-            if (a + size[axis] > limit[axis]) {
-                a = limit[axis] - size[axis];
-            }
-            a = std::max<std::int64_t>(a, 0);
-            LayoutAxisPosition position;
-            LayoutAxisValue value;
-            if (GetPlacement(axis, position, value) != S_OK) {
-                continue;
-            }
-            position.referenceKind = kLayoutReferenceParent;
-            position.referenceName = WString();
-            position.relOffset = 0.0f;
-            position.absOffset = static_cast<double>(a - origin[axis]);
-            SetPlacement(axis, position, value);
-        }
+        PlaceInRootAt(pointer.x, pointer.y);
     }
     SetVisible(true);
     if (!HasFocus()) {

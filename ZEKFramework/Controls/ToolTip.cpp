@@ -123,40 +123,9 @@ ZEKRESULT LToolTip::Hide()
 
 void LToolTip::Place()
 {
-    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
-    const ConstRCPtr<LControl> owner = GetParent();
-    if (!rootWindow || !owner) {
-        return;
-    }
-    LRootWindow* root = ConstCastRawPointer(rootWindow);
-    const PointLong pointer = root->GetPointerPosition();
-    // The origin of the owner's content in root-window coordinates.
-    const PointDouble ownerOrigin = owner->GetPositionInRoot();
-    const PointDouble ownerScroll = owner->GetScrollOffset();
-    const std::int64_t origin[2] = {
-        static_cast<std::int64_t>(ToLongCoordinate(ownerOrigin.x)) - ToLongCoordinate(ownerScroll.x),
-        static_cast<std::int64_t>(ToLongCoordinate(ownerOrigin.y)) - ToLongCoordinate(ownerScroll.y)};
-    const RectDouble& r = GetRect();
-    const std::int64_t size[2] = {ToLongCoordinate(r.width), ToLongCoordinate(r.height)};
-    const PointLong client = root->GetClientSize();
-    const std::int64_t limit[2] = {client.x, client.y};
-    const std::int64_t wanted[2] = {pointer.x, static_cast<std::int64_t>(pointer.y) + kBelowPointer};
-    for (std::int32_t axis = 0; axis < 2; ++axis) {
-        std::int64_t start = wanted[axis];
-        if (start + size[axis] > limit[axis]) {
-            start = limit[axis] - size[axis];
-        }
-        start = std::max<std::int64_t>(start, 0);
-        LayoutAxisPosition position;
-        LayoutAxisValue value;
-        if (GetPlacement(axis, position, value) != S_OK) {
-            continue;
-        }
-        position.referenceKind = kLayoutReferenceParent;
-        position.referenceName = WString();
-        position.relOffset = 0.0f;
-        position.absOffset = static_cast<double>(start - origin[axis]);
-        SetPlacement(axis, position, value);
+    if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
+        const PointLong pointer = root->GetPointerPosition();
+        PlaceInRootAt(pointer.x, static_cast<std::int64_t>(pointer.y) + kBelowPointer);
     }
 }
 

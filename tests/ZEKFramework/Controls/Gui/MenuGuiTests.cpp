@@ -5,25 +5,17 @@
 // hands the item's notification to the control and closes the menus.
 // The window comes from fixtures/Menu/Application.dsc, whose looks are solid
 // colours (the control green, menu rows white, the highlighted row blue).
-#include "ZEKFramework/ControlBase/OSWindow.h"
+
+#include "FixtureWindowTest.h"
 
 #include <gtest/gtest.h>
 
-#include "Support/Gui/Pixels.h"
-#include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "Support/Narrow.h"
-#include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
-#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/StringTable.h"
-#include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Notification/Notification.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +24,6 @@
 namespace ZEK {
 namespace {
 
-namespace Win = Platform::Window;
 namespace Gui = ZEK::Test;
 
 constexpr std::uint32_t kOwner = 0x008000;
@@ -56,53 +47,25 @@ public:
     std::vector<std::string> log;
 };
 
-class MenuGuiTest : public ::testing::Test {
+class MenuGuiTest : public Testing::FixtureWindowTest {
 protected:
     void SetUp() override
     {
-        mX = std::make_unique<Gui::XConnection>();
-        mInput = std::make_unique<Gui::XTestInput>(*mX);
-        mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"MenuGui")));
-        ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROLS_GUI_SKIN_FOLDER "/Menu"), LStringTable::kEnglish), 0);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"MenuGui.Window"), &LControl::Create<LControl>), S_OK);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"MenuGui.Owner"), &LControl::Create<MenuOwner>), S_OK);
-        mApp = new Testing::TestApplication(mFactory);
-        mApp->now = 100000;
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, 300, 260};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
-        const RCPtr<LControl> owner = ConstCastRawPointer(Root()->GetRootControl())->GetChild(WString(u"owner"));
-        mOwner = RCPtr<MenuOwner>(dynamic_cast<MenuOwner*>(owner.Get()));
+        OpenWindow(u"Menu", {u"MenuGui.Window"}, 300, 260);
+        ASSERT_FALSE(HasFatalFailure());
+        mOwner = Child<MenuOwner>("owner");
         ASSERT_TRUE(mOwner);
         ASSERT_EQ(mOwner->SetContextMenu(Menu()), S_OK);
-        mWindow->Show(true);
-        // Input is injected only once the window has the focus.
-        RunUntil([&] { return mWindow->HasFocus() && Solid({30, 30, 20, 20}, kOwner); });
-        ASSERT_TRUE(mWindow->HasFocus());
-        ASSERT_TRUE(Solid({30, 30, 20, 20}, kOwner));
+        ASSERT_TRUE(ShowAndWait([&] { return Solid({30, 30, 20, 20}, kOwner); }));
     }
-
+    void RegisterClasses(LControlFactory& factory) override
+    {
+        ASSERT_EQ(factory.RegisterControlClass(WString(u"MenuGui.Owner"), &LControl::Create<MenuOwner>), S_OK);
+    }
     void TearDown() override
     {
         mOwner = nullptr;
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
+        FixtureWindowTest::TearDown();
     }
 
     // Open, Recent > (One, Two, Three), Close.
@@ -120,24 +83,9 @@ protected:
         return menu;
     }
 
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
     RCPtr<LPopupMenu> ContextMenu() const
     {
         return RCPtr<LPopupMenu>(dynamic_cast<LPopupMenu*>(mOwner->GetChild(WString(u"contextMenu")).Get()));
-    }
-    template <class Done>
-    bool RunUntil(const Done& done)
-    {
-        return Gui::RunWindowLoopUntil(*mBackend, done);
-    }
-    void MoveTo(Gui::PixelRect point)
-    {
-        const Gui::PixelRect screen = Gui::InClientArea(*mWindow, point);
-        mInput->MoveTo(screen.x, screen.y);
-    }
-    ::testing::AssertionResult Solid(Gui::PixelRect area, std::uint32_t rgb) const
-    {
-        return Gui::IsSolidColour(*mX, mX->Root(), Gui::InClientArea(*mWindow, area), Gui::Rgb::FromHex(rgb));
     }
     // A point in the left part of a popup's row, away from its text.
     static Gui::PixelRect RowPoint(const LControl& popup, int row)
@@ -153,12 +101,6 @@ protected:
         return {static_cast<int>(origin.x) + 20, static_cast<int>(origin.y) + row * kRowHeight + 18, 20, 2};
     }
 
-    std::unique_ptr<Gui::XConnection> mX;
-    std::unique_ptr<Gui::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<Testing::TestApplication> mApp;
-    std::unique_ptr<Win::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
     RCPtr<MenuOwner> mOwner;
 };
 
