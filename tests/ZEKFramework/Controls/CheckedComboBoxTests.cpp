@@ -168,12 +168,7 @@ TEST_F(CheckedComboBoxTest, AClickOnARowsCheckBoxChecksItAndIsPassedOn)
     ASSERT_TRUE(box);
     const PointDouble at = box->GetPositionInRoot();
     const PointLong point(static_cast<std::int32_t>(at.x) + 8, static_cast<std::int32_t>(at.y) + 8);
-    mServices->pointer = PointT<std::int32_t>(point.x, point.y);
-    mWindow->OnPointerMove(point, 0, 0);
-    mServices->buttons = 1;
-    mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, point, 0);
-    mServices->buttons = 0;
-    mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, point, 0);
+    LeftClick(point);
     EXPECT_TRUE(list->IsItemChecked(1));
     EXPECT_EQ(log->count, 1);
     EXPECT_EQ(mTri->GetCheckBoxButton()->GetNormalizedValue(), 0.5);

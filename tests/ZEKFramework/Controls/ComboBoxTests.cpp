@@ -102,20 +102,17 @@ protected:
         if (mServices->pointer == PointT<std::int32_t>(x, y)) {
             return;
         }
-        mServices->pointer = PointT<std::int32_t>(x, y);
-        mWindow->OnPointerMove(PointLong(x, y), 0, 0);
+        PointerTo(PointLong(x, y));
     }
     void Press(std::int32_t x, std::int32_t y)
     {
         Move(x, y);
-        mServices->buttons |= 1;
-        mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, PointLong(x, y), 0);
+        LeftButton(true, PointLong(x, y));
     }
     void Release(std::int32_t x, std::int32_t y)
     {
         Move(x, y);
-        mServices->buttons &= ~1u;
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, PointLong(x, y), 0);
+        LeftButton(false, PointLong(x, y));
     }
     void Click(std::int32_t x, std::int32_t y)
     {

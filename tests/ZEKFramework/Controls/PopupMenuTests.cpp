@@ -157,11 +157,7 @@ protected:
         mWindow->ProcessIdle(true);
         return RCPtr<LPopupMenu>(dynamic_cast<LPopupMenu*>(mOwner->GetChild(WString(u"contextMenu")).Get()));
     }
-    void Point(const PointLong& p)
-    {
-        mServices->pointer = PointT<std::int32_t>(p.x, p.y);
-        mWindow->OnPointerMove(p, 0, 0);
-    }
+    void Point(const PointLong& p) { PointerTo(p); }
     // The window point of the middle of a popup's row.
     static PointLong RowPoint(const LPopupMenu& popup, int row)
     {
@@ -181,11 +177,7 @@ protected:
     }
     void Release(const PointLong& p)
     {
-        Point(p);
-        mServices->buttons = 1;
-        mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, p, 0);
-        mServices->buttons = 0;
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, p, 0);
+        LeftClick(p);
         mWindow->ProcessIdle(true);
     }
 

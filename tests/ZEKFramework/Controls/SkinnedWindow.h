@@ -109,6 +109,25 @@ protected:
         mFactory = nullptr;
     }
 
+    // Input as the window reports it (window coordinates): the pointer moved
+    // to p, the left button going down or up at p, and a whole left click.
+    void PointerTo(const PointLong& p, std::uint32_t modifiers = 0)
+    {
+        mServices->pointer = PointT<std::int32_t>(p.x, p.y);
+        mWindow->OnPointerMove(p, modifiers, 0);
+    }
+    void LeftButton(bool down, const PointLong& p, std::uint32_t modifiers = 0)
+    {
+        mServices->buttons = down ? (mServices->buttons | 1u) : (mServices->buttons & ~1u);
+        mWindow->OnMouseButton(down ? LRootWindow::kButtonPress : LRootWindow::kButtonRelease, 1, modifiers, p, 0);
+    }
+    void LeftClick(const PointLong& p, std::uint32_t modifiers = 0)
+    {
+        PointerTo(p, modifiers);
+        LeftButton(true, p, modifiers);
+        LeftButton(false, p, modifiers);
+    }
+
     // The child name of "main" as T; null when absent or of another class.
     template <class T>
     RCPtr<T> Find(const char* name) const

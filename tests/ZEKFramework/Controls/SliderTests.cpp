@@ -117,22 +117,16 @@ protected:
     }
 
     // Input records as the window reports them (window coordinates).
-    void Move(std::int32_t x, std::int32_t y)
-    {
-        mServices->pointer = PointT<std::int32_t>(x, y);
-        mWindow->OnPointerMove(PointLong(x, y), 0, 0);
-    }
+    void Move(std::int32_t x, std::int32_t y) { PointerTo(PointLong(x, y)); }
     void Press(std::int32_t x, std::int32_t y)
     {
         Move(x, y);
-        mServices->buttons |= 1;
-        mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, PointLong(x, y), 0);
+        LeftButton(true, PointLong(x, y));
     }
     void Release(std::int32_t x, std::int32_t y)
     {
         Move(x, y);
-        mServices->buttons &= ~1u;
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, PointLong(x, y), 0);
+        LeftButton(false, PointLong(x, y));
     }
     void Key(std::uint8_t virtualKey, bool down, bool repeat = false, std::int32_t modifiers = 0)
     {

@@ -135,12 +135,7 @@ protected:
     void ClickTab(int index)
     {
         const PointLong point(10 + 60 * index + 30, 20);
-        mServices->pointer = PointT<std::int32_t>(point.x, point.y);
-        mWindow->OnPointerMove(point, 0, 0);
-        mServices->buttons |= 1;
-        mWindow->OnMouseButton(LRootWindow::kButtonPress, LMouseButtonParam::kLeft, 0, point, 0);
-        mServices->buttons &= ~1u;
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, LMouseButtonParam::kLeft, 0, point, 0);
+        LeftClick(point);
     }
 
     // "+" for a shown page, "-" for a hidden one, "." for one not created,

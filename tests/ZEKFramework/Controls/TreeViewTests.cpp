@@ -180,12 +180,7 @@ protected:
 
     void Press(const PointLong& p, std::uint32_t modifiers = 0)
     {
-        mServices->pointer = PointT<std::int32_t>(p.x, p.y);
-        mWindow->OnPointerMove(p, modifiers, 0);
-        mServices->buttons |= 1u;
-        mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, modifiers, p, 0);
-        mServices->buttons &= ~1u;
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, modifiers, p, 0);
+        LeftClick(p, modifiers);
         mWindow->ProcessIdle(true);
     }
     void Key(std::uint8_t virtualKey)
