@@ -779,9 +779,9 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
     mTextOverflowX = font && font->xOverflow > 0 ? font->xOverflow : 0;
     mTextOverflowY = font && font->yOverflow > 0 ? font->yOverflow : 0;
 
-    // One look per look descriptor of the skin, in order.
+    // One look per look descriptor of the skin, in order. The weights stay:
+    // a control applied again shows the same look of its new skin.
     mLooks.clear();
-    mLookWeights.clear();
     if (const ConstRCPtr<LSkinDescriptor>& skin = descriptor->GetSkin()) {
         if (const auto& looks = skin->GetLookList()) {
             for (std::uint32_t i = 0; i < looks->GetCount(); ++i) {

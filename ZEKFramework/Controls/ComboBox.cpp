@@ -7,6 +7,7 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +19,6 @@ namespace {
 const WChar* const kLookNames[LComboBox::kLookCount] = {
     u"COMBO_CLOSED",       u"COMBO_CLOSED_FOCUSED",     u"COMBO_CLOSED_HOVER", u"COMBO_CLOSED_HOVER_FOCUSED",
     u"COMBO_OPEN_FOCUSED", u"COMBO_OPEN_HOVER_FOCUSED", u"COMBO_DISABLED"};
-
-// Rounded half away from zero.
-std::int32_t RoundToInt(double value)
-{
-    return static_cast<std::int32_t>(std::lround(value));
-}
 
 } // namespace
 

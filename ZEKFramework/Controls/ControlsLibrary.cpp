@@ -5,12 +5,14 @@
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/ComboSlider.h"
 #include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
@@ -73,6 +75,8 @@ const ControlClass kControlClasses[] = {
     {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
     {LPopupMenu::kClassName, &LControl::Create<LPopupMenu>, u"LPopupMenu"},
     {LMenuListBoxItem::kClassName, &LControl::Create<LMenuListBoxItem>, u"LMenuListBoxItem"},
+    {LComboMenu::kClassName, &LControl::Create<LComboMenu>, u"LComboMenu"},
+    {LMainMenu::kClassName, &LControl::Create<LMainMenu>, u"LMainMenu"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
     {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
     {u"Framework.TreeView", &LControl::Create<LTreeView>, u"LTreeView"},

@@ -15,6 +15,7 @@
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,15 +45,6 @@ constexpr double kExtentEpsilon = 5.0 / 2251799813685248.0; // 5 x 2^-51
 // Row controls a list makes at most: far more than any window shows, a
 // bound on a template that measures no height.
 constexpr std::size_t kMaxRowControls = 1000;
-
-std::int32_t RoundToInt(double v)
-{
-    const double r = std::round(v);
-    if (!(r >= INT_MIN)) {
-        return INT_MIN;
-    }
-    return r > INT_MAX ? INT_MAX : static_cast<std::int32_t>(r);
-}
 
 // Sets a flag for a scope and puts the former value back.
 class FlagScope {

@@ -9,6 +9,7 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationQueue.h"
 #include "ZEKFramework/Renderer/Renderer.h"
@@ -637,8 +638,10 @@ ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
     if (code == KeyCode(kKeyEscape, 0).code) {
         if (mTransient && !mClosed) {
             Close();
+            return S_OK;
         }
-        return S_OK;
+        // A menu that does not close itself leaves Escape to its holder.
+        return 1;
     }
     return LCheckedListBox::OnKeyDown(key);
 }
@@ -715,6 +718,17 @@ void LPopupMenu::ActivateItem(const RCPtr<LMenuItemDescriptor>& item)
         return;
     }
     const RCPtr<LPopupMenu> self(this);
+    // A menu of a menu bar hands the focus back to where it was before the
+    // bar took it.
+    for (ConstRCPtr<LControl> control = GetParent(); control; control = control->GetParent()) {
+        if (const auto* bar = dynamic_cast<const LMainMenu*>(control.Get())) {
+            const ConstRCPtr<LControl> saved = bar->GetSavedFocus();
+            if (saved && saved->GetRootWindow()) {
+                ConstCastRawPointer(saved)->RequestFocus(true);
+            }
+            break;
+        }
+    }
     if (mTransient && !mClosed) {
         SetVisible(false);
     }

@@ -10,6 +10,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,16 +34,6 @@ constexpr std::uint8_t kKeyRight = 0x27;
 constexpr std::uint8_t kKeyDown = 0x28;
 
 constexpr std::uint32_t kModifierBits = KeyCode::kCtrl | KeyCode::kShift | KeyCode::kAlt | KeyCode::kCommand;
-
-// Rounded half away from zero and held to the 32-bit range; NaN gives 0.
-std::int32_t RoundToInt(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    const double rounded = std::round(value);
-    return static_cast<std::int32_t>(std::clamp(rounded, -2147483648.0, 2147483647.0));
-}
 
 ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
 {

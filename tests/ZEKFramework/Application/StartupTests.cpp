@@ -12,12 +12,14 @@
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/ComboSlider.h"
 #include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/MultiStateButton.h"
@@ -127,6 +129,8 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ToolTip", &LControl::Create<LToolTip>},
         {u"Framework.PopupMenu", &LControl::Create<LPopupMenu>},
         {u"Framework.MenuItem", &LControl::Create<LMenuListBoxItem>},
+        {u"Framework.ComboMenu", &LControl::Create<LComboMenu>},
+        {u"Framework.MainMenu", &LControl::Create<LMainMenu>},
         {u"Framework.ScrollView", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
         {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
@@ -174,9 +178,9 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
                            "LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
                            "LMultiColumnListBox", "LScrollbar", "LPanel", "LComboBox", "LComboView",
                            "LCheckedComboBox", "LComboSlider", "LSlider", "LTabControl", "LLabel", "LTextBox",
-                           "LNumericUpDown", "LToolTip", "LPopupMenu", "LMenuListBoxItem", "LStatusBar",
-                           "LProgressBar", "LTreeView", "LTreeViewItem", "LScrollView", "LDialog",
-                           "LMultiStateButton"}));
+                           "LNumericUpDown", "LToolTip", "LPopupMenu", "LMenuListBoxItem", "LComboMenu",
+                           "LMainMenu", "LStatusBar", "LProgressBar", "LTreeView", "LTreeViewItem", "LScrollView",
+                           "LDialog", "LMultiStateButton"}));
     // clang-format on
     LNotification::EnablePooling(pooling);
 }

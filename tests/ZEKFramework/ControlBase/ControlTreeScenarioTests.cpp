@@ -496,7 +496,15 @@ TEST_F(ControlTreeScenario, AReappliedRootControlKeepsTheWindowsScreenPlace)
     const RCPtr<LControl> root = Root();
     ASSERT_EQ(mServices->screenOrigin, PointT<std::int32_t>(100, 50));
     const ConstRCPtr<LControlDescriptor> descriptor = root->GetDescriptor();
+    const std::int32_t rootLook = root->GetFirstWeightedLookIndex();
+    ASSERT_GE(rootLook, 0);
     ASSERT_EQ(root->CreateFromDescriptor(descriptor), S_OK);
+    // It shows the same look of the skin, so its children are still painted
+    // and hit: a root without a weighted look would hide them all.
+    EXPECT_EQ(root->GetFirstWeightedLookIndex(), rootLook);
+    PointLong local;
+    std::int32_t z = 0;
+    EXPECT_EQ(Name(root->HitTest(PointLong(15, 15), true, local, z)), "play");
     // While its children were built again, the window's screen origin stood
     // in the position records and the control stayed at the client origin.
     EXPECT_EQ(dynamic_cast<TreeControl&>(*root).reappliedAt, "100/50 at 0,0");

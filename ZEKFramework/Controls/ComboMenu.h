@@ -1,0 +1,83 @@
+// One entry of a menu bar: a caption that drops its "popupMenu" child (a
+// popup menu) down below itself, kept inside the window. The popup is not
+// transient: the entry opens and closes it, and it stays a child of the
+// entry. While one entry of a bar has its menu open, moving the pointer over
+// another entry moves the open menu there; activating an item closes it.
+//
+// Looks: 0 closed, 1 closed under the pointer, 2 open, 3 disabled.
+#pragma once
+
+#include "ZEKFramework/Controls/DropDownControl.h"
+#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Point.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+namespace ZEK {
+
+class LPopupMenu;
+
+class LComboMenu : public LDropDownControl {
+public:
+    using ComboMenuHandler = LNotificationHandler<LComboMenu>;
+
+    static constexpr const WChar* kClassName = u"Framework.ComboMenu";
+
+    static constexpr std::uint32_t kLookClosed = 0;
+    static constexpr std::uint32_t kLookHover = 1;
+    static constexpr std::uint32_t kLookOpen = 2;
+    static constexpr std::uint32_t kLookDisabled = 3;
+
+    LComboMenu(const ConstRCPtr<LControl>& parent, const WString& name);
+    explicit LComboMenu(const WString& name = WString());
+    ~LComboMenu() override;
+
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
+    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                        NotificationID id) override;
+
+    // The look of the state; an entered entry takes over an open menu of the
+    // bar; then the drop-down base (a left press opens the menu).
+    void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
+    // E_FAIL without the "popupMenu" child; else registers for its
+    // visibility and item activation and leaves its closing to the entry. 0.
+    ZEKRESULT Initialize() override;
+    // Remembers where the skin places the popup across the entry.
+    ZEKRESULT OnCreated() override;
+    // Escape from the open menu closes it and leaves the focus on the
+    // entry; other keys go on up.
+    void HandleHotKey(const RCPtr<LKeyParam>& key) override;
+
+    // The popup is shown with a width and height.
+    bool IsDropDownShown() const override;
+    // Opens the popup below the entry, inside the root control, with the
+    // focus (and the capture of a press still held on the entry), or closes
+    // it. E_FAIL without a popup; else 0.
+    ZEKRESULT ShowDropDown(bool show) override;
+
+    // The child "popupMenu"; empty when absent or of another class.
+    RCPtr<LPopupMenu> GetPopupMenu() const;
+    double GetPopupOffset() const { return mPopupOffset; }
+
+private:
+    ZEKRESULT OnPopupVisibilityChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                      const ConstRCPtr<LNotification>& notificationRCPtr);
+    ZEKRESULT OnPopupItemActivated(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                   const ConstRCPtr<LNotification>& notificationRCPtr);
+    // 2 open, else 1 under the pointer, else 0.
+    void UpdateLook();
+    void SetLookIfPresent(std::uint32_t index);
+    // With another entry of the parent showing its menu: closes it and
+    // opens this one's.
+    void MoveOpenMenuHere();
+
+    RCPtr<ComboMenuHandler> mComboMenuHandler;
+    double mPopupOffset = 0.0;
+    // Where the left button went down, relative to the popup.
+    PointDouble mPressPoint;
+};
+
+using ComboMenuRCPtr = RCPtr<LComboMenu>;
+
+} // namespace ZEK

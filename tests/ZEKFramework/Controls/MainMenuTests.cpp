@@ -1,0 +1,405 @@
+// The menu bar and its combo-menu entries built by the control factory from a
+// small skin in a headless window: menus from the bar's string table, entries
+// added and inserted at run time, opening, switching and closing menus with
+// the pointer, item states from one control, and the activated item's
+// notification reaching the root window with the focus back where it was.
+#include "ZEKFramework/Controls/MainMenu.h"
+
+#include "SkinnedWindow.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/System/KeyCode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+using Testing::Control;
+using Testing::Entry;
+
+constexpr int kRowHeight = 20;
+constexpr int kEntryWidth = 60;
+constexpr int kBarHeight = 24;
+
+std::string Axis(const char* reference, double rel, double abs, const char* sizeReference, double sizeRel,
+                 double sizeAbs)
+{
+    return R"({"position": {"anchor": 0, "docked": false, "reference": ")" + std::string(reference) +
+           R"(", "relOffset": )" + std::to_string(rel) + R"(, "absOffset": )" + std::to_string(abs) +
+           R"(}, "size": {"reference": ")" + sizeReference + R"(", "relOffset": )" + std::to_string(sizeRel) +
+           R"(, "absOffset": )" + std::to_string(sizeAbs) +
+           R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
+               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
+}
+
+std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
+                  bool clip = true)
+{
+    return R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": "Std", "layout": {"clip": )" +
+           (clip ? "true" : "false") + R"(, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true,
+           "xPlacement": )" +
+           x + R"(, "yPlacement": )" + y + "}}";
+}
+
+std::string Looks(int count)
+{
+    std::string text = R"("lookList": [)";
+    for (int i = 0; i < count; ++i) {
+        text += std::string(i ? ", " : "") + R"("T.grey")";
+    }
+    return text + "]";
+}
+
+// The bar holds a template entry 60 wide at its left; an entry's popup hangs
+// below it, unclipped, as wide as its widest row; menu rows are 20 high.
+std::string Classes()
+{
+    const std::string templateMenu = Child("templateMenu", "Framework.ComboMenu", Axis("client", 0, 0, "self", 0, 60),
+                                           Axis("client", 0, 0, "self", 0, kBarHeight));
+    const std::string popup = Child("popupMenu", "Framework.PopupMenu", Axis("parent", 0, 0, "self", 0, 30),
+                                    Axis("parent", 1, 0, "self", 0, kRowHeight), false);
+    const std::string row = Child("templateItem", "Framework.MenuItem", Axis("client", 0, 0, "client", 1, 0),
+                                  Axis("client", 0, 0, "self", 0, kRowHeight));
+    return R"({"class": "Framework.MainMenu", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + templateMenu +
+           "]}, " + R"({"class": "Framework.ComboMenu", "skin": "Std", )" + Looks(4) + R"(, "subControls": [)" +
+           popup + "]}, " + R"({"class": "Framework.PopupMenu", "skin": "Std", )" + Looks(1) +
+           R"(, "subControls": [)" + row + "]}, " + R"({"class": "Framework.MenuItem", "skin": "Std", )" + Looks(14) +
+           R"(, "subControls": [)" +
+           Child("checkBox", "Framework.Button", Axis("parent", 0, 2, "self", 0, 16),
+                 Axis("parent", 0, 2, "self", 0, 16)) +
+           "]}, " + R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +
+           R"({"class": "Test.Target", "skin": "Std", )" + Looks(1) + "}";
+}
+
+// A focusable control that answers item states for the bar: it checks
+// "NID_CHECKED" and disables "NID_DISABLED".
+class ItemStateTarget : public LControl {
+public:
+    ItemStateTarget(const ConstRCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
+
+    ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint32_t, const WString& id,
+                             MenuItemState& state) override
+    {
+        requests.push_back(Testing::Narrow(id));
+        if (id == WString(u"NID_CHECKED")) {
+            state.checked = true;
+        }
+        if (id == WString(u"NID_DISABLED")) {
+            state.enabled = false;
+        }
+        return S_OK;
+    }
+    bool IsEditTarget() const override { return true; }
+    std::vector<std::string> requests;
+};
+
+// Logs the names of the notifications it registered for.
+class Listener : public LNotificationClient {
+public:
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
+                             const ConstRCPtr<LNotification>& notification) override
+    {
+        names.push_back(Testing::Narrow(notification->GetName()));
+    }
+    std::vector<std::string> names;
+};
+
+class MainMenuTest : public Testing::SkinnedWindow {
+protected:
+    // The bar's string table: File (Open, Checked, Disabled) and Edit (Copy).
+    static std::string MenuEntries()
+    {
+        return Entry("CONTEXT_MENU0.00.NID_OPEN", "Open") + ", " + Entry("CONTEXT_MENU0.01.NID_CHECKED", "Checked") +
+               ", " + Entry("CONTEXT_MENU0.02.NID_DISABLED", "Disabled") + ", " +
+               Entry("CONTEXT_MENU1.00.NID_COPY", "Copy") + ", " + Entry("MENU_LABEL.00", "File") + ", " +
+               Entry("MENU_LABEL.01", "Edit");
+    }
+
+    void BuildBar(const std::string& strings, int barWidth = 400)
+    {
+        Build(Classes(), Control("mainMenu", "Framework.MainMenu", "Std", 0, 0, barWidth, kBarHeight, strings),
+              Control("target", "Test.Target", "Std", 10, 100, 50, 50));
+        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Target"), &LControl::Create<ItemStateTarget>), S_OK);
+        const ConstRCPtr<LControl> target =
+            mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"target")), mWindow->GetRootControl());
+        mBar = Find<LMainMenu>("mainMenu");
+        mTarget = Find<ItemStateTarget>("target");
+        ASSERT_TRUE(mBar);
+        ASSERT_TRUE(mTarget);
+        mWindow->ProcessIdle(true);
+    }
+    void TearDown() override
+    {
+        mBar = nullptr;
+        mTarget = nullptr;
+        Testing::SkinnedWindow::TearDown();
+    }
+
+    RCPtr<LComboMenu> Menu(std::uint32_t index) const { return mBar->GetMenu(index); }
+    static PointLong Centre(const LControl& control)
+    {
+        const PointDouble p = control.GetPositionInRoot();
+        return PointLong(static_cast<std::int32_t>(p.x + control.GetRect().width / 2),
+                         static_cast<std::int32_t>(p.y + control.GetRect().height / 2));
+    }
+    static PointLong RowPoint(const LPopupMenu& popup, int row)
+    {
+        const PointDouble p = popup.GetPositionInRoot();
+        return PointLong(static_cast<std::int32_t>(p.x) + 30,
+                         static_cast<std::int32_t>(p.y) + row * kRowHeight + kRowHeight / 2);
+    }
+    void Click(const PointLong& p)
+    {
+        LeftClick(p);
+        mWindow->ProcessIdle(true);
+    }
+    static std::int32_t Look(const LControl& control) { return control.GetFirstWeightedLookIndex(); }
+
+    RCPtr<LMainMenu> mBar;
+    RCPtr<ItemStateTarget> mTarget;
+};
+
+TEST_F(MainMenuTest, TheStringTableGivesOneEntryPerMenuWithItsCaption)
+{
+    BuildBar(Entry("CONTEXT_MENU0.00.NID_MENU_FILE_ITEM_1", "Select Firmware File") + ", " +
+             Entry("MENU_LABEL.00", "File"));
+    ASSERT_EQ(mBar->GetMenuCount(), 1u);
+    EXPECT_EQ(mBar->GetSkinMenuCount(), 0u);
+    EXPECT_EQ(Testing::Narrow(Menu(0)->GetName()), "File");
+    EXPECT_EQ(Testing::Narrow(Menu(0)->GetText()), "File");
+    const RCPtr<LMenuDescriptor> menu = mBar->GetMenuDescriptor(0);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 1u);
+    EXPECT_EQ(Testing::Narrow(menu->GetItem(0)->GetLabel()), "Select Firmware File");
+    EXPECT_EQ(Testing::Narrow(menu->GetItem(0)->GetNotificationId()), "NID_MENU_FILE_ITEM_1");
+    // The template took the first place: the entry lies at the bar's left.
+    EXPECT_EQ(Menu(0)->GetRect().x, 0.0);
+    EXPECT_FALSE(mBar->GetChild(WString(u"templateMenu")));
+    EXPECT_FALSE(mBar->GetMenu(1));
+    EXPECT_FALSE(mBar->GetMenuDescriptor(1));
+}
+
+TEST_F(MainMenuTest, MenusAndCaptionsPairUpOnlyWhenTheyAreAsMany)
+{
+    struct Case {
+        const char* what;
+        std::string strings;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"two menus, two captions", MenuEntries(), {"File", "Edit"}},
+        {"labels 0 and 2 make three captions for two menus",
+         Entry("CONTEXT_MENU0.00.NID_A", "A") + ", " + Entry("CONTEXT_MENU1.00.NID_B", "B") + ", " +
+             Entry("MENU_LABEL.00", "File") + ", " + Entry("MENU_LABEL.02", "Help"),
+         {}},
+        {"equal captions: the second is refused for its name, the rest move up",
+         Entry("CONTEXT_MENU0.00.NID_A", "A") + ", " + Entry("CONTEXT_MENU1.00.NID_B", "B") + ", " +
+             Entry("CONTEXT_MENU2.00.NID_C", "C") + ", " + Entry("MENU_LABEL.00", "Same") + ", " +
+             Entry("MENU_LABEL.01", "Same") + ", " + Entry("MENU_LABEL.02", "Other"),
+         {"Same", "Other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        BuildBar(c.strings);
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < mBar->GetMenuCount(); ++i) {
+            names.push_back(Testing::Narrow(Menu(i)->GetName()));
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(MainMenuTest, AddedEntriesFollowEachOtherAndInsertingShiftsMenusTextsAndNames)
+{
+    BuildBar(MenuEntries());
+    ASSERT_EQ(mBar->GetMenuCount(), 2u);
+    // Each entry starts at the right edge of the one before.
+    EXPECT_EQ(Menu(1)->GetRect().x, kEntryWidth);
+
+    const RCPtr<LMenuDescriptor> help(new LMenuDescriptor());
+    help->InsertNewItem(0, WString(u"About"), WString(u"NID_ABOUT"), true, false);
+    EXPECT_EQ(mBar->InsertMenu(0, WString(u"Help"), WString(u"Help!"), help), 0);
+    mWindow->ProcessIdle(true);
+    ASSERT_EQ(mBar->GetMenuCount(), 3u);
+    const char* const names[] = {"Help", "File", "Edit"};
+    const char* const texts[] = {"Help!", "File", "Edit"};
+    const char* const firstItems[] = {"About", "Open", "Copy"};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(i)), names[i]);
+        EXPECT_EQ(Testing::Narrow(Menu(i)->GetText()), texts[i]);
+        EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(i)->GetItem(0)->GetLabel()), firstItems[i]);
+        EXPECT_EQ(Menu(i)->GetRect().x, i * kEntryWidth);
+    }
+    // The bar keeps its own copy.
+    help->GetItem(0)->SetLabel(WString(u"Changed"));
+    EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(0)->GetItem(0)->GetLabel()), "About");
+
+    EXPECT_EQ(mBar->InsertMenuBefore(WString(u"Edit"), WString(u"View"), WString(u"View"), help), 2);
+    EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(2)), "View");
+    EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(3)), "Edit");
+
+    EXPECT_EQ(mBar->InsertMenuBefore(WString(u"Nowhere"), WString(u"X"), WString(u"X"), help), E_INVALIDARG);
+    EXPECT_EQ(mBar->InsertMenu(5, WString(u"X"), WString(u"X"), help), E_INVALIDARG);
+    EXPECT_EQ(mBar->AddMenu(WString(u"File")), E_INVALIDARG);
+    EXPECT_EQ(mBar->SetMenuDescriptor(4, help), E_INVALIDARG);
+    EXPECT_EQ(mBar->GetMenuCount(), 4u);
+}
+
+TEST_F(MainMenuTest, APressOpensTheMenuBelowAndHoveringMovesAnOpenMenuOnly)
+{
+    BuildBar(MenuEntries());
+    const RCPtr<LComboMenu> file = Menu(0);
+    const RCPtr<LComboMenu> edit = Menu(1);
+
+    // Without an open menu, passing over the entries changes their looks only.
+    PointerTo(Centre(*edit));
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookHover);
+    PointerTo(Centre(*file));
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookClosed);
+    EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
+    EXPECT_FALSE(edit->IsDropDownShown());
+
+    Click(Centre(*file));
+    ASSERT_TRUE(file->IsDropDownShown());
+    EXPECT_EQ(Look(*file), LComboMenu::kLookOpen);
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    EXPECT_EQ(popup->GetPositionInRoot().x, 0.0);
+    EXPECT_EQ(popup->GetPositionInRoot().y, kBarHeight);
+    EXPECT_EQ(popup->GetRect().height, 3 * kRowHeight);
+    EXPECT_TRUE(popup->HasFocus());
+
+    // With one open, entering another entry moves the open menu there.
+    PointerTo(Centre(*edit));
+    mWindow->ProcessIdle(true);
+    EXPECT_FALSE(file->IsDropDownShown());
+    EXPECT_EQ(Look(*file), LComboMenu::kLookClosed);
+    ASSERT_TRUE(edit->IsDropDownShown());
+    EXPECT_EQ(edit->GetPopupMenu()->GetPositionInRoot().x, kEntryWidth);
+
+    // A second press on the open entry closes it.
+    Click(Centre(*edit));
+    EXPECT_FALSE(edit->IsDropDownShown());
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookHover);
+}
+
+TEST_F(MainMenuTest, APopupThatWouldPassTheWindowsRightEdgeMovesBackInside)
+{
+    BuildBar(MenuEntries());
+    EXPECT_EQ(mBar->InsertMenu(2, WString(u"Far"), WString(u"Far"), mBar->GetMenuDescriptor(0)), 2);
+    // Entries at 0, 60, 120: move the bar so the last one starts at 390 of 400.
+    LayoutAxisPosition position;
+    LayoutAxisValue size;
+    mBar->GetPlacement(0, position, size);
+    position.absOffset = 270;
+    mBar->SetPlacement(0, position, size);
+    mWindow->ProcessIdle(true);
+    const RCPtr<LComboMenu> far = Menu(2);
+    ASSERT_EQ(far->GetPositionInRoot().x, 390.0);
+    Click(PointLong(395, kBarHeight / 2));
+    ASSERT_TRUE(far->IsDropDownShown());
+    const RCPtr<LPopupMenu> popup = far->GetPopupMenu();
+    ASSERT_GT(popup->GetRect().width, 10.0);
+    EXPECT_EQ(popup->GetPositionInRoot().x, 400.0 - popup->GetRect().width);
+    // The skin's offset is kept for the next opening.
+    EXPECT_EQ(far->GetPopupOffset(), 0.0);
+}
+
+TEST_F(MainMenuTest, ActivatingAnItemClosesTheMenuPostsItsIdAndGivesTheFocusBack)
+{
+    BuildBar(MenuEntries());
+    const RCPtr<Listener> listener(new Listener());
+    listener->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(mWindow.Get()), u"NID_CHECKED");
+    ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
+    ASSERT_TRUE(mTarget->HasFocus());
+    const RCPtr<LComboMenu> file = Menu(0);
+    Click(Centre(*file));
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    ASSERT_TRUE(popup->HasFocus());
+    EXPECT_EQ(mBar->GetSavedFocus().Get(), mTarget.Get());
+    // While the menu is open, edit operations still go to the target.
+    EXPECT_EQ(mBar->GetEditTarget().Get(), mTarget.Get());
+
+    Click(RowPoint(*popup, 1));
+    EXPECT_FALSE(file->IsDropDownShown());
+    EXPECT_EQ(Look(*file), LComboMenu::kLookClosed);
+    EXPECT_TRUE(mTarget->HasFocus());
+    // The item's id arrives through the window's queue.
+    EXPECT_EQ(listener->names, std::vector<std::string>{"NID_CHECKED"});
+    listener->UnregisterFromAll();
+}
+
+TEST_F(MainMenuTest, OneControlAnswersTheItemStatesOfEveryMenu)
+{
+    BuildBar(MenuEntries());
+    // Without an updater the bar answers nothing.
+    MenuItemState state;
+    EXPECT_EQ(mBar->UpdateMenuItem(nullptr, 0, WString(u"NID_CHECKED"), state), 1);
+
+    EXPECT_EQ(mBar->SetMenuItemUpdater(mTarget->CreateMenuItemUpdater()), 0);
+    EXPECT_EQ(mBar->SetMenuItemUpdater(mTarget->CreateMenuItemUpdater()), 1);
+    Click(Centre(*Menu(0)));
+    EXPECT_EQ(mTarget->requests, (std::vector<std::string>{"NID_DISABLED", "NID_CHECKED", "NID_OPEN"}));
+    const RCPtr<LMenuDescriptor> menu = mBar->GetMenuDescriptor(0);
+    EXPECT_TRUE(menu->GetItem(1)->IsChecked());
+    EXPECT_FALSE(menu->GetItem(2)->IsEnabled());
+    EXPECT_TRUE(menu->GetItem(0)->IsEnabled());
+}
+
+TEST_F(MainMenuTest, EscapeClosesTheMenuAndADisabledEntryNeverOpens)
+{
+    BuildBar(MenuEntries());
+    const RCPtr<LComboMenu> file = Menu(0);
+    Click(Centre(*file));
+    ASSERT_TRUE(file->IsDropDownShown());
+    mWindow->OnKey(LKeyParam::Create(KeyCode(std::uint8_t{0x1B}, 0)));
+    mWindow->ProcessIdle(true);
+    EXPECT_FALSE(file->IsDropDownShown());
+    EXPECT_TRUE(file->HasFocus());
+
+    const RCPtr<LComboMenu> edit = Menu(1);
+    edit->SetEnabled(false);
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookDisabled);
+    Click(Centre(*edit));
+    EXPECT_FALSE(edit->IsDropDownShown());
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookDisabled);
+}
+
+TEST_F(MainMenuTest, AddedMenusSurviveTheBarBeingBuiltAgain)
+{
+    BuildBar(MenuEntries());
+    const RCPtr<LMenuDescriptor> help(new LMenuDescriptor());
+    help->InsertNewItem(0, WString(u"About"), WString(u"NID_ABOUT"), true, false);
+    ASSERT_EQ(mBar->InsertMenu(2, WString(u"Help"), WString(u"Help!"), help), 2);
+
+    // A skin applied again builds the window's controls again from it.
+    mFactory->ApplyRootSkin(mWindow->GetRootControl());
+    mWindow->ProcessIdle(true);
+    ASSERT_EQ(Find<LMainMenu>("mainMenu").Get(), mBar.Get());
+    ASSERT_EQ(mBar->GetMenuCount(), 3u);
+    const char* const names[] = {"File", "Edit", "Help"};
+    const char* const texts[] = {"File", "Edit", "Help!"};
+    const char* const firstItems[] = {"Open", "Copy", "About"};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(i)), names[i]);
+        EXPECT_EQ(Testing::Narrow(Menu(i)->GetText()), texts[i]);
+        EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(i)->GetItem(0)->GetLabel()), firstItems[i]);
+        EXPECT_EQ(Menu(i)->GetRect().x, i * kEntryWidth);
+    }
+    // The rebuilt entries still open.
+    Click(Centre(*Menu(2)));
+    EXPECT_TRUE(Menu(2)->IsDropDownShown());
+}
+
+} // namespace
+} // namespace ZEK
