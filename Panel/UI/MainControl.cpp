@@ -6,6 +6,8 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/Application/Version.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
@@ -190,7 +192,10 @@ ZEKRESULT LMainControl::Initialize()
         mRescanHookInstalled = true;
     }
 
-    // The menu bar and its menu-item updater come with the menus.
+    // The menu bar asks this control for the states of its items.
+    if (const RCPtr<LMainMenu> menuBar = OptionalChild<LMainMenu>(*this, u"mainMenu")) {
+        menuBar->SetMenuItemUpdater(CreateMenuItemUpdater());
+    }
 
     if (IUpdaterHost* host = GetHost()) {
         mProcessor = host->GetUpdateProcessor();
@@ -205,6 +210,15 @@ ZEKRESULT LMainControl::Initialize()
     // switches that off: those of the start-up scan are already queued and
     // follow this first display when the centres are next drained.
     return result;
+}
+
+ZEKRESULT LMainControl::UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint32_t, const WString& notificationId,
+                                       MenuItemState& state)
+{
+    if (mProcessor && notificationId == WString(u"NID_MENU_OPTIONS_ALLOW_DOWNGRADE")) {
+        state.checked = mProcessor->GetAlwaysUpdate();
+    }
+    return 0;
 }
 
 ZEKRESULT LMainControl::ProcessRootWindowAquired()

@@ -60,6 +60,10 @@ public:
     // Brings the window to the front and registers the menu commands on the
     // root window. Throws "No Root Window!" without a root window.
     ZEKRESULT ProcessRootWindowAquired() override;
+    // The allow-downgrade item is checked while the processor's always-update
+    // flag is set; every item is answered (0).
+    ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>& menu, std::uint32_t index,
+                             const WString& notificationId, MenuItemState& state) override;
     // Animates a progress bar used as the transition control while the
     // device enters update mode on its own, and runs the background scan.
     void OnIdle() override;

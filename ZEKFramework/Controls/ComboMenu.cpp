@@ -54,8 +54,7 @@ ZEKRESULT LComboMenu::Initialize()
     const ConstRCPtr<LNotificationDistributor> distributor(popup.Get());
     mComboMenuHandler->RegisterForNotification(&LComboMenu::OnPopupVisibilityChange, distributor,
                                                u"NID_VISIBLITY_CONDITION_CHANGE");
-    mComboMenuHandler->RegisterForNotification(&LComboMenu::OnPopupItemActivated, distributor,
-                                               u"NID_ITEM_ACTIVATED");
+    mComboMenuHandler->RegisterForNotification(&LComboMenu::OnPopupItemActivated, distributor, u"NID_ITEM_ACTIVATED");
     popup->SetTransient(false);
     return S_OK;
 }

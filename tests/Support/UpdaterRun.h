@@ -43,11 +43,12 @@ inline std::string ReadText(const fs::path& path)
 // the simulator's settings), each argument passed as it is: ended with
 // SIGKILL when a test leaves it running. It gets a runtime folder (the
 // hand-over socket) and a settings folder of its own below folder, and the
-// display of the test's environment, or none without withDisplay.
+// display of the test's environment, or none without withDisplay; path,
+// when given, is its PATH.
 class UpdaterRun {
 public:
     UpdaterRun(const fs::path& folder, const std::string& name, const std::string& device,
-               const std::vector<std::string>& arguments, bool withDisplay)
+               const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {})
         : mOutPath(folder / (name + ".stdout.txt")), mErrPath(folder / (name + ".stderr.txt"))
     {
         fs::create_directories(folder / "runtime");
@@ -64,11 +65,13 @@ public:
         const std::string deviceVariable = "UPDATER_SIMULATED_DEVICE=" + device;
         const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
         const std::string configVariable = "XDG_CONFIG_HOME=" + (folder / "config").string();
+        const std::string pathVariable = "PATH=" + path;
         std::vector<char*> env;
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
             if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
-                !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
+                !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=") &&
+                (path.empty() || !entry.starts_with("PATH="))) {
                 env.push_back(*e);
             }
         }
@@ -77,6 +80,9 @@ public:
         }
         if (display) {
             env.push_back(const_cast<char*>(displayVariable.c_str()));
+        }
+        if (!path.empty()) {
+            env.push_back(const_cast<char*>(pathVariable.c_str()));
         }
         env.push_back(nullptr);
         const int out = ::open(mOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -63,6 +63,17 @@ constexpr Area kNextButton{{598, 390, 10, 22}, 0x1F6FD1};
 constexpr Area kExitButton{{650, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButton{{598, 430, 10, 22}, 0xE3E8EE};
 constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
+constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
+// The menu bar on the header: the entries' captions, and inside each menu's
+// first row, left of its text: the white of the open menu (the header
+// while it is closed) and the check mark of a checked item.
+constexpr Gui::PixelRect kFileMenu{35, 6, 20, 12};
+constexpr Gui::PixelRect kOptionsMenu{110, 6, 24, 12};
+constexpr Area kFileMenuOpen{{12, 28, 6, 6}, 0xFFFFFF};
+constexpr Gui::PixelRect kSelectFileItem{60, 30, 40, 12};
+constexpr Gui::PixelRect kDowngradeItem{140, 30, 40, 12};
+constexpr Area kDowngradeChecked{{95, 35, 4, 4}, 0x1F6FD1};
+constexpr Area kDowngradeUnchecked{{95, 35, 4, 4}, 0xFFFFFF};
 // TRY AGAIN takes the update button's place.
 constexpr Area kRetryButton{{430, 592, 10, 22}, 0xE3E8EE};
 // The device card's text lines, where the failure text is written in red.
@@ -98,12 +109,17 @@ protected:
 
     std::string FileOption() const { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + mImage.string(); }
 
+    // A run with the image as its firmware file (none without withFile),
+    // and mPath as its PATH when set.
     std::unique_ptr<UpdaterRun> Start(const std::string& name, const std::string& device,
-                                      const std::vector<std::string>& options = {})
+                                      const std::vector<std::string>& options = {}, bool withFile = true)
     {
-        std::vector<std::string> arguments{FileOption()};
+        std::vector<std::string> arguments;
+        if (withFile) {
+            arguments.push_back(FileOption());
+        }
         arguments.insert(arguments.end(), options.begin(), options.end());
-        return std::make_unique<UpdaterRun>(mFolder, name, device, arguments, true);
+        return std::make_unique<UpdaterRun>(mFolder, name, device, arguments, true, mPath);
     }
 
     // The largest viewable top-level window (the program keeps a small
@@ -199,9 +215,10 @@ protected:
         return {x, y};
     }
 
-    void Click(const Area& area)
+    void Click(const Area& area) { Click(area.rect); }
+    void Click(const Gui::PixelRect& rect)
     {
-        mInput->MoveTo(mWindow, area.rect.x + area.rect.width / 2, area.rect.y + area.rect.height / 2);
+        mInput->MoveTo(mWindow, rect.x + rect.width / 2, rect.y + rect.height / 2);
         mInput->Click();
         // Off the button again: under the pointer it shows its hover colour.
         mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
@@ -287,6 +304,7 @@ protected:
     }
 
     fs::path mFolder;
+    std::string mPath;
     fs::path mImage;
     fs::path mReceived;
     std::unique_ptr<Gui::XConnection> mX;
@@ -310,6 +328,51 @@ TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
     SendDeleteWindow();
     EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
     ExpectDelivered();
+}
+
+TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
+{
+    // The dialog program answers with the image, as a person choosing it.
+    const fs::path bin = mFolder / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\nprintf '%s\\n' '" << mImage.string() << "'\n";
+    }
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+
+    auto run = Start("first", "mode=normal;version=5.2", {}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kUpdateButton));
+    EXPECT_FALSE(Shows(kFileMenuOpen));
+    Click(kFileMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    Click(kSelectFileItem);
+    // The file chosen is the one the device can take: UPDATE FIRMWARE shows.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && !Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
+{
+    // The device holds a newer firmware than the file: only an allowed
+    // downgrade updates it, and the program allows it from the start.
+    auto run = Start("first", "mode=normal;version=9.9");
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    for (const bool allowed : {true, false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        Click(kOptionsMenu);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(allowed ? kDowngradeChecked : kDowngradeUnchecked); }))
+            << run->ErrorOutput();
+        Click(kDowngradeItem);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) != allowed && !Shows(kFileMenuOpen); }))
+            << run->ErrorOutput();
+    }
+    CloseAndExpectExit(*run);
 }
 
 TEST_F(UpdaterGui, FindsTheDeviceOnceItIsConnectedAndScannedFor)

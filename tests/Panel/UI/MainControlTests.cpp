@@ -17,7 +17,10 @@
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -466,6 +469,46 @@ TEST_F(MainControlTest, TheVersionLabelShowsTheProductVersion)
     const std::string version = Text("updaterVersionLabel");
     EXPECT_EQ(version.rfind("Updater: ", 0), 0u) << version;
     EXPECT_GT(version.size(), std::string("Updater: ").size());
+}
+
+TEST_F(MainControlTest, TheMenuBarTogglesTheDowngradeFlagAndKeepsItsCheckMarkInStep)
+{
+    Start("");
+    const RCPtr<LMainMenu> bar(dynamic_cast<LMainMenu*>(Child("mainMenu").Get()));
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(Narrow(bar->GetMenu(0)->GetText()), "File");
+    EXPECT_EQ(Narrow(bar->GetMenu(1)->GetText()), "Options");
+    LUpdateProcessor* processor = ConstCastRawPointer(mApp->processor);
+    const auto press = [&](const PointLong& p) {
+        mServices->pointer = PointT<std::int32_t>(p.x, p.y);
+        mWindow->OnPointerMove(p, 0, 0);
+        mServices->buttons = 1;
+        mWindow->OnMouseButton(LRootWindow::kButtonPress, 1, 0, p, 0);
+        mServices->buttons = 0;
+        mWindow->OnMouseButton(LRootWindow::kButtonRelease, 1, 0, p, 0);
+        Idle();
+    };
+    const auto centre = [](const LControl& control, double dy = 0) {
+        const PointDouble p = control.GetPositionInRoot();
+        return PointLong(static_cast<std::int32_t>(p.x + control.GetRect().width / 2),
+                         static_cast<std::int32_t>(p.y + control.GetRect().height / 2 + dy));
+    };
+    for (const bool flag : {false, true, false}) {
+        SCOPED_TRACE(flag ? "allowed" : "not allowed");
+        ASSERT_EQ(processor->GetAlwaysUpdate(), flag);
+        const RCPtr<LComboMenu> options = bar->GetMenu(1);
+        press(centre(*options));
+        ASSERT_TRUE(options->IsDropDownShown());
+        const RCPtr<LPopupMenu> popup = options->GetPopupMenu();
+        const RCPtr<LMenuItemDescriptor> item = popup->GetMenuItem(0);
+        EXPECT_EQ(Narrow(item->GetNotificationId()), "NID_MENU_OPTIONS_ALLOW_DOWNGRADE");
+        EXPECT_EQ(item->IsChecked(), flag);
+        // The item's row: the first one.
+        press(PointLong(centre(*popup).x, static_cast<std::int32_t>(popup->GetPositionInRoot().y) + 12));
+        EXPECT_FALSE(options->IsDropDownShown());
+    }
+    EXPECT_TRUE(processor->GetAlwaysUpdate());
 }
 
 // A copy of the updater's skin with the main control's children changed.

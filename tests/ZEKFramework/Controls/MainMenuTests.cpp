@@ -69,10 +69,9 @@ std::string Classes()
     const std::string row = Child("templateItem", "Framework.MenuItem", Axis("client", 0, 0, "client", 1, 0),
                                   Axis("client", 0, 0, "self", 0, kRowHeight));
     return R"({"class": "Framework.MainMenu", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + templateMenu +
-           "]}, " + R"({"class": "Framework.ComboMenu", "skin": "Std", )" + Looks(4) + R"(, "subControls": [)" +
-           popup + "]}, " + R"({"class": "Framework.PopupMenu", "skin": "Std", )" + Looks(1) +
-           R"(, "subControls": [)" + row + "]}, " + R"({"class": "Framework.MenuItem", "skin": "Std", )" + Looks(14) +
-           R"(, "subControls": [)" +
+           "]}, " + R"({"class": "Framework.ComboMenu", "skin": "Std", )" + Looks(4) + R"(, "subControls": [)" + popup +
+           "]}, " + R"({"class": "Framework.PopupMenu", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + row +
+           "]}, " + R"({"class": "Framework.MenuItem", "skin": "Std", )" + Looks(14) + R"(, "subControls": [)" +
            Child("checkBox", "Framework.Button", Axis("parent", 0, 2, "self", 0, 16),
                  Axis("parent", 0, 2, "self", 0, 16)) +
            "]}, " + R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +

@@ -192,8 +192,9 @@ TEST(SampleDescription, WrittenAndReadAgainIsTheSame)
     ASSERT_TRUE(reread);
     ModelComparer comparer;
     comparer.Application(*original, *reread);
-    // The main control, its 21 children, the progress bar's 4 and the tool tip.
-    EXPECT_EQ(comparer.ControlCount(), 27u);
+    // The main control, its 22 children, the progress bar's 4, the menu bar's
+    // template entry with its menu, row and check box, and the tool tip.
+    EXPECT_EQ(comparer.ControlCount(), 32u);
     EXPECT_GE(comparer.LookCount(), 5u);
 }
 
@@ -304,9 +305,13 @@ TEST_F(UpdaterSkin, TheMainControlHoldsEveryChildItFinds)
     }
     // The button looks cover all 14 states.
     EXPECT_EQ(Child(main, "buttonExit")->GetSkin()->GetLookList()->GetCount(), 14u);
-    // The status bar is not part of this skin; the menu bar is not there yet.
+    // The status bar is not part of this skin; the menu bar is, with its menus
+    // in its own string table.
     EXPECT_FALSE(Child(main, "statusBar"));
-    EXPECT_FALSE(Child(main, "mainMenu"));
+    const ConstRCPtr<LControlDescriptor> menuBar = Child(main, "mainMenu");
+    ASSERT_TRUE(menuBar);
+    EXPECT_EQ(Narrow(menuBar->GetClassName()), "Framework.MainMenu");
+    ASSERT_TRUE(menuBar->GetStringTable());
 }
 
 // The window: 800 x 630 at (0, 0), fixed by equal limits, titled by the main
