@@ -1,7 +1,6 @@
 #include "ZEKFramework/Controls/ComboMenu.h"
 
 #include "ZEKFramework/ControlBase/EventParams.h"
-#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Utilities/Rounding.h"
@@ -61,12 +60,6 @@ ZEKRESULT LComboMenu::Initialize()
 
 ZEKRESULT LComboMenu::OnCreated()
 {
-    if (const RCPtr<LPopupMenu> popup = GetPopupMenu()) {
-        LayoutAxisPosition position;
-        LayoutAxisValue size;
-        popup->GetPlacement(0, position, size);
-        mPopupOffset = position.absOffset;
-    }
     UpdateLook();
     return S_OK;
 }
@@ -90,24 +83,8 @@ ZEKRESULT LComboMenu::ShowDropDown(bool show)
         return S_OK;
     }
     // Back from the root control's right edge when it would pass it, never
-    // past its left edge; the skin's offset otherwise.
-    double offset = mPopupOffset;
-    if (const ConstRCPtr<LControl> root = GetRootControl()) {
-        const PointLong inRoot = root->MapPointFromControl(ConstRCPtr<LControl>(this), PointDouble(offset, 0));
-        const double width = popup->GetRect().width;
-        const double rootWidth = root->GetRect().width;
-        if (inRoot.x + width > rootWidth) {
-            const double start = rootWidth - width < 0 ? 0.0 : rootWidth - width;
-            offset = MapPointFromControl(root, PointDouble(start, 0)).x;
-        }
-    }
-    LayoutAxisPosition position;
-    LayoutAxisValue size;
-    popup->GetPlacement(0, position, size);
-    if (position.absOffset != offset) {
-        position.absOffset = offset;
-        popup->SetPlacement(0, position, size);
-    }
+    // past its left edge; where the skin puts it otherwise.
+    PlaceInsideRoot(*popup, 0, false);
     popup->SetVisible(true);
     popup->RequestFocus(true);
     SetLookIfPresent(kLookOpen);

@@ -43,7 +43,7 @@ public:
     // E_FAIL without the "popupMenu" child; else registers for its
     // visibility and item activation and leaves its closing to the entry. 0.
     ZEKRESULT Initialize() override;
-    // Remembers where the skin places the popup across the entry.
+    // The look of the state, also after a skin is applied again.
     ZEKRESULT OnCreated() override;
     // Escape from the open menu closes it and leaves the focus on the
     // entry; other keys go on up.
@@ -58,7 +58,6 @@ public:
 
     // The child "popupMenu"; empty when absent or of another class.
     RCPtr<LPopupMenu> GetPopupMenu() const;
-    double GetPopupOffset() const { return mPopupOffset; }
 
 private:
     ZEKRESULT OnPopupVisibilityChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
@@ -73,7 +72,6 @@ private:
     void MoveOpenMenuHere();
 
     RCPtr<ComboMenuHandler> mComboMenuHandler;
-    double mPopupOffset = 0.0;
     // Where the left button went down, relative to the popup.
     PointDouble mPressPoint;
 };

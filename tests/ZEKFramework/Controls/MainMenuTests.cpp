@@ -5,6 +5,7 @@
 // notification reaching the root window with the focus back where it was.
 #include "ZEKFramework/Controls/MainMenu.h"
 
+#include "ComboSkin.h"
 #include "SkinnedWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -24,39 +25,22 @@ namespace {
 
 using Testing::Control;
 using Testing::Entry;
+namespace ComboSkin = Testing::ComboSkin;
 
 constexpr int kRowHeight = 20;
 constexpr int kEntryWidth = 60;
 constexpr int kBarHeight = 24;
 
+// One axis of a layout: the position against reference, the size against
+// sizeReference.
 std::string Axis(const char* reference, double rel, double abs, const char* sizeReference, double sizeRel,
                  double sizeAbs)
 {
-    return R"({"position": {"anchor": 0, "docked": false, "reference": ")" + std::string(reference) +
-           R"(", "relOffset": )" + std::to_string(rel) + R"(, "absOffset": )" + std::to_string(abs) +
-           R"(}, "size": {"reference": ")" + sizeReference + R"(", "relOffset": )" + std::to_string(sizeRel) +
-           R"(, "absOffset": )" + std::to_string(sizeAbs) +
-           R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
+    return ComboSkin::Axis(ComboSkin::Ref(reference, rel, abs, 0), ComboSkin::Ref(sizeReference, sizeRel, sizeAbs));
 }
 
-std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
-                  bool clip = true)
-{
-    return R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": "Std", "layout": {"clip": )" +
-           (clip ? "true" : "false") + R"(, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true,
-           "xPlacement": )" +
-           x + R"(, "yPlacement": )" + y + "}}";
-}
-
-std::string Looks(int count)
-{
-    std::string text = R"("lookList": [)";
-    for (int i = 0; i < count; ++i) {
-        text += std::string(i ? ", " : "") + R"("T.grey")";
-    }
-    return text + "]";
-}
+using ComboSkin::Child;
+using ComboSkin::Looks;
 
 // The bar holds a template entry 60 wide at its left; an entry's popup hangs
 // below it, unclipped, as wide as its widest row; menu rows are 20 high.
@@ -161,6 +145,20 @@ protected:
         mWindow->ProcessIdle(true);
     }
     static std::int32_t Look(const LControl& control) { return control.GetFirstWeightedLookIndex(); }
+    // The added entries, each one entry wide after the one before: names,
+    // texts and the first item of each menu.
+    void ExpectEntries(const std::vector<std::string>& names, const std::vector<std::string>& texts,
+                       const std::vector<std::string>& firstItems) const
+    {
+        ASSERT_EQ(mBar->GetMenuCount(), names.size());
+        for (std::uint32_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(i)), names[i]);
+            EXPECT_EQ(Testing::Narrow(Menu(i)->GetText()), texts[i]);
+            EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(i)->GetItem(0)->GetLabel()), firstItems[i]);
+            EXPECT_EQ(Menu(i)->GetRect().x, i * kEntryWidth);
+        }
+    }
 
     RCPtr<LMainMenu> mBar;
     RCPtr<ItemStateTarget> mTarget;
@@ -228,17 +226,7 @@ TEST_F(MainMenuTest, AddedEntriesFollowEachOtherAndInsertingShiftsMenusTextsAndN
     help->InsertNewItem(0, WString(u"About"), WString(u"NID_ABOUT"), true, false);
     EXPECT_EQ(mBar->InsertMenu(0, WString(u"Help"), WString(u"Help!"), help), 0);
     mWindow->ProcessIdle(true);
-    ASSERT_EQ(mBar->GetMenuCount(), 3u);
-    const char* const names[] = {"Help", "File", "Edit"};
-    const char* const texts[] = {"Help!", "File", "Edit"};
-    const char* const firstItems[] = {"About", "Open", "Copy"};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(i)), names[i]);
-        EXPECT_EQ(Testing::Narrow(Menu(i)->GetText()), texts[i]);
-        EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(i)->GetItem(0)->GetLabel()), firstItems[i]);
-        EXPECT_EQ(Menu(i)->GetRect().x, i * kEntryWidth);
-    }
+    ExpectEntries({"Help", "File", "Edit"}, {"Help!", "File", "Edit"}, {"About", "Open", "Copy"});
     // The bar keeps its own copy.
     help->GetItem(0)->SetLabel(WString(u"Changed"));
     EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(0)->GetItem(0)->GetLabel()), "About");
@@ -309,8 +297,15 @@ TEST_F(MainMenuTest, APopupThatWouldPassTheWindowsRightEdgeMovesBackInside)
     const RCPtr<LPopupMenu> popup = far->GetPopupMenu();
     ASSERT_GT(popup->GetRect().width, 10.0);
     EXPECT_EQ(popup->GetPositionInRoot().x, 400.0 - popup->GetRect().width);
-    // The skin's offset is kept for the next opening.
-    EXPECT_EQ(far->GetPopupOffset(), 0.0);
+    // With room again, it opens where the skin puts it.
+    Click(PointLong(395, kBarHeight / 2));
+    ASSERT_FALSE(far->IsDropDownShown());
+    position.absOffset = 0;
+    mBar->SetPlacement(0, position, size);
+    mWindow->ProcessIdle(true);
+    Click(Centre(*far));
+    ASSERT_TRUE(far->IsDropDownShown());
+    EXPECT_EQ(popup->GetPositionInRoot().x, 2 * kEntryWidth);
 }
 
 TEST_F(MainMenuTest, ActivatingAnItemClosesTheMenuPostsItsIdAndGivesTheFocusBack)
@@ -384,17 +379,7 @@ TEST_F(MainMenuTest, AddedMenusSurviveTheBarBeingBuiltAgain)
     mFactory->ApplyRootSkin(mWindow->GetRootControl());
     mWindow->ProcessIdle(true);
     ASSERT_EQ(Find<LMainMenu>("mainMenu").Get(), mBar.Get());
-    ASSERT_EQ(mBar->GetMenuCount(), 3u);
-    const char* const names[] = {"File", "Edit", "Help"};
-    const char* const texts[] = {"File", "Edit", "Help!"};
-    const char* const firstItems[] = {"Open", "Copy", "About"};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(Testing::Narrow(mBar->GetMenuName(i)), names[i]);
-        EXPECT_EQ(Testing::Narrow(Menu(i)->GetText()), texts[i]);
-        EXPECT_EQ(Testing::Narrow(mBar->GetMenuDescriptor(i)->GetItem(0)->GetLabel()), firstItems[i]);
-        EXPECT_EQ(Menu(i)->GetRect().x, i * kEntryWidth);
-    }
+    ExpectEntries({"File", "Edit", "Help"}, {"File", "Edit", "Help!"}, {"Open", "Copy", "About"});
     // The rebuilt entries still open.
     Click(Centre(*Menu(2)));
     EXPECT_TRUE(Menu(2)->IsDropDownShown());
