@@ -6,9 +6,8 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
-#include <climits>
-#include <cmath>
 #include <string>
 #include <typeinfo>
 
@@ -19,15 +18,6 @@ namespace {
 constexpr const WChar* kCheckBoxName = u"checkBox";
 // The icon replaces the check box's own picture, stretched over it.
 constexpr std::int32_t kIconResize = 3;
-
-std::int32_t RoundClamped(double v)
-{
-    const double r = std::round(v);
-    if (!(r >= INT_MIN)) {
-        return INT_MIN;
-    }
-    return r > INT_MAX ? INT_MAX : static_cast<std::int32_t>(r);
-}
 
 } // namespace
 
@@ -357,8 +347,8 @@ ZEKRESULT LCheckedListBox::GetCheckBoxSize(std::int32_t& width, std::int32_t& he
         return E_FAIL;
     }
     if (const RCPtr<LButton> checkBox = first->GetCheckBox()) {
-        width = RoundClamped(checkBox->GetRect().width);
-        height = RoundClamped(checkBox->GetRect().height);
+        width = RoundToInt(checkBox->GetRect().width);
+        height = RoundToInt(checkBox->GetRect().height);
     }
     return S_OK;
 }

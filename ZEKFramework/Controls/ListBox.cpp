@@ -15,6 +15,7 @@
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
@@ -45,19 +46,6 @@ constexpr double kExtentEpsilon = 5.0 / 2251799813685248.0; // 5 x 2^-51
 // Row controls a list makes at most: far more than any window shows, a
 // bound on a template that measures no height.
 constexpr std::size_t kMaxRowControls = 1000;
-
-// Sets a flag for a scope and puts the former value back.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : mFlag(flag), mSaved(flag) { mFlag = value; }
-    ~FlagScope() { mFlag = mSaved; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mSaved;
-};
 
 WString DataText(const ConstRCPtr<LRefCountedObject>& data)
 {

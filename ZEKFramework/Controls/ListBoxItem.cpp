@@ -9,9 +9,9 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -35,15 +35,6 @@ constexpr std::uint8_t kTabKey = 0x09;
 constexpr const WChar* kEditorName = u"editable";
 constexpr const WChar* kListItemPrefix = u"LIST_ITEM_";
 constexpr int kListItemPrefixLength = 10;
-
-std::int32_t ClampedRound(double v)
-{
-    const double r = std::round(v);
-    if (!(r >= INT_MIN)) {
-        return INT_MIN;
-    }
-    return r > INT_MAX ? INT_MAX : static_cast<std::int32_t>(r);
-}
 
 } // namespace
 
@@ -330,9 +321,9 @@ ZEKRESULT LListBoxItem::MeasureRowMetrics(std::int32_t& width, std::int32_t& hei
     const RCPtr<LListBoxItem> self(this);
     const WString kept = GetText();
     SetText(WString(), true);
-    width = ClampedRound(GetRect().width);
+    width = RoundToInt(GetRect().width);
     SetText(WString(u"{WXyg|}"), true);
-    height = ClampedRound(GetRect().height);
+    height = RoundToInt(GetRect().height);
     ZEKRESULT result = S_OK;
     if (height <= 0) {
         height = 14;
@@ -440,7 +431,7 @@ ZEKRESULT LListBoxItem::BeginCapture(std::int32_t button, std::int32_t x, std::i
 {
     if (mForwardsCapture && GetParent()) {
         const RectDouble& r = GetRect();
-        return ConstCastRawPointer(GetParent())->BeginCapture(button, ClampedRound(x + r.x), ClampedRound(y + r.y));
+        return ConstCastRawPointer(GetParent())->BeginCapture(button, RoundToInt(x + r.x), RoundToInt(y + r.y));
     }
     if (mEditor && HasFocus()) {
         const RCPtr<LListBoxItem> self(this);

@@ -16,6 +16,7 @@
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 
 #include <algorithm>
 #include <vector>
@@ -40,20 +41,6 @@ std::int32_t Truncate(double value)
 {
     return static_cast<std::int32_t>(value);
 }
-
-// Keeps the focus moves that opening or closing a submenu causes from
-// closing the popup, for as long as that takes.
-class SuppressCloseScope {
-public:
-    explicit SuppressCloseScope(bool& flag) : mFlag(flag), mKept(flag) { mFlag = true; }
-    ~SuppressCloseScope() { mFlag = mKept; }
-    SuppressCloseScope(const SuppressCloseScope&) = delete;
-    SuppressCloseScope& operator=(const SuppressCloseScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mKept;
-};
 
 } // namespace
 
@@ -505,7 +492,7 @@ ZEKRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     }
     const ConstRCPtr<LControlDescriptor> childDescriptor =
         LControlFactory::CreateChildDescriptor(descriptor, descriptor->GetLayout()->Clone(), WString(u"submenu"));
-    const SuppressCloseScope suppress(mSuppressClose);
+    const FlagScope suppress(mSuppressClose);
     const RCPtr<LControl> control = ConstCastRCPtr(factory->CreateControl(childDescriptor, ConstRCPtr<LControl>(this)));
     const RCPtr<LPopupMenu> submenu(dynamic_cast<LPopupMenu*>(control.Get()));
     if (!submenu) {
@@ -565,7 +552,7 @@ ZEKRESULT LPopupMenu::CloseSubmenu()
     if (mOpenSubmenu) {
         const RCPtr<LPopupMenu> submenu = std::move(mOpenSubmenu);
         mOpenSubmenu = nullptr;
-        const SuppressCloseScope suppress(mSuppressClose);
+        const FlagScope suppress(mSuppressClose);
         submenu->CloseSubmenu();
         submenu->SetVisible(false);
         if (submenu->GetParent().Get() == this) {

@@ -145,6 +145,8 @@ private:
     RCPtr<LMenuItemUpdater> mUpdater;
     bool mTimerArmed = false;
     std::uint32_t mTimerStart = 0;
+    // Set while a submenu opens or closes: the focus moves that causes do
+    // not close the popup.
     bool mSuppressClose = false;
     bool mTransient = true;
     bool mClosed = false;

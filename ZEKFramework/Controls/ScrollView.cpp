@@ -5,6 +5,7 @@
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,19 +46,6 @@ bool HasPositiveSize(const LControl& control)
 {
     return control.GetRect().width > 0 && control.GetRect().height > 0;
 }
-
-// Sets a flag for a scope and puts the former value back.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : mFlag(flag), mSaved(flag) { mFlag = true; }
-    ~FlagScope() { mFlag = mSaved; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mSaved;
-};
 
 } // namespace
 

@@ -9,7 +9,9 @@
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/ClipBoard.h"
 #include "ZEKFramework/Utilities/Color.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/RectList.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -817,14 +819,13 @@ PointDouble LTextBox::SetScrollOffset(const PointDouble& offset)
     if (mInScrollOffset) {
         return GetScrollOffset();
     }
-    mInScrollOffset = true;
+    const FlagScope inScrollOffset(mInScrollOffset);
     const PointDouble result = LScrollView::SetScrollOffset(offset);
     if (GetConditions() & kLeftDrag) {
         if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
             const PointLong pointer = root->GetPointerPosition();
             const PointDouble origin = GetPositionInRoot();
-            const PointLong local(static_cast<std::int32_t>(std::lround(pointer.x - origin.x)),
-                                  static_cast<std::int32_t>(std::lround(pointer.y - origin.y)));
+            const PointLong local(RoundToInt(pointer.x - origin.x), RoundToInt(pointer.y - origin.y));
             ExtendSelectionTo(HitTestText(local));
         }
     } else {
@@ -836,7 +837,6 @@ PointDouble LTextBox::SetScrollOffset(const PointDouble& offset)
             StopAxisMotion(0);
         }
     }
-    mInScrollOffset = false;
     return result;
 }
 
