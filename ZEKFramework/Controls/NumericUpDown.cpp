@@ -1,11 +1,10 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 
+#include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/Notification.h"
-#include "ZEKFramework/ObjectBase/Exception.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace ZEK {
 
@@ -13,19 +12,6 @@ namespace {
 
 constexpr std::uint8_t kUpKey = 0x26;
 constexpr std::uint8_t kDownKey = 0x28;
-
-// Finds the direct child name of class T; throws "Null Pointer" naming it
-// when it is missing or of another class.
-template <class T>
-RCPtr<T> RequiredChild(const LControl& control, const WChar* name)
-{
-    RCPtr<T> child(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
-    if (!child) {
-        const std::string message = "LNumericUpDown couldn't find " + std::string(AString(WString(name)).GetString());
-        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message}, "ZEK::LNumericUpDown::Initialize"));
-    }
-    return child;
-}
 
 } // namespace
 
@@ -170,9 +156,9 @@ void LNumericUpDown::HandleHotKey(const RCPtr<LKeyParam>& key)
 ZEKRESULT LNumericUpDown::Initialize()
 {
     const ZEKRESULT result = LPanel::Initialize();
-    mTextBox = RequiredChild<LTextBox>(*this, u"textBox");
-    mUpButton = RequiredChild<LButton>(*this, u"buttonUp");
-    mDownButton = RequiredChild<LButton>(*this, u"buttonDown");
+    mTextBox = RequiredChild<LTextBox>(*this, u"textBox", "LNumericUpDown");
+    mUpButton = RequiredChild<LButton>(*this, u"buttonUp", "LNumericUpDown");
+    mDownButton = RequiredChild<LButton>(*this, u"buttonDown", "LNumericUpDown");
     mUpButton->SetAutoRepeat(true);
     mDownButton->SetAutoRepeat(true);
     RefreshFilter();

@@ -4,7 +4,7 @@
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
-#include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Controls/RequiredChild.h"
 
 #include <cmath>
 #include <string>
@@ -37,19 +37,6 @@ std::int64_t RoundToCount(double value)
 WString Decimal(std::int64_t value)
 {
     return WString(std::to_string(value).c_str());
-}
-
-// Finds the direct child name of class T; throws "Null Pointer" naming it
-// when it is missing or of another class.
-template <class T>
-RCPtr<T> RequiredChild(const LControl& control, const WChar* name)
-{
-    RCPtr<T> child(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
-    if (!child) {
-        const std::string message = "LProgressBar couldn't find " + std::string(AString(WString(name)).GetString());
-        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message}, "ZEK::LProgressBar::Initialize"));
-    }
-    return child;
 }
 
 } // namespace
@@ -103,10 +90,10 @@ ZEKRESULT LProgressBar::Initialize()
 {
     const ZEKRESULT result = LControl::Initialize();
     mProgressHandler = new ProgressBarHandler(this);
-    mActiveOverlay = RequiredChild<LPanel>(*this, u"activeOverlay");
-    mTimeLabel = RequiredChild<LLabel>(*this, u"timeRemainingLabel");
+    mActiveOverlay = RequiredChild<LPanel>(*this, u"activeOverlay", "LProgressBar");
+    mTimeLabel = RequiredChild<LLabel>(*this, u"timeRemainingLabel", "LProgressBar");
     mTimeLabel->SetVisible(false);
-    mPercentLabel = RequiredChild<LLabel>(*this, u"percentCompleteLabel");
+    mPercentLabel = RequiredChild<LLabel>(*this, u"percentCompleteLabel", "LProgressBar");
     mUnits.hour = UnitText(u"HOURS_SINGULAR");
     mUnits.hours = UnitText(u"HOURS_PLURAL");
     mUnits.minute = UnitText(u"MINUTES_SINGULAR");
