@@ -176,10 +176,7 @@ void LCheckedComboBox::SetItemChecked(std::int32_t index, bool checked)
 ZEKRESULT LCheckedComboBox::UpdateLook()
 {
     const bool any = mCheckedList && mCheckedList->GetCheckedCount() > 0;
-    const std::uint32_t index = BaseLookIndex() + (any ? kCheckedLookOffset : 0);
-    if (index < GetLookCount()) {
-        SetCurrentLook(index);
-    }
+    SetLookIfPresent(DropDownLookIndex() + (any ? kCheckedLookOffset : 0));
     return S_OK;
 }
 

@@ -234,26 +234,9 @@ ZEKRESULT LComboBox::SetReadOnly(bool readOnly)
 // ---------------------------------------------------------------------------
 // Looks and tool tip
 
-std::uint32_t LComboBox::BaseLookIndex() const
-{
-    const std::uint32_t conditions = GetConditions();
-    const std::uint32_t focused = (conditions & (kHasFocus | kContainsFocus)) != 0 ? 1 : 0;
-    const bool over = (conditions & kHover) != 0;
-    if ((conditions & kEnabled) == 0) {
-        return kLookDisabled;
-    }
-    if (IsDropDownShown()) {
-        return over ? kLookOpenFocused + 1 : kLookOpenFocused;
-    }
-    return over ? 2 + focused : focused;
-}
-
 ZEKRESULT LComboBox::UpdateLook()
 {
-    const std::uint32_t index = BaseLookIndex();
-    if (index < GetLookCount()) {
-        SetCurrentLook(index);
-    }
+    SetLookIfPresent(DropDownLookIndex());
     return S_OK;
 }
 

@@ -127,9 +127,6 @@ protected:
     ZEKRESULT OnTextBoxFocusChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
 
-    // The look index of the state without the checked-row half.
-    std::uint32_t BaseLookIndex() const;
-
 private:
     // Selects the row whose text matches (addTypedText: adds it when none does).
     void SelectTypedText(const WString& text);

@@ -178,11 +178,4 @@ void LComboMenu::UpdateLook()
     }
 }
 
-void LComboMenu::SetLookIfPresent(std::uint32_t index)
-{
-    if (index < GetLookCount()) {
-        SetCurrentLook(index);
-    }
-}
-
 } // namespace ZEK

@@ -66,7 +66,6 @@ private:
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
     // 2 open, else 1 under the pointer, else 0.
     void UpdateLook();
-    void SetLookIfPresent(std::uint32_t index);
     // With another entry of the parent showing its menu: closes it and
     // opens this one's.
     void MoveOpenMenuHere();

@@ -62,10 +62,7 @@ void LComboSlider::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
 {
     const RCPtr<LComboSlider> self(this);
     LDropDownControl::OnConditionsChanged(conditions);
-    const std::uint32_t index = DropDownLookIndex();
-    if (index < GetLookCount()) {
-        SetCurrentLook(index);
-    }
+    SetLookIfPresent(DropDownLookIndex());
 }
 
 ZEKRESULT LComboSlider::OnKeyDown(const RCPtr<LKeyParam>& key)

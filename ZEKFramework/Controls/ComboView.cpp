@@ -67,10 +67,7 @@ void LComboView::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditi
 {
     const RCPtr<LComboView> self(this);
     LDropDownControl::OnConditionsChanged(conditions);
-    const std::uint32_t index = DropDownLookIndex();
-    if (index < GetLookCount()) {
-        SetCurrentLook(index);
-    }
+    SetLookIfPresent(DropDownLookIndex());
 }
 
 WString LComboView::GetLookName(std::uint32_t index) const

@@ -107,6 +107,13 @@ std::uint32_t LDropDownControl::DropDownLookIndex() const
     return over ? 2 + focused : focused;
 }
 
+void LDropDownControl::SetLookIfPresent(std::uint32_t index)
+{
+    if (index < GetLookCount()) {
+        SetCurrentLook(index);
+    }
+}
+
 void LDropDownControl::PlaceInsideRoot(LControl& child, std::int32_t axis, bool bothEdges)
 {
     const ConstRCPtr<LControl> root = GetRootControl();

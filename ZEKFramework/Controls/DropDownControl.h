@@ -52,6 +52,8 @@ protected:
     // over the control; closed 0, 1 focused, 2 and 3 the same with the
     // pointer over it.
     std::uint32_t DropDownLookIndex() const;
+    // Makes the look current when the skin has it; nothing otherwise.
+    void SetLookIfPresent(std::uint32_t index);
     // Moves child (a drop-down of this control) on axis from where its skin
     // puts it to inside the root control: back from the far edge, and with
     // bothEdges also forward from the near one. Nothing when it is there.
