@@ -191,6 +191,18 @@ std::int32_t LListBox::ShownRowsBefore(std::int32_t row) const
     return shown;
 }
 
+std::int32_t LListBox::ShownRowsBetween(std::int32_t first, std::int32_t end, std::int32_t limit) const
+{
+    if (!HasHiddenRows()) {
+        return std::clamp(end - first, 0, std::max(limit, 0));
+    }
+    std::int32_t shown = 0;
+    for (std::int32_t r = first; r < end && shown < limit; ++r) {
+        shown += IsHidden(r) ? 0 : 1;
+    }
+    return shown;
+}
+
 // ---------------------------------------------------------------------------
 // Creation
 
@@ -558,10 +570,7 @@ std::int32_t LListBox::GetControlIndexOfRow(std::int32_t row) const
         return -1;
     }
     const std::int32_t controls = GetItemControlCount();
-    std::int32_t n = 0;
-    for (std::int32_t r = mFirstShownRow; r < row && n < controls; ++r) {
-        n += IsHidden(r) ? 0 : 1;
-    }
+    const std::int32_t n = ShownRowsBetween(mFirstShownRow, row, controls);
     return n < controls ? n : -1;
 }
 
@@ -601,10 +610,7 @@ ZEKRESULT LListBox::RefreshRow(std::int32_t row, std::int32_t& controlIndex)
     // Counting stops once past the row controls: a row further down is not
     // shown, however far it lies.
     const std::int32_t controls = GetItemControlCount();
-    std::int32_t n = 0;
-    for (std::int32_t r = mFirstShownRow; r < row && n < controls; ++r) {
-        n += (r >= count || !IsHidden(r)) ? 1 : 0;
-    }
+    const std::int32_t n = ShownRowsBetween(mFirstShownRow, row, controls);
     if (n >= controls) {
         return 1;
     }

@@ -270,6 +270,10 @@ private:
     RectDouble ClientRect() const;
     bool IsHidden(std::int32_t row) const;
     std::int32_t ShownRowsBefore(std::int32_t row) const;
+    // The rows first .. end - 1 not hidden (rows past the last count as
+    // shown), counted up to limit: row k from first on is shown by row
+    // control ShownRowsBetween(first, k, controls).
+    std::int32_t ShownRowsBetween(std::int32_t first, std::int32_t end, std::int32_t limit) const;
     // Whether any row is hidden; counted once after each change of the rows'
     // hidden flags, so that lists without hidden rows map scroll offsets to
     // rows without walking them.

@@ -6,6 +6,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 
 #include <string>
 #include <utility>
@@ -126,6 +127,12 @@ std::int32_t LTreeView::GetDescendantCount(std::int32_t row) const
         ++last;
     }
     return last - row - 1;
+}
+
+bool LTreeView::HasDescendants(std::int32_t row) const
+{
+    const std::int32_t count = static_cast<std::int32_t>(mParents.size());
+    return row >= 0 && row + 1 < count && GetItemDepth(row + 1) > GetItemDepth(row);
 }
 
 bool LTreeView::IsAncestorItem(std::int32_t ancestor, std::int32_t row) const
@@ -479,20 +486,18 @@ void LTreeView::SetCheckBoxAutoValue(bool on)
 ZEKRESULT LTreeView::RefreshRow(std::int32_t row, std::int32_t& controlIndex)
 {
     const RCPtr<LTreeView> self(this);
-    const bool wasRefreshing = mRefreshing;
-    mRefreshing = true;
+    const FlagScope refreshing(mRefreshing);
     const ZEKRESULT result = LCheckedListBox::RefreshRow(row, controlIndex);
     if (!FAILED(result) && controlIndex >= 0) {
         const RCPtr<LTreeViewItem> control = GetTreeRow(controlIndex);
         const RCPtr<LButton> checkBox = control ? control->GetCheckBox() : nullptr;
         if (checkBox && row < GetItemCount()) {
-            checkBox->SetEnabled(GetDescendantCount(row) > 0);
+            checkBox->SetEnabled(HasDescendants(row));
         }
         if (control) {
             control->SetIndentLevel(static_cast<std::uint32_t>(GetItemDepth(row)));
         }
     }
-    mRefreshing = wasRefreshing;
     return result;
 }
 
@@ -508,7 +513,7 @@ ZEKRESULT LTreeView::OnKeyDown(const RCPtr<LKeyParam>& key)
         const bool right = code == KeyCode(kKeyRight, 0).code;
         const bool left = code == KeyCode(kKeyLeft, 0).code;
         const std::int32_t row = GetCurrentRow();
-        if ((left || right) && row >= 0 && row < GetItemCount() && GetDescendantCount(row) > 0) {
+        if ((left || right) && row >= 0 && row < GetItemCount() && HasDescendants(row)) {
             if (IsItemChecked(row) != right && !ToggleThroughCheckBox(row, right)) {
                 SetExpandedQuietly(row, right);
             }

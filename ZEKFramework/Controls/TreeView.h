@@ -144,6 +144,8 @@ private:
     ZEKRESULT ReportCheckBox(const ConstRCPtr<LNotificationDistributor>& distributor, bool count, const WChar* id);
     // Whether every ancestor of the row is expanded.
     bool AncestorsExpanded(std::int32_t row) const;
+    // GetDescendantCount(row) > 0, read from the next row alone.
+    bool HasDescendants(std::int32_t row) const;
 
     RCPtr<TreeHandler> mTreeHandler;
     // The parent index of each record, beside the checked list's records.
