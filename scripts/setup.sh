@@ -13,14 +13,22 @@ packages=(
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
   libsdl2-dev
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
-  libsdl2-dev
   xvfb libx11-dev libxtst-dev xclip
   libsystemd-dev dbus-daemon python3-dbusmock
 )
 
+# One query for all of them (a query costs a noticeable fraction of a
+# second); a package dpkg does not know is left out of its answer.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then
+    installed[$name]=1
+  fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done

@@ -17,6 +17,17 @@ constexpr int kAlreadyOpen = 1;
 constexpr int kFailed = -1;
 constexpr int kUnknownHandle = -3;
 
+// Runs an operation of the manager; an exception (memory) fails it.
+template <class F>
+int Guarded(F&& operation)
+{
+    try {
+        return operation();
+    } catch (const std::exception&) {
+        return kFailed;
+    }
+}
+
 } // namespace
 
 struct CIniFileManagerProxy::MemberData {
@@ -54,11 +65,7 @@ struct CIniFileManagerProxy::MemberData {
         if (!file) {
             return kUnknownHandle;
         }
-        try {
-            return operation(*file);
-        } catch (const std::exception&) {
-            return kFailed;
-        }
+        return Guarded([&] { return operation(*file); });
     }
 
     // The node of a key, without creating anything.
@@ -102,17 +109,6 @@ struct CIniFileManagerProxy::MemberData {
 };
 
 namespace {
-
-// Runs an operation of the manager; an exception (memory) fails it.
-template <class F>
-int Guarded(F&& operation)
-{
-    try {
-        return operation();
-    } catch (const std::exception&) {
-        return kFailed;
-    }
-}
 
 // The text of a string or data node; empty for other types.
 WString NodeText(const XNode& node)
@@ -206,11 +202,8 @@ int CIniFileManagerProxy::SaveFile(IniFileHandle handle)
 
 bool CIniFileManagerProxy::KeyExists(IniFileHandle handle, const WString& key)
 {
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return false;
-    }
-    return Guarded([&] { return MemberData::FindKey(*file, key) ? 1 : 0; }) == 1;
+    return mData->WithFile(handle,
+                           [&](MemberData::IniFileInfo& file) { return MemberData::FindKey(file, key) ? 1 : 0; }) == 1;
 }
 
 int CIniFileManagerProxy::CloseFile(IniFileHandle handle, bool save)
@@ -370,15 +363,11 @@ int CIniFileManagerProxy::GetArrayCount(IniFileHandle handle, const WString& key
 
 int CIniFileManagerProxy::SetArrayCount(IniFileHandle handle, const WString& key, std::int32_t count)
 {
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    if (count < 0) {
-        return kFailed;
-    }
-    return Guarded([&] {
-        XNode* node = MemberData::MakeKey(*file, key);
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        if (count < 0) {
+            return kFailed;
+        }
+        XNode* node = MemberData::MakeKey(file, key);
         if (!node) {
             return kFailed;
         }
@@ -389,7 +378,7 @@ int CIniFileManagerProxy::SetArrayCount(IniFileHandle handle, const WString& key
                 node->SetArrayItem(i, new XNode(nullptr, XNode::TypeString));
             }
         }
-        file->changed = true;
+        file.changed = true;
         return 0;
     });
 }
@@ -418,19 +407,15 @@ int CIniFileManagerProxy::GetArrayString(IniFileHandle handle, const WString& ke
 int CIniFileManagerProxy::SetArrayString(IniFileHandle handle, const WString& key, std::int32_t index,
                                          const WString& text)
 {
-    MemberData::IniFileInfo* file = mData->FindFile(handle);
-    if (!file) {
-        return kUnknownHandle;
-    }
-    if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) {
-        return kFailed;
-    }
-    return Guarded([&] {
+    return mData->WithFile(handle, [&](MemberData::IniFileInfo& file) {
+        if (index < 0 || index == std::numeric_limits<std::int32_t>::max()) {
+            return kFailed;
+        }
         const std::string value = ToUtf8(text);
         if (!XNode::IsWritableText(value)) {
             return kFailed;
         }
-        XNode* node = MemberData::MakeKey(*file, key);
+        XNode* node = MemberData::MakeKey(file, key);
         if (!node) {
             return kFailed;
         }
@@ -447,7 +432,7 @@ int CIniFileManagerProxy::SetArrayString(IniFileHandle handle, const WString& ke
             node->SetArrayItem(static_cast<std::size_t>(index), entry);
         }
         entry->SetString(value.c_str());
-        file->changed = true;
+        file.changed = true;
         return 0;
     });
 }

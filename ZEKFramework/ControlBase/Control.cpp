@@ -378,11 +378,12 @@ ZEKRESULT LControl::SetParent(const ConstRCPtr<LControl>& newParent)
     // A parent refuses a second child of one name; refusing before leaving
     // the old parent keeps the control in the tree instead of orphaning it.
     // A child queued for removal is gone first: its name is free again.
-    if (newParent) {
-        ConstCastRawPointer(newParent)->ProcessRemovalQueue();
-    }
-    if (newParent && newParent->mChildren.Find(mName)) {
-        return E_FAIL;
+    LControl* parent = ConstCastRawPointer(newParent);
+    if (parent) {
+        parent->ProcessRemovalQueue();
+        if (parent->mChildren.Find(mName)) {
+            return E_FAIL;
+        }
     }
     RCPtr<LControl> keepAlive;
     if (mParent) {
@@ -392,9 +393,7 @@ ZEKRESULT LControl::SetParent(const ConstRCPtr<LControl>& newParent)
     } else {
         mRootWindow = nullptr;
     }
-    if (newParent) {
-        LControl* parent = ConstCastRawPointer(newParent);
-        parent->ProcessRemovalQueue();
+    if (parent) {
         parent->mChildren.Add(this);
     }
     return S_OK;
@@ -1272,13 +1271,8 @@ void LControl::BindMenuHotKeys(const LMenuDescriptor& menu, bool bind)
             }
             continue;
         }
-        const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
-        const bool bound = (rootWindow && rootWindow->GetHotKeyManager() &&
-                            rootWindow->GetHotKeyManager()->GetKeyBindings().HasCommand(command)) ||
-                           (application && application->GetHotKeyManager() &&
-                            application->GetHotKeyManager()->GetKeyBindings().HasCommand(command));
-        if (bound) {
+        const ConstRCPtr<LGlobalHotKeyManager> manager = FindHotKeyManager(command);
+        if (manager && manager->GetKeyBindings().HasCommand(command)) {
             AddHandler(&LControl::ForwardHotKeyCommand, command.GetString());
         }
     }

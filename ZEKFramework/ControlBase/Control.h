@@ -42,6 +42,7 @@ namespace ZEK {
 class LControl;
 class LControlDescriptor;
 class LControlFactory;
+class LGlobalHotKeyManager;
 class LRenderer;
 class LLayoutDescriptor;
 class LStringTable;
@@ -895,6 +896,10 @@ private:
     // Binds (or unbinds) the hot-key commands of menu's leaf items to
     // ForwardHotKeyCommand.
     void BindMenuHotKeys(const LMenuDescriptor& menu, bool bind);
+    // The hot-key manager for command: the root window's when it binds the
+    // command, else the application's (which may not bind it either); null
+    // when there is none.
+    ConstRCPtr<LGlobalHotKeyManager> FindHotKeyManager(const WString& command) const;
     // Derives layoutRelative and hasSizeLimits from the layout descriptor.
     void UpdateLayoutFlags();
     ZEKRESULT StorePlacement(std::int32_t axis, const LayoutAxisPosition& position, const LayoutAxisValue& size,

@@ -558,6 +558,18 @@ ZEKRESULT LControl::OnKeyBindingKey(const ConstRCPtr<LNotificationDistributor>&,
     return 1;
 }
 
+ConstRCPtr<LGlobalHotKeyManager> LControl::FindHotKeyManager(const WString& command) const
+{
+    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow()) {
+        const ConstRCPtr<LGlobalHotKeyManager>& manager = rootWindow->GetHotKeyManager();
+        if (manager && manager->GetKeyBindings().HasCommand(command)) {
+            return manager;
+        }
+    }
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>();
+}
+
 ZEKRESULT LControl::ForwardHotKeyCommand(const ConstRCPtr<LNotificationDistributor>&,
                                          const ConstRCPtr<LNotification>& notificationRCPtr)
 {
@@ -565,14 +577,7 @@ ZEKRESULT LControl::ForwardHotKeyCommand(const ConstRCPtr<LNotificationDistribut
         return 1;
     }
     const WString command = notificationRCPtr->GetName();
-    ConstRCPtr<LGlobalHotKeyManager> manager;
-    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow()) {
-        manager = rootWindow->GetHotKeyManager();
-    }
-    if (!manager || !manager->GetKeyBindings().HasCommand(command)) {
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
-        manager = application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>();
-    }
+    const ConstRCPtr<LGlobalHotKeyManager> manager = FindHotKeyManager(command);
     if (manager && manager->GetReceiver()) {
         ConstCastRawPointer(manager->GetReceiver())
             ->ReceiveNotification(nullptr, LNotification::Create(command.GetString()));
