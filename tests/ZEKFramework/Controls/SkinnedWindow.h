@@ -73,8 +73,15 @@ protected:
             windowChildren + "]}, " + classes + R"(],
             "skins": [{"name": "Skin1", "subControls": [)" +
             Control("main", "Test.Window", "Std", 0, 0, 400, 300) + (roots.empty() ? "" : ", " + roots) + "]}]}";
+        Open(u"ControlsTest", description);
+    }
+
+    // Loads description as the application appName and creates its "main"
+    // in a 400 x 300 window; BeforeMain runs once the window is added.
+    void Open(const char16_t* appName, const std::string& description)
+    {
         mFolder.Write("Application.dsc", description);
-        mFactory = new LControlFactory(WString(u"ControlsTest"));
+        mFactory = new LControlFactory(WString(appName));
         ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Window"), &LControl::Create<LControl>), S_OK);
         ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
@@ -84,9 +91,11 @@ protected:
         mServices->clientSize = PointT<std::int32_t>(400, 300);
         mWindow = ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(mServices.Get())));
         mApp->AddRootWindow(mWindow);
+        BeforeMain();
         ASSERT_EQ(mWindow->CreateRootControl(WString(u"main")), S_OK);
         ASSERT_TRUE(mWindow->GetRootControl());
     }
+    virtual void BeforeMain() {}
 
     void TearDown() override
     {

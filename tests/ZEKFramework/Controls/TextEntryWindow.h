@@ -65,7 +65,7 @@ inline std::string ContextMenuClasses()
 
 using NotificationNames = NotificationRecorder;
 
-class TextEntryWindow : public ::testing::Test {
+class TextEntryWindow : public SkinnedWindow {
 protected:
     // Colours of the looks (0xRRGGBB).
     static constexpr std::uint32_t kLight = 0xE0E0E0;
@@ -106,46 +106,25 @@ protected:
             R"(], "skins": [{"name": "Skin1", "subControls": [)" +
             Control("main", "Test.Window", "Std", 0, 0, 400, 300) + ", " +
             Control("contextMenu", "Framework.PopupMenu", "Std", 0, 0, 100, 20) + "]}]}";
-        mFolder.Write("Application.dsc", description);
-        mFactory = new LControlFactory(WString(u"TextEntryTest"));
-        ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Window"), &LControl::Create<LControl>), S_OK);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
         mClipboardBackend = std::make_shared<Platform::Window::HeadlessClipboardBackend>();
         Platform::Window::SetClipboardBackend(mClipboardBackend);
-        mApp = new TestApplication(mFactory);
-        mApp->now = 100000;
-        mServices = new FakeWindowServices();
-        mServices->clientSize = PointT<std::int32_t>(400, 300);
-        mWindow = ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(mServices.Get())));
-        mApp->AddRootWindow(mWindow);
+        Open(u"TextEntryTest", description);
+        ASSERT_FALSE(HasFatalFailure());
+        mLog = new NotificationNames();
+    }
+
+    // The window is active and measures text with mRenderer.
+    void BeforeMain() override
+    {
         mApp->active.insert(mWindow.Get());
         mApp->renderers[mWindow.Get()] = mRenderer;
-        ASSERT_EQ(mWindow->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(mWindow->GetRootControl());
-        mLog = new NotificationNames();
     }
 
     void TearDown() override
     {
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        if (mWindow) {
-            mApp->RemoveRootWindow(mWindow);
-            mWindow->ReleaseCircularReferences();
-        }
-        mWindow = nullptr;
-        mServices = nullptr;
-        mApp = nullptr;
-        mFactory = nullptr;
+        SkinnedWindow::TearDown();
         mLog = nullptr;
         Platform::Window::SetClipboardBackend(nullptr);
-    }
-
-    template <class T>
-    RCPtr<T> Find(const char* name) const
-    {
-        const RCPtr<LControl> control = ConstCastRawPointer(mWindow->GetRootControl())->GetChild(WString(name));
-        return RCPtr<T>(dynamic_cast<T*>(control.Get()));
     }
 
     // A key press as the window reports it (virtual key, modifier flags).
@@ -188,12 +167,6 @@ protected:
         mApp->pointers[mWindow.Get()] = PointLong(x, y);
         mWindow->OnPointerMove(PointLong(x, y), modifiers, 0);
     }
-    // Sets the application clock (ms) and runs one idle pass of the window.
-    void IdleAt(std::uint32_t milliseconds)
-    {
-        mApp->now = milliseconds;
-        mWindow->ProcessIdle(true);
-    }
     // Another program puts text (UTF-8) on the clipboard.
     void OtherProgramCopies(const std::string& text) { mClipboardBackend->TakeByOtherClient(text); }
     std::string ClipboardText() const
@@ -203,11 +176,6 @@ protected:
     }
     LClipboard& Clipboard() const { return *ConstCastRawPointer(mApp->GetClipboard()); }
 
-    SkinTestFolder mFolder;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<TestApplication> mApp;
-    RCPtr<FakeWindowServices> mServices;
-    RCPtr<LRootWindow> mWindow;
     RCPtr<FakeMeasurementRenderer> mRenderer{new FakeMeasurementRenderer()};
     std::shared_ptr<Platform::Window::HeadlessClipboardBackend> mClipboardBackend;
     RCPtr<NotificationNames> mLog;
