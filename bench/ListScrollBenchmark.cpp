@@ -34,6 +34,7 @@
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
 #include "tests/Support/FakeWindowServices.h"
+#include "tests/ZEKFramework/Controls/SkinText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,32 +121,19 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-std::string Placement(int position, int size, bool docked = false, const char* reference = "client", double rel = 0,
-                      double anchor = 0)
+namespace Skin = Testing::SkinText;
+
+// One axis of a layout: at position from the client area's start, size long.
+std::string Placement(int position, int size)
 {
-    return R"({"position": {"reference": ")" + std::string(reference) + R"(", "relOffset": )" + std::to_string(rel) +
-           R"(, "absOffset": )" + std::to_string(position) + R"(, "anchor": )" + std::to_string(anchor) +
-           R"(, "docked": )" + (docked ? "true" : "false") +
-           R"(}, "size": {"reference": "self", "relOffset": 0, "absOffset": )" + std::to_string(size) +
-           R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
+    return Skin::Span(position, size, "client");
 }
 
+// A child, out of the focus unless tabStop says otherwise.
 std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
                   int tabStop = -1)
 {
-    return R"({"name": ")" + name + R"(", "class": ")" + className +
-           R"(", "skin": "Std", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": )" +
-           std::to_string(tabStop) + R"(, "visible": true, "xPlacement": )" + x + R"(, "yPlacement": )" + y + "}}";
-}
-
-std::string Looks(const char* look, int count)
-{
-    std::string text = R"("lookList": [)";
-    for (int i = 0; i < count; ++i) {
-        text += std::string(i ? ", " : "") + "\"" + look + "\"";
-    }
-    return text + "]";
+    return Skin::Child(name, className, x, y, tabStop);
 }
 
 // The skin: a window holding the table; the rows are a light look with their
@@ -163,7 +151,8 @@ std::string Description()
         Child("listboxNoScroll2", "Framework.listboxNoScroll", Placement(kColumnWidth, kColumnWidth),
               Placement(kRowHeight, kShownRows * kRowHeight), 0) +
         ", " +
-        Child("vBar", "Framework.ScrollBar", Placement(0, 15, true, "parent", 1, 1), Placement(0, 400, true, "parent"));
+        Child("vBar", "Framework.ScrollBar", Skin::Axis(Skin::Ref("parent", 1, 0, 1), Skin::Ref("self", 0, 15), true),
+              Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 400), true));
     const std::string templateRow =
         Child("templateItem", "Framework.ListBoxItem", Placement(0, kColumnWidth), Placement(0, kRowHeight));
     const std::string table = Child("table", "Framework.listbox2ColumnSortable", Placement(10, 2 * kColumnWidth + 15),
@@ -184,15 +173,15 @@ std::string Description()
         "controls": [{"class": "Bench.Window", "skin": "Std", "lookList": ["L.grey"], "subControls": [)" +
            table + R"(]},
             {"class": "Framework.listbox2ColumnSortable", "skin": "Std", )" +
-           Looks("L.grey", 1) + R"(, "subControls": [)" + columns + R"(]},
+           Skin::Looks(1, "L.grey") + R"(, "subControls": [)" + columns + R"(]},
             {"class": "Framework.listboxNoScroll", "skin": "Std", )" +
-           Looks("L.grey", 1) + R"(, "subControls": [)" + templateRow + R"(]},
+           Skin::Looks(1, "L.grey") + R"(, "subControls": [)" + templateRow + R"(]},
             {"class": "Framework.ListBoxItem", "skin": "Std", )" +
-           Looks("L.row", 14) + R"(},
+           Skin::Looks(14, "L.row") + R"(},
             {"class": "Framework.Button", "skin": "Std", )" +
-           Looks("L.row", 14) + R"(},
+           Skin::Looks(14, "L.row") + R"(},
             {"class": "Framework.ScrollBar", "skin": "Std", )" +
-           Looks("L.grey", 1) + R"(}],
+           Skin::Looks(1, "L.grey") + R"(}],
         "skins": [{"name": "Skin1", "subControls": [)" +
            Child("main", "Bench.Window", Placement(0, kWidth), Placement(0, kHeight)) + "]}]}";
 }

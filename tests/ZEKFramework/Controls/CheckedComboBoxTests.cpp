@@ -19,29 +19,25 @@ namespace {
 using Testing::Control;
 namespace Skin = Testing::ComboSkin;
 
-std::string CheckBox(const char* className)
+std::string CheckBox(const char* className, const std::string& extra = "")
 {
-    return Skin::Child("checkBox", className, Skin::Axis(Skin::Ref("parent", 0, 2, 0), Skin::Ref("self", 0, 16)),
-                       Skin::Axis(Skin::Ref("parent", 0, 2, 0), Skin::Ref("self", 0, 16)));
+    return Skin::Fixed("checkBox", className, 2, 2, 16, 16, 0, "Std", extra);
 }
 
 std::string Classes()
 {
     const std::string list = Skin::List("Framework.CheckedListBox");
-    return Skin::Classes() + ", " + R"({"class": "Framework.CheckedComboBox", "skin": "Std", )" + Skin::Looks(14) +
-           R"(, "subControls": [)" + list + ", " + CheckBox("Framework.Button") + "]}, " +
-           R"({"class": "Framework.CheckedComboBox", "skin": "Tri", )" + Skin::Looks(14) + R"(, "subControls": [)" +
-           list + ", " +
-           CheckBox("Framework.MultiStateButton")
-               .insert(CheckBox("Framework.MultiStateButton").size() - 1,
-                       R"(, "createParams": [{"id": "NUMBER_OF_STATES", "type": "integer", "value": "3"}])") +
-           "]}, " + R"({"class": "Framework.CheckedComboBox", "skin": "Plain", )" + Skin::Looks(14) +
-           R"(, "subControls": [)" + Skin::List() + "]}, " +
+    const std::string threeStates = Skin::CreateParams(Skin::Param("NUMBER_OF_STATES", "3", "integer"));
+    return Skin::Classes() + ", " +
+           Skin::Class("Framework.CheckedComboBox", Skin::Looks(14), list + ", " + CheckBox("Framework.Button")) +
+           ", " +
+           Skin::Class("Framework.CheckedComboBox", Skin::Looks(14),
+                       list + ", " + CheckBox("Framework.MultiStateButton", threeStates), "Tri") +
+           ", " + Skin::Class("Framework.CheckedComboBox", Skin::Looks(14), Skin::List(), "Plain") + ", " +
            Skin::ListClass("Framework.CheckedListBox", "Framework.CheckedListBoxItem", "Combo") + ", " +
-           R"({"class": "Framework.CheckedListBoxItem", "skin": "Std", )" + Skin::Looks(14) + R"(, "subControls": [)" +
-           CheckBox("Framework.Button") + "]}, " + R"({"class": "Framework.Button", "skin": "Std", )" +
-           Skin::Looks(14) + "}, " + R"({"class": "Framework.MultiStateButton", "skin": "Std", )" + Skin::Looks(21) +
-           "}";
+           Skin::Class("Framework.CheckedListBoxItem", Skin::Looks(14), CheckBox("Framework.Button")) + ", " +
+           Skin::Class("Framework.Button", Skin::Looks(14)) + ", " +
+           Skin::Class("Framework.MultiStateButton", Skin::Looks(21));
 }
 
 class CheckedComboBoxTest : public Testing::SkinnedWindow {
@@ -168,7 +164,7 @@ TEST_F(CheckedComboBoxTest, AClickOnARowsCheckBoxChecksItAndIsPassedOn)
     ASSERT_TRUE(box);
     const PointDouble at = box->GetPositionInRoot();
     const PointLong point(static_cast<std::int32_t>(at.x) + 8, static_cast<std::int32_t>(at.y) + 8);
-    LeftClick(point);
+    Click(point);
     EXPECT_TRUE(list->IsItemChecked(1));
     EXPECT_EQ(log->count, 1);
     EXPECT_EQ(mTri->GetCheckBoxButton()->GetNormalizedValue(), 0.5);

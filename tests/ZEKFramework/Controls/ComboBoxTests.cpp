@@ -5,6 +5,7 @@
 
 #include "ComboSkin.h"
 #include "SkinnedWindow.h"
+#include "Support/NotificationRecorder.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -21,6 +22,7 @@ namespace {
 using Testing::Control;
 using Testing::Entry;
 using Testing::Narrow;
+using Testing::SkinText::Param;
 namespace Skin = Testing::ComboSkin;
 
 constexpr std::uint8_t kReturn = 0x0D;
@@ -29,35 +31,15 @@ constexpr std::uint8_t kDown = 0x28;
 constexpr std::uint8_t kF2 = 0x71;
 
 // Records notification names with their sender ("combo:NID_SELECTION_CHANGE").
-class Log : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
-                             const ConstRCPtr<LNotification>& notification) override
+class Log : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>& distributor,
+                         const LNotification& notification) override
     {
         const LControl* sender = dynamic_cast<const LControl*>(distributor.Get());
-        events.push_back((sender ? Narrow(sender->GetName()) : std::string("?")) + ":" +
-                         Narrow(notification->GetName()));
+        return (sender ? Narrow(sender->GetName()) : std::string("?")) + ":" + Narrow(notification.GetName());
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        return text;
-    }
-    std::vector<std::string> events;
 };
-
-// Control() with create parameters.
-std::string WithParams(const std::string& control, const std::string& params)
-{
-    return control.substr(0, control.size() - 1) + R"(, "createParams": [)" + params + "]}";
-}
 
 class ComboBoxTest : public Testing::SkinnedWindow {
 protected:
@@ -137,12 +119,7 @@ protected:
         const PointDouble at = list->GetPositionInRoot();
         return RectDouble(at.x, at.y, list->GetRect().width, list->GetRect().height);
     }
-    std::string Events()
-    {
-        const std::string text = mLog->Text();
-        mLog->events.clear();
-        return text;
-    }
+    std::string Events() { return mLog->Take(); }
 
     RCPtr<LComboBox> mCombo;
     RCPtr<Log> mLog;
@@ -391,11 +368,11 @@ TEST_F(ComboBoxTest, TheInitialRowComesFromTheStringTableAndTheCreateParameter)
     const std::string rows = Entry("ITEM.0", "zero") + ", " + Entry("ITEM.1", "one") + ", " + Entry("ITEM.2", "two");
     TearDown();
     BuildWith(", " + Control("plain", "Framework.ComboBox", "Std", 10, 100, 120, 20, rows) + ", " +
-              WithParams(Control("second", "Framework.ComboBox", "Std", 10, 130, 120, 20, rows),
-                         R"({"id": "INITIAL_SELECTED_INDEX", "type": "integer", "value": "2"})") +
+              Control("second", "Framework.ComboBox", "Std", 10, 130, 120, 20, rows,
+                      Param("INITIAL_SELECTED_INDEX", "2", "integer")) +
               ", " +
-              WithParams(Control("beyond", "Framework.ComboBox", "Std", 10, 160, 120, 20, rows),
-                         R"({"id": "INITIAL_SELECTED_INDEX", "type": "integer", "value": "3"})"));
+              Control("beyond", "Framework.ComboBox", "Std", 10, 160, 120, 20, rows,
+                      Param("INITIAL_SELECTED_INDEX", "3", "integer")));
     const struct {
         const char* name;
         int selected;
@@ -439,12 +416,12 @@ class ComboEditorTest : public Testing::SkinnedWindow {
 protected:
     void SetUp() override
     {
-        const std::string row = R"({"class": "Framework.ListBoxItem", "skin": "EditCombo", )" + Skin::Looks(14) +
-                                R"(, "subControls": [)" +
-                                Skin::Child("editable", "Framework.ComboBox",
-                                            Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 100)),
-                                            Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("parent", 1, 0))) +
-                                "]}";
+        const std::string row =
+            Skin::Class("Framework.ListBoxItem", Skin::Looks(14),
+                        Skin::Child("editable", "Framework.ComboBox",
+                                    Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 100)),
+                                    Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("parent", 1, 0))),
+                        "EditCombo");
         Build(Skin::Classes() + ", " +
                   Skin::ListClass("Framework.ListBox", "Framework.ListBoxItem", "EditCombo", 1, "T.grey", "EditCombo") +
                   ", " + row,

@@ -25,35 +25,31 @@ namespace Skin = Testing::ComboSkin;
 // A drop-down child at x, 20 (below a combo 20 high), width x height.
 std::string DropDown(const char* name, const char* className, int x, int width, int height)
 {
-    return Skin::Child(name, className, Skin::Axis(Skin::Ref("parent", 0, x, 0), Skin::Ref("self", 0, width)),
-                       Skin::Axis(Skin::Ref("parent", 0, 20, 0), Skin::Ref("self", 0, height)), false);
+    return Skin::Fixed(name, className, x, 20, width, height, 0, "Std", "", false);
 }
 
 std::string Thumb(const char* name, int x)
 {
-    return Skin::Child(name, "Framework.Button", Skin::Axis(Skin::Ref("parent", 0, x, 0), Skin::Ref("self", 0, 10)),
-                       Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 10)));
+    return Skin::Fixed(name, "Framework.Button", x, 0, 10, 10);
 }
 
 std::string Classes()
 {
-    const std::string slider =
-        Skin::Child("slider", "Framework.Slider", Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 110)),
-                    Skin::Axis(Skin::Ref("parent", 0, 0, 0), Skin::Ref("self", 0, 10)));
+    const std::string slider = Skin::Fixed("slider", "Framework.Slider", 0, 0, 110, 10);
     std::string classes;
     for (const auto& [skin, x] : {std::pair<const char*, int>{"Std", 0}, {"Left", -50}}) {
-        classes += R"({"class": "Framework.ComboView", "skin": ")" + std::string(skin) + R"(", )" + Skin::Looks(7) +
-                   R"(, "subControls": [)" + DropDown("view", "Framework.ScrollView", x, 150, 100) + "]}, " +
-                   R"({"class": "Framework.ComboSlider", "skin": ")" + skin + R"(", )" + Skin::Looks(7) +
-                   R"(, "subControls": [)" +
-                   DropDown("dropDownPanel", "Framework.ComboSlider.DropDownPanel", x, 150, 30) + "]}, ";
+        classes += Skin::Class("Framework.ComboView", Skin::Looks(7),
+                               DropDown("view", "Framework.ScrollView", x, 150, 100), skin) +
+                   ", " +
+                   Skin::Class("Framework.ComboSlider", Skin::Looks(7),
+                               DropDown("dropDownPanel", "Framework.ComboSlider.DropDownPanel", x, 150, 30), skin) +
+                   ", ";
     }
-    return classes + R"({"class": "Framework.ComboView", "skin": "Bare", )" + Skin::Looks(7) + "}, " +
-           R"({"class": "Framework.ScrollView", "skin": "Std", )" + Skin::Looks(1) + "}, " +
-           R"({"class": "Framework.ComboSlider.DropDownPanel", "skin": "Std", )" + Skin::Looks(1) +
-           R"(, "subControls": [)" + slider + "]}, " + R"({"class": "Framework.Slider", "skin": "Std", )" +
-           Skin::Looks(3) + R"(, "subControls": [)" + Thumb("thumbStart", 0) + ", " + Thumb("thumbEnd", 100) + "]}, " +
-           R"({"class": "Framework.Button", "skin": "Std", )" + Skin::Looks(14) + "}";
+    return classes + Skin::Class("Framework.ComboView", Skin::Looks(7), "", "Bare") + ", " +
+           Skin::Class("Framework.ScrollView", Skin::Looks(1)) + ", " +
+           Skin::Class("Framework.ComboSlider.DropDownPanel", Skin::Looks(1), slider) + ", " +
+           Skin::Class("Framework.Slider", Skin::Looks(3), Thumb("thumbStart", 0) + ", " + Thumb("thumbEnd", 100)) +
+           ", " + Skin::Class("Framework.Button", Skin::Looks(14));
 }
 
 class ComboViewTest : public Testing::SkinnedWindow {

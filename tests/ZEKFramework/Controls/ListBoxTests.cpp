@@ -5,6 +5,7 @@
 // table, and check boxes.
 #include "ZEKFramework/Controls/ListBox.h"
 
+#include "SkinText.h"
 #include "SkinnedWindow.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/NotificationRecorder.h"
@@ -31,6 +32,8 @@ namespace {
 
 using Testing::Control;
 using Testing::Entry;
+using Testing::SkinText::Class;
+using Testing::SkinText::Looks;
 
 // Row controls are 20 high; a list 200 x 100 shows five rows beside its
 // 15-pixel vertical bar.
@@ -38,99 +41,49 @@ constexpr int kRowHeight = 20;
 constexpr int kListX = 10;
 constexpr int kListY = 10;
 
-std::string Axis(const std::string& position, const std::string& size, bool docked = false)
-{
-    return R"({"position": )" + position.substr(0, position.size() - 1) + R"(, "docked": )" +
-           (docked ? "true" : "false") + R"(}, "size": )" + size +
-           R"(, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
-}
-
-std::string Ref(const char* reference, double rel, double abs, double anchor = -1)
-{
-    std::string text = R"({"reference": ")" + std::string(reference) + R"(", "relOffset": )" + std::to_string(rel) +
-                       R"(, "absOffset": )" + std::to_string(abs);
-    if (anchor >= 0) {
-        text += R"(, "anchor": )" + std::to_string(anchor);
-    }
-    return text + "}";
-}
-
-std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
-                  const std::string& extra = "", const std::string& skin = "Std")
-{
-    return R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": ")" + skin +
-           R"(", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
-               "xPlacement": )" +
-           x + R"(, "yPlacement": )" + y + "}" + extra + "}";
-}
-
-std::string Looks(int count)
-{
-    std::string text = R"("lookList": [)";
-    for (int i = 0; i < count; ++i) {
-        text += std::string(i ? ", " : "") + R"("T.grey")";
-    }
-    return text + "]";
-}
-
 // A row as wide as the list's client area and kRowHeight high.
 std::string TemplateRow(const std::string& className, const std::string& skin = "Std")
 {
-    return Child("templateItem", className, Axis(Ref("client", 0, 0, 0), Ref("client", 1, 0)),
-                 Axis(Ref("client", 0, 0, 0), Ref("self", 0, kRowHeight)), "", skin);
+    return Testing::SkinText::TemplateRow(className, kRowHeight, -1, skin);
+}
+
+// A child kept out of the focus at x, y of width x height.
+std::string Fixed(const char* name, const std::string& className, int x, int y, int width, int height)
+{
+    return Testing::SkinText::Fixed(name, className, x, y, width, height, -1);
 }
 
 // A row skin whose child "editable" is an editor of editorClass.
 std::string EditableRowSkin(const std::string& skin, const std::string& editorClass)
 {
-    return R"({"class": "Framework.ListBoxItem", "skin": ")" + skin + R"(", )" + Looks(14) + R"(, "subControls": [)" +
-           Child("editable", editorClass, Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 100)),
-                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, kRowHeight))) +
-           "]}";
+    return Class("Framework.ListBoxItem", Looks(14), Fixed("editable", editorClass, 0, 0, 100, kRowHeight), skin);
 }
 
 std::string VerticalBar()
 {
-    return Child("vBar", "Framework.ScrollBar", Axis(Ref("parent", 1, 0, 1), Ref("self", 0, 15), true),
-                 Axis(Ref("parent", 0, 0, 0), Ref("parent", 1, 0), true));
+    return Testing::SkinText::VerticalBar(-1);
 }
 
 std::string Classes()
 {
-    const std::string checkBox = R"(, "subControls": [)" +
-                                 Child("checkBox", "Framework.Button", Axis(Ref("parent", 0, 2, 0), Ref("self", 0, 16)),
-                                       Axis(Ref("parent", 0, 2, 0), Ref("self", 0, 16))) +
-                                 "]";
-    return R"({"class": "Framework.ListBox", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" +
-           TemplateRow("Framework.ListBoxItem") + ", " + VerticalBar() + "]}, " +
-           R"({"class": "Framework.CheckedListBox", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" +
-           TemplateRow("Framework.CheckedListBoxItem") + ", " + VerticalBar() + "]}, " +
-           R"({"class": "Framework.ListBoxWithIcons", "skin": "Std", )" + Looks(4) + R"(, "subControls": [)" +
-           TemplateRow("Framework.CheckedListBoxItem") + "]}, " +
-           R"({"class": "Test.DerivedCheckedList", "skin": "Std", )" + Looks(4) + R"(, "subControls": [)" +
-           TemplateRow("Framework.CheckedListBoxItem") + "]}, " +
-           R"({"class": "Framework.ListBoxItem", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Framework.CheckedListBoxItem", "skin": "Std", )" + Looks(14) + checkBox + "}, " +
-           R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Framework.ScrollBar", "skin": "Std", )" + Looks(1) + "}, " +
-           R"({"class": "Framework.ListBox", "skin": "EditText", )" + Looks(1) + R"(, "subControls": [)" +
-           TemplateRow("Framework.ListBoxItem", "EditText") + "]}, " +
-           R"({"class": "Framework.ListBox", "skin": "EditNumber", )" + Looks(1) + R"(, "subControls": [)" +
-           TemplateRow("Framework.ListBoxItem", "EditNumber") + "]}, " +
-           EditableRowSkin("EditText", "Framework.TextBox") + ", " +
-           EditableRowSkin("EditNumber", "Framework.NumericUpDown") + ", " +
-           R"({"class": "Framework.TextBox", "skin": "Std", )" + Looks(1) + "}, " +
-           R"({"class": "Framework.NumericUpDown", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" +
-           Child("textBox", "Framework.TextBox", Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 60)),
-                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, kRowHeight))) +
+    const std::string checkBox = Fixed("checkBox", "Framework.Button", 2, 2, 16, 16);
+    return Class("Framework.ListBox", Looks(1), TemplateRow("Framework.ListBoxItem") + ", " + VerticalBar()) + ", " +
+           Class("Framework.CheckedListBox", Looks(1),
+                 TemplateRow("Framework.CheckedListBoxItem") + ", " + VerticalBar()) +
+           ", " + Class("Framework.ListBoxWithIcons", Looks(4), TemplateRow("Framework.CheckedListBoxItem")) + ", " +
+           Class("Test.DerivedCheckedList", Looks(4), TemplateRow("Framework.CheckedListBoxItem")) + ", " +
+           Class("Framework.ListBoxItem", Looks(14)) + ", " +
+           Class("Framework.CheckedListBoxItem", Looks(14), checkBox) + ", " + Class("Framework.Button", Looks(14)) +
+           ", " + Class("Framework.ScrollBar", Looks(1)) + ", " +
+           Class("Framework.ListBox", Looks(1), TemplateRow("Framework.ListBoxItem", "EditText"), "EditText") + ", " +
+           Class("Framework.ListBox", Looks(1), TemplateRow("Framework.ListBoxItem", "EditNumber"), "EditNumber") +
+           ", " + EditableRowSkin("EditText", "Framework.TextBox") + ", " +
+           EditableRowSkin("EditNumber", "Framework.NumericUpDown") + ", " + Class("Framework.TextBox", Looks(1)) +
            ", " +
-           Child("buttonUp", "Framework.Button", Axis(Ref("parent", 0, 60, 0), Ref("self", 0, 20)),
-                 Axis(Ref("parent", 0, 0, 0), Ref("self", 0, 10))) +
-           ", " +
-           Child("buttonDown", "Framework.Button", Axis(Ref("parent", 0, 60, 0), Ref("self", 0, 20)),
-                 Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 10))) +
-           "]}";
+           Class("Framework.NumericUpDown", Looks(1),
+                 Fixed("textBox", "Framework.TextBox", 0, 0, 60, kRowHeight) + ", " +
+                     Fixed("buttonUp", "Framework.Button", 60, 0, 20, 10) + ", " +
+                     Fixed("buttonDown", "Framework.Button", 60, 10, 20, 10));
 }
 
 // A checked list of another class whose run-time name still contains
@@ -234,16 +187,6 @@ protected:
     // Window coordinates of the middle of the k-th row control.
     static PointLong RowPoint(int k) { return PointLong(kListX + 50, kListY + k * kRowHeight + kRowHeight / 2); }
 
-    void Press(const PointLong& p, std::uint32_t modifiers = 0, bool doubleClick = false, std::int32_t button = 1)
-    {
-        mServices->pointer = PointT<std::int32_t>(p.x, p.y);
-        mWindow->OnPointerMove(p, modifiers, 0);
-        mServices->buttons |= static_cast<std::uint32_t>(button);
-        mWindow->OnMouseButton(doubleClick ? LRootWindow::kButtonDoubleClick : LRootWindow::kButtonPress, button,
-                               modifiers, p, 0);
-        mServices->buttons &= ~static_cast<std::uint32_t>(button);
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, p, 0);
-    }
     void Key(std::uint8_t virtualKey, std::int32_t modifiers = 0)
     {
         mWindow->OnKey(LKeyParam::Create(KeyCode(virtualKey, modifiers)));
@@ -378,7 +321,7 @@ TEST_F(ListBoxTest, ClicksSelectOneRowWhateverModifierIsHeld)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE("control " + std::to_string(step.control) + " modifiers " + std::to_string(step.modifiers));
-        Press(RowPoint(step.control), step.modifiers);
+        Click(RowPoint(step.control), step.modifiers);
         EXPECT_EQ(Selected(*mList), step.selected);
         EXPECT_EQ(mList->GetSelectedCount(), 1);
         EXPECT_EQ(mList->GetAnchorRow(), step.control);
@@ -389,17 +332,17 @@ TEST_F(ListBoxTest, ClicksSelectOneRowWhateverModifierIsHeld)
     EXPECT_EQ(mList->SelectRange(1, 3, true), 1);
     EXPECT_EQ(Selected(*mList), "1,2,3");
     mLog->Take();
-    Press(RowPoint(2), 0);
+    Click(RowPoint(2), 0);
     EXPECT_EQ(Selected(*mList), "2");
     EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE");
     // A double click selects, then reports; a right click reports the row
     // and leaves the selection; a right double click reports nothing.
-    Press(RowPoint(3), 0, true);
+    Click(RowPoint(3), 0, true);
     EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_DOUBLE_CLICKED");
     EXPECT_EQ(Selected(*mList), "3");
-    Press(RowPoint(1), 0, false, LMouseButtonParam::kRight);
+    Click(RowPoint(1), 0, false, LMouseButtonParam::kRight);
     EXPECT_EQ(mLog->Take(), "NID_ITEM_RIGHT_CLICK:1");
-    Press(RowPoint(1), 0, true, LMouseButtonParam::kRight);
+    Click(RowPoint(1), 0, true, LMouseButtonParam::kRight);
     EXPECT_EQ(mLog->Take(), "");
     EXPECT_EQ(Selected(*mList), "3");
 }
@@ -615,14 +558,14 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
         ASSERT_TRUE(hit);
         EXPECT_EQ(Testing::Narrow(hit->GetName()), "checkBox") << Testing::Narrow(hit->GetParent()->GetName());
     }
-    Press(checkBoxPoint(3));
+    Click(checkBoxPoint(3));
     EXPECT_TRUE(list->GetRowControl(3)->GetCheckBox()->IsOn());
     EXPECT_TRUE(list->GetRowControl(3)->GetCheckBox()->GetAutoValueSet());
     EXPECT_TRUE(list->IsItemChecked(3));
     EXPECT_EQ(list->GetCheckedCount(), 1);
     EXPECT_EQ(Selected(*list), "3");
     EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_CHECK_CHANGE:3=1.0");
-    Press(checkBoxPoint(3));
+    Click(checkBoxPoint(3));
     EXPECT_FALSE(list->IsItemChecked(3));
     EXPECT_EQ(list->GetCheckedCount(), 0);
     EXPECT_EQ(mLog->Take(), "NID_ITEM_CHECK_CHANGE:3=0.0");
@@ -643,7 +586,7 @@ TEST_F(ListBoxTest, ACheckBoxClickChecksSelectsAndReportsTheRow)
 
     // Without auto value the click is only reported; the owner decides.
     list->SetCheckBoxAutoValue(false);
-    Press(checkBoxPoint(0));
+    Click(checkBoxPoint(0));
     EXPECT_FALSE(list->IsItemChecked(5));
     EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_CHECKBOX_CLICKED:5=0.0");
 
@@ -723,17 +666,10 @@ TEST_F(ListBoxTest, SnappingTheHeightToWholeRows)
 TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
 {
     TearDown();
-    const std::string numberParams =
-        R"(, "createParams": [{"id": "LIST_ITEM_RANGE_MAX", "type": "real", "value": "100"}])";
     Build(Classes(), "",
-          R"({"name": "texts", "class": "Framework.ListBox", "skin": "EditText", "layout": )"
-          R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
-              Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 200)) + R"(, "yPlacement": )" +
-              Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 100)) + "}}, " +
-              R"({"name": "numbers", "class": "Framework.ListBox", "skin": "EditNumber", "layout": )"
-              R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, "xPlacement": )" +
-              Axis(Ref("parent", 0, 220, 0), Ref("self", 0, 150)) + R"(, "yPlacement": )" +
-              Axis(Ref("parent", 0, 10, 0), Ref("self", 0, 100)) + "}" + numberParams + "}");
+          Control("texts", "Framework.ListBox", "EditText", 10, 10, 200, 100) + ", " +
+              Control("numbers", "Framework.ListBox", "EditNumber", 220, 10, 150, 100, "",
+                      Testing::SkinText::Param("LIST_ITEM_RANGE_MAX", "100", "real")));
     const auto make = [&](const char* name) {
         return RCPtr<LListBox>(dynamic_cast<LListBox*>(ConstCastRawPointer(
             mFactory->CreateControl(mFactory->FindControlDescriptor(WString(name)), mWindow->GetRootControl()))));

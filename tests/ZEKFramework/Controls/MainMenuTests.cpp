@@ -5,7 +5,7 @@
 // notification reaching the root window with the focus back where it was.
 #include "ZEKFramework/Controls/MainMenu.h"
 
-#include "ComboSkin.h"
+#include "SkinText.h"
 #include "SkinnedWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -25,41 +25,30 @@ namespace {
 
 using Testing::Control;
 using Testing::Entry;
-namespace ComboSkin = Testing::ComboSkin;
 
 constexpr int kRowHeight = 20;
 constexpr int kEntryWidth = 60;
 constexpr int kBarHeight = 24;
 
-// One axis of a layout: the position against reference, the size against
-// sizeReference.
-std::string Axis(const char* reference, double rel, double abs, const char* sizeReference, double sizeRel,
-                 double sizeAbs)
-{
-    return ComboSkin::Axis(ComboSkin::Ref(reference, rel, abs, 0), ComboSkin::Ref(sizeReference, sizeRel, sizeAbs));
-}
-
-using ComboSkin::Child;
-using ComboSkin::Looks;
+namespace Skin = Testing::SkinText;
 
 // The bar holds a template entry 60 wide at its left; an entry's popup hangs
 // below it, unclipped, as wide as its widest row; menu rows are 20 high.
 std::string Classes()
 {
-    const std::string templateMenu = Child("templateMenu", "Framework.ComboMenu", Axis("client", 0, 0, "self", 0, 60),
-                                           Axis("client", 0, 0, "self", 0, kBarHeight));
-    const std::string popup = Child("popupMenu", "Framework.PopupMenu", Axis("parent", 0, 0, "self", 0, 30),
-                                    Axis("parent", 1, 0, "self", 0, kRowHeight), false);
-    const std::string row = Child("templateItem", "Framework.MenuItem", Axis("client", 0, 0, "client", 1, 0),
-                                  Axis("client", 0, 0, "self", 0, kRowHeight));
-    return R"({"class": "Framework.MainMenu", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + templateMenu +
-           "]}, " + R"({"class": "Framework.ComboMenu", "skin": "Std", )" + Looks(4) + R"(, "subControls": [)" + popup +
-           "]}, " + R"({"class": "Framework.PopupMenu", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + row +
-           "]}, " + R"({"class": "Framework.MenuItem", "skin": "Std", )" + Looks(14) + R"(, "subControls": [)" +
-           Child("checkBox", "Framework.Button", Axis("parent", 0, 2, "self", 0, 16),
-                 Axis("parent", 0, 2, "self", 0, 16)) +
-           "]}, " + R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Test.Target", "skin": "Std", )" + Looks(1) + "}";
+    const std::string templateMenu =
+        Skin::Child("templateMenu", "Framework.ComboMenu", Skin::Span(0, kEntryWidth, "client"),
+                    Skin::Span(0, kBarHeight, "client"));
+    const std::string popup =
+        Skin::Child("popupMenu", "Framework.PopupMenu", Skin::Span(0, 30),
+                    Skin::Axis(Skin::Ref("parent", 1, 0, 0), Skin::Ref("self", 0, kRowHeight)), 0, "Std", "", false);
+    return Skin::Class("Framework.MainMenu", Skin::Looks(1), templateMenu) + ", " +
+           Skin::Class("Framework.ComboMenu", Skin::Looks(4), popup) + ", " +
+           Skin::Class("Framework.PopupMenu", Skin::Looks(1), Skin::TemplateRow("Framework.MenuItem", kRowHeight)) +
+           ", " +
+           Skin::Class("Framework.MenuItem", Skin::Looks(14),
+                       Skin::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16)) +
+           ", " + Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Test.Target", Skin::Looks(1));
 }
 
 // A focusable control that answers item states for the bar: it checks
@@ -141,7 +130,7 @@ protected:
     }
     void Click(const PointLong& p)
     {
-        LeftClick(p);
+        SkinnedWindow::Click(p);
         mWindow->ProcessIdle(true);
     }
     static std::int32_t Look(const LControl& control) { return control.GetFirstWeightedLookIndex(); }

@@ -6,7 +6,9 @@
 // operations' results.
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 
+#include "SkinText.h"
 #include "SkinnedWindow.h"
+#include "Support/NotificationRecorder.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/ListBox.h"
@@ -35,31 +37,12 @@ constexpr int kTableY = 10;
 constexpr int kHeaderHeight = 20;
 constexpr int kColumnWidth = 100;
 
-std::string Axis(int position, int size, bool docked = false, const char* reference = "client")
-{
-    return R"({"position": {"reference": ")" + std::string(reference) + R"(", "relOffset": 0, "absOffset": )" +
-           std::to_string(position) + R"(, "anchor": 0, "docked": )" + (docked ? "true" : "false") +
-           R"(}, "size": {"reference": "self", "relOffset": 0, "absOffset": )" + std::to_string(size) +
-           R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
-}
+namespace Skin = Testing::SkinText;
 
-// tabStop 0 makes the child focusable, -1 not.
-std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
-                  int tabStop = -1)
+// One axis of a layout: at position from the client area's start, size long.
+std::string Axis(int position, int size)
 {
-    return R"({"name": ")" + name + R"(", "class": ")" + className +
-           R"(", "skin": "Std", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": )" +
-           std::to_string(tabStop) + R"(, "visible": true, "xPlacement": )" + x + R"(, "yPlacement": )" + y + "}}";
-}
-
-std::string Looks(int count)
-{
-    std::string text = R"("lookList": [)";
-    for (int i = 0; i < count; ++i) {
-        text += std::string(i ? ", " : "") + R"("T.grey")";
-    }
-    return text + "]";
+    return Skin::Span(position, size, "client");
 }
 
 // A table skin with `headers` header buttons and `columns` columns, each
@@ -68,72 +51,39 @@ std::string TableSkin(const std::string& skin, int headers, int columns, int wid
 {
     std::string children;
     for (int n = 1; n <= headers; ++n) {
-        children += Child("buttonColumnHeader" + std::to_string(n), "Framework.Button", Axis((n - 1) * width, width),
-                          Axis(0, kHeaderHeight)) +
+        children += Skin::Child("buttonColumnHeader" + std::to_string(n), "Framework.Button",
+                                Axis((n - 1) * width, width), Axis(0, kHeaderHeight), -1) +
                     ", ";
     }
     for (int n = 1; n <= columns; ++n) {
-        children += Child("listboxNoScroll" + std::to_string(n), "Framework.listboxNoScroll",
-                          Axis((n - 1) * width, width), Axis(kHeaderHeight, 5 * kRowHeight), 0) +
+        children += Skin::Child("listboxNoScroll" + std::to_string(n), "Framework.listboxNoScroll",
+                                Axis((n - 1) * width, width), Axis(kHeaderHeight, 5 * kRowHeight)) +
                     ", ";
     }
-    const std::string bar = R"({"name": "vBar", "class": "Framework.ScrollBar", "skin": "Std", "layout": {"clip": true,
-        "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
-        "xPlacement": {"position": {"reference": "parent", "relOffset": 1, "absOffset": 0, "anchor": 1, "docked": true},
-                       "size": {"reference": "self", "relOffset": 0, "absOffset": 15},
-                       "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-                       "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}},
-        "yPlacement": {"position": {"reference": "parent", "relOffset": 0, "absOffset": 0, "anchor": 0, "docked": true},
-                       "size": {"reference": "parent", "relOffset": 1, "absOffset": 0},
-                       "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-                       "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}}}})";
-    return R"({"class": "Framework.listbox2ColumnSortable", "skin": ")" + skin + R"(", )" + Looks(1) +
-           R"(, "subControls": [)" + children + bar + "]}";
+    return Skin::Class("Framework.listbox2ColumnSortable", Skin::Looks(1), children + Skin::VerticalBar(-1), skin);
 }
 
 std::string Classes()
 {
-    const std::string templateRow =
-        Child("templateItem", "Framework.ListBoxItem",
-              R"({"position": {"reference": "client", "relOffset": 0, "absOffset": 0, "anchor": 0, "docked": false},
-                  "size": {"reference": "client", "relOffset": 1, "absOffset": 0},
-                  "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-                  "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})",
-              Axis(0, kRowHeight));
     return TableSkin("Std", 2, 2, kColumnWidth) + ", " + TableSkin("ExtraHeader", 3, 2, 50) + ", " +
-           R"({"class": "Framework.listboxNoScroll", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" +
-           templateRow + "]}, " + R"({"class": "Framework.ListBoxItem", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Framework.ScrollBar", "skin": "Std", )" + Looks(1) + "}";
+           Skin::Class("Framework.listboxNoScroll", Skin::Looks(1),
+                       Skin::TemplateRow("Framework.ListBoxItem", kRowHeight, -1)) +
+           ", " + Skin::Class("Framework.ListBoxItem", Skin::Looks(14)) + ", " +
+           Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Framework.ScrollBar", Skin::Looks(1));
 }
 
 // Records the table's notifications, with the (column, row) pair of the
 // item notifications ("NID_ITEM_ACTIVATED:0,3").
-class TableLog : public LNotificationReceiver {
-public:
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                             const ConstRCPtr<LNotification>& notification) override
+class TableLog : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
     {
-        std::string entry = Testing::Narrow(notification->GetName());
-        if (const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(notification->GetData())) {
+        std::string entry = Testing::Narrow(notification.GetName());
+        if (const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(notification.GetData())) {
             entry.append(":").append(std::to_string(cell->first)).append(",").append(std::to_string(cell->second));
         }
-        events.push_back(entry);
+        return entry;
     }
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
-    {
-        return S_OK;
-    }
-    std::string Text()
-    {
-        std::string text;
-        for (const std::string& e : events) {
-            text += (text.empty() ? "" : " ") + e;
-        }
-        events.clear();
-        return text;
-    }
-    std::vector<std::string> events;
 };
 
 class MultiColumnListBoxTest : public Testing::SkinnedWindow {
@@ -234,13 +184,7 @@ protected:
 
     void Press(const PointLong& p, std::uint32_t modifiers = 0, bool doubleClick = false, std::int32_t button = 1)
     {
-        mServices->pointer = PointT<std::int32_t>(p.x, p.y);
-        mWindow->OnPointerMove(p, modifiers, 0);
-        mServices->buttons |= static_cast<std::uint32_t>(button);
-        mWindow->OnMouseButton(doubleClick ? LRootWindow::kButtonDoubleClick : LRootWindow::kButtonPress, button,
-                               modifiers, p, 0);
-        mServices->buttons &= ~static_cast<std::uint32_t>(button);
-        mWindow->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, p, 0);
+        Click(p, modifiers, doubleClick, button);
         mWindow->ProcessIdle(true);
     }
     void Move(const PointLong& p)
@@ -277,7 +221,7 @@ protected:
 TEST_F(MultiColumnListBoxTest, HeaderClicksSortAllRowsByThatColumnOneWayThenTheOther)
 {
     Rows(*mTable, {{"b", "2"}, {"a", "1"}, {"C", "3"}});
-    mLog->Text();
+    mLog->Take();
     EXPECT_TRUE(mTable->IsNextSortAscending(0));
     struct Step {
         int header;
@@ -300,7 +244,7 @@ TEST_F(MultiColumnListBoxTest, HeaderClicksSortAllRowsByThatColumnOneWayThenTheO
                                                   std::string(step.first).substr(2, 1) + "|" +
                                                   std::string(step.first).substr(4, 1));
     }
-    EXPECT_EQ(mLog->Text(), "") << "a sort raises nothing";
+    EXPECT_EQ(mLog->Take(), "") << "a sort raises nothing";
     // The direction can be set.
     EXPECT_EQ(mTable->SetColumnSortAscending(1, true), S_OK);
     EXPECT_EQ(Column(*mTable, 1), "1,2,3");
@@ -313,7 +257,7 @@ TEST_F(MultiColumnListBoxTest, SortingKeepsSelectionAndAlternateWithTheirRowsAnd
     Press(Cell(1, 0)); // row 0, "b"
     ASSERT_EQ(Selected(Col(0)), "0");
     ASSERT_EQ(mTable->SetRowAlternate(2, true), S_OK); // "C"
-    mLog->Text();
+    mLog->Take();
 
     Press(Header(0));
     EXPECT_EQ(Column(*mTable, 0), "-,a,b,C");
@@ -325,11 +269,11 @@ TEST_F(MultiColumnListBoxTest, SortingKeepsSelectionAndAlternateWithTheirRowsAnd
             EXPECT_EQ(Col(c).IsItemAlternate(row), row == 3) << "row " << row;
         }
     }
-    EXPECT_EQ(mLog->Text(), "") << "no selection change from a sort";
+    EXPECT_EQ(mLog->Take(), "") << "no selection change from a sort";
     // The columns' selection is mirrored again after the sort.
     Press(Cell(0, 1));
     EXPECT_EQ(Selected(Col(1)), "1");
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE");
 }
 
 TEST_F(MultiColumnListBoxTest, RowsWithEqualTextsKeepTheirOrderInEitherDirection)
@@ -397,11 +341,11 @@ TEST_F(MultiColumnListBoxTest, ASortColumnThatIsNoColumnChangesNothing)
 TEST_F(MultiColumnListBoxTest, ASelectionInOneColumnIsMirroredWholeInTheOthers)
 {
     Numbered(20);
-    mLog->Text();
+    mLog->Take();
     // A click selects its row alone; ranges and additions are the owner's.
     Press(Cell(1, 1));
     EXPECT_EQ(Selected(Col(0)), "1");
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE");
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -419,7 +363,7 @@ TEST_F(MultiColumnListBoxTest, ASelectionInOneColumnIsMirroredWholeInTheOthers)
         step.change();
         EXPECT_EQ(Selected(Col(0)), step.selected);
         EXPECT_EQ(Selected(Col(1)), step.selected);
-        EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE");
+        EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE");
     }
     std::string rows;
     const Array<std::uint32_t>& selected = mTable->GetSelectedRows();
@@ -502,18 +446,18 @@ TEST_F(MultiColumnListBoxTest, RowsScrollingKeepTheTablesSidewaysOffset)
 TEST_F(MultiColumnListBoxTest, TheColumnsItemNotificationsComeFromTheTableWithColumnAndRow)
 {
     Numbered(20);
-    mLog->Text();
+    mLog->Take();
     Press(Cell(1, 2), 0, true);
-    EXPECT_EQ(mLog->Text(), "NID_SELECTION_CHANGE NID_ITEM_DOUBLE_CLICKED:1,2");
+    EXPECT_EQ(mLog->Take(), "NID_SELECTION_CHANGE NID_ITEM_DOUBLE_CLICKED:1,2");
     Press(Cell(0, 4), 0, false, LMouseButtonParam::kRight);
-    EXPECT_EQ(mLog->Text(), "NID_ITEM_RIGHT_CLICK:0,4");
+    EXPECT_EQ(mLog->Take(), "NID_ITEM_RIGHT_CLICK:0,4");
     Press(Cell(0, 3));
-    mLog->Text();
+    mLog->Take();
     Key(0x0D);
-    EXPECT_EQ(mLog->Text(), "NID_ITEM_ACTIVATED:0,3");
+    EXPECT_EQ(mLog->Take(), "NID_ITEM_ACTIVATED:0,3");
     // Data that is no row number gives row -1.
     Col(1).Distribute(LNotification::Create(u"NID_ITEM_EDITED", Text("x")));
-    EXPECT_EQ(mLog->Text(), "NID_ITEM_EDITED:1,-1");
+    EXPECT_EQ(mLog->Take(), "NID_ITEM_EDITED:1,-1");
 }
 
 TEST_F(MultiColumnListBoxTest, HoverOverARowShowsOnTheWholeRow)

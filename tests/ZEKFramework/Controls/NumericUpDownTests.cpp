@@ -14,9 +14,9 @@
 namespace ZEK {
 namespace {
 
-using Testing::Child;
+using Testing::Control;
 using Testing::Narrow;
-using Testing::Param;
+using Testing::SkinText::Param;
 
 constexpr std::uint8_t kReturn = 0x0D;
 constexpr std::uint8_t kUp = 0x26;
@@ -28,13 +28,13 @@ protected:
     {
         // "signed" at (10, 10): its text box at (10, 10, 80, 24), the up
         // button at (90, 10, 20, 12), the down button below it.
-        Build(Child("signed", "Framework.NumericUpDown", "Std", 10, 10, 100, 24, 0, "",
-                    Param("DECIMAL_PLACES", "2") + ", " + Param("INCREMENT", "0.5") + ", " + Param("RANGE_MIN", "-10") +
-                        ", " + Param("RANGE_MAX", "10")) +
+        Build(Control("signed", "Framework.NumericUpDown", "Std", 10, 10, 100, 24, "",
+                      Param("DECIMAL_PLACES", "2") + ", " + Param("INCREMENT", "0.5") + ", " +
+                          Param("RANGE_MIN", "-10") + ", " + Param("RANGE_MAX", "10")) +
               ", " +
-              Child("fresh", "Framework.NumericUpDown", "Std", 10, 50, 100, 24, 0, "",
-                    Param("RANGE_MIN", "5") + ", " + Param("RANGE_MAX", "10")) +
-              ", " + Child("plain", "Framework.NumericUpDown", "Std", 10, 90, 100, 24));
+              Control("fresh", "Framework.NumericUpDown", "Std", 10, 50, 100, 24, "",
+                      Param("RANGE_MIN", "5") + ", " + Param("RANGE_MAX", "10")) +
+              ", " + Control("plain", "Framework.NumericUpDown", "Std", 10, 90, 100, 24));
         upDown = Find<LNumericUpDown>("signed");
         ASSERT_TRUE(upDown);
         box = upDown->GetTextBox();

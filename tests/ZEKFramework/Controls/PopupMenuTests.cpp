@@ -4,6 +4,7 @@
 // clock, keys and the activated item's notification.
 #include "ZEKFramework/Controls/PopupMenu.h"
 
+#include "SkinText.h"
 #include "SkinnedWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
@@ -27,53 +28,18 @@ using Testing::Control;
 constexpr int kRowHeight = 20;
 constexpr int kMenuWidth = 100;
 
-std::string Layout(int x, int width, int y, int height)
-{
-    const auto axis = [](int position, int size) {
-        return R"({"position": {"anchor": 0, "docked": false, "reference": "parent", "relOffset": 0, "absOffset": )" +
-               std::to_string(position) + R"(}, "size": {"reference": "self", "relOffset": 0, "absOffset": )" +
-               std::to_string(size) + R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
-    };
-    return R"({"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true, "xPlacement": )" +
-           axis(x, width) + R"(, "yPlacement": )" + axis(y, height) + "}";
-}
-
-std::string Child(const std::string& name, const std::string& className, const std::string& layout)
-{
-    return R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": "Std", "layout": )" + layout + "}";
-}
-
-std::string Looks(int count)
-{
-    std::string text = R"("lookList": [)";
-    for (int i = 0; i < count; ++i) {
-        text += std::string(i ? ", " : "") + R"("T.grey")";
-    }
-    return text + "]";
-}
+namespace Skin = Testing::SkinText;
 
 // A menu row: a check box on the left, the hot-key label on the right.
 std::string Classes()
 {
-    const std::string row =
-        R"({"name": "templateItem", "class": "Framework.MenuItem", "skin": "Std", "layout": {"clip": true,
-            "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
-            "xPlacement": {"position": {"anchor": 0, "docked": false, "reference": "client", "relOffset": 0,
-              "absOffset": 0}, "size": {"reference": "client", "relOffset": 1, "absOffset": 0},
-              "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-              "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}},
-            "yPlacement": {"position": {"anchor": 0, "docked": false, "reference": "client", "relOffset": 0,
-              "absOffset": 0}, "size": {"reference": "self", "relOffset": 0, "absOffset": )" +
-        std::to_string(kRowHeight) + R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-              "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}}}})";
-    return R"({"class": "Framework.PopupMenu", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + row + "]}, " +
-           R"({"class": "Framework.MenuItem", "skin": "Std", )" + Looks(14) + R"(, "subControls": [)" +
-           Child("checkBox", "Framework.Button", Layout(2, 16, 2, 16)) + ", " +
-           Child("hotKeyLabel", "Framework.Label", Layout(60, 30, 0, kRowHeight)) + "]}, " +
-           R"({"class": "Framework.Button", "skin": "Std", )" + Looks(14) + "}, " +
-           R"({"class": "Framework.Label", "skin": "Std", )" + Looks(1) + "}, " +
-           R"({"class": "Test.Owner", "skin": "Std", )" + Looks(1) + "}";
+    return Skin::Class("Framework.PopupMenu", Skin::Looks(1), Skin::TemplateRow("Framework.MenuItem", kRowHeight, -1)) +
+           ", " +
+           Skin::Class("Framework.MenuItem", Skin::Looks(14),
+                       Skin::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16, -1) + ", " +
+                           Skin::Fixed("hotKeyLabel", "Framework.Label", 60, 0, 30, kRowHeight, -1)) +
+           ", " + Skin::Class("Framework.Button", Skin::Looks(14)) + ", " +
+           Skin::Class("Framework.Label", Skin::Looks(1)) + ", " + Skin::Class("Test.Owner", Skin::Looks(1));
 }
 
 // The control that owns the context menu: decides item states and logs what
@@ -177,7 +143,7 @@ protected:
     }
     void Release(const PointLong& p)
     {
-        LeftClick(p);
+        Click(p);
         mWindow->ProcessIdle(true);
     }
 

@@ -3,9 +3,10 @@
 // clock the test sets, fake window services that count immediate repaints,
 // and the root control "main" (class "Test.Window"). The description holds
 // "T.grey", a solid grey look, for the controls' look lists; Control() writes
-// one control entry.
+// one control entry, SkinText.h the other pieces.
 #pragma once
 
+#include "SkinText.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -36,14 +37,6 @@ public:
     std::function<void()> onRedraw;
 };
 
-inline std::string Placement(int position, int size)
-{
-    return R"({"position": {"anchor": 0, "docked": false, "reference": "parent", "relOffset": 0, "absOffset": )" +
-           std::to_string(position) + R"(}, "size": {"reference": "self", "relOffset": 0, "absOffset": )" +
-           std::to_string(size) + R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
-}
-
 // One string-table entry with an English text.
 inline std::string Entry(const std::string& id, const std::string& text)
 {
@@ -51,17 +44,16 @@ inline std::string Entry(const std::string& id, const std::string& text)
 }
 
 // A control entry at x, y of width x height with tab stop 0 (focusable by its
-// layout); strings: comma-separated Entry() texts, or empty for no table.
+// layout); strings: comma-separated Entry() texts, params: comma-separated
+// SkinText::Param() texts, either empty for none.
 inline std::string Control(const std::string& name, const std::string& className, const std::string& skin, int x, int y,
-                           int width, int height, const std::string& strings = "")
+                           int width, int height, const std::string& strings = "", const std::string& params = "")
 {
-    std::string text = R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": ")" + skin +
-                       R"(", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": 0, "visible": true, )" +
-                       R"("xPlacement": )" + Placement(x, width) + R"(, "yPlacement": )" + Placement(y, height) + "}";
-    if (!strings.empty()) {
-        text += R"(, "stringTable": [)" + strings + "]";
+    std::string extra = strings.empty() ? "" : R"(, "stringTable": [)" + strings + "]";
+    if (!params.empty()) {
+        extra += SkinText::CreateParams(params);
     }
-    return text + "}";
+    return SkinText::Fixed(name, className, x, y, width, height, 0, skin, extra);
 }
 
 class SkinnedWindow : public ::testing::Test {
@@ -81,8 +73,15 @@ protected:
             windowChildren + "]}, " + classes + R"(],
             "skins": [{"name": "Skin1", "subControls": [)" +
             Control("main", "Test.Window", "Std", 0, 0, 400, 300) + (roots.empty() ? "" : ", " + roots) + "]}]}";
+        Open(u"ControlsTest", description);
+    }
+
+    // Loads description as the application appName and creates its "main"
+    // in a 400 x 300 window; BeforeMain runs once the window is added.
+    void Open(const char16_t* appName, const std::string& description)
+    {
         mFolder.Write("Application.dsc", description);
-        mFactory = new LControlFactory(WString(u"ControlsTest"));
+        mFactory = new LControlFactory(WString(appName));
         ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Window"), &LControl::Create<LControl>), S_OK);
         ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
@@ -92,9 +91,11 @@ protected:
         mServices->clientSize = PointT<std::int32_t>(400, 300);
         mWindow = ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(mServices.Get())));
         mApp->AddRootWindow(mWindow);
+        BeforeMain();
         ASSERT_EQ(mWindow->CreateRootControl(WString(u"main")), S_OK);
         ASSERT_TRUE(mWindow->GetRootControl());
     }
+    virtual void BeforeMain() {}
 
     void TearDown() override
     {
@@ -110,7 +111,8 @@ protected:
     }
 
     // Input as the window reports it (window coordinates): the pointer moved
-    // to p, the left button going down or up at p, and a whole left click.
+    // to p, the left button going down or up at p, and a whole click of
+    // button (1 the left one), with doubleClick the second of a double click.
     void PointerTo(const PointLong& p, std::uint32_t modifiers = 0)
     {
         mServices->pointer = PointT<std::int32_t>(p.x, p.y);
@@ -121,11 +123,14 @@ protected:
         mServices->buttons = down ? (mServices->buttons | 1u) : (mServices->buttons & ~1u);
         mWindow->OnMouseButton(down ? LRootWindow::kButtonPress : LRootWindow::kButtonRelease, 1, modifiers, p, 0);
     }
-    void LeftClick(const PointLong& p, std::uint32_t modifiers = 0)
+    void Click(const PointLong& p, std::uint32_t modifiers = 0, bool doubleClick = false, std::int32_t button = 1)
     {
         PointerTo(p, modifiers);
-        LeftButton(true, p, modifiers);
-        LeftButton(false, p, modifiers);
+        mServices->buttons |= static_cast<std::uint32_t>(button);
+        mWindow->OnMouseButton(doubleClick ? LRootWindow::kButtonDoubleClick : LRootWindow::kButtonPress, button,
+                               modifiers, p, 0);
+        mServices->buttons &= ~static_cast<std::uint32_t>(button);
+        mWindow->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, p, 0);
     }
 
     // The child name of "main" as T; null when absent or of another class.

@@ -23,24 +23,14 @@ namespace {
 using Testing::Control;
 using Testing::Narrow;
 
-// control with "tabStop" n.
-std::string WithTabStop(std::string control, int n)
-{
-    const std::string key = R"("tabStop": 0)";
-    control.replace(control.find(key), key.size(), R"("tabStop": )" + std::to_string(n));
-    return control;
-}
+namespace Skin = Testing::SkinText;
 
-// control with one boolean create parameter set to "true" per name.
-std::string WithParams(std::string control, std::initializer_list<const char*> names)
+// A tab button of tab stop n at x, 60 x 20, an auto-set radio button.
+std::string TabButton(const char* name, int x, int n)
 {
-    std::string params;
-    for (const char* name : names) {
-        params +=
-            std::string(params.empty() ? "" : ", ") + R"({"id": ")" + name + R"(", "type": "bool", "value": "true"})";
-    }
-    control.pop_back();
-    return control + R"(, "createParams": [)" + params + "]}";
+    const std::string radio =
+        Skin::Param("AUTO_VALUE_SET", "true", "bool") + ", " + Skin::Param("IS_RADIO", "true", "bool");
+    return Skin::Fixed(name, "Framework.Button", x, 0, 60, 20, n, "Tab", Skin::CreateParams(radio));
 }
 
 // Listens to the tab control, records what it raises and answers
@@ -76,35 +66,25 @@ protected:
     // puts the pages in another order than the buttons.
     void BuildTabs(bool withPages = true, bool pagesInOrder = true)
     {
-        const std::string button = R"({"class": "Framework.Button", "skin": "Tab", "lookList": [)" + Looks(14) + "]}";
-        const std::string buttons =
-            R"({"class": "Framework.Panel", "skin": "TabButtons", "lookList": ["T.grey"], "subControls": [)" +
-            WithParams(WithTabStop(Control("general", "Framework.Button", "Tab", 0, 0, 60, 20), 1),
-                       {"AUTO_VALUE_SET", "IS_RADIO"}) +
-            ", " +
-            WithParams(WithTabStop(Control("advanced", "Framework.Button", "Tab", 60, 0, 60, 20), 0),
-                       {"AUTO_VALUE_SET", "IS_RADIO"}) +
-            ", " +
-            WithParams(WithTabStop(Control("extra", "Framework.Button", "Tab", 120, 0, 60, 20), 2),
-                       {"AUTO_VALUE_SET", "IS_RADIO"}) +
-            "]}";
+        const std::string button = Skin::Class("Framework.Button", Skin::Looks(14), "", "Tab");
+        const std::string buttons = Skin::Class("Framework.Panel", Skin::Looks(1),
+                                                TabButton("general", 0, 1) + ", " + TabButton("advanced", 60, 0) +
+                                                    ", " + TabButton("extra", 120, 2),
+                                                "TabButtons");
         const std::string generalPage = Control("general", "Framework.Panel", "Page", 0, 0, 200, 100);
-        const std::string advancedPage =
-            WithParams(Control("advanced", "Framework.Panel", "Page", 0, 0, 200, 100), {"DEFER_CREATE"});
+        const std::string advancedPage = Control("advanced", "Framework.Panel", "Page", 0, 0, 200, 100, "",
+                                                 Skin::Param("DEFER_CREATE", "true", "bool"));
         const std::string extraPage = Control("extra", "Framework.Panel", "Page", 0, 0, 200, 100);
-        const std::string pages =
-            R"({"class": "Framework.Panel", "skin": "TabPages", "lookList": ["T.grey"], "subControls": [)" +
-            (pagesInOrder ? generalPage + ", " + advancedPage + ", " + extraPage
-                          : extraPage + ", " + generalPage + ", " + advancedPage) +
-            "]}";
-        const std::string page = R"({"class": "Framework.Panel", "skin": "Page", "lookList": ["T.grey"]})";
+        const std::string pages = Skin::Class("Framework.Panel", Skin::Looks(1),
+                                              pagesInOrder ? generalPage + ", " + advancedPage + ", " + extraPage
+                                                           : extraPage + ", " + generalPage + ", " + advancedPage,
+                                              "TabPages");
+        const std::string page = Skin::Class("Framework.Panel", Skin::Looks(1), "", "Page");
         std::string children = Control("buttonHolder", "Framework.Panel", "TabButtons", 0, 0, 300, 20);
         if (withPages) {
             children += ", " + Control("pageHolder", "Framework.Panel", "TabPages", 0, 20, 300, 180);
         }
-        const std::string tabs =
-            R"({"class": "Framework.TabControl", "skin": "Tabs", "lookList": ["T.grey"], "subControls": [)" + children +
-            "]}";
+        const std::string tabs = Skin::Class("Framework.TabControl", Skin::Looks(1), children, "Tabs");
         Build(tabs + ", " + buttons + ", " + pages + ", " + button + ", " + page,
               Control("tabs", "Framework.TabControl", "Tabs", 10, 10, 300, 200));
         mTabs = Find<LTabControl>("tabs");
@@ -122,20 +102,11 @@ protected:
         SkinnedWindow::TearDown();
     }
 
-    static std::string Looks(int n)
-    {
-        std::string looks;
-        for (int i = 0; i < n; ++i) {
-            looks += std::string(i ? ", " : "") + R"("T.grey")";
-        }
-        return looks;
-    }
-
     // Clicks the tab button at index (insertion order) through the window.
     void ClickTab(int index)
     {
         const PointLong point(10 + 60 * index + 30, 20);
-        LeftClick(point);
+        Click(point);
     }
 
     // "+" for a shown page, "-" for a hidden one, "." for one not created,

@@ -15,7 +15,7 @@
 namespace ZEK {
 namespace {
 
-using Testing::Child;
+using Testing::Control;
 using Testing::Entry;
 using Testing::Narrow;
 
@@ -69,10 +69,10 @@ protected:
     void SetUp() override
     {
         // "box" at (10, 10, 200, 24): its text area starts at x 13, y 12.
-        Build(Child("box", "Framework.TextBox", "Light", 10, 10, 200, 24) + ", " +
-              Child("cued", "Framework.TextBox", "Light", 10, 50, 200, 24, 0, Entry("LABEL", "Search")) + ", " +
-              Child("dark", "Framework.TextBox", "Dark", 10, 90, 200, 24) + ", " +
-              Child("other", "Framework.TextBox", "Light", 10, 130, 200, 24));
+        Build(Control("box", "Framework.TextBox", "Light", 10, 10, 200, 24) + ", " +
+              Control("cued", "Framework.TextBox", "Light", 10, 50, 200, 24, Entry("LABEL", "Search")) + ", " +
+              Control("dark", "Framework.TextBox", "Dark", 10, 90, 200, 24) + ", " +
+              Control("other", "Framework.TextBox", "Light", 10, 130, 200, 24));
         box = Find<LTextBox>("box");
         ASSERT_TRUE(box);
         ASSERT_EQ(box->RequestFocus(true), S_OK);

@@ -54,63 +54,24 @@ inline std::string Part(const std::string& name)
            R"("})";
 }
 
-// A child control entry at x, y of width x height; tabStop -1 keeps it out
-// of the focus; strings: comma-separated Entry() texts; params: the
-// "createParams" entries.
-inline std::string Child(const std::string& name, const std::string& className, const std::string& skin, int x, int y,
-                         int width, int height, int tabStop = 0, const std::string& strings = "",
-                         const std::string& params = "")
-{
-    std::string text = R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": ")" + skin +
-                       R"(", "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": )" +
-                       std::to_string(tabStop) + R"(, "visible": true, "xPlacement": )" + Placement(x, width) +
-                       R"(, "yPlacement": )" + Placement(y, height) + "}";
-    if (!strings.empty()) {
-        text += R"(, "stringTable": [)" + strings + "]";
-    }
-    if (!params.empty()) {
-        text += R"(, "createParams": [)" + params + "]";
-    }
-    return text + "}";
-}
-
-inline std::string Param(const std::string& id, const std::string& value)
-{
-    return R"({"id": ")" + id + R"(", "type": "string", "value": ")" + value + R"("})";
-}
-
 // The classes of the context menu the text boxes open: a popup of 20-pixel
 // rows without check box or hot-key label, all grey.
 inline std::string ContextMenuClasses()
 {
-    std::string looks;
-    for (int i = 0; i < 14; ++i) {
-        looks += std::string(i ? ", " : "") + R"("L.grey")";
-    }
-    const std::string row =
-        R"({"name": "templateItem", "class": "Framework.MenuItem", "skin": "Std", "layout": {"clip": true,
-            "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
-            "xPlacement": {"position": {"anchor": 0, "docked": false, "reference": "client", "relOffset": 0,
-              "absOffset": 0}, "size": {"reference": "client", "relOffset": 1, "absOffset": 0},
-              "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-              "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}},
-            "yPlacement": {"position": {"anchor": 0, "docked": false, "reference": "client", "relOffset": 0,
-              "absOffset": 0}, "size": {"reference": "self", "relOffset": 0, "absOffset": 20},
-              "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-              "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}}}})";
-    return R"({"class": "Framework.PopupMenu", "skin": "Std", "lookList": ["L.grey"], "subControls": [)" + row +
-           R"(]}, {"class": "Framework.MenuItem", "skin": "Std", "lookList": [)" + looks + "]}";
+    return SkinText::Class("Framework.PopupMenu", SkinText::Looks(1, "L.grey"),
+                           SkinText::TemplateRow("Framework.MenuItem", 20, -1)) +
+           ", " + SkinText::Class("Framework.MenuItem", SkinText::Looks(14, "L.grey"));
 }
 
 using NotificationNames = NotificationRecorder;
 
-class TextEntryWindow : public ::testing::Test {
+class TextEntryWindow : public SkinnedWindow {
 protected:
     // Colours of the looks (0xRRGGBB).
     static constexpr std::uint32_t kLight = 0xE0E0E0;
     static constexpr std::uint32_t kDark = 0x202020;
 
-    // windowChildren: the children of "main" (Child() entries, comma-separated).
+    // windowChildren: the children of "main" (Control() entries, comma-separated).
     void Build(const std::string& windowChildren)
     {
         std::string lookList;
@@ -139,52 +100,31 @@ protected:
             darkList + R"(]},
                {"class": "Framework.Button", "skin": "Std", "lookList": ["L.grey"]},
                {"class": "Framework.NumericUpDown", "skin": "Std", "lookList": ["L.grey"], "subControls": [)" +
-            Child("textBox", "Framework.TextBox", "Light", 0, 0, 80, 24) + ", " +
-            Child("buttonUp", "Framework.Button", "Std", 80, 0, 20, 12) + ", " +
-            Child("buttonDown", "Framework.Button", "Std", 80, 12, 20, 12) + R"(]}, )" + ContextMenuClasses() +
+            Control("textBox", "Framework.TextBox", "Light", 0, 0, 80, 24) + ", " +
+            Control("buttonUp", "Framework.Button", "Std", 80, 0, 20, 12) + ", " +
+            Control("buttonDown", "Framework.Button", "Std", 80, 12, 20, 12) + R"(]}, )" + ContextMenuClasses() +
             R"(], "skins": [{"name": "Skin1", "subControls": [)" +
             Control("main", "Test.Window", "Std", 0, 0, 400, 300) + ", " +
             Control("contextMenu", "Framework.PopupMenu", "Std", 0, 0, 100, 20) + "]}]}";
-        mFolder.Write("Application.dsc", description);
-        mFactory = new LControlFactory(WString(u"TextEntryTest"));
-        ASSERT_GE(mFactory->LoadApplication(mFolder.Folder(), 9), 0);
-        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Window"), &LControl::Create<LControl>), S_OK);
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
         mClipboardBackend = std::make_shared<Platform::Window::HeadlessClipboardBackend>();
         Platform::Window::SetClipboardBackend(mClipboardBackend);
-        mApp = new TestApplication(mFactory);
-        mApp->now = 100000;
-        mServices = new FakeWindowServices();
-        mServices->clientSize = PointT<std::int32_t>(400, 300);
-        mWindow = ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(mServices.Get())));
-        mApp->AddRootWindow(mWindow);
+        Open(u"TextEntryTest", description);
+        ASSERT_FALSE(HasFatalFailure());
+        mLog = new NotificationNames();
+    }
+
+    // The window is active and measures text with mRenderer.
+    void BeforeMain() override
+    {
         mApp->active.insert(mWindow.Get());
         mApp->renderers[mWindow.Get()] = mRenderer;
-        ASSERT_EQ(mWindow->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(mWindow->GetRootControl());
-        mLog = new NotificationNames();
     }
 
     void TearDown() override
     {
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        if (mWindow) {
-            mApp->RemoveRootWindow(mWindow);
-            mWindow->ReleaseCircularReferences();
-        }
-        mWindow = nullptr;
-        mServices = nullptr;
-        mApp = nullptr;
-        mFactory = nullptr;
+        SkinnedWindow::TearDown();
         mLog = nullptr;
         Platform::Window::SetClipboardBackend(nullptr);
-    }
-
-    template <class T>
-    RCPtr<T> Find(const char* name) const
-    {
-        const RCPtr<LControl> control = ConstCastRawPointer(mWindow->GetRootControl())->GetChild(WString(name));
-        return RCPtr<T>(dynamic_cast<T*>(control.Get()));
     }
 
     // A key press as the window reports it (virtual key, modifier flags).
@@ -227,12 +167,6 @@ protected:
         mApp->pointers[mWindow.Get()] = PointLong(x, y);
         mWindow->OnPointerMove(PointLong(x, y), modifiers, 0);
     }
-    // Sets the application clock (ms) and runs one idle pass of the window.
-    void IdleAt(std::uint32_t milliseconds)
-    {
-        mApp->now = milliseconds;
-        mWindow->ProcessIdle(true);
-    }
     // Another program puts text (UTF-8) on the clipboard.
     void OtherProgramCopies(const std::string& text) { mClipboardBackend->TakeByOtherClient(text); }
     std::string ClipboardText() const
@@ -242,11 +176,6 @@ protected:
     }
     LClipboard& Clipboard() const { return *ConstCastRawPointer(mApp->GetClipboard()); }
 
-    SkinTestFolder mFolder;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<TestApplication> mApp;
-    RCPtr<FakeWindowServices> mServices;
-    RCPtr<LRootWindow> mWindow;
     RCPtr<FakeMeasurementRenderer> mRenderer{new FakeMeasurementRenderer()};
     std::shared_ptr<Platform::Window::HeadlessClipboardBackend> mClipboardBackend;
     RCPtr<NotificationNames> mLog;

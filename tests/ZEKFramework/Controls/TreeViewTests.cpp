@@ -5,6 +5,7 @@
 // kept right, and moving whole subtrees.
 #include "ZEKFramework/Controls/TreeView.h"
 
+#include "SkinText.h"
 #include "SkinnedWindow.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/NotificationRecorder.h"
@@ -36,46 +37,15 @@ constexpr std::uint8_t kKeyUp = 0x26;
 constexpr std::uint8_t kKeyRight = 0x27;
 constexpr std::uint8_t kKeyDown = 0x28;
 
-std::string Axis(const std::string& reference, double rel, double abs, const std::string& sizeReference, double sizeRel,
-                 double sizeAbs, bool docked = false)
-{
-    return R"({"position": {"reference": ")" + reference + R"(", "relOffset": )" + std::to_string(rel) +
-           R"(, "absOffset": )" + std::to_string(abs) + R"(, "anchor": )" + (rel > 0 ? "1" : "0") + R"(, "docked": )" +
-           (docked ? "true" : "false") + R"(}, "size": {"reference": ")" + sizeReference + R"(", "relOffset": )" +
-           std::to_string(sizeRel) + R"(, "absOffset": )" + std::to_string(sizeAbs) +
-           R"(}, "minSize": {"reference": "self", "relOffset": 0, "absOffset": 0},
-               "maxSize": {"reference": "self", "relOffset": 0, "absOffset": 0}})";
-}
-
-std::string Child(const std::string& name, const std::string& className, const std::string& x, const std::string& y)
-{
-    return R"({"name": ")" + name + R"(", "class": ")" + className + R"(", "skin": "Std",
-               "layout": {"clip": true, "zOrder": 0, "lOrder": 0, "tabStop": -1, "visible": true,
-               "xPlacement": )" +
-           x + R"(, "yPlacement": )" + y + "}}";
-}
-
-std::string Looks(int count)
-{
-    std::string text = R"("lookList": [)";
-    for (int i = 0; i < count; ++i) {
-        text += std::string(i ? ", " : "") + R"("T.grey")";
-    }
-    return text + "]";
-}
+namespace Skin = Testing::SkinText;
 
 std::string Classes()
 {
-    const std::string row = Child("templateItem", "Framework.TreeViewItem", Axis("client", 0, 0, "client", 1, 0),
-                                  Axis("client", 0, 0, "self", 0, kRowHeight));
-    const std::string bar = Child("vBar", "Framework.ScrollBar", Axis("parent", 1, 0, "self", 0, 15, true),
-                                  Axis("parent", 0, 0, "parent", 1, 0, true));
-    const std::string checkBox = Child("checkBox", "Framework.Button", Axis("parent", 0, 0, "self", 0, kCheckBoxWidth),
-                                       Axis("parent", 0, 2, "self", 0, 16));
-    return R"({"class": "Framework.TreeView", "skin": "Std", )" + Looks(1) + R"(, "subControls": [)" + row + ", " +
-           bar + "]}, " + R"({"class": "Framework.TreeViewItem", "skin": "Std", )" + Looks(14) +
-           R"(, "subControls": [)" + checkBox + "]}, " + R"({"class": "Framework.Button", "skin": "Std", )" +
-           Looks(14) + "}, " + R"({"class": "Framework.ScrollBar", "skin": "Std", )" + Looks(1) + "}";
+    const std::string checkBox = Skin::Fixed("checkBox", "Framework.Button", 0, 2, kCheckBoxWidth, 16, -1);
+    return Skin::Class("Framework.TreeView", Skin::Looks(1),
+                       Skin::TemplateRow("Framework.TreeViewItem", kRowHeight, -1) + ", " + Skin::VerticalBar(-1)) +
+           ", " + Skin::Class("Framework.TreeViewItem", Skin::Looks(14), checkBox) + ", " +
+           Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Framework.ScrollBar", Skin::Looks(1));
 }
 
 // Records the tree's notifications; the check reports with their row and
@@ -180,7 +150,7 @@ protected:
 
     void Press(const PointLong& p, std::uint32_t modifiers = 0)
     {
-        LeftClick(p, modifiers);
+        Click(p, modifiers);
         mWindow->ProcessIdle(true);
     }
     void Key(std::uint8_t virtualKey)
