@@ -8,6 +8,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
@@ -18,21 +19,11 @@ namespace ZEK {
 
 namespace {
 
+constexpr const char* kOwner = "LMainControl";
 constexpr const char* kInitializeFunction = "ZEK::LMainControl::Initialize";
 
 // The direct child name as T; throws "Null Pointer" naming it when it is
 // missing or of another class.
-template <class T>
-RCPtr<T> RequiredChild(const LControl& control, const WChar* name)
-{
-    RCPtr<T> child(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
-    if (!child) {
-        const std::string message = "LMainControl couldn't find " + std::string(AString(WString(name)).GetString());
-        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message}, kInitializeFunction));
-    }
-    return child;
-}
-
 template <class T>
 RCPtr<T> OptionalChild(const LControl& control, const WChar* name)
 {
@@ -151,7 +142,7 @@ ZEKRESULT LMainControl::Initialize()
             {u"buttonWebLink", &LMainControl::mWebLinkButton, &LMainControl::OnWebLinkClick, false},
         };
         for (const ButtonBinding& binding : buttons) {
-            RCPtr<LButton> button = binding.required ? RequiredChild<LButton>(*this, binding.name)
+            RCPtr<LButton> button = binding.required ? RequiredChild<LButton>(*this, binding.name, kOwner)
                                                      : OptionalChild<LButton>(*this, binding.name);
             this->*binding.member = button;
             if (button) {
@@ -160,17 +151,17 @@ ZEKRESULT LMainControl::Initialize()
             }
         }
 
-        mDeviceLabel = RequiredChild<LLabel>(*this, u"labelDeviceInformation");
-        mFileLabel = RequiredChild<LLabel>(*this, u"labelFirmwareFileInformation");
-        mProcessLabel = RequiredChild<LLabel>(*this, u"labelUpdateProcessInformation");
-        mFileVersionLabel = RequiredChild<LLabel>(*this, u"labelFileFirmwareVersion");
-        mDeviceVersionLabel = RequiredChild<LLabel>(*this, u"labelDeviceFirmwareVersion");
-        mCannotUpdateLabel = RequiredChild<LLabel>(*this, u"labelDeviceCannotUpdateError");
-        mProgressBar = RequiredChild<LProgressBar>(*this, u"progressBar");
+        mDeviceLabel = RequiredChild<LLabel>(*this, u"labelDeviceInformation", kOwner);
+        mFileLabel = RequiredChild<LLabel>(*this, u"labelFirmwareFileInformation", kOwner);
+        mProcessLabel = RequiredChild<LLabel>(*this, u"labelUpdateProcessInformation", kOwner);
+        mFileVersionLabel = RequiredChild<LLabel>(*this, u"labelFileFirmwareVersion", kOwner);
+        mDeviceVersionLabel = RequiredChild<LLabel>(*this, u"labelDeviceFirmwareVersion", kOwner);
+        mCannotUpdateLabel = RequiredChild<LLabel>(*this, u"labelDeviceCannotUpdateError", kOwner);
+        mProgressBar = RequiredChild<LProgressBar>(*this, u"progressBar", kOwner);
         mTransitionControl = GetChild(WString(u"controlTransitioningToUpdateMode"));
         mNotFoundControl = GetChild(WString(u"labelDeviceNotFound"));
 
-        const RCPtr<LLabel> versionLabel = RequiredChild<LLabel>(*this, u"updaterVersionLabel");
+        const RCPtr<LLabel> versionLabel = RequiredChild<LLabel>(*this, u"updaterVersionLabel", kOwner);
         WString format;
         if (const ConstRCPtr<LStringTable> table = versionLabel->GetStringTable()) {
             table->GetString(u"LABEL", format);

@@ -106,6 +106,12 @@ LFrameworkApp* LFrameworkApp::GetApplication()
     return gApplication.load(std::memory_order_acquire);
 }
 
+std::uint32_t LFrameworkApp::ApplicationMilliseconds()
+{
+    const LFrameworkApp* application = GetApplication();
+    return application ? application->GetTimeInMilliseconds() : 0;
+}
+
 ZEKRESULT LFrameworkApp::AddHotKeyTable(const ConstRCPtr<LStringTable>& table)
 {
     return ConstCastRawPointer(mHotKeyManagerRCPtr)

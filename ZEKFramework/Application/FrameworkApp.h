@@ -245,6 +245,8 @@ public:
 
     // The application of the process; null when there is none.
     static LFrameworkApp* GetApplication();
+    // The application clock in milliseconds; 0 without an application.
+    static std::uint32_t ApplicationMilliseconds();
 
     // May be null.
     const ConstRCPtr<LControlFactory>& GetControlFactory() const { return mControlFactoryRCPtr; }

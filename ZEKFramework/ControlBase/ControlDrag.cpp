@@ -28,12 +28,6 @@ constexpr std::uint32_t kKineticCoast = 1000;
 // Two pointer moves closer than this (seconds) average their velocities.
 constexpr double kVelocityBlendWindow = 0.2;
 
-std::uint32_t Milliseconds()
-{
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
-}
-
 double Seconds()
 {
     LFrameworkApp* application = LFrameworkApp::GetApplication();
@@ -579,7 +573,7 @@ void LControl::StopDeceleratingMotions()
 
 void LControl::OnArrangeRelease()
 {
-    mReleaseTime = Milliseconds();
+    mReleaseTime = LFrameworkApp::ApplicationMilliseconds();
     if (mReleaseTime - mPresentMoveTime >= kKineticReleaseWindow) {
         return;
     }
@@ -625,7 +619,8 @@ void LControl::StepAxisMotions()
                 }
             }
         }
-        if (motion.active && motion.decelerate && Milliseconds() - mReleaseTime > kKineticCoast) {
+        if (motion.active && motion.decelerate &&
+            LFrameworkApp::ApplicationMilliseconds() - mReleaseTime > kKineticCoast) {
             const double slow = R(dt * mDecelerationRate);
             const double speed = motion.speed > 0 ? motion.speed - slow : motion.speed + slow;
             if (speed == 0 || (speed > 0) != (motion.speed > 0)) {

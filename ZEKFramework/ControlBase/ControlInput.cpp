@@ -19,12 +19,6 @@ namespace {
 // The button bits of a button parameter's state.
 constexpr std::uint32_t kAnyButtons = 0x1 | 0x2 | 0x4;
 
-std::uint32_t Milliseconds()
-{
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
-}
-
 bool IsButton(std::int32_t button)
 {
     return button == LMouseButtonParam::kLeft || button == LMouseButtonParam::kMiddle ||
@@ -91,7 +85,7 @@ ZEKRESULT LControl::OnPointerMove(const ConstRCPtr<LPointWithModifiersParam>& pa
     if (!param) {
         return E_INVALIDARG;
     }
-    mPresentMoveTime = Milliseconds();
+    mPresentMoveTime = LFrameworkApp::ApplicationMilliseconds();
     if (mLeftDown || mMiddleDown || mRightDown) {
         const PointLong press(ToLongCoordinate(mPressPoint.x - mRect.x), ToLongCoordinate(mPressPoint.y - mRect.y));
         const PointLong& point = param->GetPoint();
@@ -213,7 +207,7 @@ ZEKRESULT LControl::BeginCapture(std::int32_t button, std::int32_t x, std::int32
     }
     StopDeceleratingMotions();
     mCapture = true;
-    mPressTime = Milliseconds();
+    mPressTime = LFrameworkApp::ApplicationMilliseconds();
     mPresentMoveTime = mPressTime;
     if (root) {
         ConstCastRawPointer(root)->SetCaptureControl(ConstRCPtr<LControl>(this));

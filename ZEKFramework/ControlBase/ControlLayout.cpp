@@ -615,16 +615,6 @@ PointDouble LControl::SetScrollOffset(const PointDouble& offset)
 // ---------------------------------------------------------------------------
 // Timed expand and collapse
 
-namespace {
-
-std::uint32_t ApplicationMilliseconds()
-{
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
-}
-
-} // namespace
-
 ZEKRESULT LControl::BeginExpand(std::int32_t axis)
 {
     return BeginTimedResize(axis, true);
@@ -656,7 +646,7 @@ ZEKRESULT LControl::BeginTimedResize(std::int32_t axis, bool expand)
     const bool running = timed.expanding || timed.collapsing;
     timed.expanding = expand;
     timed.collapsing = !expand;
-    timed.lastTick = ApplicationMilliseconds();
+    timed.lastTick = LFrameworkApp::ApplicationMilliseconds();
     if (!running) {
         RequestIdle();
     }
@@ -673,7 +663,7 @@ void LControl::StepTimedResize()
         if (!timed.expanding && !timed.collapsing) {
             continue;
         }
-        const std::uint32_t now = ApplicationMilliseconds();
+        const std::uint32_t now = LFrameworkApp::ApplicationMilliseconds();
         const std::uint32_t elapsed = now - timed.lastTick;
         if (elapsed == 0) {
             continue;

@@ -31,12 +31,6 @@ constexpr std::uint8_t kKeyRight = 0x27;
 // Room beside a row's texts beyond its check box and hot-key label.
 constexpr std::int32_t kRowPadding = 20;
 
-std::uint32_t Now()
-{
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
-}
-
 std::int32_t Truncate(double value)
 {
     return static_cast<std::int32_t>(value);
@@ -392,7 +386,7 @@ ZEKRESULT LPopupMenu::ApplyItemState(std::int32_t index, const MenuItemState& st
 
 void LPopupMenu::ArmTimer()
 {
-    mTimerStart = Now();
+    mTimerStart = LFrameworkApp::ApplicationMilliseconds();
     if (!mTimerArmed) {
         mTimerArmed = true;
         RequestIdle();
@@ -457,7 +451,7 @@ void LPopupMenu::OnSelectionChanged()
 void LPopupMenu::OnIdle()
 {
     LCheckedListBox::OnIdle();
-    if (!mTimerArmed || Now() - mTimerStart <= kSubmenuDelay) {
+    if (!mTimerArmed || LFrameworkApp::ApplicationMilliseconds() - mTimerStart <= kSubmenuDelay) {
         return;
     }
     const RCPtr<LPopupMenu> self(this);

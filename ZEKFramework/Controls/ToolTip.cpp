@@ -9,12 +9,6 @@ namespace ZEK {
 
 namespace {
 
-std::uint32_t Milliseconds()
-{
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
-}
-
 // Space left between the tip and the window's sides, and the tip's distance
 // below the pointer.
 constexpr std::int32_t kWindowMargin = 8;
@@ -59,7 +53,7 @@ ZEKRESULT LToolTip::Start()
             SetMinMaxSize(0, minimum, maximum);
         }
     }
-    const std::uint32_t now = Milliseconds();
+    const std::uint32_t now = LFrameworkApp::ApplicationMilliseconds();
     mTipStartTime = now;
     if (now - sLastTipHideTime < kReshowDelay) {
         mTipState = kShown;
@@ -74,7 +68,7 @@ ZEKRESULT LToolTip::Start()
 
 void LToolTip::OnIdle()
 {
-    const std::uint32_t now = Milliseconds();
+    const std::uint32_t now = LFrameworkApp::ApplicationMilliseconds();
     if (mTipState == kWaiting && now - mTipStartTime > kShowDelay) {
         mTipState = kShown;
         mTipStartTime = now;
@@ -108,7 +102,7 @@ ZEKRESULT LToolTip::Hide()
     }
     const RectDouble& r = GetRect();
     if (IsVisible() && r.width > 0 && r.height > 0) {
-        sLastTipHideTime = Milliseconds();
+        sLastTipHideTime = LFrameworkApp::ApplicationMilliseconds();
         LFrameworkApp* application = LFrameworkApp::GetApplication();
         if (const ConstRCPtr<LRootWindow> root = GetRootWindow(); application && root) {
             application->OnToolTipHidden(root, ConstRCPtr<LControl>(this));
