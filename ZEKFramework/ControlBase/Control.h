@@ -891,6 +891,9 @@ protected:
     void AddUnclipped(std::int32_t delta);
 
 private:
+    // Where the children's coordinates (0, 0) lie in the control's own: the
+    // current look's client origin moved by minus the scroll offset.
+    PointDouble GetContentOrigin() const;
     // First or last child in tab order that takes or passes on the focus.
     RCPtr<LControl> FocusableChildFromEnd(bool backwards);
     // Binds (or unbinds) the hot-key commands of menu's leaf items to
