@@ -1852,13 +1852,22 @@ bool LControl::IsLabelTextClipped() const
         return false;
     }
     const LLook& look = *mLooks[static_cast<std::size_t>(current)];
-    if (!look.GetLabelText()) {
+    LFontText* text = look.GetLabelText().Get();
+    if (!text) {
         return !mLabelText.IsEmpty();
     }
     const double width = std::clamp(mRect.width, -8388608.0, 8388608.0);
     const float available =
         look.GetTextRect(static_cast<float>(width), static_cast<float>(std::max(0.0, mRect.height))).width;
-    return static_cast<float>(look.GetLabelText()->GetMaxLineWidth()) > available;
+    // The lines as the look draws them: a wrapping label's are broken to its
+    // box, and only a line wider than the box is cut.
+    const std::uint32_t count = text->LayoutLines();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (text->lineRects.GetAt(i)->width > available) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ZEKRESULT LControl::SetToolTipProperty(bool show)
