@@ -7,6 +7,7 @@
 #include "Platform/Window/Window.h"
 #include "ZEKFramework/Application/MessageLoop.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/ControlsLibrary.h"
@@ -34,8 +35,7 @@ std::atomic<LFrameworkApp*> gApplication{nullptr};
 LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory,
                              const ConstRCPtr<LStringTable>& frameworkStrings, const std::string& commandLine)
     : mControlFactoryRCPtr(controlFactory), mCommandLine(commandLine),
-      mFrameworkStringsRCPtr(frameworkStrings ? frameworkStrings : FrameworkStrings::GetTable()),
-      mRendererServicesProvider(*this)
+      mFrameworkStringsRCPtr(frameworkStrings ? frameworkStrings : FrameworkStrings::GetTable())
 {
     LFrameworkApp* none = nullptr;
     if (!gApplication.compare_exchange_strong(none, this, std::memory_order_acq_rel)) {
@@ -57,15 +57,15 @@ LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory,
         gApplication.store(nullptr, std::memory_order_release);
         throw;
     }
-    RendererServices::SetProvider(&mRendererServicesProvider);
+    ApplicationServices::Install(this);
 }
 
 LFrameworkApp::~LFrameworkApp()
 {
     UnregisterFromAll();
     LNotification::EnablePooling(false);
-    if (RendererServices::GetProvider() == &mRendererServicesProvider) {
-        RendererServices::SetProvider(nullptr);
+    if (ApplicationServices::Get() == this) {
+        ApplicationServices::Install(nullptr);
     }
     LFrameworkApp* self = this;
     gApplication.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
@@ -104,12 +104,6 @@ std::int32_t LFrameworkApp::ShowMessageBox(const WString& text, const WString& c
 LFrameworkApp* LFrameworkApp::GetApplication()
 {
     return gApplication.load(std::memory_order_acquire);
-}
-
-std::uint32_t LFrameworkApp::ApplicationMilliseconds()
-{
-    const LFrameworkApp* application = GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
 }
 
 ZEKRESULT LFrameworkApp::AddHotKeyTable(const ConstRCPtr<LStringTable>& table)
@@ -251,14 +245,15 @@ ZEKRESULT LFrameworkApp::GetSystemPointerPosition(PointLong&) const
     return E_FAIL;
 }
 
-ConstRCPtr<LMeasurementRenderer> LFrameworkApp::RendererServicesProvider::GetMeasurementRenderer() const
+ConstRCPtr<LApplicationDescriptor> LFrameworkApp::GetApplicationDescriptor() const
 {
-    return mApplication.GetMeasurementRenderer();
+    return mControlFactoryRCPtr ? mControlFactoryRCPtr->GetApplicationDescriptor()
+                                : ConstRCPtr<LApplicationDescriptor>();
 }
 
-std::uint32_t LFrameworkApp::RendererServicesProvider::GetTime() const
+ZEKRESULT LFrameworkApp::GetDefaultFont(WString&, float&, std::int32_t&) const
 {
-    return mApplication.GetTimeInMilliseconds();
+    return E_FAIL;
 }
 
 } // namespace ZEK

@@ -1,7 +1,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -43,7 +43,7 @@ bool SameName(const WString& a, const WString& b)
 // The application's control factory; null without an application object.
 ConstRCPtr<LControlFactory> AppControlFactory()
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetControlFactory() : ConstRCPtr<LControlFactory>();
 }
 
@@ -1301,7 +1301,7 @@ ZEKRESULT LControl::ApplyContextMenu(const RCPtr<LMenuDescriptor>& menu)
     if (!menu) {
         return E_INVALIDARG;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     if (!factory) {
         return E_FAIL;

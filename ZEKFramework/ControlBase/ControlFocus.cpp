@@ -9,7 +9,7 @@
 // old one removes the old focus along the old chain (KillFocus).
 #include "ZEKFramework/ControlBase/Control.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
@@ -62,7 +62,7 @@ ZEKRESULT FromBool(bool succeeded)
 // Offers a key code to the application's hot keys; true when bound there.
 bool DispatchApplicationHotKey(const KeyCode& code)
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LGlobalHotKeyManager> manager =
         application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>();
     return manager && manager->DispatchHotKey(code) == S_OK;
@@ -566,7 +566,7 @@ ConstRCPtr<LGlobalHotKeyManager> LControl::FindHotKeyManager(const WString& comm
             return manager;
         }
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>();
 }
 

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/Button.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -71,8 +71,7 @@ LButton::~LButton()
 
 double LButton::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/ListBox.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
@@ -285,7 +285,7 @@ void LListBox::AttachRowControl(LListBoxItem& control)
 
 ZEKRESULT LListBox::CreateRowControl()
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     if (!factory || !mTemplateDescriptor) {
         return E_FAIL;
@@ -389,7 +389,7 @@ ZEKRESULT LListBox::CreateOrUpdateChild(const ConstRCPtr<LControl>& child,
     }
     if (!child && subDescriptor && subDescriptor->GetName() == u"templateItem") {
         mTemplateDescriptor = subDescriptor;
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        const IApplicationServices* application = ApplicationServices::Get();
         const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
         const ConstRCPtr<LControl> created =
             factory ? factory->CreateControl(subDescriptor, ConstRCPtr<LControl>(this)) : nullptr;
@@ -1024,7 +1024,7 @@ std::int32_t LListBox::MeasureRowWidth(std::int32_t row) const
     const ItemInfo& record = GetItemRecord(row);
     double measured = 0.0;
     const RCPtr<LListBoxItem> first = GetItemControl(0);
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer = application ? application->GetMeasurementRenderer() : nullptr;
     if (renderer && first && first->GetFont() && record.data) {
         measured = renderer->MeasureText(record.data->ToString(), first->GetFont()).width;
@@ -1536,7 +1536,7 @@ void LListBox::FollowRow(const RCPtr<LListBoxItem>& pressed, std::int32_t row, s
     if (const ConstRCPtr<IWindowOSServices>& services = root->GetWindowServices()) {
         target = services->ClientToScreen(target);
     }
-    if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+    if (IApplicationServices* application = ApplicationServices::Get()) {
         application->SetCursorPos(target.x, target.y);
     }
     ConstCastRawPointer(root)->SetHoverControl(ConstRCPtr<LControl>(now.Get()));

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/PopupMenu.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -194,7 +194,7 @@ ZEKRESULT LPopupMenu::AssignHotKeyTexts(const RCPtr<LMenuDescriptor>& menu)
     if (setOwner && !root) {
         return E_FAIL;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     std::vector<const LKeyBindingMap*> sources;
     const auto addManager = [&sources](const ConstRCPtr<LGlobalHotKeyManager>& manager) {
         if (manager) {
@@ -226,7 +226,7 @@ std::int32_t LPopupMenu::GetItemWidth(std::int32_t index) const
         return 0;
     }
     double measured = 0.0;
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer = application ? application->GetMeasurementRenderer() : nullptr;
     const RCPtr<LMenuListBoxItem> row = GetRow(0);
     if (renderer && row) {
@@ -386,7 +386,7 @@ ZEKRESULT LPopupMenu::ApplyItemState(std::int32_t index, const MenuItemState& st
 
 void LPopupMenu::ArmTimer()
 {
-    mTimerStart = LFrameworkApp::ApplicationMilliseconds();
+    mTimerStart = ApplicationServices::GetMilliseconds();
     if (!mTimerArmed) {
         mTimerArmed = true;
         RequestIdle();
@@ -451,7 +451,7 @@ void LPopupMenu::OnSelectionChanged()
 void LPopupMenu::OnIdle()
 {
     LCheckedListBox::OnIdle();
-    if (!mTimerArmed || LFrameworkApp::ApplicationMilliseconds() - mTimerStart <= kSubmenuDelay) {
+    if (!mTimerArmed || ApplicationServices::GetMilliseconds() - mTimerStart <= kSubmenuDelay) {
         return;
     }
     const RCPtr<LPopupMenu> self(this);
@@ -478,7 +478,7 @@ ZEKRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     }
     const RCPtr<LPopupMenu> self(this);
     CloseSubmenu();
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     const ConstRCPtr<LControlDescriptor>& descriptor = GetDescriptor();
     if (!factory || !descriptor || !descriptor->GetLayout()) {
@@ -734,16 +734,16 @@ void LPopupMenu::ActivateItem(const RCPtr<LMenuItemDescriptor>& item)
 
 void LPopupMenu::ShowStatusText(std::int32_t row)
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application) {
         return;
     }
     const RCPtr<LMenuItemDescriptor> item = GetMenuItem(row);
     if (item && !item->GetStatusText().IsEmpty()) {
-        application->SetStatusText(item->GetStatusText(), false);
+        application->ShowStatusText(item->GetStatusText(), false);
         mShowingStatus = true;
     } else if (mShowingStatus) {
-        application->ResetStatusText(false);
+        application->RestoreStatusText(false);
         mShowingStatus = false;
     }
 }

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/ScrollBar.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
@@ -87,8 +87,7 @@ LScrollbar::~LScrollbar()
 
 double LScrollbar::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/Slider.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -56,8 +56,7 @@ LSlider::~LSlider()
 
 double LSlider::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -89,7 +88,7 @@ ZEKRESULT LSlider::Initialize()
     mHandler = new SliderHandler(this);
     mThumbEnd = GetChild(u"thumbEnd");
     mThumbStart = GetChild(u"thumbStart");
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory =
         application ? application->GetControlFactory() : ConstRCPtr<LControlFactory>();
     if (const ConstRCPtr<LControlDescriptor> descriptor = ThumbDescriptor(); descriptor && factory) {

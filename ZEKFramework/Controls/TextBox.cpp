@@ -1,7 +1,7 @@
 #include "ZEKFramework/Controls/TextBox.h"
 
-#include "ZEKFramework/Application/CursorIds.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -81,8 +81,7 @@ LTextBox::~LTextBox() = default;
 
 double LTextBox::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -413,7 +412,7 @@ ZEKRESULT LTextBox::RequestFocus(bool forward)
 
 bool LTextBox::ClipboardText(WString& text) const
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application || !application->GetClipboard()) {
         return false;
     }
@@ -429,7 +428,7 @@ bool LTextBox::ClipboardText(WString& text) const
 
 void LTextBox::PutOnClipboard(const WString& text) const
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application || !application->GetClipboard()) {
         return;
     }
@@ -552,7 +551,7 @@ ZEKRESULT LTextBox::UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint
     if (!command) {
         return S_FALSE;
     }
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const LClipboard* clipboard = application ? application->GetClipboard().Get() : nullptr;
     const bool available = clipboard && clipboard->IsOperationAvailable(command->kind);
     state.enabled = available && (command->kind == kEditCopy || !mReadOnly);
@@ -578,7 +577,7 @@ void LTextBox::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& d
 ZEKRESULT LTextBox::ProcessRootWindowAquired()
 {
     const ZEKRESULT result = LScrollView::ProcessRootWindowAquired();
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LStringTable> strings = application ? application->GetFrameworkStringTable() : nullptr;
     if (!strings) {
         return result;
@@ -845,7 +844,7 @@ PointDouble LTextBox::SetScrollOffset(const PointDouble& offset)
 
 void LTextBox::SetCaretRectOnWindow(bool show)
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application || application->GetRootWindowCount() == 0) {
         return;
     }
@@ -895,7 +894,7 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
         Invalidate();
     } else {
         if ((changed & kHover) && (now & kHover)) {
-            if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+            if (IApplicationServices* application = ApplicationServices::Get()) {
                 SetCursorId(application->GetApplicationCursor(CursorId::kIBeam));
             }
         }
@@ -990,7 +989,7 @@ RectFloat LTextBox::FirstLine() const
 
 float LTextBox::MeasurePrefix(std::int32_t count) const
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer =
         application ? application->GetMeasurementRenderer() : ConstRCPtr<LMeasurementRenderer>();
     if (!renderer || !GetFont() || count <= 0) {
@@ -1004,7 +1003,7 @@ RectFloat LTextBox::GetCharRect(std::int32_t index) const
     if (index < 0 || index > GetLength()) {
         return RectFloat();
     }
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer =
         application ? application->GetMeasurementRenderer() : ConstRCPtr<LMeasurementRenderer>();
     const RectDouble area = GetTextArea();
