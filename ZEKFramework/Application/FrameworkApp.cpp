@@ -18,6 +18,7 @@
 #include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/ClipBoard.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <algorithm>
@@ -568,7 +569,8 @@ std::uint32_t LFrameworkApp::GetMouseButtons() const
         return services ? ConstCastRawPointer(services)->GetButtonState() : 0;
     }
     // The button keys: left 1, middle 4, right 2.
-    constexpr std::pair<std::uint8_t, std::uint32_t> kButtons[] = {{0x01, 1}, {0x04, 2}, {0x02, 4}};
+    constexpr std::pair<std::uint8_t, std::uint32_t> kButtons[] = {
+        {VirtualKey::kLeftButton, 1}, {VirtualKey::kMiddleButton, 2}, {VirtualKey::kRightButton, 4}};
     std::uint32_t buttons = 0;
     for (const auto& [key, bit] : kButtons) {
         bool down = false;

@@ -9,6 +9,7 @@
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -264,11 +265,11 @@ std::uint32_t LRootWindow::GetModifierState() const
     if (!application) {
         return 0;
     }
-    // The virtual keys of Ctrl, Shift and Alt.
     static constexpr struct {
         std::uint8_t virtualKey;
         std::uint32_t flag;
-    } kKeys[] = {{0x11, kModifierCtrl}, {0x10, kModifierShift}, {0x12, kModifierAlt}};
+    } kKeys[] = {
+        {VirtualKey::kControl, kModifierCtrl}, {VirtualKey::kShift, kModifierShift}, {VirtualKey::kMenu, kModifierAlt}};
     std::uint32_t state = 0;
     for (const auto& key : kKeys) {
         bool down = false;

@@ -16,6 +16,7 @@
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
 
 #include <algorithm>
@@ -25,9 +26,6 @@ namespace ZEK {
 
 namespace {
 
-constexpr std::uint8_t kKeyEscape = 0x1B;
-constexpr std::uint8_t kKeyLeft = 0x25;
-constexpr std::uint8_t kKeyRight = 0x27;
 // Room beside a row's texts beyond its check box and hot-key label.
 constexpr std::int32_t kRowPadding = 20;
 
@@ -599,11 +597,11 @@ ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
     }
     const RCPtr<LPopupMenu> self(this);
     const std::uint32_t code = key->GetKeyCode().code;
-    if (code == KeyCode(kKeyLeft, 0).code && IsSubmenu()) {
+    if (code == KeyCode(VirtualKey::kLeft, 0).code && IsSubmenu()) {
         ParentPopup()->CloseSubmenu();
         return S_OK;
     }
-    if (code == KeyCode(kKeyRight, 0).code) {
+    if (code == KeyCode(VirtualKey::kRight, 0).code) {
         const std::int32_t row = GetCurrentRow();
         const RCPtr<LMenuItemDescriptor> item = GetMenuItem(row);
         if (item && item->HasItems()) {
@@ -616,7 +614,7 @@ ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
             return S_OK;
         }
     }
-    if (code == KeyCode(kKeyEscape, 0).code) {
+    if (code == KeyCode(VirtualKey::kEscape, 0).code) {
         if (mTransient && !mClosed) {
             Close();
             return S_OK;

@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/RectList.h"
 
 #include <algorithm>
@@ -65,9 +66,10 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeyRows[] = {
-    {0x26, LScrollbar::kKeyUp, 1},    {0x28, LScrollbar::kKeyDown, 1},   {0x25, LScrollbar::kKeyLeft, 0},
-    {0x27, LScrollbar::kKeyRight, 0}, {0x21, LScrollbar::kKeyPageUp, 1}, {0x22, LScrollbar::kKeyPageDown, 1},
-    {0x24, LScrollbar::kKeyHome, -1}, {0x23, LScrollbar::kKeyEnd, -1},
+    {VirtualKey::kUp, LScrollbar::kKeyUp, 1},         {VirtualKey::kDown, LScrollbar::kKeyDown, 1},
+    {VirtualKey::kLeft, LScrollbar::kKeyLeft, 0},     {VirtualKey::kRight, LScrollbar::kKeyRight, 0},
+    {VirtualKey::kPageUp, LScrollbar::kKeyPageUp, 1}, {VirtualKey::kPageDown, LScrollbar::kKeyPageDown, 1},
+    {VirtualKey::kHome, LScrollbar::kKeyHome, -1},    {VirtualKey::kEnd, LScrollbar::kKeyEnd, -1},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/ClipBoard.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/Color.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/RectList.h"
@@ -19,18 +20,6 @@
 namespace ZEK {
 
 namespace {
-
-// Windows virtual keys the box handles.
-constexpr std::uint8_t kBackKey = 0x08;
-constexpr std::uint8_t kReturnKey = 0x0D;
-constexpr std::uint8_t kSpaceKey = 0x20;
-constexpr std::uint8_t kEndKey = 0x23;
-constexpr std::uint8_t kHomeKey = 0x24;
-constexpr std::uint8_t kLeftKey = 0x25;
-constexpr std::uint8_t kUpKey = 0x26;
-constexpr std::uint8_t kRightKey = 0x27;
-constexpr std::uint8_t kDownKey = 0x28;
-constexpr std::uint8_t kDeleteKey = 0x2E;
 
 constexpr std::int32_t kCtrl = Modifier::kCtrl;
 constexpr std::int32_t kShift = Modifier::kShift;
@@ -611,22 +600,22 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         // Selected, and still passed on below (Ctrl is held).
         SelectAll();
     }
-    if (IsKey(key, kLeftKey, 0)) {
+    if (IsKey(key, VirtualKey::kLeft, 0)) {
         CollapseTo(std::max(mCaret - 1, 0));
         return S_OK;
     }
-    if (IsKey(key, kRightKey, 0)) {
+    if (IsKey(key, VirtualKey::kRight, 0)) {
         CollapseTo(std::min(mCaret + 1, length));
         return S_OK;
     }
-    for (const std::uint8_t vertical : {kUpKey, kDownKey}) {
+    for (const std::uint8_t vertical : {VirtualKey::kUp, VirtualKey::kDown}) {
         for (const std::int32_t modifiers : {0, kShift, kCtrl, kCtrl | kShift}) {
             if (IsKey(key, vertical, modifiers)) {
                 return mIgnoreUpDownKeys ? S_OK : 1;
             }
         }
     }
-    if (IsKey(key, kLeftKey, kShift)) {
+    if (IsKey(key, VirtualKey::kLeft, kShift)) {
         if (mCaret < 1) {
             return S_OK;
         }
@@ -650,7 +639,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         SetCaret(mCaret - 1);
         return S_OK;
     }
-    if (IsKey(key, kRightKey, kShift)) {
+    if (IsKey(key, VirtualKey::kRight, kShift)) {
         if (mCaret >= length) {
             return S_OK;
         }
@@ -672,31 +661,31 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         SetCaret(mCaret + 1);
         return S_OK;
     }
-    if (IsKey(key, kLeftKey, kCtrl)) {
+    if (IsKey(key, VirtualKey::kLeft, kCtrl)) {
         CollapseTo(PreviousWordStart());
         return S_OK;
     }
-    if (IsKey(key, kRightKey, kCtrl)) {
+    if (IsKey(key, VirtualKey::kRight, kCtrl)) {
         CollapseTo(NextWordStart());
         return S_OK;
     }
-    if (IsKey(key, kLeftKey, kCtrl | kShift)) {
+    if (IsKey(key, VirtualKey::kLeft, kCtrl | kShift)) {
         ExtendSelectionTo(PreviousWordStart());
         return S_OK;
     }
-    if (IsKey(key, kRightKey, kCtrl | kShift)) {
+    if (IsKey(key, VirtualKey::kRight, kCtrl | kShift)) {
         ExtendSelectionTo(NextWordStart());
         return S_OK;
     }
-    if (IsKey(key, kHomeKey, 0)) {
+    if (IsKey(key, VirtualKey::kHome, 0)) {
         CollapseTo(0);
         return S_OK;
     }
-    if (IsKey(key, kEndKey, 0)) {
+    if (IsKey(key, VirtualKey::kEnd, 0)) {
         CollapseTo(length);
         return S_OK;
     }
-    if (IsKey(key, kHomeKey, kShift)) {
+    if (IsKey(key, VirtualKey::kHome, kShift)) {
         if (mCaret >= 1) {
             mSelectionStart = 0;
             mSelectionLength = mAnchor;
@@ -705,7 +694,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kEndKey, kShift)) {
+    if (IsKey(key, VirtualKey::kEnd, kShift)) {
         if (mCaret < length) {
             mSelectionStart = mAnchor < length ? mAnchor : 0;
             mSelectionLength = length - mAnchor;
@@ -714,7 +703,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kBackKey, 0) || IsKey(key, kDeleteKey, kShift)) {
+    if (IsKey(key, VirtualKey::kBack, 0) || IsKey(key, VirtualKey::kDelete, kShift)) {
         if (HasSelection()) {
             DeleteRange(mSelectionStart, mSelectionLength);
         } else if (mCaret > 0) {
@@ -722,7 +711,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kDeleteKey, 0)) {
+    if (IsKey(key, VirtualKey::kDelete, 0)) {
         if (HasSelection()) {
             DeleteRange(mSelectionStart, mSelectionLength);
         } else if (mCaret < length) {
@@ -730,7 +719,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kDeleteKey, kCtrl)) {
+    if (IsKey(key, VirtualKey::kDelete, kCtrl)) {
         if (HasSelection()) {
             DeleteRange(mSelectionStart, mSelectionLength);
         } else {
@@ -738,7 +727,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kReturnKey, 0)) {
+    if (IsKey(key, VirtualKey::kReturn, 0)) {
         return Validate()->GetAccept() ? 1 : S_OK;
     }
 
@@ -747,7 +736,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
             return S_OK;
         }
         const std::uint8_t virtualKey = KeyCode::GetVirtualKey(key.code);
-        const bool typing = virtualKey == kSpaceKey || (virtualKey >= '0' && virtualKey <= '9') ||
+        const bool typing = virtualKey == VirtualKey::kSpace || (virtualKey >= '0' && virtualKey <= '9') ||
                             (virtualKey >= 'A' && virtualKey <= 'Z');
         const bool plain = (key.code & (KeyCode::kCtrl | KeyCode::kAlt | KeyCode::kCommand)) == 0;
         // The characters of typing keys follow as character codes.
