@@ -8,6 +8,7 @@
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/RectList.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +31,6 @@ constexpr double kClockTolerance = 1e-9;
 double Round(double value)
 {
     return std::round(value);
-}
-
-// Held to +-2^52, where doubles still count whole pixels.
-double Held52(double value)
-{
-    constexpr double kLimit = 4503599627370496.0;
-    return std::clamp(value, -kLimit, kLimit);
 }
 
 ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
@@ -301,8 +295,8 @@ ZEKRESULT LScrollbar::OnThumbLeftDrag(const ConstRCPtr<LNotificationDistributor>
     if (!(before & kLeftDrag) && (now & kLeftDrag)) {
         const auto param = ConstRCPtr<LConditionsParam>::DynamicCast(notificationRCPtr->GetData());
         mDragging = true;
-        mGrabOffset.x = static_cast<std::int32_t>(Round(Held52(param->GetPoint().x - mThumb->GetRect().x)));
-        mGrabOffset.y = static_cast<std::int32_t>(Round(Held52(param->GetPoint().y - mThumb->GetRect().y)));
+        mGrabOffset.x = static_cast<std::int32_t>(Round(ClampToExactRange(param->GetPoint().x - mThumb->GetRect().x)));
+        mGrabOffset.y = static_cast<std::int32_t>(Round(ClampToExactRange(param->GetPoint().y - mThumb->GetRect().y)));
         mPendingValue = -1.0;
     } else if ((before & kLeftDrag) && !(now & kLeftDrag)) {
         mDragging = false;
@@ -442,8 +436,8 @@ ZEKRESULT LScrollbar::OnChannelLeftDrag(const ConstRCPtr<LNotificationDistributo
     if (!(before & kLeftDown) && (now & kLeftDown)) {
         const auto param = ConstRCPtr<LConditionsParam>::DynamicCast(notificationRCPtr->GetData());
         const RectDouble client = channel->GetLookClientRectOf(-1);
-        const PointDouble point(Held52(param->GetPoint().x - channel->GetRect().x - client.x),
-                                Held52(param->GetPoint().y - channel->GetRect().y - client.y));
+        const PointDouble point(ClampToExactRange(param->GetPoint().x - channel->GetRect().x - client.x),
+                                ClampToExactRange(param->GetPoint().y - channel->GetRect().y - client.y));
         mPagingDirection = HitTestChannel(point);
         if (mPagingDirection != kPageNone) {
             SetNormalizedValue(GetNormalizedValue() + (mPagingDirection == kPageTowardStart ? -mPageStep : mPageStep));
