@@ -225,11 +225,12 @@ protected:
         Platform::SetDeviceBackend(DeviceSimulator::CreateSimulatedDeviceBackend(mDevice));
     }
 
-    // The factory over the skin in folder (the updater's own by default).
-    void LoadSkin(const std::string& folder = ZEK_UPDATER_SKIN_FOLDER)
+    // The factory over the skin in folder (the updater's own by default), its
+    // texts in locale.
+    void LoadSkin(const std::string& folder = ZEK_UPDATER_SKIN_FOLDER, std::uint32_t locale = 9)
     {
         mFactory = new LControlFactory(WString(u"Updater"));
-        ASSERT_GE(mFactory->LoadApplication(WString(folder.c_str()), 9), 0);
+        ASSERT_GE(mFactory->LoadApplication(WString(folder.c_str()), locale), 0);
         ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(LMainControl::kClassName), &LControl::Create<LMainControl>),
                   S_OK);
@@ -800,6 +801,20 @@ TEST_F(MainControlTest, TheVersionLabelShowsTheProductVersion)
     const std::string version = Text("updaterVersionLabel");
     EXPECT_EQ(version.rfind("Updater: ", 0), 0u) << version;
     EXPECT_GT(version.size(), std::string("Updater: ").size());
+}
+
+TEST_F(MainControlTest, AGermanWindowTellsTheRemainingTimeInGerman)
+{
+    UseDevice("version=5.2");
+    LoadSkin(ZEK_UPDATER_SKIN_FOLDER, 0x0407); // de_DE
+    StartProcessor();
+    OpenWindow();
+    Idle();
+    EXPECT_EQ(Text("buttonUpdateFirmware"), "FIRMWARE AKTUALISIEREN");
+    const RCPtr<LProgressBar> bar(dynamic_cast<LProgressBar*>(Child("progressBar").Get()));
+    ASSERT_TRUE(bar);
+    bar->SetTimeRemaining(13);
+    EXPECT_EQ(Narrow(bar->GetTimeLabel()->GetText()), "13 Sekunden verbleibend");
 }
 
 TEST_F(MainControlTest, TheMenuBarTogglesTheDowngradeFlagAndKeepsItsCheckMarkInStep)
