@@ -188,21 +188,32 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Whether rect holds text in the skin's error red: the glyphs are thin
-    // and smoothed, so the pixels counted are those clearly red, not those
-    // of the exact colour.
-    bool ShowsErrorText(const Gui::PixelRect& rect)
+    // Whether rect holds text of a colour: the glyphs are thin and smoothed,
+    // so the pixels counted are those clearly of the colour, not those of
+    // the exact colour; more than a stray pixel, the strokes of a few letters.
+    template <class IsOfColour>
+    bool ShowsTextIn(const Gui::PixelRect& rect, IsOfColour isOfColour)
     {
         const std::optional<Gui::PixelImage> image = Gui::PixelImage::Read(*mX, mWindow, rect);
-        int red = 0;
+        int count = 0;
         for (int y = 0; image && y < image->Height(); ++y) {
             for (int x = 0; x < image->Width(); ++x) {
-                const Gui::Rgb pixel = image->At(x, y);
-                red += pixel.r >= 0x90 && pixel.r - std::max(pixel.g, pixel.b) >= 0x50;
+                count += isOfColour(image->At(x, y));
             }
         }
-        // More than a stray pixel: the strokes of a few letters.
-        return red >= 20;
+        return count >= 20;
+    }
+    // Text in the skin's error red.
+    bool ShowsErrorText(const Gui::PixelRect& rect)
+    {
+        return ShowsTextIn(rect, [](const Gui::Rgb& pixel) {
+            return pixel.r >= 0x90 && pixel.r - std::max(pixel.g, pixel.b) >= 0x50;
+        });
+    }
+    // Text in the skin's neutral dark text colour.
+    bool ShowsNeutralText(const Gui::PixelRect& rect)
+    {
+        return ShowsTextIn(rect, [](const Gui::Rgb& pixel) { return std::max({pixel.r, pixel.g, pixel.b}) <= 0x60; });
     }
 
     // The window's top-left corner on the screen.
@@ -371,6 +382,14 @@ TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
         Click(kDowngradeItem);
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) != allowed && !Shows(kFileMenuOpen); }))
             << run->ErrorOutput();
+        if (allowed) {
+            // No downgrade now: the device card says the device is up to
+            // date, which is no failure and is not written in red.
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsNeutralText(kDeviceText) || ShowsErrorText(kDeviceText); }))
+                << run->ErrorOutput();
+            EXPECT_FALSE(ShowsErrorText(kDeviceText));
+            EXPECT_TRUE(ShowsNeutralText(kDeviceText));
+        }
     }
     CloseAndExpectExit(*run);
 }
