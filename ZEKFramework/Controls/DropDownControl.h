@@ -71,6 +71,7 @@ protected:
     static bool IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey);
     static constexpr std::uint8_t kKeyReturn = 0x0D;
     static constexpr std::uint8_t kKeyEscape = 0x1B;
+    static constexpr std::uint8_t kKeySpace = 0x20;
     static constexpr std::uint8_t kKeyDown = 0x28;
 
 private:

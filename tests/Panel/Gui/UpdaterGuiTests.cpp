@@ -70,6 +70,13 @@ constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
 constexpr Gui::PixelRect kFileMenu{35, 6, 20, 12};
 constexpr Gui::PixelRect kOptionsMenu{110, 6, 24, 12};
 constexpr Area kFileMenuOpen{{12, 28, 6, 6}, 0xFFFFFF};
+// The entries left and right of their captions, in the colours of their
+// looks: closed on the header, focused (as under the pointer), open.
+constexpr Gui::PixelRect kFileEntry{10, 3, 6, 18};
+constexpr Gui::PixelRect kOptionsEntry{86, 3, 6, 18};
+constexpr std::uint32_t kEntryClosed = 0x1F3A5F;
+constexpr std::uint32_t kEntryFocused = 0x2E5280;
+constexpr std::uint32_t kEntryOpen = 0x1F6FD1;
 constexpr Gui::PixelRect kSelectFileItem{60, 30, 40, 12};
 constexpr Gui::PixelRect kDowngradeItem{140, 30, 40, 12};
 constexpr Area kDowngradeChecked{{95, 35, 4, 4}, 0x1F6FD1};
@@ -372,6 +379,54 @@ TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) != allowed && !Shows(kFileMenuOpen); }))
             << run->ErrorOutput();
     }
+    CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
+{
+    // A newer firmware on the device than in the file: UPDATE FIRMWARE shows
+    // while a downgrade is allowed, as it is from the start.
+    auto run = Start("first", "mode=normal;version=9.9");
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->Focus(mWindow);
+    const auto entries = [&](std::uint32_t file, std::uint32_t options) {
+        return Shows({kFileEntry, file}) && Shows({kOptionsEntry, options});
+    };
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryClosed); })) << run->ErrorOutput();
+
+    // Shift+Tab from the first button comes to the bar's last entry, which
+    // shows it has the focus; Tab leaves the bar again.
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryClosed); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+
+    // Enter opens the menu, Escape closes it with the focus on the entry.
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+
+    // Down opens it with its item selected and Enter takes the item: the
+    // downgrade is no longer allowed, and the focus goes back to the button.
+    mInput->TapKey(XK_Down);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed); }))
+        << run->ErrorOutput();
+
+    // Space opens it too: allowed again.
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_space);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed); }))
+        << run->ErrorOutput();
     CloseAndExpectExit(*run);
 }
 
