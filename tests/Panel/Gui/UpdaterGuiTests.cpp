@@ -64,6 +64,12 @@ constexpr Area kNextButton{{598, 390, 10, 22}, 0x1F6FD1};
 constexpr Area kExitButton{{650, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButton{{598, 430, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButtonHover{{598, 430, 10, 22}, 0xD5DCE5};
+// The strip along a focused button's bottom edge: the focus colour on the
+// primary buttons, the accent on the others.
+constexpr Area kUpdateButtonFocused{{440, 618, 20, 2}, 0x0E2A4A};
+constexpr Area kNextButtonFocused{{610, 414, 20, 2}, 0x0E2A4A};
+constexpr Area kExitButtonFocused{{660, 618, 20, 2}, 0x1F6FD1};
+constexpr Area kAbortButtonFocused{{610, 454, 20, 2}, 0x1F6FD1};
 constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
 constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
 // The menu bar on the header: the entries' captions, and inside each menu's
@@ -325,6 +331,43 @@ TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
 
     SendDeleteWindow();
+    EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+    ExpectDelivered();
+}
+
+TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
+{
+    const DeviceStep switched = Step("switch-to-update-on");
+    auto run =
+        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && Shows(kExitButton); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->Focus(mWindow);
+    // Each key goes where the focus is shown to be.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButtonFocused) && !Shows(kAbortButtonFocused); }))
+        << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    // UPDATE FIRMWARE and EXIT go; the focus moves on to the menu bar.
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return Shows(kNextButton) && !Shows(kUpdateButton) && Shows({kFileEntry, kEntryFocused});
+    })) << run->ErrorOutput();
+
+    // The person puts the device into its update mode; NEXT says so.
+    switched.Take();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kOptionsEntry, kEntryFocused}); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kNextButtonFocused) && Shows({kOptionsEntry, kEntryClosed}); }))
+        << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+
+    // The focus came to EXIT as ABORT went: Enter ends the program.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kExitButtonFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
     EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
     ExpectDelivered();
 }
