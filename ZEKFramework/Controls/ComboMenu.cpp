@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 namespace ZEK {
@@ -140,8 +141,8 @@ void LComboMenu::MoveOpenMenuHere()
 
 ZEKRESULT LComboMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
 {
-    if (IsDropDownShown() ||
-        !(IsPlainKey(key, kKeyReturn) || IsPlainKey(key, kKeySpace) || IsPlainKey(key, kKeyDown))) {
+    if (IsDropDownShown() || !(IsPlainKey(key, VirtualKey::kReturn) || IsPlainKey(key, VirtualKey::kSpace) ||
+                               IsPlainKey(key, VirtualKey::kDown))) {
         return 1;
     }
     const RCPtr<LComboMenu> self(this);
@@ -154,7 +155,7 @@ ZEKRESULT LComboMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
 
 void LComboMenu::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    if (IsDropDownShown() && IsPlainKey(key, kKeyEscape)) {
+    if (IsDropDownShown() && IsPlainKey(key, VirtualKey::kEscape)) {
         const RCPtr<LComboMenu> self(this);
         ShowDropDown(false);
         RequestFocus(true);

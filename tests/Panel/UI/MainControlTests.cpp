@@ -22,6 +22,7 @@
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -288,7 +289,7 @@ protected:
         std::vector<std::string> passed;
         for (int i = 0; i < 16 && Focus() != path; ++i) {
             passed.push_back(Focus());
-            Press(kKeyTab);
+            Press(VirtualKey::kTab);
         }
         if (Focus() == path) {
             return ::testing::AssertionSuccess();
@@ -299,8 +300,6 @@ protected:
         }
         return ::testing::AssertionFailure() << path << " never took the focus; Tab went " << order;
     }
-    static constexpr std::uint8_t kKeyTab = 0x09;
-    static constexpr std::uint8_t kKeyEnter = 0x0D;
 
     RCPtr<LControl> Child(const char* name) const { return mControl->GetChild(WString(name)); }
     bool Shown(const char* name) const { return Child(name)->IsVisible(); }
@@ -430,7 +429,7 @@ TEST_F(MainControlTest, TabAndShiftTabGoRoundEveryShownButtonAndTheMenuBarEntrie
         ASSERT_EQ(Child("buttonAbort")->RequestFocus(true), S_OK);
         std::vector<std::string> visited;
         for (std::size_t i = 0; i < order.size(); ++i) {
-            Press(kKeyTab, backward ? Modifier::kShift : 0);
+            Press(VirtualKey::kTab, backward ? Modifier::kShift : 0);
             visited.push_back(Focus());
         }
         std::vector<std::string> expected;
@@ -445,7 +444,7 @@ TEST_F(MainControlTest, AWholeUpdateWithTheKeyboardAlone)
 {
     Start("version=5.2;new-version=5.3");
     ASSERT_TRUE(TabTo("buttonUpdateFirmware"));
-    Press(kKeyEnter);
+    Press(VirtualKey::kReturn);
     ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
     // The pressed button is hidden: the focus moved on, to a control shown.
     EXPECT_FALSE(Shown("buttonUpdateFirmware"));
@@ -453,13 +452,13 @@ TEST_F(MainControlTest, AWholeUpdateWithTheKeyboardAlone)
 
     mDevice->SwitchToUpdateMode();
     ASSERT_TRUE(TabTo("buttonManualDeviceReadyForUpdateButton"));
-    Press(kKeyEnter);
+    Press(VirtualKey::kReturn);
     FinishUpload();
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(mDevice->ReceivedImage(), mImage);
 
     ASSERT_TRUE(TabTo("buttonExit"));
-    Press(kKeyEnter);
+    Press(VirtualKey::kReturn);
     Idle(); // the exit request it posted
     EXPECT_TRUE(mApp->IsExiting());
 }

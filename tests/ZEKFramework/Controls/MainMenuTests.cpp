@@ -14,6 +14,7 @@
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@ using Testing::Entry;
 constexpr int kRowHeight = 20;
 constexpr int kEntryWidth = 60;
 constexpr int kBarHeight = 24;
-constexpr std::uint8_t kKeyTab = 0x09;
-constexpr std::uint8_t kKeyEnter = 0x0D;
-constexpr std::uint8_t kKeyEscape = 0x1B;
-constexpr std::uint8_t kKeySpace = 0x20;
-constexpr std::uint8_t kKeyUp = 0x26;
-constexpr std::uint8_t kKeyDown = 0x28;
 
 namespace Skin = Testing::SkinText;
 
@@ -362,7 +357,7 @@ TEST_F(MainMenuTest, EscapeClosesTheMenuAndADisabledEntryNeverOpens)
     const RCPtr<LComboMenu> file = Menu(0);
     Click(Centre(*file));
     ASSERT_TRUE(file->IsDropDownShown());
-    Press(kKeyEscape);
+    Press(VirtualKey::kEscape);
     mWindow->ProcessIdle(true);
     EXPECT_FALSE(file->IsDropDownShown());
     EXPECT_TRUE(file->HasFocus());
@@ -401,7 +396,7 @@ TEST_F(MainMenuTest, TabAndShiftTabPassThroughTheEntriesAndOutOfTheBar)
         if (c.disabled) {
             mBar->GetChild(WString(c.disabled))->SetEnabled(false);
         }
-        mWindow->OnKey(LKeyParam::Create(KeyCode(kKeyTab, true, 0, c.backward ? Modifier::kShift : 0)));
+        Press(VirtualKey::kTab, c.backward ? Modifier::kShift : 0);
         const ConstRCPtr<LControl>& focus = mWindow->GetFocusControl();
         ASSERT_TRUE(focus);
         EXPECT_EQ(Testing::Narrow(focus->GetName()), c.expected);
@@ -411,7 +406,7 @@ TEST_F(MainMenuTest, TabAndShiftTabPassThroughTheEntriesAndOutOfTheBar)
 TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrowsEnterAndEscape)
 {
     const RCPtr<Listener> listener(new Listener());
-    for (const std::uint8_t opening : {kKeyEnter, kKeySpace, kKeyDown}) {
+    for (const std::uint8_t opening : {VirtualKey::kReturn, VirtualKey::kSpace, VirtualKey::kDown}) {
         SCOPED_TRACE(opening);
         TearDown();
         BuildBar(MenuEntries(), 400, true);
@@ -423,7 +418,7 @@ TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrows
         const RCPtr<LComboMenu> file = Menu(0);
         const RCPtr<LComboMenu> edit = Menu(1);
         ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
-        Press(kKeyTab);
+        Press(VirtualKey::kTab);
         ASSERT_TRUE(file->HasFocus());
         EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
         EXPECT_EQ(Look(*edit), LComboMenu::kLookClosed);
@@ -438,14 +433,14 @@ TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrows
         EXPECT_TRUE(popup->HasFocus());
         EXPECT_EQ(popup->GetCurrentRow(), 0);
         // Down passes over the disabled third item; Up comes back.
-        Press(kKeyDown);
-        Press(kKeyDown);
+        Press(VirtualKey::kDown);
+        Press(VirtualKey::kDown);
         EXPECT_EQ(popup->GetCurrentRow(), 1);
-        Press(kKeyUp);
+        Press(VirtualKey::kUp);
         EXPECT_EQ(popup->GetCurrentRow(), 0);
 
         // Escape closes the menu and leaves the focus, shown, on the entry.
-        Press(kKeyEscape);
+        Press(VirtualKey::kEscape);
         EXPECT_FALSE(file->IsDropDownShown());
         EXPECT_TRUE(file->HasFocus());
         EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
@@ -453,8 +448,8 @@ TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrows
         // Enter on an item activates it: the menu closes, the id arrives and
         // the focus goes back to where it was before the bar took it.
         Press(opening);
-        Press(kKeyDown);
-        Press(kKeyEnter);
+        Press(VirtualKey::kDown);
+        Press(VirtualKey::kReturn);
         mWindow->ProcessIdle(true);
         EXPECT_FALSE(file->IsDropDownShown());
         EXPECT_EQ(listener->names, std::vector<std::string>{"NID_CHECKED"});
