@@ -27,6 +27,7 @@
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -287,6 +288,43 @@ protected:
         Idle();
     }
 
+    // A key pressed on the window, then the time a button's click shows its
+    // pressed look and one idle pass: a click by Enter has then arrived.
+    void Press(std::uint8_t virtualKey, std::int32_t modifiers = 0)
+    {
+        mWindow->OnKey(LKeyParam::Create(KeyCode(virtualKey, true, 0, modifiers)));
+        mApp->now += 200;
+        Idle();
+    }
+    // The focused control, named with the path below the main control
+    // ("mainMenu/File"); empty without one.
+    std::string Focus() const
+    {
+        std::string path;
+        for (const LControl* c = mWindow->GetFocusControl().Get(); c && c != mControl.Get(); c = c->GetParent().Get()) {
+            path = Narrow(c->GetName()) + (path.empty() ? "" : "/" + path);
+        }
+        return path;
+    }
+    // Tab until the control named path has the focus: whether it came
+    // within one round of the window's focus stops.
+    ::testing::AssertionResult TabTo(const std::string& path)
+    {
+        std::vector<std::string> passed;
+        for (int i = 0; i < 16 && Focus() != path; ++i) {
+            passed.push_back(Focus());
+            Press(VirtualKey::kTab);
+        }
+        if (Focus() == path) {
+            return ::testing::AssertionSuccess();
+        }
+        std::string order;
+        for (const std::string& name : passed) {
+            order += name + " ";
+        }
+        return ::testing::AssertionFailure() << path << " never took the focus; Tab went " << order;
+    }
+
     RCPtr<LControl> Child(const char* name) const { return mControl->GetChild(WString(name)); }
     bool Shown(const char* name) const { return Child(name)->IsVisible(); }
     std::string Text(const char* name) const { return Narrow(Child(name)->GetText()); }
@@ -414,6 +452,50 @@ TEST_F(MainControlTest, AFullUpdateLeadsThroughUpdateModeToSuccessAndTheDeviceHo
     EXPECT_FALSE(mControl->IsUpdateStarted());
     EXPECT_EQ(mApp->waitCursorDepth, 0);
     EXPECT_EQ(mDevice->ReceivedImage(), mImage);
+}
+
+TEST_F(MainControlTest, TabAndShiftTabGoRoundEveryShownButtonAndTheMenuBarEntries)
+{
+    Start("version=5.2;new-version=5.3");
+    const std::vector<std::string> order = {"buttonAbort", "buttonUpdateFirmware", "buttonExit", "mainMenu/File",
+                                            "mainMenu/Options"};
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "Shift+Tab" : "Tab");
+        ASSERT_EQ(Child("buttonAbort")->RequestFocus(true), S_OK);
+        std::vector<std::string> visited;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            Press(VirtualKey::kTab, backward ? Modifier::kShift : 0);
+            visited.push_back(Focus());
+        }
+        std::vector<std::string> expected;
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            expected.push_back(order[(backward ? order.size() - i : i) % order.size()]);
+        }
+        EXPECT_EQ(visited, expected);
+    }
+}
+
+TEST_F(MainControlTest, AWholeUpdateWithTheKeyboardAlone)
+{
+    Start("version=5.2;new-version=5.3");
+    ASSERT_TRUE(TabTo("buttonUpdateFirmware"));
+    Press(VirtualKey::kReturn);
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+    // The pressed button is hidden: the focus moved on, to a control shown.
+    EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+    EXPECT_EQ(Focus(), "mainMenu/File");
+
+    mDevice->SwitchToUpdateMode();
+    ASSERT_TRUE(TabTo("buttonManualDeviceReadyForUpdateButton"));
+    Press(VirtualKey::kReturn);
+    FinishUpload();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), mImage);
+
+    ASSERT_TRUE(TabTo("buttonExit"));
+    Press(VirtualKey::kReturn);
+    Idle(); // the exit request it posted
+    EXPECT_TRUE(mApp->IsExiting());
 }
 
 TEST_F(MainControlTest, TheExitIsRefusedWhileTheUploadRunsAndAcceptedAfter)
