@@ -22,6 +22,14 @@ bool Exists(const std::string& path)
     return !path.empty() && std::filesystem::exists(path, ignored);
 }
 
+// Whether the file of a step that can be taken again exists; it is removed,
+// so that the next time the step is taken once the file is made again.
+bool TakeStep(const std::string& path)
+{
+    std::error_code ignored;
+    return !path.empty() && std::filesystem::remove(path, ignored);
+}
+
 Packet Reply(std::uint8_t command, std::uint8_t offset)
 {
     Packet reply{};
@@ -78,10 +86,14 @@ void SimulatedDevice::SwitchToUpdateMode()
 
 void SimulatedDevice::Refresh(Clock::time_point now)
 {
-    if (!mSwitched && ((mConfig.switchToUpdateAfterMs && now >= mCreated + Ms(*mConfig.switchToUpdateAfterMs)) ||
-                       Exists(mConfig.switchToUpdateOn))) {
+    // The timed switch happens once; the person switches the device again
+    // each time its file is made.
+    const bool timedSwitch =
+        !mSwitched && mConfig.switchToUpdateAfterMs && now >= mCreated + Ms(*mConfig.switchToUpdateAfterMs);
+    if (timedSwitch || TakeStep(mConfig.switchToUpdateOn)) {
         mSwitched = true;
         if (mMode != DeviceMode::Update && !mVanished) {
+            ForgetRestart();
             SetMode(DeviceMode::Update);
         }
     }
@@ -91,7 +103,7 @@ void SimulatedDevice::Refresh(Clock::time_point now)
     }
     // The restart follows the leave, also when its file came first.
     const bool restart =
-        mRestartAt ? now >= *mRestartAt : mRestartOnFile && !mLeaveAt && Exists(mConfig.restartAfterFinishOn);
+        mRestartAt ? now >= *mRestartAt : mRestartOnFile && !mLeaveAt && TakeStep(mConfig.restartAfterFinishOn);
     if (restart) {
         ForgetRestart();
         mVersionMajor = mConfig.newVersionMajor;

@@ -3,8 +3,9 @@
 // USB device with a HID interface that answers the update protocol and keeps
 // the image it receives. Its changes (the person switching it into its boot
 // loader, the restart after an update) happen on the clock, measured from the
-// device's creation, or once a file a test creates exists; both are looked at
-// whenever the device is used. Safe to use from several threads.
+// device's creation, or each time a file a test creates exists (the device
+// removes it); both are looked at whenever the device is used. Safe to use
+// from several threads.
 //
 // Every appearance of the device (each change of mode) has a new generation
 // number; an open HID interface or MIDI port belongs to one generation and

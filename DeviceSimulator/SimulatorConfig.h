@@ -4,7 +4,9 @@
 //
 // Files named by the "-on"/"-until" keys are looked for whenever the device
 // is asked for its state or sent a command, so no thread or timer watches
-// them. The "-after" and "-on" key of one change exclude each other.
+// them. The device removes an "-on" file as it takes the step, so that making
+// the file again takes the step again. The "-after" and "-on" key of one
+// change exclude each other.
 //
 // Keys:
 //   mode=normal|update|absent   how the device starts (default normal)
@@ -18,7 +20,8 @@
 //                               start, as a person trying the simulator by hand
 //                               would switch it
 //   switch-to-update-on=PATH    the device enters its boot loader once PATH
-//                               exists: a step a test takes by creating the file
+//                               exists: a step a test takes by creating the
+//                               file, again after each restart
 //   restart-after-finish=MS     after the finish command the device leaves and
 //                               comes back in normal mode MS ms later (default 0)
 //   restart-after-finish-on=PATH

@@ -313,6 +313,27 @@ TEST_F(SimulatedDeviceSteps, AfterTheFinishTheDeviceStaysAwayUntilItsRestartFile
     }
 }
 
+// A person updates the device again and again: each switch and each restart
+// waits for its file to be made anew, not for the one of the last update.
+TEST_F(SimulatedDeviceSteps, EachUpdateWaitsForItsOwnSteps)
+{
+    const Testing::DeviceStep switched("switch-to-update-on", Path("switch"));
+    const Testing::DeviceStep restarted("restart-after-finish-on", Path("restart"));
+    auto device = MakeDevice("mode=normal;" + switched.Setting() + ";" + restarted.Setting());
+    for (int update = 1; update <= 2; ++update) {
+        SCOPED_TRACE("update " + std::to_string(update));
+        EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Normal);
+        switched.Take();
+        ASSERT_EQ(device->CurrentPresence().mode, DeviceMode::Update);
+        ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+        ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
+        EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+        restarted.Take();
+    }
+    EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Normal);
+    EXPECT_EQ(device->GetCounters().finishes, 2u);
+}
+
 // Replies wait for the latency, and for kSlowReplyMs at least until the
 // slow-until file exists. Only the lower bound is checked: a loaded machine
 // answers later.

@@ -1,7 +1,9 @@
 // A step of the simulated device that a test takes when it chooses, instead
 // of one on the simulator's clock: the simulator's setting names a file
 // (switch-to-update-on, restart-after-finish-on, slow-until), and creating
-// the file takes the step. The device follows the next time it is used.
+// the file takes the step. The device follows the next time it is used; it
+// removes the file of a switch or a restart as it takes it, so Take takes
+// such a step again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,8 +26,10 @@ public:
 
     void Take() const
     {
-        std::ofstream(mFile).close();
-        EXPECT_TRUE(std::filesystem::exists(mFile)) << "the step " << Setting() << " could not be taken";
+        // The device may already have taken the step and removed the file.
+        std::ofstream file(mFile);
+        file.close();
+        EXPECT_FALSE(file.fail()) << "the step " << Setting() << " could not be taken";
     }
 
 private:
