@@ -3,6 +3,7 @@
 #include "Platform/Window/Clipboard.h"
 #include "Platform/Window/CursorImages.h"
 #include "Platform/Window/Keys.h"
+#include "Platform/Window/SystemWindowId.h"
 #include "Platform/Window/Window.h"
 
 #include <SDL2/SDL.h>
@@ -89,6 +90,7 @@ public:
     ~DisplayWindow() override;
 
     std::uint32_t GetId() const override { return mId; }
+    std::uint64_t GetSystemId() const override { return GetX11WindowId(mWindow); }
     WindowKind GetKind() const override { return mKind; }
     std::uint32_t GetOwner() const override { return mOwner; }
     void Show(bool show) override

@@ -19,10 +19,14 @@ class HeadlessBackend;
 
 class HeadlessWindow final : public Window {
 public:
+    static constexpr std::uint64_t kSystemIdBase = 0x200000;
+
     HeadlessWindow(HeadlessBackend& backend, std::uint32_t id, const WindowParams& params);
     ~HeadlessWindow() override;
 
     std::uint32_t GetId() const override { return mId; }
+    // An id of its own for every window, unlike the event id.
+    std::uint64_t GetSystemId() const override { return kSystemIdBase + mId; }
     WindowKind GetKind() const override { return mParams.kind; }
     std::uint32_t GetOwner() const override { return mParams.owner; }
     void Show(bool show) override;

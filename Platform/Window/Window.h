@@ -98,6 +98,9 @@ public:
 
     // The id that the events of this window carry; never 0.
     virtual std::uint32_t GetId() const = 0;
+    // The display server's own id of the window, by which another program
+    // can tie a window of its own to it; 0 when there is none.
+    virtual std::uint64_t GetSystemId() const = 0;
     virtual WindowKind GetKind() const = 0;
     virtual std::uint32_t GetOwner() const = 0;
 

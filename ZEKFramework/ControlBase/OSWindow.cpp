@@ -1004,22 +1004,14 @@ std::int32_t OSWindow::RunModal()
     if (!mWindow->IsVisible()) {
         ShowWindow(kShowNormal);
     }
-    bool quit = false;
-    MessageLoop loop(mBackend);
-    while (mModalContinue && mWindow) {
-        if (!loop.RunOnce()) {
-            quit = true;
-            break;
-        }
-    }
+    const bool quit = !RunNestedLoop([this] { return mModalContinue && mWindow; });
     mModal = false;
     mModalContinue = false;
     if (ownerWasEnabled) {
         owner->mEnabled = true;
     }
     if (quit) {
-        // The quit request stays for the loop outside; the window stays.
-        mBackend.PostQuit();
+        // The window stays.
         return -1;
     }
     if (owner && mWindow && mWindow->HasFocus() && owner->mWindow) {
@@ -1027,6 +1019,59 @@ std::int32_t OSWindow::RunModal()
     }
     Destroy();
     return mModalResult;
+}
+
+ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done)
+{
+    if (!mWindow) {
+        return E_ABORT;
+    }
+    const RCPtr<OSWindow> self(this);
+    // The pointer belongs to the other window meanwhile: a press in
+    // progress ends here.
+    if (mCaptureHeld) {
+        ReleaseCapture();
+    }
+    // Enabled again however the loop ends.
+    struct Disabled {
+        bool& enabled;
+        const bool before;
+        ~Disabled() { enabled = before; }
+    } disabled{mEnabled, mEnabled};
+    mEnabled = false;
+    bool finished = false;
+    const bool quit = !RunNestedLoop([&] {
+        if (done()) {
+            finished = true;
+            return false;
+        }
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        return mWindow && !(application && application->IsExiting());
+    });
+    if (!finished || quit) {
+        return E_ABORT;
+    }
+    // Input that came up to the end is dropped with the rest, not handled
+    // once the window hears input again.
+    bool quitNow = false;
+    DispatchEvents(mBackend, 0, quitNow);
+    if (quitNow) {
+        mBackend.PostQuit();
+    }
+    return S_OK;
+}
+
+bool OSWindow::RunNestedLoop(const std::function<bool()>& keepGoing)
+{
+    MessageLoop loop(mBackend);
+    while (keepGoing()) {
+        if (!loop.RunOnce()) {
+            // The quit request stays for the loop outside.
+            mBackend.PostQuit();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool OSWindow::IsActive() const
@@ -1089,6 +1134,11 @@ IWindowOSServices::WindowHandle OSWindow::GetWindowHandle() const
 IWindowOSServices::WindowHandle OSWindow::GetParentWindowHandle() const
 {
     return mWindow && GetOwner() ? mOwnerId : 0;
+}
+
+std::uint64_t OSWindow::GetSystemWindowId() const
+{
+    return mWindow ? mWindow->GetSystemId() : 0;
 }
 
 ZEKRESULT OSWindow::GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const

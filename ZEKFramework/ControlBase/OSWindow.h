@@ -3,7 +3,8 @@
 // the layer's events into the root window's input records, paints through
 // the window's renderer and presents the repainted rectangles, tracks the
 // pointer capture, hands accepted file drops to the root window, runs a
-// modal loop and stores the main window's placement ("WP") in the
+// modal loop (for a dialog window of its own, or while another program's
+// dialog is open over it) and stores the main window's placement ("WP") in the
 // application's settings file.
 //
 // Windows are reached by their events through a registry of live windows:
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -118,6 +120,7 @@ public:
     ZEKRESULT SetTopMost(bool topMost) override;
     ZEKRESULT EndModal(std::int32_t result) override;
     std::int32_t RunModal() override;
+    ZEKRESULT RunModalUntil(const std::function<bool()>& done) override;
     bool IsModal() const override { return mModal; }
     bool IsActive() const override;
     bool HasFocus() const override;
@@ -127,6 +130,7 @@ public:
     std::uint32_t GetButtonState() override;
     WindowHandle GetWindowHandle() const override;
     WindowHandle GetParentWindowHandle() const override;
+    std::uint64_t GetSystemWindowId() const override;
     ZEKRESULT GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override;
 
 private:
@@ -141,6 +145,10 @@ private:
     void OnClose();
     void OnDrop(const Platform::Window::Event& event);
     void OnDisplayChanged();
+    // Runs loop turns while keepGoing answers true (asked before each);
+    // false when the loop was asked to quit, which is posted again for the
+    // loop outside.
+    bool RunNestedLoop(const std::function<bool()>& keepGoing);
     void Paint();
     void TakeCapture();
     // Gives the capture up; the root window then hears that it lost it.

@@ -50,6 +50,7 @@ public:
         mWindow->CopyFromFrame(pixels, stride, width, height, x, y, rectWidth, rectHeight);
     }
     std::uint32_t GetId() const override { return mWindow->GetId(); }
+    std::uint64_t GetSystemId() const override { return mWindow->GetSystemId(); }
     Win::WindowKind GetKind() const override { return mWindow->GetKind(); }
     std::uint32_t GetOwner() const override { return mWindow->GetOwner(); }
     void Show(bool show) override { mWindow->Show(show); }

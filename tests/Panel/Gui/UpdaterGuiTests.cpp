@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -296,6 +297,21 @@ protected:
         return !Shows(kProgressTrack) && !Shows(kAbortButton) && Shows(kRetryButton) && Shows(kExitButton);
     }
 
+    // Puts a dialog program of the test's own (a shell script body) first on
+    // the runs' PATH, in place of the system's.
+    void InstallDialogProgram(const std::string& body)
+    {
+        const fs::path bin = mFolder / "bin";
+        fs::create_directories(bin);
+        {
+            std::ofstream script(bin / "zenity");
+            script << "#!/bin/sh\n" << body;
+        }
+        fs::permissions(bin / "zenity", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    }
+
     // Closes the window as the window manager would and expects a clean end.
     void CloseAndExpectExit(UpdaterRun& run)
     {
@@ -333,15 +349,7 @@ TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
 TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
 {
     // The dialog program answers with the image, as a person choosing it.
-    const fs::path bin = mFolder / "bin";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "zenity");
-        script << "#!/bin/sh\nprintf '%s\\n' '" << mImage.string() << "'\n";
-    }
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    InstallDialogProgram("printf '%s\\n' '" + mImage.string() + "'\n");
 
     auto run = Start("first", "mode=normal;version=5.2", {}, false);
     ASSERT_TRUE(WaitForWindow(*run));
@@ -353,6 +361,73 @@ TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
     Click(kSelectFileItem);
     // The file chosen is the one the device can take: UPDATE FIRMWARE shows.
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && !Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
+{
+    // The dialog program writes its arguments, then stays open until the
+    // test writes the answer into a FIFO: a path, or an empty line to cancel.
+    const fs::path arguments = mFolder / "dialog-arguments.txt";
+    const fs::path answer = mFolder / "dialog-answer";
+    ASSERT_EQ(::mkfifo(answer.c_str(), 0600), 0);
+    InstallDialogProgram("printf '%s\\n' \"$@\" > '" + arguments.string() + ".new'\n" + "mv '" + arguments.string() +
+                         ".new' '" + arguments.string() + "'\n" + "IFS= read -r answer < '" + answer.string() + "'\n" +
+                         "[ -n \"$answer\" ] || exit 1\n" + "printf '%s\\n' \"$answer\"\n");
+    // The current file is missing: UPDATE FIRMWARE shows once the dialog
+    // has chosen the image.
+    const fs::path current = mFolder / "earlier" / "missing.bin";
+    auto run = Start("first", "mode=normal;version=5.2", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + current.string()}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kUpdateButton));
+    Click(kSelectFileButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return fs::exists(arguments); })) << run->ErrorOutput();
+
+    // Tied to the window, opened in the current file's folder.
+    const std::string given = ZEK::Testing::ReadText(arguments);
+    EXPECT_NE(given.find("\n--attach=" + std::to_string(mWindow) + "\n"), std::string::npos) << given;
+    EXPECT_NE(given.find("\n--filename=" + (mFolder / "earlier").string() + "/\n"), std::string::npos) << given;
+
+    // A window of another program over the header goes away: the header
+    // is painted again while the dialog is open (the screen is read, where
+    // the other window would leave its ghost).
+    const auto [left, top] = WindowPosition();
+    const Gui::PixelRect header{left + kHeader.rect.x, top + kHeader.rect.y, kHeader.rect.width, kHeader.rect.height};
+    constexpr std::uint32_t kCoverColour = 0xFF00FF;
+    Display* x = *mX;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = kCoverColour;
+    const ::Window cover = XCreateWindow(x, mX->Root(), header.x, header.y, static_cast<unsigned>(header.width),
+                                         static_cast<unsigned>(header.height), 0, CopyFromParent, InputOutput,
+                                         CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return Gui::IsSolidColour(*mX, mX->Root(), header, Gui::Rgb::FromHex(kCoverColour));
+    })) << run->ErrorOutput();
+    XDestroyWindow(x, cover);
+    XSync(x, False);
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        return Gui::IsSolidColour(*mX, mX->Root(), header, Gui::Rgb::FromHex(kHeader.rgb));
+    })) << run->ErrorOutput();
+
+    // EXIT clicked while the dialog is open is not acted on, then or after.
+    Click(kExitButton);
+    const int fifo = ::open(answer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0) << "the dialog program is not waiting for its answer";
+    const std::string line = mImage.string() + "\n";
+    ASSERT_EQ(::write(fifo, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(fifo);
+    // The answer reached the window.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    // Input after the dialog is handled: the click before it is behind.
+    Click(kFileMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    EXPECT_TRUE(run->Running());
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen); })) << run->ErrorOutput();
     CloseAndExpectExit(*run);
 }
 

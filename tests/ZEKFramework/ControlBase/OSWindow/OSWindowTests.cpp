@@ -470,6 +470,83 @@ TEST_F(OSWindowTest, AQuitRequestEndsAModalLoopAndStaysForTheOuterLoop)
     EXPECT_FALSE(OSWindow::RunEventLoopOnce(mBackend, 0));
 }
 
+TEST_F(OSWindowTest, WaitingOverTheWindowPaintsAndDeliversButDropsInput)
+{
+    Record(ConstRCPtr<LNotificationDistributor>(mTarget.Get()), {u"NID_LEFT_CLICK"});
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+    const RCPtr<Recorder> posted(new Recorder());
+    ASSERT_EQ(center->RegisterClient(posted, u"NID_TEST_POSTED", 0), S_OK);
+    // A press in progress when the wait starts.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    ASSERT_TRUE(mWindow->HoldsCapture());
+    const Win::HeadlessWindow& screen = Headless(mWindow);
+    std::size_t presents = 0;
+    int turns = 0;
+    const ZEKRESULT result = mWindow->RunModalUntil([&] {
+        if (++turns == 1) {
+            // The press ended when the wait began.
+            EXPECT_FALSE(mWindow->HoldsCapture());
+            EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+            presents = screen.GetPresents().size();
+            Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+            mWindow->InvalidateRect({0, 0, 10, 10});
+            center->PostNotification(u"NID_TEST_POSTED");
+            return false;
+        }
+        const bool served = posted->Count("NID_TEST_POSTED") == 1 && screen.GetPresents().size() > presents;
+        if (!served && turns < 1000) {
+            return false;
+        }
+        // A click that comes as the wait ends goes with the wait.
+        Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+        Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+        return true;
+    });
+    center->UnregisterClientFromAll(posted);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_LT(turns, 1000);
+    EXPECT_EQ(screen.GetPresents().back(), (std::vector<Win::Rect>{{0, 0, 10, 10}}));
+    Drain();
+    EXPECT_TRUE(mRecorder->events.empty()) << mRecorder->Text();
+    // The window hears input again.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+    Drain();
+    EXPECT_EQ(mRecorder->events, std::vector<std::string>{"NID_LEFT_CLICK"});
+}
+
+TEST_F(OSWindowTest, AnExitOrAQuitEndsAWaitOverTheWindow)
+{
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+    const ConstRCPtr<LNotificationDistributor> distributor(center.Get());
+    ASSERT_TRUE(mApp->RegisterForNotification(distributor, LFrameworkApp::kExitCommand));
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "exit" : "quit");
+        int turns = 0;
+        const ZEKRESULT result = mWindow->RunModalUntil([&] {
+            if (++turns == 1) {
+                if (exit) {
+                    center->PostNotification(LFrameworkApp::kExitCommand);
+                } else {
+                    mBackend.PostQuit();
+                }
+            }
+            return turns >= 1000;
+        });
+        EXPECT_EQ(result, E_ABORT);
+        EXPECT_LT(turns, 1000);
+        EXPECT_EQ(mApp->IsExiting(), exit);
+        // A quit request stays for the loop outside.
+        EXPECT_EQ(OSWindow::RunEventLoopOnce(mBackend, 0), exit);
+    }
+    mApp->UnregisterFromAll();
+    // The window hears input again.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    EXPECT_TRUE(mWindow->HoldsCapture());
+}
+
 TEST_F(OSWindowTest, FocusLossEndsTheCaptureAndTheControlFocus)
 {
     Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
