@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -312,6 +313,34 @@ protected:
         mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
     }
 
+    // The files of a dialog program that stays open: it writes its process
+    // id, then its arguments (one a line), and waits for its answer in a
+    // FIFO: a path, or an empty line to cancel.
+    struct HeldDialog {
+        fs::path pid;
+        fs::path arguments;
+        fs::path answer;
+    };
+    HeldDialog InstallHeldDialogProgram()
+    {
+        const HeldDialog dialog{mFolder / "dialog-pid.txt", mFolder / "dialog-arguments.txt",
+                                mFolder / "dialog-answer"};
+        EXPECT_EQ(::mkfifo(dialog.answer.c_str(), 0600), 0);
+        const std::string arguments = "'" + dialog.arguments.string() + "'";
+        InstallDialogProgram("echo $$ > '" + dialog.pid.string() + "'\n" + "printf '%s\\n' \"$@\" > " + arguments +
+                             ".new\n" + "mv " + arguments + ".new " + arguments + "\n" + "IFS= read -r answer < '" +
+                             dialog.answer.string() + "'\n" + "[ -n \"$answer\" ] || exit 1\n" +
+                             "printf '%s\\n' \"$answer\"\n");
+        return dialog;
+    }
+    // Opens the dialog with SELECT FILE and waits until it runs.
+    void OpenHeldDialog(UpdaterRun& run, const HeldDialog& dialog)
+    {
+        ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kSelectFileButton); })) << run.ErrorOutput();
+        Click(kSelectFileButton);
+        ASSERT_TRUE(WaitUntil(run, [&] { return fs::exists(dialog.arguments); })) << run.ErrorOutput();
+    }
+
     // Closes the window as the window manager would and expects a clean end.
     void CloseAndExpectExit(UpdaterRun& run)
     {
@@ -366,26 +395,20 @@ TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
 
 TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
 {
-    // The dialog program writes its arguments, then stays open until the
-    // test writes the answer into a FIFO: a path, or an empty line to cancel.
-    const fs::path arguments = mFolder / "dialog-arguments.txt";
-    const fs::path answer = mFolder / "dialog-answer";
-    ASSERT_EQ(::mkfifo(answer.c_str(), 0600), 0);
-    InstallDialogProgram("printf '%s\\n' \"$@\" > '" + arguments.string() + ".new'\n" + "mv '" + arguments.string() +
-                         ".new' '" + arguments.string() + "'\n" + "IFS= read -r answer < '" + answer.string() + "'\n" +
-                         "[ -n \"$answer\" ] || exit 1\n" + "printf '%s\\n' \"$answer\"\n");
+    const HeldDialog dialog = InstallHeldDialogProgram();
     // The current file is missing: UPDATE FIRMWARE shows once the dialog
     // has chosen the image.
     const fs::path current = mFolder / "earlier" / "missing.bin";
     auto run = Start("first", "mode=normal;version=5.2", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + current.string()}, false);
     ASSERT_TRUE(WaitForWindow(*run));
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
     EXPECT_FALSE(Shows(kUpdateButton));
-    Click(kSelectFileButton);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return fs::exists(arguments); })) << run->ErrorOutput();
+    OpenHeldDialog(*run, dialog);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     // Tied to the window, opened in the current file's folder.
-    const std::string given = ZEK::Testing::ReadText(arguments);
+    const std::string given = ZEK::Testing::ReadText(dialog.arguments);
     EXPECT_NE(given.find("\n--attach=" + std::to_string(mWindow) + "\n"), std::string::npos) << given;
     EXPECT_NE(given.find("\n--filename=" + (mFolder / "earlier").string() + "/\n"), std::string::npos) << given;
 
@@ -415,7 +438,7 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
 
     // EXIT clicked while the dialog is open is not acted on, then or after.
     Click(kExitButton);
-    const int fifo = ::open(answer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fifo = ::open(dialog.answer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fifo, 0) << "the dialog program is not waiting for its answer";
     const std::string line = mImage.string() + "\n";
     ASSERT_EQ(::write(fifo, line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -429,6 +452,22 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
     mInput->TapKey(XK_Escape);
     ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen); })) << run->ErrorOutput();
     CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, ClosingTheWindowWhileTheFileDialogIsOpenEndsBoth)
+{
+    const HeldDialog dialog = InstallHeldDialogProgram();
+    auto run = Start("first", "mode=normal;version=5.2", {}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    OpenHeldDialog(*run, dialog);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const pid_t pid = std::stoi(ZEK::Testing::ReadText(dialog.pid));
+    CloseAndExpectExit(*run);
+    // The dialog went with the program, which reaped it.
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)

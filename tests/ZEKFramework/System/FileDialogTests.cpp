@@ -218,8 +218,8 @@ TEST_P(FileDialogWhileOpenTest, AnExitClosesTheDialogAndChoosesNothing)
 {
     const WhileOpen c = GetParam();
     const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
-    ASSERT_TRUE(mApp->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(center.Get()),
-                                              LFrameworkApp::kExitCommand));
+    ASSERT_TRUE(
+        mApp->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(center.Get()), LFrameworkApp::kExitCommand));
     RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
     LFileDialog* const shown = dialog.Get();
     mScript.step = [&](int poll) {
@@ -241,8 +241,7 @@ TEST_P(FileDialogWhileOpenTest, AnExitClosesTheDialogAndChoosesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileDialogWhileOpenTest,
                          ::testing::Values(WhileOpen{"ExitNoAnswer", true, false},
-                                           WhileOpen{"ExitThenAnswer", true, true},
-                                           WhileOpen{"Answer", false, true}),
+                                           WhileOpen{"ExitThenAnswer", true, true}, WhileOpen{"Answer", false, true}),
                          [](const ::testing::TestParamInfo<WhileOpen>& info) { return info.param.name; });
 
 } // namespace
