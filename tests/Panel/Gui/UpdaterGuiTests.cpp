@@ -412,6 +412,35 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
     EXPECT_NE(given.find("\n--attach=" + std::to_string(mWindow) + "\n"), std::string::npos) << given;
     EXPECT_NE(given.find("\n--filename=" + (mFolder / "earlier").string() + "/\n"), std::string::npos) << given;
 
+    // The window manager's ping is answered (to the root window, where the
+    // window manager listens).
+    {
+        Display* x = *mX;
+        XSelectInput(x, mX->Root(), SubstructureNotifyMask);
+        const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = mWindow;
+        request.xclient.message_type = protocols;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = static_cast<long>(ping);
+        request.xclient.data.l[1] = CurrentTime;
+        request.xclient.data.l[2] = static_cast<long>(mWindow);
+        XSendEvent(x, mWindow, False, NoEventMask, &request);
+        XSync(x, False);
+        XEvent answer{};
+        EXPECT_TRUE(Gui::NextEventWhere(
+            x, answer,
+            [&](const XEvent& e) {
+                return e.type == ClientMessage && e.xclient.message_type == protocols &&
+                       static_cast<Atom>(e.xclient.data.l[0]) == ping &&
+                       static_cast<Gui::XWindowId>(e.xclient.data.l[2]) == mWindow;
+            },
+            kDeadline));
+        XSelectInput(x, mX->Root(), NoEventMask);
+    }
+
     // A window of another program over the header goes away: the header
     // is painted again while the dialog is open (the screen is read, where
     // the other window would leave its ghost).
