@@ -1041,12 +1041,14 @@ ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done)
     mEnabled = false;
     bool finished = false;
     const bool quit = !RunNestedLoop([&] {
-        if (done()) {
-            finished = true;
+        // An exit accepted meanwhile ends the wait whatever the other
+        // program did.
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        if (!mWindow || (application && application->IsExiting())) {
             return false;
         }
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
-        return mWindow && !(application && application->IsExiting());
+        finished = done();
+        return !finished;
     });
     if (!finished || quit) {
         return E_ABORT;

@@ -75,8 +75,8 @@ public:
     // and a capture held ends; painting, the tick, posted notifications and
     // the window manager's requests go on. 0 when done ended it; E_ABORT
     // when the loop was asked to quit (the request stays for the loop
-    // outside), the application is exiting or the window went away first;
-    // E_NOTIMPL where no loop runs.
+    // outside), the application is exiting (then done is not asked again)
+    // or the window went away; E_NOTIMPL where no loop runs.
     virtual ZEKRESULT RunModalUntil(const std::function<bool()>&) { return E_NOTIMPL; }
     virtual bool IsModal() const { return false; }
     virtual bool IsActive() const { return false; }

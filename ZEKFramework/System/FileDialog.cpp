@@ -2,7 +2,7 @@
 
 #include "Platform/FileDialog.h"
 #include "Platform/Shell.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
@@ -67,7 +67,7 @@ struct DialogOpen {
 // window's, else the main window's; null without either.
 ConstRCPtr<IWindowOSServices> FindOwnerWindow()
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     if (!application) {
         return nullptr;
     }
@@ -80,8 +80,8 @@ ConstRCPtr<IWindowOSServices> FindOwnerWindow()
 
 // Shows the dialog over its owner window, whose message loop runs until the
 // dialog ends; without an owner (or one that runs no loop) waits for it. The
-// dialog is closed, and counts as cancelled, when the loop ends first or the
-// application is exiting.
+// dialog is closed, and counts as cancelled, when the loop ends first (asked
+// to quit, the application exiting, the window gone).
 Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
 {
     const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
@@ -95,8 +95,7 @@ Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
     if (waited == E_NOTIMPL) {
         end = dialog->Wait();
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    if ((FAILED(waited) && waited != E_NOTIMPL) || (application && application->IsExiting())) {
+    if (FAILED(waited) && waited != E_NOTIMPL) {
         dialog->Close();
         Platform::FileDialogAnswer cancelled;
         cancelled.status = Platform::FileDialogAnswer::Status::kCancelled;
@@ -176,7 +175,7 @@ ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defa
     if (maximumNameLength > 0 && name.GetLength() > maximumNameLength) {
         const WString text =
             WString::Format(u"The file length is larger than the maximum limit of %d characters ", maximumNameLength);
-        if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+        if (IApplicationServices* application = ApplicationServices::Get()) {
             application->ShowMessageBox(text, WString(u"File Save Error"), kMessageBoxIconError);
         }
         return E_FAIL;
