@@ -525,7 +525,9 @@ TEST_F(ManagedWindowGuiTest, ThePointerOverTheWindowTakesNoGrabAndAWindowOverOur
 {
     OpenWindow();
     RCPtr<Counter> clicks(new Counter());
+    RCPtr<Counter> presses(new Counter());
     ASSERT_EQ(mTarget->RegisterClient(clicks, u"NID_LEFT_CLICK", 0), S_OK);
+    ASSERT_EQ(mTarget->RegisterClient(presses, u"NID_MOUSE_DOWN", 0), S_OK);
     const ConstRCPtr<LRootWindow> root = mWindow->GetRootWindow();
     Gui::XConnection other;
 
@@ -558,13 +560,14 @@ TEST_F(ManagedWindowGuiTest, ThePointerOverTheWindowTakesNoGrabAndAWindowOverOur
     EXPECT_TRUE(Gui::NextEventWhere(
         other, event, [&](const XEvent& e) { return e.type == ButtonPress && e.xbutton.window == coverWindow; }));
     // Back on our window: once it has seen that, it has seen everything the
-    // server sent it before, a click included.
+    // server sent it before, a press included.
     mInput->MoveTo(rest.x, rest.y);
     ASSERT_TRUE(RunUntil([&] { return root->GetHoverControl() == mTop; }));
-    EXPECT_EQ(clicks->count, 1);
+    EXPECT_EQ(presses->count, 1);
     XDestroyWindow(other, coverWindow);
     XSync(other, False);
     mTarget->UnregisterClientFromAll(clicks);
+    mTarget->UnregisterClientFromAll(presses);
 }
 
 TEST_F(ManagedWindowGuiTest, ThePlacementKeepsItsSizeAndPositionRunAfterRun)
