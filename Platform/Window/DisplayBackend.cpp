@@ -86,7 +86,7 @@ class DisplayWindow final : public Window {
 public:
     DisplayWindow(DisplayBackend& backend, SDL_Window* window, const WindowParams& params)
         : mBackend(backend), mWindow(window), mId(SDL_GetWindowID(window)), mKind(params.kind), mOwner(params.owner),
-          mNormal(GetClientRect()), mNormalBefore(mNormal), mPendingOrigin(Point{params.client.x, params.client.y})
+          mNormal(GetClientRect()), mPendingOrigin(Point{params.client.x, params.client.y})
     {
     }
     ~DisplayWindow() override;
@@ -167,23 +167,18 @@ public:
             int right = 0;
             SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
             const Rect client = GetClientRect();
-            // The frame went where the client area was to go; a window the
-            // window manager or the user put elsewhere stays there.
+            // The frame went where the client area was to go. The window
+            // manager's state, geometry and decoration may arrive apart (a
+            // window made normal again shows its maximized rectangle or
+            // decoration a moment longer): until they agree, it waits.
             if (client.x == mPendingOrigin->x + left && client.y == mPendingOrigin->y + top) {
                 SDL_SetWindowPosition(mWindow, mPendingOrigin->x, mPendingOrigin->y);
+                mPendingOrigin.reset();
+            } else if (client.x == mPendingOrigin->x && client.y == mPendingOrigin->y) {
+                mPendingOrigin.reset();
             }
-            mPendingOrigin.reset();
         }
         RememberNormal();
-    }
-    // The window became maximized. Its new rectangle may have been taken for
-    // the normal one when the window manager's size change came before its
-    // state change: then the one before counts.
-    void OnMaximized()
-    {
-        if (mNormal == GetClientRect()) {
-            mNormal = mNormalBefore;
-        }
     }
     void SetClientSizeLimits(const Point& minimum, const Point& maximum) override
     {
@@ -267,13 +262,8 @@ private:
     }
     void RememberNormal()
     {
-        if ((SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
-            return;
-        }
-        const Rect client = GetClientRect();
-        if (client != mNormal) {
-            mNormalBefore = mNormal;
-            mNormal = client;
+        if ((SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+            mNormal = GetClientRect();
         }
     }
 
@@ -284,9 +274,8 @@ private:
     const std::uint32_t mOwner;
     bool mAcceptDrops = false;
     std::vector<SDL_Rect> mPending;
-    // The client rectangle of the normal window, and the one it had before.
+    // The client rectangle of the window while it was last normal.
     Rect mNormal;
-    Rect mNormalBefore;
     // Where the client area is to go once the window manager has framed
     // the window.
     std::optional<Point> mPendingOrigin;
@@ -652,9 +641,6 @@ private:
             event.y = client.y;
             return true;
         }
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            mWindows[raw.windowID]->OnMaximized();
-            return false;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             event.type = EventType::FocusIn;
             return true;
