@@ -38,7 +38,6 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -167,41 +166,11 @@ protected:
     // under a window manager the one inside the frame that carries WM_STATE.
     ::Window ClientWindow(::Window window)
     {
-        const ::Window client = FindWmState(window);
-        return client != 0 ? client : window;
-    }
-
-    // window or the first window below it that carries WM_STATE; 0 for none.
-    ::Window FindWmState(::Window window)
-    {
         Display* x = *mX;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, window, XInternAtom(x, "WM_STATE", False), 0, 0, False, AnyPropertyType, &type,
-                               &format, &items, &after, &data) == Success &&
-            data) {
-            XFree(data);
-        }
-        if (type != 0) {
-            return window;
-        }
-        ::Window root = 0;
-        ::Window parent = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        ::Window found = 0;
-        if (XQueryTree(x, window, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && found == 0; ++i) {
-                found = FindWmState(children[i]);
-            }
-        }
-        if (children) {
-            XFree(children);
-        }
-        return found;
+        const ::Window client = Gui::FindWindowBelow(x, window, [&](Gui::XWindowId candidate) {
+            return Gui::ReadProperty(x, candidate, "WM_STATE").has_value();
+        });
+        return client != 0 ? client : window;
     }
 
     // Whether the window is on the screen (not minimized).
@@ -214,24 +183,8 @@ protected:
     // The window's title (_NET_WM_NAME, UTF-8); empty when it has none.
     std::string Title()
     {
-        Display* x = *mX;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (mWindow &&
-            XGetWindowProperty(x, mWindow, XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
-                               XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after,
-                               &data) == Success &&
-            data) {
-            title.assign(reinterpret_cast<const char*>(data), count);
-        }
-        if (data) {
-            XFree(data);
-        }
-        return title;
+        const auto title = mWindow ? Gui::ReadProperty(*mX, mWindow, "_NET_WM_NAME") : std::nullopt;
+        return title ? title->bytes : std::string();
     }
 
     bool Shows(const Area& area)

@@ -1,5 +1,7 @@
 #include "Support/Gui/WindowManager.h"
 
+#include "Support/Gui/XConnection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -24,35 +26,15 @@ bool ScreenManaged(Display* display)
     if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == 0) {
         return false;
     }
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const int read =
-        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
-                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
-    const bool named = read == Success && type == XA_WINDOW && count == 1;
-    if (data) {
-        XFree(data);
-    }
-    return named;
+    const auto check = ReadProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    return check && check->type == XA_WINDOW && check->values.size() == 1;
 }
 
 // Whether window sits in a frame of the window manager.
 bool Framed(Display* display, Window window)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
-        return false;
-    }
-    if (children) {
-        XFree(children);
-    }
-    return parent != root;
+    const Window parent = ParentWindow(display, window);
+    return parent != 0 && parent != DefaultRootWindow(display);
 }
 
 bool ScreenFree(Display* display)

@@ -35,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -44,7 +45,6 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -199,31 +199,16 @@ protected:
 
     // The X window of the window OpenWindow showed (inside its frame under a
     // window manager); 0 when there is none.
-    ::Window ClientWindow() const { return FindTitled(mX->Root()); }
-    ::Window FindTitled(::Window window) const
+    ::Window ClientWindow() const
     {
-        char* name = nullptr;
-        const bool titled = XFetchName(*mX, window, &name) && name && std::string(name) == kTitle;
-        if (name) {
-            XFree(name);
-        }
-        if (titled) {
-            return window;
-        }
-        ::Window root = 0;
-        ::Window parent = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        ::Window found = 0;
-        if (XQueryTree(*mX, window, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && found == 0; ++i) {
-                found = FindTitled(children[i]);
+        return Gui::FindWindowBelow(*mX, mX->Root(), [&](Gui::XWindowId window) {
+            char* name = nullptr;
+            const bool titled = XFetchName(*mX, window, &name) && name && std::string(name) == kTitle;
+            if (name) {
+                XFree(name);
             }
-        }
-        if (children) {
-            XFree(children);
-        }
-        return found;
+            return titled;
+        });
     }
 
     std::unique_ptr<Gui::XConnection> mX;
@@ -484,28 +469,10 @@ protected:
     // Whether the window manager keeps the window maximized.
     bool IsMaximized() const
     {
-        Display* x = *mX;
         const ::Window client = ClientWindow();
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        bool maximized = false;
-        if (client != 0 &&
-            XGetWindowProperty(x, client, XInternAtom(x, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type, &format,
-                               &count, &after, &data) == Success &&
-            data) {
-            const Atom vertical = XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-            const auto* atoms = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < count; ++i) {
-                maximized |= atoms[i] == vertical;
-            }
-        }
-        if (data) {
-            XFree(data);
-        }
-        return maximized;
+        const auto state = client != 0 ? Gui::ReadProperty(*mX, client, "_NET_WM_STATE") : std::nullopt;
+        const Atom vertical = XInternAtom(*mX, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        return state && std::find(state->values.begin(), state->values.end(), vertical) != state->values.end();
     }
 
     Win::Rect ClientRect() const { return mWindow->GetPlatformWindow()->GetClientRect(); }

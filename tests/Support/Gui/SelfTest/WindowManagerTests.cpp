@@ -12,15 +12,7 @@ namespace {
 // Whether window is a child of the root window (not inside a frame).
 bool IsTopLevel(Display* display, Window window)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, window, &root, &parent, &children, &count);
-    if (children) {
-        XFree(children);
-    }
-    return parent == root;
+    return ParentWindow(display, window) == DefaultRootWindow(display);
 }
 
 // A window mapped while the manager runs is framed; when it ends it lets
