@@ -157,7 +157,8 @@ public:
     // (DPI x + DPI y) / 192.
     float GetScaleFactor() const;
 
-    // The window's caption; the root control's label text.
+    // The window's caption; the root control's label text, which also
+    // becomes the system window's title.
     const WString& GetCaption() const { return mCaption; }
     void SetCaption(const WString& caption);
 

@@ -58,6 +58,10 @@ public:
     Win::Rect GetClientRect() const override { return mWindow->GetClientRect(); }
     Win::Rect GetFrameRect() const override { return mWindow->GetFrameRect(); }
     void SetClientRect(const Win::Rect& rect) override { mWindow->SetClientRect(rect); }
+    Win::Rect GetNormalClientRect() const override { return mWindow->GetNormalClientRect(); }
+    bool IsMaximized() const override { return mWindow->IsMaximized(); }
+    void Maximize() override { mWindow->Maximize(); }
+    void Restore() override { mWindow->Restore(); }
     void SetClientSizeLimits(const Win::Point& minimum, const Win::Point& maximum) override
     {
         mWindow->SetClientSizeLimits(minimum, maximum);

@@ -3,16 +3,20 @@
 // found once it appears, an update from the first click to the image the
 // device received, an update that starts by itself, abort, a device that
 // vanishes mid-upload, a close refused while the image is sent and accepted
-// after, a second start handing over to the running one, the placement kept
-// across runs and settings files that are not the program's. What the window
-// shows is read from solid areas of its skin.
+// after, a second start handing over to the running one (and bringing back
+// its minimized window, under a window manager), the window's title in the
+// user's language, the placement kept across runs and settings files that
+// are not the program's. What the window shows is read from solid areas of
+// its skin.
 #include <gtest/gtest.h>
 
 #include "Support/DeviceStep.h"
 #include "Support/Gui/Pixels.h"
+#include "Support/Gui/WindowManager.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/Xvfb.h"
+#include "Support/ScopedVariable.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
@@ -37,6 +41,7 @@
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 ZEK_GUI_TEST_XVFB_ENVIRONMENT();
@@ -144,7 +149,8 @@ protected:
     }
 
     // The largest viewable top-level window (the program keeps a small
-    // helper window off the screen); 0 when there is none.
+    // helper window off the screen); under a window manager the program's
+    // window inside the frame. 0 when there is none.
     Gui::XWindowId FindWindow()
     {
         Display* x = *mX;
@@ -156,10 +162,11 @@ protected:
         int area = 0;
         if (XQueryTree(x, mX->Root(), &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count; ++i) {
+                const ::Window client = ClientWindow(children[i]);
                 XWindowAttributes attributes{};
-                if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+                if (XGetWindowAttributes(x, client, &attributes) && attributes.map_state == IsViewable &&
                     attributes.width * attributes.height > area) {
-                    found = children[i];
+                    found = client;
                     area = attributes.width * attributes.height;
                 }
             }
@@ -168,6 +175,31 @@ protected:
             XFree(children);
         }
         return found;
+    }
+
+    // The program's window in a top-level window: the window itself, or
+    // under a window manager the one inside the frame that carries WM_STATE.
+    ::Window ClientWindow(::Window window)
+    {
+        Display* x = *mX;
+        const ::Window client = Gui::FindWindowBelow(x, window, [&](Gui::XWindowId candidate) {
+            return Gui::ReadProperty(x, candidate, "WM_STATE").has_value();
+        });
+        return client != 0 ? client : window;
+    }
+
+    // Whether the window is on the screen (not minimized).
+    bool Viewable()
+    {
+        XWindowAttributes attributes{};
+        return mWindow && XGetWindowAttributes(*mX, mWindow, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The window's title (_NET_WM_NAME, UTF-8); empty when it has none.
+    std::string Title()
+    {
+        const auto title = mWindow ? Gui::ReadProperty(*mX, mWindow, "_NET_WM_NAME") : std::nullopt;
+        return title ? title->bytes : std::string();
     }
 
     bool Shows(const Area& area)
@@ -727,6 +759,49 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindow)
     EXPECT_TRUE(Shows(kHeader));
     SendDeleteWindow();
     EXPECT_EQ(first->WaitForExit(kDeadline), 0) << first->ErrorOutput();
+}
+
+TEST_F(UpdaterGui, ASecondStartBringsBackTheMinimizedWindow)
+{
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    auto first = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*first));
+    // Minimized, as its title bar's button does.
+    XIconifyWindow(*mX, mWindow, DefaultScreen(mX->Get()));
+    XSync(*mX, False);
+    ASSERT_TRUE(WaitUntil(*first, [&] { return !Viewable(); })) << first->ErrorOutput();
+
+    auto second = Start("second", "mode=normal;version=5.2");
+    EXPECT_EQ(second->WaitForExit(std::chrono::seconds(20)), 0) << second->ErrorOutput();
+    // On the screen again, painted, with the keyboard focus.
+    EXPECT_TRUE(WaitUntil(*first, [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(*mX, &focus, &revert);
+        return Viewable() && Shows(kHeader) && focus == mWindow;
+    })) << first->ErrorOutput();
+    SendDeleteWindow();
+    EXPECT_EQ(first->WaitForExit(kDeadline), 0) << first->ErrorOutput();
+}
+
+TEST_F(UpdaterGui, TheWindowsTitleIsTheMainControlsLabelInTheUsersLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* title;
+    } cases[] = {
+        {"en_US.UTF-8", "TAVIK MORVEX DOVRA Firmware Updater"},
+        {"de_DE.UTF-8", "TAVIK MORVEX DOVRA Firmware-Aktualisierung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ZEK::Testing::ScopedVariable language("LC_ALL", c.locale);
+        auto run = Start("first", "mode=normal;version=5.2");
+        ASSERT_TRUE(WaitForWindow(*run));
+        EXPECT_TRUE(WaitUntil(*run, [&] { return Title() == c.title; })) << Title();
+        CloseAndExpectExit(*run);
+    }
 }
 
 // The settings files a run wrote, below the runs' configuration folder.
