@@ -17,6 +17,7 @@
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/Xvfb.h"
 #include "Support/ScopedVariable.h"
+#include "Support/ScriptedProgram.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
@@ -350,15 +351,7 @@ protected:
     // the runs' PATH, in place of the system's.
     void InstallDialogProgram(const std::string& body)
     {
-        const fs::path bin = mFolder / "bin";
-        fs::create_directories(bin);
-        {
-            std::ofstream script(bin / "zenity");
-            script << "#!/bin/sh\n" << body;
-        }
-        fs::permissions(bin / "zenity", fs::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+        mPath = ZEK::Testing::InstallScriptedProgram(mFolder / "bin", "zenity", body);
     }
 
     // The files of a dialog program that stays open: it writes its process
