@@ -146,6 +146,8 @@ public:
 
     std::string Output() const { return ReadText(mOutPath); }
     std::string ErrorOutput() const { return ReadText(mErrPath); }
+    // The process's id; not 0 or less once Started.
+    pid_t Pid() const { return mPid; }
 
 private:
     fs::path mOutPath;
