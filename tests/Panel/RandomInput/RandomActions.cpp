@@ -94,9 +94,9 @@ constexpr std::array<std::pair<int, Target>, 10> kTargets = {{
 }};
 
 constexpr std::array<unsigned long, 26> kNavigationKeys = {
-    XK_Tab,  XK_Return, XK_space, XK_Escape, XK_Up,   XK_Down, XK_Left, XK_Right, XK_Home,
-    XK_End,  XK_Prior,  XK_Next,  XK_BackSpace, XK_Delete, XK_F1, XK_F2, XK_F3,   XK_F4,
-    XK_F5,   XK_F6,     XK_F7,    XK_F8,     XK_F9,   XK_F10,  XK_F11,  XK_F12,
+    XK_Tab, XK_Return, XK_space, XK_Escape,    XK_Up,     XK_Down, XK_Left, XK_Right, XK_Home,
+    XK_End, XK_Prior,  XK_Next,  XK_BackSpace, XK_Delete, XK_F1,   XK_F2,   XK_F3,    XK_F4,
+    XK_F5,  XK_F6,     XK_F7,    XK_F8,        XK_F9,     XK_F10,  XK_F11,  XK_F12,
 };
 
 constexpr std::string_view kTypedCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-/";
@@ -155,7 +155,10 @@ RandomAction MakeAction(Draw& draw)
         break;
     case Kind::Key: {
         const int n = draw.Under(100);
-        action.modifier = n < 60 ? Modifier::Plain : n < 80 ? Modifier::Shift : n < 92 ? Modifier::Control : Modifier::Alt;
+        action.modifier = n < 60   ? Modifier::Plain
+                          : n < 80 ? Modifier::Shift
+                          : n < 92 ? Modifier::Control
+                                   : Modifier::Alt;
         if (action.modifier == Modifier::Alt) {
             // The window manager keeps Alt with Tab, Escape, space and the
             // arrows for itself.
@@ -168,8 +171,8 @@ RandomAction MakeAction(Draw& draw)
     case Kind::Text: {
         const int length = draw.Between(1, 8);
         for (int i = 0; i < length; ++i) {
-            action.text.push_back(kTypedCharacters[static_cast<std::size_t>(
-                draw.Under(static_cast<int>(kTypedCharacters.size())))]);
+            action.text.push_back(
+                kTypedCharacters[static_cast<std::size_t>(draw.Under(static_cast<int>(kTypedCharacters.size())))]);
         }
         break;
     }

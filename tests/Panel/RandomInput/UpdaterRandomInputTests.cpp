@@ -68,8 +68,8 @@ constexpr int kImageBlocks = 500;
 // What the run's cover is painted with: a colour the skin never uses.
 constexpr std::uint32_t kCoverColour = 0xFF00FF;
 // The markers of a sanitizer's report on standard error.
-constexpr const char* kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                                             "WARNING: AddressSanitizer", "ThreadSanitizer"};
+constexpr const char* kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                             "runtime error:", "WARNING: AddressSanitizer", "ThreadSanitizer"};
 
 std::uint64_t ChooseSeed()
 {
@@ -142,13 +142,17 @@ protected:
     {
         const std::string counter = (mFolder / "dialogs").string();
         mPath = ZEK::Testing::InstallScriptedProgram(mFolder / "bin", "zenity",
-                                                     "n=$(cat '" + counter + "' 2>/dev/null || echo 0)\n"
-                                                     "echo $((n + 1)) > '" + counter + "'\n"
-                                                     "case $((n % 3)) in\n"
-                                                     "1) exit 1 ;;\n"
-                                                     "2) sleep 2 ;;\n"
-                                                     "esac\n"
-                                                     "printf '%s\\n' '" + mImage.string() + "'\n");
+                                                     "n=$(cat '" + counter +
+                                                         "' 2>/dev/null || echo 0)\n"
+                                                         "echo $((n + 1)) > '" +
+                                                         counter +
+                                                         "'\n"
+                                                         "case $((n % 3)) in\n"
+                                                         "1) exit 1 ;;\n"
+                                                         "2) sleep 2 ;;\n"
+                                                         "esac\n"
+                                                         "printf '%s\\n' '" +
+                                                         mImage.string() + "'\n");
         ZEK::Testing::InstallScriptedProgram(mFolder / "bin", "xdg-open", "exit 0\n");
     }
 
@@ -162,18 +166,18 @@ protected:
         attributes.override_redirect = True;
         attributes.event_mask = ButtonPressMask | ButtonReleaseMask;
         attributes.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask;
-        const Window shield = XCreateWindow(x, mX->Root(), 0, 0, static_cast<unsigned>(DisplayWidth(x, 0)),
-                                            static_cast<unsigned>(DisplayHeight(x, 0)), 0, CopyFromParent, InputOnly,
-                                            CopyFromParent, CWOverrideRedirect | CWEventMask | CWDontPropagate,
-                                            &attributes);
+        const Window shield =
+            XCreateWindow(x, mX->Root(), 0, 0, static_cast<unsigned>(DisplayWidth(x, 0)),
+                          static_cast<unsigned>(DisplayHeight(x, 0)), 0, CopyFromParent, InputOnly, CopyFromParent,
+                          CWOverrideRedirect | CWEventMask | CWDontPropagate, &attributes);
         XMapWindow(x, shield);
         XLowerWindow(x, shield);
     }
 
     std::string DeviceSettings(int start) const
     {
-        std::string settings = "mode=normal;version=5.2;latency=2;" + mSwitched.Setting() + ";" +
-                               mRestarted.Setting() + ";image-out=" + (mFolder / "received.bin").string();
+        std::string settings = "mode=normal;version=5.2;latency=2;" + mSwitched.Setting() + ";" + mRestarted.Setting() +
+                               ";image-out=" + (mFolder / "received.bin").string();
         const std::string fault = ZEK::Testing::MakeDeviceFault(mSeed, start, kImageBlocks);
         return fault.empty() ? settings : settings + ";" + fault;
     }
@@ -431,10 +435,9 @@ protected:
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = kCoverColour;
-        const Window cover =
-            XCreateWindow(x, mX->Root(), area->x, area->y, static_cast<unsigned>(area->width),
-                          static_cast<unsigned>(area->height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWOverrideRedirect | CWBackPixel, &attributes);
+        const Window cover = XCreateWindow(x, mX->Root(), area->x, area->y, static_cast<unsigned>(area->width),
+                                           static_cast<unsigned>(area->height), 0, CopyFromParent, InputOutput,
+                                           CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(x, cover);
         XSync(x, False);
         const Gui::Rgb coverColour = Gui::Rgb::FromHex(kCoverColour);
@@ -473,9 +476,9 @@ protected:
             return ::testing::AssertionFailure() << "a sanitizer reported:\n" << Tail(report);
         }
         if (code != 0) {
-            return ::testing::AssertionFailure() << "the program ended with " << code
-                                                 << " (-1: by a signal); it says:\n"
-                                                 << Tail(errors);
+            return ::testing::AssertionFailure()
+                   << "the program ended with " << code << " (-1: by a signal); it says:\n"
+                   << Tail(errors);
         }
         return ::testing::AssertionSuccess();
     }
@@ -548,14 +551,19 @@ TEST_F(RandomInputRun, TheWindowLivesThroughASeededRunOfRandomInput)
     }
     std::printf("%d starts of the program, %d uploads finished\n", mStarts, uploads);
 
-    if (!mRun->Running()) {
-        ASSERT_TRUE(EndedCleanly(mRun->WaitForExit(kDeadline))) << Recent();
-        ASSERT_TRUE(Start());
-    }
     // The last input may have left a menu or a button pressed: Escape, then
-    // the window must answer and paint.
-    mInput->TapKey(XK_Escape);
-    EXPECT_EQ(Ping(kDeadline), Answer::Answered) << Recent() << "\n" << Tail(mRun->ErrorOutput());
+    // the window must answer and paint. An exit the last actions asked for
+    // may still be under way: the program is then started again.
+    Answer answer = Answer::Ended;
+    for (int start = 0; start < 3 && answer == Answer::Ended; ++start) {
+        if (!mRun->Running()) {
+            ASSERT_TRUE(EndedCleanly(mRun->WaitForExit(kDeadline))) << Recent();
+            ASSERT_TRUE(Start());
+        }
+        mInput->TapKey(XK_Escape);
+        answer = Ping(kDeadline);
+    }
+    ASSERT_EQ(answer, Answer::Answered) << Recent() << "\n" << Tail(mRun->ErrorOutput());
     EXPECT_TRUE(RepaintsWhenUncovered(kDeadline)) << Recent() << "\n" << Tail(mRun->ErrorOutput());
 
     // Closed as the window manager closes it; a close is refused while an
