@@ -112,20 +112,20 @@ constexpr std::uint32_t kChunkBits = 10;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 constexpr std::uint32_t kChunkCount = 4096;
 
-struct Registry {
+struct EventTable {
     std::mutex mutex;
     std::vector<std::uint32_t> freeSlots;
     std::uint32_t usedSlots = 0;
     std::atomic<Slot*> chunks[kChunkCount] = {};
 };
 
-Registry& GetRegistry()
+EventTable& TheEventTable()
 {
-    static Registry* registry = new Registry;
+    static EventTable* registry = new EventTable;
     return *registry;
 }
 
-Slot& SlotAt(Registry& registry, std::uint32_t index)
+Slot& SlotAt(EventTable& registry, std::uint32_t index)
 {
     return registry.chunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
 }
@@ -144,7 +144,7 @@ Slot* FindSlot(EventHandle handle, std::uint32_t* index = nullptr)
         return nullptr;
     }
     const auto at = static_cast<std::uint32_t>(low - 1);
-    Slot* chunk = GetRegistry().chunks[at >> kChunkBits].load(std::memory_order_acquire);
+    Slot* chunk = TheEventTable().chunks[at >> kChunkBits].load(std::memory_order_acquire);
     if (!chunk) {
         return nullptr;
     }
@@ -162,7 +162,7 @@ std::uint32_t GenerationOf(EventHandle handle)
 // Makes a closed slot that no wait lists any more available to new events.
 void FreeSlot(std::uint32_t index)
 {
-    Registry& registry = GetRegistry();
+    EventTable& registry = TheEventTable();
     std::lock_guard lock(registry.mutex);
     try {
         registry.freeSlots.push_back(index);
@@ -199,7 +199,7 @@ void FailNextSetEvent()
 
 EventHandle CreateEvent(bool manualReset, bool initiallySignalled)
 {
-    Registry& registry = GetRegistry();
+    EventTable& registry = TheEventTable();
     std::uint32_t index;
     {
         std::lock_guard lock(registry.mutex);

@@ -1,4 +1,5 @@
 #include "Platform/Graphics/Canvas.h"
+#include "Platform/Graphics/CairoHandles.h"
 
 #include <cairo.h>
 
@@ -35,15 +36,6 @@ void SetSourceColor(cairo_t* context, ARGB color)
     cairo_set_source_rgba(context, ((color >> 16) & 255) / 255.0, ((color >> 8) & 255) / 255.0, (color & 255) / 255.0,
                           (color >> 24) / 255.0);
 }
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct PatternDeleter {
-    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
 // A device rectangle by its edges.
 struct Box {

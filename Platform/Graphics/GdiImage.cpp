@@ -1,4 +1,5 @@
 #include "Platform/Graphics/GdiImage.h"
+#include "Platform/Graphics/CairoHandles.h"
 #include "Platform/Graphics/PixelAccess.h"
 
 #include "Platform/Graphics/PngDecoder.h"
@@ -50,19 +51,6 @@ ARGB UnpremultiplyArgb(std::uint32_t v)
 }
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-struct PatternDeleter {
-    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
-using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
 Status CairoStatusToStatus(cairo_status_t status)
 {

@@ -48,10 +48,10 @@ FT_Library TheFreeTypeLibrary()
     return library.Get();
 }
 
-struct PatternDeleter {
+struct FontPatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using FontPatternPtr = std::unique_ptr<FcPattern, FontPatternDeleter>;
 
 struct FontSetDeleter {
     void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
@@ -60,20 +60,20 @@ using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
 
 // The face fontconfig chooses for the pattern, after the configuration's and
 // the default substitutions; null when the configuration has no face.
-PatternPtr MatchFace(FcConfig* config, FcPattern* pattern)
+FontPatternPtr MatchFace(FcConfig* config, FcPattern* pattern)
 {
     if (!FcConfigSubstitute(config, pattern, FcMatchPattern)) {
         return nullptr;
     }
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    return PatternPtr(FcFontMatch(config, pattern, &result));
+    return FontPatternPtr(FcFontMatch(config, pattern, &result));
 }
 
 // Every face of the configuration with the objects asked for.
 FontSetPtr ListFaces(FcConfig* config, const char* first, const char* second)
 {
-    const PatternPtr pattern(FcPatternCreate());
+    const FontPatternPtr pattern(FcPatternCreate());
     FcObjectSet* objects = FcObjectSetBuild(first, second, static_cast<char*>(nullptr));
     if (!pattern || !objects) {
         if (objects) {
@@ -237,11 +237,11 @@ std::unique_ptr<FontFamily> FontFamily::Create(std::string_view name, std::share
     if (family.empty() || !collection) {
         return nullptr;
     }
-    const PatternPtr pattern(FcPatternCreate());
+    const FontPatternPtr pattern(FcPatternCreate());
     if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()))) {
         return nullptr;
     }
-    const PatternPtr match = MatchFace(collection->mConfig, pattern.get());
+    const FontPatternPtr match = MatchFace(collection->mConfig, pattern.get());
     FcChar8* found = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &found) != FcResultMatch) {
         return nullptr;
@@ -258,14 +258,14 @@ const FontFamily::DesignMetrics& FontFamily::Metrics(std::int32_t style) const
     }
     metrics.read = true;
 
-    const PatternPtr pattern(FcPatternCreate());
+    const FontPatternPtr pattern(FcPatternCreate());
     if (!pattern) {
         return metrics;
     }
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(mName.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, (style & FontStyleBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, (style & FontStyleItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    const PatternPtr match = MatchFace(mCollection->mConfig, pattern.get());
+    const FontPatternPtr match = MatchFace(mCollection->mConfig, pattern.get());
     FcChar8* file = nullptr;
     int index = 0;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {

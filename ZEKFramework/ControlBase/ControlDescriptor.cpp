@@ -25,7 +25,7 @@ using WalkPath = std::vector<const LControlDescriptor*>;
 
 // Never destroyed: descriptors held by other statics may be released after
 // main returns and must still find their registry.
-Detail::CreationOrderRegistry<LControlDescriptor>& Registry()
+Detail::CreationOrderRegistry<LControlDescriptor>& ControlDescriptorRegistry()
 {
     static auto* const registry = new Detail::CreationOrderRegistry<LControlDescriptor>();
     return *registry;
@@ -291,7 +291,7 @@ void LControlDescriptor::Initialise()
     font->yOverflow = LFontDescriptor::kOverflowClip;
     mFontRCPtr = font;
     // Last: once registered, the descriptor must be complete.
-    Registry().Append(this);
+    ControlDescriptorRegistry().Append(this);
 }
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::Create(const WString& className, const WString& name,
@@ -308,7 +308,7 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::Create(const WString& classNa
 
 ZEKRESULT LControlDescriptor::ReleaseCircularReferences()
 {
-    Registry().Remove(this);
+    ControlDescriptorRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 
@@ -696,7 +696,7 @@ void LControlDescriptor::CollectStringTables(StringTableMap& map, std::int32_t& 
 std::uint32_t LControlDescriptor::GetAllClassNames(WStringArray& names)
 {
     names.Clear();
-    const Detail::CreationOrderRegistry<LControlDescriptor>& registry = Registry();
+    const Detail::CreationOrderRegistry<LControlDescriptor>& registry = ControlDescriptorRegistry();
     for (std::uint32_t i = 0; i < registry.GetCount(); ++i) {
         const ConstRCPtr<LControlDescriptor> descriptor = registry.GetAt(i);
         if (!descriptor->mClassName.IsEmpty() && FAILED(names.InsertSorted(descriptor->mClassName))) {
@@ -822,17 +822,17 @@ std::uint32_t LControlDescriptor::ApplyToInstances(const ConstRCPtr<LControlIden
 
 std::uint32_t LControlDescriptor::GetRegistryCount()
 {
-    return Registry().GetCount();
+    return ControlDescriptorRegistry().GetCount();
 }
 
 ConstRCPtr<LControlDescriptor> LControlDescriptor::GetRegistryEntry(std::uint32_t index)
 {
-    return Registry().GetAt(index);
+    return ControlDescriptorRegistry().GetAt(index);
 }
 
 void LControlDescriptor::GetRegistered(ControlDescriptorArray& descriptors)
 {
-    Registry().Snapshot(descriptors);
+    ControlDescriptorRegistry().Snapshot(descriptors);
 }
 
 } // namespace ZEK

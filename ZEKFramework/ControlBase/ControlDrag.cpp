@@ -34,19 +34,9 @@ double Seconds()
 }
 
 // Rounds half away from zero.
-double R(double v)
+double Rounded(double v)
 {
     return std::round(v);
-}
-
-double& Axis(PointDouble& p, std::int32_t axis)
-{
-    return axis == 0 ? p.x : p.y;
-}
-
-double Axis(const PointDouble& p, std::int32_t axis)
-{
-    return axis == 0 ? p.x : p.y;
 }
 
 IWindowOSServices::CursorHandle Cursor(const WChar* id)
@@ -600,7 +590,7 @@ void LControl::StepAxisMotions()
         }
         const double now = Seconds();
         const double dt = now - motion.lastStep;
-        const double step = R(dt * motion.speed);
+        const double step = Rounded(dt * motion.speed);
         motion.lastStep = now;
         if (step != 0) {
             PointDouble offset = mScrollOffset;
@@ -620,7 +610,7 @@ void LControl::StepAxisMotions()
         }
         if (motion.active && motion.decelerate &&
             ApplicationServices::GetMilliseconds() - mReleaseTime > kKineticCoast) {
-            const double slow = R(dt * mDecelerationRate);
+            const double slow = Rounded(dt * mDecelerationRate);
             const double speed = motion.speed > 0 ? motion.speed - slow : motion.speed + slow;
             if (speed == 0 || (speed > 0) != (motion.speed > 0)) {
                 StopAxisMotion(axis);

@@ -8,7 +8,7 @@ namespace {
 
 // Never destroyed: identifiers held by other statics may be released after
 // main returns and must still find their registry.
-Detail::IdentifierRegistry<LControlIdentifier>& Registry()
+Detail::IdentifierRegistry<LControlIdentifier>& ControlIdentifierRegistry()
 {
     static auto* const registry = new Detail::IdentifierRegistry<LControlIdentifier>();
     return *registry;
@@ -34,7 +34,7 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& classNa
     WString text = skinIdentifier->GetText();
     text += WString(":");
     text += name;
-    return Registry().Intern(text, [&] { return new LControlIdentifier(name, skinIdentifier, text); });
+    return ControlIdentifierRegistry().Intern(text, [&] { return new LControlIdentifier(name, skinIdentifier, text); });
 }
 
 WString LControlIdentifier::ToString() const
@@ -44,18 +44,18 @@ WString LControlIdentifier::ToString() const
 
 ZEKRESULT LControlIdentifier::ReleaseCircularReferences()
 {
-    Registry().Remove(this);
+    ControlIdentifierRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 
 std::uint32_t LControlIdentifier::GetRegistryCount()
 {
-    return Registry().GetCount();
+    return ControlIdentifierRegistry().GetCount();
 }
 
 ConstRCPtr<LControlIdentifier> LControlIdentifier::GetRegistryEntry(std::uint32_t index)
 {
-    return Registry().GetAt(index);
+    return ControlIdentifierRegistry().GetAt(index);
 }
 
 } // namespace ZEK

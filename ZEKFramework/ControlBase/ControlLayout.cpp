@@ -15,23 +15,13 @@ namespace ZEK {
 
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kExtentEpsilon = 2.220446049250313e-16;
 constexpr double kSizeEpsilon = 2.220446049250313e-15;
 
 // Half away from zero, kept as a double.
 double R(double v)
 {
     return v < 0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5);
-}
-
-double Axis(const PointDouble& p, int axis)
-{
-    return axis == 0 ? p.x : p.y;
-}
-
-double& Axis(PointDouble& p, int axis)
-{
-    return axis == 0 ? p.x : p.y;
 }
 
 // The width of a control whose position is p and whose far edge lies at e,
@@ -421,7 +411,7 @@ double LControl::GetChildrenExtent(std::int32_t first, std::int32_t last, std::i
         }
         extent = std::max(extent, near + (axis == 0 ? r.width : r.height));
     }
-    if (!(extent > kEpsilon)) {
+    if (!(extent > kExtentEpsilon)) {
         return 0.0;
     }
     double margin = 0.0;

@@ -8,14 +8,14 @@ namespace ZEK {
 
 namespace {
 
-using Registry = SortedRegistry<LLookDescriptorBase>;
+using LookDescriptorRegistry = SortedRegistry<LLookDescriptorBase>;
 
-Registry& TheRegistry()
+LookDescriptorRegistry& TheLookDescriptorRegistry()
 {
     return TheSortedRegistry<LLookDescriptorBase>();
 }
 
-std::uint32_t SortedInsertPosition(const Registry& registry, const LLookDescriptorBase& candidate)
+std::uint32_t SortedInsertPosition(const LookDescriptorRegistry& registry, const LLookDescriptorBase& candidate)
 {
     return registry.InsertPosition(candidate, [](const LLookDescriptorBase& entry, const LLookDescriptorBase& c) {
         return entry.IsLessOrSame(ConstRCPtr<LLookDescriptorBase>(&c));
@@ -31,7 +31,7 @@ bool EqualOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
     return mine->IsEqual(theirs) && !mine->IsLess(theirs);
 }
 
-bool IsRegistered(const Registry& registry, const LLookDescriptorBase* base)
+bool IsRegistered(const LookDescriptorRegistry& registry, const LLookDescriptorBase* base)
 {
     return static_cast<bool>(registry.FindFirst([&](const LLookDescriptorBase& entry) { return &entry == base; }));
 }
@@ -67,7 +67,7 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::Create(const WString& name,
     // A generated base with equal values next to the candidate's place sorts
     // exactly where the candidate would once it carries the name, so it takes
     // the name in place and the registry stays sorted.
-    Registry& registry = TheRegistry();
+    LookDescriptorRegistry& registry = TheLookDescriptorRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LLookDescriptorBase> generated = registry.NeighbourAt(place, [&](const LLookDescriptorBase& entry) {
             return IsGeneratedName(entry.mName) && entry.IsEqual(candidate);
@@ -91,7 +91,7 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindOrCreate(const ConstRCP
     // so the first of them, whatever its name, is found at the candidate's place.
     const RCPtr<LLookDescriptorBase> candidate(new LLookDescriptorBase(WString(), clientPart, nonClientList, text));
 
-    Registry& registry = TheRegistry();
+    LookDescriptorRegistry& registry = TheLookDescriptorRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LLookDescriptorBase> equal =
             registry.NeighbourAt(place, [&](const LLookDescriptorBase& entry) { return entry.IsEqual(candidate); })) {
@@ -106,15 +106,15 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindOrCreate(const ConstRCP
 ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindByName(const WString& name, bool load)
 {
     return FindRegisteredOrStored(
-        TheRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; }, name, load,
-        &ISkinFileSource::LoadLook);
+        TheLookDescriptorRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; },
+        name, load, &ISkinFileSource::LoadLook);
 }
 
 std::uint32_t LLookDescriptorBase::GetAllNames(WStringArray& names, bool includeGenerated)
 {
     return CollectAllNames(
-        TheRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; }, includeGenerated,
-        &ISkinFileSource::GetLookNames, names);
+        TheLookDescriptorRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; },
+        includeGenerated, &ISkinFileSource::GetLookNames, names);
 }
 
 ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& newName)
@@ -132,7 +132,7 @@ ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& new
     // The name is the last key of the registry order, so a base whose values
     // equal another's can change places with it: take it out and put it back
     // at its new place. The reference held here keeps it alive meanwhile.
-    Registry& registry = TheRegistry();
+    LookDescriptorRegistry& registry = TheLookDescriptorRegistry();
     registry.Remove(base.Get());
     base->mName = newName;
     registry.Insert(SortedInsertPosition(registry, *base), base);
@@ -141,7 +141,7 @@ ZEKRESULT LLookDescriptorBase::Rename(const WString& oldName, const WString& new
 
 void LLookDescriptorBase::Register(const RCPtr<LLookDescriptorBase>& base)
 {
-    Registry& registry = TheRegistry();
+    LookDescriptorRegistry& registry = TheLookDescriptorRegistry();
     if (!base || IsRegistered(registry, base.Get())) {
         return;
     }
@@ -150,12 +150,12 @@ void LLookDescriptorBase::Register(const RCPtr<LLookDescriptorBase>& base)
 
 std::uint32_t LLookDescriptorBase::GetRegistryCount()
 {
-    return TheRegistry().GetCount();
+    return TheLookDescriptorRegistry().GetCount();
 }
 
 ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::GetRegistryEntry(std::uint32_t index)
 {
-    const Registry& registry = TheRegistry();
+    const LookDescriptorRegistry& registry = TheLookDescriptorRegistry();
     if (index >= registry.GetCount()) {
         return nullptr;
     }
@@ -228,7 +228,7 @@ WString LLookDescriptorBase::ToString() const
 
 ZEKRESULT LLookDescriptorBase::ReleaseCircularReferences()
 {
-    TheRegistry().Remove(this);
+    TheLookDescriptorRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 

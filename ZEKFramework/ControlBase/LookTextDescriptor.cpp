@@ -41,7 +41,7 @@ int ComparePlacement(const LookTextPlacement& a, const LookTextPlacement& b)
 }
 
 template <class T>
-bool EqualOptional(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
+bool EqualOrBothMissing(const ConstRCPtr<T>& mine, const ConstRCPtr<T>& theirs)
 {
     if (!mine || !theirs) {
         return !mine && !theirs;
@@ -114,8 +114,8 @@ bool LLookTextDescriptor::IsEqual(const ConstRCPtr<LLookTextDescriptor>& other) 
     if (!other) {
         return false;
     }
-    return ComparePlacement(mPlacement, other->mPlacement) == 0 && EqualOptional(mPart, other->mPart) &&
-           EqualOptional(mFont, other->mFont);
+    return ComparePlacement(mPlacement, other->mPlacement) == 0 && EqualOrBothMissing(mPart, other->mPart) &&
+           EqualOrBothMissing(mFont, other->mFont);
 }
 
 bool LLookTextDescriptor::IsLess(const ConstRCPtr<LLookTextDescriptor>& other) const

@@ -32,12 +32,12 @@ static_assert(Win::Modifiers::kCtrl == Modifier::kCtrl && Win::Modifiers::kLeftC
 
 namespace {
 
-using Registry = std::map<std::pair<const Win::Backend*, std::uint32_t>, RCPtr<OSWindow>>;
+using OSWindowRegistry = std::map<std::pair<const Win::Backend*, std::uint32_t>, RCPtr<OSWindow>>;
 
 // The listed windows. UI thread.
-Registry& GetRegistry()
+OSWindowRegistry& GetRegistry()
 {
-    static Registry registry;
+    static OSWindowRegistry registry;
     return registry;
 }
 
@@ -272,7 +272,7 @@ void OSWindow::StorePlacement()
 
 OSWindow* OSWindow::Find(const Win::Backend& backend, std::uint32_t id)
 {
-    Registry& registry = GetRegistry();
+    OSWindowRegistry& registry = GetRegistry();
     const auto found = registry.find({&backend, id});
     return found != registry.end() ? found->second.Get() : nullptr;
 }

@@ -13,7 +13,7 @@ namespace {
 
 // Never destroyed: skin descriptors held by other statics may be released
 // after main returns and must still find their registry.
-Detail::CreationOrderRegistry<LSkinDescriptor>& Registry()
+Detail::CreationOrderRegistry<LSkinDescriptor>& SkinDescriptorRegistry()
 {
     static auto* const registry = new Detail::CreationOrderRegistry<LSkinDescriptor>();
     return *registry;
@@ -31,7 +31,7 @@ LSkinDescriptor::LSkinDescriptor(const WString& skinName, const WString& classNa
     : mIdentifierRCPtr(LSkinIdentifier::Create(className, skinName)), mOwnerRCPtr(owner),
       mSubControlsRCPtr(new SubControlList())
 {
-    Registry().Append(this);
+    SkinDescriptorRegistry().Append(this);
 }
 
 LSkinDescriptor::~LSkinDescriptor() = default;
@@ -44,7 +44,7 @@ ConstRCPtr<LSkinDescriptor> LSkinDescriptor::Create(const WString& skinName, con
 
 ZEKRESULT LSkinDescriptor::ReleaseCircularReferences()
 {
-    Registry().Remove(this);
+    SkinDescriptorRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 
@@ -171,7 +171,7 @@ ZEKRESULT LSkinDescriptor::CopyLookParts(const ConstRCPtr<LookListType>& other)
 
 ConstRCPtr<LSkinDescriptor> LSkinDescriptor::FindByIdentifier(const ConstRCPtr<LSkinIdentifier>& identifier)
 {
-    const Detail::CreationOrderRegistry<LSkinDescriptor>& registry = Registry();
+    const Detail::CreationOrderRegistry<LSkinDescriptor>& registry = SkinDescriptorRegistry();
     for (std::uint32_t i = 0; i < registry.GetCount(); ++i) {
         ConstRCPtr<LSkinDescriptor> skin = registry.GetAt(i);
         if (skin->GetIdentifier().Get() == identifier.Get()) {
@@ -184,7 +184,7 @@ ConstRCPtr<LSkinDescriptor> LSkinDescriptor::FindByIdentifier(const ConstRCPtr<L
 std::uint32_t LSkinDescriptor::GetSkinNamesForClass(const WString& className, WStringArray& names)
 {
     names.Clear();
-    const Detail::CreationOrderRegistry<LSkinDescriptor>& registry = Registry();
+    const Detail::CreationOrderRegistry<LSkinDescriptor>& registry = SkinDescriptorRegistry();
     for (std::uint32_t i = 0; i < registry.GetCount(); ++i) {
         const ConstRCPtr<LSkinDescriptor> skin = registry.GetAt(i);
         if (skin->GetClassName() == className && FAILED(names.InsertSorted(skin->GetSkinName()))) {
@@ -252,12 +252,12 @@ std::uint32_t LSkinDescriptor::ApplyToUsers(const ConstRCPtr<LSkinIdentifier>& i
 
 std::uint32_t LSkinDescriptor::GetRegistryCount()
 {
-    return Registry().GetCount();
+    return SkinDescriptorRegistry().GetCount();
 }
 
 ConstRCPtr<LSkinDescriptor> LSkinDescriptor::GetRegistryEntry(std::uint32_t index)
 {
-    return Registry().GetAt(index);
+    return SkinDescriptorRegistry().GetAt(index);
 }
 
 } // namespace ZEK

@@ -8,7 +8,7 @@ namespace {
 
 // Never destroyed: identifiers held by other statics may be released after
 // main returns and must still find their registry.
-Detail::IdentifierRegistry<LSkinIdentifier>& Registry()
+Detail::IdentifierRegistry<LSkinIdentifier>& SkinIdentifierRegistry()
 {
     static auto* const registry = new Detail::IdentifierRegistry<LSkinIdentifier>();
     return *registry;
@@ -28,7 +28,7 @@ ConstRCPtr<LSkinIdentifier> LSkinIdentifier::Create(const WString& className, co
     WString text(className.IsEmpty() ? WString(kAppClassName) : className);
     text += WString(":");
     text += skinName;
-    return Registry().Intern(text, [&] { return new LSkinIdentifier(className, skinName, text); });
+    return SkinIdentifierRegistry().Intern(text, [&] { return new LSkinIdentifier(className, skinName, text); });
 }
 
 WString LSkinIdentifier::ToString() const
@@ -38,7 +38,7 @@ WString LSkinIdentifier::ToString() const
 
 ZEKRESULT LSkinIdentifier::ReleaseCircularReferences()
 {
-    Registry().Remove(this);
+    SkinIdentifierRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 
@@ -52,12 +52,12 @@ bool LSkinIdentifier::IsEqual(const ConstRCPtr<LSkinIdentifier>& other) const
 
 std::uint32_t LSkinIdentifier::GetRegistryCount()
 {
-    return Registry().GetCount();
+    return SkinIdentifierRegistry().GetCount();
 }
 
 ConstRCPtr<LSkinIdentifier> LSkinIdentifier::GetRegistryEntry(std::uint32_t index)
 {
-    return Registry().GetAt(index);
+    return SkinIdentifierRegistry().GetAt(index);
 }
 
 } // namespace ZEK

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
@@ -14,6 +15,8 @@
 namespace ZEK {
 
 namespace {
+
+using Detail::kClockTolerance;
 
 const char* const kLookNames[LButton::kLookCount] = {
     "BUTTON_OFF",
@@ -31,10 +34,6 @@ const char* const kLookNames[LButton::kLookCount] = {
     "BUTTON_ON_FOCUSED_PRESSED",
     "BUTTON_ON_DISABLED",
 };
-
-// The clock counts whole milliseconds; differences of its readings in seconds
-// carry rounding errors far below that, which must not delay a step by a tick.
-constexpr double kClockTolerance = 1e-9;
 
 } // namespace
 

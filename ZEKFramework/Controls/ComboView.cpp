@@ -8,10 +8,11 @@ namespace ZEK {
 
 namespace {
 
-const WChar* const kLookNames[LComboView::kLookCount] = {u"COMBO_VIEW_CLOSED",       u"COMBO_VIEW_CLOSED_FOCUSED",
-                                                         u"COMBO_VIEW_CLOSED_HOVER", u"COMBO_VIEW_CLOSED_HOVER_FOCUSED",
-                                                         u"COMBO_VIEW_OPEN_FOCUSED", u"COMBO_VIEW_OPEN_HOVER_FOCUSED",
-                                                         u"COMBO_VIEW_DISABLED"};
+const WChar* const kComboViewLookNames[LComboView::kLookCount] = {
+    u"COMBO_VIEW_CLOSED",       u"COMBO_VIEW_CLOSED_FOCUSED",
+    u"COMBO_VIEW_CLOSED_HOVER", u"COMBO_VIEW_CLOSED_HOVER_FOCUSED",
+    u"COMBO_VIEW_OPEN_FOCUSED", u"COMBO_VIEW_OPEN_HOVER_FOCUSED",
+    u"COMBO_VIEW_DISABLED"};
 
 } // namespace
 
@@ -73,7 +74,7 @@ void LComboView::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditi
 WString LComboView::GetLookName(std::uint32_t index) const
 {
     if (index < kLookCount) {
-        return WString(kLookNames[index]);
+        return WString(kComboViewLookNames[index]);
     }
     return LDropDownControl::GetLookName(index);
 }

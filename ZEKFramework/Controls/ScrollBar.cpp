@@ -4,6 +4,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/System/VirtualKeys.h"
@@ -17,25 +18,19 @@ namespace ZEK {
 
 namespace {
 
-const WChar* const kLeftDragId = u"NID_LEFT_DRAG_CONDITION_CHANGE";
+using Detail::Distributor;
+using Detail::kClockTolerance;
+using Detail::kLeftDragId;
+using Detail::kMouseMoveId;
+
 const WChar* const kHoverId = u"NID_HOVER_CONDITION_CHANGE";
-const WChar* const kMouseMoveId = u"NID_MOUSE_MOVE";
 const WChar* const kAutoRepeatId = u"NID_BUTTON_AUTOREPEAT";
 const WChar* const kSiblingKeyId = u"NID_SIBLING_KEY";
-
-// The clock counts whole milliseconds; differences of its readings in seconds
-// carry rounding errors far below that, which must not delay a step by a tick.
-constexpr double kClockTolerance = 1e-9;
 
 // Rounded half away from zero.
 double Round(double value)
 {
     return std::round(value);
-}
-
-ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
-{
-    return ConstRCPtr<LNotificationDistributor>(control);
 }
 
 // The conditions before and after of a condition notification; false

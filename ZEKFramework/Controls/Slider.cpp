@@ -7,6 +7,7 @@
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -20,20 +21,14 @@ namespace ZEK {
 
 namespace {
 
-const WChar* const kMouseMoveId = u"NID_MOUSE_MOVE";
-const WChar* const kLeftClickId = u"NID_LEFT_CLICK";
-const WChar* const kLeftDragId = u"NID_LEFT_DRAG_CONDITION_CHANGE";
+using Detail::Distributor;
+using Detail::kClockTolerance;
+using Detail::kLeftDragId;
+using Detail::kMouseMoveId;
 
-// The clock counts whole milliseconds; differences of its readings in seconds
-// carry rounding errors far below that, which must not delay a step by a tick.
-constexpr double kClockTolerance = 1e-9;
+const WChar* const kLeftClickId = u"NID_LEFT_CLICK";
 
 constexpr std::uint32_t kModifierBits = KeyCode::kCtrl | KeyCode::kShift | KeyCode::kAlt | KeyCode::kCommand;
-
-ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
-{
-    return ConstRCPtr<LNotificationDistributor>(control);
-}
 
 } // namespace
 

@@ -73,6 +73,13 @@ std::string FormatResultCode(ZEKRESULT code);
 std::string ExceptionText(std::string_view kind, std::initializer_list<std::string_view> details,
                           std::string_view function, std::source_location where = std::source_location::current());
 
+// Throws the runtime error "Runtime Error : function : path : Line N" of where.
+[[noreturn]] inline void RaiseRuntimeError(const char* function,
+                                           std::source_location where = std::source_location::current())
+{
+    ThrowRuntimeError(ExceptionText("Runtime Error", {}, function, where));
+}
+
 // The failed-result check: throws "Failed Result : ZEKRESULT = ... : function :
 // path : Line N" when result is negative, with the path and line of where.
 void CheckResult(ZEKRESULT result, const char* function, std::source_location where = std::source_location::current());

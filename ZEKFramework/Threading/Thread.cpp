@@ -10,7 +10,7 @@ namespace ZEK {
 namespace {
 constexpr std::uint32_t kStarted = 1;
 constexpr std::uint32_t kCreationFailed = 2;
-constexpr std::uint32_t kDestroyWaitMs = 60000;
+constexpr std::uint32_t kThreadDestroyWaitMs = 60000;
 } // namespace
 
 // Shared by the Thread object and the running thread: a thread left running
@@ -69,10 +69,10 @@ std::uint32_t Thread::StartRoutine(std::uintptr_t parameter)
 
 Thread::~Thread()
 {
-    const bool finished = Wait(kDestroyWaitMs);
+    const bool finished = Wait(kThreadDestroyWaitMs);
     if (!finished && mState->threadId != Platform::GetCurrentThreadId()) {
         std::fprintf(stderr, "ZEK::Thread::~Thread : thread %u did not finish within %u ms; left running detached\n",
-                     static_cast<unsigned>(mState->threadId), static_cast<unsigned>(kDestroyWaitMs));
+                     static_cast<unsigned>(mState->threadId), static_cast<unsigned>(kThreadDestroyWaitMs));
     }
     if (mState->handle) {
         Platform::CloseThread(mState->handle, finished);

@@ -36,4 +36,16 @@ using PointLong = PointT<std::int32_t>;
 using PointFloat = PointT<float>;
 using PointDouble = PointT<double>;
 
+// The coordinate of p along axis 0 (x) or 1 (y).
+template <class T>
+constexpr T& Axis(PointT<T>& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+template <class T>
+constexpr T Axis(const PointT<T>& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
 } // namespace ZEK

@@ -17,6 +17,12 @@ inline std::int32_t RoundToInt(double value)
     return static_cast<std::int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
 }
 
+// A 64-bit coordinate held to the signed 32-bit range.
+constexpr std::int32_t Saturate(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 // Doubles count every whole number up to 2^52 in magnitude, so coordinates
 // are held to that range.
 inline constexpr double kExactRangeLimit = 4503599627370496.0; // 2^52

@@ -1,4 +1,5 @@
 #include "ZEKFramework/ControlBase/Look/Look.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -33,11 +34,6 @@ std::int32_t TruncateToInt32(double value)
         return INT32_MAX;
     }
     return static_cast<std::int32_t>(value);
-}
-
-std::int32_t Saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // Held to lo..hi, and to lo when the range is empty.

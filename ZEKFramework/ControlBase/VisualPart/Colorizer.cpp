@@ -6,14 +6,14 @@ namespace ZEK {
 
 namespace {
 
-using Registry = SortedRegistry<LColorizer>;
+using ColorizerRegistry = SortedRegistry<LColorizer>;
 
-Registry& TheRegistry()
+ColorizerRegistry& TheColorizerRegistry()
 {
     return TheSortedRegistry<LColorizer>();
 }
 
-std::uint32_t SortedInsertPosition(const Registry& registry, const LColorizer& candidate)
+std::uint32_t SortedInsertPosition(const ColorizerRegistry& registry, const LColorizer& candidate)
 {
     return registry.InsertPosition(candidate, [&](const LColorizer& entry, const LColorizer& c) {
         return entry.IsLessOrEqual(ConstRCPtr<LColorizer>(&c));
@@ -66,7 +66,7 @@ ConstRCPtr<LColorizer> LColorizer::GetOrCreate(const WString& nameText, const Co
     const RCPtr<LColorizer> candidate(
         new LColorizer(nameText, typeValue, colorValue, endColor, startX, startY, endX, endY));
 
-    Registry& registry = TheRegistry();
+    ColorizerRegistry& registry = TheColorizerRegistry();
     if (const RCPtr<LColorizer> named =
             registry.FindFirst([&](const LColorizer& entry) { return entry.name.Compare(nameText, true) == 0; })) {
         return named->HasEqualValues(candidate) ? ConstRCPtr<LColorizer>(named) : nullptr;
@@ -94,7 +94,7 @@ ConstRCPtr<LColorizer> LColorizer::GetGenerated(const ColorT<float>& colorValue,
     const RCPtr<LColorizer> candidate(
         new LColorizer(WString(), typeValue, colorValue, endColor, startX, startY, endX, endY));
 
-    Registry& registry = TheRegistry();
+    ColorizerRegistry& registry = TheColorizerRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LColorizer> equal =
             registry.NeighbourAt(place, [&](const LColorizer& entry) { return entry.HasEqualValues(candidate); })) {
@@ -172,13 +172,13 @@ WString LColorizer::ToString() const
 
 ZEKRESULT LColorizer::ReleaseCircularReferences()
 {
-    TheRegistry().Remove(this);
+    TheColorizerRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 
 std::uint32_t LColorizer::GetRegistryCount()
 {
-    return TheRegistry().GetCount();
+    return TheColorizerRegistry().GetCount();
 }
 
 } // namespace ZEK

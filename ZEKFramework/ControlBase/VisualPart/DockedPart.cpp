@@ -8,10 +8,10 @@ namespace ZEK {
 
 namespace {
 
-using Registry = SortedRegistry<LDockedPart>;
-using Ptr = ConstRCPtr<LDockedPart>;
+using DockedPartRegistry = SortedRegistry<LDockedPart>;
+using DockedPartPtr = ConstRCPtr<LDockedPart>;
 
-Registry& TheRegistry()
+DockedPartRegistry& TheDockedPartRegistry()
 {
     return TheSortedRegistry<LDockedPart>();
 }
@@ -56,7 +56,7 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
     // docks its client part (it sorts first and its text has no part name).
     const RCPtr<LDockedPart> candidate(new LDockedPart(part, placement));
 
-    Registry& registry = TheRegistry();
+    DockedPartRegistry& registry = TheDockedPartRegistry();
     const std::uint32_t count = registry.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RCPtr<LDockedPart>& entry = registry.GetAt(i);
@@ -69,7 +69,7 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
     }
 
     const std::uint32_t place = registry.InsertPosition(*candidate, [](const LDockedPart& entry, const LDockedPart& c) {
-        const Ptr cPtr(&c);
+        const DockedPartPtr cPtr(&c);
         return entry.IsEqual(cPtr) || entry.IsLess(cPtr);
     });
     registry.Insert(place, candidate);
@@ -78,7 +78,7 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
 
 std::uint32_t LDockedPart::GetRegistryCount()
 {
-    return TheRegistry().GetCount();
+    return TheDockedPartRegistry().GetCount();
 }
 
 bool LDockedPart::IsEqual(const ConstRCPtr<LDockedPart>& other) const
@@ -121,7 +121,7 @@ WString LDockedPart::ToString() const
 
 ZEKRESULT LDockedPart::ReleaseCircularReferences()
 {
-    TheRegistry().Remove(this);
+    TheDockedPartRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 

@@ -10,21 +10,21 @@ namespace ZEK {
 
 namespace {
 
-using Registry = SortedRegistry<LNonClientList>;
-using Ptr = ConstRCPtr<LNonClientList>;
+using NonClientListRegistry = SortedRegistry<LNonClientList>;
+using NonClientListPtr = ConstRCPtr<LNonClientList>;
 
-Registry& TheRegistry()
+NonClientListRegistry& TheNonClientListRegistry()
 {
     return TheSortedRegistry<LNonClientList>();
 }
 
 bool IsNotAfter(const LNonClientList& entry, const LNonClientList& candidate)
 {
-    const Ptr candidatePtr(&candidate);
+    const NonClientListPtr candidatePtr(&candidate);
     return entry.IsEqual(candidatePtr) || entry.IsLess(candidatePtr);
 }
 
-std::uint32_t SortedInsertPosition(const Registry& registry, const LNonClientList& candidate)
+std::uint32_t SortedInsertPosition(const NonClientListRegistry& registry, const LNonClientList& candidate)
 {
     return registry.InsertPosition(candidate, IsNotAfter);
 }
@@ -51,8 +51,8 @@ std::uint32_t DockedPartPosition(const LNonClientList::DockedPartArray& parts, c
 // they are equal.
 int Relation(const LNonClientList& a, const LNonClientList& b)
 {
-    const Ptr aPtr(&a);
-    const Ptr bPtr(&b);
+    const NonClientListPtr aPtr(&a);
+    const NonClientListPtr bPtr(&b);
     return (a.IsLess(bPtr) ? 1 : 0) | (b.IsLess(aPtr) ? 2 : 0) | (a.IsEqual(bPtr) ? 4 : 0);
 }
 
@@ -92,7 +92,7 @@ ConstRCPtr<LNonClientList> LNonClientList::GetOrCreate(const WString& name, cons
     // A generated list is made only when no list with the same docked parts
     // lies next to its place, so no other entry shares its place in the
     // order: taking the name in place keeps the registry sorted.
-    Registry& registry = TheRegistry();
+    NonClientListRegistry& registry = TheNonClientListRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LNonClientList> generated = registry.NeighbourAt(place, [&](const LNonClientList& entry) {
             return IsGeneratedName(entry.mName) && entry.HasSameDockedParts(candidate);
@@ -109,7 +109,7 @@ ConstRCPtr<LNonClientList> LNonClientList::GetGenerated(const DockedPartArray& d
 {
     const RCPtr<LNonClientList> candidate(new LNonClientList(WString(), dockedParts));
 
-    Registry& registry = TheRegistry();
+    NonClientListRegistry& registry = TheNonClientListRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LNonClientList> equal = registry.NeighbourAt(
             place, [&](const LNonClientList& entry) { return entry.HasSameDockedParts(candidate); })) {
@@ -124,15 +124,15 @@ ConstRCPtr<LNonClientList> LNonClientList::GetGenerated(const DockedPartArray& d
 ConstRCPtr<LNonClientList> LNonClientList::FindByName(const WString& name, bool load)
 {
     return FindRegisteredOrStored(
-        TheRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; }, name, load,
-        &ISkinFileSource::LoadNonClientList);
+        TheNonClientListRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; }, name,
+        load, &ISkinFileSource::LoadNonClientList);
 }
 
 std::uint32_t LNonClientList::GetAllNames(WStringArray& names, bool includeGenerated)
 {
     return CollectAllNames(
-        TheRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; }, includeGenerated,
-        &ISkinFileSource::GetNonClientListNames, names);
+        TheNonClientListRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; },
+        includeGenerated, &ISkinFileSource::GetNonClientListNames, names);
 }
 
 ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
@@ -143,7 +143,7 @@ ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
         return E_INVALIDARG;
     }
 
-    Registry& registry = TheRegistry();
+    NonClientListRegistry& registry = TheNonClientListRegistry();
     const RCPtr<LNonClientList> list =
         registry.FindFirst([&](const LNonClientList& entry) { return entry.mName.Compare(oldName, true) == 0; });
     if (!list) {
@@ -181,7 +181,7 @@ const ConstRCPtr<LNonClientList>& LNonClientList::GetEmpty()
 
 std::uint32_t LNonClientList::GetRegistryCount()
 {
-    return TheRegistry().GetCount();
+    return TheNonClientListRegistry().GetCount();
 }
 
 bool LNonClientList::HasSameDockedParts(const ConstRCPtr<LNonClientList>& other) const
@@ -239,7 +239,7 @@ WString LNonClientList::ToString() const
 
 ZEKRESULT LNonClientList::ReleaseCircularReferences()
 {
-    TheRegistry().Remove(this);
+    TheNonClientListRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 

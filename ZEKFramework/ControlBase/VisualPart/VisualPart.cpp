@@ -1,4 +1,5 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPart.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr const char* kDrawFunction = "ZEK::LVisualPart::Draw";
 constexpr const char* kColorFunction = "ZEK::LVisualPart::GetColorAtPoint";
 
-[[noreturn]] void RaiseRuntimeError(const char* function, std::source_location where = std::source_location::current())
-{
-    ThrowRuntimeError(ExceptionText("Runtime Error", {}, function, where));
-}
-
 // A value truncated toward zero and held to the 32-bit range; not-a-number
 // gives the lowest value, which lies outside every part.
 std::int32_t TruncateToInt32(double value)
@@ -31,11 +27,6 @@ std::int32_t TruncateToInt32(double value)
         return INT32_MAX;
     }
     return static_cast<std::int32_t>(value);
-}
-
-std::int32_t Saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // Rounds down to a whole pixel, taking a value a rounding error below an

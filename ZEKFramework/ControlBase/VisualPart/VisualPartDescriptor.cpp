@@ -13,13 +13,13 @@ namespace ZEK {
 
 namespace {
 
-using Registry = SortedRegistry<LVisualPartDescriptor>;
-using Ptr = ConstRCPtr<LVisualPartDescriptor>;
+using VisualPartDescriptorRegistry = SortedRegistry<LVisualPartDescriptor>;
+using VisualPartDescriptorPtr = ConstRCPtr<LVisualPartDescriptor>;
 
 // Alpha modifiers closer than this count as equal (ten single-precision epsilons).
 constexpr float kAlphaTolerance = 1.1920929e-6f;
 
-Registry& TheRegistry()
+VisualPartDescriptorRegistry& TheVisualPartDescriptorRegistry()
 {
     return TheSortedRegistry<LVisualPartDescriptor>();
 }
@@ -28,27 +28,27 @@ Registry& TheRegistry()
 // after", except one that the order itself puts after the candidate: equality
 // allows a tolerance and ignores case where the order does not, and an entry
 // placed after its successor would break the bisection.
-bool IsNotAfter(const LVisualPartDescriptor& entry, const LVisualPartDescriptor& candidate)
+bool IsDescriptorNotAfter(const LVisualPartDescriptor& entry, const LVisualPartDescriptor& candidate)
 {
-    const Ptr entryPtr(&entry);
-    const Ptr candidatePtr(&candidate);
+    const VisualPartDescriptorPtr entryPtr(&entry);
+    const VisualPartDescriptorPtr candidatePtr(&candidate);
     if (entry.IsLess(candidatePtr)) {
         return true;
     }
     return entry.IsEqual(candidatePtr) && !candidate.IsLess(entryPtr);
 }
 
-std::uint32_t SortedInsertPosition(const Registry& registry, const LVisualPartDescriptor& candidate)
+std::uint32_t SortedInsertPosition(const VisualPartDescriptorRegistry& registry, const LVisualPartDescriptor& candidate)
 {
-    return registry.InsertPosition(candidate, IsNotAfter);
+    return registry.InsertPosition(candidate, IsDescriptorNotAfter);
 }
 
 // How two descriptors relate in the order: bit 0 a is less, bit 1 b is less,
 // bit 2 they are equal.
 int Relation(const LVisualPartDescriptor& a, const LVisualPartDescriptor& b)
 {
-    const Ptr aPtr(&a);
-    const Ptr bPtr(&b);
+    const VisualPartDescriptorPtr aPtr(&a);
+    const VisualPartDescriptorPtr bPtr(&b);
     return (a.IsLess(bPtr) ? 1 : 0) | (b.IsLess(aPtr) ? 2 : 0) | (a.IsEqual(bPtr) ? 4 : 0);
 }
 
@@ -158,10 +158,10 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetForBitmap(const Cons
 
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterNamed(const RCPtr<LVisualPartDescriptor>& candidate)
 {
-    Registry& registry = TheRegistry();
+    VisualPartDescriptorRegistry& registry = TheVisualPartDescriptorRegistry();
     if (const RCPtr<LVisualPartDescriptor> named = registry.FindFirst(
             [&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(candidate->mName, true) == 0; })) {
-        return named->HasEqualValues(candidate) ? Ptr(named) : nullptr;
+        return named->HasEqualValues(candidate) ? VisualPartDescriptorPtr(named) : nullptr;
     }
 
     // A generated part is made only when no part with equal values lies next
@@ -183,7 +183,7 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterNamed(const RCP
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterGenerated(
     const RCPtr<LVisualPartDescriptor>& candidate)
 {
-    Registry& registry = TheRegistry();
+    VisualPartDescriptorRegistry& registry = TheVisualPartDescriptorRegistry();
     const std::uint32_t place = SortedInsertPosition(registry, *candidate);
     if (const RCPtr<LVisualPartDescriptor> equal = registry.NeighbourAt(
             place, [&](const LVisualPartDescriptor& entry) { return entry.HasEqualValues(candidate); })) {
@@ -198,15 +198,17 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterGenerated(
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::FindByName(const WString& name, bool askStorage)
 {
     return FindRegisteredOrStored(
-        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, name,
-        askStorage, &ISkinFileSource::LoadVisualPart);
+        TheVisualPartDescriptorRegistry(),
+        [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, name, askStorage,
+        &ISkinFileSource::LoadVisualPart);
 }
 
 std::uint32_t LVisualPartDescriptor::GetAllNames(WStringArray& names, bool includeGenerated)
 {
     return CollectAllNames(
-        TheRegistry(), [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; },
-        includeGenerated, &ISkinFileSource::GetPartNames, names);
+        TheVisualPartDescriptorRegistry(),
+        [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, includeGenerated,
+        &ISkinFileSource::GetPartNames, names);
 }
 
 ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& newName)
@@ -217,7 +219,7 @@ ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& n
         return E_INVALIDARG;
     }
 
-    Registry& registry = TheRegistry();
+    VisualPartDescriptorRegistry& registry = TheVisualPartDescriptorRegistry();
     const RCPtr<LVisualPartDescriptor> part =
         registry.FindFirst([&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(oldName, true) == 0; });
     if (!part) {
@@ -249,7 +251,7 @@ ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& n
 
 std::uint32_t LVisualPartDescriptor::GetRegistryCount()
 {
-    return TheRegistry().GetCount();
+    return TheVisualPartDescriptorRegistry().GetCount();
 }
 
 bool LVisualPartDescriptor::HasEqualValues(const ConstRCPtr<LVisualPartDescriptor>& other) const
@@ -369,7 +371,7 @@ ZEKRESULT LVisualPartDescriptor::ReleaseCircularReferences()
         // descriptor with it.
         ForgetVisualPart(mVisualPart.Get());
     }
-    TheRegistry().Remove(this);
+    TheVisualPartDescriptorRegistry().Remove(this);
     return CircularReferencesReleased();
 }
 

@@ -34,11 +34,6 @@ Gdi::Rect ToGdiRect(const RectLong& rect)
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
-std::int32_t Saturate(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 std::uintptr_t GetBitmapImageIdentity(const LBitmap* bitmap)

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include "Platform/ResourceMemory.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -25,11 +26,6 @@ BitmapCache& TheCache()
     return *cache;
 }
 
-[[noreturn]] void RaiseRuntimeError(const char* function, std::source_location where = std::source_location::current())
-{
-    ThrowRuntimeError(ExceptionText("Runtime Error", {}, function, where));
-}
-
 [[noreturn]] void RaiseDomainError(const char* function, std::source_location where = std::source_location::current())
 {
     ThrowDomainError(ExceptionText("Domain Error", {}, function, where).c_str());
@@ -52,12 +48,6 @@ WString MakeCacheKey(const WString& path)
     }
     static std::uint32_t serial = 0;
     return WString(u"?") + WString(++serial);
-}
-
-// A 64-bit coordinate held to the 32-bit range.
-std::int32_t Saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // A float truncated toward zero, held to the 32-bit range (not-a-number is 0).

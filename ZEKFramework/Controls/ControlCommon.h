@@ -1,0 +1,23 @@
+// Names and helpers that several controls' sources share: the notifications
+// they listen to, the clock tolerance of their timed steps, and a control
+// seen as the distributor of its notifications.
+#pragma once
+
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/Notification/NotificationDistributor.h"
+
+namespace ZEK::Detail {
+
+inline const WChar* const kMouseMoveId = u"NID_MOUSE_MOVE";
+inline const WChar* const kLeftDragId = u"NID_LEFT_DRAG_CONDITION_CHANGE";
+
+// The clock counts whole milliseconds; differences of its readings in seconds
+// carry rounding errors far below that, which must not delay a step by a tick.
+inline constexpr double kClockTolerance = 1e-9;
+
+inline ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
+{
+    return ConstRCPtr<LNotificationDistributor>(control);
+}
+
+} // namespace ZEK::Detail
