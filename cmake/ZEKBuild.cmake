@@ -23,6 +23,12 @@ if(ZEK_FUZZ_COVERAGE)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Unity builds of the project's libraries: each compiles its sources in a few
+# batches, so the headers they share are read once per batch. The sanitizer
+# builds of scripts/test.sh use it; without it each source compiles alone,
+# which suits editing one file.
+option(ZEK_UNITY_BUILD "Compile each library's sources in batches" OFF)
+
 # Warnings as errors on the project's own code only.
 function(zek_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -57,6 +63,7 @@ function(zek_library name)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEK_UNITY_BUILD})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     zek_target_warnings(${name})

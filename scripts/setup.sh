@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  clang-19 libclang-rt-19-dev clang-format-19
+  clang-19 libclang-rt-19-dev clang-format-19 lld-19
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libexpat1-dev
   libudev-dev libasound2-dev umockdev libumockdev-dev

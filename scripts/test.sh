@@ -34,11 +34,14 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 # Sanitizer reports need file and line, not variables: line tables suffice.
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# The libraries compile in batches (unity builds), which saves reading the
+# same headers for every source of a clean tree.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZEK_UNITY_BUILD=ON)
 
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
+# lld links the sanitizer programs in a fraction of the time GNU ld takes.
 cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-  -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON >/dev/null
 cmake --build build/asan-clang -j "$jobs"
 
 stage "Tests and fuzz seed inputs (ASan + UBSan)"
@@ -49,8 +52,9 @@ ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 
 # The program too, so that GCC compiles every library and the program that
 # scripts/run.sh builds with it.
 stage "Build the concurrency tests and the program with ThreadSanitizer (GCC)"
+# gold (binutils) links faster than GNU ld.
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZEK_SANITIZE=thread >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j "$jobs" --target concurrency-tests firmware-updater
 
 stage "Concurrency tests (TSan)"
