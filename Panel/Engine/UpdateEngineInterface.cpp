@@ -198,6 +198,7 @@ ZEKRESULT LUpdateEngineInterface::StartUpdate()
         return E_FAIL;
     }
     mAbortRequested.store(false);
+    SetUpdateFailure(ZEK::WString());
     SetDeviceState(DeviceStateUpdating);
     mUpdateResult.store(UpdateResultRunning);
     const ZEKRESULT rc =
@@ -232,6 +233,18 @@ std::int32_t LUpdateEngineInterface::GetUpdateResult(bool reset)
         mUpdateResult.compare_exchange_strong(result, UpdateResultNone);
     }
     return result;
+}
+
+ZEK::WString LUpdateEngineInterface::GetUpdateFailure()
+{
+    std::lock_guard lock(mUpdateFailureLock);
+    return mUpdateFailure;
+}
+
+void LUpdateEngineInterface::SetUpdateFailure(const ZEK::WString& failure)
+{
+    std::lock_guard lock(mUpdateFailureLock);
+    mUpdateFailure = failure;
 }
 
 void LUpdateEngineInterface::SetDeviceState(std::int32_t state, bool silent)
