@@ -191,12 +191,12 @@ bool ParseSimulatorConfig(std::string_view text, SimulatorConfig& config, std::s
                 error = BadValue(key, value, "timeout@N, garble@N, vanish@N or nak-start");
                 return false;
             }
-        } else if (key == "image-out") {
+        } else if (key == "image-out" || key == "progress-out") {
             if (value.empty()) {
                 error = BadValue(key, value, "a file path");
                 return false;
             }
-            result.imageOut = std::string(value);
+            (key == "image-out" ? result.imageOut : result.progressOut) = std::string(value);
         } else {
             error = "unknown key \"" + std::string(key) + "\"";
             return false;

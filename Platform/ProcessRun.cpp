@@ -2,6 +2,8 @@
 // their output and reaping them.
 #include "Platform/Process.h"
 
+#include "Platform/TerminationSignals.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -173,9 +175,15 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOpt
     }
     argv.push_back(nullptr);
 
+    // The termination signals this program blocks are not the child's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    UnblockTerminationSignalsInChild(attributes);
+
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         result.error = "starting \"" + program + "\" failed: " + std::strerror(spawned);
         return result;

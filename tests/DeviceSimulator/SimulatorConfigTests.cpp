@@ -55,6 +55,8 @@ TEST(SimulatorConfig, ReadsEveryKey)
         {"fault=nak-start", [](const auto& c) { return c.fault == FaultKind::NakStart; }},
         {"fault=nak-start@2", [](const auto& c) { return c.fault == FaultKind::NakStart; }},
         {"image-out=/tmp/out image.bin", [](const auto& c) { return c.imageOut == "/tmp/out image.bin"; }},
+        {"progress-out=/tmp/blocks",
+         [](const auto& c) { return c.progressOut == "/tmp/blocks" && c.imageOut.empty(); }},
         // Blanks around entries, keys and values, and empty entries are allowed.
         {" mode = update ; latency = 2 ;;",
          [](const auto& c) { return c.mode == DeviceMode::Update && c.latencyMs == 2; }},
@@ -100,6 +102,7 @@ TEST(SimulatorConfig, RefusesBadTextsWithAMessageNamingTheProblem)
         {"fault=timeout@x", "\"fault\""},
         {"fault=explode@1", "\"fault\""},
         {"image-out=", "\"image-out\""},
+        {"progress-out=", "\"progress-out\""},
     };
     for (const auto& testCase : cases) {
         SimulatorConfig config;
