@@ -40,8 +40,9 @@ public:
     enum class Join {
         // It hands its command line over and ends (kHandedOver).
         kHandOver,
-        // It hands nothing over and ends as busy at once: a start that was to
-        // do its work without a window must not end as if it had done it.
+        // It hands nothing over and ends as busy at once: a start whose
+        // caller waits for the outcome of its own work must not end as if it
+        // had done it.
         kStayApart,
     };
 
