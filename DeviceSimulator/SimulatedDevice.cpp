@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace ZEK::DeviceSimulator {
@@ -12,6 +13,13 @@ namespace {
 std::chrono::milliseconds Ms(std::uint32_t ms)
 {
     return std::chrono::milliseconds(ms);
+}
+
+// Whether the file a step of the device waits for exists; never for no name.
+bool Exists(const std::string& path)
+{
+    std::error_code ignored;
+    return !path.empty() && std::filesystem::exists(path, ignored);
 }
 
 Packet Reply(std::uint8_t command, std::uint8_t offset)
@@ -63,15 +71,15 @@ void SimulatedDevice::SwitchToUpdateMode()
     Refresh(Clock::now());
     mSwitched = true;
     if (mMode != DeviceMode::Update && !mVanished) {
-        mLeaveAt.reset();
-        mRestartAt.reset();
+        ForgetRestart();
         SetMode(DeviceMode::Update);
     }
 }
 
 void SimulatedDevice::Refresh(Clock::time_point now)
 {
-    if (!mSwitched && mConfig.switchToUpdateAfterMs && now >= mCreated + Ms(*mConfig.switchToUpdateAfterMs)) {
+    if (!mSwitched && ((mConfig.switchToUpdateAfterMs && now >= mCreated + Ms(*mConfig.switchToUpdateAfterMs)) ||
+                       Exists(mConfig.switchToUpdateOn))) {
         mSwitched = true;
         if (mMode != DeviceMode::Update && !mVanished) {
             SetMode(DeviceMode::Update);
@@ -81,12 +89,22 @@ void SimulatedDevice::Refresh(Clock::time_point now)
         mLeaveAt.reset();
         SetMode(DeviceMode::Absent);
     }
-    if (mRestartAt && now >= *mRestartAt) {
-        mRestartAt.reset();
+    // The restart follows the leave, also when its file came first.
+    const bool restart =
+        mRestartAt ? now >= *mRestartAt : mRestartOnFile && !mLeaveAt && Exists(mConfig.restartAfterFinishOn);
+    if (restart) {
+        ForgetRestart();
         mVersionMajor = mConfig.newVersionMajor;
         mVersionMinor = mConfig.newVersionMinor;
         SetMode(DeviceMode::Normal);
     }
+}
+
+void SimulatedDevice::ForgetRestart()
+{
+    mLeaveAt.reset();
+    mRestartAt.reset();
+    mRestartOnFile = false;
 }
 
 void SimulatedDevice::SetMode(DeviceMode mode)
@@ -127,7 +145,9 @@ ZEKRESULT SimulatedDevice::WriteReport(std::uint64_t generation, std::span<const
     }
     const std::optional<Packet> reply = HandleCommand(report.data());
     if (reply) {
-        PendingReply pending{generation, now + Ms(mConfig.latencyMs), {}};
+        const bool held = !mConfig.slowUntil.empty() && !Exists(mConfig.slowUntil);
+        const std::uint32_t latency = held ? std::max(mConfig.latencyMs, kSlowReplyMs) : mConfig.latencyMs;
+        PendingReply pending{generation, now + Ms(latency), {}};
         std::copy(reply->begin(), reply->end(), pending.report.begin());
         // Replies leave in order, each at least its latency after its command.
         if (!mReplies.empty() && mReplies.back().due > pending.due) {
@@ -237,8 +257,7 @@ std::optional<Packet> SimulatedDevice::HandleDataBlock(const std::uint8_t* packe
         }
         case FaultKind::Vanish:
             mVanished = true;
-            mLeaveAt.reset();
-            mRestartAt.reset();
+            ForgetRestart();
             SetMode(DeviceMode::Absent);
             return std::nullopt;
         default:
@@ -266,7 +285,11 @@ void SimulatedDevice::Finish(Clock::time_point replyDue)
     // The finish reply goes out, then the boot loader leaves and the device
     // restarts into its new firmware.
     mLeaveAt = replyDue;
-    mRestartAt = replyDue + Ms(mConfig.restartAfterFinishMs);
+    if (mConfig.restartAfterFinishOn.empty()) {
+        mRestartAt = replyDue + Ms(mConfig.restartAfterFinishMs);
+    } else {
+        mRestartOnFile = true;
+    }
 }
 
 void SimulatedDevice::WriteImageFile() const

@@ -1,9 +1,10 @@
 // A model of the device. In normal mode it is a USB device with a MIDI input
 // and output that answers the identity request; in its boot loader it is a
 // USB device with a HID interface that answers the update protocol and keeps
-// the image it receives. Timed changes (the person switching it into its boot
+// the image it receives. Its changes (the person switching it into its boot
 // loader, the restart after an update) happen on the clock, measured from the
-// device's creation. Safe to use from several threads.
+// device's creation, or once a file a test creates exists; both are looked at
+// whenever the device is used. Safe to use from several threads.
 //
 // Every appearance of the device (each change of mode) has a new generation
 // number; an open HID interface or MIDI port belongs to one generation and
@@ -66,7 +67,7 @@ public:
     Presence CurrentPresence();
 
     // The person puts the device into its boot loader now (as
-    // switch-to-update-after does on the clock); nothing when it is there already.
+    // switch-to-update-after and -on do); nothing when it is there already.
     void SwitchToUpdateMode();
 
     // HID side. One output report without its report id (the command packet
@@ -102,6 +103,8 @@ private:
 
     void Refresh(Clock::time_point now);
     void SetMode(DeviceMode mode);
+    // Drops the leave and restart an earlier finish command set off.
+    void ForgetRestart();
     std::optional<Clock::time_point> NextChange() const;
     // The reply to one command packet, if the device answers at all.
     std::optional<Packet> HandleCommand(const std::uint8_t* packet);
@@ -124,6 +127,8 @@ private:
     bool mVanished = false;
     std::optional<Clock::time_point> mLeaveAt;
     std::optional<Clock::time_point> mRestartAt;
+    // The restart waits for restart-after-finish-on's file.
+    bool mRestartOnFile = false;
 
     bool mStarted = false;
     bool mFaultDone = false;

@@ -104,6 +104,27 @@ bool ParseFault(std::string_view text, FaultKind& kind, std::uint32_t& block)
     return true;
 }
 
+// The setting a key naming a file fills; null for other keys.
+std::string* PathSetting(SimulatorConfig& config, std::string_view key)
+{
+    if (key == "image-out") {
+        return &config.imageOut;
+    }
+    if (key == "progress-out") {
+        return &config.progressOut;
+    }
+    if (key == "switch-to-update-on") {
+        return &config.switchToUpdateOn;
+    }
+    if (key == "restart-after-finish-on") {
+        return &config.restartAfterFinishOn;
+    }
+    if (key == "slow-until") {
+        return &config.slowUntil;
+    }
+    return nullptr;
+}
+
 std::string BadValue(std::string_view key, std::string_view value, std::string_view expected)
 {
     return "bad value \"" + std::string(value) + "\" for \"" + std::string(key) + "\" (expected " +
@@ -191,18 +212,25 @@ bool ParseSimulatorConfig(std::string_view text, SimulatorConfig& config, std::s
                 error = BadValue(key, value, "timeout@N, garble@N, vanish@N or nak-start");
                 return false;
             }
-        } else if (key == "image-out" || key == "progress-out") {
+        } else if (std::string* path = PathSetting(result, key)) {
             if (value.empty()) {
                 error = BadValue(key, value, "a file path");
                 return false;
             }
-            (key == "image-out" ? result.imageOut : result.progressOut) = std::string(value);
+            *path = std::string(value);
         } else {
             error = "unknown key \"" + std::string(key) + "\"";
             return false;
         }
     }
 
+    for (const auto& [timed, stepped] : {std::pair{"switch-to-update-after", "switch-to-update-on"},
+                                         std::pair{"restart-after-finish", "restart-after-finish-on"}}) {
+        if (seen.contains(timed) && seen.contains(stepped)) {
+            error = "\"" + std::string(timed) + "\" and \"" + std::string(stepped) + "\" exclude each other";
+            return false;
+        }
+    }
     if (!bootProductIdGiven) {
         result.bootProductId = result.productId;
     }

@@ -2,6 +2,10 @@
 // separated by ";" (the value of UPDATER_SIMULATED_DEVICE), e.g.
 // "mode=update;latency=5;fault=garble@3;image-out=/tmp/image.bin".
 //
+// Files named by the "-on"/"-until" keys are looked for whenever the device
+// is asked for its state or sent a command, so no thread or timer watches
+// them. The "-after" and "-on" key of one change exclude each other.
+//
 // Keys:
 //   mode=normal|update|absent   how the device starts (default normal)
 //   version=A.B                 the two version numbers reported in normal
@@ -10,10 +14,21 @@
 //                               finished and the device restarted (default 5.3)
 //   vid=, pid=, bootpid=        USB identifiers: decimal, or hexadecimal with
 //                               "0x"; bootpid (boot loader) defaults to pid
-//   switch-to-update-after=MS   the device enters its boot loader MS ms after start
+//   switch-to-update-after=MS   the device enters its boot loader MS ms after
+//                               start, as a person trying the simulator by hand
+//                               would switch it
+//   switch-to-update-on=PATH    the device enters its boot loader once PATH
+//                               exists: a step a test takes by creating the file
 //   restart-after-finish=MS     after the finish command the device leaves and
 //                               comes back in normal mode MS ms later (default 0)
+//   restart-after-finish-on=PATH
+//                               after the finish command the device leaves and
+//                               comes back in normal mode once PATH exists
 //   latency=MS                  time per reply (default 0)
+//   slow-until=PATH             until PATH exists, each boot loader reply takes
+//                               at least 1000 ms: an upload is held running
+//                               (a few dozen blocks outlast any test's wait)
+//                               while no reply reaches the updater's time-outs
 //   fault=KIND@BLOCK            misbehaviour at data block BLOCK (counted from 0),
 //                               once: timeout (no reply), garble (wrong reply),
 //                               vanish (the device disappears); nak-start (the
@@ -47,6 +62,9 @@ enum class FaultKind {
     NakStart,
 };
 
+// The least time a boot loader reply takes until the slow-until file exists.
+inline constexpr std::uint32_t kSlowReplyMs = 1000;
+
 struct SimulatorConfig {
     DeviceMode mode = DeviceMode::Normal;
     std::uint8_t versionMajor = 5;
@@ -57,8 +75,11 @@ struct SimulatorConfig {
     std::uint16_t productId = Platform::kDefaultProductId;
     std::uint16_t bootProductId = Platform::kDefaultBootProductId;
     std::optional<std::uint32_t> switchToUpdateAfterMs;
+    std::string switchToUpdateOn;
     std::uint32_t restartAfterFinishMs = 0;
+    std::string restartAfterFinishOn;
     std::uint32_t latencyMs = 0;
+    std::string slowUntil;
     FaultKind fault = FaultKind::None;
     std::uint32_t faultBlock = 0;
     std::string imageOut;

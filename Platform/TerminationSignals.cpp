@@ -87,8 +87,8 @@ bool UnblockTerminationSignalsInChild(posix_spawnattr_t& attributes)
     short flags = 0;
     return posix_spawnattr_getflags(&attributes, &flags) == 0 && posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
            posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
-           posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK |
-                                                                    POSIX_SPAWN_SETSIGDEF)) == 0;
+           posix_spawnattr_setflags(&attributes,
+                                    static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)) == 0;
 }
 
 std::unique_ptr<TerminationSignalWatcher> TerminationSignalWatcher::Start(Handler handler, std::string& error)

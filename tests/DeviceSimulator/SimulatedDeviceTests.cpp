@@ -1,15 +1,19 @@
 #include "DeviceSimulator/SimulatedDevice.h"
 
 #include "Platform/Devices/UsbHid.h"
+#include "Support/DeviceStep.h"
+#include "Support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <string>
 
 namespace ZEK::DeviceSimulator {
 namespace {
@@ -255,20 +259,6 @@ TEST(SimulatedBootLoader, StaysAwayUntilTheRestartTime)
     EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
 }
 
-TEST(SimulatedBootLoader, RepliesNoEarlierThanTheLatency)
-{
-    auto device = MakeDevice("mode=update;latency=1000");
-    const auto generation = device->CurrentPresence().generation;
-    std::array<std::uint8_t, kReportSize> out{};
-    const auto query = MakeCommand(kCommandQuery);
-    std::copy(query.begin(), query.end(), out.begin());
-    ASSERT_EQ(device->WriteReport(generation, out), S_OK);
-    std::array<std::uint8_t, kReportSize> in{};
-    EXPECT_EQ(device->ReadReport(generation, in, 0), Platform::kResultTimedOut);
-    EXPECT_EQ(device->ReadReport(generation, in, 5000), S_OK);
-    EXPECT_EQ(in[2], kCommandQuery + kReplyOffset);
-}
-
 TEST(SimulatedDeviceModes, ThePersonSwitchesTheDeviceIntoItsBootLoader)
 {
     auto device = MakeDevice("pid=0x0020;bootpid=0x0021");
@@ -286,6 +276,77 @@ TEST(SimulatedDeviceModes, ThePersonSwitchesTheDeviceIntoItsBootLoader)
     EXPECT_EQ(MakeDevice("switch-to-update-after=600000")->CurrentPresence().mode, DeviceMode::Normal);
     EXPECT_EQ(MakeDevice("mode=absent")->CurrentPresence().mode, DeviceMode::Absent);
     EXPECT_EQ(MakeDevice("mode=absent")->CurrentPresence().vendorId, 0);
+}
+
+// Steps a test takes by creating the file the device's settings name.
+class SimulatedDeviceSteps : public Testing::TempFolderTest {
+protected:
+    SimulatedDeviceSteps() : TempFolderTest("zek-device-steps") {}
+};
+
+TEST_F(SimulatedDeviceSteps, TheDeviceEntersItsBootLoaderOnceItsFileExists)
+{
+    for (const std::string mode : {"normal", "absent"}) {
+        SCOPED_TRACE(mode);
+        const Testing::DeviceStep step("switch-to-update-on", Path("switch-" + mode));
+        auto device = MakeDevice("mode=" + mode + ";" + step.Setting());
+        const auto before = device->CurrentPresence();
+        EXPECT_EQ(before.mode, mode == "normal" ? DeviceMode::Normal : DeviceMode::Absent);
+        EXPECT_EQ(device->CurrentPresence().generation, before.generation);
+        step.Take();
+        const auto after = device->CurrentPresence();
+        EXPECT_EQ(after.mode, DeviceMode::Update);
+        EXPECT_NE(after.generation, before.generation);
+    }
+}
+
+TEST_F(SimulatedDeviceSteps, AfterTheFinishTheDeviceStaysAwayUntilItsRestartFileExists)
+{
+    // A file made before the finish restarts the device as soon as it left.
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "file before the finish" : "file after the finish");
+        const Testing::DeviceStep step("restart-after-finish-on", Path(early ? "early" : "late"));
+        auto device = MakeDevice("mode=update;new-version=5.4;" + step.Setting());
+        if (early) {
+            step.Take();
+        }
+        ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+        ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
+        if (!early) {
+            EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
+            step.Take();
+        }
+        EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Normal);
+        EXPECT_EQ(device->CurrentVersion(), std::make_pair(std::uint8_t{5}, std::uint8_t{4}));
+    }
+}
+
+// Replies wait for the latency, and for kSlowReplyMs at least until the
+// slow-until file exists. Only the lower bound is checked: a loaded machine
+// answers later.
+TEST_F(SimulatedDeviceSteps, RepliesNoEarlierThanTheirLatency)
+{
+    const Testing::DeviceStep go("slow-until", Path("go"));
+    struct Case {
+        std::string settings;
+        std::uint32_t leastMs;
+    };
+    const Case cases[] = {
+        {"latency=300", 300},
+        {go.Setting(), kSlowReplyMs},
+        {"latency=1200;" + go.Setting(), 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        auto device = MakeDevice("mode=update;" + c.settings);
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(Send(*device, MakeCommand(kCommandQuery), 5000).Ok(kCommandQuery));
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(c.leastMs));
+    }
+    // Once the file exists, a reply without latency is there at once.
+    auto device = MakeDevice("mode=update;" + go.Setting());
+    go.Take();
+    EXPECT_TRUE(Send(*device, MakeCommand(kCommandQuery), 0).Ok(kCommandQuery));
 }
 
 class RecordingListener : public MidiListener {

@@ -57,6 +57,12 @@ TEST(SimulatorConfig, ReadsEveryKey)
         {"image-out=/tmp/out image.bin", [](const auto& c) { return c.imageOut == "/tmp/out image.bin"; }},
         {"progress-out=/tmp/blocks",
          [](const auto& c) { return c.progressOut == "/tmp/blocks" && c.imageOut.empty(); }},
+        {"switch-to-update-on=/tmp/s", [](const auto& c) { return c.switchToUpdateOn == "/tmp/s"; }},
+        {"restart-after-finish-on=/tmp/r", [](const auto& c) { return c.restartAfterFinishOn == "/tmp/r"; }},
+        {"slow-until=/tmp/go on", [](const auto& c) { return c.slowUntil == "/tmp/go on"; }},
+        // The clock of one change and the step of the other go together.
+        {"switch-to-update-after=5;restart-after-finish-on=/tmp/r",
+         [](const auto& c) { return c.switchToUpdateAfterMs == 5u && c.restartAfterFinishOn == "/tmp/r"; }},
         // Blanks around entries, keys and values, and empty entries are allowed.
         {" mode = update ; latency = 2 ;;",
          [](const auto& c) { return c.mode == DeviceMode::Update && c.latencyMs == 2; }},
@@ -103,6 +109,11 @@ TEST(SimulatorConfig, RefusesBadTextsWithAMessageNamingTheProblem)
         {"fault=explode@1", "\"fault\""},
         {"image-out=", "\"image-out\""},
         {"progress-out=", "\"progress-out\""},
+        {"switch-to-update-on=", "\"switch-to-update-on\""},
+        {"restart-after-finish-on= ", "\"restart-after-finish-on\""},
+        {"slow-until=", "\"slow-until\""},
+        {"switch-to-update-on=/tmp/s;switch-to-update-after=5", "exclude each other"},
+        {"restart-after-finish=0;restart-after-finish-on=/tmp/r", "exclude each other"},
     };
     for (const auto& testCase : cases) {
         SimulatorConfig config;

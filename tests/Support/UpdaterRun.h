@@ -40,7 +40,8 @@ inline std::string ReadText(const fs::path& path)
 }
 
 // One run of the updater executable against the simulated device (device:
-// the simulator's settings), each argument passed as it is: ended with
+// the simulator's settings; its changes are stepped by the test, see
+// DeviceStep.h), each argument passed as it is: ended with
 // SIGKILL when a test leaves it running. It gets a runtime folder (the
 // hand-over socket) and a settings folder of its own below folder, and the
 // display of the test's environment, or none without withDisplay; path,
@@ -90,7 +91,6 @@ public:
         if (out < 0 || err < 0) {
             return;
         }
-        mStarted = Clock::now();
         mPid = ::fork();
         if (mPid == 0) {
             ::dup2(out, STDOUT_FILENO);
@@ -112,7 +112,6 @@ public:
     UpdaterRun& operator=(const UpdaterRun&) = delete;
 
     bool Started() const { return mPid > 0; }
-    Clock::time_point StartTime() const { return mStarted; }
     // Sends the process a signal while it runs; false when it has ended.
     bool Signal(int signal) { return Running() && ::kill(mPid, signal) == 0; }
 
@@ -169,7 +168,6 @@ private:
     fs::path mOutPath;
     fs::path mErrPath;
     pid_t mPid = -1;
-    Clock::time_point mStarted;
     std::optional<int> mStatus;
 };
 

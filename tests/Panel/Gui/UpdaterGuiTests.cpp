@@ -10,6 +10,7 @@
 // shows is read from solid areas of its skin.
 #include <gtest/gtest.h>
 
+#include "Support/DeviceStep.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
@@ -64,6 +65,7 @@ constexpr Area kUpdateButton{{430, 592, 10, 22}, 0x1F6FD1};
 constexpr Area kNextButton{{598, 390, 10, 22}, 0x1F6FD1};
 constexpr Area kExitButton{{650, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButton{{598, 430, 10, 22}, 0xE3E8EE};
+constexpr Area kAbortButtonHover{{598, 430, 10, 22}, 0xD5DCE5};
 constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
 constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
 // The menu bar on the header: the entries' captions, and inside each menu's
@@ -84,8 +86,8 @@ constexpr Gui::PixelRect kDeviceText{30, 110, 530, 30};
 // left end, which the fill covers first.
 constexpr Area kProgressTrack{{740, 504, 20, 12}, 0xDDE3EA};
 constexpr Area kProgressFill{{34, 504, 3, 12}, 0x1F6FD1};
-constexpr Area kProgressFillMiddle{{400, 504, 3, 12}, 0x1F6FD1};
 
+using ZEK::Testing::DeviceStep;
 using ZEK::Testing::ReadAll;
 using ZEK::Testing::UpdaterRun;
 
@@ -110,6 +112,10 @@ protected:
     }
 
     std::string FileOption() const { return "-ABSOLUTE_FIRMWARE_FILE_PATH=" + mImage.string(); }
+
+    // A step of the simulated device (key: the simulator's key) that the
+    // test takes when it chooses.
+    DeviceStep Step(const std::string& key) const { return DeviceStep(key, mFolder / key); }
 
     // A run with the image as its firmware file (none without withFile),
     // and mPath as its PATH when set.
@@ -234,32 +240,18 @@ protected:
         XSync(x, False);
     }
 
-    // From the first click to the progress bar: the device is put into its
-    // update mode by hand (the simulator's clock) and NEXT says it is.
-    void StartUpdateThroughTheWindow(UpdaterRun& run, std::chrono::milliseconds switchAfter)
+    // From the first click to the progress bar: UPDATE FIRMWARE asks the
+    // person to put the device into its update mode, the person does
+    // (switched), and NEXT says it is done.
+    void StartUpdateThroughTheWindow(UpdaterRun& run, const DeviceStep& switched)
     {
         ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kUpdateButton) && Shows(kExitButton); })) << run.ErrorOutput();
-        // The device's clock starts after the process did: before this the
-        // device is surely still in normal mode, as the person has not yet
-        // switched it.
-        ASSERT_LT(Clock::now(), run.StartTime() + switchAfter) << "the window came after the device switched";
         Click(kUpdateButton);
         ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kNextButton) && Shows(kAbortButton); })) << run.ErrorOutput();
         EXPECT_FALSE(Shows(kUpdateButton));
-        // The device switches once its clock, started with the process, has
-        // run out. A click before that (the process may have started late)
-        // finds it still in normal mode and leaves NEXT shown: it is clicked
-        // again, a little later.
-        ASSERT_TRUE(WaitUntil(run, [&] {
-            if (Shows(kProgressTrack)) {
-                return true;
-            }
-            if (Clock::now() >= run.StartTime() + switchAfter && Shows(kNextButton)) {
-                Click(kNextButton);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-            return false;
-        })) << run.ErrorOutput();
+        switched.Take();
+        Click(kNextButton);
+        ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kProgressTrack); })) << run.ErrorOutput();
     }
 
     // The received image equals the file, filled up to whole 16-byte blocks
@@ -309,11 +301,11 @@ protected:
 
 TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
 {
-    const auto switchAfter = std::chrono::milliseconds(5000);
-    auto run = Start("first", "mode=normal;version=5.2;latency=10;switch-to-update-after=" +
-                                  std::to_string(switchAfter.count()) + ";image-out=" + mReceived.string());
+    const DeviceStep switched = Step("switch-to-update-on");
+    auto run =
+        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
     ASSERT_TRUE(WaitForWindow(*run));
-    StartUpdateThroughTheWindow(*run, switchAfter);
+    StartUpdateThroughTheWindow(*run, switched);
     if (HasFatalFailure()) {
         return;
     }
@@ -372,24 +364,15 @@ TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
 
 TEST_F(UpdaterGui, FindsTheDeviceOnceItIsConnectedAndScannedFor)
 {
-    // The device comes, in its boot loader, two seconds after the start.
-    const auto appearAfter = std::chrono::milliseconds(2000);
-    auto run = Start("first", "mode=absent;switch-to-update-after=" + std::to_string(appearAfter.count()));
+    // The device comes, in its boot loader, when the test connects it.
+    const DeviceStep connected = Step("switch-to-update-on");
+    auto run = Start("first", "mode=absent;" + connected.Setting());
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kScanButton); })) << run->ErrorOutput();
     EXPECT_FALSE(Shows(kUpdateButton));
-    // SCAN FOR DEVICE is clicked until the scan finds it: a click before the
-    // device came finds nothing and leaves the button shown.
-    ASSERT_TRUE(WaitUntil(*run, [&] {
-        if (Shows(kUpdateButton)) {
-            return true;
-        }
-        if (Clock::now() >= run->StartTime() + appearAfter && Shows(kScanButton)) {
-            Click(kScanButton);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    })) << run->ErrorOutput();
+    connected.Take();
+    Click(kScanButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
     EXPECT_FALSE(Shows(kScanButton));
     CloseAndExpectExit(*run);
 }
@@ -407,9 +390,10 @@ TEST_F(UpdaterGui, AnUpdateStartsByItselfOnADeviceInItsBootLoader)
 
 TEST_F(UpdaterGui, AbortStopsTheUploadAndOffersToTryAgain)
 {
-    // Some five seconds of upload.
-    auto run =
-        Start("first", "mode=update;latency=80;image-out=" + mReceived.string(), {"-START_UPDATE_AUTOMATICALLY"});
+    // The device answers slowly for the whole test: the upload would outlast
+    // the test's deadline, so it surely runs when ABORT is clicked.
+    auto run = Start("first", "mode=update;" + Step("slow-until").Setting() + ";image-out=" + mReceived.string(),
+                     {"-START_UPDATE_AUTOMATICALLY"});
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressFill) && Shows(kAbortButton); })) << run->ErrorOutput();
     Click(kAbortButton);
@@ -433,24 +417,30 @@ TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
 
 TEST_F(UpdaterGui, RefusesToCloseWhileTheImageIsSentAndClosesAfter)
 {
-    // About 70 replies of 80 ms each: the upload takes some five seconds.
-    const auto switchAfter = std::chrono::milliseconds(5000);
-    auto run = Start("first", "mode=normal;version=5.2;latency=80;switch-to-update-after=" +
-                                  std::to_string(switchAfter.count()) + ";image-out=" + mReceived.string());
+    // The device answers slowly until the test lets the upload go on.
+    const DeviceStep switched = Step("switch-to-update-on");
+    const DeviceStep released = Step("slow-until");
+    auto run = Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";" + released.Setting() +
+                                  ";image-out=" + mReceived.string());
     ASSERT_TRUE(WaitForWindow(*run));
-    StartUpdateThroughTheWindow(*run, switchAfter);
+    StartUpdateThroughTheWindow(*run, switched);
     if (HasFatalFailure()) {
         return;
     }
-    // The window manager's close, then Alt+F4 on the focused window.
+    // The window manager's close, then Alt+F4 on the focused window; then
+    // the pointer onto ABORT. The program handles its events in order and
+    // the exit requests they post before it paints: once ABORT shows its
+    // hover colour, both closes have been refused.
     SendDeleteWindow();
     mInput->Focus(mWindow);
     mInput->TapKey(XK_F4, Gui::kAlt);
-    // Both reached the server while the upload had most of its time to go;
-    // the program goes on and draws the fill growing past the middle.
+    mInput->MoveTo(mWindow, kAbortButton.rect.x + 2, kAbortButton.rect.y + 2);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonHover); })) << run->ErrorOutput();
     EXPECT_TRUE(Shows(kProgressTrack));
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressFillMiddle); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
 
+    // The upload goes on to its end.
+    released.Take();
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
     // The refused close is not carried out later.
     EXPECT_TRUE(run->Running());
