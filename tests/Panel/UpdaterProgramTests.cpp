@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/DebugCapture.h"
+#include "Support/DeviceStep.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
@@ -353,24 +354,27 @@ TEST_F(UpdaterProgram, ASignalDuringAnUnattendedUploadWaitsForItsEnd)
 {
     const fs::path received = mFolder / "received.bin";
     const fs::path progress = mFolder / "blocks.txt";
+    const std::string held = " received while the firmware upload runs: it goes on to its end, then the program "
+                             "ends.\n";
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         fs::remove(received);
         fs::remove(progress);
-        // Some five seconds of upload: 65 replies of 80 ms.
+        // The device answers slowly until the test lets the upload go on.
+        const ZEK::Testing::DeviceStep released("slow-until", mFolder / ("released-" + std::to_string(signal)));
         ZEK::Testing::UpdaterRun run(mFolder, "run",
-                                     "mode=update;latency=80;image-out=" + received.string() +
+                                     "mode=update;" + released.Setting() + ";image-out=" + received.string() +
                                          ";progress-out=" + progress.string(),
                                      {"-SILENT", FileOption()}, false);
         ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)))
             << run.ErrorOutput();
         ASSERT_TRUE(run.Signal(signal));
+        ASSERT_TRUE(
+            run.WaitFor([&] { return run.ErrorOutput().find(held) != std::string::npos; }, std::chrono::minutes(1)))
+            << run.ErrorOutput();
+        released.Take();
         // The exit code of the update that was made, and the whole image.
         EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
-        EXPECT_NE(run.ErrorOutput().find(" received while the firmware upload runs: it goes on to its end, then the "
-                                         "program ends.\n"),
-                  std::string::npos)
-            << run.ErrorOutput();
         ExpectDelivered(mImage, received);
     }
 }

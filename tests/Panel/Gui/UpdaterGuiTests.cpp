@@ -483,16 +483,20 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
 
 TEST_F(UpdaterGui, ASignalDuringAnUploadThroughTheWindowWaitsForItsEnd)
 {
-    // Some five seconds of upload.
-    auto run =
-        Start("first", "mode=update;latency=80;image-out=" + mReceived.string(), {"-START_UPDATE_AUTOMATICALLY"});
+    // The device answers slowly until the test lets the upload go on.
+    const DeviceStep released = Step("slow-until");
+    auto run = Start("first", "mode=update;" + released.Setting() + ";image-out=" + mReceived.string(),
+                     {"-START_UPDATE_AUTOMATICALLY"});
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressFill) && Shows(kAbortButton); })) << run->ErrorOutput();
     ASSERT_TRUE(run->Signal(SIGTERM));
+    // Held: it is told of, and the program goes on with the upload.
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return run->ErrorOutput().find("SIGTERM received while the firmware upload runs") != std::string::npos;
+    })) << run->ErrorOutput();
+    released.Take();
     // The upload ends by its own rules, then the window closes.
     EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
-    EXPECT_NE(run->ErrorOutput().find("SIGTERM received while the firmware upload runs"), std::string::npos)
-        << run->ErrorOutput();
     ExpectDelivered();
 }
 
