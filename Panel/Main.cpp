@@ -24,8 +24,6 @@
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -88,7 +86,7 @@ public:
         ZEK::Platform::WriteConsoleError(ZEK::Platform::GetSignalName(signal) +
                                          " received: the updater ends now, with exit code " + std::to_string(code) +
                                          ".\n");
-        ::_exit(code);
+        ZEK::Platform::EndProcessNow(code);
     }
 
     // The window's loop runs: application hears the signals until the
