@@ -1778,7 +1778,7 @@ bool LControl::SetVisible(bool visible)
         InvalidateUnclipped();
         mLayout->visible = false;
         if ((mHasFocus || mContainsFocus) && mParent) {
-            ConstCastRawPointer(mParent)->RequestFocus(true);
+            ConstCastRawPointer(mParent)->MoveFocusOnFrom(ConstRCPtr<LControl>(this));
         }
     }
     UpdateConditions();
@@ -1792,7 +1792,7 @@ void LControl::SetEnabled(bool enabled)
     }
     mLayout->enabled = enabled;
     if (!enabled && (mHasFocus || mContainsFocus) && mParent) {
-        ConstCastRawPointer(mParent)->RequestFocus(true);
+        ConstCastRawPointer(mParent)->MoveFocusOnFrom(ConstRCPtr<LControl>(this));
     }
     if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
         RequestFocus(true);

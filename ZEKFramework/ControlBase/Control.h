@@ -883,6 +883,10 @@ public:
                                      const WString& notificationId, MenuItemState& state);
 
 protected:
+    // OnTabKey's walk, with stayInside in place of the key's flag for this
+    // container alone: the key handed on keeps its own flag for the
+    // containers above.
+    void MoveFocusByTab(const RCPtr<LKeyParam>& key, bool stayInside);
     // The descriptor's name, empty without identifier.
     static WString DescriptorName(const ConstRCPtr<LControlDescriptor>& descriptor);
     // The creator's steps after construction.
@@ -891,8 +895,14 @@ protected:
     void AddUnclipped(std::int32_t delta);
 
 private:
-    // First or last child in tab order that takes or passes on the focus.
-    RCPtr<LControl> FocusableChildFromEnd(bool backwards);
+    // The first child from start on in tab order (backwards: before it)
+    // that takes or passes on the focus, each available child visited once;
+    // empty when none does.
+    RCPtr<LControl> FocusableChildFrom(const RCPtr<LControl>& start, bool backwards);
+    // The focus leaves child, hidden or disabled while it had or contained
+    // it: the first control after it in tab order (wrapping around) that
+    // takes the focus gets it; without one this control asks for it.
+    void MoveFocusOnFrom(const ConstRCPtr<LControl>& child);
     // Binds (or unbinds) the hot-key commands of menu's leaf items to
     // ForwardHotKeyCommand.
     void BindMenuHotKeys(const LMenuDescriptor& menu, bool bind);
