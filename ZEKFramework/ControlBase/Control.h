@@ -870,7 +870,10 @@ public:
     // Tool tips.
     virtual WString GetToolTipText() const { return mToolTipText; }
     void SetToolTipText(const WString& text) { mToolTipText = text; }
-    // True when the current look's first text line is wider than its text area.
+    // True when a line of the current look's label text, laid out as the look
+    // draws it (broken to its text area when it wraps), is wider than that
+    // area; a look without label text counts as clipping a text that is not
+    // empty.
     bool IsLabelTextClipped() const;
     virtual ZEKRESULT SetToolTipProperty(bool show);
 
@@ -895,6 +898,9 @@ protected:
     void AddUnclipped(std::int32_t delta);
 
 private:
+    // Where the children's coordinates (0, 0) lie in the control's own: the
+    // current look's client origin moved by minus the scroll offset.
+    PointDouble GetContentOrigin() const;
     // The first child from start on in tab order (backwards: before it)
     // that takes or passes on the focus, each available child visited once;
     // empty when none does.
