@@ -23,11 +23,11 @@ if(ZEK_FUZZ_COVERAGE)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Unity builds of the project's libraries: each compiles its sources in a few
-# batches, so the headers they share are read once per batch. The sanitizer
+# Unity builds of the project's libraries and test programs: each compiles its
+# sources in a few batches, so the headers they share are read once per batch. The sanitizer
 # builds of scripts/test.sh use it; without it each source compiles alone,
 # which suits editing one file.
-option(ZEK_UNITY_BUILD "Compile each library's sources in batches" OFF)
+option(ZEK_UNITY_BUILD "Compile the sources of each library and test program in batches" OFF)
 
 # Warnings as errors on the project's own code only.
 function(zek_target_warnings target)
@@ -130,6 +130,7 @@ function(zek_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEK_UNITY_BUILD})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   zek_target_warnings(${name})

@@ -34,8 +34,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 # Sanitizer reports need file and line, not variables: line tables suffice.
-# The libraries compile in batches (unity builds), which saves reading the
-# same headers for every source of a clean tree.
+# The libraries and test programs compile in batches (unity builds), which
+# saves reading the same headers for every source of a clean tree.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZEK_UNITY_BUILD=ON)
 
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"

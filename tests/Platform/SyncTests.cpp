@@ -1,4 +1,5 @@
 #include "Platform/Sync.h"
+#include "Support/LongWait.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ struct Events {
     }
 };
 
-constexpr std::uint32_t kLongWait = 10000;
+using ZEK::Testing::kLongWait;
 
 } // namespace
 

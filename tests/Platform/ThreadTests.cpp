@@ -1,6 +1,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Sync.h"
 #include "Platform/Thread.h"
+#include "Support/LongWait.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace P = ZEK::Platform;
 
 namespace {
 
-constexpr std::uint32_t kLongWait = 10000;
+using ZEK::Testing::kLongWait;
 
 // What a test thread reports back; the events are closed by the destructor.
 struct Probe {

@@ -15,6 +15,7 @@
 #include "Platform/FileDialog.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeWindowServices.h"
+#include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -50,10 +51,7 @@ namespace {
 using namespace ZEK;
 using Engine = LUpdateEngineInterface;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 std::string Hex(std::uint32_t value)
 {

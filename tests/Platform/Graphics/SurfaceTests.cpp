@@ -9,7 +9,7 @@
 namespace ZEK::Platform::Gdi {
 namespace {
 
-ARGB PixelAt(const Surface& surface, std::int32_t x, std::int32_t y)
+ARGB SurfacePixelAt(const Surface& surface, std::int32_t x, std::int32_t y)
 {
     ARGB color = 0xDEADBEEF;
     EXPECT_EQ(surface.GetPixel(x, y, color), Status::Ok) << x << ", " << y;
@@ -38,7 +38,7 @@ TEST(SurfaceTest, CreateRefusesSidesOutsideTheRange)
         if (surface) {
             EXPECT_EQ(surface->GetWidth(), c.width);
             EXPECT_EQ(surface->GetHeight(), c.height);
-            EXPECT_EQ(PixelAt(*surface, 0, 0), 0u) << "a new surface is transparent black";
+            EXPECT_EQ(SurfacePixelAt(*surface, 0, 0), 0u) << "a new surface is transparent black";
         }
     }
 }
@@ -55,11 +55,11 @@ TEST(SurfaceTest, PixelsAreWrittenAndReadStraightAndStoredPremultiplied)
     const auto surface = Surface::Create(4, 4);
     ASSERT_EQ(surface->SetPixel(1, 2, 0x80FF0000), Status::Ok);
     EXPECT_EQ(surface->GetRawPixel(1, 2), 0x80800000u);
-    EXPECT_EQ(PixelAt(*surface, 1, 2), 0x80FF0000u);
+    EXPECT_EQ(SurfacePixelAt(*surface, 1, 2), 0x80FF0000u);
     ASSERT_EQ(surface->SetPixel(3, 3, 0xFF123456), Status::Ok);
-    EXPECT_EQ(PixelAt(*surface, 3, 3), 0xFF123456u);
+    EXPECT_EQ(SurfacePixelAt(*surface, 3, 3), 0xFF123456u);
     ASSERT_EQ(surface->SetPixel(0, 0, 0x00FFFFFF), Status::Ok);
-    EXPECT_EQ(PixelAt(*surface, 0, 0), 0u) << "a transparent pixel keeps no colour";
+    EXPECT_EQ(SurfacePixelAt(*surface, 0, 0), 0u) << "a transparent pixel keeps no colour";
 
     ARGB color = 0;
     EXPECT_EQ(surface->SetPixel(4, 0, 0xFFFFFFFF), Status::InvalidParameter);
@@ -73,15 +73,15 @@ TEST(SurfaceTest, FillPixelsWritesOnlyThePartInsideTheSurface)
     surface->FillPixels({-3, 2, 5, 100}, 0xFF00FF00);
     for (std::int32_t y = 0; y < 4; ++y) {
         for (std::int32_t x = 0; x < 6; ++x) {
-            EXPECT_EQ(PixelAt(*surface, x, y), (x < 2 && y >= 2) ? 0xFF00FF00u : 0u) << x << ", " << y;
+            EXPECT_EQ(SurfacePixelAt(*surface, x, y), (x < 2 && y >= 2) ? 0xFF00FF00u : 0u) << x << ", " << y;
         }
     }
     // Extreme edges do not overflow into the surface.
     surface->FillPixels({INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, 0xFFFF0000);
     surface->FillPixels({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0xFFFF0000);
-    EXPECT_EQ(PixelAt(*surface, 5, 0), 0u);
+    EXPECT_EQ(SurfacePixelAt(*surface, 5, 0), 0u);
     surface->FillPixels({-10, -10, INT32_MAX, INT32_MAX}, 0xFF0000FF);
-    EXPECT_EQ(PixelAt(*surface, 5, 3), 0xFF0000FFu);
+    EXPECT_EQ(SurfacePixelAt(*surface, 5, 3), 0xFF0000FFu);
 }
 
 TEST(SurfaceTest, FromBitmapCopiesTheRegionAndLeavesWhatLiesOutsideTheImageTransparent)
@@ -94,21 +94,21 @@ TEST(SurfaceTest, FromBitmapCopiesTheRegionAndLeavesWhatLiesOutsideTheImageTrans
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->GetWidth(), 4);
     EXPECT_EQ(region->GetHeight(), 3);
-    EXPECT_EQ(PixelAt(*region, 0, 0), 0xFF010100u);
+    EXPECT_EQ(SurfacePixelAt(*region, 0, 0), 0xFF010100u);
     EXPECT_EQ(region->GetRawPixel(1, 0), 0x80808080u);
     for (std::int32_t x = 2; x < 4; ++x) {
-        EXPECT_EQ(PixelAt(*region, x, 0), 0u);
+        EXPECT_EQ(SurfacePixelAt(*region, x, 0), 0u);
     }
     for (std::int32_t x = 0; x < 4; ++x) {
-        EXPECT_EQ(PixelAt(*region, x, 1), 0u);
-        EXPECT_EQ(PixelAt(*region, x, 2), 0u);
+        EXPECT_EQ(SurfacePixelAt(*region, x, 1), 0u);
+        EXPECT_EQ(SurfacePixelAt(*region, x, 2), 0u);
     }
 
     EXPECT_EQ(Surface::FromBitmap(image, {0, 0, 0, 2}), nullptr);
     EXPECT_EQ(Surface::FromBitmap(image, {0, 0, INT32_MAX, 2}), nullptr) << "too large: nothing is allocated";
     const auto outside = Surface::FromBitmap(image, {INT32_MAX - 1, 0, 1, 1});
     ASSERT_NE(outside, nullptr);
-    EXPECT_EQ(PixelAt(*outside, 0, 0), 0u);
+    EXPECT_EQ(SurfacePixelAt(*outside, 0, 0), 0u);
 }
 
 TEST(SurfaceTest, ScreenResolutionIs96UntilSetAndAValueOfZeroOrLessRestoresIt)

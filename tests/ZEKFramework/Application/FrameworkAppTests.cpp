@@ -2,6 +2,7 @@
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeRenderer.h"
 #include "Support/FakeWindowServices.h"
+#include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -23,10 +24,7 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 using TestApp = Testing::TestApplication;
 

@@ -18,11 +18,6 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return ToUtf8(text);
-}
-
 class IniFileManagerTest : public ZEK::Testing::TempFolderTest {
 protected:
     IniFileManagerTest() : TempFolderTest("zek-ini") {}
@@ -56,7 +51,7 @@ protected:
     {
         WString value;
         EXPECT_EQ(mManager->GetString(file, WString(key), WString(fallback), &value), 0);
-        return Narrow(value);
+        return ToUtf8(value);
     }
 
     RCPtr<LIniFileManager> mManager;
@@ -115,7 +110,7 @@ TEST_F(IniFileManagerTest, TypedValuesSurviveSavingAndReopening)
     EXPECT_EQ(count, 2);
     WString entry;
     EXPECT_EQ(mManager->GetArrayString(file, WString(u"List"), 1, &entry), 0);
-    EXPECT_EQ(Narrow(entry), "second");
+    EXPECT_EQ(ToUtf8(entry), "second");
     EXPECT_EQ(Int(file, u"window.main.WIDTH"), 800);
     EXPECT_EQ(Text(file, u"Recent[2].Path"), "/tmp/x.bin");
 
@@ -124,7 +119,7 @@ TEST_F(IniFileManagerTest, TypedValuesSurviveSavingAndReopening)
     EXPECT_EQ(count, 1);
     WString name;
     EXPECT_EQ(mManager->GetChildName(file, WString(u"Window.Main"), 0, &name), 0);
-    EXPECT_EQ(Narrow(name), "Width");
+    EXPECT_EQ(ToUtf8(name), "Width");
     EXPECT_NE(ReadAll(Path("settings.ini")).find("\t<key>1_0_0</key><dict>\r\n"), std::string::npos);
 }
 
@@ -150,7 +145,7 @@ TEST_F(IniFileManagerTest, GetIntConvertsByType)
         {u"No", 0},   {u"Dict", 0}, {u"Number", 42}, {u"NUMBER", 42},       {u"Missing", -99},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(WString(c.key)));
+        SCOPED_TRACE(ToUtf8(WString(c.key)));
         EXPECT_EQ(Int(file, c.key), c.value);
     }
     EXPECT_EQ(Text(file, u"Number"), "");
@@ -172,21 +167,21 @@ TEST_F(IniFileManagerTest, ArraysGrowShrinkAndLoseItems)
     for (int i = 2; i < 5; ++i) {
         WString text(u"not emptied");
         EXPECT_EQ(mManager->GetArrayString(file, WString(u"A"), i, &text), 0);
-        EXPECT_EQ(Narrow(text), "");
+        EXPECT_EQ(ToUtf8(text), "");
     }
     EXPECT_EQ(mManager->RemoveArrayItem(file, WString(u"A"), 0), 0);
     WString text;
     EXPECT_EQ(mManager->GetArrayString(file, WString(u"A"), 0, &text), 0);
-    EXPECT_EQ(Narrow(text), "one");
+    EXPECT_EQ(ToUtf8(text), "one");
     EXPECT_EQ(mManager->RemoveArrayItem(file, WString(u"A"), 5), -1);
     EXPECT_EQ(mManager->GetArrayString(file, WString(u"A"), 5, &text), -1);
-    EXPECT_EQ(Narrow(text), "");
+    EXPECT_EQ(ToUtf8(text), "");
 
     ASSERT_EQ(mManager->SetArrayCount(file, WString(u"A"), 1), 0);
     EXPECT_EQ(mManager->GetArrayCount(file, WString(u"A"), &count), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(mManager->GetArrayString(file, WString(u"A"), 0, &text), 0);
-    EXPECT_EQ(Narrow(text), "one");
+    EXPECT_EQ(ToUtf8(text), "one");
 
     // A value of another type becomes an array; errors of shape give -1.
     ASSERT_EQ(mManager->SetInt(file, WString(u"N"), 3), 0);
@@ -227,7 +222,7 @@ TEST_F(IniFileManagerTest, UnknownHandlesGiveMinusThree)
     EXPECT_EQ(value, 9);
     EXPECT_EQ(mManager->SetInt(none, WString(u"a"), 1), -3);
     EXPECT_EQ(mManager->GetString(none, WString(u"a"), WString(u"d"), &text), -3);
-    EXPECT_EQ(Narrow(text), "d");
+    EXPECT_EQ(ToUtf8(text), "d");
     EXPECT_EQ(mManager->SetString(none, WString(u"a"), WString(u"b")), -3);
     EXPECT_EQ(mManager->GetChildCount(none, WString(u"a"), &value), -3);
     EXPECT_EQ(mManager->GetChildName(none, WString(u"a"), 0, &text), -3);

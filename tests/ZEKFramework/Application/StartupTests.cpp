@@ -61,7 +61,7 @@ ConstRCPtr<LStringTable> Table(Entries entries)
 }
 
 // A factory whose description has one skin per table (null: no table).
-RCPtr<LControlFactory> MakeFactory(const std::vector<ConstRCPtr<LStringTable>>& tables)
+RCPtr<LControlFactory> StartupMakeFactory(const std::vector<ConstRCPtr<LStringTable>>& tables)
 {
     RCPtr<LControlFactory> factory(new LControlFactory(WString(u"StartupTests")));
     if (tables.empty()) {
@@ -103,7 +103,7 @@ public:
 
 TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
 {
-    const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory({})));
+    const RCPtr<StartupApplication> app(new StartupApplication(StartupMakeFactory({})));
     const bool pooling = LNotification::IsPoolingEnabled();
     ASSERT_EQ(app->RunApplicationStartup(), S_OK);
     EXPECT_TRUE(LNotification::IsPoolingEnabled());
@@ -209,7 +209,7 @@ TEST(Startup, TheApplicationSkinsGhkEntriesBindGlobalHotKeys)
         for (const auto& [id, text] : c.entries) {
             map[WString(id)].texts[LStringTable::kEnglish] = WString(text);
         }
-        const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory({LStringTable::Create(map)})));
+        const RCPtr<StartupApplication> app(new StartupApplication(StartupMakeFactory({LStringTable::Create(map)})));
         ASSERT_EQ(app->RunApplicationStartup(), S_OK);
         EXPECT_EQ(command(*app, c.key), c.command);
     }
@@ -235,7 +235,7 @@ TEST(Startup, TheStoredSkinIsKeptWithinTheSkinsThereAre)
         for (int i = 0; i < c.skins; ++i) {
             tables.push_back(Table({}));
         }
-        const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory(tables)));
+        const RCPtr<StartupApplication> app(new StartupApplication(StartupMakeFactory(tables)));
         app->storedIndex = c.stored;
         ASSERT_EQ(app->RunApplicationStartup(), S_OK);
         EXPECT_EQ(app->selected, c.selected);
@@ -249,7 +249,7 @@ TEST(Startup, TheStoredSkinIsKeptWithinTheSkinsThereAre)
 
 TEST(Startup, AFailingStepEndsTheStartUpWithEFailAndKeepsWhatWasDone)
 {
-    const RCPtr<StartupApplication> app(new StartupApplication(MakeFactory({Table({})})));
+    const RCPtr<StartupApplication> app(new StartupApplication(StartupMakeFactory({Table({})})));
     app->failSkinIndex = true;
     EXPECT_EQ(app->RunApplicationStartup(), E_FAIL);
     EXPECT_TRUE(app->selected.empty());
@@ -268,8 +268,8 @@ TEST(Startup, WithoutAControlFactoryTheStartUpFails)
 
 TEST(Startup, TheApplicationStringTableFollowsTheSkin)
 {
-    const RCPtr<StartupApplication> app(new StartupApplication(
-        MakeFactory({Table({{"TITLE", "First skin"}}), Table({{"TITLE", "Second skin"}, {"ONLY_SECOND", "yes"}})})));
+    const RCPtr<StartupApplication> app(new StartupApplication(StartupMakeFactory(
+        {Table({{"TITLE", "First skin"}}), Table({{"TITLE", "Second skin"}, {"ONLY_SECOND", "yes"}})})));
     EXPECT_EQ(Testing::Narrow(app->GetApplicationString(u"TITLE")), "First skin");
     EXPECT_EQ(app->SetSkin(1), 0);
     EXPECT_EQ(Testing::Narrow(app->GetApplicationString(u"TITLE")), "Second skin");

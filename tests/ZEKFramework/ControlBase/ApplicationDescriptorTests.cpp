@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
@@ -19,10 +20,7 @@ namespace {
 using ControlList = RCPtrArray<LControlDescriptor, 1, 0>;
 using SkinList = RCPtrArray<LAppSkin, 1, 0>;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 WStringArray Strings(std::initializer_list<const char*> texts)
 {

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 
+#include "Support/Narrow.h"
 #include "Support/StandInApplicationServices.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
@@ -13,10 +14,7 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 ConstRCPtr<LApplicationDescriptor> MakeApplication()
 {

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 
+#include "Support/Narrow.h"
 #include "Support/StandInApplicationServices.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -22,10 +23,7 @@ using MutableControl = RCPtr<LControlDescriptor>;
 using SkinPtr = ConstRCPtr<LSkinDescriptor>;
 using ControlArray = RCPtrArray<LControlDescriptor, 1, 0>;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 WString W(const char* text)
 {
@@ -79,8 +77,8 @@ std::vector<std::string> Names(const LControlDescriptor& control)
     return names;
 }
 
-// A shared array of controls (pass *Array(...) where an array is taken).
-RCPtr<LSkinDescriptor::SubControlList> Array(const std::vector<ControlPtr>& controls)
+// A shared array of controls (pass *ControlDescriptorArray(...) where an array is taken).
+RCPtr<LSkinDescriptor::SubControlList> ControlDescriptorArray(const std::vector<ControlPtr>& controls)
 {
     const RCPtr<LSkinDescriptor::SubControlList> array(new LSkinDescriptor::SubControlList());
     for (const ControlPtr& control : controls) {
@@ -182,7 +180,7 @@ TEST(ControlDescriptor, SetSubControlOrdersResortsOrFailsForUnknownNames)
 {
     const MutableControl panel = Panel();
     RCPtr<LSkinDescriptor>(ConstCastRCPtr(panel->GetSkin()))
-        ->SetSubControls(*Array({Sub("b", Layout(3)), Sub("a", Layout(1)), Sub("c")}));
+        ->SetSubControls(*ControlDescriptorArray({Sub("b", Layout(3)), Sub("a", Layout(1)), Sub("c")}));
 
     EXPECT_EQ(E_FAIL, panel->SetSubControlOrders(W("nobody"), 0, 0, 0));
     EXPECT_EQ((std::vector<std::string>{"b", "a", "c"}), Names(*panel));
@@ -292,7 +290,7 @@ TEST(ControlDescriptor, SetSkinCopiesSubControlsOfAnotherSkin)
         ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("one"), W("Test.Panel"), W("SkinB"))));
     second->SetLayoutDescriptor(Layout(2));
     first->SetLayoutDescriptor(Layout(1));
-    RCPtr<LSkinDescriptor>(ConstCastRCPtr(other))->SetSubControls(*Array({second, first}));
+    RCPtr<LSkinDescriptor>(ConstCastRCPtr(other))->SetSubControls(*ControlDescriptorArray({second, first}));
 
     EXPECT_EQ(S_OK, panel->SetSkin(other));
     const SkinPtr& own = panel->GetSkin();
@@ -312,7 +310,7 @@ TEST(ControlDescriptor, DuplicateStaysInTheOwnerSkin)
 {
     const MutableControl original = Sub("ok", Layout(1));
     const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Flat"), W("Test.Button"))));
-    skin->SetSubControls(*Array({Sub("inner")}));
+    skin->SetSubControls(*ControlDescriptorArray({Sub("inner")}));
     original->SetSkin(skin);
     original->SetStringTable(Table("T", "text"));
     original->SetFontInherits(true);
@@ -525,7 +523,7 @@ TEST_F(RegistryWideTest, RenameClass)
     const MutableControl inner = Sub("inner");
     panel->InsertSubControl(inner);
     const MutableControl excluded = Panel("excluded");
-    const auto excludedList = Array({excluded});
+    const auto excludedList = ControlDescriptorArray({excluded});
 
     // An empty new name counts the match but renames nothing.
     EXPECT_EQ(1u, LControlDescriptor::RenameClass(W("Test.Panel"), WString(), *excludedList));
@@ -574,7 +572,7 @@ TEST_F(RegistryWideTest, ApplyToInstances)
     const MutableControl instance = Sub("shared");
     const MutableControl excluded = Sub("shared");
     const MutableControl stranger = Sub("other");
-    const auto excludedList = Array({excluded, source});
+    const auto excludedList = ControlDescriptorArray({excluded, source});
 
     EXPECT_EQ(1u, LControlDescriptor::ApplyToInstances(source->GetIdentifier(), source, *excludedList));
 
@@ -678,7 +676,8 @@ protected:
         panel = Panel("main");
         inner = Sub("inner", Layout(1));
         panel->InsertSubControl(inner);
-        appSkin = LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr, *Array({panel}));
+        appSkin = LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr,
+                                   *ControlDescriptorArray({panel}));
         LApplicationDescriptor::AppSkinList skins;
         skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(appSkin)));
         ApplicationServices::SetLoadedApplicationDescriptor(LApplicationDescriptor::Create(W("Test"), skins));

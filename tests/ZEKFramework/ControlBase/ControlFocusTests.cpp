@@ -27,7 +27,7 @@ using Testing::SetBooleanCreateParams;
 using Testing::SetEnglishStrings;
 
 // What the controls and recorders of a test saw, in order.
-std::vector<std::string> gLog;
+std::vector<std::string> gFocusLog;
 
 // A control that logs the commands raised on it ("name:NID_CMD_...") and the
 // sibling keys offered to it by a container ("ask name"), and that may refuse
@@ -42,7 +42,7 @@ public:
     {
         const std::string id = Narrow(notificationRCPtr->GetName());
         if (id.starts_with("NID_CMD")) {
-            gLog.push_back(Narrow(GetName()) + ":" + id);
+            gFocusLog.push_back(Narrow(GetName()) + ":" + id);
         }
         LControl::ReceiveNotification(distributorRCPtr, notificationRCPtr);
     }
@@ -50,7 +50,7 @@ public:
                               const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
         if (distributorRCPtr) {
-            gLog.push_back("ask " + Narrow(GetName()));
+            gFocusLog.push_back("ask " + Narrow(GetName()));
         }
         return LControl::OnKeyBindingKey(distributorRCPtr, notificationRCPtr);
     }
@@ -59,13 +59,13 @@ public:
 };
 
 // A notification client that logs what it receives as "prefix id".
-class Recorder : public LNotificationClient {
+class FocusRecorder : public LNotificationClient {
 public:
-    explicit Recorder(std::string prefix) : mPrefix(std::move(prefix)) {}
+    explicit FocusRecorder(std::string prefix) : mPrefix(std::move(prefix)) {}
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
-        gLog.push_back(mPrefix + " " + Narrow(notificationRCPtr->GetName()));
+        gFocusLog.push_back(mPrefix + " " + Narrow(notificationRCPtr->GetName()));
     }
 
 private:
@@ -112,7 +112,7 @@ class FocusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gLog.clear();
+        gFocusLog.clear();
         mFactory = new LControlFactory(WString(u"FocusTests"));
         mFactory->RegisterControlClass(WString(u"Test.Focus"), &LControl::Create<FocusControl>);
         mApplication = new Testing::TestApplication(mFactory);
@@ -449,8 +449,8 @@ protected:
     {
         FocusTest::SetUp();
         mCenter = LNotificationCenterManager::GetDefaultNotificationCenter();
-        mWindowRecorder = new Recorder("window");
-        mAppRecorder = new Recorder("app");
+        mWindowRecorder = new FocusRecorder("window");
+        mAppRecorder = new FocusRecorder("app");
         // Posted window commands reach the window's clients (attached here in
         // case the window has not attached its queue yet).
         mWindow->GetNotificationQueue()->AttachDistributor(mWindow);
@@ -489,8 +489,8 @@ protected:
     }
 
     RCPtr<LNotificationCenter> mCenter;
-    RCPtr<Recorder> mWindowRecorder;
-    RCPtr<Recorder> mAppRecorder;
+    RCPtr<FocusRecorder> mWindowRecorder;
+    RCPtr<FocusRecorder> mAppRecorder;
 };
 
 const Node kKeyTree{"top",
@@ -532,10 +532,10 @@ TEST_F(KeyTest, OwnBindingsThenSiblingsThenWindowThenApplicationHotKeys)
         Bind("Ctrl+VKEY_K", u"NID_CMD_WIN_K", nullptr, u"NID_APP_EXIT_REQ");
         mApplication->BindExitKey();
         ASSERT_EQ(C(c.focus)->RequestFocus(true), S_OK);
-        gLog.clear();
+        gFocusLog.clear();
         Press(KeyCode::FromString(WString(c.key)));
         Deliver();
-        EXPECT_EQ(gLog, c.log) << c.focus << " " << c.key;
+        EXPECT_EQ(gFocusLog, c.log) << c.focus << " " << c.key;
         TearDown();
         SetUp();
     }
@@ -570,12 +570,12 @@ TEST_F(KeyTest, SiblingClientsAreAskedInBatchOrder)
     };
     for (const Case& c : cases) {
         Create(tree);
-        RCPtr<Recorder> other(new Recorder("other"));
+        RCPtr<FocusRecorder> other(new FocusRecorder("other"));
         other->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(C("row")), u"NID_SIBLING_KEY");
         ASSERT_EQ(C(c.focus)->RequestFocus(true), S_OK);
-        gLog.clear();
+        gFocusLog.clear();
         Press(KeyCode::FromString(WString(u"VKEY_F9")));
-        EXPECT_EQ(gLog, c.log) << c.focus;
+        EXPECT_EQ(gFocusLog, c.log) << c.focus;
         other->ShutdownNotificationClient();
         TearDown();
         SetUp();
@@ -591,10 +591,10 @@ TEST_F(KeyTest, HotKeyCommandsGoToTheManagerThatBindsThem)
         const char* expected;
     } cases[] = {{u"NID_CMD_WIN", "window NID_CMD_WIN"}, {u"NID_CMD_APP", "app NID_CMD_APP"}};
     for (const auto& c : cases) {
-        gLog.clear();
+        gFocusLog.clear();
         EXPECT_EQ(C("k1")->ForwardHotKeyCommand(nullptr, LNotification::Create(c.command)), 1);
         Deliver();
-        EXPECT_EQ(gLog, std::vector<std::string>{c.expected});
+        EXPECT_EQ(gFocusLog, std::vector<std::string>{c.expected});
     }
 }
 
@@ -603,9 +603,9 @@ TEST_F(KeyTest, KeysForAControlThatIsNotAvailableAreDropped)
     Create(kKeyTree);
     ASSERT_EQ(C("k1")->RequestFocus(true), S_OK);
     C("k1")->SetEnabled(false);
-    gLog.clear();
+    gFocusLog.clear();
     C("k1")->OnKey(LKeyParam::Create(KeyCode::FromString(WString(u"Ctrl+VKEY_K"))));
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(gFocusLog.empty());
 }
 
 } // namespace

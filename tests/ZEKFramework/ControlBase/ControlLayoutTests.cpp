@@ -108,9 +108,9 @@ constexpr std::int32_t kWidthOf = kLayoutReferenceNamedWidth;
 
 // Window services of a window whose client origin lies at (100, 50) on the
 // screen, at a DPI the test sets.
-class FakeWindowServices : public IWindowOSServices {
+class LayoutWindowServices : public IWindowOSServices {
 public:
-    explicit FakeWindowServices(std::uint32_t dpi) : mDpi(dpi) {}
+    explicit LayoutWindowServices(std::uint32_t dpi) : mDpi(dpi) {}
     ZEKRESULT GetClientRect(RectT<std::int32_t>& out) const override
     {
         out = RectT<std::int32_t>{0, 0, 640, 480};
@@ -241,7 +241,7 @@ TEST(ControlLayoutTopLevel, ATopControlUsesTheGivenReferences)
 
 TEST(ControlLayoutTopLevel, ARootControlFillsItsWindowAtTheWindowsScale)
 {
-    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(192))));
+    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new LayoutWindowServices(192))));
     window->SetClientRect(RectLong(0, 0, 640, 480));
     const RCPtr<LControl> top = Make("top");
     EXPECT_EQ(top->UpdateLayout(), E_FAIL) << "no root window, no application";
@@ -460,7 +460,7 @@ TEST_F(ControlLayoutPropagation, DockedChildrenKeepTheirPlaceWhenTheParentScroll
 
 TEST(ControlLayoutPlacement, PlacementsAreStoredUnscaledAndReadAtDisplayScale)
 {
-    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(144))));
+    const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new LayoutWindowServices(144))));
     window->SetClientRect(RectLong(0, 0, 640, 480));
     const RCPtr<LControl> top = Make("top");
     ASSERT_EQ(top->SetRootWindow(window), S_OK);
@@ -673,7 +673,8 @@ TEST(ControlLayoutInitialWindow, AWindowIsPlacedOnTheScreenAgainstTheActiveWindo
     };
     for (const Case& c : cases) {
         const RCPtr<LRootWindow> other(new LRootWindow());
-        const RCPtr<LRootWindow> window(new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(c.dpi))));
+        const RCPtr<LRootWindow> window(
+            new LRootWindow(ConstRCPtr<IWindowOSServices>(new LayoutWindowServices(c.dpi))));
         application.AddRootWindow(other);
         application.AddRootWindow(window);
         application.active.insert(window.Get());
@@ -725,7 +726,7 @@ protected:
     void SetUp() override
     {
         mServices.defaultFont = {WString(u"AppFace"), 11.0f, 4};
-        mWindow = new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(192)));
+        mWindow = new LRootWindow(ConstRCPtr<IWindowOSServices>(new LayoutWindowServices(192)));
         mTop = Make("top");
         ASSERT_EQ(mTop->SetRootWindow(mWindow), S_OK);
         mChild = new FontWatcher(mTop, WString(u"child"));

@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string N(const WString& text)
+std::string NameOf(const WString& text)
 {
     std::string out;
     for (std::int32_t i = 0; i < text.GetLength(); ++i) {
@@ -44,7 +44,7 @@ std::string N(const WString& text)
 }
 
 // What the tree's controls and the recorders saw, in order.
-std::vector<std::string> gLog;
+std::vector<std::string> gScenarioLog;
 
 // The class every "Tree.*" control is built as: it logs the commands raised
 // on it ("name:NID_TREE_...") and, when its descriptor is applied again, the
@@ -57,9 +57,9 @@ public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
-        const std::string id = N(notificationRCPtr->GetName());
+        const std::string id = NameOf(notificationRCPtr->GetName());
         if (id.starts_with("NID_TREE")) {
-            gLog.push_back(N(GetName()) + ":" + id);
+            gScenarioLog.push_back(NameOf(GetName()) + ":" + id);
         }
         LControl::ReceiveNotification(distributorRCPtr, notificationRCPtr);
     }
@@ -79,13 +79,13 @@ public:
 };
 
 // Logs the notifications it receives as "prefix id".
-class Recorder : public LNotificationClient {
+class ScenarioRecorder : public LNotificationClient {
 public:
-    explicit Recorder(std::string prefix) : mPrefix(std::move(prefix)) {}
+    explicit ScenarioRecorder(std::string prefix) : mPrefix(std::move(prefix)) {}
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override
     {
-        gLog.push_back(mPrefix + " " + N(notificationRCPtr->GetName()));
+        gScenarioLog.push_back(mPrefix + " " + NameOf(notificationRCPtr->GetName()));
     }
 
 private:
@@ -99,7 +99,7 @@ class ControlTreeScenario : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gLog.clear();
+        gScenarioLog.clear();
         mFactory = ConstCastRCPtr(LControlFactory::Create(WString(u"ControlTree")));
         ASSERT_GE(mFactory->LoadApplication(WString(ZEK_CONTROL_TREE_SKIN_FOLDER), LStringTable::kEnglish), 0);
         for (const char* name : kClasses) {
@@ -115,8 +115,8 @@ protected:
         mApplication->active.insert(mWindow.Get());
         ASSERT_EQ(mWindow->CreateRootControl(WString(u"main")), S_OK);
         ASSERT_TRUE(mWindow->GetRootControl());
-        mWindowRecorder = new Recorder("window");
-        mAppRecorder = new Recorder("app");
+        mWindowRecorder = new ScenarioRecorder("window");
+        mAppRecorder = new ScenarioRecorder("app");
     }
 
     void TearDown() override
@@ -158,7 +158,7 @@ protected:
         EXPECT_TRUE(control) << name;
         return control;
     }
-    std::string Name(const ConstRCPtr<LControl>& control) const { return control ? N(control->GetName()) : "-"; }
+    std::string Name(const ConstRCPtr<LControl>& control) const { return control ? NameOf(control->GetName()) : "-"; }
     std::string Focus() const { return Name(mWindow->GetFocusControl()); }
 
     // x, y, width, height in root coordinates.
@@ -202,8 +202,8 @@ protected:
     RCPtr<Testing::FakeWindowServices> mServices;
     RCPtr<LRenderer> mRenderer;
     RCPtr<LRootWindow> mWindow;
-    RCPtr<Recorder> mWindowRecorder;
-    RCPtr<Recorder> mAppRecorder;
+    RCPtr<ScenarioRecorder> mWindowRecorder;
+    RCPtr<ScenarioRecorder> mAppRecorder;
 };
 
 TEST_F(ControlTreeScenario, TheSkinBuildsAndLaysOutTheTree)
@@ -232,7 +232,7 @@ TEST_F(ControlTreeScenario, TheSkinBuildsAndLaysOutTheTree)
         EXPECT_EQ(RootRect(*control), row.rect) << row.name;
     }
     EXPECT_EQ(Root()->GetRootWindow().Get(), mWindow.Get());
-    EXPECT_EQ(N(mWindow->GetCaption()), "Control tree");
+    EXPECT_EQ(NameOf(mWindow->GetCaption()), "Control tree");
     EXPECT_FALSE(C("badge")->IsClipped());
     EXPECT_EQ(Root()->GetUnclippedCount(), 1);
 
@@ -325,21 +325,21 @@ TEST_F(ControlTreeScenario, TheWindowPaintsIntoAPictureKeptAsPng)
 TEST_F(ControlTreeScenario, AClickOnPlayIsAClickAndAReleaseElsewhereIsNot)
 {
     const RCPtr<LControl> play = C("play");
-    const RCPtr<Recorder> recorder(new Recorder("play"));
+    const RCPtr<ScenarioRecorder> recorder(new ScenarioRecorder("play"));
     for (const WChar* id : {u"NID_LEFT_CLICK", u"NID_MOUSE_UP"}) {
         ASSERT_TRUE(recorder->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(play), id));
     }
     Click(40, 20);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"play NID_MOUSE_UP", "play NID_LEFT_CLICK"}));
+    EXPECT_EQ(gScenarioLog, (std::vector<std::string>{"play NID_MOUSE_UP", "play NID_LEFT_CLICK"}));
 
     // Pressed on play, released over stop: play keeps the pointer to the
     // release, which is no click.
-    gLog.clear();
+    gScenarioLog.clear();
     Button(LRootWindow::kButtonPress, 40, 20);
     EXPECT_EQ(mWindow->GetCaptureControl().Get(), play.Get());
     Move(40, 50);
     Button(LRootWindow::kButtonRelease, 40, 50);
-    EXPECT_EQ(gLog, std::vector<std::string>{"play NID_MOUSE_UP"});
+    EXPECT_EQ(gScenarioLog, std::vector<std::string>{"play NID_MOUSE_UP"});
     EXPECT_FALSE(mWindow->GetCaptureControl());
     recorder->ShutdownNotificationClient();
 }
@@ -439,28 +439,28 @@ TEST_F(ControlTreeScenario, KeysGoToBindingsThenWindowThenApplicationHotKeys)
     // Space is play's own key: its command is raised on play at once, and
     // nothing else sees the key.
     Key("VKEY_SPACE");
-    EXPECT_EQ(gLog, std::vector<std::string>{"play:NID_TREE_PLAY"});
+    EXPECT_EQ(gScenarioLog, std::vector<std::string>{"play:NID_TREE_PLAY"});
     mWindow->ProcessIdle(true);
     LNotificationCenterManager::DispatchAll(false);
-    EXPECT_EQ(gLog, std::vector<std::string>{"play:NID_TREE_PLAY"});
+    EXPECT_EQ(gScenarioLog, std::vector<std::string>{"play:NID_TREE_PLAY"});
 
     // F5 is no control's: the window's hot key posts its command, delivered
     // with the window as distributor at the next idle pass.
-    gLog.clear();
+    gScenarioLog.clear();
     Key("VKEY_F5");
-    EXPECT_TRUE(gLog.empty()) << "posted, not delivered";
+    EXPECT_TRUE(gScenarioLog.empty()) << "posted, not delivered";
     mWindow->ProcessIdle(true);
-    EXPECT_EQ(gLog, std::vector<std::string>{"window NID_TREE_REFRESH"});
+    EXPECT_EQ(gScenarioLog, std::vector<std::string>{"window NID_TREE_REFRESH"});
     LNotificationCenterManager::DispatchAll(false);
-    EXPECT_EQ(gLog, std::vector<std::string>{"window NID_TREE_REFRESH"});
+    EXPECT_EQ(gScenarioLog, std::vector<std::string>{"window NID_TREE_REFRESH"});
 
     // Alt+F4 is the application's.
-    gLog.clear();
+    gScenarioLog.clear();
     Key("Alt+VKEY_F4");
     mWindow->ProcessIdle(true);
-    EXPECT_TRUE(gLog.empty()) << "posted to the application";
+    EXPECT_TRUE(gScenarioLog.empty()) << "posted to the application";
     LNotificationCenterManager::DispatchAll(false);
-    EXPECT_EQ(gLog, std::vector<std::string>{"app NID_APP_EXIT_REQ"});
+    EXPECT_EQ(gScenarioLog, std::vector<std::string>{"app NID_APP_EXIT_REQ"});
 }
 
 TEST_F(ControlTreeScenario, ADisplayChangeScalesTheFontsAndQueuesLayouts)

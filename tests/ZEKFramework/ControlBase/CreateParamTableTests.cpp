@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,9 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
-WString W(const char* text)
+WString CreateParamTableW(const char* text)
 {
     return WString(text);
 }
@@ -23,7 +21,7 @@ int CountName(const char* name)
     const WStringArray& names = LCreateParamTable::GetParamNames();
     int count = 0;
     for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
-        count += names.GetAt(i)->IsEqual(W(name)) ? 1 : 0;
+        count += names.GetAt(i)->IsEqual(CreateParamTableW(name)) ? 1 : 0;
     }
     return count;
 }
@@ -31,8 +29,10 @@ int CountName(const char* name)
 ConstCreateParamTableRCPtr MakeTable()
 {
     LCreateParamTable::ParamMap params;
-    params[W("RANGE_MIN")] = LCreateParamTable::Param(W("-5"), W("Integer"));
-    params[W("DECIMAL_PLACES")] = LCreateParamTable::Param(W("2"), W("Integer"));
+    params[CreateParamTableW("RANGE_MIN")] =
+        LCreateParamTable::Param(CreateParamTableW("-5"), CreateParamTableW("Integer"));
+    params[CreateParamTableW("DECIMAL_PLACES")] =
+        LCreateParamTable::Param(CreateParamTableW("2"), CreateParamTableW("Integer"));
     return LCreateParamTable::Create(params);
 }
 
@@ -52,15 +52,15 @@ TEST(CreateParamTable, HoldsTheGivenParameters)
 TEST(CreateParamTable, SetParamAddsThenReplaces)
 {
     CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
-    EXPECT_EQ(table->SetParam(u"IS_RADIO", W("true"), LCreateParamTable::kBoolean), 0);
+    EXPECT_EQ(table->SetParam(u"IS_RADIO", CreateParamTableW("true"), LCreateParamTable::kBoolean), 0);
     WString value;
     ASSERT_TRUE(table->GetValue(u"IS_RADIO", value));
     EXPECT_EQ(Narrow(value), "true");
 
-    EXPECT_EQ(table->SetParam(u"IS_RADIO", W("false"), LCreateParamTable::kString), 1);
+    EXPECT_EQ(table->SetParam(u"IS_RADIO", CreateParamTableW("false"), LCreateParamTable::kString), 1);
     ASSERT_TRUE(table->GetValue(u"IS_RADIO", value));
     EXPECT_EQ(Narrow(value), "false");
-    const auto& param = table->GetParams().at(W("IS_RADIO"));
+    const auto& param = table->GetParams().at(CreateParamTableW("IS_RADIO"));
     EXPECT_EQ(Narrow(param.second), "String");
     EXPECT_EQ(table->GetParams().size(), 1u);
 }
@@ -70,8 +70,8 @@ TEST(CreateParamTable, EmptyNamesAreRefused)
     CreateParamTableRCPtr table(ConstCastRCPtr(MakeTable()));
     WString value(u"unchanged");
     std::int32_t type = 42;
-    EXPECT_EQ(table->SetParam(u"", W("x"), 0), E_INVALIDARG);
-    EXPECT_EQ(table->SetParam(nullptr, W("x"), 0), E_INVALIDARG);
+    EXPECT_EQ(table->SetParam(u"", CreateParamTableW("x"), 0), E_INVALIDARG);
+    EXPECT_EQ(table->SetParam(nullptr, CreateParamTableW("x"), 0), E_INVALIDARG);
     EXPECT_EQ(table->RemoveParam(u"", value, type), E_INVALIDARG);
     EXPECT_FALSE(table->GetValue(u"", value));
     EXPECT_EQ(Narrow(value), "unchanged");
@@ -106,8 +106,8 @@ TEST(CreateParamTable, RemoveParamHandsBackValueAndType)
 TEST(CreateParamTable, UnknownTypeCodeStoresEmptyTypeName)
 {
     CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
-    EXPECT_EQ(table->SetParam(u"ODD", W("v"), 7), 0);
-    EXPECT_TRUE(table->GetParams().at(W("ODD")).second.IsEmpty());
+    EXPECT_EQ(table->SetParam(u"ODD", CreateParamTableW("v"), 7), 0);
+    EXPECT_TRUE(table->GetParams().at(CreateParamTableW("ODD")).second.IsEmpty());
 
     WString value;
     std::int32_t type = 99;
@@ -119,8 +119,8 @@ TEST(CreateParamTable, UnknownTypeCodeStoresEmptyTypeName)
 TEST(CreateParamTable, NamesAreCaseSensitive)
 {
     CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
-    EXPECT_EQ(table->SetParam(u"Flag", W("1"), 1), 0);
-    EXPECT_EQ(table->SetParam(u"FLAG", W("2"), 1), 0);
+    EXPECT_EQ(table->SetParam(u"Flag", CreateParamTableW("1"), 1), 0);
+    EXPECT_EQ(table->SetParam(u"FLAG", CreateParamTableW("2"), 1), 0);
     WString value;
     ASSERT_TRUE(table->GetValue(u"Flag", value));
     EXPECT_EQ(Narrow(value), "1");
@@ -140,7 +140,7 @@ TEST(CreateParamTable, TypeCodesAndNamesMapBothWays)
         EXPECT_EQ(LCreateParamTable::TypeToString(c.code, name), 0);
         EXPECT_EQ(Narrow(name), c.name);
         std::int32_t code = -1;
-        EXPECT_EQ(LCreateParamTable::StringToType(W(c.name), code), 0);
+        EXPECT_EQ(LCreateParamTable::StringToType(CreateParamTableW(c.name), code), 0);
         EXPECT_EQ(code, c.code);
     }
 }
@@ -154,7 +154,7 @@ TEST(CreateParamTable, InvalidTypesLeaveOutputUnchanged)
     }
     for (const char* text : {"boolean", "REAL", "", "String "}) {
         std::int32_t code = 42;
-        EXPECT_EQ(LCreateParamTable::StringToType(W(text), code), E_INVALIDARG) << text;
+        EXPECT_EQ(LCreateParamTable::StringToType(CreateParamTableW(text), code), E_INVALIDARG) << text;
         EXPECT_EQ(code, 42);
     }
 }
@@ -162,14 +162,15 @@ TEST(CreateParamTable, InvalidTypesLeaveOutputUnchanged)
 TEST(CreateParamTable, ParamNameListIsSortedAndUnique)
 {
     LCreateParamTable::ParamMap params;
-    params[W("ZZ_SHARED_NAME")] = LCreateParamTable::Param(W("1"), W("Integer"));
+    params[CreateParamTableW("ZZ_SHARED_NAME")] =
+        LCreateParamTable::Param(CreateParamTableW("1"), CreateParamTableW("Integer"));
     const auto first = LCreateParamTable::Create(params);
     const auto second = LCreateParamTable::Create(params);
     EXPECT_EQ(CountName("ZZ_SHARED_NAME"), 1);
 
     CreateParamTableRCPtr table(ConstCastRCPtr(LCreateParamTable::Create({})));
-    table->SetParam(u"ZZ_SET_NAME", W("x"), 3);
-    table->SetParam(u"ZZ_SET_NAME", W("y"), 3);
+    table->SetParam(u"ZZ_SET_NAME", CreateParamTableW("x"), 3);
+    table->SetParam(u"ZZ_SET_NAME", CreateParamTableW("y"), 3);
     EXPECT_EQ(CountName("ZZ_SET_NAME"), 1);
 
     const WStringArray& names = LCreateParamTable::GetParamNames();

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 
@@ -14,10 +15,7 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 const std::string kBaseText = "LRefCountedObject::ToString() not overridden. Returning TypeName: ";
 

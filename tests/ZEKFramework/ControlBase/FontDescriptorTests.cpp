@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@ namespace {
 
 using Ptr = ConstRCPtr<LFontDescriptor>;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 struct FontValues {
     const char16_t* family = u"";

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 // The printf placeholders of text, in order ("%d%s" for "... %d: %s.").
 std::string Placeholders(const std::string& text)

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/ControlIdentifier.h"
 #include "ZEKFramework/ControlBase/SkinIdentifier.h"
 
@@ -10,12 +11,9 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
-WString W(const char* text)
+WString IdentifierW(const char* text)
 {
     return WString(text);
 }
@@ -68,7 +66,7 @@ TEST(SkinIdentifier, TextForms)
         {"A:b", "c", "A:b:c"},
     };
     for (const auto& c : cases) {
-        const auto id = LSkinIdentifier::Create(W(c.className), W(c.skinName));
+        const auto id = LSkinIdentifier::Create(IdentifierW(c.className), IdentifierW(c.skinName));
         ASSERT_TRUE(id);
         EXPECT_EQ(Narrow(id->ToString()), c.text);
         EXPECT_EQ(Narrow(id->GetClassName()), c.className);
@@ -78,27 +76,32 @@ TEST(SkinIdentifier, TextForms)
 
 TEST(ControlIdentifier, TextForms)
 {
-    const auto button = LControlIdentifier::Create(W("Framework.Button"), W("Skin1"), W("buttonOK"));
+    const auto button =
+        LControlIdentifier::Create(IdentifierW("Framework.Button"), IdentifierW("Skin1"), IdentifierW("buttonOK"));
     EXPECT_EQ(Narrow(button->ToString()), "Framework.Button:Skin1:buttonOK");
-    const auto main = LControlIdentifier::Create(W(""), W("Skin1"), W("mainControl"));
+    const auto main = LControlIdentifier::Create(IdentifierW(""), IdentifierW("Skin1"), IdentifierW("mainControl"));
     EXPECT_EQ(Narrow(main->ToString()), "-App-:Skin1:mainControl");
-    const auto root = LControlIdentifier::Create(W(LSkinIdentifier::kAppClassName), W("Skin1--x_y"),
-                                                 W(LControlIdentifier::kRootControlName));
+    const auto root = LControlIdentifier::Create(IdentifierW(LSkinIdentifier::kAppClassName), IdentifierW("Skin1--x_y"),
+                                                 IdentifierW(LControlIdentifier::kRootControlName));
     EXPECT_EQ(Narrow(root->ToString()), "-App-:Skin1--x_y:-Root-");
-    EXPECT_EQ(root->GetSkinIdentifier().Get(), LSkinIdentifier::Create(W(""), W("Skin1--x_y")).Get());
+    EXPECT_EQ(root->GetSkinIdentifier().Get(),
+              LSkinIdentifier::Create(IdentifierW(""), IdentifierW("Skin1--x_y")).Get());
 }
 
 TEST(ControlIdentifier, SameStringsGiveTheSameObject)
 {
     const std::uint32_t controls = LControlIdentifier::GetRegistryCount();
     const std::uint32_t skins = LSkinIdentifier::GetRegistryCount();
-    const auto first = LControlIdentifier::Create(W("Same.Class"), W("SameSkin"), W("same"));
-    const auto second = LControlIdentifier::Create(W("Same.Class"), W("SameSkin"), W("same"));
+    const auto first =
+        LControlIdentifier::Create(IdentifierW("Same.Class"), IdentifierW("SameSkin"), IdentifierW("same"));
+    const auto second =
+        LControlIdentifier::Create(IdentifierW("Same.Class"), IdentifierW("SameSkin"), IdentifierW("same"));
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(LControlIdentifier::GetRegistryCount(), controls + 1);
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins + 1);
 
-    const auto other = LControlIdentifier::Create(W("Same.Class"), W("SameSkin"), W("other"));
+    const auto other =
+        LControlIdentifier::Create(IdentifierW("Same.Class"), IdentifierW("SameSkin"), IdentifierW("other"));
     EXPECT_NE(other.Get(), first.Get());
     EXPECT_EQ(other->GetSkinIdentifier().Get(), first->GetSkinIdentifier().Get());
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins + 1);
@@ -106,24 +109,24 @@ TEST(ControlIdentifier, SameStringsGiveTheSameObject)
 
 TEST(SkinIdentifier, EmptyAndAppClassNamesShareOneEntry)
 {
-    const auto empty = LSkinIdentifier::Create(W(""), W("ShareSkin"));
-    const auto app = LSkinIdentifier::Create(W("-App-"), W("ShareSkin"));
+    const auto empty = LSkinIdentifier::Create(IdentifierW(""), IdentifierW("ShareSkin"));
+    const auto app = LSkinIdentifier::Create(IdentifierW("-App-"), IdentifierW("ShareSkin"));
     EXPECT_EQ(empty.Get(), app.Get());
     EXPECT_TRUE(app->GetClassName().IsEmpty());
 }
 
 TEST(SkinIdentifier, IsEqualComparesTexts)
 {
-    const auto id = LSkinIdentifier::Create(W("Eq.Class"), W("EqSkin"));
+    const auto id = LSkinIdentifier::Create(IdentifierW("Eq.Class"), IdentifierW("EqSkin"));
     EXPECT_TRUE(id->IsEqual(id));
     EXPECT_FALSE(id->IsEqual(nullptr));
-    EXPECT_FALSE(id->IsEqual(LSkinIdentifier::Create(W("Eq.Class"), W("eqSkin"))));
+    EXPECT_FALSE(id->IsEqual(LSkinIdentifier::Create(IdentifierW("Eq.Class"), IdentifierW("eqSkin"))));
 }
 
 TEST(ControlIdentifier, EmptyNameGivesNullAndInternsNothing)
 {
     const std::uint32_t skins = LSkinIdentifier::GetRegistryCount();
-    EXPECT_FALSE(LControlIdentifier::Create(W("Null.Class"), W("NullSkin"), W("")));
+    EXPECT_FALSE(LControlIdentifier::Create(IdentifierW("Null.Class"), IdentifierW("NullSkin"), IdentifierW("")));
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins);
     EXPECT_FALSE(IsRegisteredText<LSkinIdentifier>("Null.Class:NullSkin"));
 }
@@ -131,16 +134,16 @@ TEST(ControlIdentifier, EmptyNameGivesNullAndInternsNothing)
 TEST(Identifier, RegistriesAreSortedByOrdinalText)
 {
     const std::vector<ConstSkinIdentifierRCPtr> skins = {
-        LSkinIdentifier::Create(W("Order.Button"), W("skin1")),
-        LSkinIdentifier::Create(W("Order.Button"), W("Skin1")),
-        LSkinIdentifier::Create(W("A"), W("b:c")),
-        LSkinIdentifier::Create(W("A"), W("b")),
-        LSkinIdentifier::Create(W("A"), W("b\xc3\xa9")),
+        LSkinIdentifier::Create(IdentifierW("Order.Button"), IdentifierW("skin1")),
+        LSkinIdentifier::Create(IdentifierW("Order.Button"), IdentifierW("Skin1")),
+        LSkinIdentifier::Create(IdentifierW("A"), IdentifierW("b:c")),
+        LSkinIdentifier::Create(IdentifierW("A"), IdentifierW("b")),
+        LSkinIdentifier::Create(IdentifierW("A"), IdentifierW("b\xc3\xa9")),
     };
     const std::vector<ConstControlIdentifierRCPtr> controls = {
-        LControlIdentifier::Create(W("Order"), W("S"), W("z")),
-        LControlIdentifier::Create(W("Order"), W("S"), W("Z")),
-        LControlIdentifier::Create(W("Order"), W("S"), W("a")),
+        LControlIdentifier::Create(IdentifierW("Order"), IdentifierW("S"), IdentifierW("z")),
+        LControlIdentifier::Create(IdentifierW("Order"), IdentifierW("S"), IdentifierW("Z")),
+        LControlIdentifier::Create(IdentifierW("Order"), IdentifierW("S"), IdentifierW("a")),
     };
     const auto skinTexts = RegistryTexts<LSkinIdentifier>();
     for (std::size_t i = 1; i < skinTexts.size(); ++i) {
@@ -172,11 +175,11 @@ TEST(Identifier, LastOutsideReleaseLeavesTheRegistry)
 {
     const std::uint32_t controls = LControlIdentifier::GetRegistryCount();
     const std::uint32_t skins = LSkinIdentifier::GetRegistryCount();
-    auto control = LControlIdentifier::Create(W("Gone.Class"), W("GoneSkin"), W("gone"));
+    auto control = LControlIdentifier::Create(IdentifierW("Gone.Class"), IdentifierW("GoneSkin"), IdentifierW("gone"));
     const LControlIdentifier* raw = control.Get();
     EXPECT_EQ(control->GetInternalRefCount(), 1);
     EXPECT_EQ(control->GetRefCount(), 2);
-    auto again = LControlIdentifier::Create(W("Gone.Class"), W("GoneSkin"), W("gone"));
+    auto again = LControlIdentifier::Create(IdentifierW("Gone.Class"), IdentifierW("GoneSkin"), IdentifierW("gone"));
 
     // One outside holder left: still registered.
     control.Reset();
@@ -190,7 +193,8 @@ TEST(Identifier, LastOutsideReleaseLeavesTheRegistry)
     EXPECT_FALSE(IsRegisteredText<LSkinIdentifier>("Gone.Class:GoneSkin"));
 
     // A later request builds and registers a new object.
-    const auto fresh = LControlIdentifier::Create(W("Gone.Class"), W("GoneSkin"), W("gone"));
+    const auto fresh =
+        LControlIdentifier::Create(IdentifierW("Gone.Class"), IdentifierW("GoneSkin"), IdentifierW("gone"));
     EXPECT_EQ(LControlIdentifier::GetRegistryCount(), controls + 1);
     EXPECT_EQ(fresh->GetInternalRefCount(), 1);
     EXPECT_EQ(fresh->GetRefCount(), 2);
@@ -198,12 +202,13 @@ TEST(Identifier, LastOutsideReleaseLeavesTheRegistry)
 
 TEST(Identifier, SkinStaysWhileAControlUnderItLives)
 {
-    auto skin = LSkinIdentifier::Create(W("Kept.Class"), W("KeptSkin"));
+    auto skin = LSkinIdentifier::Create(IdentifierW("Kept.Class"), IdentifierW("KeptSkin"));
     const LSkinIdentifier* raw = skin.Get();
-    const auto control = LControlIdentifier::Create(W("Kept.Class"), W("KeptSkin"), W("kept"));
+    const auto control =
+        LControlIdentifier::Create(IdentifierW("Kept.Class"), IdentifierW("KeptSkin"), IdentifierW("kept"));
     skin.Reset();
     EXPECT_TRUE(IsRegistered<LSkinIdentifier>(raw));
-    EXPECT_EQ(LSkinIdentifier::Create(W("Kept.Class"), W("KeptSkin")).Get(), raw);
+    EXPECT_EQ(LSkinIdentifier::Create(IdentifierW("Kept.Class"), IdentifierW("KeptSkin")).Get(), raw);
     EXPECT_EQ(control->GetSkinIdentifier().Get(), raw);
 }
 
@@ -211,14 +216,14 @@ TEST(Identifier, ReleasingOneEntryKeepsTheOthersInOrder)
 {
     std::vector<ConstSkinIdentifierRCPtr> ids;
     for (const char* name : {"r1", "r2", "r3", "r4"}) {
-        ids.push_back(LSkinIdentifier::Create(W("Release.Order"), W(name)));
+        ids.push_back(LSkinIdentifier::Create(IdentifierW("Release.Order"), IdentifierW(name)));
     }
     const std::uint32_t count = LSkinIdentifier::GetRegistryCount();
     ids[1].Reset();
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), count - 1);
     for (std::size_t i : {0u, 2u, 3u}) {
         EXPECT_TRUE(IsRegistered<LSkinIdentifier>(ids[i].Get()));
-        EXPECT_EQ(LSkinIdentifier::Create(W("Release.Order"), ids[i]->GetSkinName()).Get(), ids[i].Get());
+        EXPECT_EQ(LSkinIdentifier::Create(IdentifierW("Release.Order"), ids[i]->GetSkinName()).Get(), ids[i].Get());
     }
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), count - 1);
 }

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
 
@@ -17,10 +18,7 @@ using BasePtr = ConstRCPtr<LLookDescriptorBase>;
 using LookPtr = ConstRCPtr<LLookDescriptor>;
 using DockedPtr = ConstRCPtr<LDockedPart>;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 WString Wide(const std::string& text)
 {

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ namespace {
 using Ptr = ConstRCPtr<LLookTextDescriptor>;
 using PartPtr = ConstRCPtr<LVisualPartDescriptor>;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 PartPtr FillPart(const char16_t* name, float red)
 {

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -17,10 +18,7 @@ using SkinPtr = ConstRCPtr<LSkinDescriptor>;
 using ControlPtr = ConstRCPtr<LControlDescriptor>;
 using ControlArray = RCPtrArray<LControlDescriptor, 1, 0>;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 WString W(const char* text)
 {

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,7 @@ Entry MakeEntry(std::initializer_list<std::pair<std::uint32_t, const char*>> tex
     return entry;
 }
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 std::vector<std::pair<std::string, std::string>> Pairs(const LStringTable::StringPairArray& array)
 {

@@ -33,7 +33,7 @@ std::string Thumb(const char* name, int x)
     return Skin::Fixed(name, "Framework.Button", x, 0, 10, 10);
 }
 
-std::string Classes()
+std::string ComboViewClasses()
 {
     const std::string slider = Skin::Fixed("slider", "Framework.Slider", 0, 0, 110, 10);
     std::string classes;
@@ -56,15 +56,15 @@ class ComboViewTest : public Testing::SkinnedWindow {
 protected:
     void SetUp() override
     {
-        Build(Classes(), Control("view", "Framework.ComboView", "Std", 10, 20, 80, 20) + ", " +
-                             Control("rightView", "Framework.ComboView", "Std", 330, 60, 60, 20) + ", " +
-                             Control("leftView", "Framework.ComboView", "Left", 10, 100, 60, 20) + ", " +
-                             Control("lowView", "Framework.ComboView", "Std", 10, 260, 60, 20) + ", " +
-                             Control("bare", "Framework.ComboView", "Bare", 100, 20, 60, 20) + ", " +
-                             Control("slider", "Framework.ComboSlider", "Std", 200, 20, 80, 20) + ", " +
-                             Control("rightSlider", "Framework.ComboSlider", "Std", 330, 140, 60, 20) + ", " +
-                             Control("leftSlider", "Framework.ComboSlider", "Left", 100, 180, 60, 20) + ", " +
-                             Control("lowSlider", "Framework.ComboSlider", "Std", 200, 270, 60, 20));
+        Build(ComboViewClasses(), Control("view", "Framework.ComboView", "Std", 10, 20, 80, 20) + ", " +
+                                      Control("rightView", "Framework.ComboView", "Std", 330, 60, 60, 20) + ", " +
+                                      Control("leftView", "Framework.ComboView", "Left", 10, 100, 60, 20) + ", " +
+                                      Control("lowView", "Framework.ComboView", "Std", 10, 260, 60, 20) + ", " +
+                                      Control("bare", "Framework.ComboView", "Bare", 100, 20, 60, 20) + ", " +
+                                      Control("slider", "Framework.ComboSlider", "Std", 200, 20, 80, 20) + ", " +
+                                      Control("rightSlider", "Framework.ComboSlider", "Std", 330, 140, 60, 20) + ", " +
+                                      Control("leftSlider", "Framework.ComboSlider", "Left", 100, 180, 60, 20) + ", " +
+                                      Control("lowSlider", "Framework.ComboSlider", "Std", 200, 270, 60, 20));
         mView = Find<LComboView>("view");
         mSlider = Find<LComboSlider>("slider");
         ASSERT_TRUE(mView && mView->GetView());

@@ -64,7 +64,7 @@ std::string VerticalBar()
     return Testing::SkinText::VerticalBar(-1);
 }
 
-std::string Classes()
+std::string ListBoxClasses()
 {
     const std::string checkBox = Fixed("checkBox", "Framework.Button", 2, 2, 16, 16);
     return Class("Framework.ListBox", Looks(1), TemplateRow("Framework.ListBoxItem") + ", " + VerticalBar()) + ", " +
@@ -116,8 +116,8 @@ protected:
 
     void BuildWith(const std::string& strings)
     {
-        Build(Classes(), Control("list", "Framework.ListBox", "Std", kListX, kListY, 200, 100, strings) + ", " +
-                             Control("checked", "Framework.CheckedListBox", "Std", 220, 10, 150, 100));
+        Build(ListBoxClasses(), Control("list", "Framework.ListBox", "Std", kListX, kListY, 200, 100, strings) + ", " +
+                                    Control("checked", "Framework.CheckedListBox", "Std", 220, 10, 150, 100));
         mList = Find<LListBox>("list");
         ASSERT_TRUE(mList);
         mWindow->ProcessIdle(true);
@@ -666,7 +666,7 @@ TEST_F(ListBoxTest, SnappingTheHeightToWholeRows)
 TEST_F(ListBoxTest, AnEditableRowEditsInPlaceAndReportsTheEdit)
 {
     TearDown();
-    Build(Classes(), "",
+    Build(ListBoxClasses(), "",
           Control("texts", "Framework.ListBox", "EditText", 10, 10, 200, 100) + ", " +
               Control("numbers", "Framework.ListBox", "EditNumber", 220, 10, 150, 100, "",
                       Testing::SkinText::Param("LIST_ITEM_RANGE_MAX", "100", "real")));
@@ -739,7 +739,7 @@ TEST_F(ListBoxTest, OnlyAListOfExactlyTheCheckedListClassTakesTheIconLook)
     // Both lists have four looks; the derived class's name contains
     // "LCheckedListBox" too, yet it is another class.
     TearDown();
-    Build(Classes(), Control("icons", "Framework.ListBoxWithIcons", "Std", 10, 10, 150, 100),
+    Build(ListBoxClasses(), Control("icons", "Framework.ListBoxWithIcons", "Std", 10, 10, 150, 100),
           Control("derived", "Test.DerivedCheckedList", "Std", 200, 10, 150, 100));
     ASSERT_EQ(
         mFactory->RegisterControlClass(WString(u"Test.DerivedCheckedList"), &LControl::Create<LCheckedListBoxInAMenu>),

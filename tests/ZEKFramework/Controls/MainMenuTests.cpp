@@ -26,29 +26,32 @@ namespace {
 
 using Testing::Entry;
 
-constexpr int kRowHeight = 20;
+constexpr int kMainMenuRowHeight = 20;
 constexpr int kEntryWidth = 60;
 constexpr int kBarHeight = 24;
 
-namespace Skin = Testing::SkinText;
+namespace MainMenuSkin = Testing::SkinText;
 
 // The bar holds a template entry 60 wide at its left; an entry's popup hangs
 // below it, unclipped, as wide as its widest row; menu rows are 20 high.
-std::string Classes()
+std::string MainMenuClasses()
 {
     const std::string templateMenu =
-        Skin::Child("templateMenu", "Framework.ComboMenu", Skin::Span(0, kEntryWidth, "client"),
-                    Skin::Span(0, kBarHeight, "client"));
-    const std::string popup =
-        Skin::Child("popupMenu", "Framework.PopupMenu", Skin::Span(0, 30),
-                    Skin::Axis(Skin::Ref("parent", 1, 0, 0), Skin::Ref("self", 0, kRowHeight)), 0, "Std", "", false);
-    return Skin::Class("Framework.MainMenu", Skin::Looks(1), templateMenu) + ", " +
-           Skin::Class("Framework.ComboMenu", Skin::Looks(4), popup) + ", " +
-           Skin::Class("Framework.PopupMenu", Skin::Looks(1), Skin::TemplateRow("Framework.MenuItem", kRowHeight)) +
+        MainMenuSkin::Child("templateMenu", "Framework.ComboMenu", MainMenuSkin::Span(0, kEntryWidth, "client"),
+                            MainMenuSkin::Span(0, kBarHeight, "client"));
+    const std::string popup = MainMenuSkin::Child(
+        "popupMenu", "Framework.PopupMenu", MainMenuSkin::Span(0, 30),
+        MainMenuSkin::Axis(MainMenuSkin::Ref("parent", 1, 0, 0), MainMenuSkin::Ref("self", 0, kMainMenuRowHeight)), 0,
+        "Std", "", false);
+    return MainMenuSkin::Class("Framework.MainMenu", MainMenuSkin::Looks(1), templateMenu) + ", " +
+           MainMenuSkin::Class("Framework.ComboMenu", MainMenuSkin::Looks(4), popup) + ", " +
+           MainMenuSkin::Class("Framework.PopupMenu", MainMenuSkin::Looks(1),
+                               MainMenuSkin::TemplateRow("Framework.MenuItem", kMainMenuRowHeight)) +
            ", " +
-           Skin::Class("Framework.MenuItem", Skin::Looks(14),
-                       Skin::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16)) +
-           ", " + Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Test.Target", Skin::Looks(1));
+           MainMenuSkin::Class("Framework.MenuItem", MainMenuSkin::Looks(14),
+                               MainMenuSkin::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16)) +
+           ", " + MainMenuSkin::Class("Framework.Button", MainMenuSkin::Looks(14)) + ", " +
+           MainMenuSkin::Class("Test.Target", MainMenuSkin::Looks(1));
 }
 
 // A focusable control that answers item states for the bar: it checks
@@ -106,10 +109,10 @@ protected:
     {
         const int tab = targetsAround ? 1 : 0;
         const std::string after =
-            targetsAround ? ", " + Skin::Fixed("after", "Test.Target", 100, 100, 50, 50, 3) : std::string();
-        Build(Classes(), Skin::Fixed("mainMenu", "Framework.MainMenu", 0, 0, barWidth, kBarHeight, 2 * tab, "Std",
-                                     R"(, "stringTable": [)" + strings + "]") +
-                             ", " + Skin::Fixed("target", "Test.Target", 10, 100, 50, 50, tab) + after);
+            targetsAround ? ", " + MainMenuSkin::Fixed("after", "Test.Target", 100, 100, 50, 50, 3) : std::string();
+        Build(MainMenuClasses(), MainMenuSkin::Fixed("mainMenu", "Framework.MainMenu", 0, 0, barWidth, kBarHeight,
+                                                     2 * tab, "Std", R"(, "stringTable": [)" + strings + "]") +
+                                     ", " + MainMenuSkin::Fixed("target", "Test.Target", 10, 100, 50, 50, tab) + after);
         mBar = Find<LMainMenu>("mainMenu");
         mTarget = Find<ItemStateTarget>("target");
         ASSERT_TRUE(mBar);
@@ -134,7 +137,7 @@ protected:
     {
         const PointDouble p = popup.GetPositionInRoot();
         return PointLong(static_cast<std::int32_t>(p.x) + 30,
-                         static_cast<std::int32_t>(p.y) + row * kRowHeight + kRowHeight / 2);
+                         static_cast<std::int32_t>(p.y) + row * kMainMenuRowHeight + kMainMenuRowHeight / 2);
     }
     void Click(const PointLong& p)
     {
@@ -264,7 +267,7 @@ TEST_F(MainMenuTest, APressOpensTheMenuBelowAndHoveringMovesAnOpenMenuOnly)
     const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
     EXPECT_EQ(popup->GetPositionInRoot().x, 0.0);
     EXPECT_EQ(popup->GetPositionInRoot().y, kBarHeight);
-    EXPECT_EQ(popup->GetRect().height, 3 * kRowHeight);
+    EXPECT_EQ(popup->GetRect().height, 3 * kMainMenuRowHeight);
     EXPECT_TRUE(popup->HasFocus());
 
     // With one open, entering another entry moves the open menu there.

@@ -25,19 +25,20 @@ namespace {
 
 using Testing::Control;
 
-constexpr int kRowHeight = 20;
+constexpr int kPopupMenuRowHeight = 20;
 constexpr int kMenuWidth = 100;
 
 namespace Skin = Testing::SkinText;
 
 // A menu row: a check box on the left, the hot-key label on the right.
-std::string Classes()
+std::string PopupMenuClasses()
 {
-    return Skin::Class("Framework.PopupMenu", Skin::Looks(1), Skin::TemplateRow("Framework.MenuItem", kRowHeight, -1)) +
+    return Skin::Class("Framework.PopupMenu", Skin::Looks(1),
+                       Skin::TemplateRow("Framework.MenuItem", kPopupMenuRowHeight, -1)) +
            ", " +
            Skin::Class("Framework.MenuItem", Skin::Looks(14),
                        Skin::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16, -1) + ", " +
-                           Skin::Fixed("hotKeyLabel", "Framework.Label", 60, 0, 30, kRowHeight, -1)) +
+                           Skin::Fixed("hotKeyLabel", "Framework.Label", 60, 0, 30, kPopupMenuRowHeight, -1)) +
            ", " + Skin::Class("Framework.Button", Skin::Looks(14)) + ", " +
            Skin::Class("Framework.Label", Skin::Looks(1)) + ", " + Skin::Class("Test.Owner", Skin::Looks(1));
 }
@@ -78,10 +79,10 @@ class PopupMenuTest : public Testing::SkinnedWindow {
 protected:
     void SetUp() override
     {
-        Build(Classes(), "",
+        Build(PopupMenuClasses(), "",
               Control("owner", "Test.Owner", "Std", 10, 10, 100, 100) + ", " +
                   Control("other", "Test.Owner", "Std", 300, 200, 50, 50) + ", " +
-                  Control("contextMenu", "Framework.PopupMenu", "Std", 0, 0, kMenuWidth, kRowHeight));
+                  Control("contextMenu", "Framework.PopupMenu", "Std", 0, 0, kMenuWidth, kPopupMenuRowHeight));
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Owner"), &LControl::Create<MenuOwner>), S_OK);
         const ConstRCPtr<LControl> owner =
             mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"owner")), mWindow->GetRootControl());
@@ -129,7 +130,7 @@ protected:
     {
         const PointDouble origin = popup.GetPositionInRoot();
         return PointLong(static_cast<std::int32_t>(origin.x) + 30,
-                         static_cast<std::int32_t>(origin.y) + row * kRowHeight + kRowHeight / 2);
+                         static_cast<std::int32_t>(origin.y) + row * kPopupMenuRowHeight + kPopupMenuRowHeight / 2);
     }
     static PointLong Position(const LControl& control)
     {
@@ -173,7 +174,7 @@ TEST_F(PopupMenuTest, AContextMenuOpensAtThePointerInsideTheWindow)
         const PointLong at = Position(*popup);
         const int w = static_cast<int>(popup->GetRect().width);
         const int h = static_cast<int>(popup->GetRect().height);
-        EXPECT_EQ(h, 5 * kRowHeight);
+        EXPECT_EQ(h, 5 * kPopupMenuRowHeight);
         EXPECT_EQ(at.x, c.fromRight ? 400 - w : c.pointer.x) << c.pointer.x;
         EXPECT_EQ(at.y, c.fromBottom ? 300 - h : c.pointer.y) << c.pointer.y;
         EXPECT_EQ(popup->Close(), S_OK);
@@ -227,7 +228,7 @@ TEST_F(PopupMenuTest, ASubmenuOpensAfterTheDelayOnTheApplicationClockAndClosesAg
     EXPECT_EQ(submenu->GetItemCount(), 5);
     // Beside the opening row.
     EXPECT_EQ(Position(*submenu).x, Position(*popup).x + static_cast<int>(popup->GetRect().width));
-    EXPECT_EQ(Position(*submenu).y, Position(*popup).y + 2 * kRowHeight);
+    EXPECT_EQ(Position(*submenu).y, Position(*popup).y + 2 * kPopupMenuRowHeight);
 
     // Moving to a plain item arms the close; coming back into the submenu
     // before the delay cancels it.
@@ -276,9 +277,9 @@ TEST_F(PopupMenuTest, ASubmenuStaysInsideTheWindow)
         const PointLong p = Position(*popup);
         const int w = static_cast<int>(submenu->GetRect().width);
         const int h = static_cast<int>(submenu->GetRect().height);
-        ASSERT_EQ(h, 5 * kRowHeight);
+        ASSERT_EQ(h, 5 * kPopupMenuRowHeight);
         EXPECT_EQ(at.x, c.left ? p.x - w : p.x + static_cast<int>(popup->GetRect().width)) << c.pointer.x;
-        EXPECT_EQ(at.y, c.up ? 300 - h : p.y + 2 * kRowHeight) << c.pointer.y;
+        EXPECT_EQ(at.y, c.up ? 300 - h : p.y + 2 * kPopupMenuRowHeight) << c.pointer.y;
         popup->Close();
         mWindow->ProcessIdle(true);
     }

@@ -69,7 +69,7 @@ const Layout kHBar = [](LLayoutDescriptor& l) {
 // A 200 x 100 view at (10, 10) with both bars, a 50 x 50 box and a nested
 // 100 x 60 view without bars; a second view sizes its content from its
 // children.
-Node Tree(std::vector<std::pair<const char*, const char*>> autoParams = {})
+Node ScrollViewTree(std::vector<std::pair<const char*, const char*>> autoParams = {})
 {
     return Node{"top",
                 "Test.Box",
@@ -128,7 +128,7 @@ protected:
     void SetUp() override
     {
         ContainerWindowTest::SetUp();
-        Create(Tree());
+        Create(ScrollViewTree());
         mView = C<LScrollView>("view");
         mVBar = C<LScrollbar>("vBar");
         mHBar = mView->GetHorizontalBar().Get();
@@ -410,7 +410,7 @@ TEST_F(AutoExtentTest, TheAutomaticExtentFollowsTheChildren)
         {{{"AUTO_CLIENT_EXTENT_X", "yes"}}, 0, PointDouble(0, 0)},
     };
     for (const Case& c : cases) {
-        Create(Tree(c.params));
+        Create(ScrollViewTree(c.params));
         LScrollView* view = C<LScrollView>("auto");
         EXPECT_EQ(view->GetAutoClientExtentMode(), c.mode) << c.mode;
         EXPECT_EQ(view->GetClientExtent(), c.extent) << c.mode;
@@ -421,7 +421,7 @@ TEST_F(AutoExtentTest, TheAutomaticExtentFollowsTheChildren)
 
 TEST_F(AutoExtentTest, AChildThatGrowsGrowsTheExtentAndShowsTheBar)
 {
-    Create(Tree({{"AUTO_CLIENT_EXTENT_Y", "true"}}));
+    Create(ScrollViewTree({{"AUTO_CLIENT_EXTENT_Y", "true"}}));
     LScrollView* view = C<LScrollView>("auto");
     EXPECT_FALSE(view->IsBarShown(LScrollView::kVertical));
 

@@ -23,9 +23,9 @@ constexpr std::uint8_t kBack = 0x08;
 constexpr std::uint8_t kReturn = 0x0D;
 constexpr std::uint8_t kEnd = 0x23;
 constexpr std::uint8_t kHome = 0x24;
-constexpr std::uint8_t kLeft = 0x25;
-constexpr std::uint8_t kUp = 0x26;
-constexpr std::uint8_t kRight = 0x27;
+constexpr std::uint8_t kTextBoxLeft = 0x25;
+constexpr std::uint8_t kTextBoxUp = 0x26;
+constexpr std::uint8_t kTextBoxRight = 0x27;
 constexpr std::uint8_t kDelete = 0x2E;
 constexpr std::int32_t kCtrl = Modifier::kCtrl;
 constexpr std::int32_t kShift = Modifier::kShift;
@@ -89,9 +89,9 @@ TEST_F(TextBoxTest, TypedCharactersGoInAtTheCaretAndOnlyEnterCommitsThem)
 {
     ASSERT_EQ(box->RegisterClient(mLog, u"NID_TEXTBOX_TEXT_CHANGE", 0), S_OK);
     Type("hllo");
-    Key(kLeft);
-    Key(kLeft);
-    Key(kLeft);
+    Key(kTextBoxLeft);
+    Key(kTextBoxLeft);
+    Key(kTextBoxLeft);
     Type("e");
     EXPECT_EQ(Text(), "hello");
     EXPECT_EQ(box->GetCaret(), 2);
@@ -138,31 +138,31 @@ TEST_F(TextBoxTest, CaretAndSelectionKeys)
     const Row rows[] = {
         {"hello world", 11, {{kHome, kShift}}, "", "hello world", 0, "hello world"},
         {"hello world", 5, {{kHome, kShift}}, "", "hello world", 0, "hello"},
-        {"hello", 5, {{kLeft, kShift}, {kLeft, kShift}}, "", "hello", 3, "lo"},
-        {"hello", 5, {{kLeft, kShift}, {kLeft, kShift}, {kRight, kShift}}, "", "hello", 4, "o"},
-        {"hello", 1, {{kRight, kShift}, {kRight, kShift}, {kLeft, kShift}}, "", "hello", 2, "e"},
+        {"hello", 5, {{kTextBoxLeft, kShift}, {kTextBoxLeft, kShift}}, "", "hello", 3, "lo"},
+        {"hello", 5, {{kTextBoxLeft, kShift}, {kTextBoxLeft, kShift}, {kTextBoxRight, kShift}}, "", "hello", 4, "o"},
+        {"hello", 1, {{kTextBoxRight, kShift}, {kTextBoxRight, kShift}, {kTextBoxLeft, kShift}}, "", "hello", 2, "e"},
         {"hello", 2, {{kEnd, kShift}}, "x", "hex", 3, ""},
         {"hello", 2, {{'A', kCtrl}}, "z", "z", 1, ""},
-        {"one two  three", 0, {{kRight, kCtrl}}, "", "one two  three", 4, ""},
-        {"one two  three", 0, {{kRight, kCtrl}, {kRight, kCtrl}}, "", "one two  three", 9, ""},
-        {"one two  three", 9, {{kLeft, kCtrl}}, "", "one two  three", 4, ""},
-        {"one two  three", 14, {{kLeft, kCtrl | kShift}}, "", "one two  three", 9, "three"},
+        {"one two  three", 0, {{kTextBoxRight, kCtrl}}, "", "one two  three", 4, ""},
+        {"one two  three", 0, {{kTextBoxRight, kCtrl}, {kTextBoxRight, kCtrl}}, "", "one two  three", 9, ""},
+        {"one two  three", 9, {{kTextBoxLeft, kCtrl}}, "", "one two  three", 4, ""},
+        {"one two  three", 14, {{kTextBoxLeft, kCtrl | kShift}}, "", "one two  three", 9, "three"},
         {"hello", 3, {{kBack, 0}}, "", "helo", 2, ""},
         {"hello", 3, {{kDelete, kShift}}, "", "helo", 2, ""},
         {"hello", 3, {{kDelete, 0}}, "", "helo", 3, ""},
         {"hello", 2, {{kDelete, kCtrl}}, "", "he", 2, ""},
-        {"hello", 5, {{kLeft, kShift}, {kLeft, kShift}, {kBack, 0}}, "", "hel", 3, ""},
-        {"hello", 0, {{kLeft, 0}, {kBack, 0}}, "", "hello", 0, ""},
-        {"hello", 5, {{kRight, 0}, {kDelete, 0}}, "", "hello", 5, ""},
-        {"hello", 4, {{kLeft, kShift}, {kLeft, 0}}, "", "hello", 2, ""},
+        {"hello", 5, {{kTextBoxLeft, kShift}, {kTextBoxLeft, kShift}, {kBack, 0}}, "", "hel", 3, ""},
+        {"hello", 0, {{kTextBoxLeft, 0}, {kBack, 0}}, "", "hello", 0, ""},
+        {"hello", 5, {{kTextBoxRight, 0}, {kDelete, 0}}, "", "hello", 5, ""},
+        {"hello", 4, {{kTextBoxLeft, kShift}, {kTextBoxLeft, 0}}, "", "hello", 2, ""},
         // The anchor stays with a caret that cannot move: Shift+Home selects from it.
-        {"hello", 5, {{kRight, 0}, {kHome, kShift}}, "", "hello", 0, "hello"},
+        {"hello", 5, {{kTextBoxRight, 0}, {kHome, kShift}}, "", "hello", 0, "hello"},
     };
     for (const Row& row : rows) {
         box->SetText(WString(row.text));
         Key(kHome);
         for (int i = 0; i < row.caret; ++i) {
-            Key(kRight);
+            Key(kTextBoxRight);
         }
         ASSERT_EQ(box->GetCaret(), row.caret) << row.text;
         for (const Stroke& stroke : row.strokes) {
@@ -182,9 +182,9 @@ TEST_F(TextBoxTest, CtrlAIsPassedOnAndUpDownAreSwallowedOnlyWhenAsked)
     EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(std::uint8_t{'A'}, kCtrl))), 1)
         << "Ctrl+A goes on to the parent";
     EXPECT_EQ(Selected(), "abc");
-    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kUp, 0))), 1);
+    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kTextBoxUp, 0))), 1);
     box->SetIgnoreUpDownKeys(true);
-    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kUp, kShift))), S_OK);
+    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kTextBoxUp, kShift))), S_OK);
 }
 
 TEST_F(TextBoxTest, TheCharacterFilterReadOnlyAndTheMaximumLength)
@@ -231,7 +231,7 @@ TEST_F(TextBoxTest, TypingOverASelectionAtTheMaximumRemovesItWithoutInserting)
     box->SetMaxLength(3);
     box->SetText(WString(u"abcdefg")); // longer than the limit: SetText does not cut
     box->SetSelection(1, 1);
-    Key(kRight); // clears the selection; select "b" again with the keys
+    Key(kTextBoxRight); // clears the selection; select "b" again with the keys
     box->SetSelection(1, 1);
     box->SetCaret(1);
     Type("x");
@@ -278,7 +278,7 @@ TEST_F(TextBoxTest, CutCopyDeleteAndPasteThroughTheClipboardService)
 {
     box->SetText(WString(u"hello world"));
     Key(kEnd);
-    Key(kLeft, kCtrl | kShift);
+    Key(kTextBoxLeft, kCtrl | kShift);
     ASSERT_EQ(Selected(), "world");
     EXPECT_EQ(Clipboard().DoEditOperation(LClipboard::kEditCopy), S_OK);
     EXPECT_EQ(ClipboardText(), "world");
@@ -288,8 +288,8 @@ TEST_F(TextBoxTest, CutCopyDeleteAndPasteThroughTheClipboardService)
 
     // Paste over a selection: the caret after the inserted text.
     Key(kHome);
-    Key(kRight, kShift);
-    Key(kRight, kShift);
+    Key(kTextBoxRight, kShift);
+    Key(kTextBoxRight, kShift);
     EXPECT_EQ(Clipboard().DoEditOperation(LClipboard::kEditPaste), S_OK);
     EXPECT_EQ(Text(), "worldllo ");
     EXPECT_EQ(box->GetCaret(), 5);

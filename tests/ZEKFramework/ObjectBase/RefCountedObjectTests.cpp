@@ -1,4 +1,5 @@
 #include "Support/ExceptionTextCheck.h"
+#include "Support/Narrow.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/Buffer.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -96,10 +97,7 @@ private:
     int* mDestroyed;
 };
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/ObjectBase/Pair.h"
 #include "ZEKFramework/ObjectBase/TaggableObject.h"
@@ -15,10 +16,10 @@ using namespace ZEK;
 
 namespace {
 
-class Counted : public virtual LRefCountedObject {
+class TaggableObjectCounted : public virtual LRefCountedObject {
 public:
-    explicit Counted(int* destroyed) : mDestroyed(destroyed) {}
-    ~Counted() override { ++*mDestroyed; }
+    explicit TaggableObjectCounted(int* destroyed) : mDestroyed(destroyed) {}
+    ~TaggableObjectCounted() override { ++*mDestroyed; }
 
 private:
     int* mDestroyed;
@@ -33,10 +34,7 @@ private:
     WString mName;
 };
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 WString IntToText(const int& value)
 {
@@ -53,7 +51,7 @@ using SharedTrafficLight = LWrapper<TrafficLight, LRefCountedObject>;
 TEST(TaggableObject, StartsWithoutATagAndReleasesItOnceWhenDestroyed)
 {
     int destroyed = 0;
-    auto* tag = new Counted(&destroyed);
+    auto* tag = new TaggableObjectCounted(&destroyed);
     {
         RCPtr<LTaggableObject> tagged(new LTaggableObject);
         EXPECT_FALSE(tagged->GetTag());
@@ -68,8 +66,8 @@ TEST(TaggableObject, ReplacingTheTagReleasesThePreviousOne)
 {
     int destroyed = 0;
     RCPtr<LTaggableObject> tagged(new LTaggableObject);
-    tagged->SetTag(ConstRCPtr<LRefCountedObject>(new Counted(&destroyed)));
-    ConstRCPtr<LRefCountedObject> second(new Counted(&destroyed));
+    tagged->SetTag(ConstRCPtr<LRefCountedObject>(new TaggableObjectCounted(&destroyed)));
+    ConstRCPtr<LRefCountedObject> second(new TaggableObjectCounted(&destroyed));
     tagged->SetTag(second);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(second->GetRefCount(), 2);
@@ -137,7 +135,7 @@ TEST(WrappedString, CarriesATagAndIsTellableFromOtherObjects)
     int destroyed = 0;
     {
         RCPtr<LStringableString> wrapped(new LStringableString(WString("x")));
-        wrapped->SetTag(ConstRCPtr<LRefCountedObject>(new Counted(&destroyed)));
+        wrapped->SetTag(ConstRCPtr<LRefCountedObject>(new TaggableObjectCounted(&destroyed)));
         ConstRCPtr<LTaggableObject> asTagged(wrapped);
         EXPECT_TRUE(ConstRCPtr<LStringableString>::DynamicCast(asTagged));
         ConstRCPtr<LTaggableObject> plain(new LTaggableObject);
@@ -170,11 +168,13 @@ TEST(Pair, KeyedBySharedPointerShowsTheObjectOrNothing)
 TEST(Pair, DestroyingItReleasesKeyValueAndTag)
 {
     int destroyed = 0;
-    using CountedPair = LPair<ConstRCPtr<Counted>, ConstRCPtr<Counted>, &ZEK::ToString<ConstRCPtr<Counted>>>;
+    using CountedPair = LPair<ConstRCPtr<TaggableObjectCounted>, ConstRCPtr<TaggableObjectCounted>,
+                              &ZEK::ToString<ConstRCPtr<TaggableObjectCounted>>>;
     {
-        RCPtr<CountedPair> pair(new CountedPair(ConstRCPtr<Counted>(new Counted(&destroyed)),
-                                                ConstRCPtr<Counted>(new Counted(&destroyed))));
-        pair->SetTag(ConstRCPtr<LRefCountedObject>(new Counted(&destroyed)));
+        RCPtr<CountedPair> pair(
+            new CountedPair(ConstRCPtr<TaggableObjectCounted>(new TaggableObjectCounted(&destroyed)),
+                            ConstRCPtr<TaggableObjectCounted>(new TaggableObjectCounted(&destroyed))));
+        pair->SetTag(ConstRCPtr<LRefCountedObject>(new TaggableObjectCounted(&destroyed)));
         EXPECT_EQ(destroyed, 0);
     }
     EXPECT_EQ(destroyed, 3);

@@ -1,5 +1,6 @@
 #include "ZEKFramework/Renderer/Font.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/Renderer/InstalledFamilyList.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 namespace ZEK {
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 TEST(FontTest, SameRequestGivesTheCachedFontWhateverTheCaseOfTheFamily)
 {

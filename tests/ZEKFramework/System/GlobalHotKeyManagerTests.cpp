@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
@@ -14,10 +15,7 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 // A client that keeps every notification delivered to it.
 class Recorder : public LNotificationClient {

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -14,10 +15,7 @@ using namespace ZEK;
 
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(text.ToNarrow().GetString());
-}
+using ZEK::Testing::Narrow;
 
 std::string Hex(std::uint32_t value)
 {

@@ -1,3 +1,4 @@
+#include "Support/LongWait.h"
 #include "ZEKFramework/Threading/Event.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 using namespace ZEK;
 
 namespace {
-constexpr std::uint32_t kLongWait = 10000;
+using ZEK::Testing::kLongWait;
 }
 
 TEST(Event, AutoResetSatisfiesOneWaitPerSet)

@@ -3,6 +3,7 @@
 
 #include "Platform/Sync.h"
 #include "Platform/Thread.h"
+#include "Support/LongWait.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using ZEK::Test::Eventually;
 
 namespace {
 
-constexpr std::uint32_t kLongWait = 10000;
+using ZEK::Testing::kLongWait;
 
 // A job that records its runs and parameters and can be held at a gate.
 class GatedWorker : public LThreadWorker {

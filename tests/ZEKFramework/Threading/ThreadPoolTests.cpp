@@ -2,6 +2,7 @@
 #include "ZEKFramework/Threading/ThreadPool.h"
 
 #include "Platform/Sync.h"
+#include "Support/LongWait.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/Utilities/Storage/Allocator.h"
 
@@ -20,7 +21,7 @@ using ZEK::Test::Eventually;
 namespace {
 
 using Pool = TThreadPool<RetriggerableThreader>;
-constexpr std::uint32_t kLongWait = 10000;
+using ZEK::Testing::kLongWait;
 
 // Records the order in which jobs run (each job's parameter is its label) and
 // can hold a job labelled with the gate label until the gate opens.

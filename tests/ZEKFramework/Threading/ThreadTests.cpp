@@ -1,3 +1,4 @@
+#include "Support/LongWait.h"
 #include "ZEKFramework/Threading/Thread.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ using namespace ZEK;
 
 namespace {
 
-constexpr std::uint32_t kLongWait = 10000;
+using ZEK::Testing::kLongWait;
 
 // The procedure's side of a test: it records its run and, when asked, waits
 // for the gate before returning.

@@ -12,11 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string Narrow(const WString& text)
-{
-    return ToUtf8(text);
-}
-
 // Runs f and returns the type error it raised (id and message); fails when none.
 template <class F>
 std::pair<int, std::string> TypeErrorOf(F f)
@@ -140,11 +135,11 @@ TEST(JsonConversionsTest, LayoutReferencesBothWays)
         std::int32_t kind = -1;
         WString name(u"stale");
         SizeReferenceFromText(WString(c.text), kind, name);
-        EXPECT_EQ(kind, c.kind) << Narrow(WString(c.text));
-        EXPECT_EQ(Narrow(name), Narrow(WString(c.name)));
+        EXPECT_EQ(kind, c.kind) << ToUtf8(WString(c.text));
+        EXPECT_EQ(ToUtf8(name), ToUtf8(WString(c.name)));
         WString text;
         ASSERT_TRUE(SizeReferenceToText(c.kind, WString(c.name), text));
-        EXPECT_EQ(Narrow(text), Narrow(WString(c.written)));
+        EXPECT_EQ(ToUtf8(text), ToUtf8(WString(c.written)));
     }
     WString text;
     EXPECT_FALSE(SizeReferenceToText(6, WString(u"x"), text));
@@ -160,9 +155,9 @@ TEST(JsonConversionsTest, LayoutReferencesBothWays)
         WString name;
         PositionReferenceFromText(WString(c.text), kind, name);
         EXPECT_EQ(kind, c.kind);
-        EXPECT_EQ(Narrow(name), Narrow(WString(c.name)));
+        EXPECT_EQ(ToUtf8(name), ToUtf8(WString(c.name)));
         ASSERT_TRUE(PositionReferenceToText(c.kind, WString(c.name), text));
-        EXPECT_EQ(Narrow(text), Narrow(WString(c.text)));
+        EXPECT_EQ(ToUtf8(text), ToUtf8(WString(c.text)));
     }
     EXPECT_FALSE(PositionReferenceToText(3, WString(u"x"), text));
 
@@ -173,12 +168,12 @@ TEST(JsonConversionsTest, LayoutReferencesBothWays)
     EXPECT_TRUE(name.IsEmpty());
     SizeLimitReferenceFromText(WString(u"children"), named, name);
     EXPECT_TRUE(named);
-    EXPECT_EQ(Narrow(name), "Children");
+    EXPECT_EQ(ToUtf8(name), "Children");
     SizeLimitReferenceFromText(WString(u"Panel"), named, name);
-    EXPECT_EQ(Narrow(name), "Panel");
-    EXPECT_EQ(Narrow(SizeLimitReferenceToText(false, WString())), "self");
-    EXPECT_EQ(Narrow(SizeLimitReferenceToText(true, WString(u"Children"))), "children");
-    EXPECT_EQ(Narrow(SizeLimitReferenceToText(true, WString(u"Panel"))), "Panel");
+    EXPECT_EQ(ToUtf8(name), "Panel");
+    EXPECT_EQ(ToUtf8(SizeLimitReferenceToText(false, WString())), "self");
+    EXPECT_EQ(ToUtf8(SizeLimitReferenceToText(true, WString(u"Children"))), "children");
+    EXPECT_EQ(ToUtf8(SizeLimitReferenceToText(true, WString(u"Panel"))), "Panel");
 }
 
 // A sibling whose bare name would read as another reference is written after
@@ -203,28 +198,28 @@ TEST(JsonConversionsTest, SiblingNamesThatReadAsOtherReferencesKeepThePrefix)
     };
     for (const Case& c : cases) {
         const WString sibling(c.name);
-        SCOPED_TRACE(Narrow(sibling));
+        SCOPED_TRACE(ToUtf8(sibling));
         WString text;
         std::int32_t kind = -1;
         WString name;
         ASSERT_TRUE(PositionReferenceToText(2, sibling, text));
-        EXPECT_EQ(Narrow(text), c.position);
+        EXPECT_EQ(ToUtf8(text), c.position);
         PositionReferenceFromText(text, kind, name);
         EXPECT_EQ(kind, 2);
-        EXPECT_EQ(Narrow(name), Narrow(sibling));
+        EXPECT_EQ(ToUtf8(name), ToUtf8(sibling));
 
         ASSERT_TRUE(SizeReferenceToText(3, sibling, text));
-        EXPECT_EQ(Narrow(text), c.size);
+        EXPECT_EQ(ToUtf8(text), c.size);
         SizeReferenceFromText(text, kind, name);
         EXPECT_EQ(kind, 3);
-        EXPECT_EQ(Narrow(name), Narrow(sibling));
+        EXPECT_EQ(ToUtf8(name), ToUtf8(sibling));
 
         text = SizeLimitReferenceToText(true, sibling);
-        EXPECT_EQ(Narrow(text), c.limit);
+        EXPECT_EQ(ToUtf8(text), c.limit);
         bool named = false;
         SizeLimitReferenceFromText(text, named, name);
         EXPECT_TRUE(named);
-        EXPECT_EQ(Narrow(name), Narrow(sibling));
+        EXPECT_EQ(ToUtf8(name), ToUtf8(sibling));
     }
 }
 

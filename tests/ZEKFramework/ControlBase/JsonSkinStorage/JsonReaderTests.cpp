@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -30,12 +31,9 @@ namespace {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
-WString Wide(const std::string& text)
+WString JsonReaderWide(const std::string& text)
 {
     return WString(text.c_str());
 }
@@ -59,7 +57,7 @@ public:
     const fs::path& Path() const { return mPath; }
     WString Folder(const std::string& sub = std::string()) const
     {
-        return Wide(sub.empty() ? mPath.string() : (mPath / sub).string());
+        return JsonReaderWide(sub.empty() ? mPath.string() : (mPath / sub).string());
     }
     void Write(const std::string& relative, const std::string& content) const
     {

@@ -104,11 +104,6 @@ const LControlDescriptor& MainControl(const LApplicationDescriptor& app, std::ui
     return **(*app.GetAppSkins().GetAt(0))->GetControls().GetAt(index);
 }
 
-std::string Narrow(const WString& text)
-{
-    return ToUtf8(text);
-}
-
 // Saves the application that build makes into a fresh skin folder, loads it
 // again and compares the controls of the first skin; check compares the rest.
 void RoundTrip(const std::function<ConstRCPtr<LApplicationDescriptor>(const SkinFolder&)>& build,
@@ -121,7 +116,7 @@ void RoundTrip(const std::function<ConstRCPtr<LApplicationDescriptor>(const Skin
     ConstRCPtr<LApplicationDescriptor> read;
     JsonSkinStorage::ControlDictionary controls;
     ASSERT_EQ(S_OK, JsonSkinStorage::LoadApplicationFile(read, controls, folder.Folder(), u"Application.dsc"));
-    EXPECT_EQ("RoundTrip", Narrow(read->GetName()));
+    EXPECT_EQ("RoundTrip", ToUtf8(read->GetName()));
     ASSERT_EQ(written->GetAppSkins().GetCount(), read->GetAppSkins().GetCount());
     const LAppSkin& writtenSkin = **written->GetAppSkins().GetAt(0);
     const LAppSkin& readSkin = **read->GetAppSkins().GetAt(0);
@@ -129,8 +124,8 @@ void RoundTrip(const std::function<ConstRCPtr<LApplicationDescriptor>(const Skin
     for (std::uint32_t i = 0; i < readSkin.GetControls().GetCount(); ++i) {
         const LControlDescriptor& before = **writtenSkin.GetControls().GetAt(i);
         const LControlDescriptor& after = **readSkin.GetControls().GetAt(i);
-        EXPECT_EQ(Narrow(before.GetName()), Narrow(after.GetName()));
-        EXPECT_EQ(Narrow(before.GetClassName()), Narrow(after.GetClassName()));
+        EXPECT_EQ(ToUtf8(before.GetName()), ToUtf8(after.GetName()));
+        EXPECT_EQ(ToUtf8(before.GetClassName()), ToUtf8(after.GetClassName()));
         EXPECT_TRUE(after.GetLayout()->IsEqual(*before.GetLayout()));
     }
     check(*read);
@@ -152,10 +147,10 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          [](const LApplicationDescriptor& app) {
              const LSkinDescriptor& upper = *MainControl(app, 0).GetSkin();
              const LSkinDescriptor& lower = *MainControl(app, 1).GetSkin();
-             EXPECT_EQ("Std", Narrow(upper.GetSkinName()));
+             EXPECT_EQ("Std", ToUtf8(upper.GetSkinName()));
              EXPECT_TRUE(upper.IsStoredExternally());
              EXPECT_EQ(1u, upper.GetLookList()->GetCount());
-             EXPECT_EQ("std", Narrow(lower.GetSkinName()));
+             EXPECT_EQ("std", ToUtf8(lower.GetSkinName()));
              EXPECT_TRUE(lower.IsStoredExternally());
              EXPECT_EQ(2u, lower.GetLookList()->GetCount());
          }},
@@ -166,7 +161,7 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          },
          [](const LApplicationDescriptor& app) {
              const LSkinDescriptor& skin = *MainControl(app, 0).GetSkin();
-             EXPECT_EQ("A--B", Narrow(skin.GetSkinName()));
+             EXPECT_EQ("A--B", ToUtf8(skin.GetSkinName()));
              EXPECT_TRUE(skin.IsStoredExternally());
              EXPECT_EQ(3u, skin.GetLookList()->GetCount());
          }},
@@ -181,7 +176,7 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
         {"a bare application skin", [](const SkinFolder&) { return Application({u"Bare"}, {}); },
          [](const LApplicationDescriptor& app) {
              ASSERT_EQ(1u, app.GetAppSkins().GetCount());
-             EXPECT_EQ("Bare", Narrow((*app.GetAppSkins().GetAt(0))->GetName().name));
+             EXPECT_EQ("Bare", ToUtf8((*app.GetAppSkins().GetAt(0))->GetName().name));
              EXPECT_EQ(0u, (*app.GetAppSkins().GetAt(0))->GetControls().GetCount());
          }},
         {"an alpha modifier without colorizer",
@@ -203,7 +198,7 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          [](const LApplicationDescriptor& app) {
              const LLookDescriptor& look = **MainControl(app, 0).GetSkin()->GetLookList()->GetAt(0);
              const LVisualPartDescriptor& part = *look.GetBase()->GetClientPart()->GetPart();
-             EXPECT_EQ("RtImage", Narrow(part.GetName()));
+             EXPECT_EQ("RtImage", ToUtf8(part.GetName()));
              EXPECT_FALSE(part.GetColorizer());
              EXPECT_FLOAT_EQ(0.5f, part.GetAlphaModifier());
          }},
@@ -232,7 +227,7 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          },
          [](const LApplicationDescriptor& app) {
              const LLookDescriptorBase& base = *(*MainControl(app, 0).GetSkin()->GetLookList()->GetAt(0))->GetBase();
-             EXPECT_EQ("RtBareLook", Narrow(base.GetName()));
+             EXPECT_EQ("RtBareLook", ToUtf8(base.GetName()));
              EXPECT_FALSE(base.GetClientPart()->GetPart());
              EXPECT_EQ(4, base.GetClientPart()->GetPlacement().offsetBottom);
              const auto frame = LNonClientList::FindByName(WString(u"RtFrame"), false);
@@ -263,18 +258,18 @@ TEST(JsonRoundTripTest, WhatIsWrittenReadsBackTheSame)
          [](const LApplicationDescriptor& app) {
              const LLayoutDescriptor& layout = *MainControl(app, 0).GetLayout();
              EXPECT_EQ(2, layout.xPosition.referenceKind);
-             EXPECT_EQ("parent", Narrow(layout.xPosition.referenceName));
+             EXPECT_EQ("parent", ToUtf8(layout.xPosition.referenceName));
              EXPECT_EQ(2, layout.yPosition.referenceKind);
-             EXPECT_EQ("client", Narrow(layout.yPosition.referenceName));
+             EXPECT_EQ("client", ToUtf8(layout.yPosition.referenceName));
              EXPECT_EQ(kLayoutReferenceNamed, layout.xSize.referenceKind);
-             EXPECT_EQ("self", Narrow(layout.xSize.referenceName));
+             EXPECT_EQ("self", ToUtf8(layout.xSize.referenceName));
              EXPECT_EQ(kLayoutReferenceNamed, layout.ySize.referenceKind);
-             EXPECT_EQ("~WID~wide", Narrow(layout.ySize.referenceName));
+             EXPECT_EQ("~WID~wide", ToUtf8(layout.ySize.referenceName));
              EXPECT_TRUE(layout.xMinSize.namedReference);
-             EXPECT_EQ("self", Narrow(layout.xMinSize.referenceName));
-             EXPECT_EQ("children", Narrow(layout.xMaxSize.referenceName));
-             EXPECT_EQ("~POS~p", Narrow(layout.yMinSize.referenceName));
-             EXPECT_EQ("Children", Narrow(layout.yMaxSize.referenceName));
+             EXPECT_EQ("self", ToUtf8(layout.xMinSize.referenceName));
+             EXPECT_EQ("children", ToUtf8(layout.xMaxSize.referenceName));
+             EXPECT_EQ("~POS~p", ToUtf8(layout.yMinSize.referenceName));
+             EXPECT_EQ("Children", ToUtf8(layout.yMaxSize.referenceName));
          }},
     };
 

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-WStringArray Array(std::initializer_list<const char16_t*> texts)
+WStringArray SkinUtilsArray(std::initializer_list<const char16_t*> texts)
 {
     WStringArray array;
     for (const char16_t* text : texts) {
@@ -101,10 +101,10 @@ TEST_F(SkinUtilsTest, BestSkinFileByScore)
         const char* found;
     };
     const Case cases[] = {
-        {Array({u"Dark", u"Large"}), "/SharedComponents/Skins/Button/Button--Dark.skn"}, // 2 beats 1
-        {Array({u"Large", u"Dark"}), "/AppSkins/Button/Button--Large.skn"},
-        {Array({}), "/AppSkins/Button/Button.skn"}, // the fallback
-        {Array({u"Small"}), "/AppSkins/Button/Button--Small.skn"},
+        {SkinUtilsArray({u"Dark", u"Large"}), "/SharedComponents/Skins/Button/Button--Dark.skn"}, // 2 beats 1
+        {SkinUtilsArray({u"Large", u"Dark"}), "/AppSkins/Button/Button--Large.skn"},
+        {SkinUtilsArray({}), "/AppSkins/Button/Button.skn"}, // the fallback
+        {SkinUtilsArray({u"Small"}), "/AppSkins/Button/Button--Small.skn"},
     };
     for (const Case& c : cases) {
         WStringArray wanted = c.wanted;
@@ -112,7 +112,7 @@ TEST_F(SkinUtilsTest, BestSkinFileByScore)
     }
 
     Touch("AppSkins/Button/Button--Large_Dark.skn");
-    WStringArray wanted = Array({u"", u"Dark", u"Large", u""});
+    WStringArray wanted = SkinUtilsArray({u"", u"Dark", u"Large", u""});
     EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"Button"), wanted)),
               "/AppSkins/Button/Button--Large_Dark.skn");
     EXPECT_EQ(wanted.GetCount(), 2u); // empty entries removed for the caller
@@ -135,13 +135,13 @@ TEST_F(SkinUtilsTest, NamesAndSuffixesMatchExactly)
         const char* found;
     };
     const Case cases[] = {
-        {u"Std", Array({}), "/AppSkins/Button/Std.skn"},
-        {u"std", Array({}), ""},
-        {u"STD", Array({}), ""},
-        {u"Std", Array({u"Dark"}), "/AppSkins/Button/Std--Dark.skn"},
-        {u"Std", Array({u"dark"}), "/AppSkins/Button/Std.skn"},
-        {u"Std", Array({u"dark", u"large"}), "/AppSkins/Button/Std.skn"},
-        {u"STD", Array({u"dark", u"large"}), "/AppSkins/Button/STD--dark_large.skn"},
+        {u"Std", SkinUtilsArray({}), "/AppSkins/Button/Std.skn"},
+        {u"std", SkinUtilsArray({}), ""},
+        {u"STD", SkinUtilsArray({}), ""},
+        {u"Std", SkinUtilsArray({u"Dark"}), "/AppSkins/Button/Std--Dark.skn"},
+        {u"Std", SkinUtilsArray({u"dark"}), "/AppSkins/Button/Std.skn"},
+        {u"Std", SkinUtilsArray({u"dark", u"large"}), "/AppSkins/Button/Std.skn"},
+        {u"STD", SkinUtilsArray({u"dark", u"large"}), "/AppSkins/Button/STD--dark_large.skn"},
     };
     for (const Case& c : cases) {
         WStringArray wanted = c.wanted;

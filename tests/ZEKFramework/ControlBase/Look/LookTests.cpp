@@ -34,14 +34,14 @@ using Docked = ConstRCPtr<LDockedPart>;
 
 constexpr const char* kLookPath = "ZEKFramework/ControlBase/Look/Look.cpp";
 
-ConstRCPtr<LColorizer> Solid(std::uint32_t argb)
+ConstRCPtr<LColorizer> LookSolid(std::uint32_t argb)
 {
     return LColorizer::GetGenerated(ColorT<float>(argb), LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
 }
 
 PartDescriptor Fill(std::uint32_t argb, std::int32_t width, std::int32_t height, float alphaModifier = 1.0f)
 {
-    return LVisualPartDescriptor::GetGeneratedForFill(Solid(argb), width, height, kResizeStretch, alphaModifier,
+    return LVisualPartDescriptor::GetGeneratedForFill(LookSolid(argb), width, height, kResizeStretch, alphaModifier,
                                                       LImageLocation());
 }
 

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ constexpr ColorT<float> kOpaqueBlue{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr ColorT<float> kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr ColorT<float> kOpaqueWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 Ptr Solid(const ColorT<float>& color)
 {

@@ -23,11 +23,11 @@ using Part = ConstRCPtr<LVisualPartDescriptor>;
 using Docked = ConstRCPtr<LDockedPart>;
 using List = ConstRCPtr<LNonClientList>;
 
-constexpr ColorT<float> kNone{};
+constexpr ColorT<float> kNonClientListNone{};
 
 ConstRCPtr<LColorizer> Solid(std::uint32_t argb)
 {
-    return LColorizer::GetGenerated(ColorT<float>(argb), LColorizer::kSolid, kNone, 0, 0, 0, 0);
+    return LColorizer::GetGenerated(ColorT<float>(argb), LColorizer::kSolid, kNonClientListNone, 0, 0, 0, 0);
 }
 
 Part Fill(std::uint32_t argb, std::int32_t width, std::int32_t height)

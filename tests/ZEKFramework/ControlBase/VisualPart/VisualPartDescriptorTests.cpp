@@ -22,16 +22,16 @@ using Testing::Narrow;
 using Testing::RegistryIsSorted;
 using Part = ConstRCPtr<LVisualPartDescriptor>;
 
-constexpr ColorT<float> kNone{};
+constexpr ColorT<float> kVisualPartDescriptorNone{};
 
-ConstRCPtr<LColorizer> NamedSolid(const char* name, const ColorT<float>& color)
+ConstRCPtr<LColorizer> VisualPartDescriptorNamedSolid(const char* name, const ColorT<float>& color)
 {
-    return LColorizer::GetOrCreate(WString(name), color, LColorizer::kSolid, kNone, 0, 0, 0, 0);
+    return LColorizer::GetOrCreate(WString(name), color, LColorizer::kSolid, kVisualPartDescriptorNone, 0, 0, 0, 0);
 }
 
-ConstRCPtr<LColorizer> Solid(const ColorT<float>& color)
+ConstRCPtr<LColorizer> VisualPartDescriptorSolid(const ColorT<float>& color)
 {
-    return LColorizer::GetGenerated(color, LColorizer::kSolid, kNone, 0, 0, 0, 0);
+    return LColorizer::GetGenerated(color, LColorizer::kSolid, kVisualPartDescriptorNone, 0, 0, 0, 0);
 }
 
 LImageLocation Location(const char* name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
@@ -97,8 +97,8 @@ TEST(ImageLocationTest, ComparisonTable)
 
 TEST(VisualPartDescriptorTest, GeneratedNamesAreTheValueText)
 {
-    const ConstRCPtr<LColorizer> black = NamedSolid("Black", ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
-    const ConstRCPtr<LColorizer> grey = Solid(ColorT<float>(0xff4d4d4du));
+    const ConstRCPtr<LColorizer> black = VisualPartDescriptorNamedSolid("Black", ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
+    const ConstRCPtr<LColorizer> grey = VisualPartDescriptorSolid(ColorT<float>(0xff4d4d4du));
     ASSERT_TRUE(black && grey);
 
     struct Case {
@@ -136,7 +136,7 @@ TEST(VisualPartDescriptorTest, ImagePartTakesItsSizeFromTheLocation)
 
 TEST(VisualPartDescriptorTest, EqualValuesShareOneObjectUntilReleased)
 {
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.1f, 0.2f, 0.3f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.1f, 0.2f, 0.3f, 1.0f));
     const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
     Part first = Fill(colorizer, 7, 5);
     const WString name = first->GetName();
@@ -156,7 +156,7 @@ TEST(VisualPartDescriptorTest, EqualValuesShareOneObjectUntilReleased)
 
 TEST(VisualPartDescriptorTest, AlphaModifiersWithinToleranceAreEqual)
 {
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.4f, 0.2f, 0.3f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.4f, 0.2f, 0.3f, 1.0f));
     const Part base = Fill(colorizer, 3, 3, 0.5f);
     EXPECT_EQ(Fill(colorizer, 3, 3, 0.5f + 1e-7f).Get(), base.Get());
     const Part other = Fill(colorizer, 3, 3, 0.5f + 1e-5f);
@@ -168,7 +168,7 @@ TEST(VisualPartDescriptorTest, AlphaModifiersWithinToleranceAreEqual)
 
 TEST(VisualPartDescriptorTest, FactoriesRefuseIncompleteRequests)
 {
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.5f, 0.5f, 0.5f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.5f, 0.5f, 0.5f, 1.0f));
     const LImageLocation image = Location("refuse.png", 0, 0, 4, 4);
     const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
     const Part refused[] = {
@@ -190,7 +190,7 @@ TEST(VisualPartDescriptorTest, FactoriesRefuseIncompleteRequests)
 
 TEST(VisualPartDescriptorTest, FirstRegistrationOfANameWins)
 {
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.6f, 0.1f, 0.1f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.6f, 0.1f, 0.1f, 1.0f));
     const LImageLocation image = Location("first.png", 0, 0, 8, 8);
     const Part named =
         LVisualPartDescriptor::GetOrCreate(WString("First.Part"), image, kResizeStretch, colorizer, 1.0f, {});
@@ -209,7 +209,7 @@ TEST(VisualPartDescriptorTest, NamedPartAdoptsGeneratedOneOnEitherSide)
 {
     // "!" sorts before the generated "*" name and "~" after it.
     const char* const names[] = {"!Adopted", "~Adopted"};
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.7f, 0.3f, 0.1f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.7f, 0.3f, 0.1f, 1.0f));
     for (const char* name : names) {
         const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
         const Part generated = Fill(colorizer, 12, 6);
@@ -224,7 +224,7 @@ TEST(VisualPartDescriptorTest, NamedPartAdoptsGeneratedOneOnEitherSide)
 
 TEST(VisualPartDescriptorTest, EqualityIgnoresNameCaseButOrderDoesNot)
 {
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.2f, 0.7f, 0.1f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.2f, 0.7f, 0.1f, 1.0f));
     const Part lower = NamedFill("case.part", colorizer, 5, 5);
     const Part upper = NamedFill("CASE.PART", colorizer, 5, 5);
     ASSERT_TRUE(lower && upper);
@@ -242,7 +242,7 @@ TEST(VisualPartDescriptorTest, RegistryStaysSortedWhereEqualityIsLooserThanOrder
 {
     // Equal ignoring name case and within the alpha tolerance, yet the order
     // puts the second part first: it must be inserted before the first one.
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.3f, 0.3f, 0.9f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.3f, 0.3f, 0.9f, 1.0f));
     const Part later = NamedFill("Loose", colorizer, 6, 6, 0.75f + 1e-7f);
     const Part earlier = NamedFill("loose", colorizer, 6, 6, 0.75f);
     ASSERT_TRUE(later && earlier);
@@ -256,7 +256,7 @@ TEST(VisualPartDescriptorTest, RegistryStaysSortedWhereEqualityIsLooserThanOrder
 TEST(VisualPartDescriptorTest, FindByNameIsExactAndMayAskTheSkinFolder)
 {
     FakeSkinFileSource source;
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.9f, 0.9f, 0.1f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.9f, 0.9f, 0.1f, 1.0f));
     const Part registered = NamedFill("Find.Me", colorizer, 2, 2);
     const Part stored = NamedFill("Stored.Elsewhere", colorizer, 3, 2);
     source.parts["Loaded.Part"] = stored;
@@ -273,7 +273,7 @@ TEST(VisualPartDescriptorTest, FindByNameIsExactAndMayAskTheSkinFolder)
 TEST(VisualPartDescriptorTest, GetAllNamesMergesStoredNamesInOrdinalOrder)
 {
     FakeSkinFileSource source;
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.15f, 0.25f, 0.35f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.15f, 0.25f, 0.35f, 1.0f));
     const Part a = NamedFill("aNames", colorizer, 1, 2);
     const Part b = NamedFill("BNames", colorizer, 1, 3);
     const Part generated = Fill(colorizer, 1, 4);
@@ -303,7 +303,7 @@ TEST(VisualPartDescriptorTest, RenameResults)
 {
     FakeSkinFileSource source;
     source.partNames.Add(WString("Stored.Only"));
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.45f, 0.55f, 0.65f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.45f, 0.55f, 0.65f, 1.0f));
     const Part part = NamedFill("Rename.Old", colorizer, 9, 1);
     const Part other = NamedFill("Rename.Other", colorizer, 9, 2);
 
@@ -331,7 +331,7 @@ TEST(VisualPartDescriptorTest, RenameResults)
 
 TEST(VisualPartDescriptorTest, RenameNeverMovesAPartPastOneWithTheSameValues)
 {
-    const ConstRCPtr<LColorizer> colorizer = Solid(ColorT<float>(0.05f, 0.95f, 0.5f, 1.0f));
+    const ConstRCPtr<LColorizer> colorizer = VisualPartDescriptorSolid(ColorT<float>(0.05f, 0.95f, 0.5f, 1.0f));
     const Part a = NamedFill("Twin.A", colorizer, 4, 4);
     const Part c = NamedFill("Twin.C", colorizer, 4, 4);
     ASSERT_TRUE(a && c);

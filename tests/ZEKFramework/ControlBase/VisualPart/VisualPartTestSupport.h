@@ -3,6 +3,7 @@
 // registry is still sorted by the class's own order.
 #pragma once
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
@@ -16,11 +17,6 @@
 
 namespace ZEK {
 namespace Testing {
-
-inline std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
 
 // Lists fixed names and loads what the test put in by name; installed while it lives.
 class FakeSkinFileSource : public ISkinFileSource {

@@ -22,15 +22,15 @@ using ZEK::Test::ThrownText;
 
 using Testing::FakeRenderer;
 using Testing::RecordedCall;
-using Part = ConstRCPtr<LVisualPart>;
+using PartPtr = ConstRCPtr<LVisualPart>;
 
-constexpr ColorT<float> kNone{};
+constexpr ColorT<float> kVisualPartNone{};
 constexpr std::uint32_t kNoColor = LVisualPart::kNoColor;
 constexpr const char* kPartPath = "ZEKFramework/ControlBase/VisualPart/VisualPart.cpp";
 
-ConstRCPtr<LColorizer> Solid(const ColorT<float>& color)
+ConstRCPtr<LColorizer> VisualPartSolid(const ColorT<float>& color)
 {
-    return LColorizer::GetGenerated(color, LColorizer::kSolid, kNone, 0, 0, 0, 0);
+    return LColorizer::GetGenerated(color, LColorizer::kSolid, kVisualPartNone, 0, 0, 0, 0);
 }
 
 ConstRCPtr<LColorizer> Linear(const ColorT<float>& start, const ColorT<float>& end)
@@ -60,17 +60,17 @@ std::uint32_t SheetPixel(std::int32_t x, std::int32_t y)
 }
 
 // A part showing the sheet's rectangle (0, 0, width, height).
-Part SheetPart(std::int32_t width, std::int32_t height, std::int32_t resizeType)
+PartPtr SheetPart(std::int32_t width, std::int32_t height, std::int32_t resizeType)
 {
     const ConstRCPtr<LBitmap> sheet = LBitmap::Load(WString(kSheet));
-    return Part(new LVisualPart(WString(u"sheet"), sheet->CreateRegion(0, 0, width, height), resizeType, nullptr, 0, 0,
-                                1.0f, nullptr));
+    return PartPtr(new LVisualPart(WString(u"sheet"), sheet->CreateRegion(0, 0, width, height), resizeType, nullptr, 0,
+                                   0, 1.0f, nullptr));
 }
 
-Part ColorPart(const ConstRCPtr<LColorizer>& colorizer, std::int32_t width, std::int32_t height,
-               std::int32_t resizeType, float alphaModifier = 1.0f)
+PartPtr ColorPart(const ConstRCPtr<LColorizer>& colorizer, std::int32_t width, std::int32_t height,
+                  std::int32_t resizeType, float alphaModifier = 1.0f)
 {
-    return Part(
+    return PartPtr(
         new LVisualPart(WString(u"fill"), nullptr, resizeType, colorizer, width, height, alphaModifier, nullptr));
 }
 
@@ -125,7 +125,7 @@ TEST(VisualPartColorTest, AShrunkPartAnswersTheFirstColouredPixelOfTheBlockColum
     const ConstRCPtr<LBitmap> image = LBitmap::Load(WString(path.c_str()));
     ASSERT_TRUE(image);
 
-    const Part stretched(new LVisualPart(WString(), image, kResizeStretch, nullptr, 0, 0, 1.0f, nullptr));
+    const PartPtr stretched(new LVisualPart(WString(), image, kResizeStretch, nullptr, 0, 0, 1.0f, nullptr));
     EXPECT_EQ(stretched->GetColorAtPoint(PointFloat(0, 0), PointFloat(10, 10)), 0xFFFF0000u);
     // A block without colour answers its last pixel, transparent.
     EXPECT_EQ(stretched->GetColorAtPoint(PointFloat(5, 5), PointFloat(10, 10)), kClear);
@@ -133,25 +133,26 @@ TEST(VisualPartColorTest, AShrunkPartAnswersTheFirstColouredPixelOfTheBlockColum
     EXPECT_EQ(stretched->GetColorAtPoint(PointFloat(0, 2), PointFloat(10, 100)), 0xFF00FF00u);
 
     // Fit into 10 x 20: scale 10, the image 5 pixels down.
-    const Part fitted(new LVisualPart(WString(), image, kResizeFit, nullptr, 0, 0, 1.0f, nullptr));
+    const PartPtr fitted(new LVisualPart(WString(), image, kResizeFit, nullptr, 0, 0, 1.0f, nullptr));
     EXPECT_EQ(fitted->GetColorAtPoint(PointFloat(0, 5), PointFloat(10, 20)), 0xFFFF0000u);
     EXPECT_EQ(fitted->GetColorAtPoint(PointFloat(0, 2), PointFloat(10, 20)), kNoColor);
 }
 
 TEST(VisualPartColorTest, AColourPartAnswersItsColourWithTheAlphaModifierInsideItsOwnSize)
 {
-    const Part part = ColorPart(Solid(ColorT<float>(0x80FF0000u)), 4, 2, kResizeStretch, 0.5f);
+    const PartPtr part = ColorPart(VisualPartSolid(ColorT<float>(0x80FF0000u)), 4, 2, kResizeStretch, 0.5f);
     EXPECT_EQ(part->GetColorAtPoint(PointLong(3, 1)), 0x40FF0000u);
     EXPECT_EQ(part->GetColorAtPoint(PointLong(4, 1)), kNoColor);
     EXPECT_EQ(part->GetColorAtPoint(PointFloat(50, 50), PointFloat(100, 100)), 0x40FF0000u);
     // A part of size 0 shows nothing where it is asked at its own pixels.
-    EXPECT_EQ(ColorPart(Solid(ColorT<float>(0xFFFFFFFFu)), 0, 0, kResizeStretch)->GetColorAtPoint(PointLong(0, 0)),
-              kNoColor);
+    EXPECT_EQ(
+        ColorPart(VisualPartSolid(ColorT<float>(0xFFFFFFFFu)), 0, 0, kResizeStretch)->GetColorAtPoint(PointLong(0, 0)),
+        kNoColor);
 }
 
 TEST(VisualPartColorTest, MisuseRaisesRuntimeErrors)
 {
-    const Part bare(new LVisualPart(WString(), nullptr, kResizeStretch, nullptr, 4, 4, 1.0f, nullptr));
+    const PartPtr bare(new LVisualPart(WString(), nullptr, kResizeStretch, nullptr, 4, 4, 1.0f, nullptr));
     EXPECT_TRUE(ZEK::Test::IsExceptionText(ThrownText([&] { bare->GetColorAtPoint(PointLong(1, 1)); }), "Runtime Error",
                                            {}, "ZEK::LVisualPart::GetColorAtPoint", kPartPath));
     EXPECT_TRUE(ZEK::Test::IsExceptionText(
@@ -163,7 +164,7 @@ TEST(VisualPartColorTest, ATiledPartOfWidthOrHeightZeroShowsNothing)
 {
     const RCPtr<FakeRenderer> renderer(new FakeRenderer());
     for (const auto& [width, height] : {std::pair{0, 5}, std::pair{5, 0}}) {
-        const Part part = ColorPart(Solid(ColorT<float>(0xFF00FF00u)), width, height, kResizeTile);
+        const PartPtr part = ColorPart(VisualPartSolid(ColorT<float>(0xFF00FF00u)), width, height, kResizeTile);
         EXPECT_EQ(part->GetColorAtPoint(PointFloat(3, 3), PointFloat(20, 20)), kNoColor);
         EXPECT_EQ(part->Draw(renderer, PointFloat(20, 20)), S_OK);
     }
@@ -179,7 +180,7 @@ protected:
 
 TEST_F(VisualPartDrawTest, ABitmapPartDrawsItsBitmapIntoTheRoundedTarget)
 {
-    const Part part = SheetPart(8, 4, kResizeTile);
+    const PartPtr part = SheetPart(8, 4, kResizeTile);
     EXPECT_EQ(part->Draw(mRenderer, PointFloat(20.5f, 9.4f)), S_OK);
     ASSERT_EQ(mRenderer->calls.size(), 1u);
     const RecordedCall& call = mRenderer->calls[0];
@@ -204,7 +205,7 @@ TEST_F(VisualPartDrawTest, AColourPartFillsBlendedCentredAtItsOwnSizeForTheCente
     };
     for (const Case& c : cases) {
         mRenderer->calls.clear();
-        ColorPart(Solid(ColorT<float>(0xFF204080u)), 10, 12, c.resizeType, 0.5f)->Draw(mRenderer, c.size);
+        ColorPart(VisualPartSolid(ColorT<float>(0xFF204080u)), 10, 12, c.resizeType, 0.5f)->Draw(mRenderer, c.size);
         ASSERT_EQ(mRenderer->calls.size(), 1u);
         const RecordedCall& call = mRenderer->calls[0];
         EXPECT_EQ(call.op, "FillRect");
@@ -216,14 +217,15 @@ TEST_F(VisualPartDrawTest, AColourPartFillsBlendedCentredAtItsOwnSizeForTheCente
 
 TEST_F(VisualPartDrawTest, AColourPartWithoutAlphaDrawsNothing)
 {
-    ColorPart(Solid(ColorT<float>(0x00FFFFFFu)), 10, 10, kResizeStretch)->Draw(mRenderer, PointFloat(10, 10));
-    ColorPart(Solid(ColorT<float>(0xFFFFFFFFu)), 10, 10, kResizeStretch, 0.0f)->Draw(mRenderer, PointFloat(10, 10));
+    ColorPart(VisualPartSolid(ColorT<float>(0x00FFFFFFu)), 10, 10, kResizeStretch)->Draw(mRenderer, PointFloat(10, 10));
+    ColorPart(VisualPartSolid(ColorT<float>(0xFFFFFFFFu)), 10, 10, kResizeStretch, 0.0f)
+        ->Draw(mRenderer, PointFloat(10, 10));
     EXPECT_TRUE(mRenderer->calls.empty());
 }
 
 TEST_F(VisualPartDrawTest, APartWithNeitherBitmapNorColorizerCannotDraw)
 {
-    const Part bare(new LVisualPart(WString(), nullptr, kResizeStretch, nullptr, 4, 4, 1.0f, nullptr));
+    const PartPtr bare(new LVisualPart(WString(), nullptr, kResizeStretch, nullptr, 4, 4, 1.0f, nullptr));
     EXPECT_TRUE(ZEK::Test::IsExceptionText(ThrownText([&] { bare->Draw(mRenderer, PointFloat(4, 4)); }),
                                            "Runtime Error", {}, "ZEK::LVisualPart::Draw", kPartPath));
 }
@@ -251,7 +253,7 @@ TEST_F(VisualPartCreateTest, ImagesAreLoadedOnceIntoTheDescriptor)
 {
     EXPECT_FALSE(LVisualPart::Create(nullptr));
     const ConstRCPtr<LVisualPartDescriptor> descriptor = Descriptor(Location(kSheet, 6, 3, 64, 3), nullptr, {});
-    const Part first = LVisualPart::Create(descriptor);
+    const PartPtr first = LVisualPart::Create(descriptor);
     ASSERT_TRUE(descriptor->GetBitmap());
     EXPECT_EQ(first->GetBitmap().Get(), descriptor->GetBitmap().Get());
     EXPECT_EQ(first->GetWidth(), 64);
@@ -265,27 +267,27 @@ TEST_F(VisualPartCreateTest, AColorizerTintsTheImageOrTheMaskOnce)
 {
     const LImageLocation image = Location(WriteSolid("image.png", 2, 2, 0xFF000000u), 0, 0, 0, 0);
     const LImageLocation mask = Location(WriteSolid("mask.png", 3, 1, 0x80000000u), 0, 0, 0, 0);
-    const ConstRCPtr<LColorizer> white = Solid(ColorT<float>(0xFFFFFFFFu));
+    const ConstRCPtr<LColorizer> white = VisualPartSolid(ColorT<float>(0xFFFFFFFFu));
 
     // Image and colorizer: a tinted copy, drawn as a bitmap.
-    const Part tinted = LVisualPart::Create(Descriptor(image, white, {}));
+    const PartPtr tinted = LVisualPart::Create(Descriptor(image, white, {}));
     ASSERT_TRUE(tinted->GetBitmap());
     EXPECT_NE(tinted->GetBitmap().Get(), tinted->GetDescriptor()->GetBitmap().Get());
     EXPECT_EQ(tinted->GetColorAtPoint(PointLong(1, 1)), 0xFFFFFFFFu);
 
     // Mask and colorizer: the tinted mask is the bitmap.
-    const Part masked = LVisualPart::Create(Descriptor({}, white, mask, 3, 1));
+    const PartPtr masked = LVisualPart::Create(Descriptor({}, white, mask, 3, 1));
     ASSERT_TRUE(masked->GetBitmap());
     EXPECT_EQ(masked->GetColorAtPoint(PointLong(2, 0)), 0x80FFFFFFu);
 
     // Image and mask without colorizer: the image untinted; the mask is kept but not used.
-    const Part plain = LVisualPart::Create(Descriptor(image, nullptr, mask));
+    const PartPtr plain = LVisualPart::Create(Descriptor(image, nullptr, mask));
     EXPECT_EQ(plain->GetBitmap().Get(), plain->GetDescriptor()->GetBitmap().Get());
     EXPECT_TRUE(plain->GetMask());
     EXPECT_EQ(plain->GetColorAtPoint(PointLong(1, 1)), 0xFF000000u);
 
     // A gradient without image becomes a fill bitmap of the part's size.
-    const Part gradient =
+    const PartPtr gradient =
         LVisualPart::Create(Descriptor({}, Linear(ColorT<float>(0xFF000000u), ColorT<float>(0xFFFFFFFFu)), {}, 8, 2));
     ASSERT_TRUE(gradient->GetBitmap());
     std::int32_t width = 0;
@@ -304,9 +306,9 @@ TEST_F(VisualPartCreateTest, AColorizerTintsTheImageOrTheMaskOnce)
 TEST_F(VisualPartCreateTest, AnImageThatDoesNotLoadLeavesAColourPartOrNothing)
 {
     const std::string missing = (mFolder.GetPath() / "missing.png").string();
-    const ConstRCPtr<LColorizer> red = Solid(ColorT<float>(0xFFFF0000u));
+    const ConstRCPtr<LColorizer> red = VisualPartSolid(ColorT<float>(0xFFFF0000u));
 
-    const Part colored = LVisualPart::Create(Descriptor(Location(missing, 0, 0, 4, 4), red, {}));
+    const PartPtr colored = LVisualPart::Create(Descriptor(Location(missing, 0, 0, 4, 4), red, {}));
     EXPECT_FALSE(colored->GetBitmap());
     EXPECT_EQ(colored->GetColorAtPoint(PointLong(1, 1)), 0xFFFF0000u);
     const RCPtr<FakeRenderer> renderer(new FakeRenderer());
@@ -316,7 +318,7 @@ TEST_F(VisualPartCreateTest, AnImageThatDoesNotLoadLeavesAColourPartOrNothing)
 
     // Without colorizer such a part shows nothing instead of failing.
     renderer->calls.clear();
-    const Part empty = LVisualPart::Create(Descriptor(Location(missing, 0, 0, 4, 4), nullptr, {}));
+    const PartPtr empty = LVisualPart::Create(Descriptor(Location(missing, 0, 0, 4, 4), nullptr, {}));
     EXPECT_FALSE(empty->GetBitmap());
     EXPECT_EQ(empty->Draw(renderer, PointFloat(4, 4)), S_OK);
     EXPECT_EQ(empty->GetColorAtPoint(PointLong(1, 1)), kNoColor);
@@ -324,7 +326,7 @@ TEST_F(VisualPartCreateTest, AnImageThatDoesNotLoadLeavesAColourPartOrNothing)
     EXPECT_TRUE(renderer->calls.empty());
 
     // A mask that does not load leaves no mask: a plain colour part.
-    const Part unmasked = LVisualPart::Create(Descriptor({}, red, Location(missing, 0, 0, 4, 4), 4, 4));
+    const PartPtr unmasked = LVisualPart::Create(Descriptor({}, red, Location(missing, 0, 0, 4, 4), 4, 4));
     EXPECT_FALSE(unmasked->GetMask());
     EXPECT_FALSE(unmasked->GetBitmap());
 }
@@ -334,7 +336,7 @@ class CountedDescriptor : public LVisualPartDescriptor {
 public:
     explicit CountedDescriptor(int& destroyed)
         : LVisualPartDescriptor(WString(u"counted"), LImageLocation(), kResizeStretch,
-                                Solid(ColorT<float>(0xFF010203u)), 4, 4, 1.0f, LImageLocation()),
+                                VisualPartSolid(ColorT<float>(0xFF010203u)), 4, 4, 1.0f, LImageLocation()),
           mDestroyed(destroyed)
     {
     }
@@ -348,7 +350,7 @@ TEST(VisualPartLifetimeTest, TheDescriptorKeepsOnePartWhileItIsHeld)
 {
     int destroyed = 0;
     ConstRCPtr<LVisualPartDescriptor> descriptor(new CountedDescriptor(destroyed));
-    Part part = descriptor->GetVisualPart();
+    PartPtr part = descriptor->GetVisualPart();
     ASSERT_TRUE(part);
     EXPECT_EQ(descriptor->GetVisualPart().Get(), part.Get());
 
@@ -372,7 +374,7 @@ TEST(VisualPartLifetimeTest, APartNobodyHoldsGoesWithItsDescriptor)
     // The same for a registered descriptor: it leaves the registry.
     const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
     ConstRCPtr<LVisualPartDescriptor> registered = LVisualPartDescriptor::GetGeneratedForFill(
-        Solid(ColorT<float>(0xFF0A0B0Cu)), 3, 5, kResizeStretch, 1.0f, LImageLocation());
+        VisualPartSolid(ColorT<float>(0xFF0A0B0Cu)), 3, 5, kResizeStretch, 1.0f, LImageLocation());
     ASSERT_TRUE(registered->GetVisualPart());
     EXPECT_EQ(LVisualPartDescriptor::GetRegistryCount(), before + 1);
     registered.Reset();
@@ -383,14 +385,14 @@ TEST(VisualPartLifetimeTest, ARegisteredDescriptorStaysWhileItsPartIsHeld)
 {
     const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
     ConstRCPtr<LVisualPartDescriptor> registered = LVisualPartDescriptor::GetGeneratedForFill(
-        Solid(ColorT<float>(0xFF0D0E0Fu)), 3, 5, kResizeStretch, 1.0f, LImageLocation());
-    Part part = registered->GetVisualPart();
+        VisualPartSolid(ColorT<float>(0xFF0D0E0Fu)), 3, 5, kResizeStretch, 1.0f, LImageLocation());
+    PartPtr part = registered->GetVisualPart();
     registered.Reset();
     EXPECT_EQ(LVisualPartDescriptor::GetRegistryCount(), before + 1);
 
     // Asked for again, the registry gives the same descriptor with the same part.
     const ConstRCPtr<LVisualPartDescriptor> again = LVisualPartDescriptor::GetGeneratedForFill(
-        Solid(ColorT<float>(0xFF0D0E0Fu)), 3, 5, kResizeStretch, 1.0f, LImageLocation());
+        VisualPartSolid(ColorT<float>(0xFF0D0E0Fu)), 3, 5, kResizeStretch, 1.0f, LImageLocation());
     EXPECT_EQ(again->GetVisualPart().Get(), part.Get());
     EXPECT_EQ(again.Get(), part->GetDescriptor().Get());
 }
@@ -398,9 +400,9 @@ TEST(VisualPartLifetimeTest, ARegisteredDescriptorStaysWhileItsPartIsHeld)
 TEST(VisualPartLifetimeTest, TheLastHolderOfAPartFreesItAndItsDescriptor)
 {
     const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
-    Part part = LVisualPartDescriptor::GetGeneratedForFill(Solid(ColorT<float>(0xFF102030u)), 3, 5, kResizeStretch,
-                                                           1.0f, LImageLocation())
-                    ->GetVisualPart();
+    PartPtr part = LVisualPartDescriptor::GetGeneratedForFill(VisualPartSolid(ColorT<float>(0xFF102030u)), 3, 5,
+                                                              kResizeStretch, 1.0f, LImageLocation())
+                       ->GetVisualPart();
     EXPECT_EQ(LVisualPartDescriptor::GetRegistryCount(), before + 1);
     part.Reset();
     EXPECT_EQ(LVisualPartDescriptor::GetRegistryCount(), before);

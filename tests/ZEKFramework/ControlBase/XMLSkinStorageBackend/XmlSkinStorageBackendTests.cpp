@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/XMLSkinStorageBackend/XmlSkinStorageBackend.h"
 
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
@@ -17,10 +18,7 @@
 namespace ZEK {
 namespace {
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 constexpr const char* kStringTables = R"(<?xml version="1.0" encoding="utf-8"?>
 <StringTables>

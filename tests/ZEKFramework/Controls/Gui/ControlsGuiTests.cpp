@@ -46,10 +46,10 @@ namespace Gui = ZEK::Test;
 using Testing::Narrow;
 
 // The colours of the fixture's looks.
-constexpr std::uint32_t kGrey = 0x404040;    // the window
-constexpr std::uint32_t kIdle = 0xC00000;    // a button, not pressed
-constexpr std::uint32_t kPressed = 0x00C000; // a button, pressed
-constexpr std::uint32_t kTip = 0xFFFF00;     // the tool tip
+constexpr std::uint32_t kControlsGuiGrey = 0x404040; // the window
+constexpr std::uint32_t kIdle = 0xC00000;            // a button, not pressed
+constexpr std::uint32_t kPressed = 0x00C000;         // a button, pressed
+constexpr std::uint32_t kTip = 0xFFFF00;             // the tool tip
 
 // Where the fixture puts things, in client coordinates (300 x 200 window).
 constexpr Gui::PixelRect kOkInside{14, 14, 72, 22}; // "ok" is at (10, 10, 80, 30)
@@ -87,7 +87,7 @@ protected:
         LToolTip::SetLastTipHideTime(0);
         OpenWindow(u"", {u"Gui.Window", u"Gui.Top", u"Gui.Bottom"}, 300, 200);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kGrey); }));
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kControlsGuiGrey); }));
     }
     void RegisterClasses(LControlFactory& factory) override
     {
@@ -233,9 +233,9 @@ TEST_F(ControlsGuiTest, AToolTipShowsAfterItsDelayAndGoesAfterItsTime)
     }
     EXPECT_TRUE(tip->IsVisible());
     mApp->now += 1;
-    EXPECT_TRUE(RunUntil([&] { return !ok->GetChild(WString(u"toolTip")) && Solid(inside, kGrey); }));
+    EXPECT_TRUE(RunUntil([&] { return !ok->GetChild(WString(u"toolTip")) && Solid(inside, kControlsGuiGrey); }));
     EXPECT_FALSE(ok->GetChild(WString(u"toolTip")));
-    EXPECT_TRUE(Solid(inside, kGrey));
+    EXPECT_TRUE(Solid(inside, kControlsGuiGrey));
     EXPECT_TRUE(mWindow->HasFocus());
 }
 

@@ -28,7 +28,7 @@ namespace {
 namespace Gui = ZEK::Test;
 
 constexpr std::uint32_t kWindowGrey = 0x404040;
-constexpr std::uint32_t kRow = 0xFFFFFF;
+constexpr std::uint32_t kListBoxGuiRow = 0xFFFFFF;
 constexpr std::uint32_t kSelected = 0x0000C0;
 constexpr std::uint32_t kIcon = 0xC000C0;
 
@@ -43,7 +43,7 @@ Gui::PixelRect RowInside(int control)
 {
     return {20, 10 + control * kRowHeight + 3, 150, kRowHeight - 6};
 }
-constexpr Gui::PixelRect kBackground{10, 150, 280, 40};
+constexpr Gui::PixelRect kListBoxGuiBackground{10, 150, 280, 40};
 
 class ListBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
@@ -58,7 +58,8 @@ protected:
             rows.Add(WString(("row " + std::to_string(i)).c_str()));
         }
         ASSERT_EQ(mList->SetItemsFromStrings(rows), S_OK);
-        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kWindowGrey) && Solid(RowInside(0), kRow); }));
+        ASSERT_TRUE(ShowAndWait(
+            [&] { return Solid(kListBoxGuiBackground, kWindowGrey) && Solid(RowInside(0), kListBoxGuiRow); }));
     }
     void TearDown() override
     {
@@ -80,7 +81,7 @@ protected:
     bool RowsShow(const char* pattern)
     {
         for (int k = 0; k < 5; ++k) {
-            if (!Solid(RowInside(k), pattern[k] == 'x' ? kSelected : kRow)) {
+            if (!Solid(RowInside(k), pattern[k] == 'x' ? kSelected : kListBoxGuiRow)) {
                 return false;
             }
         }
@@ -168,7 +169,7 @@ TEST_F(ListBoxGuiTest, TheIconListShowsTheSkinsIconInItsCheckBoxes)
     EXPECT_TRUE(RunUntil([&] { return Solid(firstBox, kIcon) && Solid(secondBox, kIcon); }));
     EXPECT_TRUE(Solid(firstBox, kIcon));
     // A row control past the rows shows no check box.
-    EXPECT_TRUE(Solid(Gui::PixelRect{226, 56, 8, 8}, kRow));
+    EXPECT_TRUE(Solid(Gui::PixelRect{226, 56, 8, 8}, kListBoxGuiRow));
 }
 
 } // namespace

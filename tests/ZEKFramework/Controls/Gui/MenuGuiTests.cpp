@@ -27,9 +27,9 @@ namespace {
 namespace Gui = ZEK::Test;
 
 constexpr std::uint32_t kOwner = 0x008000;
-constexpr std::uint32_t kRow = 0xFFFFFF;
-constexpr std::uint32_t kSelected = 0x0000C0;
-constexpr int kRowHeight = 20;
+constexpr std::uint32_t kMenuGuiRow = 0xFFFFFF;
+constexpr std::uint32_t kMenuGuiSelected = 0x0000C0;
+constexpr int kMenuGuiRowHeight = 20;
 
 // The control with the context menu; logs the activated items ("NID_X:row").
 class MenuOwner : public LControl {
@@ -91,14 +91,15 @@ protected:
     static Gui::PixelRect RowPoint(const LControl& popup, int row)
     {
         const PointDouble origin = popup.GetPositionInRoot();
-        return {static_cast<int>(origin.x) + 8, static_cast<int>(origin.y) + row * kRowHeight + kRowHeight / 2, 1, 1};
+        return {static_cast<int>(origin.x) + 8,
+                static_cast<int>(origin.y) + row * kMenuGuiRowHeight + kMenuGuiRowHeight / 2, 1, 1};
     }
     // A strip along the bottom of a popup's row, right of its check box and
     // below its text.
     static Gui::PixelRect RowStrip(const LControl& popup, int row)
     {
         const PointDouble origin = popup.GetPositionInRoot();
-        return {static_cast<int>(origin.x) + 20, static_cast<int>(origin.y) + row * kRowHeight + 18, 20, 2};
+        return {static_cast<int>(origin.x) + 20, static_cast<int>(origin.y) + row * kMenuGuiRowHeight + 18, 20, 2};
     }
 
     RCPtr<MenuOwner> mOwner;
@@ -110,7 +111,8 @@ TEST_F(MenuGuiTest, ARightClickOpensTheContextMenuWhichCascadesAndActivatesASubm
     mInput->Click(3);
     ASSERT_TRUE(RunUntil([&] {
         const RCPtr<LPopupMenu> popup = ContextMenu();
-        return popup && popup->IsVisible() && Solid(RowStrip(*popup, 0), kRow) && Solid(RowStrip(*popup, 2), kRow);
+        return popup && popup->IsVisible() && Solid(RowStrip(*popup, 0), kMenuGuiRow) &&
+               Solid(RowStrip(*popup, 2), kMenuGuiRow);
     }));
     const RCPtr<LPopupMenu> popup = ContextMenu();
     const PointDouble at = popup->GetPositionInRoot();
@@ -120,20 +122,20 @@ TEST_F(MenuGuiTest, ARightClickOpensTheContextMenuWhichCascadesAndActivatesASubm
 
     // Resting on "Recent" highlights it; its submenu waits for the clock.
     MoveTo(RowPoint(*popup, 1));
-    ASSERT_TRUE(RunUntil([&] { return popup->IsTimerArmed() && Solid(RowStrip(*popup, 1), kSelected); }));
+    ASSERT_TRUE(RunUntil([&] { return popup->IsTimerArmed() && Solid(RowStrip(*popup, 1), kMenuGuiSelected); }));
     EXPECT_FALSE(popup->GetOpenSubmenu());
     mApp->now += LPopupMenu::kSubmenuDelay + 1;
     ASSERT_TRUE(RunUntil([&] {
         const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
-        return submenu && submenu->IsVisible() && Solid(RowStrip(*submenu, 0), kRow) &&
-               Solid(RowStrip(*submenu, 2), kRow);
+        return submenu && submenu->IsVisible() && Solid(RowStrip(*submenu, 0), kMenuGuiRow) &&
+               Solid(RowStrip(*submenu, 2), kMenuGuiRow);
     }));
     const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
     EXPECT_EQ(static_cast<int>(submenu->GetPositionInRoot().x), static_cast<int>(at.x + popup->GetRect().width));
 
     // Into the submenu and a click on "Two".
     MoveTo(RowPoint(*submenu, 1));
-    ASSERT_TRUE(RunUntil([&] { return submenu->IsItemSelected(1) && Solid(RowStrip(*submenu, 1), kSelected); }));
+    ASSERT_TRUE(RunUntil([&] { return submenu->IsItemSelected(1) && Solid(RowStrip(*submenu, 1), kMenuGuiSelected); }));
     mInput->Click();
     ASSERT_TRUE(RunUntil([&] { return !mOwner->log.empty() && !ContextMenu() && Solid({62, 42, 30, 30}, kOwner); }));
     EXPECT_EQ(mOwner->log, std::vector<std::string>{"NID_TWO:1"});

@@ -21,13 +21,13 @@ namespace {
 namespace Gui = ZEK::Test;
 
 // The colours of the fixture's looks.
-constexpr std::uint32_t kGrey = 0x404040;     // the window
-constexpr std::uint32_t kRow = 0xE0E0E0;      // a row, not selected
-constexpr std::uint32_t kSelected = 0xC00000; // a selected row
+constexpr std::uint32_t kMultiColumnListGuiGrey = 0x404040;     // the window
+constexpr std::uint32_t kMultiColumnListGuiRow = 0xE0E0E0;      // a row, not selected
+constexpr std::uint32_t kMultiColumnListGuiSelected = 0xC00000; // a selected row
 
 // The table is at (20, 20) of the 300 x 160 window: two header buttons 100 x
 // 20 over two columns 100 wide of rows 20 high.
-constexpr Gui::PixelRect kBackground{10, 145, 280, 10};
+constexpr Gui::PixelRect kMultiColumnListGuiBackground{10, 145, 280, 10};
 constexpr Gui::PixelRect kFirstHeader{70, 30, 1, 1};
 
 // Row row of column column, inset from its edges.
@@ -52,7 +52,8 @@ protected:
             ASSERT_GE(mTable->InsertRow(mTable->GetRowCount(), cells), 0);
         }
         ASSERT_GE(mTable->SelectRows(1, -1, true), 0);
-        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kGrey) && SelectedShownAt(1); }));
+        ASSERT_TRUE(ShowAndWait(
+            [&] { return Solid(kMultiColumnListGuiBackground, kMultiColumnListGuiGrey) && SelectedShownAt(1); }));
     }
     void TearDown() override
     {
@@ -74,7 +75,7 @@ protected:
     {
         for (int r = 0; r < 3; ++r) {
             for (int column = 0; column < 2; ++column) {
-                if (!Solid(Cell(column, r), r == row ? kSelected : kRow)) {
+                if (!Solid(Cell(column, r), r == row ? kMultiColumnListGuiSelected : kMultiColumnListGuiRow)) {
                     return false;
                 }
             }

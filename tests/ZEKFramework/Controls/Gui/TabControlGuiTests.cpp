@@ -22,18 +22,18 @@ namespace Gui = ZEK::Test;
 using Testing::Narrow;
 
 // The colours of the fixture's looks.
-constexpr std::uint32_t kGrey = 0x404040;   // the window
-constexpr std::uint32_t kOff = 0xC00000;    // a tab button that is off
-constexpr std::uint32_t kOn = 0x00C000;     // a tab button that is on
-constexpr std::uint32_t kFirst = 0x0000C0;  // the first page
-constexpr std::uint32_t kSecond = 0x00C0C0; // the second page
+constexpr std::uint32_t kTabControlGuiGrey = 0x404040; // the window
+constexpr std::uint32_t kOff = 0xC00000;               // a tab button that is off
+constexpr std::uint32_t kOn = 0x00C000;                // a tab button that is on
+constexpr std::uint32_t kFirst = 0x0000C0;             // the first page
+constexpr std::uint32_t kSecond = 0x00C0C0;            // the second page
 
 // Where the fixture puts things, in client coordinates (300 x 200 window; the
 // tab control at (10, 10), its buttons at its top, its pages 40 below).
-constexpr Gui::PixelRect kFirstButton{14, 14, 72, 22};   // "first" is at (10, 10, 80, 30)
-constexpr Gui::PixelRect kSecondButton{104, 14, 72, 22}; // "second" is at (100, 10, 80, 30)
-constexpr Gui::PixelRect kPage{20, 60, 260, 120};        // the pages are at (10, 50, 280, 140)
-constexpr Gui::PixelRect kBackground{190, 14, 90, 22};   // right of the buttons
+constexpr Gui::PixelRect kFirstButton{14, 14, 72, 22};              // "first" is at (10, 10, 80, 30)
+constexpr Gui::PixelRect kSecondButton{104, 14, 72, 22};            // "second" is at (100, 10, 80, 30)
+constexpr Gui::PixelRect kPage{20, 60, 260, 120};                   // the pages are at (10, 50, 280, 140)
+constexpr Gui::PixelRect kTabControlGuiBackground{190, 14, 90, 22}; // right of the buttons
 
 class TabControlGuiTest : public Testing::FixtureWindowTest {
 protected:
@@ -43,7 +43,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         mTabs = Child<LTabControl>("tabs");
         ASSERT_TRUE(mTabs);
-        ASSERT_TRUE(ShowAndWait([&] { return Solid(kBackground, kGrey); }));
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kTabControlGuiBackground, kTabControlGuiGrey); }));
     }
     void TearDown() override
     {
@@ -96,7 +96,7 @@ TEST_F(TabControlGuiTest, AClickOnATabButtonShowsItsPage)
         EXPECT_EQ(Narrow(mTabs->GetSelectedTabName()), click.tab);
     }
     // Off the buttons nothing changes.
-    ClickAt(kBackground);
+    ClickAt(kTabControlGuiBackground);
     EXPECT_TRUE(RunUntil([&] { return !Root()->GetCaptureControl(); }));
     EXPECT_EQ(Narrow(mTabs->GetSelectedTabName()), "second");
     EXPECT_TRUE(Shows(kSecond, kOff, kOn));

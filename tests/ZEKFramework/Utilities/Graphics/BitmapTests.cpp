@@ -1,6 +1,7 @@
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 
 #include "PngFixture.h"
+#include "Support/Narrow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,18 @@ namespace {
 using BitmapPtr = ConstRCPtr<LBitmap>;
 namespace Gdi = Platform::Gdi;
 
-constexpr ColorT<float> kNone{};
+constexpr ColorT<float> kBitmapNone{};
 
-std::string Narrow(const WString& text)
-{
-    return std::string(AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 WString Wide(const std::string& text)
 {
     return WString(text.c_str());
 }
 
-ConstRCPtr<LColorizer> Solid(const ColorT<float>& color)
+ConstRCPtr<LColorizer> BitmapSolid(const ColorT<float>& color)
 {
-    return LColorizer::GetGenerated(color, LColorizer::kSolid, kNone, 0, 0, 0, 0);
+    return LColorizer::GetGenerated(color, LColorizer::kSolid, kBitmapNone, 0, 0, 0, 0);
 }
 
 ConstRCPtr<LColorizer> Linear(const ColorT<float>& start, const ColorT<float>& end, float sx, float sy, float ex,
@@ -296,7 +294,7 @@ TEST_F(BitmapTest, PixelAccessOutsideTheImageIsClipped)
     EXPECT_EQ(none->GetPixels(0, 0), nullptr);
 
     // Tinting such a region touches only its own copy.
-    const BitmapPtr tinted = LBitmap::ApplyColorizer(Solid({1, 0, 0, 1}), 1.0f, 0, 0, partly, nullptr);
+    const BitmapPtr tinted = LBitmap::ApplyColorizer(BitmapSolid({1, 0, 0, 1}), 1.0f, 0, 0, partly, nullptr);
     EXPECT_EQ(Pixel(tinted, 2, 0), 0xFFFF0000u);
     EXPECT_EQ(Pixel(tinted, 0, 0), 0x00FF0000u);
     EXPECT_EQ(Pixel(root, 0, 1), GridPixel(0, 1));
@@ -362,7 +360,7 @@ TEST_F(BitmapTest, SolidTintBlendsTheColourIntoEveryPixelInPlace)
     for (const Case& c : cases) {
         const BitmapPtr source = LBitmap::Load(Wide(WriteSolid("tint.png", 2, 1, c.before)));
         ASSERT_TRUE(source);
-        const ConstRCPtr<LColorizer> colorizer = Solid(c.color);
+        const ConstRCPtr<LColorizer> colorizer = BitmapSolid(c.color);
         const BitmapPtr tinted = LBitmap::ApplyColorizer(colorizer, c.alphaModifier, 99, 99, source, nullptr);
         EXPECT_EQ(tinted->GetRegion(), RectT<std::int32_t>(0, 0, 2, 1));
         EXPECT_EQ(tinted->GetColorizer().Get(), colorizer.Get());
@@ -375,14 +373,14 @@ TEST_F(BitmapTest, MaskAloneIsTintedLikeABitmap)
 {
     const BitmapPtr mask = LBitmap::Load(Wide(WriteSolid("mask.png", 3, 2, 0x40000000u)));
     ASSERT_TRUE(mask);
-    const BitmapPtr tinted = LBitmap::ApplyColorizer(Solid({0, 0, 1, 1}), 1.0f, 0, 0, nullptr, mask);
+    const BitmapPtr tinted = LBitmap::ApplyColorizer(BitmapSolid({0, 0, 1, 1}), 1.0f, 0, 0, nullptr, mask);
     EXPECT_EQ(AllPixels(tinted), std::vector<std::uint32_t>(6, 0x400000FFu));
     EXPECT_EQ(Narrow(tinted->ToString()), "*0:0xff0000ff");
 }
 
 TEST(BitmapMakerTest, FillsWithoutBitmapOrMask)
 {
-    const ConstRCPtr<LColorizer> white = Solid({1, 1, 1, 1});
+    const ConstRCPtr<LColorizer> white = BitmapSolid({1, 1, 1, 1});
     const BitmapPtr fill = LBitmap::ApplyColorizer(white, 0.5f, 3, 2, nullptr, nullptr);
     EXPECT_EQ(fill->GetRegion(), RectT<std::int32_t>(0, 0, 3, 2));
     EXPECT_FALSE(fill->GetParent());
@@ -406,7 +404,7 @@ TEST(BitmapMakerTest, GradientWithEqualColoursIsSolid)
 {
     const ColorT<float> teal(0.0f, 0.5f, 0.5f, 0.75f);
     const BitmapPtr gradient = LBitmap::CreateColorizedBitmap(Linear(teal, teal, 0, 0, 1, 1), 1.0f, 4, 3);
-    const BitmapPtr solid = LBitmap::CreateColorizedBitmap(Solid(teal), 1.0f, 4, 3);
+    const BitmapPtr solid = LBitmap::CreateColorizedBitmap(BitmapSolid(teal), 1.0f, 4, 3);
     EXPECT_EQ(AllPixels(gradient), AllPixels(solid));
     EXPECT_EQ(AllPixels(gradient), std::vector<std::uint32_t>(12, teal.ToARGB()));
 
@@ -454,7 +452,7 @@ TEST(BitmapMakerTest, LinearGradientRunsBetweenItsPoints)
 
 TEST(BitmapMakerTest, ErrorsAreRaisedAsFrameworkExceptions)
 {
-    const ConstRCPtr<LColorizer> solid = Solid({1, 0, 0, 1});
+    const ConstRCPtr<LColorizer> solid = BitmapSolid({1, 0, 0, 1});
     const ConstRCPtr<LColorizer> radial =
         LColorizer::GetGenerated({1, 0, 0, 1}, LColorizer::kRadialGradient, {0, 0, 1, 1}, 0, 0, 1, 1);
     const BitmapPtr image = LBitmap::CreateFilledBitmap(2, 2, {0, 0, 0, 1});

@@ -1,3 +1,4 @@
+#include "Support/Narrow.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@ namespace {
 using ZEK::FormatSkinText;
 using ZEK::WString;
 
-std::string Narrow(const WString& text)
-{
-    return std::string(ZEK::AString(text).GetString());
-}
+using ZEK::Testing::Narrow;
 
 TEST(SkinTextFormat, OnlyTheExpectedPlaceholdersTakeArgumentsAndEveryOtherPercentStands)
 {

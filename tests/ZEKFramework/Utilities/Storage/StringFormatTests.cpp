@@ -16,7 +16,7 @@ using namespace ZEK;
 
 namespace {
 
-std::u16string Units(const WString& s)
+std::u16string StringFormatUnits(const WString& s)
 {
     return std::u16string(s.GetString(), static_cast<std::size_t>(s.GetLength()));
 }
@@ -35,7 +35,8 @@ void ExpectLikePrintf(const char* format, A... args)
     std::snprintf(expected, sizeof expected, format, args...);
     EXPECT_STREQ(AString::Format(format, args...).GetString(), expected) << "format " << format;
     const std::u16string wideFormat = Widen(format);
-    EXPECT_EQ(Units(WString::Format(wideFormat.c_str(), args...)), Widen(expected)) << "wide format " << format;
+    EXPECT_EQ(StringFormatUnits(WString::Format(wideFormat.c_str(), args...)), Widen(expected))
+        << "wide format " << format;
 }
 
 WString CallFormatArgs(const char16_t* format, ...)
@@ -89,16 +90,16 @@ TEST(StringFormatTest, NumbersIgnoreTheProcessLocale)
     }
     const WString text = WString::Format(u"%.2f|%g", 1.5, 2.25);
     std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(Units(text), u"1.50|2.25");
+    EXPECT_EQ(StringFormatUnits(text), u"1.50|2.25");
 }
 
 TEST(StringFormatTest, StringsOfBothWidths)
 {
-    EXPECT_EQ(Units(WString::Format(u"[%s]", u"wide")), u"[wide]");
-    EXPECT_EQ(Units(WString::Format(u"[%S]", "n\xc3\xa4rrow")), u"[n\u00e4rrow]");
-    EXPECT_EQ(Units(WString::Format(u"[%hs|%ls|%ws]", "a", u"b", u"c")), u"[a|b|c]");
-    EXPECT_EQ(Units(WString::Format(u"[%6s|%-6s|%.2s]", u"ab", u"ab", u"abcdef")), u"[    ab|ab    |ab]");
-    EXPECT_EQ(Units(WString::Format(u"[%s]", static_cast<const char16_t*>(nullptr))), u"[(null)]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%s]", u"wide")), u"[wide]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%S]", "n\xc3\xa4rrow")), u"[n\u00e4rrow]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%hs|%ls|%ws]", "a", u"b", u"c")), u"[a|b|c]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%6s|%-6s|%.2s]", u"ab", u"ab", u"abcdef")), u"[    ab|ab    |ab]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%s]", static_cast<const char16_t*>(nullptr))), u"[(null)]");
     const char* none = nullptr;
     EXPECT_STREQ(AString::Format("[%s|%8s|%.3s|%.6s]", none, none, none, none).GetString(),
                  "[(null)|  (null)||(null)]");
@@ -107,11 +108,11 @@ TEST(StringFormatTest, StringsOfBothWidths)
 
     // Precision counts output units and never splits a character.
     EXPECT_STREQ(AString::Format("[%.2S]", u"\u00e9\u00e9").GetString(), "[\xc3\xa9]");
-    EXPECT_EQ(Units(WString::Format(u"[%.1S]", "\xf0\x9f\x98\x80")), u"[]");
-    EXPECT_EQ(Units(WString::Format(u"[%.2S]", "\xf0\x9f\x98\x80")), u"[\U0001F600]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%.1S]", "\xf0\x9f\x98\x80")), u"[]");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%.2S]", "\xf0\x9f\x98\x80")), u"[\U0001F600]");
 
     // "%c" takes the format's own width; "%C" the other one.
-    EXPECT_EQ(Units(WString::Format(u"%c%C%C", u'\u00e9', 'x', '\xe9')), u"\u00e9x");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"%c%C%C", u'\u00e9', 'x', '\xe9')), u"\u00e9x");
     EXPECT_STREQ(AString::Format("%c%C%3c", 'x', u'\u00e9', 'y').GetString(), "x\xc3\xa9  y");
 }
 
@@ -154,13 +155,13 @@ TEST(StringFormatTest, PrecisionBoundsTheReadOfAnUnterminatedArgument)
     for (const NarrowCase& c : narrowCases) {
         const std::unique_ptr<char[]> argument(new char[c.bytes.size()]);
         std::copy(c.bytes.begin(), c.bytes.end(), argument.get());
-        EXPECT_EQ(Units(WString::Format(c.format, argument.get())), c.expected) << c.bytes;
+        EXPECT_EQ(StringFormatUnits(WString::Format(c.format, argument.get())), c.expected) << c.bytes;
     }
 }
 
 TEST(StringFormatTest, WindowsLengthModifiersAndPointers)
 {
-    EXPECT_EQ(Units(WString::Format(u"%I64X|%I64d|%I32u|%Iu", 0xABCDEF0123ULL, -5LL, 7u, std::size_t{9})),
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"%I64X|%I64d|%I32u|%Iu", 0xABCDEF0123ULL, -5LL, 7u, std::size_t{9})),
               u"ABCDEF0123|-5|7|9");
     int x = 0;
     char expected[64];
@@ -172,10 +173,10 @@ TEST(StringFormatTest, OddDirectives)
 {
     // "%n" writes nothing through its argument; unknown and cut directives are written as they stand.
     int count = 12345;
-    EXPECT_EQ(Units(WString::Format(u"a%nb%d", &count, 5)), u"ab5");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"a%nb%d", &count, 5)), u"ab5");
     EXPECT_EQ(count, 12345);
-    EXPECT_EQ(Units(WString::Format(u"%y|%5k|%")), u"%y|%5k|%");
-    EXPECT_EQ(Units(WString::Format(u"%c|after", 0)), u""); // the zero character ends the text
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"%y|%5k|%")), u"%y|%5k|%");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"%c|after", 0)), u""); // the zero character ends the text
     EXPECT_TRUE(WString::Format(nullptr).IsEmpty());
     EXPECT_EQ(WString::Format(u"").GetBuffer(), WString::GetEmptyString().GetBuffer());
 }
@@ -197,7 +198,7 @@ TEST(StringFormatTest, OutputIsLimitedTo16383Characters)
     EXPECT_EQ(WString::Format(u"%.100000f", 1.0).GetLength(), 16383);
 
     // The lock was released: formatting goes on working.
-    EXPECT_EQ(Units(WString::Format(u"%d", 1)), u"1");
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"%d", 1)), u"1");
     EXPECT_STREQ(AString::Format("%d", 2).GetString(), "2");
 
     WString assigned;
@@ -207,11 +208,11 @@ TEST(StringFormatTest, OutputIsLimitedTo16383Characters)
 
 TEST(StringFormatTest, FormatArgsAndAssignFormat)
 {
-    EXPECT_EQ(Units(CallFormatArgs(u"%s=%d", u"n", 3)), u"n=3");
+    EXPECT_EQ(StringFormatUnits(CallFormatArgs(u"%s=%d", u"n", 3)), u"n=3");
 
     WString s;
     s.AssignFormat(u"%03d-%s", 7, u"x");
-    EXPECT_EQ(Units(s), u"007-x");
+    EXPECT_EQ(StringFormatUnits(s), u"007-x");
     EXPECT_TRUE(s.GetBuffer()->IsShareable());
 
     WString locked;
@@ -219,7 +220,7 @@ TEST(StringFormatTest, FormatArgsAndAssignFormat)
     const void* buffer = locked.GetBuffer().Get();
     locked.AssignFormat(u"%d", 123456);
     EXPECT_EQ(locked.GetBuffer().Get(), buffer);
-    EXPECT_EQ(Units(locked), u"123");
+    EXPECT_EQ(StringFormatUnits(locked), u"123");
     locked.Unlock();
 }
 
@@ -235,7 +236,7 @@ TEST(StringFormatTest, ConcurrentFormattingGivesEveryThreadItsOwnResult)
                 const WString w = WString::Format(u"thread %d round %d %s", t, i, u"wide");
                 const AString a = AString::Format("thread %d round %d", t, i);
                 const std::string expected = "thread " + std::to_string(t) + " round " + std::to_string(i);
-                if (Units(w) != Widen(expected + " wide") || a.GetString() != expected) {
+                if (StringFormatUnits(w) != Widen(expected + " wide") || a.GetString() != expected) {
                     ++failures[static_cast<std::size_t>(t)];
                 }
             }
