@@ -57,7 +57,7 @@ using Kind = RandomAction::Kind;
 
 // About a minute of input on a quiet machine, each action paced by the
 // window's answer to a ping.
-constexpr int kActionCount = 1500;
+constexpr int kActionCount = 2000;
 constexpr const char* kSeedVariable = "UPDATER_RANDOM_INPUT_SEED";
 // Bounds a fault (a window that never shows or never answers, a program that
 // never ends); every wait returns as soon as its condition holds.
