@@ -14,15 +14,16 @@
 #include <unistd.h>
 
 namespace ZEK::Platform {
-namespace {
 
-enum class Gate { Suspended, Resumed, Cancelled };
+// Outside the file's anonymous namespace: ThreadObject, declared in the
+// header, holds a ThreadShared.
+enum class ThreadGate { Suspended, Resumed, Cancelled };
 
 // Shared by the handle and the thread itself, so that either may go first.
 struct ThreadShared {
     std::mutex mutex;
     std::condition_variable changed;
-    Gate gate = Gate::Suspended;
+    ThreadGate gate = ThreadGate::Suspended;
     pid_t tid = 0;
     bool exited = false;
     int priority = kThreadPriorityNormal;
@@ -31,14 +32,16 @@ struct ThreadShared {
     std::uintptr_t parameter = 0;
 };
 
+namespace {
+
 void Run(const std::shared_ptr<ThreadShared>& shared)
 {
     {
         std::unique_lock lock(shared->mutex);
         shared->tid = ::gettid();
         shared->changed.notify_all();
-        shared->changed.wait(lock, [&] { return shared->gate != Gate::Suspended; });
-        if (shared->gate == Gate::Cancelled) {
+        shared->changed.wait(lock, [&] { return shared->gate != ThreadGate::Suspended; });
+        if (shared->gate == ThreadGate::Cancelled) {
             shared->exited = true;
             return;
         }
@@ -131,10 +134,10 @@ bool ResumeThread(ThreadHandle thread)
     }
     ThreadShared& shared = *thread->shared;
     std::lock_guard lock(shared.mutex);
-    if (shared.gate != Gate::Suspended) {
+    if (shared.gate != ThreadGate::Suspended) {
         return false;
     }
-    shared.gate = Gate::Resumed;
+    shared.gate = ThreadGate::Resumed;
     shared.changed.notify_all();
     return true;
 }
@@ -202,11 +205,11 @@ bool CloseThread(ThreadHandle thread, bool join)
     {
         ThreadShared& shared = *thread->shared;
         std::lock_guard lock(shared.mutex);
-        if (shared.gate == Gate::Suspended) {
-            shared.gate = Gate::Cancelled;
+        if (shared.gate == ThreadGate::Suspended) {
+            shared.gate = ThreadGate::Cancelled;
             shared.changed.notify_all();
         }
-        ending = ending || shared.exited || shared.gate == Gate::Cancelled;
+        ending = ending || shared.exited || shared.gate == ThreadGate::Cancelled;
     }
     // A thread that has ended (or will, without running anything more) is
     // joined; one still running is left to finish on its own.
