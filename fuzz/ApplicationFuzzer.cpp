@@ -78,8 +78,8 @@ std::optional<Win::Point> TakeSize(std::string_view& input)
     std::size_t at = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    if (!number(at, width) || at >= input.size() || input[at++] != 'x' || !number(at, height) ||
-        at >= input.size() || input[at++] != '\n') {
+    if (!number(at, width) || at >= input.size() || input[at++] != 'x' || !number(at, height) || at >= input.size() ||
+        input[at++] != '\n') {
         return std::nullopt;
     }
     input.remove_prefix(at);
@@ -159,8 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     try {
-        const ZEK::RCPtr<ZEK::LControlFactory> factory(
-            new ZEK::LControlFactory(ZEK::WString(u"ApplicationFuzzer")));
+        const ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(ZEK::WString(u"ApplicationFuzzer")));
         if (SUCCEEDED(factory->LoadApplication(ZEK::FromUtf8(gFolder.string()), ZEK::LStringTable::kEnglish))) {
             BuildAndPaint(factory, clientSize);
         }

@@ -84,7 +84,8 @@ inline std::vector<UnusableFile> UnusableFiles(const std::string& content, std::
              fs::permissions(path, fs::perms::none);
          },
          "cannot be opened (Permission denied)"},
-        {"too large", [content, limit](const fs::path& path) { std::ofstream(path) << content << std::string(limit, ' '); },
+        {"too large",
+         [content, limit](const fs::path& path) { std::ofstream(path) << content << std::string(limit, ' '); },
          "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"},
         {"symbolic link",
          [content](const fs::path& path) {
