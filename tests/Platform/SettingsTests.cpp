@@ -32,10 +32,11 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("zek-settings-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
+        // A folder of its own each time: a file left alone is reported once
+        // per path and process.
+        std::string pattern = (fs::temp_directory_path() / "zek-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
         mPath = (mFolder / "config" / "app" / "settings").string();
     }
     void TearDown() override { fs::remove_all(mFolder); }
