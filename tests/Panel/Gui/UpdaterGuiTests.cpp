@@ -461,7 +461,7 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindow)
     ASSERT_TRUE(WaitUntil(*first, [&] { return Shows(kUpdateButton); })) << first->ErrorOutput();
 
     auto second = Start("second", "mode=normal;version=5.2");
-    EXPECT_EQ(second->WaitForExit(std::chrono::seconds(20)), 0) << second->ErrorOutput();
+    EXPECT_EQ(second->WaitForExit(kDeadline), 0) << second->ErrorOutput();
     EXPECT_TRUE(first->Running());
     // The first one still answers: it closes when asked.
     EXPECT_TRUE(Shows(kHeader));

@@ -444,7 +444,9 @@ TEST_F(MainControlTest, WhileWaitingForTheDeviceTheWindowRunsAndIgnoresCommands)
         if (!mControl->IsWaitingForDevice()) {
             return;
         }
-        if (++passesDuringWait == 1) {
+        // From the second pass on: the wait cannot end before, so more than
+        // one pass ran during it.
+        if (++passesDuringWait == 2) {
             // The person switches the device and clicks "ready" meanwhile:
             // the waiting command goes on alone.
             mDevice->SwitchToUpdateMode();
