@@ -2,7 +2,7 @@
 
 #include "Panel/UI/MainControl.h"
 #include "Platform/Window/Window.h"
-#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 

@@ -4,8 +4,8 @@
 #include "Panel/Engine/EngineNotifications.h"
 #include "Panel/UI/MainControl.h"
 #include "Panel/UI/UpdaterHost.h"
-#include "ZEKFramework/Application/CursorIds.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 

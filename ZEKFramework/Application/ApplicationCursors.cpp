@@ -1,6 +1,6 @@
 #include "ZEKFramework/Application/ApplicationCursors.h"
 
-#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 
 namespace ZEK {
 

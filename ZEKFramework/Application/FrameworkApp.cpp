@@ -7,6 +7,7 @@
 #include "Platform/Window/Window.h"
 #include "ZEKFramework/Application/MessageLoop.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/ControlsLibrary.h"
@@ -17,6 +18,7 @@
 #include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/ClipBoard.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <algorithm>
@@ -34,8 +36,7 @@ std::atomic<LFrameworkApp*> gApplication{nullptr};
 LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory,
                              const ConstRCPtr<LStringTable>& frameworkStrings, const std::string& commandLine)
     : mControlFactoryRCPtr(controlFactory), mCommandLine(commandLine),
-      mFrameworkStringsRCPtr(frameworkStrings ? frameworkStrings : FrameworkStrings::GetTable()),
-      mRendererServicesProvider(*this)
+      mFrameworkStringsRCPtr(frameworkStrings ? frameworkStrings : FrameworkStrings::GetTable())
 {
     LFrameworkApp* none = nullptr;
     if (!gApplication.compare_exchange_strong(none, this, std::memory_order_acq_rel)) {
@@ -57,15 +58,15 @@ LFrameworkApp::LFrameworkApp(const ConstRCPtr<LControlFactory>& controlFactory,
         gApplication.store(nullptr, std::memory_order_release);
         throw;
     }
-    RendererServices::SetProvider(&mRendererServicesProvider);
+    ApplicationServices::Install(this);
 }
 
 LFrameworkApp::~LFrameworkApp()
 {
     UnregisterFromAll();
     LNotification::EnablePooling(false);
-    if (RendererServices::GetProvider() == &mRendererServicesProvider) {
-        RendererServices::SetProvider(nullptr);
+    if (ApplicationServices::Get() == this) {
+        ApplicationServices::Install(nullptr);
     }
     LFrameworkApp* self = this;
     gApplication.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
@@ -104,12 +105,6 @@ std::int32_t LFrameworkApp::ShowMessageBox(const WString& text, const WString& c
 LFrameworkApp* LFrameworkApp::GetApplication()
 {
     return gApplication.load(std::memory_order_acquire);
-}
-
-std::uint32_t LFrameworkApp::ApplicationMilliseconds()
-{
-    const LFrameworkApp* application = GetApplication();
-    return application ? application->GetTimeInMilliseconds() : 0;
 }
 
 ZEKRESULT LFrameworkApp::AddHotKeyTable(const ConstRCPtr<LStringTable>& table)
@@ -251,14 +246,15 @@ ZEKRESULT LFrameworkApp::GetSystemPointerPosition(PointLong&) const
     return E_FAIL;
 }
 
-ConstRCPtr<LMeasurementRenderer> LFrameworkApp::RendererServicesProvider::GetMeasurementRenderer() const
+ConstRCPtr<LApplicationDescriptor> LFrameworkApp::GetApplicationDescriptor() const
 {
-    return mApplication.GetMeasurementRenderer();
+    return mControlFactoryRCPtr ? mControlFactoryRCPtr->GetApplicationDescriptor()
+                                : ConstRCPtr<LApplicationDescriptor>();
 }
 
-std::uint32_t LFrameworkApp::RendererServicesProvider::GetTime() const
+ZEKRESULT LFrameworkApp::GetDefaultFont(WString&, float&, std::int32_t&) const
 {
-    return mApplication.GetTimeInMilliseconds();
+    return E_FAIL;
 }
 
 } // namespace ZEK
@@ -573,7 +569,8 @@ std::uint32_t LFrameworkApp::GetMouseButtons() const
         return services ? ConstCastRawPointer(services)->GetButtonState() : 0;
     }
     // The button keys: left 1, middle 4, right 2.
-    constexpr std::pair<std::uint8_t, std::uint32_t> kButtons[] = {{0x01, 1}, {0x04, 2}, {0x02, 4}};
+    constexpr std::pair<std::uint8_t, std::uint32_t> kButtons[] = {
+        {VirtualKey::kLeftButton, 1}, {VirtualKey::kMiddleButton, 2}, {VirtualKey::kRightButton, 4}};
     std::uint32_t buttons = 0;
     for (const auto& [key, bit] : kButtons) {
         bool down = false;

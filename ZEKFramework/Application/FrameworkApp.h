@@ -7,8 +7,11 @@
 // idle processing (notification centres, then every root window), receives
 // the exit request, runs the start-up registrations and the message loop,
 // and gives controls the application clock, the key state and the pointer
-// position. While it exists it answers the renderer services (measurement
-// renderer and time) for fonts, text layout and the renderers.
+// position. While it exists it is the installed application services
+// (ApplicationServices.h): what controls, the control factory, the root
+// windows and the skin model read of the application, and the renderer
+// services (measurement renderer and time) for fonts, text layout and the
+// renderers.
 //
 // Whether a root window's system window is active and the pointer in it come
 // from the root window's window services. What only the platform can tell
@@ -24,12 +27,12 @@
 #pragma once
 
 #include "ZEKFramework/Application/IniFileManager.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
-#include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/Utilities/Point.h"
 #include "ZEKFramework/Utilities/Rect.h"
@@ -55,7 +58,7 @@ class LMeasurementRenderer;
 class LStatusBar;
 class LStringTable;
 
-class LFrameworkApp : public LNotificationClient {
+class LFrameworkApp : public LNotificationClient, public IApplicationServices {
 public:
     // The command of the exit key and the key itself.
     static constexpr const WChar* kExitCommand = u"NID_APP_EXIT_REQ";
@@ -91,7 +94,8 @@ public:
     LFrameworkApp(const LFrameworkApp&) = delete;
     LFrameworkApp& operator=(const LFrameworkApp&) = delete;
     // Unregisters from every distributor, switches notification pooling off,
-    // stops answering the renderer services and stops being the application.
+    // stops being the installed application services and stops being the
+    // application.
     ~LFrameworkApp() override;
 
     // The exit request ("NID_APP_EXIT_REQ": exiting becomes true and every
@@ -134,7 +138,7 @@ public:
     // String tables and look-ups: the framework's built-in texts and the
     // current application skin's texts. A look-up of an id without text
     // gives the empty text.
-    const ConstRCPtr<LStringTable>& GetFrameworkStringTable() const { return mFrameworkStringsRCPtr; }
+    const ConstRCPtr<LStringTable>& GetFrameworkStringTable() const override { return mFrameworkStringsRCPtr; }
     const ConstRCPtr<LStringTable>& GetApplicationStringTable() const { return mApplicationStringsRCPtr; }
     WString GetFrameworkString(const WChar* id) const;
     WString GetApplicationString(const WChar* id) const;
@@ -163,7 +167,7 @@ public:
     // The pointer display count and the pointer's position: 0 and E_FAIL
     // here, no pointer to show or move.
     virtual std::int32_t ShowCursor(bool show);
-    virtual ZEKRESULT SetCursorPos(std::int32_t x, std::int32_t y);
+    ZEKRESULT SetCursorPos(std::int32_t x, std::int32_t y) override;
     // The renderer windows are made with: 1, the one the updater draws with.
     virtual std::int32_t GetRendererType() const;
     // Creates the main window: E_NOTIMPL here, no window layer above it.
@@ -179,6 +183,10 @@ public:
     ZEKRESULT SetStatusText(const WString& text, bool now);
     // The same with the status bar's own default text.
     ZEKRESULT ResetStatusText(bool now);
+    // The application services' status text: SetStatusText and
+    // ResetStatusText.
+    ZEKRESULT ShowStatusText(const WString& text, bool now) override { return SetStatusText(text, now); }
+    ZEKRESULT RestoreStatusText(bool now) override { return ResetStatusText(now); }
 
     // The settings files: the manager (none here) and the handle of settings
     // file id (0 the application's, 1 the user's), opened on first use; 0
@@ -245,14 +253,17 @@ public:
 
     // The application of the process; null when there is none.
     static LFrameworkApp* GetApplication();
-    // The application clock in milliseconds; 0 without an application.
-    static std::uint32_t ApplicationMilliseconds();
 
     // May be null.
-    const ConstRCPtr<LControlFactory>& GetControlFactory() const { return mControlFactoryRCPtr; }
+    const ConstRCPtr<LControlFactory>& GetControlFactory() const override { return mControlFactoryRCPtr; }
+    // The control factory's description; null without a factory.
+    ConstRCPtr<LApplicationDescriptor> GetApplicationDescriptor() const override;
+    // The skin model's default font: E_FAIL here, so that descriptors and
+    // controls keep their own default family and style.
+    ZEKRESULT GetDefaultFont(WString& family, float& size, std::int32_t& style) const override;
 
     // Hot keys. The manager posts to the default notification centre's queue.
-    const ConstRCPtr<LGlobalHotKeyManager>& GetHotKeyManager() const { return mHotKeyManagerRCPtr; }
+    const ConstRCPtr<LGlobalHotKeyManager>& GetHotKeyManager() const override { return mHotKeyManagerRCPtr; }
     // Binds the "GHK." entries of table (the application's string table at
     // start-up); a key bound already keeps its command. E_INVALIDARG without
     // a table.
@@ -263,7 +274,7 @@ public:
     ZEKRESULT BindExitKey();
 
     // The clipboard service, made with the application.
-    const ConstRCPtr<LClipboard>& GetClipboard() const { return mClipboardRCPtr; }
+    const ConstRCPtr<LClipboard>& GetClipboard() const override { return mClipboardRCPtr; }
 
     // The command line a second start of the program handed over: 0, the
     // text is ignored here.
@@ -278,24 +289,26 @@ public:
     // Shows a message to the user (text, caption, flags of the message-box
     // kind); the window layer's application overrides it. Here the text goes
     // to the debug output and the answer is 0.
-    virtual std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags);
+    std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override;
 
     // The application clock in milliseconds: the system's millisecond tick,
     // a 32-bit count that wraps.
-    virtual std::uint32_t GetTimeInMilliseconds() const;
+    std::uint32_t GetTimeInMilliseconds() const override;
     // The application clock in seconds: 0 at the first call, then the
     // milliseconds elapsed from call to call added up, so the clock's wrap
     // does not show.
-    double GetTimeInSeconds();
+    double GetTimeInSeconds() override;
+    // The renderer services' time: GetTimeInMilliseconds.
+    std::uint32_t GetTime() const override { return GetTimeInMilliseconds(); }
 
     // The key state of a virtual key: 0 with whether it is down and, for a
     // lock key, whether it is toggled on; E_FAIL with both false while the
     // keyboard cannot be asked.
-    virtual ZEKRESULT GetKeyState(std::uint8_t virtualKey, bool& down, bool& toggled) const;
+    ZEKRESULT GetKeyState(std::uint8_t virtualKey, bool& down, bool& toggled) const override;
 
     // The mouse buttons down (1 left, 2 middle, 4 right) as the system
     // tells them; asked for a root window that is not active. 0 here.
-    virtual std::uint32_t GetMouseButtonState() const;
+    std::uint32_t GetMouseButtonState() const override;
 
     // The pressed mouse buttons (1 left, 2 middle, 4 right): the active root
     // window's own state; without one, from the key state of the button keys.
@@ -303,22 +316,22 @@ public:
 
     // A root window's system window moved to another monitor (previous and
     // current monitor rectangles); 0, doing nothing.
-    virtual ZEKRESULT OnMonitorChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& previous,
-                                       const RectLong& current);
+    ZEKRESULT OnMonitorChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& previous,
+                               const RectLong& current) override;
 
     // The cursor registered under id ("UI_CURSOR_ARROW", "UI_CURSOR_DROP_MOVE",
     // "UI_CURSOR_NO_DROP", "UI_CURSOR_WAIT"); 0, the arrow, here: the window
     // layer's application answers with its cursors.
-    virtual IWindowOSServices::CursorHandle GetApplicationCursor(const WString& id) const;
+    IWindowOSServices::CursorHandle GetApplicationCursor(const WString& id) const override;
 
     // A tool tip of rootWindow became visible at rect (root-window
     // coordinates), and went away again. The tip is a control of the
     // window's tree and paints there; a window layer that shows tips in a
     // window of their own does it here, and such a window never takes the
     // keyboard focus or the pointer capture from rootWindow. Nothing here.
-    virtual void OnToolTipShown(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip,
-                                const RectLong& rect);
-    virtual void OnToolTipHidden(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip);
+    void OnToolTipShown(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip,
+                        const RectLong& rect) override;
+    void OnToolTipHidden(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip) override;
 
     // Root windows in the order added; the first is the main window.
     // AddRootWindow: the window's index, also when it was listed already;
@@ -327,21 +340,21 @@ public:
     // The number of windows left, or E_INVALIDARG (nothing changes) when the
     // window is not listed.
     std::int32_t RemoveRootWindow(const ConstRCPtr<LRootWindow>& rootWindow);
-    std::uint32_t GetRootWindowCount() const { return static_cast<std::uint32_t>(mRootWindows.size()); }
+    std::uint32_t GetRootWindowCount() const override { return static_cast<std::uint32_t>(mRootWindows.size()); }
     // The window at index; null outside the list.
-    ConstRCPtr<LRootWindow> GetRootWindowAt(std::uint32_t index) const;
+    ConstRCPtr<LRootWindow> GetRootWindowAt(std::uint32_t index) const override;
     // The last window of the list, searching from its end, whose system
     // window is the active one; null when none is.
-    ConstRCPtr<LRootWindow> GetActiveRootWindow() const;
+    ConstRCPtr<LRootWindow> GetActiveRootWindow() const override;
 
     // The pointer in screen coordinates: the active root window's pointer
     // position taken to the screen by its window services (as it is when it
     // has none), else the system pointer position. 0, or E_FAIL with point
     // untouched when the system pointer cannot be asked.
-    ZEKRESULT GetPointerScreenPosition(PointLong& point) const;
+    ZEKRESULT GetPointerScreenPosition(PointLong& point) const override;
 
     // The renderer of the first root window; null without root windows.
-    ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const;
+    ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const override;
 
 protected:
     // Makes the window layer: the display server's; the test doubles give
@@ -369,17 +382,6 @@ protected:
     virtual ZEKRESULT GetSystemPointerPosition(PointLong& point) const;
 
 private:
-    // Answers the renderer services from this application.
-    class RendererServicesProvider final : public RendererServices::IProvider {
-    public:
-        explicit RendererServicesProvider(const LFrameworkApp& application) : mApplication(application) {}
-        ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const override;
-        std::uint32_t GetTime() const override;
-
-    private:
-        const LFrameworkApp& mApplication;
-    };
-
     ConstRCPtr<LControlFactory> mControlFactoryRCPtr;
     std::string mCommandLine;
     std::vector<ConstRCPtr<LRootWindow>> mRootWindows;
@@ -398,7 +400,6 @@ private:
     bool mClockStarted = false;
     std::uint32_t mPreviousMilliseconds = 0;
     std::uint64_t mElapsedMilliseconds = 0;
-    RendererServicesProvider mRendererServicesProvider;
 };
 
 using FrameworkAppRCPtr = RCPtr<LFrameworkApp>;

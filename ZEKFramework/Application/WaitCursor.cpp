@@ -1,7 +1,7 @@
 #include "ZEKFramework/Application/WaitCursor.h"
 
-#include "ZEKFramework/Application/CursorIds.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 
 namespace ZEK {
 

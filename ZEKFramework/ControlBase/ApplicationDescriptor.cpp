@@ -1,6 +1,6 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -266,7 +266,7 @@ ZEKRESULT LApplicationDescriptor::FindControlDescriptorByPath(const WStringArray
     if (path.GetCount() < 2) {
         return E_INVALIDARG;
     }
-    const ConstRCPtr<LApplicationDescriptor> application = ApplicationContext::GetApplicationDescriptor();
+    const ConstRCPtr<LApplicationDescriptor> application = ApplicationServices::GetApplicationDescriptor();
     if (!application) {
         return E_FAIL;
     }

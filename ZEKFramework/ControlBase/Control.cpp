@@ -1,7 +1,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -15,6 +15,7 @@
 #include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <algorithm>
@@ -26,13 +27,7 @@ namespace ZEK {
 
 namespace {
 
-constexpr double kLimit52 = 4503599627370496.0;
 constexpr double kEpsilon = 2.220446049250313e-16;
-
-double Held52(double v)
-{
-    return v < -kLimit52 ? -kLimit52 : (v > kLimit52 ? kLimit52 : v);
-}
 
 // Same buffer, or equal text case-sensitively.
 bool SameName(const WString& a, const WString& b)
@@ -43,7 +38,7 @@ bool SameName(const WString& a, const WString& b)
 // The application's control factory; null without an application object.
 ConstRCPtr<LControlFactory> AppControlFactory()
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetControlFactory() : ConstRCPtr<LControlFactory>();
 }
 
@@ -503,7 +498,7 @@ void LControl::AddUnclipped(std::int32_t delta)
 void LControl::SetRect(const RectDouble& rect)
 {
     mRect = rect;
-    const RectLong whole = RectDouble(0, 0, Held52(rect.width), Held52(rect.height)).ToRectLong();
+    const RectLong whole = RectDouble(0, 0, ClampToExactRange(rect.width), ClampToExactRange(rect.height)).ToRectLong();
     for (const RCPtr<LLook>& look : mLooks) {
         if (look) {
             look->SetSize(whole.width, whole.height);
@@ -750,9 +745,9 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
             const RectLong client = ConstCastRawPointer(mRootWindow)->GetScreenClientRect();
             const PointLong origin(client.x, client.y);
             layout.xPosition.relOffset = 0.0f;
-            layout.xPosition.absOffset = Held52(origin.x);
+            layout.xPosition.absOffset = ClampToExactRange(origin.x);
             layout.yPosition.relOffset = 0.0f;
-            layout.yPosition.absOffset = Held52(origin.y);
+            layout.yPosition.absOffset = ClampToExactRange(origin.y);
             layout.xSize.relOffset = 0.0f;
             layout.xSize.absOffset = mRect.width;
             layout.ySize.relOffset = 0.0f;
@@ -1075,7 +1070,7 @@ ZEKRESULT LControl::SetLookRegionExcluding(std::uint32_t a, std::uint32_t b)
         return E_INVALIDARG;
     }
     // Rounded half up.
-    const auto roundUp = [](double v) { return static_cast<std::int32_t>(std::floor(Held52(v) + 0.5)); };
+    const auto roundUp = [](double v) { return static_cast<std::int32_t>(std::floor(ClampToExactRange(v) + 0.5)); };
     RectList region;
     region.AddRect({0, 0, roundUp(mRect.width), roundUp(mRect.height)});
     region.Subtract(mLooks[b]->GetLookRegion());
@@ -1137,7 +1132,8 @@ RectDouble LControl::GetLookClientRectOf(std::int32_t index) const
         return RectDouble(0, 0, mRect.width, mRect.height);
     }
     const RectLong& r = look->GetClientRect();
-    return RectDouble(Held52(r.x), Held52(r.y), Held52(r.width), Held52(r.height));
+    return RectDouble(ClampToExactRange(r.x), ClampToExactRange(r.y), ClampToExactRange(r.width),
+                      ClampToExactRange(r.height));
 }
 
 RectDouble LControl::GetLookClientRect() const
@@ -1154,7 +1150,7 @@ RectDouble LControl::GetVisibleClientRect() const
 
 RectDouble LControl::GetChildBounds(const ConstRCPtr<LControl>&) const
 {
-    return RectDouble(0, 0, kLimit52, kLimit52);
+    return RectDouble(0, 0, kExactRangeLimit, kExactRangeLimit);
 }
 
 RectLong LControl::GetChildrenBounds() const
@@ -1171,8 +1167,8 @@ RectLong LControl::GetChildrenBounds() const
         if (child.IsDocked(true) || child.IsDocked(false)) {
             continue;
         }
-        const RectLong r = RectDouble(Held52(child.mRect.x), Held52(child.mRect.y), Held52(child.mRect.width),
-                                      Held52(child.mRect.height))
+        const RectLong r = RectDouble(ClampToExactRange(child.mRect.x), ClampToExactRange(child.mRect.y),
+                                      ClampToExactRange(child.mRect.width), ClampToExactRange(child.mRect.height))
                                .ToRectLong();
         const std::int64_t l = r.x;
         const std::int64_t t = r.y;
@@ -1301,7 +1297,7 @@ ZEKRESULT LControl::ApplyContextMenu(const RCPtr<LMenuDescriptor>& menu)
     if (!menu) {
         return E_INVALIDARG;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     if (!factory) {
         return E_FAIL;
@@ -1432,7 +1428,8 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
             return;
         }
         const RectLong& c = look.GetClientRect();
-        const RectDouble client(Held52(c.x), Held52(c.y), Held52(c.width), Held52(c.height));
+        const RectDouble client(ClampToExactRange(c.x), ClampToExactRange(c.y), ClampToExactRange(c.width),
+                                ClampToExactRange(c.height));
         std::uint32_t next = 0;
         for (int docked = 0; docked <= 2; ++docked) {
             // The run of clipped children docked on this many axes.
@@ -1697,7 +1694,8 @@ ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const 
         const double bottom = std::min(area.y + area.height, ly + local.height);
         area = RectDouble(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
     }
-    const RectDouble held(Held52(area.x), Held52(area.y), Held52(area.width), Held52(area.height));
+    const RectDouble held(ClampToExactRange(area.x), ClampToExactRange(area.y), ClampToExactRange(area.width),
+                          ClampToExactRange(area.height));
     ConstCastRawPointer(mRootWindow)->InvalidateRect(held.ToRectLong());
     return S_OK;
 }

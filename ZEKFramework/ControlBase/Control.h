@@ -18,6 +18,7 @@
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
@@ -45,7 +46,6 @@ class LControlFactory;
 class LGlobalHotKeyManager;
 class LRenderer;
 class LLayoutDescriptor;
-class LStringTable;
 class LMenuDescriptor;
 struct MenuItemState;
 

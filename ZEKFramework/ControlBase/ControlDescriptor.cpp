@@ -1,8 +1,8 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/IdentifierRegistry.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -555,7 +555,7 @@ ConstRCPtr<LAppSkin> LControlDescriptor::GetAppSkin() const
     if (!GetOwnerClassName().IsEmpty()) {
         return nullptr;
     }
-    const ConstRCPtr<LApplicationDescriptor> application = ApplicationContext::GetApplicationDescriptor();
+    const ConstRCPtr<LApplicationDescriptor> application = ApplicationServices::GetApplicationDescriptor();
     if (!application) {
         return nullptr;
     }
@@ -574,7 +574,7 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::FindParentDescriptor() const
     if (GetOwnerClassName().IsEmpty()) {
         return nullptr;
     }
-    const ConstRCPtr<LApplicationDescriptor> application = ApplicationContext::GetApplicationDescriptor();
+    const ConstRCPtr<LApplicationDescriptor> application = ApplicationServices::GetApplicationDescriptor();
     if (!application) {
         return nullptr;
     }
@@ -651,7 +651,7 @@ ConstRCPtr<LControlDescriptor> LControlDescriptor::FindCurrent(const ConstRCPtr<
     return *appSkin->GetControls().GetAt(static_cast<std::uint32_t>(index));
 }
 
-ConstRCPtr<LFont> LControlDescriptor::CreateFont(const ConstRCPtr<LRootWindow>& rootWindow) const
+ConstRCPtr<LFont> LControlDescriptor::CreateScaledFont(float scale) const
 {
     // The application's default family and style, else those of a new
     // default font descriptor; the base size is always 9 points.
@@ -661,17 +661,11 @@ ConstRCPtr<LFont> LControlDescriptor::CreateFont(const ConstRCPtr<LRootWindow>& 
     WString defaultFamily;
     float defaultSize = 0.0f;
     std::int32_t defaultStyle = -1;
-    if (SUCCEEDED(ApplicationContext::GetDefaultFont(defaultFamily, defaultSize, defaultStyle))) {
+    if (SUCCEEDED(ApplicationServices::GetDefaultFont(defaultFamily, defaultSize, defaultStyle))) {
         family = defaultFamily;
         style = defaultStyle;
     }
-    float size = 9.0f;
-    if (rootWindow) {
-        std::uint32_t dpiX = 0;
-        std::uint32_t dpiY = 0;
-        rootWindow->GetDpi(dpiX, dpiY);
-        size *= static_cast<float>(dpiX + dpiY) / 192.0f;
-    }
+    float size = 9.0f * scale;
 
     const LFontDescriptor& own = *mFontRCPtr;
     if (!own.family.IsEmpty()) {

@@ -16,6 +16,7 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
@@ -27,7 +28,6 @@ namespace ZEK {
 
 class LAppSkin;
 class LControl;
-class LFont;
 class LFontDescriptor;
 class LControlDescriptor;
 
@@ -165,8 +165,18 @@ public:
     // The font for this descriptor in rootWindow: the application's default
     // family and style at 9 points scaled by the window's DPI, overridden by
     // this descriptor's family, size (absolute, or relative to that size)
-    // and style where they are set.
-    ConstRCPtr<LFont> CreateFont(const ConstRCPtr<LRootWindow>& rootWindow) const;
+    // and style where they are set. (Inline, so that the skin model does not
+    // call the root window's library.)
+    ConstRCPtr<LFont> CreateFont(const ConstRCPtr<LRootWindow>& rootWindow) const
+    {
+        if (!rootWindow) {
+            return CreateScaledFont(1.0f);
+        }
+        std::uint32_t dpiX = 0;
+        std::uint32_t dpiY = 0;
+        rootWindow->GetDpi(dpiX, dpiY);
+        return CreateScaledFont(static_cast<float>(dpiX + dpiY) / 192.0f);
+    }
 
     // Sets both locales of the string tables of the sub-controls (first) and
     // of this descriptor. Returns 0.
@@ -206,6 +216,8 @@ public:
 private:
     // Registers the new descriptor and gives it its default font.
     void Initialise();
+    // CreateFont with the 9-point base size multiplied by scale.
+    ConstRCPtr<LFont> CreateScaledFont(float scale) const;
     // The skin, made first (an empty skin of the class, owned by this
     // descriptor) when the descriptor has none.
     const RCPtr<LSkinDescriptor> GetOrMakeSkin();

@@ -2,7 +2,7 @@
 // resizing from chosen edges and panning its content; the auto-scroll of the
 // container near its edges and the kinetic scrolling after a fast pan, both
 // as timed per-axis motions stepped on idle ticks.
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include <algorithm>
@@ -30,8 +30,7 @@ constexpr double kVelocityBlendWindow = 0.2;
 
 double Seconds()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // Rounds half away from zero.
@@ -52,7 +51,7 @@ double Axis(const PointDouble& p, std::int32_t axis)
 
 IWindowOSServices::CursorHandle Cursor(const WChar* id)
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetApplicationCursor(WString(id)) : 0;
 }
 
@@ -573,7 +572,7 @@ void LControl::StopDeceleratingMotions()
 
 void LControl::OnArrangeRelease()
 {
-    mReleaseTime = LFrameworkApp::ApplicationMilliseconds();
+    mReleaseTime = ApplicationServices::GetMilliseconds();
     if (mReleaseTime - mPresentMoveTime >= kKineticReleaseWindow) {
         return;
     }
@@ -620,7 +619,7 @@ void LControl::StepAxisMotions()
             }
         }
         if (motion.active && motion.decelerate &&
-            LFrameworkApp::ApplicationMilliseconds() - mReleaseTime > kKineticCoast) {
+            ApplicationServices::GetMilliseconds() - mReleaseTime > kKineticCoast) {
             const double slow = R(dt * mDecelerationRate);
             const double speed = motion.speed > 0 ? motion.speed - slow : motion.speed + slow;
             if (speed == 0 || (speed > 0) != (motion.speed > 0)) {

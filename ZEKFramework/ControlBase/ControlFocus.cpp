@@ -9,10 +9,11 @@
 // old one removes the old focus along the old chain (KillFocus).
 #include "ZEKFramework/ControlBase/Control.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,8 +21,6 @@
 namespace ZEK {
 
 namespace {
-
-constexpr std::uint8_t kTabVirtualKey = 0x09;
 
 // Shown with its ancestors, and enabled with its ancestors.
 bool IsAvailable(const LControl& control)
@@ -43,7 +42,7 @@ bool TakesFocus(const LControl& control)
 
 bool IsTabKeyDown(std::uint32_t code)
 {
-    return KeyCode::GetVirtualKey(code) == kTabVirtualKey && (code & KeyCode::kDown) != 0 &&
+    return KeyCode::GetVirtualKey(code) == VirtualKey::kTab && (code & KeyCode::kDown) != 0 &&
            (code & KeyCode::kNoKey) == 0;
 }
 
@@ -62,7 +61,7 @@ ZEKRESULT FromBool(bool succeeded)
 // Offers a key code to the application's hot keys; true when bound there.
 bool DispatchApplicationHotKey(const KeyCode& code)
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LGlobalHotKeyManager> manager =
         application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>();
     return manager && manager->DispatchHotKey(code) == S_OK;
@@ -387,7 +386,7 @@ void LControl::OnTabKey(const RCPtr<LKeyParam>& key)
         // Ctrl+Tab leaves the container as a plain Tab that may leave the
         // enclosing containers too.
         KeyCode plain;
-        plain.code = kTabVirtualKey | (code & KeyCode::kShift);
+        plain.code = VirtualKey::kTab | (code & KeyCode::kShift);
         const RCPtr<LKeyParam> outgoing = LKeyParam::Create(plain, false);
         outgoing->GetVisitedControls().Add(self);
         passUp(outgoing);
@@ -566,7 +565,7 @@ ConstRCPtr<LGlobalHotKeyManager> LControl::FindHotKeyManager(const WString& comm
             return manager;
         }
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>();
 }
 

@@ -1,7 +1,7 @@
 // Pointer input of a control: hover, capture, the pressed and drag states of
 // the three buttons, clicks, the condition notifications, the cursor, wheel
 // routing and idle requests.
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
@@ -85,7 +85,7 @@ ZEKRESULT LControl::OnPointerMove(const ConstRCPtr<LPointWithModifiersParam>& pa
     if (!param) {
         return E_INVALIDARG;
     }
-    mPresentMoveTime = LFrameworkApp::ApplicationMilliseconds();
+    mPresentMoveTime = ApplicationServices::GetMilliseconds();
     if (mLeftDown || mMiddleDown || mRightDown) {
         const PointLong press(ToLongCoordinate(mPressPoint.x - mRect.x), ToLongCoordinate(mPressPoint.y - mRect.y));
         const PointLong& point = param->GetPoint();
@@ -207,7 +207,7 @@ ZEKRESULT LControl::BeginCapture(std::int32_t button, std::int32_t x, std::int32
     }
     StopDeceleratingMotions();
     mCapture = true;
-    mPressTime = LFrameworkApp::ApplicationMilliseconds();
+    mPressTime = ApplicationServices::GetMilliseconds();
     mPresentMoveTime = mPressTime;
     if (root) {
         ConstCastRawPointer(root)->SetCaptureControl(ConstRCPtr<LControl>(this));

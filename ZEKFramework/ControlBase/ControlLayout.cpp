@@ -1,8 +1,7 @@
 // Control layout: the base rectangle from the layout descriptor, the minimum
 // and maximum size passes, and how a new rectangle is applied and passed on
 // to the children, the later siblings and the parent.
-#include "ZEKFramework/Application/FrameworkApp.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
@@ -206,7 +205,7 @@ ZEKRESULT LControl::UpdateLayout()
             return E_FAIL;
         }
         ConstRCPtr<LRootWindow> rootWindow = mRootWindow;
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        const IApplicationServices* application = ApplicationServices::Get();
         if (!rootWindow && application) {
             rootWindow = application->GetActiveRootWindow();
             if (!rootWindow) {
@@ -646,7 +645,7 @@ ZEKRESULT LControl::BeginTimedResize(std::int32_t axis, bool expand)
     const bool running = timed.expanding || timed.collapsing;
     timed.expanding = expand;
     timed.collapsing = !expand;
-    timed.lastTick = LFrameworkApp::ApplicationMilliseconds();
+    timed.lastTick = ApplicationServices::GetMilliseconds();
     if (!running) {
         RequestIdle();
     }
@@ -663,7 +662,7 @@ void LControl::StepTimedResize()
         if (!timed.expanding && !timed.collapsing) {
             continue;
         }
-        const std::uint32_t now = LFrameworkApp::ApplicationMilliseconds();
+        const std::uint32_t now = ApplicationServices::GetMilliseconds();
         const std::uint32_t elapsed = now - timed.lastTick;
         if (elapsed == 0) {
             continue;
@@ -955,7 +954,7 @@ ConstRCPtr<LFont> LControl::GetBaseFont() const
     WString family;
     float size = 0.0f;
     std::int32_t style = -1;
-    if (FAILED(ApplicationContext::GetDefaultFont(family, size, style))) {
+    if (FAILED(ApplicationServices::GetDefaultFont(family, size, style))) {
         family = WString();
         style = -1;
     }

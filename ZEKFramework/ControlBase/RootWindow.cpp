@@ -1,13 +1,15 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -259,15 +261,15 @@ void LRootWindow::HandKeyToFocus(const RCPtr<LKeyParam>& key)
 
 std::uint32_t LRootWindow::GetModifierState() const
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     if (!application) {
         return 0;
     }
-    // The virtual keys of Ctrl, Shift and Alt.
     static constexpr struct {
         std::uint8_t virtualKey;
         std::uint32_t flag;
-    } kKeys[] = {{0x11, kModifierCtrl}, {0x10, kModifierShift}, {0x12, kModifierAlt}};
+    } kKeys[] = {
+        {VirtualKey::kControl, kModifierCtrl}, {VirtualKey::kShift, kModifierShift}, {VirtualKey::kMenu, kModifierAlt}};
     std::uint32_t state = 0;
     for (const auto& key : kKeys) {
         bool down = false;
@@ -287,7 +289,7 @@ std::uint32_t LRootWindow::QueryInputState() const
     if (mServices->IsActive()) {
         return ConstCastRawPointer(mServices)->GetButtonState();
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetMouseButtonState() : 0;
 }
 
@@ -304,7 +306,7 @@ PointLong LRootWindow::GetPointerPosition() const
     if (mServices->IsActive()) {
         return ConstCastRawPointer(mServices)->GetPointerPosition();
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     PointLong screen;
     if (!application || application->GetPointerScreenPosition(screen) != S_OK) {
         return PointLong();
@@ -447,7 +449,7 @@ void LRootWindow::FocusNextRootWindow(const ConstRCPtr<LKeyParam>& key)
         return;
     }
     const bool shift = key && (key->GetKeyCode().code & KeyCode::kShift) != 0;
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const std::int32_t count = application ? static_cast<std::int32_t>(application->GetRootWindowCount()) : 0;
     if (count < 2) {
         if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
@@ -750,7 +752,7 @@ ZEKRESULT LRootWindow::CreateRootControl(const WString& name)
 {
     ConstRCPtr<LControl> control;
     if (!name.IsEmpty()) {
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        const IApplicationServices* application = ApplicationServices::Get();
         const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
         if (factory) {
             control = factory->CreateControlByName(name, ConstRCPtr<LRootWindow>(this));
@@ -853,13 +855,13 @@ ZEKRESULT LRootWindow::UpdateMonitorRect(const RectT<std::int32_t>&, const RectT
 {
     const RectT<std::int32_t> previous = mMonitorRect;
     mMonitorRect = monitorRect;
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     return application ? application->OnMonitorChanged(ConstRCPtr<LRootWindow>(this), previous, monitorRect) : S_OK;
 }
 
 ConstRCPtr<LRootWindow> LRootWindow::GetOwnerRootWindow() const
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     if (!mServices || !application) {
         return nullptr;
     }

@@ -1,11 +1,12 @@
 #include "ZEKFramework/Controls/Button.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <cstdio>
 #include <exception>
@@ -30,8 +31,6 @@ const char* const kLookNames[LButton::kLookCount] = {
     "BUTTON_ON_FOCUSED_PRESSED",
     "BUTTON_ON_DISABLED",
 };
-
-constexpr std::uint8_t kEnterKey = 0x0D;
 
 // The clock counts whole milliseconds; differences of its readings in seconds
 // carry rounding errors far below that, which must not delay a step by a tick.
@@ -71,8 +70,7 @@ LButton::~LButton()
 
 double LButton::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -245,7 +243,7 @@ void LButton::OnLeftClickHook(const ConstRCPtr<LMouseButtonParam>&)
 
 ZEKRESULT LButton::OnKeyDown(const RCPtr<LKeyParam>& key)
 {
-    if (key && key->GetKeyCode().code == KeyCode(kEnterKey, 0).code) {
+    if (key && key->GetKeyCode().code == KeyCode(VirtualKey::kReturn, 0).code) {
         SimulateClick();
         return S_OK;
     }

@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 namespace ZEK {
@@ -140,7 +141,7 @@ void LComboMenu::MoveOpenMenuHere()
 
 void LComboMenu::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    if (IsDropDownShown() && IsPlainKey(key, kKeyEscape)) {
+    if (IsDropDownShown() && IsPlainKey(key, VirtualKey::kEscape)) {
         const RCPtr<LComboMenu> self(this);
         ShowDropDown(false);
         RequestFocus(true);

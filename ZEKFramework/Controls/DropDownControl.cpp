@@ -5,6 +5,7 @@
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <algorithm>
 
@@ -155,11 +156,11 @@ WString LDropDownControl::FormatValue(std::uint32_t decimals) const
 ZEKRESULT LDropDownControl::OpenOrCloseByKey(const RCPtr<LKeyParam>& key)
 {
     const RCPtr<LDropDownControl> self(this);
-    if (!IsDropDownShown() && (IsPlainKey(key, kKeyDown) || IsPlainKey(key, kKeyReturn))) {
+    if (!IsDropDownShown() && (IsPlainKey(key, VirtualKey::kDown) || IsPlainKey(key, VirtualKey::kReturn))) {
         ShowDropDown(true);
         return S_OK;
     }
-    if (IsDropDownShown() && IsPlainKey(key, kKeyEscape)) {
+    if (IsDropDownShown() && IsPlainKey(key, VirtualKey::kEscape)) {
         ShowDropDown(false);
         return S_OK;
     }
@@ -168,7 +169,7 @@ ZEKRESULT LDropDownControl::OpenOrCloseByKey(const RCPtr<LKeyParam>& key)
 
 void LDropDownControl::CloseOnEscape(const RCPtr<LKeyParam>& key)
 {
-    if (IsPlainKey(key, kKeyEscape)) {
+    if (IsPlainKey(key, VirtualKey::kEscape)) {
         const RCPtr<LDropDownControl> self(this);
         ShowDropDown(false);
     }

@@ -69,9 +69,6 @@ protected:
 
     // A key without modifiers, as the drop-down controls compare it.
     static bool IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey);
-    static constexpr std::uint8_t kKeyReturn = 0x0D;
-    static constexpr std::uint8_t kKeyEscape = 0x1B;
-    static constexpr std::uint8_t kKeyDown = 0x28;
 
 private:
     RCPtr<DropDownHandler> mDropDownHandler;

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/ListBox.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
@@ -14,6 +14,7 @@
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Rounding.h"
@@ -29,16 +30,6 @@
 namespace ZEK {
 
 namespace {
-
-constexpr std::uint8_t kKeyEnter = 0x0D;
-constexpr std::uint8_t kKeyPageUp = 0x21;
-constexpr std::uint8_t kKeyPageDown = 0x22;
-constexpr std::uint8_t kKeyEnd = 0x23;
-constexpr std::uint8_t kKeyHome = 0x24;
-constexpr std::uint8_t kKeyLeft = 0x25;
-constexpr std::uint8_t kKeyUp = 0x26;
-constexpr std::uint8_t kKeyRight = 0x27;
-constexpr std::uint8_t kKeyDown = 0x28;
 
 // Two extents closer than this are the same.
 constexpr double kExtentEpsilon = 5.0 / 2251799813685248.0; // 5 x 2^-51
@@ -285,7 +276,7 @@ void LListBox::AttachRowControl(LListBoxItem& control)
 
 ZEKRESULT LListBox::CreateRowControl()
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     if (!factory || !mTemplateDescriptor) {
         return E_FAIL;
@@ -389,7 +380,7 @@ ZEKRESULT LListBox::CreateOrUpdateChild(const ConstRCPtr<LControl>& child,
     }
     if (!child && subDescriptor && subDescriptor->GetName() == u"templateItem") {
         mTemplateDescriptor = subDescriptor;
-        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        const IApplicationServices* application = ApplicationServices::Get();
         const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
         const ConstRCPtr<LControl> created =
             factory ? factory->CreateControl(subDescriptor, ConstRCPtr<LControl>(this)) : nullptr;
@@ -1024,7 +1015,7 @@ std::int32_t LListBox::MeasureRowWidth(std::int32_t row) const
     const ItemInfo& record = GetItemRecord(row);
     double measured = 0.0;
     const RCPtr<LListBoxItem> first = GetItemControl(0);
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer = application ? application->GetMeasurementRenderer() : nullptr;
     if (renderer && first && first->GetFont() && record.data) {
         measured = renderer->MeasureText(record.data->ToString(), first->GetFont()).width;
@@ -1536,7 +1527,7 @@ void LListBox::FollowRow(const RCPtr<LListBoxItem>& pressed, std::int32_t row, s
     if (const ConstRCPtr<IWindowOSServices>& services = root->GetWindowServices()) {
         target = services->ClientToScreen(target);
     }
-    if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+    if (IApplicationServices* application = ApplicationServices::Get()) {
         application->SetCursorPos(target.x, target.y);
     }
     ConstCastRawPointer(root)->SetHoverControl(ConstRCPtr<LControl>(now.Get()));
@@ -1668,7 +1659,7 @@ ZEKRESULT LListBox::OnKeyDown(const RCPtr<LKeyParam>& key)
         }
     };
     const std::int32_t count = GetItemCount();
-    if (is(kKeyUp) || is(kKeyUp, Modifier::kShift)) {
+    if (is(VirtualKey::kUp) || is(VirtualKey::kUp, Modifier::kShift)) {
         for (std::int32_t row = mCurrentRow - 1; row >= 0 && row < count; --row) {
             if (IsRowSelectable(row)) {
                 SelectRange(row, -1, true);
@@ -1677,7 +1668,7 @@ ZEKRESULT LListBox::OnKeyDown(const RCPtr<LKeyParam>& key)
         }
         return S_OK;
     }
-    if (is(kKeyDown) || is(kKeyDown, Modifier::kShift)) {
+    if (is(VirtualKey::kDown) || is(VirtualKey::kDown, Modifier::kShift)) {
         for (std::int32_t row = mCurrentRow + 1; row < count; ++row) {
             if (IsRowSelectable(row)) {
                 SelectRange(row, -1, true);
@@ -1686,20 +1677,20 @@ ZEKRESULT LListBox::OnKeyDown(const RCPtr<LKeyParam>& key)
         }
         return S_OK;
     }
-    if (is(kKeyLeft) || is(kKeyRight)) {
+    if (is(VirtualKey::kLeft) || is(VirtualKey::kRight)) {
         toBar(GetHorizontalBar());
         return S_OK;
     }
-    if (is(kKeyPageUp) || is(kKeyPageDown)) {
+    if (is(VirtualKey::kPageUp) || is(VirtualKey::kPageDown)) {
         toBar(GetVerticalBar());
         return S_OK;
     }
-    if (is(kKeyHome) || is(kKeyEnd)) {
+    if (is(VirtualKey::kHome) || is(VirtualKey::kEnd)) {
         toBar(GetHorizontalBar());
         toBar(GetVerticalBar());
         return S_OK;
     }
-    if (is(kKeyEnter)) {
+    if (is(VirtualKey::kReturn)) {
         if (mCurrentRow >= 0) {
             ActivateItem(mCurrentRow);
         }

@@ -9,6 +9,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
@@ -29,9 +30,6 @@ const char* const kLookNames[LListBoxItem::kLookCount] = {
     "LB_ITEM_SELECTED_ALT_PRESSED", "LB_ITEM_SELECTED_DISABLED",
 };
 
-constexpr std::uint8_t kEscapeKey = 0x1B;
-constexpr std::uint8_t kEnterKey = 0x0D;
-constexpr std::uint8_t kTabKey = 0x09;
 constexpr const WChar* kEditorName = u"editable";
 constexpr const WChar* kListItemPrefix = u"LIST_ITEM_";
 constexpr int kListItemPrefixLength = 10;
@@ -384,7 +382,7 @@ void LListBoxItem::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
     if (key && mEditor) {
         const std::uint32_t code = key->GetKeyCode().code;
-        if (code == KeyCode(kEscapeKey, 0).code || code == KeyCode(kEnterKey, 0).code) {
+        if (code == KeyCode(VirtualKey::kEscape, 0).code || code == KeyCode(VirtualKey::kReturn, 0).code) {
             const RCPtr<LListBoxItem> self(this);
             mEditor->SetNotFocusable(true);
             RequestFocus(true);
@@ -419,7 +417,7 @@ void LListBoxItem::OnTabKey(const RCPtr<LKeyParam>& key)
             }
         }
         if (!keep) {
-            copy->SetKeyCode(KeyCode(kTabKey, Modifier::kCtrl | (backwards ? Modifier::kShift : 0)));
+            copy->SetKeyCode(KeyCode(VirtualKey::kTab, Modifier::kCtrl | (backwards ? Modifier::kShift : 0)));
         }
     }
     if (HasFocus()) {

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/MainMenu.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -109,7 +109,7 @@ ZEKRESULT LMainMenu::AddMenu(const WString& name)
     if (GetChild(name)) {
         return E_INVALIDARG;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     if (!mTemplate || !factory) {
         return E_FAIL;

@@ -2,18 +2,12 @@
 
 #include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ZEK {
-
-namespace {
-
-constexpr std::uint8_t kUpKey = 0x26;
-constexpr std::uint8_t kDownKey = 0x28;
-
-} // namespace
 
 LNumericUpDown::LNumericUpDown(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
 
@@ -139,11 +133,11 @@ ZEKRESULT LNumericUpDown::SetDecimalPlaces(std::int32_t places)
 
 void LNumericUpDown::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    if (key && key->GetKeyCode().code == KeyCode(kUpKey, 0).code && mUpButton) {
+    if (key && key->GetKeyCode().code == KeyCode(VirtualKey::kUp, 0).code && mUpButton) {
         SendToControl(mUpButton, u"NID_SIMULATE_CLICK", nullptr);
         return;
     }
-    if (key && key->GetKeyCode().code == KeyCode(kDownKey, 0).code && mDownButton) {
+    if (key && key->GetKeyCode().code == KeyCode(VirtualKey::kDown, 0).code && mDownButton) {
         SendToControl(mDownButton, u"NID_SIMULATE_CLICK", nullptr);
         return;
     }

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/Panel.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -189,7 +189,7 @@ void LPanel::HandleHotKey(const RCPtr<LKeyParam>& key)
         return;
     }
     // The top panel goes to the application's hot keys, not the window's.
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     if (const ConstRCPtr<LGlobalHotKeyManager> manager =
             application ? application->GetHotKeyManager() : ConstRCPtr<LGlobalHotKeyManager>()) {
         manager->DispatchHotKey(key->GetKeyCode());

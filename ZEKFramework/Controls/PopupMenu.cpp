@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/PopupMenu.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -16,6 +16,7 @@
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/System/KeyBindingMap.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
 
 #include <algorithm>
@@ -25,9 +26,6 @@ namespace ZEK {
 
 namespace {
 
-constexpr std::uint8_t kKeyEscape = 0x1B;
-constexpr std::uint8_t kKeyLeft = 0x25;
-constexpr std::uint8_t kKeyRight = 0x27;
 // Room beside a row's texts beyond its check box and hot-key label.
 constexpr std::int32_t kRowPadding = 20;
 
@@ -194,7 +192,7 @@ ZEKRESULT LPopupMenu::AssignHotKeyTexts(const RCPtr<LMenuDescriptor>& menu)
     if (setOwner && !root) {
         return E_FAIL;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     std::vector<const LKeyBindingMap*> sources;
     const auto addManager = [&sources](const ConstRCPtr<LGlobalHotKeyManager>& manager) {
         if (manager) {
@@ -226,7 +224,7 @@ std::int32_t LPopupMenu::GetItemWidth(std::int32_t index) const
         return 0;
     }
     double measured = 0.0;
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer = application ? application->GetMeasurementRenderer() : nullptr;
     const RCPtr<LMenuListBoxItem> row = GetRow(0);
     if (renderer && row) {
@@ -386,7 +384,7 @@ ZEKRESULT LPopupMenu::ApplyItemState(std::int32_t index, const MenuItemState& st
 
 void LPopupMenu::ArmTimer()
 {
-    mTimerStart = LFrameworkApp::ApplicationMilliseconds();
+    mTimerStart = ApplicationServices::GetMilliseconds();
     if (!mTimerArmed) {
         mTimerArmed = true;
         RequestIdle();
@@ -451,7 +449,7 @@ void LPopupMenu::OnSelectionChanged()
 void LPopupMenu::OnIdle()
 {
     LCheckedListBox::OnIdle();
-    if (!mTimerArmed || LFrameworkApp::ApplicationMilliseconds() - mTimerStart <= kSubmenuDelay) {
+    if (!mTimerArmed || ApplicationServices::GetMilliseconds() - mTimerStart <= kSubmenuDelay) {
         return;
     }
     const RCPtr<LPopupMenu> self(this);
@@ -478,7 +476,7 @@ ZEKRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     }
     const RCPtr<LPopupMenu> self(this);
     CloseSubmenu();
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory = application ? application->GetControlFactory() : nullptr;
     const ConstRCPtr<LControlDescriptor>& descriptor = GetDescriptor();
     if (!factory || !descriptor || !descriptor->GetLayout()) {
@@ -599,11 +597,11 @@ ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
     }
     const RCPtr<LPopupMenu> self(this);
     const std::uint32_t code = key->GetKeyCode().code;
-    if (code == KeyCode(kKeyLeft, 0).code && IsSubmenu()) {
+    if (code == KeyCode(VirtualKey::kLeft, 0).code && IsSubmenu()) {
         ParentPopup()->CloseSubmenu();
         return S_OK;
     }
-    if (code == KeyCode(kKeyRight, 0).code) {
+    if (code == KeyCode(VirtualKey::kRight, 0).code) {
         const std::int32_t row = GetCurrentRow();
         const RCPtr<LMenuItemDescriptor> item = GetMenuItem(row);
         if (item && item->HasItems()) {
@@ -616,7 +614,7 @@ ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
             return S_OK;
         }
     }
-    if (code == KeyCode(kKeyEscape, 0).code) {
+    if (code == KeyCode(VirtualKey::kEscape, 0).code) {
         if (mTransient && !mClosed) {
             Close();
             return S_OK;
@@ -734,16 +732,16 @@ void LPopupMenu::ActivateItem(const RCPtr<LMenuItemDescriptor>& item)
 
 void LPopupMenu::ShowStatusText(std::int32_t row)
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application) {
         return;
     }
     const RCPtr<LMenuItemDescriptor> item = GetMenuItem(row);
     if (item && !item->GetStatusText().IsEmpty()) {
-        application->SetStatusText(item->GetStatusText(), false);
+        application->ShowStatusText(item->GetStatusText(), false);
         mShowingStatus = true;
     } else if (mShowingStatus) {
-        application->ResetStatusText(false);
+        application->RestoreStatusText(false);
         mShowingStatus = false;
     }
 }

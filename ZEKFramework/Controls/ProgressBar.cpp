@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/ProgressBar.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
@@ -52,8 +52,7 @@ LProgressBar::~LProgressBar()
 
 double LProgressBar::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 void LProgressBar::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,

@@ -1,12 +1,14 @@
 #include "ZEKFramework/Controls/ScrollBar.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/RectList.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,13 +31,6 @@ constexpr double kClockTolerance = 1e-9;
 double Round(double value)
 {
     return std::round(value);
-}
-
-// Held to +-2^52, where doubles still count whole pixels.
-double Held52(double value)
-{
-    constexpr double kLimit = 4503599627370496.0;
-    return std::clamp(value, -kLimit, kLimit);
 }
 
 ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
@@ -65,9 +60,10 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeyRows[] = {
-    {0x26, LScrollbar::kKeyUp, 1},    {0x28, LScrollbar::kKeyDown, 1},   {0x25, LScrollbar::kKeyLeft, 0},
-    {0x27, LScrollbar::kKeyRight, 0}, {0x21, LScrollbar::kKeyPageUp, 1}, {0x22, LScrollbar::kKeyPageDown, 1},
-    {0x24, LScrollbar::kKeyHome, -1}, {0x23, LScrollbar::kKeyEnd, -1},
+    {VirtualKey::kUp, LScrollbar::kKeyUp, 1},         {VirtualKey::kDown, LScrollbar::kKeyDown, 1},
+    {VirtualKey::kLeft, LScrollbar::kKeyLeft, 0},     {VirtualKey::kRight, LScrollbar::kKeyRight, 0},
+    {VirtualKey::kPageUp, LScrollbar::kKeyPageUp, 1}, {VirtualKey::kPageDown, LScrollbar::kKeyPageDown, 1},
+    {VirtualKey::kHome, LScrollbar::kKeyHome, -1},    {VirtualKey::kEnd, LScrollbar::kKeyEnd, -1},
 };
 
 } // namespace
@@ -87,8 +83,7 @@ LScrollbar::~LScrollbar()
 
 double LScrollbar::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -300,8 +295,8 @@ ZEKRESULT LScrollbar::OnThumbLeftDrag(const ConstRCPtr<LNotificationDistributor>
     if (!(before & kLeftDrag) && (now & kLeftDrag)) {
         const auto param = ConstRCPtr<LConditionsParam>::DynamicCast(notificationRCPtr->GetData());
         mDragging = true;
-        mGrabOffset.x = static_cast<std::int32_t>(Round(Held52(param->GetPoint().x - mThumb->GetRect().x)));
-        mGrabOffset.y = static_cast<std::int32_t>(Round(Held52(param->GetPoint().y - mThumb->GetRect().y)));
+        mGrabOffset.x = static_cast<std::int32_t>(Round(ClampToExactRange(param->GetPoint().x - mThumb->GetRect().x)));
+        mGrabOffset.y = static_cast<std::int32_t>(Round(ClampToExactRange(param->GetPoint().y - mThumb->GetRect().y)));
         mPendingValue = -1.0;
     } else if ((before & kLeftDrag) && !(now & kLeftDrag)) {
         mDragging = false;
@@ -441,8 +436,8 @@ ZEKRESULT LScrollbar::OnChannelLeftDrag(const ConstRCPtr<LNotificationDistributo
     if (!(before & kLeftDown) && (now & kLeftDown)) {
         const auto param = ConstRCPtr<LConditionsParam>::DynamicCast(notificationRCPtr->GetData());
         const RectDouble client = channel->GetLookClientRectOf(-1);
-        const PointDouble point(Held52(param->GetPoint().x - channel->GetRect().x - client.x),
-                                Held52(param->GetPoint().y - channel->GetRect().y - client.y));
+        const PointDouble point(ClampToExactRange(param->GetPoint().x - channel->GetRect().x - client.x),
+                                ClampToExactRange(param->GetPoint().y - channel->GetRect().y - client.y));
         mPagingDirection = HitTestChannel(point);
         if (mPagingDirection != kPageNone) {
             SetNormalizedValue(GetNormalizedValue() + (mPagingDirection == kPageTowardStart ? -mPageStep : mPageStep));

@@ -6,6 +6,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace ZEK {
 
 namespace {
 
-constexpr double kLimit52 = 4503599627370496.0; // 2^52
 // Two extents closer than this are the same.
 constexpr double kExtentEpsilon = 2.220446049250313e-15;
 // Steps of a stepped bar are whole numbers; a value within this of the next
@@ -25,11 +25,6 @@ constexpr double kStepTolerance = 1e-6;
 double RoundHalfAway(double v)
 {
     return std::round(v);
-}
-
-double Held52(double v)
-{
-    return std::clamp(v, -kLimit52, kLimit52);
 }
 
 double AxisOf(const PointDouble& p, std::int32_t axis)
@@ -221,8 +216,8 @@ ZEKRESULT LScrollView::UpdateAutoClientExtent()
         return 1;
     }
     const PointDouble content = GetContentExtent();
-    const double width = Held52(content.x + mAutoExtentExtra.x);
-    const double height = Held52(content.y + mAutoExtentExtra.y);
+    const double width = ClampToExactRange(content.x + mAutoExtentExtra.x);
+    const double height = ClampToExactRange(content.y + mAutoExtentExtra.y);
     switch (mAutoExtentMode) {
     case kAutoExtentWidth:
         return SetClientExtent(width, mClientExtent.y);
@@ -552,8 +547,8 @@ PointDouble LScrollView::SetScrollOffset(const PointDouble& offset)
 RectDouble LScrollView::GetChildBounds(const ConstRCPtr<LControl>&) const
 {
     const RectDouble view = GetLookClientRect();
-    const double width = mClientExtent.x > 0 ? std::max(0.0, mClientExtent.x - view.width) : kLimit52;
-    const double height = mClientExtent.y > 0 ? std::max(0.0, mClientExtent.y - view.height) : kLimit52;
+    const double width = mClientExtent.x > 0 ? std::max(0.0, mClientExtent.x - view.width) : kExactRangeLimit;
+    const double height = mClientExtent.y > 0 ? std::max(0.0, mClientExtent.y - view.height) : kExactRangeLimit;
     return RectDouble(0, 0, width, height);
 }
 

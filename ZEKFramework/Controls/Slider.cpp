@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/Slider.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -10,6 +10,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ const WChar* const kLeftDragId = u"NID_LEFT_DRAG_CONDITION_CHANGE";
 // The clock counts whole milliseconds; differences of its readings in seconds
 // carry rounding errors far below that, which must not delay a step by a tick.
 constexpr double kClockTolerance = 1e-9;
-
-// The arrow keys' virtual keys.
-constexpr std::uint8_t kKeyLeft = 0x25;
-constexpr std::uint8_t kKeyUp = 0x26;
-constexpr std::uint8_t kKeyRight = 0x27;
-constexpr std::uint8_t kKeyDown = 0x28;
 
 constexpr std::uint32_t kModifierBits = KeyCode::kCtrl | KeyCode::kShift | KeyCode::kAlt | KeyCode::kCommand;
 
@@ -56,8 +51,7 @@ LSlider::~LSlider()
 
 double LSlider::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -89,7 +83,7 @@ ZEKRESULT LSlider::Initialize()
     mHandler = new SliderHandler(this);
     mThumbEnd = GetChild(u"thumbEnd");
     mThumbStart = GetChild(u"thumbStart");
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LControlFactory> factory =
         application ? application->GetControlFactory() : ConstRCPtr<LControlFactory>();
     if (const ConstRCPtr<LControlDescriptor> descriptor = ThumbDescriptor(); descriptor && factory) {
@@ -559,7 +553,7 @@ void LSlider::HandleHotKey(const RCPtr<LKeyParam>& key)
     const RCPtr<LSlider> self(this);
     const std::uint32_t code = key->GetKeyCode().code;
     const std::uint8_t virtualKey = KeyCode::IsCharacterCode(code) ? 0 : KeyCode::GetVirtualKey(code);
-    const bool arrow = virtualKey >= kKeyLeft && virtualKey <= kKeyDown;
+    const bool arrow = virtualKey >= VirtualKey::kLeft && virtualKey <= VirtualKey::kDown;
     if (arrow && !(code & KeyCode::kDown)) {
         mKeyHeld = false;
         Distribute(LNotification::Create(u"NID_VALUE_CHANGE_KEY_UP", ConstRCPtr<LRefCountedObject>(key.Get())));
@@ -570,7 +564,7 @@ void LSlider::HandleHotKey(const RCPtr<LKeyParam>& key)
             mKeyHeld = true;
             Distribute(LNotification::Create(u"NID_VALUE_CHANGE_KEY_DOWN", ConstRCPtr<LRefCountedObject>(key.Get())));
         }
-        StepValue(virtualKey == kKeyRight || virtualKey == kKeyUp ? 1.0 : -1.0);
+        StepValue(virtualKey == VirtualKey::kRight || virtualKey == VirtualKey::kUp ? 1.0 : -1.0);
         return;
     }
     LPanel::HandleHotKey(key);

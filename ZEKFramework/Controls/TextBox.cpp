@@ -1,13 +1,14 @@
 #include "ZEKFramework/Controls/TextBox.h"
 
-#include "ZEKFramework/Application/CursorIds.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/System/ClipBoard.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/Color.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/RectList.h"
@@ -19,18 +20,6 @@
 namespace ZEK {
 
 namespace {
-
-// Windows virtual keys the box handles.
-constexpr std::uint8_t kBackKey = 0x08;
-constexpr std::uint8_t kReturnKey = 0x0D;
-constexpr std::uint8_t kSpaceKey = 0x20;
-constexpr std::uint8_t kEndKey = 0x23;
-constexpr std::uint8_t kHomeKey = 0x24;
-constexpr std::uint8_t kLeftKey = 0x25;
-constexpr std::uint8_t kUpKey = 0x26;
-constexpr std::uint8_t kRightKey = 0x27;
-constexpr std::uint8_t kDownKey = 0x28;
-constexpr std::uint8_t kDeleteKey = 0x2E;
 
 constexpr std::int32_t kCtrl = Modifier::kCtrl;
 constexpr std::int32_t kShift = Modifier::kShift;
@@ -81,8 +70,7 @@ LTextBox::~LTextBox() = default;
 
 double LTextBox::Now()
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
-    return application ? application->GetTimeInSeconds() : 0.0;
+    return ApplicationServices::GetSeconds();
 }
 
 // ---------------------------------------------------------------------------
@@ -413,7 +401,7 @@ ZEKRESULT LTextBox::RequestFocus(bool forward)
 
 bool LTextBox::ClipboardText(WString& text) const
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application || !application->GetClipboard()) {
         return false;
     }
@@ -429,7 +417,7 @@ bool LTextBox::ClipboardText(WString& text) const
 
 void LTextBox::PutOnClipboard(const WString& text) const
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application || !application->GetClipboard()) {
         return;
     }
@@ -552,7 +540,7 @@ ZEKRESULT LTextBox::UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::uint
     if (!command) {
         return S_FALSE;
     }
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const LClipboard* clipboard = application ? application->GetClipboard().Get() : nullptr;
     const bool available = clipboard && clipboard->IsOperationAvailable(command->kind);
     state.enabled = available && (command->kind == kEditCopy || !mReadOnly);
@@ -578,7 +566,7 @@ void LTextBox::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& d
 ZEKRESULT LTextBox::ProcessRootWindowAquired()
 {
     const ZEKRESULT result = LScrollView::ProcessRootWindowAquired();
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LStringTable> strings = application ? application->GetFrameworkStringTable() : nullptr;
     if (!strings) {
         return result;
@@ -612,22 +600,22 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         // Selected, and still passed on below (Ctrl is held).
         SelectAll();
     }
-    if (IsKey(key, kLeftKey, 0)) {
+    if (IsKey(key, VirtualKey::kLeft, 0)) {
         CollapseTo(std::max(mCaret - 1, 0));
         return S_OK;
     }
-    if (IsKey(key, kRightKey, 0)) {
+    if (IsKey(key, VirtualKey::kRight, 0)) {
         CollapseTo(std::min(mCaret + 1, length));
         return S_OK;
     }
-    for (const std::uint8_t vertical : {kUpKey, kDownKey}) {
+    for (const std::uint8_t vertical : {VirtualKey::kUp, VirtualKey::kDown}) {
         for (const std::int32_t modifiers : {0, kShift, kCtrl, kCtrl | kShift}) {
             if (IsKey(key, vertical, modifiers)) {
                 return mIgnoreUpDownKeys ? S_OK : 1;
             }
         }
     }
-    if (IsKey(key, kLeftKey, kShift)) {
+    if (IsKey(key, VirtualKey::kLeft, kShift)) {
         if (mCaret < 1) {
             return S_OK;
         }
@@ -651,7 +639,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         SetCaret(mCaret - 1);
         return S_OK;
     }
-    if (IsKey(key, kRightKey, kShift)) {
+    if (IsKey(key, VirtualKey::kRight, kShift)) {
         if (mCaret >= length) {
             return S_OK;
         }
@@ -673,31 +661,31 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         SetCaret(mCaret + 1);
         return S_OK;
     }
-    if (IsKey(key, kLeftKey, kCtrl)) {
+    if (IsKey(key, VirtualKey::kLeft, kCtrl)) {
         CollapseTo(PreviousWordStart());
         return S_OK;
     }
-    if (IsKey(key, kRightKey, kCtrl)) {
+    if (IsKey(key, VirtualKey::kRight, kCtrl)) {
         CollapseTo(NextWordStart());
         return S_OK;
     }
-    if (IsKey(key, kLeftKey, kCtrl | kShift)) {
+    if (IsKey(key, VirtualKey::kLeft, kCtrl | kShift)) {
         ExtendSelectionTo(PreviousWordStart());
         return S_OK;
     }
-    if (IsKey(key, kRightKey, kCtrl | kShift)) {
+    if (IsKey(key, VirtualKey::kRight, kCtrl | kShift)) {
         ExtendSelectionTo(NextWordStart());
         return S_OK;
     }
-    if (IsKey(key, kHomeKey, 0)) {
+    if (IsKey(key, VirtualKey::kHome, 0)) {
         CollapseTo(0);
         return S_OK;
     }
-    if (IsKey(key, kEndKey, 0)) {
+    if (IsKey(key, VirtualKey::kEnd, 0)) {
         CollapseTo(length);
         return S_OK;
     }
-    if (IsKey(key, kHomeKey, kShift)) {
+    if (IsKey(key, VirtualKey::kHome, kShift)) {
         if (mCaret >= 1) {
             mSelectionStart = 0;
             mSelectionLength = mAnchor;
@@ -706,7 +694,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kEndKey, kShift)) {
+    if (IsKey(key, VirtualKey::kEnd, kShift)) {
         if (mCaret < length) {
             mSelectionStart = mAnchor < length ? mAnchor : 0;
             mSelectionLength = length - mAnchor;
@@ -715,7 +703,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kBackKey, 0) || IsKey(key, kDeleteKey, kShift)) {
+    if (IsKey(key, VirtualKey::kBack, 0) || IsKey(key, VirtualKey::kDelete, kShift)) {
         if (HasSelection()) {
             DeleteRange(mSelectionStart, mSelectionLength);
         } else if (mCaret > 0) {
@@ -723,7 +711,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kDeleteKey, 0)) {
+    if (IsKey(key, VirtualKey::kDelete, 0)) {
         if (HasSelection()) {
             DeleteRange(mSelectionStart, mSelectionLength);
         } else if (mCaret < length) {
@@ -731,7 +719,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kDeleteKey, kCtrl)) {
+    if (IsKey(key, VirtualKey::kDelete, kCtrl)) {
         if (HasSelection()) {
             DeleteRange(mSelectionStart, mSelectionLength);
         } else {
@@ -739,7 +727,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
         }
         return S_OK;
     }
-    if (IsKey(key, kReturnKey, 0)) {
+    if (IsKey(key, VirtualKey::kReturn, 0)) {
         return Validate()->GetAccept() ? 1 : S_OK;
     }
 
@@ -748,7 +736,7 @@ ZEKRESULT LTextBox::OnKeyDown(const RCPtr<LKeyParam>& keyParam)
             return S_OK;
         }
         const std::uint8_t virtualKey = KeyCode::GetVirtualKey(key.code);
-        const bool typing = virtualKey == kSpaceKey || (virtualKey >= '0' && virtualKey <= '9') ||
+        const bool typing = virtualKey == VirtualKey::kSpace || (virtualKey >= '0' && virtualKey <= '9') ||
                             (virtualKey >= 'A' && virtualKey <= 'Z');
         const bool plain = (key.code & (KeyCode::kCtrl | KeyCode::kAlt | KeyCode::kCommand)) == 0;
         // The characters of typing keys follow as character codes.
@@ -845,7 +833,7 @@ PointDouble LTextBox::SetScrollOffset(const PointDouble& offset)
 
 void LTextBox::SetCaretRectOnWindow(bool show)
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     if (!application || application->GetRootWindowCount() == 0) {
         return;
     }
@@ -895,7 +883,7 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
         Invalidate();
     } else {
         if ((changed & kHover) && (now & kHover)) {
-            if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+            if (IApplicationServices* application = ApplicationServices::Get()) {
                 SetCursorId(application->GetApplicationCursor(CursorId::kIBeam));
             }
         }
@@ -990,7 +978,7 @@ RectFloat LTextBox::FirstLine() const
 
 float LTextBox::MeasurePrefix(std::int32_t count) const
 {
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer =
         application ? application->GetMeasurementRenderer() : ConstRCPtr<LMeasurementRenderer>();
     if (!renderer || !GetFont() || count <= 0) {
@@ -1004,7 +992,7 @@ RectFloat LTextBox::GetCharRect(std::int32_t index) const
     if (index < 0 || index > GetLength()) {
         return RectFloat();
     }
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LMeasurementRenderer> renderer =
         application ? application->GetMeasurementRenderer() : ConstRCPtr<LMeasurementRenderer>();
     const RectDouble area = GetTextArea();

@@ -1,6 +1,6 @@
 #include "ZEKFramework/Controls/ToolTip.h"
 
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ ZEKRESULT LToolTip::Start()
             SetMinMaxSize(0, minimum, maximum);
         }
     }
-    const std::uint32_t now = LFrameworkApp::ApplicationMilliseconds();
+    const std::uint32_t now = ApplicationServices::GetMilliseconds();
     mTipStartTime = now;
     if (now - sLastTipHideTime < kReshowDelay) {
         mTipState = kShown;
@@ -68,7 +68,7 @@ ZEKRESULT LToolTip::Start()
 
 void LToolTip::OnIdle()
 {
-    const std::uint32_t now = LFrameworkApp::ApplicationMilliseconds();
+    const std::uint32_t now = ApplicationServices::GetMilliseconds();
     if (mTipState == kWaiting && now - mTipStartTime > kShowDelay) {
         mTipState = kShown;
         mTipStartTime = now;
@@ -82,7 +82,7 @@ void LToolTip::OnIdle()
 void LToolTip::Show()
 {
     SetVisible(true);
-    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LRootWindow> root = GetRootWindow();
     if (application && root) {
         const PointDouble origin = GetPositionInRoot();
@@ -102,8 +102,8 @@ ZEKRESULT LToolTip::Hide()
     }
     const RectDouble& r = GetRect();
     if (IsVisible() && r.width > 0 && r.height > 0) {
-        sLastTipHideTime = LFrameworkApp::ApplicationMilliseconds();
-        LFrameworkApp* application = LFrameworkApp::GetApplication();
+        sLastTipHideTime = ApplicationServices::GetMilliseconds();
+        IApplicationServices* application = ApplicationServices::Get();
         if (const ConstRCPtr<LRootWindow> root = GetRootWindow(); application && root) {
             application->OnToolTipHidden(root, ConstRCPtr<LControl>(this));
         }

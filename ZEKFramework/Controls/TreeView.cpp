@@ -6,6 +6,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 #include "ZEKFramework/Utilities/FlagScope.h"
 
 #include <string>
@@ -16,8 +17,6 @@ namespace ZEK {
 namespace {
 
 constexpr const WChar* kCheckBoxName = u"checkBox";
-constexpr std::uint8_t kKeyLeft = 0x25;
-constexpr std::uint8_t kKeyRight = 0x27;
 
 } // namespace
 
@@ -510,8 +509,8 @@ ZEKRESULT LTreeView::OnKeyDown(const RCPtr<LKeyParam>& key)
 {
     if (key) {
         const std::uint32_t code = key->GetKeyCode().code;
-        const bool right = code == KeyCode(kKeyRight, 0).code;
-        const bool left = code == KeyCode(kKeyLeft, 0).code;
+        const bool right = code == KeyCode(VirtualKey::kRight, 0).code;
+        const bool left = code == KeyCode(VirtualKey::kLeft, 0).code;
         const std::int32_t row = GetCurrentRow();
         if ((left || right) && row >= 0 && row < GetItemCount() && HasDescendants(row)) {
             if (IsItemChecked(row) != right && !ToggleThroughCheckBox(row, right)) {

@@ -23,23 +23,23 @@ std::function<std::uint32_t()>& TimeSourceHolder()
     return *holder;
 }
 
-std::atomic<const IProvider*> gProvider{nullptr};
+std::atomic<IRendererServices*> gProvider{nullptr};
 
 } // namespace
 
-void SetProvider(const IProvider* provider)
+void SetProvider(IRendererServices* services)
 {
-    gProvider.store(provider, std::memory_order_release);
+    gProvider.store(services, std::memory_order_release);
 }
 
-const IProvider* GetProvider()
+IRendererServices* GetProvider()
 {
     return gProvider.load(std::memory_order_acquire);
 }
 
 ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer()
 {
-    if (const IProvider* provider = GetProvider()) {
+    if (const IRendererServices* provider = GetProvider()) {
         return provider->GetMeasurementRenderer();
     }
     return MeasurementRendererHolder();
@@ -52,7 +52,7 @@ void SetMeasurementRenderer(const ConstRCPtr<LMeasurementRenderer>& renderer)
 
 std::uint32_t GetTime()
 {
-    if (const IProvider* provider = GetProvider()) {
+    if (const IRendererServices* provider = GetProvider()) {
         return provider->GetTime();
     }
     const auto& source = TimeSourceHolder();

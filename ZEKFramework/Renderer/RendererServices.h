@@ -1,8 +1,9 @@
 // What fonts, text layout and the renderers read of the running application:
 // its measurement renderer (the renderer of its first root window) and its
-// time source. While an application object exists it answers both through
-// the provider it installs; without one (tools, renderer tests) the stand-ins
-// set here answer.
+// time source. The application's services (IApplicationServices, which
+// extends IRendererServices) are installed here, the one place both this
+// library and the control base read them from; without them (tools, renderer
+// tests) the stand-ins set here answer.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
@@ -14,25 +15,29 @@ namespace ZEK {
 
 class LMeasurementRenderer;
 
-namespace RendererServices {
-
 // The application's side of both answers.
-class IProvider {
+class IRendererServices {
 public:
+    // The renderer of the application's first root window; null without one.
     virtual ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const = 0;
+    // The application clock in milliseconds, a 32-bit count that wraps.
     virtual std::uint32_t GetTime() const = 0;
 
 protected:
-    ~IProvider() = default;
+    ~IRendererServices() = default;
 };
 
-// Installs the provider (null removes it). While one is installed it alone
-// answers; the stand-ins below are kept for when it is removed.
-void SetProvider(const IProvider* provider);
-const IProvider* GetProvider();
+namespace RendererServices {
+
+// Installs the services (null removes them); the application's services are
+// installed through ApplicationServices::Install. While services are
+// installed they alone answer; the stand-ins below are kept for when they are
+// removed.
+void SetProvider(IRendererServices* services);
+IRendererServices* GetProvider();
 
 // The application's measurement renderer; null while it has no root window.
-// Without a provider, the one set here.
+// Without installed services, the one set here.
 ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer();
 void SetMeasurementRenderer(const ConstRCPtr<LMeasurementRenderer>& renderer);
 
@@ -50,7 +55,7 @@ private:
 };
 
 // The application's time in milliseconds, as a 32-bit value that wraps.
-// Without a provider: the system's millisecond tick until a source is
+// Without installed services: the system's millisecond tick until a source is
 // installed here; an empty function restores it.
 std::uint32_t GetTime();
 void SetTimeSource(std::function<std::uint32_t()> source);

@@ -1,7 +1,7 @@
 #include "ZEKFramework/System/ClipBoard.h"
 
 #include "Platform/Window/Clipboard.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -92,7 +92,7 @@ ZEKRESULT LClipboard::OnDelete(const ConstRCPtr<LNotificationDistributor>&, cons
 
 ConstRCPtr<LControl> LClipboard::FindEditTarget() const
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     if (!application) {
         return nullptr;
     }

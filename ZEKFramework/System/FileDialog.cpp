@@ -2,7 +2,7 @@
 
 #include "Platform/FileDialog.h"
 #include "Platform/Shell.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
@@ -112,7 +112,7 @@ ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defa
     if (maximumNameLength > 0 && name.GetLength() > maximumNameLength) {
         const WString text =
             WString::Format(u"The file length is larger than the maximum limit of %d characters ", maximumNameLength);
-        if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
+        if (IApplicationServices* application = ApplicationServices::Get()) {
             application->ShowMessageBox(text, WString(u"File Save Error"), kMessageBoxIconError);
         }
         return E_FAIL;

@@ -2,6 +2,8 @@
 // and the one rule by which floating-point coordinates become integers.
 #pragma once
 
+#include "ZEKFramework/Utilities/Rounding.h"
+
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -79,9 +81,7 @@ struct RectT {
     constexpr RectT<double> ToRectDouble() const
         requires std::is_same_v<T, std::int32_t>
     {
-        constexpr double limit = 4503599627370496.0;
-        auto held = [](double v) { return v < -limit ? -limit : (v > limit ? limit : v); };
-        return {held(x), held(y), held(width), held(height)};
+        return {ClampToExactRange(x), ClampToExactRange(y), ClampToExactRange(width), ClampToExactRange(height)};
     }
 };
 

@@ -1,9 +1,9 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
@@ -85,8 +85,8 @@ LControlFactory::~LControlFactory()
     if (GetSkinFileSource() == this) {
         SetSkinFileSource(nullptr);
     }
-    if (mApplicationRCPtr && ApplicationContext::GetApplicationDescriptor() == mApplicationRCPtr) {
-        ApplicationContext::SetApplicationDescriptor(nullptr);
+    if (mApplicationRCPtr && ApplicationServices::GetLoadedApplicationDescriptor() == mApplicationRCPtr) {
+        ApplicationServices::SetLoadedApplicationDescriptor(nullptr);
     }
 }
 
@@ -198,7 +198,7 @@ ZEKRESULT LControlFactory::SetApplicationDescriptor(const ConstRCPtr<LApplicatio
 
 void LControlFactory::PublishApplicationDescriptor()
 {
-    ApplicationContext::SetApplicationDescriptor(mApplicationRCPtr);
+    ApplicationServices::SetLoadedApplicationDescriptor(mApplicationRCPtr);
 }
 
 ZEKRESULT LControlFactory::SaveApplication(const ConstRCPtr<LApplicationDescriptor>& descriptor)
@@ -403,7 +403,7 @@ ConstRCPtr<LStringTable> LControlFactory::GetChildStringTable(const ConstRCPtr<L
 
 ZEKRESULT LControlFactory::ComputeInitialWindowRect(const ConstRCPtr<LLayoutDescriptor>& layout, RectLong& rect)
 {
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    const IApplicationServices* application = ApplicationServices::Get();
     ConstRCPtr<LRootWindow> rootWindow;
     if (application) {
         rootWindow = application->GetActiveRootWindow();

@@ -3,6 +3,7 @@
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
+#include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +20,6 @@ float HeldFloat(std::int32_t v)
 {
     constexpr std::int32_t kLimit = 8388608;
     return static_cast<float>(std::clamp(v, -kLimit, kLimit));
-}
-
-// A coordinate widened to double and held to +-2^52.
-double HeldDouble(float v)
-{
-    constexpr double kLimit = 4503599627370496.0;
-    return std::clamp(static_cast<double>(v), -kLimit, kLimit);
 }
 
 // The clip that leaves everything: the render state's default.
@@ -245,7 +239,7 @@ void LGDIRenderer::DrawPoints(PolylineT<float>& points, const ColorT<float>& col
     // Keeps the path alive while it is drawn, whatever the drawing does to the cache.
     const RCPtr<LGraphicsPath> path = entry;
 
-    const PointDouble moved{HeldDouble(offset.x), HeldDouble(offset.y)};
+    const PointDouble moved{ClampToExactRange(offset.x), ClampToExactRange(offset.y)};
     Translate(moved);
     constexpr float kUnscaled = 1.1920929e-6f;
     std::unique_ptr<Gdi::GraphicsPath> scaled;

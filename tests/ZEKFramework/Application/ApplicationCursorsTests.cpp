@@ -2,7 +2,7 @@
 
 #include "Platform/Window/HeadlessBackend.h"
 #include "Support/Narrow.h"
-#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include "Support/FakeWindowServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
@@ -416,6 +418,38 @@ TEST(FrameworkApp, TheRendererServicesAnswerFromTheApplicationWhileItLives)
     EXPECT_EQ(RendererServices::GetMeasurementRenderer(), standIn);
     RendererServices::SetTimeSource({});
     RendererServices::SetMeasurementRenderer(nullptr);
+}
+
+TEST(FrameworkApp, IsTheInstalledApplicationServicesWhileItLives)
+{
+    const RCPtr<LControlFactory> factory(new LControlFactory(WString(u"Factory")));
+    const ConstRCPtr<LApplicationDescriptor> own =
+        LApplicationDescriptor::Create(WString(u"Own"), LApplicationDescriptor::AppSkinList());
+    factory->SetApplicationDescriptor(own);
+    {
+        const RCPtr<TestApp> app(new TestApp(factory));
+        EXPECT_EQ(ApplicationServices::Get(), app.Get());
+        app->now = 1234;
+        EXPECT_EQ(ApplicationServices::GetMilliseconds(), 1234u);
+        // The description is the application factory's, whichever another
+        // factory loaded later.
+        const RCPtr<LControlFactory> other(new LControlFactory(WString(u"Other")));
+        other->SetApplicationDescriptor(
+            LApplicationDescriptor::Create(WString(u"Other"), LApplicationDescriptor::AppSkinList()));
+        EXPECT_EQ(ApplicationServices::GetApplicationDescriptor(), own);
+        // No default font of its own: controls keep theirs.
+        WString family;
+        float size = 0.0f;
+        std::int32_t style = 0;
+        EXPECT_EQ(ApplicationServices::GetDefaultFont(family, size, style), E_FAIL);
+    }
+    EXPECT_EQ(ApplicationServices::Get(), nullptr);
+    // Without a factory of its own it has no description, whatever a factory
+    // loaded.
+    factory->SetApplicationDescriptor(own);
+    ASSERT_EQ(ApplicationServices::GetApplicationDescriptor(), own);
+    const RCPtr<TestApp> app(new TestApp());
+    EXPECT_FALSE(ApplicationServices::GetApplicationDescriptor());
 }
 
 } // namespace

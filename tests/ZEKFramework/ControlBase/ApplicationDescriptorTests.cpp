@@ -1,6 +1,6 @@
 #include "ZEKFramework/ControlBase/AppSkin.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -96,14 +96,10 @@ std::vector<const LControlDescriptor*> Objects(const ControlList& list)
     return objects;
 }
 
-// Every test leaves the process-wide context as it found it: empty.
-class ApplicationContextGuard : public ::testing::Test {
+// Every test leaves the process-wide loaded description as it found it: none.
+class LoadedDescriptionGuard : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        ApplicationContext::SetApplicationDescriptor(nullptr);
-        ApplicationContext::SetDefaultFontQuery(nullptr);
-    }
+    void TearDown() override { ApplicationServices::SetLoadedApplicationDescriptor(nullptr); }
 };
 
 } // namespace
@@ -443,7 +439,7 @@ TEST(ApplicationDescriptor, FindStringTableSearchesSkinsAndControls)
     EXPECT_FALSE(application->FindStringTable(nullptr));
 }
 
-class FindControlDescriptorByPath : public ApplicationContextGuard {};
+class FindControlDescriptorByPath : public LoadedDescriptionGuard {};
 
 TEST_F(FindControlDescriptorByPath, WalksSkinControlAndSubControls)
 {
@@ -453,7 +449,7 @@ TEST_F(FindControlDescriptorByPath, WalksSkinControlAndSubControls)
     const ConstRCPtr<LControlDescriptor> largeMain = MakeAppControl("mainControl");
     const ConstRCPtr<LAppSkin> skin1 = MakeSkin("Skin1", {}, MakeFont(), nullptr, {main});
     const ConstRCPtr<LAppSkin> large = MakeSkin("Skin1", {"Large"}, MakeFont(), nullptr, {largeMain});
-    ApplicationContext::SetApplicationDescriptor(MakeApplication("App", {skin1, large}));
+    ApplicationServices::SetLoadedApplicationDescriptor(MakeApplication("App", {skin1, large}));
 
     const struct {
         std::initializer_list<const char*> path;
@@ -487,7 +483,7 @@ TEST_F(FindControlDescriptorByPath, WalksSkinControlAndSubControls)
 
 TEST_F(FindControlDescriptorByPath, FailsWithoutALoadedDescription)
 {
-    ASSERT_FALSE(ApplicationContext::GetApplicationDescriptor());
+    ASSERT_FALSE(ApplicationServices::GetApplicationDescriptor());
     ControlList out;
     EXPECT_EQ(LApplicationDescriptor::FindControlDescriptorByPath(Strings({"Skin1", "mainControl"}), out), E_FAIL);
     EXPECT_EQ(out.GetCount(), 0u);
@@ -596,35 +592,4 @@ TEST(ApplicationDescriptorIsEqual, RelativeSizeCountsOnlyForASize)
         MakeApplication("App", {skinWith(0.0f, false)})->IsEqual(MakeApplication("App", {skinWith(0.0f, true)})));
     EXPECT_FALSE(
         MakeApplication("App", {skinWith(2.0f, false)})->IsEqual(MakeApplication("App", {skinWith(2.0f, true)})));
-}
-
-class ApplicationContextTest : public ApplicationContextGuard {};
-
-TEST_F(ApplicationContextTest, HoldsTheDescriptionAndTheFontQuery)
-{
-    EXPECT_FALSE(ApplicationContext::GetApplicationDescriptor());
-    const ConstRCPtr<LApplicationDescriptor> application = MakeApplication("App", {});
-    ApplicationContext::SetApplicationDescriptor(application);
-    EXPECT_EQ(ApplicationContext::GetApplicationDescriptor().Get(), application.Get());
-
-    WString family("unchanged");
-    float size = -1.0f;
-    std::int32_t style = -1;
-    EXPECT_EQ(ApplicationContext::GetDefaultFont(family, size, style), E_FAIL);
-    EXPECT_EQ(Narrow(family), "unchanged");
-    EXPECT_EQ(size, -1.0f);
-
-    ApplicationContext::SetDefaultFontQuery([](WString& f, float& s, std::int32_t& st) -> ZEKRESULT {
-        f = WString("Segoe UI");
-        s = 9.0f;
-        st = 1;
-        return S_OK;
-    });
-    EXPECT_EQ(ApplicationContext::GetDefaultFont(family, size, style), S_OK);
-    EXPECT_EQ(Narrow(family), "Segoe UI");
-    EXPECT_EQ(size, 9.0f);
-    EXPECT_EQ(style, 1);
-
-    ApplicationContext::SetDefaultFontQuery([](WString&, float&, std::int32_t&) -> ZEKRESULT { return E_FAIL; });
-    EXPECT_EQ(ApplicationContext::GetDefaultFont(family, size, style), E_FAIL);
 }

@@ -1,7 +1,7 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 
+#include "Support/StandInApplicationServices.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -336,7 +336,7 @@ TEST(ControlDescriptor, DuplicateStaysInTheOwnerSkin)
 
 TEST(ControlDescriptor, DuplicateOfAnApplicationLevelControlWithoutLoadedDescription)
 {
-    ApplicationContext::SetApplicationDescriptor(nullptr);
+    ApplicationServices::SetLoadedApplicationDescriptor(nullptr);
     const ConstRCPtr<LAppSkin> appSkin =
         LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr, ControlArray());
     const ControlPtr main = LControlDescriptor::Create(W("Test.Main"), W("main"), appSkin);
@@ -419,18 +419,9 @@ private:
     std::uint32_t mDpiY;
 };
 
-ZEKRESULT SystemFont(WString& family, float& size, std::int32_t& style)
-{
-    family = W("Test Sans");
-    size = 30.0f;
-    style = 2;
-    return S_OK;
-}
-
 class CreateFontTest : public ::testing::Test {
 protected:
-    void SetUp() override { ApplicationContext::SetDefaultFontQuery(&SystemFont); }
-    void TearDown() override { ApplicationContext::SetDefaultFontQuery(nullptr); }
+    void SetUp() override { mServices.defaultFont = {W("Test Sans"), 30.0f, 2}; }
 
     ConstRCPtr<LFont> FontFor(float size, bool relative, const ConstRCPtr<LRootWindow>& window, const char* family = "",
                               std::int32_t style = -1)
@@ -444,6 +435,9 @@ protected:
         control->SetFont(font);
         return control->CreateFont(window);
     }
+
+    // The application's default font.
+    Testing::StandInApplicationServices mServices;
 };
 
 TEST_F(CreateFontTest, ScalesTheBaseSizeByTheWindowDpi)
@@ -487,7 +481,7 @@ TEST_F(CreateFontTest, DefaultsAndOwnValues)
     EXPECT_EQ("Own Serif", Narrow(own->GetFamily()));
     EXPECT_EQ(1, own->GetStyle());
 
-    ApplicationContext::SetDefaultFontQuery(nullptr);
+    mServices.defaultFont.reset();
     const ConstRCPtr<LFont> unset = FontFor(0.0f, false, nullptr);
     EXPECT_TRUE(unset->GetFamily().IsEmpty());
     EXPECT_EQ(-1, unset->GetStyle());
@@ -687,10 +681,10 @@ protected:
         appSkin = LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr, *Array({panel}));
         LApplicationDescriptor::AppSkinList skins;
         skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(appSkin)));
-        ApplicationContext::SetApplicationDescriptor(LApplicationDescriptor::Create(W("Test"), skins));
+        ApplicationServices::SetLoadedApplicationDescriptor(LApplicationDescriptor::Create(W("Test"), skins));
     }
 
-    void TearDown() override { ApplicationContext::SetApplicationDescriptor(nullptr); }
+    void TearDown() override { ApplicationServices::SetLoadedApplicationDescriptor(nullptr); }
 
     MutableControl panel;
     MutableControl inner;

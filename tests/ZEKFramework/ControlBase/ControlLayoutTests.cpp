@@ -5,8 +5,8 @@
 
 #include "Support/DockPlacements.h"
 #include "Support/FakeRenderer.h"
+#include "Support/StandInApplicationServices.h"
 #include "Support/TestApplication.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
@@ -682,21 +682,13 @@ std::string FontText(const ConstRCPtr<LFont>& font)
     return text;
 }
 
-ZEKRESULT DefaultFont(WString& family, float& size, std::int32_t& style)
-{
-    family = WString(u"AppFace");
-    size = 11.0f;
-    style = 4;
-    return S_OK;
-}
-
 // A window at 192 DPI (scale 2) whose root control "top" has the font
 // "Serif" 10 (20 at that scale), bold, and a child with a label look.
 class ControlFonts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ApplicationContext::SetDefaultFontQuery(&DefaultFont);
+        mServices.defaultFont = {WString(u"AppFace"), 11.0f, 4};
         mWindow = new LRootWindow(ConstRCPtr<IWindowOSServices>(new FakeWindowServices(192)));
         mTop = Make("top");
         ASSERT_EQ(mTop->SetRootWindow(mWindow), S_OK);
@@ -711,9 +703,10 @@ protected:
         // Queued layouts hold their controls.
         mWindow->ProcessPendingLayouts(INT32_MAX);
         mTop->ReleaseCircularReferences();
-        ApplicationContext::SetDefaultFontQuery(nullptr);
     }
 
+    // The application's default font.
+    Testing::StandInApplicationServices mServices;
     RCPtr<LRootWindow> mWindow;
     RCPtr<LControl> mTop;
     RCPtr<FontWatcher> mChild;

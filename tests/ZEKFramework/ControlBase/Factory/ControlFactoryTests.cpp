@@ -2,8 +2,8 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
-#include "ZEKFramework/ControlBase/ApplicationContext.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -224,15 +224,15 @@ TEST_F(ControlFactoryTest, PublishesItsDescriptionAndItselfWhileItLives)
     {
         RCPtr<LControlFactory> factory = LoadedFactory();
         loaded = factory->GetApplicationDescriptor();
-        EXPECT_EQ(ApplicationContext::GetApplicationDescriptor(), loaded);
+        EXPECT_EQ(ApplicationServices::GetApplicationDescriptor(), loaded);
         EXPECT_EQ(GetSkinFileSource(), static_cast<ISkinFileSource*>(factory.Get()));
 
         const ConstRCPtr<LApplicationDescriptor> replacement =
             LApplicationDescriptor::Create(WString(u"Replacement"), LApplicationDescriptor::AppSkinList());
         EXPECT_EQ(factory->SetApplicationDescriptor(replacement), S_OK);
-        EXPECT_EQ(ApplicationContext::GetApplicationDescriptor(), replacement);
+        EXPECT_EQ(ApplicationServices::GetApplicationDescriptor(), replacement);
     }
-    EXPECT_FALSE(ApplicationContext::GetApplicationDescriptor());
+    EXPECT_FALSE(ApplicationServices::GetApplicationDescriptor());
     EXPECT_EQ(GetSkinFileSource(), nullptr);
 
     // A factory leaves what another one installed since.
@@ -241,9 +241,9 @@ TEST_F(ControlFactoryTest, PublishesItsDescriptionAndItselfWhileItLives)
     second->SetApplicationDescriptor(loaded);
     first = nullptr;
     EXPECT_EQ(GetSkinFileSource(), static_cast<ISkinFileSource*>(second.Get()));
-    EXPECT_EQ(ApplicationContext::GetApplicationDescriptor(), loaded);
+    EXPECT_EQ(ApplicationServices::GetApplicationDescriptor(), loaded);
     second = nullptr;
-    EXPECT_FALSE(ApplicationContext::GetApplicationDescriptor());
+    EXPECT_FALSE(ApplicationServices::GetApplicationDescriptor());
 }
 
 TEST_F(ControlFactoryTest, FallsBackToTheXmlDescription)

@@ -1,4 +1,4 @@
-#include "ZEKFramework/Application/CursorIds.h"
+#include "ZEKFramework/ControlBase/CursorIds.h"
 
 namespace ZEK::CursorId {
 
