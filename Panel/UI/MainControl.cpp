@@ -208,6 +208,8 @@ ZEKRESULT LMainControl::UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>&, std::
 {
     if (mProcessor && notificationId == WString(u"NID_MENU_OPTIONS_ALLOW_DOWNGRADE")) {
         state.checked = mProcessor->GetAlwaysUpdate();
+    } else if (notificationId == WString(u"NID_MENU_FILE_SELECT")) {
+        state.enabled = CanSelectFirmwareFile();
     }
     return 0;
 }
@@ -284,6 +286,24 @@ bool LMainControl::CanExit()
 {
     const RCPtr<LUpdateEngineInterface> engine = GetEngine();
     return !engine || engine->GetDeviceState() != LUpdateEngineInterface::DeviceStateUpdating;
+}
+
+bool LMainControl::CanSelectFirmwareFile()
+{
+    if (IsCommandRefused()) {
+        return false;
+    }
+    // The worker reads the file while it sends it; the result turns from
+    // running before the device state leaves 9 (the rescan after the upload).
+    const RCPtr<LUpdateEngineInterface> engine = GetEngine();
+    return !engine || (engine->GetDeviceState() != LUpdateEngineInterface::DeviceStateUpdating &&
+                       engine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultRunning);
+}
+
+bool LMainControl::IsApplicationExiting()
+{
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return application && application->IsExiting();
 }
 
 void LMainControl::RedrawNow()

@@ -47,6 +47,11 @@ public:
     // Between two background scans while no device is found and the skin
     // has no scan button.
     static constexpr double kBackgroundScanSeconds = 2.0;
+    // The looks of the cannot-update label: the failure look first (the only
+    // one of a skin that gives the label one), then the look of a notice that
+    // reports no failure ("up to date").
+    static constexpr std::uint32_t kFailureLook = 0;
+    static constexpr std::uint32_t kNoticeLook = 1;
 
     LMainControl(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LMainControl() override;
@@ -61,7 +66,8 @@ public:
     // root window. Throws "No Root Window!" without a root window.
     ZEKRESULT ProcessRootWindowAquired() override;
     // The allow-downgrade item is checked while the processor's always-update
-    // flag is set; every item is answered (0).
+    // flag is set; the select-file item is enabled while a firmware file may
+    // be chosen (CanSelectFirmwareFile); every item is answered (0).
     ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>& menu, std::uint32_t index,
                              const WString& notificationId, MenuItemState& state) override;
     // Animates a progress bar used as the transition control while the
@@ -75,6 +81,10 @@ public:
 
     // False exactly while an upload is being written (device state 9).
     bool CanExit();
+    // Whether the firmware file may be changed now: not while an upload
+    // runs (device state 9 or the update result running), not while a
+    // command waits for the device and not once the application is exiting.
+    bool CanSelectFirmwareFile();
 
     // The application's update processor and its engine (null when none).
     const ConstRCPtr<LUpdateProcessor>& GetProcessor() const { return mProcessor; }
@@ -107,7 +117,8 @@ public:
     bool IsUpdateModeRequested() const { return mUpdateModeRequested; }
     const ConstRCPtr<LFileDialog>& GetFileDialog() const { return mFileDialog; }
     // True while a command waits for the device with the window's events
-    // running; commands that arrive meanwhile are ignored.
+    // running; commands that arrive meanwhile are ignored, but ABORT, which
+    // ends the wait.
     bool IsWaitingForDevice() const { return mWaitingForDevice; }
 
 private:
@@ -151,8 +162,20 @@ private:
     // state and file state.
     void RefreshFromEngine();
     // Sets the bar to 0, starts its estimate and has the engine start the
-    // upload (its result is left to the engine's notifications).
+    // upload (its result is left to the engine's notifications). Nothing once
+    // the application is exiting.
     void BeginUpload();
+    // ABORT while the device is awaited in its update mode: the wait ends and
+    // the engine, and the display with it, go back to normal mode, the state
+    // the wait began from.
+    void EndUpdateModeWait();
+    // True once the application accepted an exit request (its window is
+    // being destroyed): no command starts anything any more. Queued work that
+    // a wait cursor, a rescan or a dialog runs may accept one mid-command.
+    static bool IsApplicationExiting();
+    // Commands are ignored while one waits for the device and once the
+    // application is exiting.
+    bool IsCommandRefused() const { return mWaitingForDevice || IsApplicationExiting(); }
     // Sets label to its string table's text of id (empty when it lacks it).
     static void SetLabelFromTable(const RCPtr<LLabel>& label, const WChar* id);
     static bool TableHasText(const RCPtr<LControl>& control, const WChar* id);

@@ -32,7 +32,7 @@ WString LMainControl::GetApplicationString(const WChar* id)
 void LMainControl::StartFirmwareUpdate()
 {
     RCPtr<Engine> engine = GetEngine();
-    if (!engine || engine->GetFirmwareFileState() != Engine::FileStateFoundVersionKnown) {
+    if (!engine || IsApplicationExiting() || engine->GetFirmwareFileState() != Engine::FileStateFoundVersionKnown) {
         return;
     }
     if (engine->GetDeviceState() == Engine::DeviceStateNotInUpdateMode) {
@@ -40,15 +40,22 @@ void LMainControl::StartFirmwareUpdate()
                        Engine::FileStateFoundVersionKnown);
         RedrawNow();
         BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
-        if (SUCCEEDED(engine->StartEnterUpdateMode())) {
+        // The wait cursor's idle pass may have accepted an exit request.
+        if (!IsApplicationExiting() && SUCCEEDED(engine->StartEnterUpdateMode())) {
             mUpdateModeRequested = true;
             const std::int32_t kind = engine->GetUpdateModeEntryKind();
-            if (engine->GetDeviceState() == Engine::DeviceStateTransitioningToUpdateMode && (kind == 4 || kind == 3) &&
-                FAILED(WaitForDeviceToEnterUpdateMode())) {
-                engine->SetDeviceState(Engine::DeviceStateNoDeviceFound, false);
+            if (engine->GetDeviceState() == Engine::DeviceStateTransitioningToUpdateMode && (kind == 4 || kind == 3)) {
+                // A wait ended by ABORT has put the display back already.
+                const ZEKRESULT waited = WaitForDeviceToEnterUpdateMode();
+                if (FAILED(waited) && waited != E_ABORT && !IsApplicationExiting()) {
+                    engine->SetDeviceState(Engine::DeviceStateNoDeviceFound, false);
+                }
             }
         }
         EndWaitCursor();
+        if (IsApplicationExiting()) {
+            return;
+        }
     }
     if (engine->GetDeviceState() == Engine::DeviceStateInUpdateMode) {
         BeginUpload();
@@ -91,17 +98,23 @@ ZEKRESULT LMainControl::WaitForDeviceToEnterUpdateMode()
         return E_FAIL;
     }
     // The window keeps handling its events and painting while the device is
-    // awaited; commands that arrive meanwhile are ignored (mWaitingForDevice),
-    // and the control stays alive even if its window is closed meanwhile.
+    // awaited; commands that arrive meanwhile are ignored (mWaitingForDevice)
+    // but ABORT, and the control stays alive even if its window is closed
+    // meanwhile.
     const RCPtr<LMainControl> self(this);
     mWaitingForDevice = true;
     ZEKRESULT result = E_FAIL;
     for (std::int32_t elapsed = 0; elapsed < kUpdateModeWaitMilliseconds; elapsed += kUpdateModeAttemptMilliseconds) {
         RedrawNow();
         BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
-        if (!RunWindowFor(kUpdateModeAttemptMilliseconds)) {
+        if (!RunWindowFor(kUpdateModeAttemptMilliseconds) || IsApplicationExiting()) {
             EndWaitCursor();
             break; // the program is asked to quit: the device is not awaited
+        }
+        if (engine->GetDeviceState() != Engine::DeviceStateTransitioningToUpdateMode) {
+            EndWaitCursor();
+            result = E_ABORT; // ABORT ended the wait meanwhile
+            break;
         }
         if (SUCCEEDED(engine->RescanSelectedDevice())) {
             const std::int32_t state = engine->GetDeviceState();
@@ -124,7 +137,9 @@ ZEKRESULT LMainControl::RescanWithWaitCursor()
         return E_FAIL;
     }
     BeginWaitCursor(WString());
-    const ZEKRESULT result = engine->RescanSelectedDevice();
+    // The wait cursor's idle pass may have accepted an exit request: the
+    // device is not probed any more then.
+    const ZEKRESULT result = IsApplicationExiting() ? E_ABORT : engine->RescanSelectedDevice();
     EndWaitCursor();
     return result;
 }
@@ -132,7 +147,7 @@ ZEKRESULT LMainControl::RescanWithWaitCursor()
 ZEKRESULT LMainControl::OnDeviceReadyClick(const ConstRCPtr<LNotificationDistributor>&,
                                            const ConstRCPtr<LNotification>&)
 {
-    if (mWaitingForDevice) {
+    if (IsCommandRefused()) {
         return 1;
     }
     if (SUCCEEDED(RescanWithWaitCursor())) {
@@ -147,7 +162,7 @@ ZEKRESULT LMainControl::OnDeviceReadyClick(const ConstRCPtr<LNotificationDistrib
 ZEKRESULT LMainControl::OnRescanAfterUpdateClick(const ConstRCPtr<LNotificationDistributor>&,
                                                  const ConstRCPtr<LNotification>&)
 {
-    if (mWaitingForDevice) {
+    if (IsCommandRefused()) {
         return 1;
     }
     BeginWaitCursor(GetApplicationString(kWaitingForUpdateModeId));
@@ -165,19 +180,34 @@ ZEKRESULT LMainControl::OnRescanAfterUpdateClick(const ConstRCPtr<LNotificationD
 ZEKRESULT LMainControl::OnAbortClick(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
 {
     const RCPtr<Engine> engine = GetEngine();
-    if (engine && !mWaitingForDevice) {
-        const std::int32_t state = engine->GetDeviceState();
-        if (state == Engine::DeviceStateTransitioningToUpdateMode || state == Engine::DeviceStateUpdating) {
-            engine->AbortUpdate();
-        }
+    if (!engine) {
+        return 1;
+    }
+    // The engine stops an upload; the wait for update mode, in which nothing
+    // is sent, is the window's own and ends here.
+    const std::int32_t state = engine->GetDeviceState();
+    if (state == Engine::DeviceStateUpdating) {
+        engine->AbortUpdate();
+    } else if (state == Engine::DeviceStateTransitioningToUpdateMode) {
+        EndUpdateModeWait();
     }
     return 1;
+}
+
+void LMainControl::EndUpdateModeWait()
+{
+    if (const RCPtr<Engine> engine = GetEngine()) {
+        mUpdateModeRequested = false;
+        engine->SetDeviceState(Engine::DeviceStateNotInUpdateMode, false);
+        RefreshFromEngine();
+        RedrawNow();
+    }
 }
 
 ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistributor>&,
                                             const ConstRCPtr<LNotification>&)
 {
-    if (!mProcessor || mWaitingForDevice) {
+    if (!mProcessor || IsCommandRefused()) {
         return 1;
     }
     try {
@@ -200,7 +230,7 @@ ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistri
 ZEKRESULT LMainControl::OnScanForDeviceClick(const ConstRCPtr<LNotificationDistributor>&,
                                              const ConstRCPtr<LNotification>&)
 {
-    if (const RCPtr<Engine> engine = GetEngine(); engine && !mWaitingForDevice) {
+    if (const RCPtr<Engine> engine = GetEngine(); engine && !IsCommandRefused()) {
         engine->ScanForDevices();
     }
     return 1;
@@ -209,7 +239,7 @@ ZEKRESULT LMainControl::OnScanForDeviceClick(const ConstRCPtr<LNotificationDistr
 ZEKRESULT LMainControl::OnUpdateFirmwareClick(const ConstRCPtr<LNotificationDistributor>&,
                                               const ConstRCPtr<LNotification>&)
 {
-    if (!mWaitingForDevice) {
+    if (!IsCommandRefused()) {
         StartFirmwareUpdate();
     }
     return 1;
@@ -228,7 +258,8 @@ ZEKRESULT LMainControl::OnMenuFileSelect(const ConstRCPtr<LNotificationDistribut
 
 ZEKRESULT LMainControl::SelectFirmwareFile()
 {
-    if (mWaitingForDevice) {
+    // Refused while an upload runs: the worker sends the file chosen before.
+    if (!CanSelectFirmwareFile()) {
         return 1;
     }
     const WString title = GetApplicationString(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE");
@@ -238,7 +269,8 @@ ZEKRESULT LMainControl::SelectFirmwareFile()
         mFileDialog = new LFileDialog(WString());
     }
     LFileDialog* dialog = ConstCastRawPointer(mFileDialog);
-    if (dialog->ShowOpenDialog(filter, extension, title, false) == S_OK) {
+    // What the dialog's time let happen (an exit, an update) is asked again.
+    if (dialog->ShowOpenDialog(filter, extension, title, false) == S_OK && CanSelectFirmwareFile()) {
         if (const RCPtr<Engine> engine = GetEngine()) {
             engine->SetFirmwareFile(dialog->GetFileName());
         }
@@ -248,7 +280,7 @@ ZEKRESULT LMainControl::SelectFirmwareFile()
 
 ZEKRESULT LMainControl::OnWebLinkClick(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
 {
-    if (mWebLinkButton) {
+    if (mWebLinkButton && !IsCommandRefused()) {
         WString link;
         if (const ConstRCPtr<LStringTable> table = mWebLinkButton->GetStringTable(); table) {
             table->GetString(u"WEB_LINK", link);
@@ -268,7 +300,7 @@ ZEKRESULT LMainControl::OnMenuAllowDowngrade(const ConstRCPtr<LNotificationDistr
 
 ZEKRESULT LMainControl::ToggleAllowDowngrade()
 {
-    if (mProcessor && !mWaitingForDevice) {
+    if (mProcessor && !IsCommandRefused()) {
         LUpdateProcessor* processor = ConstCastRawPointer(mProcessor);
         processor->SetAlwaysUpdate(!processor->GetAlwaysUpdate());
         RefreshFromEngine();

@@ -82,8 +82,12 @@ void LMainControl::UpdateCannotUpdateLabel(bool updateAllowed)
         engine->GetCannotUpdateReason(reason);
     }
     if (!updateAllowed) {
-        SetLabelFromTable(mCannotUpdateLabel, reason == Engine::CannotUpdateDriverTooOld ? u"LABEL_DRIVER_IS_TOO_OLD"
-                                                                                         : u"LABEL_UPDATE_NOT_NEEDED");
+        // "Up to date" reports no failure: it is drawn in the notice look.
+        const bool driverTooOld = reason == Engine::CannotUpdateDriverTooOld;
+        SetLabelFromTable(mCannotUpdateLabel, driverTooOld ? u"LABEL_DRIVER_IS_TOO_OLD" : u"LABEL_UPDATE_NOT_NEEDED");
+        if (mCannotUpdateLabel) {
+            mCannotUpdateLabel->SetCurrentLook(driverTooOld ? kFailureLook : kNoticeLook);
+        }
         return;
     }
     static constexpr const WChar* kIds[] = {
@@ -93,6 +97,9 @@ void LMainControl::UpdateCannotUpdateLabel(bool updateAllowed)
     };
     if (reason >= 0 && reason < static_cast<std::int32_t>(std::size(kIds))) {
         SetLabelFromTable(mCannotUpdateLabel, kIds[reason]);
+        if (mCannotUpdateLabel) {
+            mCannotUpdateLabel->SetCurrentLook(kFailureLook);
+        }
     }
 }
 
@@ -105,9 +112,11 @@ void LMainControl::UpdateUpdateProcessLabel(std::int32_t updateResult, std::int3
     const bool updateNeeded = engine && engine->IsUpdateNeeded();
     switch (updateResult) {
     case Engine::UpdateResultNone:
+        // A device found in update mode is ready too: the label must not keep
+        // what an earlier state (scanning, an aborted upload) had written.
         if (deviceState == Engine::DeviceStateTransitioningToUpdateMode) {
             mProcessLabel->SetText(mTransitioningText);
-        } else if (deviceState != Engine::DeviceStateInUpdateMode) {
+        } else {
             SetLabelFromTable(mProcessLabel,
                               updateNeeded ? u"LABEL_READY_FOR_UPDATE" : u"LABEL_READY_FOR_DOWNGRADE_UPDATE");
         }
@@ -241,6 +250,10 @@ void LMainControl::UpdateControls(std::int32_t r, std::int32_t d, std::int32_t f
 
     const bool fileKnown = f == Engine::FileStateFoundVersionKnown;
     SetVisibleIf(mSelectFileButton, !fileKnown);
+    if (mSelectFileButton) {
+        // The file being sent cannot be changed (SelectFirmwareFile refuses too).
+        mSelectFileButton->SetEnabled(r != Engine::UpdateResultRunning && d != Engine::DeviceStateUpdating);
+    }
     if (r < Engine::UpdateResultNone || r > Engine::UpdateResultSucceeded) {
         return;
     }
@@ -323,7 +336,7 @@ void LMainControl::RefreshFromEngine()
 void LMainControl::BeginUpload()
 {
     const RCPtr<Engine> engine = GetEngine();
-    if (!engine) {
+    if (!engine || IsApplicationExiting()) {
         return;
     }
     mUpdateStarted = true;

@@ -351,15 +351,20 @@ bool Font::Prepare(std::u16string_view text, float dpi)
     }
     if (!mLayout) {
         mContext = pango_font_map_create_context(mCollection->mFontMap);
-        // Anti-aliased glyphs without hinting at fractional positions: text
-        // measures the same at every size and position.
+        // Anti-aliased in grey, unhinted outlines, and every glyph advancing
+        // by whole pixels, as the desktop's text does: Cairo draws each glyph
+        // at a whole pixel anyway, so fractional advances would round to gaps
+        // that differ by a pixel from letter to letter and from word to word.
+        // Pango rounds the advances; hinted metrics would place the glyphs
+        // the same at a higher cost of shaping. Measuring and drawing share
+        // these settings, so the width measured is the width drawn.
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         pango_cairo_context_set_font_options(mContext, options);
         cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(mContext, FALSE);
+        pango_context_set_round_glyph_positions(mContext, TRUE);
 
         mLayout = pango_layout_new(mContext);
         mDescription = pango_font_description_new();

@@ -125,8 +125,8 @@ private:
 
 // A font: a family at an em size in a unit with style bits. A point-unit
 // font's em size is em size x DPI / 72 pixels at a given DPI; a pixel-unit
-// font's is its em size at any DPI. Text is laid out without hinting, at
-// fractional positions, anti-aliased in grey.
+// font's is its em size at any DPI. Text is laid out without hinting, every
+// glyph advancing by whole pixels, anti-aliased in grey.
 class Font {
 public:
     Font(const FontFamily& family, float emSize, std::int32_t style, Unit unit);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace ZEK {
@@ -1446,18 +1447,19 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
                 continue;
             }
             CAutoClipParams params;
+            // The clipped phases clip to the client area with the origin at
+            // its corner, then move the origin by the scroll offset inside
+            // that clip: the clip stays all of the client area however far,
+            // and whichever way, the content scrolled.
+            CAutoClipParams scrolled;
             bool paintable = true;
             if (docked < 2) {
                 params.flavor = 1;
-                // The bounds only move the origin: they reach past the client
-                // area by the scroll offset, so that their cut with the
-                // client area leaves all of it, however far the content
-                // scrolled.
-                params.bounds = RectDouble(client.x - mScrollOffset.x, client.y - mScrollOffset.y,
-                                           client.width + std::max(0.0, mScrollOffset.x),
-                                           client.height + std::max(0.0, mScrollOffset.y));
+                params.bounds = client;
                 params.clip = client;
                 params.intersect = true;
+                scrolled.flavor = 2;
+                scrolled.offset = PointDouble(-mScrollOffset.x, -mScrollOffset.y);
                 paintable = !IsEmptyRect(client) &&
                             !IsEmptyRect(IntersectRects(client, renderer->GetCurrentContext()->state.clipRect));
             } else {
@@ -1474,6 +1476,10 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
                 continue;
             }
             CAutoClip scope(renderer, params);
+            std::optional<CAutoClip> scrolling;
+            if (scrolled.flavor == 2) {
+                scrolling.emplace(renderer, scrolled);
+            }
             for (std::uint32_t i = first; i < next; ++i) {
                 RCPtr<LControl> child = mChildren.GetAt(i, kPaintOrder);
                 child->Paint(renderer, dirty, deferred, false);
@@ -1579,19 +1585,24 @@ RCPtr<LControl> LControl::HitTest(const PointLong& point, bool inside, PointLong
 // ---------------------------------------------------------------------------
 // Redraw requests
 
+PointDouble LControl::GetContentOrigin() const
+{
+    PointDouble origin(-mScrollOffset.x, -mScrollOffset.y);
+    if (const RCPtr<LLook> look = GetLook(-1)) {
+        origin.x += look->GetClientRect().x;
+        origin.y += look->GetClientRect().y;
+    }
+    return origin;
+}
+
 PointDouble LControl::GetPositionInRoot() const
 {
     PointDouble position(mRect.x, mRect.y);
     for (const LControl* c = this; c->mParent; c = c->mParent.Get()) {
         const LControl& parent = *c->mParent;
-        position.x -= parent.mScrollOffset.x;
-        position.y -= parent.mScrollOffset.y;
-        if (const RCPtr<LLook> look = parent.GetLook(-1)) {
-            position.x += look->GetClientRect().x;
-            position.y += look->GetClientRect().y;
-        }
-        position.x += parent.mRect.x;
-        position.y += parent.mRect.y;
+        const PointDouble content = parent.GetContentOrigin();
+        position.x += content.x + parent.mRect.x;
+        position.y += content.y + parent.mRect.y;
     }
     return position;
 }
@@ -1649,9 +1660,12 @@ ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const 
         double ox = 0;
         double oy = 0;
         if (mParent) {
-            // The parent's area in this control's coordinates.
-            ox = -mRect.x;
-            oy = -mRect.y;
+            // The parent's area in this control's coordinates: the parent's
+            // (0, 0) lies at its content origin's negation, less this
+            // control's origin.
+            const PointDouble content = mParent->GetContentOrigin();
+            ox = -content.x - mRect.x;
+            oy = -content.y - mRect.y;
             w = mParent->mRect.width;
             h = mParent->mRect.height;
         } else if (mRootWindow) {
@@ -1672,13 +1686,9 @@ ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const 
         clip = false;
     }
     if (mParent) {
-        const LControl& parent = *mParent;
-        RectDouble converted(local.x + mRect.x - parent.mScrollOffset.x, local.y + mRect.y - parent.mScrollOffset.y,
-                             local.width, local.height);
-        if (const RCPtr<LLook> look = parent.GetLook(-1)) {
-            converted.x += look->GetClientRect().x;
-            converted.y += look->GetClientRect().y;
-        }
+        const PointDouble content = mParent->GetContentOrigin();
+        const RectDouble converted(local.x + mRect.x + content.x, local.y + mRect.y + content.y, local.width,
+                                   local.height);
         return ConstCastRawPointer(mParent)->InvalidateRect(rootRect, clip, converted);
     }
     if (!mRootWindow) {
@@ -1778,7 +1788,7 @@ bool LControl::SetVisible(bool visible)
         InvalidateUnclipped();
         mLayout->visible = false;
         if ((mHasFocus || mContainsFocus) && mParent) {
-            ConstCastRawPointer(mParent)->RequestFocus(true);
+            ConstCastRawPointer(mParent)->MoveFocusOnFrom(ConstRCPtr<LControl>(this));
         }
     }
     UpdateConditions();
@@ -1792,7 +1802,7 @@ void LControl::SetEnabled(bool enabled)
     }
     mLayout->enabled = enabled;
     if (!enabled && (mHasFocus || mContainsFocus) && mParent) {
-        ConstCastRawPointer(mParent)->RequestFocus(true);
+        ConstCastRawPointer(mParent)->MoveFocusOnFrom(ConstRCPtr<LControl>(this));
     }
     if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
         RequestFocus(true);
@@ -1840,13 +1850,22 @@ bool LControl::IsLabelTextClipped() const
         return false;
     }
     const LLook& look = *mLooks[static_cast<std::size_t>(current)];
-    if (!look.GetLabelText()) {
+    LFontText* text = look.GetLabelText().Get();
+    if (!text) {
         return !mLabelText.IsEmpty();
     }
     const double width = std::clamp(mRect.width, -8388608.0, 8388608.0);
     const float available =
         look.GetTextRect(static_cast<float>(width), static_cast<float>(std::max(0.0, mRect.height))).width;
-    return static_cast<float>(look.GetLabelText()->GetMaxLineWidth()) > available;
+    // The lines as the look draws them: a wrapping label's are broken to its
+    // box, and only a line wider than the box is cut.
+    const std::uint32_t count = text->LayoutLines();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (text->lineRects.GetAt(i)->width > available) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ZEKRESULT LControl::SetToolTipProperty(bool show)

@@ -870,7 +870,10 @@ public:
     // Tool tips.
     virtual WString GetToolTipText() const { return mToolTipText; }
     void SetToolTipText(const WString& text) { mToolTipText = text; }
-    // True when the current look's first text line is wider than its text area.
+    // True when a line of the current look's label text, laid out as the look
+    // draws it (broken to its text area when it wraps), is wider than that
+    // area; a look without label text counts as clipping a text that is not
+    // empty.
     bool IsLabelTextClipped() const;
     virtual ZEKRESULT SetToolTipProperty(bool show);
 
@@ -883,6 +886,10 @@ public:
                                      const WString& notificationId, MenuItemState& state);
 
 protected:
+    // OnTabKey's walk, with stayInside in place of the key's flag for this
+    // container alone: the key handed on keeps its own flag for the
+    // containers above.
+    void MoveFocusByTab(const RCPtr<LKeyParam>& key, bool stayInside);
     // The descriptor's name, empty without identifier.
     static WString DescriptorName(const ConstRCPtr<LControlDescriptor>& descriptor);
     // The creator's steps after construction.
@@ -891,8 +898,17 @@ protected:
     void AddUnclipped(std::int32_t delta);
 
 private:
-    // First or last child in tab order that takes or passes on the focus.
-    RCPtr<LControl> FocusableChildFromEnd(bool backwards);
+    // Where the children's coordinates (0, 0) lie in the control's own: the
+    // current look's client origin moved by minus the scroll offset.
+    PointDouble GetContentOrigin() const;
+    // The first child from start on in tab order (backwards: before it)
+    // that takes or passes on the focus, each available child visited once;
+    // empty when none does.
+    RCPtr<LControl> FocusableChildFrom(const RCPtr<LControl>& start, bool backwards);
+    // The focus leaves child, hidden or disabled while it had or contained
+    // it: the first control after it in tab order (wrapping around) that
+    // takes the focus gets it; without one this control asks for it.
+    void MoveFocusOnFrom(const ConstRCPtr<LControl>& child);
     // Binds (or unbinds) the hot-key commands of menu's leaf items to
     // ForwardHotKeyCommand.
     void BindMenuHotKeys(const LMenuDescriptor& menu, bool bind);

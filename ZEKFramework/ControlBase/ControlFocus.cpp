@@ -230,28 +230,24 @@ RCPtr<LControl> LControl::FindFocusChild() const
     return RCPtr<LControl>();
 }
 
-// The walks below take at most one step per child: GetNextTabSibling only
-// returns available children, so a walk that starts at an unavailable child
-// would otherwise never come back to it.
 RCPtr<LControl> LControl::FirstFocusableChild()
 {
-    return FocusableChildFromEnd(false);
+    const std::uint32_t count = mChildren.GetCount();
+    return count > 0 ? FocusableChildFrom(mChildren.GetAt(0, kTabOrder), false) : RCPtr<LControl>();
 }
 
 RCPtr<LControl> LControl::LastFocusableChild()
 {
-    return FocusableChildFromEnd(true);
+    const std::uint32_t count = mChildren.GetCount();
+    return count > 0 ? FocusableChildFrom(mChildren.GetAt(count - 1, kTabOrder), true) : RCPtr<LControl>();
 }
 
-// Walks the tab order from its first child (from its last, backwards) to the
-// first one that takes the focus or passes it down.
-RCPtr<LControl> LControl::FocusableChildFromEnd(bool backwards)
+// The walk takes at most one step per child: GetNextTabSibling only returns
+// available children, so a walk that starts at an unavailable child would
+// otherwise never come back to it.
+RCPtr<LControl> LControl::FocusableChildFrom(const RCPtr<LControl>& start, bool backwards)
 {
     const std::uint32_t count = mChildren.GetCount();
-    if (count == 0) {
-        return RCPtr<LControl>();
-    }
-    const RCPtr<LControl> start = mChildren.GetAt(backwards ? count - 1 : 0, kTabOrder);
     RCPtr<LControl> next = start;
     for (std::uint32_t step = 0; next && step < count; ++step) {
         if (TakesFocus(*next)) {
@@ -316,6 +312,17 @@ ZEKRESULT LControl::SetNotFocusable(bool notFocusable)
     return S_OK;
 }
 
+void LControl::MoveFocusOnFrom(const ConstRCPtr<LControl>& child)
+{
+    // The child is no longer available: the walk starts at the first
+    // available child after it and never comes back to it.
+    if (const RCPtr<LControl> next = FocusableChildFrom(GetNextTabSibling(child, false), false)) {
+        next->RequestFocus(true);
+        return;
+    }
+    RequestFocus(true);
+}
+
 ZEKRESULT LControl::PassFocusRequest(const ConstRCPtr<LControl>&)
 {
     if (!mNotFocusable && (!mParent || mFocusIsland || !mParent->IsNotFocusableInTree(true))) {
@@ -367,6 +374,11 @@ void LControl::OnKey(const RCPtr<LKeyParam>& key)
 
 void LControl::OnTabKey(const RCPtr<LKeyParam>& key)
 {
+    MoveFocusByTab(key, key && key->GetStayInside());
+}
+
+void LControl::MoveFocusByTab(const RCPtr<LKeyParam>& key, bool stayInside)
+{
     if (!key) {
         return;
     }
@@ -394,7 +406,6 @@ void LControl::OnTabKey(const RCPtr<LKeyParam>& key)
     }
 
     const bool backward = (code & KeyCode::kShift) != 0;
-    const bool stayInside = key->GetStayInside();
     RCPtr<LControl> from(const_cast<LControl*>(LastVisited(*key)));
     RCPtr<LControl> next = GetNextTabSibling(from, backward);
     const auto tabPosition = [this](const LControl* child) { return mChildren.IndexOf(child, kTabOrder); };

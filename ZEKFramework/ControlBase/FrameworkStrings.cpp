@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace ZEK::FrameworkStrings {
@@ -236,6 +237,33 @@ ConstRCPtr<LStringTable> GetTable()
 {
     static const ConstRCPtr<LStringTable> table = LStringTable::Create(GetEntries());
     return table;
+}
+
+std::uint32_t LocaleFor(std::uint32_t locale)
+{
+    constexpr std::uint32_t kChinese = 0x04;
+    constexpr std::uint32_t kChineseTraditional = 0x7C04;
+    const auto listed = [](std::uint32_t id) {
+        return std::find(kLocales.begin(), kLocales.end(), id) != kLocales.end();
+    };
+    if (listed(locale)) {
+        return locale;
+    }
+    // The low ten bits are the primary language, the bits above its country.
+    const std::uint32_t primary = locale & 0x3FF;
+    if (primary == kChinese) {
+        const std::uint32_t country = locale >> 10;
+        // 1 Taiwan, 3 Hong Kong, 5 Macao write the traditional script.
+        return country == 1 || country == 3 || country == 5 ? kChineseTraditional : kChinese;
+    }
+    return listed(primary) ? primary : LStringTable::kEnglish;
+}
+
+void SelectLocale(std::uint32_t locale)
+{
+    RCPtr<LStringTable> table(ConstCastRCPtr(GetTable()));
+    table->SetCurrentLocale(LocaleFor(locale));
+    table->SetSecondaryLocale(LStringTable::kEnglish);
 }
 
 } // namespace ZEK::FrameworkStrings

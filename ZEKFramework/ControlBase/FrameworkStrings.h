@@ -25,4 +25,16 @@ const LStringTable::EntryMap& GetEntries();
 // locales start as those of any new table; holders may set them on the UI thread.
 ConstRCPtr<LStringTable> GetTable();
 
+// The locale of kLocales whose texts belong in a window of locale (a Windows
+// locale id): locale itself when listed; Chinese in traditional script for
+// Taiwan, Hong Kong and Macao; else its primary language when listed; else
+// English.
+std::uint32_t LocaleFor(std::uint32_t locale);
+
+// The shared table answers in LocaleFor(locale) from now on, with English
+// second. The control factory calls it on the UI thread with the locale the
+// application description's texts take, so that the framework's texts (time
+// units, edit commands, messages) are in the language of the window.
+void SelectLocale(std::uint32_t locale);
+
 } // namespace ZEK::FrameworkStrings

@@ -80,7 +80,7 @@ ZEKRESULT LComboMenu::ShowDropDown(bool show)
     const RCPtr<LComboMenu> self(this);
     if (!show) {
         popup->SetVisible(false);
-        SetLookIfPresent((GetConditions() & kHover) != 0 ? kLookHover : kLookClosed);
+        UpdateLook();
         return S_OK;
     }
     // Back from the root control's right edge when it would pass it, never
@@ -139,6 +139,20 @@ void LComboMenu::MoveOpenMenuHere()
     }
 }
 
+ZEKRESULT LComboMenu::OnKeyDown(const RCPtr<LKeyParam>& key)
+{
+    if (IsDropDownShown() || !(IsPlainKey(key, VirtualKey::kReturn) || IsPlainKey(key, VirtualKey::kSpace) ||
+                               IsPlainKey(key, VirtualKey::kDown))) {
+        return 1;
+    }
+    const RCPtr<LComboMenu> self(this);
+    ShowDropDown(true);
+    if (const RCPtr<LPopupMenu> popup = GetPopupMenu(); popup && IsDropDownShown()) {
+        popup->SelectSelectableRow(0, 1);
+    }
+    return S_OK;
+}
+
 void LComboMenu::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
     if (IsDropDownShown() && IsPlainKey(key, VirtualKey::kEscape)) {
@@ -164,7 +178,7 @@ ZEKRESULT LComboMenu::OnPopupItemActivated(const ConstRCPtr<LNotificationDistrib
     if (const RCPtr<LPopupMenu> popup = GetPopupMenu()) {
         popup->SetVisible(false);
     }
-    SetLookIfPresent((GetConditions() & kHover) != 0 ? kLookHover : kLookClosed);
+    UpdateLook();
     return 1;
 }
 
@@ -175,7 +189,8 @@ void LComboMenu::UpdateLook()
     } else if (IsDropDownShown()) {
         SetLookIfPresent(kLookOpen);
     } else {
-        SetLookIfPresent((GetConditions() & kHover) != 0 ? kLookHover : kLookClosed);
+        // The keyboard focus shows as the pointer does.
+        SetLookIfPresent((GetConditions() & (kHover | kHasFocus)) != 0 ? kLookHover : kLookClosed);
     }
 }
 

@@ -4,7 +4,9 @@
 // entry. While one entry of a bar has its menu open, moving the pointer over
 // another entry moves the open menu there; activating an item closes it.
 //
-// Looks: 0 closed, 1 closed under the pointer, 2 open, 3 disabled.
+// Looks: 0 closed, 1 closed under the pointer or with the keyboard focus,
+// 2 open, 3 disabled. Enter, Space or Down on the focused entry open its
+// menu with the first item selected.
 #pragma once
 
 #include "ZEKFramework/Controls/DropDownControl.h"
@@ -45,6 +47,9 @@ public:
     ZEKRESULT Initialize() override;
     // The look of the state, also after a skin is applied again.
     ZEKRESULT OnCreated() override;
+    // Enter, Space or Down open the closed menu and select its first
+    // selectable item: 0; other keys 1.
+    ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
     // Escape from the open menu closes it and leaves the focus on the
     // entry; other keys go on up.
     void HandleHotKey(const RCPtr<LKeyParam>& key) override;
@@ -64,7 +69,7 @@ private:
                                       const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnPopupItemActivated(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
-    // 2 open, else 1 under the pointer, else 0.
+    // 3 disabled, else 2 open, else 1 under the pointer or focused, else 0.
     void UpdateLook();
     // With another entry of the parent showing its menu: closes it and
     // opens this one's.

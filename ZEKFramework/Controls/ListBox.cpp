@@ -1643,6 +1643,18 @@ ZEKRESULT LListBox::OnRowEdited(const ConstRCPtr<LNotificationDistributor>& dist
     return 1;
 }
 
+std::int32_t LListBox::SelectSelectableRow(std::int32_t row, std::int32_t step)
+{
+    const std::int32_t count = GetItemCount();
+    for (; row >= 0 && row < count; row += step) {
+        if (IsRowSelectable(row)) {
+            SelectRange(row, -1, true);
+            return row;
+        }
+    }
+    return -1;
+}
+
 ZEKRESULT LListBox::OnKeyDown(const RCPtr<LKeyParam>& key)
 {
     if (!key) {
@@ -1658,23 +1670,12 @@ ZEKRESULT LListBox::OnKeyDown(const RCPtr<LKeyParam>& key)
             static_cast<UITarget*>(bar.Get())->OnKey(LKeyParam::Create(key->GetKeyCode(), key->GetStayInside()));
         }
     };
-    const std::int32_t count = GetItemCount();
     if (is(VirtualKey::kUp) || is(VirtualKey::kUp, Modifier::kShift)) {
-        for (std::int32_t row = mCurrentRow - 1; row >= 0 && row < count; --row) {
-            if (IsRowSelectable(row)) {
-                SelectRange(row, -1, true);
-                break;
-            }
-        }
+        SelectSelectableRow(mCurrentRow - 1, -1);
         return S_OK;
     }
     if (is(VirtualKey::kDown) || is(VirtualKey::kDown, Modifier::kShift)) {
-        for (std::int32_t row = mCurrentRow + 1; row < count; ++row) {
-            if (IsRowSelectable(row)) {
-                SelectRange(row, -1, true);
-                break;
-            }
-        }
+        SelectSelectableRow(mCurrentRow + 1, 1);
         return S_OK;
     }
     if (is(VirtualKey::kLeft) || is(VirtualKey::kRight)) {

@@ -189,6 +189,9 @@ public:
     // E_INVALIDARG for a first row out of range. Exclusive deselects the
     // rest.
     std::int32_t SelectRange(std::int32_t first, std::int32_t last, bool exclusive);
+    // Selects alone the first selectable row from row on, stepping by step
+    // (1 down, -1 up): that row, or -1 when none is left.
+    std::int32_t SelectSelectableRow(std::int32_t row, std::int32_t step);
     // 0, 1 when out of range or not selected.
     ZEKRESULT DeselectItem(std::int32_t row);
     void DeselectAll();

@@ -327,6 +327,11 @@ void LMainMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditio
     }
 }
 
+void LMainMenu::OnTabKey(const RCPtr<LKeyParam>& key)
+{
+    MoveFocusByTab(key, false);
+}
+
 ConstRCPtr<LControl> LMainMenu::GetEditTarget() const
 {
     if (mSavedFocus && mSavedFocus->IsEditTarget()) {

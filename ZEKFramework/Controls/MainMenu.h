@@ -69,6 +69,10 @@ public:
     ConstRCPtr<LControl> GetEditTarget() const override;
     // Records the saved focus when the bar comes to contain the focus.
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
+    // Tab moves from entry to entry and, after the last one (Shift+Tab:
+    // before the first), on to the bar's parent, so the focus passes
+    // through the bar instead of circling among its entries.
+    void OnTabKey(const RCPtr<LKeyParam>& key) override;
     // Activated items go to the root window's notification queue.
     ZEKRESULT ProcessRootWindowAquired() override;
     // The updater's control answers: 1 without updater, E_FAIL when its

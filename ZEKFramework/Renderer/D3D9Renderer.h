@@ -1,6 +1,6 @@
 // The renderer of type 2: holds the Direct3D 9 place in the renderer interface
 // and draws nothing. Its contexts are of its own kind; its frames start no
-// context.
+// context, so the shared state operations find none and do nothing.
 #pragma once
 
 #include "ZEKFramework/Renderer/Renderer.h"

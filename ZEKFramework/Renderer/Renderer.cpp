@@ -43,15 +43,17 @@ LRenderContextInfo* LRenderer::GetCurrentContext() const
 
 ZEKRESULT LRenderer::SetViewport(const RectLong& viewport)
 {
-    GetCurrentContext()->viewport = viewport;
+    if (auto* context = GetCurrentContext()) {
+        context->viewport = viewport;
+    }
     return S_OK;
 }
 
 ZEKRESULT LRenderer::SetStencil(const ConstRCPtr<LStencil>& stencil)
 {
-    auto& state = GetCurrentContext()->state;
-    if (state.stencil.Get() != stencil.Get()) {
-        state.stencil = stencil;
+    auto* context = GetCurrentContext();
+    if (context && context->state.stencil.Get() != stencil.Get()) {
+        context->state.stencil = stencil;
     }
     return S_OK;
 }
@@ -84,10 +86,17 @@ ZEKRESULT LRenderer::RenderFrame(const RCPtr<LRenderContextInfo>& context, const
 {
     const ZEKRESULT started = RenderStart(context);
     const std::size_t depth = context->savedStates.size();
-    // Pops what the drawing left pushed, so the next frame starts from the
-    // state this one started from, and finishes the frame.
+    // Finishes the contexts that the drawing started and left unfinished
+    // (the newest first), so that this frame's context is current again; then
+    // pops what the drawing left pushed on it, so the next frame starts from
+    // the state this one started from, and finishes the frame.
     auto finish = [&] {
-        while (context->savedStates.size() > depth) {
+        const bool onStack = std::any_of(mContextStack.begin(), mContextStack.end(),
+                                         [&](const RCPtr<LRenderContextInfo>& c) { return c.Get() == context.Get(); });
+        while (onStack && mContextStack.back().Get() != context.Get()) {
+            RenderFinish(RCPtr<LRenderContextInfo>(mContextStack.back()));
+        }
+        while (GetCurrentContext() == context.Get() && context->savedStates.size() > depth) {
             PopState();
         }
         return RenderFinish(context);
@@ -119,14 +128,15 @@ void LRenderer::FillAndFrameRect(const RectLong& rect, const ColorT<float>& fill
 
 void LRenderer::PushState()
 {
-    auto* context = GetCurrentContext();
-    context->savedStates.push_back(context->state);
+    if (auto* context = GetCurrentContext()) {
+        context->savedStates.push_back(context->state);
+    }
 }
 
 void LRenderer::PopState()
 {
     auto* context = GetCurrentContext();
-    if (context->savedStates.empty()) {
+    if (!context || context->savedStates.empty()) {
         return;
     }
     const RenderState saved = context->savedStates.back();
@@ -141,7 +151,7 @@ void LRenderer::PopState()
 void LRenderer::PushTranslation(const PointDouble& offset)
 {
     auto* context = GetCurrentContext();
-    if (context->savedStates.empty()) {
+    if (!context || context->savedStates.empty()) {
         return;
     }
     PushState();
@@ -170,6 +180,9 @@ void LRenderer::PushClip(const RectDouble& bounds, const RectDouble& clip, const
                          bool intersect)
 {
     auto* context = GetCurrentContext();
+    if (!context) {
+        return;
+    }
     PointDouble o{bounds.x, bounds.y};
     if (!intersect) {
         o.x -= context->state.origin.x;
@@ -214,14 +227,17 @@ void LRenderer::PushClip(const RectDouble& bounds, const RectDouble& clip, const
 
 void LRenderer::SetClipRect(const RectDouble& clip)
 {
-    GetCurrentContext()->state.clipRect = clip;
+    if (auto* context = GetCurrentContext()) {
+        context->state.clipRect = clip;
+    }
 }
 
 void LRenderer::Translate(const PointDouble& offset)
 {
-    auto& origin = GetCurrentContext()->state.origin;
-    origin.x += offset.x;
-    origin.y += offset.y;
+    if (auto* context = GetCurrentContext()) {
+        context->state.origin.x += offset.x;
+        context->state.origin.y += offset.y;
+    }
 }
 
 CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer, const CAutoClipParams& params) : mRenderer(renderer)

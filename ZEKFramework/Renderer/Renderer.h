@@ -124,6 +124,9 @@ public:
     static RCPtr<LRenderer> Create(std::int32_t type, const RectLong& viewport, WindowHandle window);
 
     // The operations in their fixed order; the first two are the measuring ones.
+    // SetViewport, SetStencil and the state operations from PushTranslation to
+    // Translate act on the current context; without one (the placeholder
+    // never starts a context) their base bodies do nothing.
     virtual std::int32_t GetRendererType() const = 0;
     virtual ZEKRESULT InitRenderContextInfo(const RectLong& viewport, WindowHandle window, bool offscreen,
                                             RCPtr<LRenderContextInfo>& context) = 0;
@@ -164,10 +167,11 @@ public:
 
     // Runs one frame of the context: RenderStart, draw, RenderFinish. A "Domain
     // Error" raised by the drawing ends the frame instead of unwinding through
-    // it: the context's saved states go back to their depth at the start, the
-    // frame is finished, and the error is written to the debug output the
-    // first time its text is seen. Other exceptions end the frame the same way
-    // and are passed on.
+    // it: contexts the drawing started and left unfinished are finished (the
+    // newest first), the context's saved states go back to their depth at the
+    // start, the frame is finished, and the error is written to the debug
+    // output the first time its text is seen. Other exceptions end the frame
+    // the same way and are passed on.
     ZEKRESULT RenderFrame(const RCPtr<LRenderContextInfo>& context, const std::function<void()>& draw);
 
     // The current context (the last one started); null outside frames.

@@ -109,6 +109,8 @@ ZEKRESULT LControlFactory::LoadApplication(const WString& path, std::uint32_t lo
         // A locale the description has no texts for falls back to English.
         RCPtr<LApplicationDescriptor>(ConstCastRCPtr(mApplicationRCPtr))->SetLocale(locale, LStringTable::kEnglish);
         mCurrentLocale = mApplicationRCPtr->GetCurrentLocale();
+        // The framework's own texts follow: one language in the window.
+        FrameworkStrings::SelectLocale(mCurrentLocale);
         mStorageKind = kStorageJson;
     } else {
         result = LoadApplicationFromXml(path);

@@ -64,6 +64,12 @@ constexpr Area kNextButton{{598, 390, 10, 22}, 0x1F6FD1};
 constexpr Area kExitButton{{650, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButton{{598, 430, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButtonHover{{598, 430, 10, 22}, 0xD5DCE5};
+// The strip along a focused button's bottom edge: the focus colour on the
+// primary buttons, the accent on the others.
+constexpr Area kUpdateButtonFocused{{440, 618, 20, 2}, 0x0E2A4A};
+constexpr Area kNextButtonFocused{{610, 414, 20, 2}, 0x0E2A4A};
+constexpr Area kExitButtonFocused{{660, 618, 20, 2}, 0x1F6FD1};
+constexpr Area kAbortButtonFocused{{610, 454, 20, 2}, 0x1F6FD1};
 constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
 constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
 // The menu bar on the header: the entries' captions, and inside each menu's
@@ -72,6 +78,13 @@ constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
 constexpr Gui::PixelRect kFileMenu{35, 6, 20, 12};
 constexpr Gui::PixelRect kOptionsMenu{110, 6, 24, 12};
 constexpr Area kFileMenuOpen{{12, 28, 6, 6}, 0xFFFFFF};
+// The entries left and right of their captions, in the colours of their
+// looks: closed on the header, focused (as under the pointer), open.
+constexpr Gui::PixelRect kFileEntry{10, 3, 6, 18};
+constexpr Gui::PixelRect kOptionsEntry{86, 3, 6, 18};
+constexpr std::uint32_t kEntryClosed = 0x1F3A5F;
+constexpr std::uint32_t kEntryFocused = 0x2E5280;
+constexpr std::uint32_t kEntryOpen = 0x1F6FD1;
 constexpr Gui::PixelRect kSelectFileItem{60, 30, 40, 12};
 constexpr Gui::PixelRect kDowngradeItem{140, 30, 40, 12};
 constexpr Area kDowngradeChecked{{95, 35, 4, 4}, 0x1F6FD1};
@@ -194,21 +207,32 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Whether rect holds text in the skin's error red: the glyphs are thin
-    // and smoothed, so the pixels counted are those clearly red, not those
-    // of the exact colour.
-    bool ShowsErrorText(const Gui::PixelRect& rect)
+    // Whether rect holds text of a colour: the glyphs are thin and smoothed,
+    // so the pixels counted are those clearly of the colour, not those of
+    // the exact colour; more than a stray pixel, the strokes of a few letters.
+    template <class IsOfColour>
+    bool ShowsTextIn(const Gui::PixelRect& rect, IsOfColour isOfColour)
     {
         const std::optional<Gui::PixelImage> image = Gui::PixelImage::Read(*mX, mWindow, rect);
-        int red = 0;
+        int count = 0;
         for (int y = 0; image && y < image->Height(); ++y) {
             for (int x = 0; x < image->Width(); ++x) {
-                const Gui::Rgb pixel = image->At(x, y);
-                red += pixel.r >= 0x90 && pixel.r - std::max(pixel.g, pixel.b) >= 0x50;
+                count += isOfColour(image->At(x, y));
             }
         }
-        // More than a stray pixel: the strokes of a few letters.
-        return red >= 20;
+        return count >= 20;
+    }
+    // Text in the skin's error red.
+    bool ShowsErrorText(const Gui::PixelRect& rect)
+    {
+        return ShowsTextIn(rect, [](const Gui::Rgb& pixel) {
+            return pixel.r >= 0x90 && pixel.r - std::max(pixel.g, pixel.b) >= 0x50;
+        });
+    }
+    // Text in the skin's neutral dark text colour.
+    bool ShowsNeutralText(const Gui::PixelRect& rect)
+    {
+        return ShowsTextIn(rect, [](const Gui::Rgb& pixel) { return std::max({pixel.r, pixel.g, pixel.b}) <= 0x60; });
     }
 
     // The window's top-left corner on the screen.
@@ -322,6 +346,43 @@ TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
     ExpectDelivered();
 }
 
+TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
+{
+    const DeviceStep switched = Step("switch-to-update-on");
+    auto run =
+        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && Shows(kExitButton); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->Focus(mWindow);
+    // Each key goes where the focus is shown to be.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButtonFocused) && !Shows(kAbortButtonFocused); }))
+        << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    // UPDATE FIRMWARE and EXIT go; the focus moves on to the menu bar.
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return Shows(kNextButton) && !Shows(kUpdateButton) && Shows({kFileEntry, kEntryFocused});
+    })) << run->ErrorOutput();
+
+    // The person puts the device into its update mode; NEXT says so.
+    switched.Take();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kOptionsEntry, kEntryFocused}); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kNextButtonFocused) && Shows({kOptionsEntry, kEntryClosed}); }))
+        << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+
+    // The focus came to EXIT as ABORT went: Enter ends the program.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kExitButtonFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+    ExpectDelivered();
+}
+
 TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
 {
     // The dialog program answers with the image, as a person choosing it.
@@ -363,7 +424,63 @@ TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
         Click(kDowngradeItem);
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) != allowed && !Shows(kFileMenuOpen); }))
             << run->ErrorOutput();
+        if (allowed) {
+            // No downgrade now: the device card says the device is up to
+            // date, which is no failure and is not written in red.
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsNeutralText(kDeviceText) || ShowsErrorText(kDeviceText); }))
+                << run->ErrorOutput();
+            EXPECT_FALSE(ShowsErrorText(kDeviceText));
+            EXPECT_TRUE(ShowsNeutralText(kDeviceText));
+        }
     }
+    CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
+{
+    // A newer firmware on the device than in the file: UPDATE FIRMWARE shows
+    // while a downgrade is allowed, as it is from the start.
+    auto run = Start("first", "mode=normal;version=9.9");
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->Focus(mWindow);
+    const auto entries = [&](std::uint32_t file, std::uint32_t options) {
+        return Shows({kFileEntry, file}) && Shows({kOptionsEntry, options});
+    };
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryClosed); })) << run->ErrorOutput();
+
+    // Shift+Tab from the first button comes to the bar's last entry, which
+    // shows it has the focus; Tab leaves the bar again.
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryClosed); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+
+    // Enter opens the menu, Escape closes it with the focus on the entry.
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+
+    // Down opens it with its item selected and Enter takes the item: the
+    // downgrade is no longer allowed, and the focus goes back to the button.
+    mInput->TapKey(XK_Down);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed); }))
+        << run->ErrorOutput();
+
+    // Space opens it too: allowed again.
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    mInput->TapKey(XK_space);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed); }))
+        << run->ErrorOutput();
     CloseAndExpectExit(*run);
 }
 

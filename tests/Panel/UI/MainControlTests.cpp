@@ -1,8 +1,10 @@
 // The updater's main control built from the updater's own skin in a headless
 // window, driving the real engine against the simulated device: the labels
-// and children shown, the update from the instructions to the result, abort,
-// a failing upload, the exit refused during an upload, and the children the
-// control requires.
+// and children shown with their texts and colours, the update from the
+// instructions to the result, abort of the upload and of the wait for update
+// mode, a failing upload, the exit refused during an upload and accepted in
+// the middle of a command, file selection refused during an upload, and the
+// children the control requires.
 #include "DeviceSimulator/SimulatedBackend.h"
 #include "DeviceSimulator/SimulatedDevice.h"
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
@@ -10,18 +12,22 @@
 #include "Panel/UI/MainControl.h"
 #include "Panel/UI/UpdaterHost.h"
 #include "Platform/Devices/DeviceBackend.h"
+#include "Platform/FileDialog.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPart.h"
 #include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,9 +36,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,6 +53,13 @@ using Engine = LUpdateEngineInterface;
 std::string Narrow(const WString& text)
 {
     return std::string(AString(text).GetString());
+}
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
 }
 
 // The engine of the program with a gate in its upload: while the gate is
@@ -123,10 +138,13 @@ public:
     using TestApplication::TestApplication;
 
     ConstRCPtr<LUpdateProcessor> GetUpdateProcessor() const override { return processor; }
+    // As the program's wait cursor: one idle pass, in which queued work (an
+    // exit request too) runs in the middle of the command.
     void BeginWaitCursor(const WString& text) override
     {
         ++waitCursorDepth;
         waitCursorTexts.push_back(Narrow(text));
+        OnIdle(true);
     }
     void EndWaitCursor() override { --waitCursorDepth; }
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributor,
@@ -170,7 +188,10 @@ protected:
             .write(reinterpret_cast<const char*>(mImage.data()), static_cast<std::streamsize>(mImage.size()));
     }
 
-    void TearDown() override
+    void TearDown() override { Reset(); }
+
+    // Ends the run of the test so far: the upload, the window, the engine.
+    void Reset()
     {
         if (mEngine) {
             mEngine->Open();
@@ -192,6 +213,7 @@ protected:
         mEngine = nullptr;
         Platform::SetDeviceBackend(nullptr);
         LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        Platform::SetFileDialogRunner(nullptr);
     }
 
     // The simulated device with settings, or none for an empty text.
@@ -204,11 +226,12 @@ protected:
         Platform::SetDeviceBackend(DeviceSimulator::CreateSimulatedDeviceBackend(mDevice));
     }
 
-    // The factory over the skin in folder (the updater's own by default).
-    void LoadSkin(const std::string& folder = ZEK_UPDATER_SKIN_FOLDER)
+    // The factory over the skin in folder (the updater's own by default), its
+    // texts in locale.
+    void LoadSkin(const std::string& folder = ZEK_UPDATER_SKIN_FOLDER, std::uint32_t locale = 9)
     {
         mFactory = new LControlFactory(WString(u"Updater"));
-        ASSERT_GE(mFactory->LoadApplication(WString(folder.c_str()), 9), 0);
+        ASSERT_GE(mFactory->LoadApplication(WString(folder.c_str()), locale), 0);
         ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(LMainControl::kClassName), &LControl::Create<LMainControl>),
                   S_OK);
@@ -243,11 +266,13 @@ protected:
         mApp->mainControl = mControl.Get();
     }
 
-    void Start(const std::string& device, const std::string& skinFolder = ZEK_UPDATER_SKIN_FOLDER)
+    void Start(const std::string& device, const std::string& skinFolder = ZEK_UPDATER_SKIN_FOLDER,
+               bool allowDowngrade = false)
     {
         UseDevice(device);
         LoadSkin(skinFolder);
         StartProcessor();
+        ConstCastRawPointer(mApp->processor)->SetAlwaysUpdate(allowDowngrade);
         OpenWindow();
         Idle();
     }
@@ -261,6 +286,43 @@ protected:
         mEngine->Open();
         ASSERT_EQ(mEngine->WaitForUpdate(60000), S_OK);
         Idle();
+    }
+
+    // A key pressed on the window, then the time a button's click shows its
+    // pressed look and one idle pass: a click by Enter has then arrived.
+    void Press(std::uint8_t virtualKey, std::int32_t modifiers = 0)
+    {
+        mWindow->OnKey(LKeyParam::Create(KeyCode(virtualKey, true, 0, modifiers)));
+        mApp->now += 200;
+        Idle();
+    }
+    // The focused control, named with the path below the main control
+    // ("mainMenu/File"); empty without one.
+    std::string Focus() const
+    {
+        std::string path;
+        for (const LControl* c = mWindow->GetFocusControl().Get(); c && c != mControl.Get(); c = c->GetParent().Get()) {
+            path = Narrow(c->GetName()) + (path.empty() ? "" : "/" + path);
+        }
+        return path;
+    }
+    // Tab until the control named path has the focus: whether it came
+    // within one round of the window's focus stops.
+    ::testing::AssertionResult TabTo(const std::string& path)
+    {
+        std::vector<std::string> passed;
+        for (int i = 0; i < 16 && Focus() != path; ++i) {
+            passed.push_back(Focus());
+            Press(VirtualKey::kTab);
+        }
+        if (Focus() == path) {
+            return ::testing::AssertionSuccess();
+        }
+        std::string order;
+        for (const std::string& name : passed) {
+            order += name + " ";
+        }
+        return ::testing::AssertionFailure() << path << " never took the focus; Tab went " << order;
     }
 
     RCPtr<LControl> Child(const char* name) const { return mControl->GetChild(WString(name)); }
@@ -277,6 +339,17 @@ protected:
     {
         ASSERT_TRUE(Shown(name)) << name << " is clicked while hidden";
         Child(name)->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    }
+    // The packed ARGB colour the label's text is drawn in: its visible look's
+    // text part.
+    std::uint32_t TextColour(const char* name) const
+    {
+        const RCPtr<LControl> label = Child(name);
+        const RCPtr<LLook> look = label->GetLook(label->GetFirstWeightedLookIndex());
+        if (!look || !look->GetTextForegroundPart()) {
+            return 0;
+        }
+        return look->GetTextForegroundPart()->GetColorAtPoint(PointLong(0, 0));
     }
     // The children of the main control that are shown, from a list.
     std::vector<std::string> ShownOf(std::initializer_list<const char*> names) const
@@ -381,6 +454,50 @@ TEST_F(MainControlTest, AFullUpdateLeadsThroughUpdateModeToSuccessAndTheDeviceHo
     EXPECT_EQ(mDevice->ReceivedImage(), mImage);
 }
 
+TEST_F(MainControlTest, TabAndShiftTabGoRoundEveryShownButtonAndTheMenuBarEntries)
+{
+    Start("version=5.2;new-version=5.3");
+    const std::vector<std::string> order = {"buttonAbort", "buttonUpdateFirmware", "buttonExit", "mainMenu/File",
+                                            "mainMenu/Options"};
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "Shift+Tab" : "Tab");
+        ASSERT_EQ(Child("buttonAbort")->RequestFocus(true), S_OK);
+        std::vector<std::string> visited;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            Press(VirtualKey::kTab, backward ? Modifier::kShift : 0);
+            visited.push_back(Focus());
+        }
+        std::vector<std::string> expected;
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            expected.push_back(order[(backward ? order.size() - i : i) % order.size()]);
+        }
+        EXPECT_EQ(visited, expected);
+    }
+}
+
+TEST_F(MainControlTest, AWholeUpdateWithTheKeyboardAlone)
+{
+    Start("version=5.2;new-version=5.3");
+    ASSERT_TRUE(TabTo("buttonUpdateFirmware"));
+    Press(VirtualKey::kReturn);
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+    // The pressed button is hidden: the focus moved on, to a control shown.
+    EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+    EXPECT_EQ(Focus(), "mainMenu/File");
+
+    mDevice->SwitchToUpdateMode();
+    ASSERT_TRUE(TabTo("buttonManualDeviceReadyForUpdateButton"));
+    Press(VirtualKey::kReturn);
+    FinishUpload();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), mImage);
+
+    ASSERT_TRUE(TabTo("buttonExit"));
+    Press(VirtualKey::kReturn);
+    Idle(); // the exit request it posted
+    EXPECT_TRUE(mApp->IsExiting());
+}
+
 TEST_F(MainControlTest, TheExitIsRefusedWhileTheUploadRunsAndAcceptedAfter)
 {
     Start("mode=update");
@@ -401,6 +518,303 @@ TEST_F(MainControlTest, TheExitIsRefusedWhileTheUploadRunsAndAcceptedAfter)
     Click("buttonExit");
     Idle();
     EXPECT_TRUE(mApp->IsExiting());
+}
+
+// The labels that tell the state, each shown with its text and the colour of
+// its text: the skin's neutral text colour for what reports no failure, its
+// red for failures.
+constexpr std::uint32_t kNeutralText = 0xFF1D2733;
+constexpr std::uint32_t kFailureRed = 0xFFB3261E;
+const std::initializer_list<const char*> kStateLabels = {"labelDeviceInformation", "labelFirmwareFileInformation",
+                                                         "labelUpdateProcessInformation",
+                                                         "labelDeviceCannotUpdateError"};
+
+TEST_F(MainControlTest, EachShownTextDescribesTheStateReachedAndIsRedOnlyForAFailure)
+{
+    struct LabelText {
+        const char16_t* id;
+        std::uint32_t colour;
+    };
+    struct Case {
+        const char* name;
+        const char* device;
+        bool allowDowngrade;
+        std::function<void()> steps; // from the start to the state
+        std::map<std::string, LabelText> labels;
+    };
+    const Case cases[] = {
+        {"no device",
+         "mode=absent",
+         false,
+         [] {},
+         {{"labelDeviceInformation", {u"LABEL_NO_DEVICE_FOUND", kNeutralText}}}},
+        {"an older firmware on the device",
+         "version=5.2",
+         false,
+         [] {},
+         {{"labelDeviceInformation", {u"LABEL_DEVICE_NOT_IN_UPDATE_MODE", kNeutralText}},
+          {"labelUpdateProcessInformation", {u"LABEL_READY_FOR_UPDATE", kNeutralText}}}},
+        {"the same firmware, no downgrade",
+         "version=5.3",
+         false,
+         [] {},
+         {{"labelDeviceCannotUpdateError", {u"LABEL_UPDATE_NOT_NEEDED", kNeutralText}}}},
+        {"a newer firmware, no downgrade",
+         "version=5.4",
+         false,
+         [] {},
+         {{"labelDeviceCannotUpdateError", {u"LABEL_UPDATE_NOT_NEEDED", kNeutralText}}}},
+        {"a newer firmware, downgrade allowed",
+         "version=5.4",
+         true,
+         [] {},
+         {{"labelDeviceInformation", {u"LABEL_DEVICE_NOT_IN_UPDATE_MODE", kNeutralText}},
+          {"labelUpdateProcessInformation", {u"LABEL_READY_FOR_DOWNGRADE_UPDATE", kNeutralText}}}},
+        {"waiting for update mode",
+         "version=5.2",
+         false,
+         [this] { Click("buttonUpdateFirmware"); },
+         {{"labelDeviceInformation", {u"LABEL_DEVICE_NOT_IN_UPDATE_MODE", kNeutralText}},
+          {"labelUpdateProcessInformation", {u"LABEL_UPDATE_TRANSITIONING_TO_UPDATE_MODE", kNeutralText}}}},
+        {"a device in its boot loader found by SCAN FOR DEVICE",
+         "mode=absent",
+         false,
+         [this] {
+             UseDevice("mode=update");
+             Click("buttonScanForDevice");
+             Idle();
+         },
+         {{"labelDeviceInformation", {u"LABEL_DEVICE_IN_UPDATE_MODE", kNeutralText}},
+          {"labelUpdateProcessInformation", {u"LABEL_READY_FOR_UPDATE", kNeutralText}}}},
+        {"an aborted upload",
+         "mode=update",
+         false,
+         [this] {
+             mEngine->Close();
+             Click("buttonUpdateFirmware");
+             ASSERT_TRUE(mEngine->WaitUntilReached());
+             Idle();
+             Click("buttonAbort");
+             FinishUpload();
+         },
+         {{"labelUpdateProcessInformation", {u"LABEL_UPDATE_ABORTED", kNeutralText}}}},
+        {"TRY AGAIN after an aborted upload",
+         "mode=update",
+         false,
+         [this] {
+             mEngine->Close();
+             Click("buttonUpdateFirmware");
+             ASSERT_TRUE(mEngine->WaitUntilReached());
+             Idle();
+             Click("buttonAbort");
+             FinishUpload();
+             Click("buttonReinitialize");
+             Idle();
+         },
+         {{"labelDeviceInformation", {u"LABEL_DEVICE_IN_UPDATE_MODE", kNeutralText}},
+          {"labelUpdateProcessInformation", {u"LABEL_READY_FOR_UPDATE", kNeutralText}}}},
+        {"a failed upload",
+         "mode=update;fault=vanish@1",
+         false,
+         [this] {
+             Click("buttonUpdateFirmware");
+             FinishUpload();
+         },
+         {{"labelFirmwareFileInformation", {u"LABEL_FIRMARE_FILE_FOUND_VERSION_KNOWN", kNeutralText}},
+          {"labelDeviceCannotUpdateError", {u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE", kFailureRed}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Start(c.device, ZEK_UPDATER_SKIN_FOLDER, c.allowDowngrade);
+        c.steps();
+        if (HasFatalFailure()) {
+            return;
+        }
+        std::map<std::string, std::string> shown;
+        std::map<std::string, std::string> expected;
+        for (const char* label : kStateLabels) {
+            if (Shown(label)) {
+                shown[label] = Text(label) + " in " + Hex(TextColour(label));
+            }
+            if (const auto it = c.labels.find(label); it != c.labels.end()) {
+                expected[label] = TableText(label, it->second.id) + " in " + Hex(it->second.colour);
+            }
+        }
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+// Every child of the main control that a state shows or hides.
+const std::initializer_list<const char*> kStateChildren = {"labelDeviceInformation",
+                                                           "labelFirmwareFileInformation",
+                                                           "labelUpdateProcessInformation",
+                                                           "labelFileFirmwareVersion",
+                                                           "labelDeviceFirmwareVersion",
+                                                           "labelDeviceCannotUpdateError",
+                                                           "progressBar",
+                                                           "buttonUpdateFirmware",
+                                                           "buttonReinitialize",
+                                                           "buttonScanForDevice",
+                                                           "buttonManualDeviceReadyForUpdateButton",
+                                                           "buttonManualDeviceHasUpdatedRescanButton",
+                                                           "buttonSelectFirmwareFile",
+                                                           "buttonExit",
+                                                           "buttonAbort"};
+
+TEST_F(MainControlTest, AbortWhileWaitingForUpdateModeReturnsToTheStateBefore)
+{
+    // -1: the person puts the device into update mode and clicks NEXT; 3: the
+    // window waits, rescanning, for the device to get there by itself.
+    for (const std::int32_t kind : {-1, 3}) {
+        SCOPED_TRACE(kind);
+        Reset();
+        Start("version=5.2");
+        mEngine->entryKind = kind;
+        const auto display = [this] {
+            std::vector<std::string> shown = ShownOf(kStateChildren);
+            for (const char* label : kStateLabels) {
+                shown.push_back(Text(label));
+            }
+            return shown;
+        };
+        const std::vector<std::string> before = display();
+        bool clicked = false;
+        mApp->duringIdle = [&] {
+            if (mControl->IsWaitingForDevice() && !clicked) {
+                clicked = true;
+                Click("buttonAbort");
+            }
+        };
+        Click("buttonUpdateFirmware");
+        mApp->duringIdle = nullptr;
+        if (kind < 0) {
+            EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+            EXPECT_FALSE(Shown("buttonExit"));
+            Click("buttonAbort");
+        } else {
+            EXPECT_TRUE(clicked);
+            EXPECT_FALSE(mControl->IsWaitingForDevice());
+        }
+        Idle();
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+        EXPECT_FALSE(mControl->IsUpdateModeRequested());
+        EXPECT_EQ(display(), before);
+        EXPECT_TRUE(mDevice->ReceivedImage().empty());
+    }
+}
+
+TEST_F(MainControlTest, AnExitAcceptedDuringACommandStartsNothing)
+{
+    struct Case {
+        const char* name;
+        std::int32_t entryKind;
+        std::function<void()> command; // the exit request is accepted inside it
+        std::int32_t state;            // where the device state stays
+    };
+    const Case cases[] = {
+        {"NEXT with the device switched", -1,
+         [this] {
+             Click("buttonUpdateFirmware");
+             mDevice->SwitchToUpdateMode();
+             mControl->RequestExit();
+             Click("buttonManualDeviceReadyForUpdateButton");
+         },
+         Engine::DeviceStateTransitioningToUpdateMode},
+        {"UPDATE FIRMWARE", -1,
+         [this] {
+             mControl->RequestExit();
+             Click("buttonUpdateFirmware");
+         },
+         Engine::DeviceStateNotInUpdateMode},
+        {"the wait for a device that switches by itself", 3,
+         [this] {
+             bool requested = false;
+             mApp->duringIdle = [&] {
+                 if (mControl->IsWaitingForDevice() && !requested) {
+                     requested = true;
+                     mDevice->SwitchToUpdateMode();
+                     mControl->RequestExit();
+                 }
+             };
+             Click("buttonUpdateFirmware");
+             mApp->duringIdle = nullptr;
+             EXPECT_TRUE(requested);
+         },
+         Engine::DeviceStateTransitioningToUpdateMode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Start("version=5.2");
+        mEngine->entryKind = c.entryKind;
+        c.command();
+        EXPECT_TRUE(mApp->IsExiting());
+        Idle();
+        EXPECT_EQ(mEngine->GetDeviceState(), c.state);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultNone);
+        ASSERT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+        EXPECT_TRUE(mDevice->ReceivedImage().empty());
+    }
+}
+
+// Answers every file dialog with a file that does not exist, and counts them.
+class MissingFileDialog : public Platform::IFileDialogRunner {
+public:
+    explicit MissingFileDialog(std::string path) : mPath(std::move(path)) {}
+    Platform::ProcessResult Run(const std::vector<std::string>&) override
+    {
+        ++shown;
+        return Platform::ProcessResult{Platform::ProcessResult::Status::kExited, 0, mPath + "\n", {}};
+    }
+    int shown = 0;
+
+private:
+    std::string mPath;
+};
+
+TEST_F(MainControlTest, TheFirmwareFileCannotBeChangedWhileTheUploadRuns)
+{
+    const auto dialog = std::make_shared<MissingFileDialog>((mFolder.Path() / "missing.bin").string());
+    Platform::SetFileDialogRunner(dialog);
+    Start("mode=update");
+    const RCPtr<LMainMenu> bar(dynamic_cast<LMainMenu*>(Child("mainMenu").Get()));
+    ASSERT_TRUE(bar);
+    const RCPtr<LComboMenu> fileMenu = bar->GetMenu(0);
+    // Whether the menu, opened now, offers "Select Firmware File".
+    const auto menuOffersSelection = [&] {
+        fileMenu->ShowDropDown(true);
+        const RCPtr<LMenuItemDescriptor> item = fileMenu->GetPopupMenu()->GetMenuItem(0);
+        fileMenu->ShowDropDown(false);
+        EXPECT_EQ(Narrow(item->GetNotificationId()), "NID_MENU_FILE_SELECT");
+        return item->IsEnabled();
+    };
+    const RCPtr<LControl> selectButton = Child("buttonSelectFirmwareFile");
+    EXPECT_TRUE(menuOffersSelection());
+    EXPECT_TRUE(selectButton->IsEnabled());
+
+    mEngine->Close();
+    Click("buttonUpdateFirmware");
+    ASSERT_TRUE(mEngine->WaitUntilReached());
+    Idle();
+    EXPECT_FALSE(menuOffersSelection());
+    EXPECT_FALSE(selectButton->IsEnabled());
+    // The command refused where it arrives anyway: the menu's and the button's.
+    mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
+    selectButton->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    Idle();
+    EXPECT_EQ(dialog->shown, 0);
+    EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateFoundVersionKnown);
+
+    FinishUpload();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), mImage);
+    EXPECT_TRUE(menuOffersSelection());
+    EXPECT_TRUE(selectButton->IsEnabled());
+    mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
+    Idle();
+    EXPECT_EQ(dialog->shown, 1);
+    EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
 }
 
 TEST_F(MainControlTest, AbortDuringTheUploadShowsAborted)
@@ -471,6 +885,20 @@ TEST_F(MainControlTest, TheVersionLabelShowsTheProductVersion)
     const std::string version = Text("updaterVersionLabel");
     EXPECT_EQ(version.rfind("Updater: ", 0), 0u) << version;
     EXPECT_GT(version.size(), std::string("Updater: ").size());
+}
+
+TEST_F(MainControlTest, AGermanWindowTellsTheRemainingTimeInGerman)
+{
+    UseDevice("version=5.2");
+    LoadSkin(ZEK_UPDATER_SKIN_FOLDER, 0x0407); // de_DE
+    StartProcessor();
+    OpenWindow();
+    Idle();
+    EXPECT_EQ(Text("buttonUpdateFirmware"), "FIRMWARE AKTUALISIEREN");
+    const RCPtr<LProgressBar> bar(dynamic_cast<LProgressBar*>(Child("progressBar").Get()));
+    ASSERT_TRUE(bar);
+    bar->SetTimeRemaining(13);
+    EXPECT_EQ(Narrow(bar->GetTimeLabel()->GetText()), "13 Sekunden verbleibend");
 }
 
 TEST_F(MainControlTest, TheMenuBarTogglesTheDowngradeFlagAndKeepsItsCheckMarkInStep)

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ZEK::Platform::Gdi {
 namespace {
@@ -134,8 +136,9 @@ TEST(TextFontTest, PointSizesScaleWithTheDpiPixelSizesDoNot)
     EXPECT_GT(atPoints.Width, 50.0f);
     EXPECT_NEAR(atPoints.Width, atPixels.Width, 1e-3);
     EXPECT_NEAR(atPoints.Height, atPixels.Height, 1e-3);
-    // Unhinted: twice the size measures twice as wide.
-    EXPECT_NEAR(points->MeasureString(u"Measure me", 192.0f).Width, 2.0f * atPoints.Width, 2e-2);
+    // Twice the size measures twice as wide, but for the rounding of every
+    // advance to whole pixels at its own size: at most a pixel per character.
+    EXPECT_NEAR(points->MeasureString(u"Measure me", 192.0f).Width, 2.0f * atPoints.Width, 10.0f);
 }
 
 TEST(TextFontTest, MeasuresTrailingSpacesAndStopsAtAZero)
@@ -156,6 +159,68 @@ TEST(TextFontTest, MeasuresTrailingSpacesAndStopsAtAZero)
     EXPECT_EQ(font->CountUnknownGlyphs(u"a\xDC00", 96.0f), font->CountUnknownGlyphs(u"a\uFFFD", 96.0f));
     // A second line adds a line's height.
     EXPECT_NEAR(font->MeasureString(u"ab\nab", 96.0f).Height, 2.0f * word.Height, 1e-2);
+}
+
+// The ink of every column of the text drawn in black from (2, 2): the sum of
+// its pixels' alpha.
+std::vector<int> InkColumns(Font& font, std::u16string_view text)
+{
+    TextTestSurface surface(240, 30);
+    font.DrawString(surface.GetCanvas(), text, 2.0f, 2.0f, 0xFF000000, 96.0f);
+    std::vector<int> columns(static_cast<std::size_t>(surface.GetWidth()));
+    for (int x = 0; x < surface.GetWidth(); ++x) {
+        for (int y = 0; y < surface.GetHeight(); ++y) {
+            columns[static_cast<std::size_t>(x)] += static_cast<int>(surface.Pixel(x, y) >> 24);
+        }
+    }
+    return columns;
+}
+
+// A letter or word repeated at the skin's 8.25 points: every copy advances by
+// the same whole number of pixels, the width measured for one, and inks the
+// same columns, so the gaps between letters and between words are even to
+// the pixel, and a word gap keeps its blank columns.
+TEST(TextFontTest, RepeatedLettersAndWordsAreEvenlySpaced)
+{
+    REQUIRE_LIBERATION_SANS();
+    const std::unique_ptr<Font> font = MakeFont("Arial", 8.25f, 0, Unit::Point);
+    ASSERT_TRUE(font);
+    struct Case {
+        std::u16string unit;
+        int copies;
+        int blankColumns; // at least, in each copy
+    };
+    const Case cases[] = {
+        {u"n", 12, 0},
+        {u"l", 12, 0},
+        {u"e ", 8, 2},
+        {u"has ", 6, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string label(c.unit.begin(), c.unit.end());
+        std::u16string run;
+        for (int i = 0; i < c.copies; ++i) {
+            run += c.unit;
+        }
+        const float step = font->MeasureString(c.unit, 96.0f).Width;
+        ASSERT_GT(step, 0.0f) << label;
+        EXPECT_EQ(step, std::round(step)) << label;
+        EXPECT_EQ(font->MeasureString(run, 96.0f).Width, step * static_cast<float>(c.copies)) << label;
+
+        const std::vector<int> ink = InkColumns(*font, run);
+        const auto first =
+            static_cast<int>(std::find_if(ink.begin(), ink.end(), [](int v) { return v > 0; }) - ink.begin());
+        const int period = static_cast<int>(step);
+        ASSERT_LT(first + period * c.copies, static_cast<int>(ink.size())) << label;
+        for (int copy = 1; copy < c.copies; ++copy) {
+            for (int x = first; x < first + period; ++x) {
+                ASSERT_EQ(ink[static_cast<std::size_t>(x + copy * period)], ink[static_cast<std::size_t>(x)])
+                    << label << ": copy " << copy << " differs in column " << x - first << " of " << period;
+            }
+        }
+        const int blank = static_cast<int>(std::count(ink.begin() + first, ink.begin() + first + period, 0));
+        EXPECT_GE(blank, c.blankColumns) << label;
+    }
 }
 
 TEST(TextFontTest, InvalidSizesMeasureAndDrawNothing)

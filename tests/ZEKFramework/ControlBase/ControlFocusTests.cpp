@@ -267,6 +267,38 @@ TEST_F(FocusTest, TabAndShiftTabFollowTheTabOrderAcrossNestedContainers)
     }
 }
 
+TEST_F(FocusTest, AFocusedControlHiddenOrDisabledHandsTheFocusOnInTabOrder)
+{
+    struct Case {
+        const char* focus;
+        const char* gone; // hidden, or disabled with disable set
+        bool disable;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"c", "c", false, "wants"},     // on to the next, not back to the first
+        {"c", "c", true, "wants"},      //
+        {"b1", "b1", false, "b2"},      //
+        {"b2", "b2", false, "d1"},      // into the next container
+        {"d2", "d2", false, "d1"},      // wraps inside its own container
+        {"b2", "box", false, "c"},      // a container with the focus inside it
+        {"wants", "wants", true, "s1"}, //
+        {"s1", "s1", false, "solo"},    // nothing else to take it: the container itself
+    };
+    for (const Case& c : cases) {
+        Create(kTabTree);
+        ASSERT_EQ(C(c.focus)->RequestFocus(true), S_OK) << c.focus;
+        if (c.disable) {
+            C(c.gone)->SetEnabled(false);
+        } else {
+            C(c.gone)->SetVisible(false);
+        }
+        EXPECT_EQ(Focus(), c.expected) << c.gone << (c.disable ? " disabled" : " hidden");
+        ConstCastRawPointer(mWindow)->ReleaseCircularReferences();
+        mWindow = LRootWindow::Create();
+    }
+}
+
 TEST_F(FocusTest, RequestFocusPassesDownAndMarksTheChain)
 {
     struct Case {

@@ -541,6 +541,42 @@ TEST(ControlLayoutText, ALabelThatMayExpandGrowsToItsText)
     }
 }
 
+TEST(ControlLabelText, TheTextIsClippedWhenALineAsDrawnIsWiderThanTheBox)
+{
+    const RCPtr<Testing::FakeRenderer> renderer(new Testing::FakeRenderer());
+    const Testing::MeasurementRendererScope scope(renderer);
+    // 10 pixels per character; the label box is 8 narrower than the control.
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        bool wrap;
+        double width;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"one line wider than the box", u"wide text here", false, 50, true},
+        {"one line that fits", u"wide", false, 50, false},
+        {"the second paragraph is too wide", u"wide\nwide text", false, 50, true},
+        {"wrapped: every line fits", u"wide text here", true, 50, false},
+        {"wrapped into a box narrower than a character", u"ab", true, 13, true},
+        {"no text", u"", false, 50, false},
+    };
+    for (const Case& c : cases) {
+        const RCPtr<LControl> label = Make("label");
+        label->AddLook(LabelLook());
+        label->SetCurrentLook(0);
+        label->SetLookFont(Testing::TestFont(), 0);
+        label->GetLook(0)->GetLabelText()->wrap = c.wrap;
+        label->SetText(WString(c.text));
+        label->SetRect(RectDouble(0, 0, c.width, 40));
+        EXPECT_EQ(label->IsLabelTextClipped(), c.clipped) << c.what;
+        label->ReleaseCircularReferences();
+    }
+    const RCPtr<LControl> bare = Make("bare");
+    bare->SetText(WString(u"text"));
+    EXPECT_FALSE(bare->IsLabelTextClipped()) << "no look";
+}
+
 TEST(ControlLayoutTimed, AnAxisExpandsAndCollapsesAPixelPerMillisecondUntilItsLimit)
 {
     Testing::TestApplication application;

@@ -1,11 +1,13 @@
 #include "ZEKFramework/ControlBase/Control.h"
 
 #include "Support/FakeRenderer.h"
+#include "Support/FakeWindowServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +40,11 @@ std::string Child(const std::string& name, const std::string& skin, bool clip)
            Placement() + R"(, "yPlacement": )" + Placement() + "}}";
 }
 
-// A top-level "toolTip" panel, and panels of three skins: "Red" (one opaque look), "Clear" (one transparent
-// look) and "Top" (the red and a blue look, with the children "inner", a
-// clipped red panel, and "floating", an unclipped one).
+// A top-level "toolTip" panel, and panels of four skins: "Red" (one opaque look), "Clear" (one transparent
+// look), "Top" (the red and a blue look, with the children "inner", a
+// clipped red panel, and "floating", an unclipped one) and "Framed" (a look
+// whose client area is inset by 5 left and right and 3 top and bottom, with
+// the clipped red child "row"; the top-level "view" is one).
 std::string Description()
 {
     return R"({"name": "PaintTest", "locales": [9],
@@ -55,14 +59,19 @@ std::string Description()
                   {"name": "T.blue", "clientPart": {"name": "T.blue", "offsetLeft": 0, "offsetTop": 0,
                    "offsetRight": 0, "offsetBottom": 0}},
                   {"name": "T.none", "clientPart": {"name": "T.none", "offsetLeft": 0, "offsetTop": 0,
-                   "offsetRight": 0, "offsetBottom": 0}}],
+                   "offsetRight": 0, "offsetBottom": 0}},
+                  {"name": "T.framed", "clientPart": {"name": "T.red", "offsetLeft": 5, "offsetTop": 3,
+                   "offsetRight": -5, "offsetBottom": -3}}],
         "controls": [{"class": "Test.Panel", "skin": "Red", "lookList": ["T.red"]},
                      {"class": "Test.Panel", "skin": "Clear", "lookList": ["T.none"]},
                      {"class": "Test.Panel", "skin": "Top", "lookList": ["T.red", "T.blue"], "subControls": [)" +
            Child("inner", "Red", true) + ", " + Child("floating", "Red", false) + ", " + Child("glass", "Clear", true) +
-           R"(]}],
+           R"(]},
+                     {"class": "Test.Panel", "skin": "Framed", "lookList": ["T.framed"], "subControls": [)" +
+           Child("row", "Red", true) + R"(]}],
         "skins": [{"name": "Skin1", "subControls": [)" +
-           Child("top", "Top", true) + ", " + Child("toolTip", "Red", false) + "]}]}";
+           Child("top", "Top", true) + ", " + Child("toolTip", "Red", false) + ", " + Child("view", "Framed", true) +
+           "]}]}";
 }
 
 class ControlPaintTest : public ::testing::Test {
@@ -152,11 +161,12 @@ TEST_F(ControlPaintTest, CrossFadedLooksPaintTheChildrenOncePerLook)
 TEST_F(ControlPaintTest, ContentScrolledFurtherThanTheViewStillPaintsWhereItIsShown)
 {
     // The child lies where the scroll offset brings it to (10, 10) of the
-    // 100 x 100 view.
+    // 100 x 100 view, also when a negative offset moves the content right or
+    // down, so that the child lies in the first pixels of the view.
     const struct {
         double scrollX;
         double scrollY;
-    } cases[] = {{0, 40}, {0, 100}, {0, 240}, {150, 0}, {500, 700}};
+    } cases[] = {{0, 40}, {0, 100}, {0, 240}, {150, 0}, {500, 700}, {-30, 0}, {0, -25}, {-15, -15}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.scrollX) + "," + std::to_string(c.scrollY));
         mInner->SetRect(RectDouble(10 + c.scrollX, 10 + c.scrollY, 20, 20));
@@ -165,8 +175,58 @@ TEST_F(ControlPaintTest, ContentScrolledFurtherThanTheViewStillPaintsWhereItIsSh
         FakeFrame frame(renderer);
         std::vector<RCPtr<LControl>> deferred;
         ASSERT_EQ(mTop->Paint(renderer, Dirty(100), deferred, false), S_OK);
-        EXPECT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"0,0", "10,10"}));
+        ASSERT_EQ(FillOrigins(*renderer), (std::vector<std::string>{"0,0", "10,10"}));
+        // The child's fill is not cut: its clip holds the child's whole area.
+        const RectDouble clip = renderer->CallsOf("FillRect").back().clip;
+        EXPECT_LE(clip.x, 0.0);
+        EXPECT_LE(clip.y, 0.0);
+        EXPECT_GE(clip.x + clip.width, 20.0);
+        EXPECT_GE(clip.y + clip.height, 20.0);
     }
+}
+
+// A clipped child of a scrolled parent whose client area is inset: the area
+// it asks to repaint is its own (grown by a pixel on every side) cut to the
+// parent's area where the scroll offset shows it, in window coordinates.
+TEST_F(ControlPaintTest, AChildOfAScrolledParentInvalidatesWhereItIsShown)
+{
+    const RCPtr<Testing::FakeWindowServices> services(new Testing::FakeWindowServices());
+    const RCPtr<LRootWindow> window =
+        ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(services.Get())));
+    const RCPtr<LControl> view =
+        ConstCastRCPtr(mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"view")), nullptr));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->SetRootWindow(window), S_OK);
+    view->SetRect(RectDouble(20, 10, 100, 100));
+    ASSERT_EQ(view->GetLookClientRectOf(-1), RectDouble(5, 3, 90, 94));
+    const RCPtr<LControl> row = view->GetChild(WString(u"row"));
+    ASSERT_TRUE(row);
+
+    const struct {
+        const char* what;
+        PointDouble scroll;
+        PointDouble row;   // in the view's content coordinates, 20 x 20
+        RectLong expected; // empty: nothing to repaint
+    } cases[] = {
+        {"unscrolled, in the far corner", {0, 0}, {80, 80}, {104, 92, 16, 18}},
+        {"scrolled down, in view", {0, 100}, {10, 170}, {34, 82, 22, 22}},
+        {"scrolled down, across the bottom", {0, 100}, {10, 190}, {34, 102, 22, 8}},
+        {"scrolled right, across the right edge", {50, 0}, {130, 10}, {104, 22, 16, 22}},
+        {"scrolled down past it", {0, 100}, {10, 40}, {}},
+    };
+    for (const auto& c : cases) {
+        view->SetScrollOffset(c.scroll);
+        row->SetRect(RectDouble(c.row.x, c.row.y, 20, 20));
+        services->invalidated.clear();
+        row->Invalidate();
+        if (c.expected.width == 0) {
+            EXPECT_TRUE(services->invalidated.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(services->invalidated.size(), 1u) << c.what;
+        EXPECT_EQ(services->invalidated[0], c.expected) << c.what;
+    }
+    view->ReleaseCircularReferences();
 }
 
 TEST_F(ControlPaintTest, OutsideTheDirtyRegionOnlyUnclippedDescendantsAreGathered)

@@ -72,7 +72,7 @@ TEST(FrameworkStrings, EveryCallReturnsTheSameTableWithOneMoreReference)
         EXPECT_EQ(first->GetRefCount(), count + 1);
     }
     EXPECT_EQ(first->GetRefCount(), count);
-    EXPECT_EQ(first->GetCurrentLocale(), 0u);
+    // Its current locale is that of the description loaded last (SelectLocale).
     EXPECT_EQ(first->GetSecondaryLocale(), 9u);
     EXPECT_EQ(first->GetEntries().size(), FrameworkStrings::GetEntries().size());
 }
@@ -183,6 +183,40 @@ TEST(FrameworkStrings, LookupFollowsTheTableLocales)
     WString untouched(u"kept");
     EXPECT_FALSE(table->GetString(u"NO_SUCH_ID", untouched));
     EXPECT_EQ(Narrow(untouched), "kept");
+}
+
+TEST(FrameworkStrings, AWindowsLocaleSelectsTheTextsOfItsLanguage)
+{
+    const struct {
+        std::uint32_t locale;
+        std::uint32_t selected;
+        const char* hour;
+    } cases[] = {
+        {0x0407, 7, "Stunde"},    // German (Germany)
+        {0x0C07, 7, "Stunde"},    // German (Austria)
+        {7, 7, "Stunde"},         // the language alone
+        {0x0409, 9, "Hour"},      // English (United States)
+        {0x0809, 9, "Hour"},      // English (United Kingdom)
+        {0x040C, 12, "heure"},    // French
+        {0x0C0A, 10, "hora"},     // Spanish (Spain)
+        {0x0411, 17, "時間"},     // Japanese
+        {0x0404, 0x7C04, "小時"}, // Chinese (Taiwan): traditional script
+        {0x0C04, 0x7C04, "小時"}, // Chinese (Hong Kong): traditional script
+        {0x7C04, 0x7C04, "小時"}, // Chinese, traditional script
+        {0x0804, 4, "小时"},      // Chinese (China): simplified script
+        {0x1004, 4, "小时"},      // Chinese (Singapore): simplified script
+        {0x0419, 9, "Hour"},      // Russian: no texts of its own
+        {0, 9, "Hour"},
+    };
+    const ConstRCPtr<LStringTable> table = FrameworkStrings::GetTable();
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrameworkStrings::LocaleFor(c.locale), c.selected) << std::hex << c.locale;
+        FrameworkStrings::SelectLocale(c.locale);
+        WString text;
+        ASSERT_TRUE(table->GetString(u"HOURS_SINGULAR", text));
+        EXPECT_EQ(Narrow(text), c.hour) << std::hex << c.locale;
+    }
+    FrameworkStrings::SelectLocale(LStringTable::kEnglish);
 }
 
 TEST(FrameworkStrings, OnlyTheFrenchRedoEndsWithAnEllipsisCharacter)

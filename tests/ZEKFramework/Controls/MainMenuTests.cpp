@@ -14,6 +14,7 @@
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 namespace ZEK {
 namespace {
 
-using Testing::Control;
 using Testing::Entry;
 
 constexpr int kRowHeight = 20;
@@ -95,13 +95,21 @@ protected:
                Entry("MENU_LABEL.01", "Edit");
     }
 
-    void BuildBar(const std::string& strings, int barWidth = 400)
+    void BeforeMain() override
     {
-        Build(Classes(), Control("mainMenu", "Framework.MainMenu", "Std", 0, 0, barWidth, kBarHeight, strings),
-              Control("target", "Test.Target", "Std", 10, 100, 50, 50));
         ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.Target"), &LControl::Create<ItemStateTarget>), S_OK);
-        const ConstRCPtr<LControl> target =
-            mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"target")), mWindow->GetRootControl());
+    }
+    // The bar (menus from strings) and the target below it; with
+    // targetsAround, tab stops 1 for the target, 2 for the bar and 3 for a
+    // second target "after", else 0 for both.
+    void BuildBar(const std::string& strings, int barWidth = 400, bool targetsAround = false)
+    {
+        const int tab = targetsAround ? 1 : 0;
+        const std::string after =
+            targetsAround ? ", " + Skin::Fixed("after", "Test.Target", 100, 100, 50, 50, 3) : std::string();
+        Build(Classes(), Skin::Fixed("mainMenu", "Framework.MainMenu", 0, 0, barWidth, kBarHeight, 2 * tab, "Std",
+                                     R"(, "stringTable": [)" + strings + "]") +
+                             ", " + Skin::Fixed("target", "Test.Target", 10, 100, 50, 50, tab) + after);
         mBar = Find<LMainMenu>("mainMenu");
         mTarget = Find<ItemStateTarget>("target");
         ASSERT_TRUE(mBar);
@@ -134,6 +142,11 @@ protected:
         mWindow->ProcessIdle(true);
     }
     static std::int32_t Look(const LControl& control) { return control.GetFirstWeightedLookIndex(); }
+    // A key pressed on the window.
+    void Press(std::uint8_t virtualKey, std::int32_t modifiers = 0)
+    {
+        mWindow->OnKey(LKeyParam::Create(KeyCode(virtualKey, true, 0, modifiers)));
+    }
     // The added entries, each one entry wide after the one before: names,
     // texts and the first item of each menu.
     void ExpectEntries(const std::vector<std::string>& names, const std::vector<std::string>& texts,
@@ -344,7 +357,7 @@ TEST_F(MainMenuTest, EscapeClosesTheMenuAndADisabledEntryNeverOpens)
     const RCPtr<LComboMenu> file = Menu(0);
     Click(Centre(*file));
     ASSERT_TRUE(file->IsDropDownShown());
-    mWindow->OnKey(LKeyParam::Create(KeyCode(std::uint8_t{0x1B}, 0)));
+    Press(VirtualKey::kEscape);
     mWindow->ProcessIdle(true);
     EXPECT_FALSE(file->IsDropDownShown());
     EXPECT_TRUE(file->HasFocus());
@@ -355,6 +368,95 @@ TEST_F(MainMenuTest, EscapeClosesTheMenuAndADisabledEntryNeverOpens)
     Click(Centre(*edit));
     EXPECT_FALSE(edit->IsDropDownShown());
     EXPECT_EQ(Look(*edit), LComboMenu::kLookDisabled);
+}
+
+TEST_F(MainMenuTest, TabAndShiftTabPassThroughTheEntriesAndOutOfTheBar)
+{
+    struct Case {
+        const char* from;
+        bool backward;
+        const char* disabled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"target", false, nullptr, "File"},                                     // into the bar: its first entry
+        {"File", false, nullptr, "Edit"},    {"Edit", false, nullptr, "after"}, // out after the last entry
+        {"after", false, nullptr, "target"}, {"after", true, nullptr, "Edit"}, // into the bar backwards: its last entry
+        {"Edit", true, nullptr, "File"},     {"File", true, nullptr, "target"}, // out before the first entry
+        {"File", false, "Edit", "after"},                                       // a disabled entry is passed over
+        {"target", true, nullptr, "after"},                                     // the window's own order still wraps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + (c.backward ? " Shift+Tab" : " Tab"));
+        TearDown();
+        BuildBar(MenuEntries(), 400, true);
+        const RCPtr<LControl> from =
+            mBar->GetChild(WString(c.from)) ? mBar->GetChild(WString(c.from)) : Find<LControl>(c.from);
+        ASSERT_EQ(from->RequestFocus(true), S_OK);
+        if (c.disabled) {
+            mBar->GetChild(WString(c.disabled))->SetEnabled(false);
+        }
+        Press(VirtualKey::kTab, c.backward ? Modifier::kShift : 0);
+        const ConstRCPtr<LControl>& focus = mWindow->GetFocusControl();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(Testing::Narrow(focus->GetName()), c.expected);
+    }
+}
+
+TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrowsEnterAndEscape)
+{
+    const RCPtr<Listener> listener(new Listener());
+    for (const std::uint8_t opening : {VirtualKey::kReturn, VirtualKey::kSpace, VirtualKey::kDown}) {
+        SCOPED_TRACE(opening);
+        TearDown();
+        BuildBar(MenuEntries(), 400, true);
+        listener->UnregisterFromAll();
+        listener->names.clear();
+        listener->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(mWindow.Get()), u"NID_CHECKED");
+        // The target disables the third item of File.
+        mBar->SetMenuItemUpdater(mTarget->CreateMenuItemUpdater());
+        const RCPtr<LComboMenu> file = Menu(0);
+        const RCPtr<LComboMenu> edit = Menu(1);
+        ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
+        Press(VirtualKey::kTab);
+        ASSERT_TRUE(file->HasFocus());
+        EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
+        EXPECT_EQ(Look(*edit), LComboMenu::kLookClosed);
+        // A key with a modifier is another key: it opens nothing.
+        Press(opening, Modifier::kShift);
+        EXPECT_FALSE(file->IsDropDownShown());
+
+        Press(opening);
+        ASSERT_TRUE(file->IsDropDownShown());
+        EXPECT_EQ(Look(*file), LComboMenu::kLookOpen);
+        const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+        EXPECT_TRUE(popup->HasFocus());
+        EXPECT_EQ(popup->GetCurrentRow(), 0);
+        // Down passes over the disabled third item; Up comes back.
+        Press(VirtualKey::kDown);
+        Press(VirtualKey::kDown);
+        EXPECT_EQ(popup->GetCurrentRow(), 1);
+        Press(VirtualKey::kUp);
+        EXPECT_EQ(popup->GetCurrentRow(), 0);
+
+        // Escape closes the menu and leaves the focus, shown, on the entry.
+        Press(VirtualKey::kEscape);
+        EXPECT_FALSE(file->IsDropDownShown());
+        EXPECT_TRUE(file->HasFocus());
+        EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
+
+        // Enter on an item activates it: the menu closes, the id arrives and
+        // the focus goes back to where it was before the bar took it.
+        Press(opening);
+        Press(VirtualKey::kDown);
+        Press(VirtualKey::kReturn);
+        mWindow->ProcessIdle(true);
+        EXPECT_FALSE(file->IsDropDownShown());
+        EXPECT_EQ(listener->names, std::vector<std::string>{"NID_CHECKED"});
+        EXPECT_TRUE(mTarget->HasFocus());
+        EXPECT_EQ(Look(*file), LComboMenu::kLookClosed);
+    }
+    listener->UnregisterFromAll();
 }
 
 TEST_F(MainMenuTest, AddedMenusSurviveTheBarBeingBuiltAgain)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -262,6 +263,50 @@ TEST(RendererFrames, OtherErrorsFinishTheFrameAndPassOn)
     EXPECT_EQ(renderer->RenderFrame(context, [] {}), S_OK) << "the context can start again";
 }
 
+// A frame whose drawing started an offscreen context, pushed states on both
+// and then failed: the inner context is finished first, so the outer one's
+// states can be popped (popping the inner one's never reaches the outer
+// depth).
+TEST(RendererFrames, AnErrorInsideANestedContextFinishesItBeforeUnwindingTheFrame)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        bool passedOn;
+    };
+    const Case cases[] = {
+        {"domain error", [] { throw std::domain_error("Domain Error : nested"); }, false},
+        {"other error", [] { throw std::runtime_error("nested"); }, true},
+    };
+    for (const Case& c : cases) {
+        RCPtr<StateRenderer> renderer(new StateRenderer());
+        RCPtr<LRenderContextInfo> outer;
+        RCPtr<LRenderContextInfo> inner;
+        renderer->InitRenderContextInfo({0, 0, 10, 10}, nullptr, false, outer);
+        renderer->InitRenderContextInfo({0, 0, 10, 10}, nullptr, true, inner);
+        const auto draw = [&] {
+            renderer->PushClip({2, 3, 5, 5}, {2, 3, 5, 5}, nullptr, true);
+            renderer->RenderStart(inner);
+            renderer->PushState();
+            renderer->Translate({4, 4});
+            c.raise();
+        };
+        ZEK::Test::StderrCapture capture;
+        bool thrown = false;
+        try {
+            EXPECT_EQ(renderer->RenderFrame(outer, draw), S_OK) << c.what;
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.passedOn) << c.what;
+        EXPECT_TRUE(renderer->GetContextStack().empty()) << c.what;
+        EXPECT_TRUE(outer->savedStates.empty()) << c.what;
+        EXPECT_EQ(outer->state.origin, (PointDouble{0, 0})) << c.what;
+        EXPECT_EQ(inner->savedStates.size(), 1u) << c.what << ": the inner context's own states are left alone";
+        EXPECT_EQ(renderer->RenderFrame(outer, [] {}), S_OK) << c.what << ": the context can start again";
+    }
+}
+
 TEST(RendererFactory, UnknownTypesAreADomainError)
 {
     for (std::int32_t type : {-1, 3, kRendererOpenGL}) {
@@ -297,6 +342,40 @@ TEST(PlaceholderRenderer, DrawsNothingAndStartsNoContext)
     EXPECT_EQ(renderer->GetCurrentContext(), nullptr);
     EXPECT_EQ(renderer->DrawRenderContext(context, {0, 0}, {0, 0, 1, 1}), E_NOTIMPL);
     EXPECT_EQ(renderer->ScrollRenderContext(context, {1, 1}), E_NOTIMPL);
+}
+
+// The placeholder never has a current context, so the state operations have
+// nothing to act on: they do nothing, also inside a frame of its own.
+TEST(PlaceholderRenderer, StateOperationsDoNothing)
+{
+    const ConstRCPtr<LStencil> stencil = LStencil::Create({4, 4});
+    const struct {
+        const char* what;
+        std::function<void(LRenderer&)> call;
+    } cases[] = {
+        {"PushState", [](LRenderer& r) { r.PushState(); }},
+        {"PushClip", [&](LRenderer& r) { r.PushClip({1, 1, 5, 5}, {1, 1, 5, 5}, stencil, true); }},
+        {"PushClip in surface coordinates",
+         [&](LRenderer& r) { r.PushClip({1, 1, 5, 5}, {0, 0, 5, 5}, nullptr, false); }},
+        {"PushTranslation", [](LRenderer& r) { r.PushTranslation({2, 2}); }},
+        {"PopState", [](LRenderer& r) { r.PopState(); }},
+        {"SetViewport", [](LRenderer& r) { EXPECT_EQ(r.SetViewport({0, 0, 5, 5}), S_OK); }},
+        {"SetStencil", [&](LRenderer& r) { EXPECT_EQ(r.SetStencil(stencil), S_OK); }},
+        {"SetClipRect", [](LRenderer& r) { r.SetClipRect({1, 1, 2, 2}); }},
+        {"Translate", [](LRenderer& r) { r.Translate({3, 3}); }},
+    };
+    const RCPtr<LRenderer> renderer = LRenderer::Create(kRendererPlaceholder, {0, 0, 10, 10}, nullptr);
+    RCPtr<LRenderContextInfo> context;
+    ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 10, 10}, nullptr, true, context), S_OK);
+    for (const auto& c : cases) {
+        c.call(*renderer);
+        EXPECT_EQ(renderer->RenderFrame(context, [&] { c.call(*renderer); }), S_OK) << c.what;
+        EXPECT_EQ(renderer->GetCurrentContext(), nullptr) << c.what;
+        EXPECT_TRUE(context->savedStates.empty()) << c.what;
+        EXPECT_EQ(context->state.origin, (PointDouble{0, 0})) << c.what;
+        EXPECT_EQ(context->viewport, (RectLong{0, 0, 10, 10})) << c.what;
+        EXPECT_FALSE(context->state.stencil) << c.what;
+    }
 }
 
 } // namespace
