@@ -89,6 +89,23 @@ std::string XvfbServer::Start(const std::string& screen)
     if (Running()) {
         return {};
     }
+    // Xvfb picks the first free display number, and a server starting at the
+    // same moment may take it before this one listens on it.
+    constexpr int kAttempts = 5;
+    std::string error;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool lostDisplay = false;
+        error = StartOnce(screen, lostDisplay);
+        if (error.empty() || !lostDisplay) {
+            break;
+        }
+    }
+    return error;
+}
+
+std::string XvfbServer::StartOnce(const std::string& screen, bool& lostDisplay)
+{
+    lostDisplay = false;
     Stop();
     char logName[] = "/tmp/zek-xvfb-XXXXXX";
     m_logFd = mkostemp(logName, O_CLOEXEC);
@@ -148,7 +165,9 @@ std::string XvfbServer::Start(const std::string& screen)
         kill(m_pid, SIGTERM);
         waitpid(m_pid, &status, 0);
         m_pid = -1;
-        return error + "; Xvfb " + ExitText(status) + "; its output:\n" + ServerOutput();
+        const std::string output = ServerOutput();
+        lostDisplay = output.find("server already running") != std::string::npos;
+        return error + "; Xvfb " + ExitText(status) + "; its output:\n" + output;
     }
 
     m_display = ":" + line;
