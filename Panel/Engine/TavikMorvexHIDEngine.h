@@ -77,6 +77,9 @@ public:
 protected:
     LTavikMorvexHIDEngine();
 
+    // How long the identity probe waits for the reply (kIdentityReplyTimeoutMs).
+    virtual std::uint32_t GetIdentityReplyTimeoutMs() const { return kIdentityReplyTimeoutMs; }
+
 private:
     // Sends one command packet and reads its reply; E_FAIL when the reply is
     // not the command's.
