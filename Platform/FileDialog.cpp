@@ -1,6 +1,7 @@
 #include "Platform/FileDialog.h"
 
 #include <mutex>
+#include <utility>
 
 namespace ZEK::Platform {
 
@@ -28,6 +29,45 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+// A dialog that has ended already.
+class EndedFileDialog final : public IRunningFileDialog {
+public:
+    explicit EndedFileDialog(ProcessResult result) : mResult(std::move(result)) {}
+    bool Poll(ProcessResult& result) override
+    {
+        result = mResult;
+        return true;
+    }
+    ProcessResult Wait() override { return mResult; }
+    void Close() override {}
+
+private:
+    ProcessResult mResult;
+};
+
+// The dialog program running as a child process.
+class ChildFileDialog final : public IRunningFileDialog {
+public:
+    explicit ChildFileDialog(const std::vector<std::string>& command) : mChild(command, true) {}
+    bool Poll(ProcessResult& result) override
+    {
+        if (!mChild.Poll()) {
+            return false;
+        }
+        result = mChild.GetResult();
+        return true;
+    }
+    ProcessResult Wait() override
+    {
+        mChild.Wait();
+        return mChild.GetResult();
+    }
+    void Close() override { mChild.Kill(); }
+
+private:
+    ChildProcess mChild;
+};
+
 } // namespace
 
 std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& request)
@@ -35,9 +75,13 @@ std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& reque
     std::vector<std::string> arguments = {kDialogProgram, "--file-selection"};
     if (request.save) {
         arguments.emplace_back("--save");
+        arguments.emplace_back("--confirm-overwrite");
     } else if (request.multiple) {
         arguments.emplace_back("--multiple");
         arguments.emplace_back("--separator=\n");
+    }
+    if (request.ownerWindow != 0) {
+        arguments.push_back("--attach=" + std::to_string(request.ownerWindow));
     }
     if (!request.title.empty()) {
         arguments.push_back("--title=" + request.title);
@@ -62,21 +106,46 @@ std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& reque
     return arguments;
 }
 
-ProcessResult SystemFileDialogRunner::Run(const std::vector<std::string>& arguments)
+std::unique_ptr<IRunningFileDialog> IFileDialogRunner::Start(const std::vector<std::string>& arguments)
+{
+    return std::make_unique<EndedFileDialog>(Run(arguments));
+}
+
+std::vector<std::string> SystemFileDialogRunner::MakeCommand(const std::vector<std::string>& arguments,
+                                                             std::string& error) const
 {
     std::vector<std::string> command = arguments;
     if (!mProgram.empty() && !command.empty()) {
         command[0] = mProgram;
     }
     if (command.empty() || FindProgram(command[0]).empty()) {
-        ProcessResult result;
-        result.error = "no file dialog program is installed (\"" + (command.empty() ? std::string() : command[0]) +
-                       "\" was not found)";
+        error = "no file dialog program is installed (\"" + (command.empty() ? std::string() : command[0]) +
+                "\" was not found)";
+        return {};
+    }
+    return command;
+}
+
+ProcessResult SystemFileDialogRunner::Run(const std::vector<std::string>& arguments)
+{
+    ProcessResult result;
+    const std::vector<std::string> command = MakeCommand(arguments, result.error);
+    if (command.empty()) {
         return result;
     }
     RunOptions options;
     options.captureOutput = true;
     return RunProcess(command, options);
+}
+
+std::unique_ptr<IRunningFileDialog> SystemFileDialogRunner::Start(const std::vector<std::string>& arguments)
+{
+    ProcessResult missing;
+    const std::vector<std::string> command = MakeCommand(arguments, missing.error);
+    if (command.empty()) {
+        return std::make_unique<EndedFileDialog>(std::move(missing));
+    }
+    return std::make_unique<ChildFileDialog>(command);
 }
 
 void SetFileDialogRunner(std::shared_ptr<IFileDialogRunner> runner)
@@ -94,10 +163,9 @@ std::shared_ptr<IFileDialogRunner> GetFileDialogRunner()
     return g_runner;
 }
 
-FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
+FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run)
 {
     FileDialogAnswer answer;
-    const ProcessResult run = GetFileDialogRunner()->Run(BuildFileDialogArguments(request));
     if (run.status != ProcessResult::Status::kExited) {
         answer.error = run.error.empty() ? std::string("the file dialog ended abnormally") : run.error;
         return answer;
@@ -117,6 +185,16 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
     }
     answer.status = FileDialogAnswer::Status::kChosen;
     return answer;
+}
+
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
+{
+    return ReadFileDialogAnswer(GetFileDialogRunner()->Run(BuildFileDialogArguments(request)));
+}
+
+std::unique_ptr<IRunningFileDialog> StartFileDialog(const FileDialogRequest& request)
+{
+    return GetFileDialogRunner()->Start(BuildFileDialogArguments(request));
 }
 
 } // namespace ZEK::Platform

@@ -1,9 +1,12 @@
 // Open and save dialogs through the zenity program, started with an argument
-// vector, never through a shell. Tests put a scripted runner in its place.
+// vector, never through a shell, either run to its end or started and looked
+// at by the caller's event loop until it ends. Tests put a scripted runner in
+// its place.
 #pragma once
 
 #include "Platform/Process.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@ struct FileDialogRequest {
     std::vector<FileDialogFilter> filters;
     std::string initialFolder; // empty: the dialog's own choice
     std::string proposedName;  // save dialogs: the name offered
+    // The display server's id of the window the dialog belongs to (it stays
+    // above it and is placed over it); 0 for none.
+    std::uint64_t ownerWindow = 0;
 };
 
 struct FileDialogAnswer {
@@ -33,8 +39,21 @@ struct FileDialogAnswer {
 
 // The argument vector of the dialog program for a request; the first is the
 // program's name. Every user text goes as the value of an "--option=" so that
-// none is read as an option.
+// none is read as an option. A save dialog asks before it overwrites a file.
 std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& request);
+
+// A dialog program started and not waited for.
+class IRunningFileDialog {
+public:
+    virtual ~IRunningFileDialog() = default;
+    // Whether the program has ended; result then holds its exit and its
+    // standard output. Never waits.
+    virtual bool Poll(ProcessResult& result) = 0;
+    // Waits for the end; its exit and standard output.
+    virtual ProcessResult Wait() = 0;
+    // Closes a dialog still open: the program is ended. Nothing once ended.
+    virtual void Close() = 0;
+};
 
 // Runs the dialog program with an argument vector, answering its exit and its
 // standard output.
@@ -42,16 +61,24 @@ class IFileDialogRunner {
 public:
     virtual ~IFileDialogRunner() = default;
     virtual ProcessResult Run(const std::vector<std::string>& arguments) = 0;
+    // Starts the program without waiting for it. Here: runs it to its end
+    // (Run) and hands it back ended.
+    virtual std::unique_ptr<IRunningFileDialog> Start(const std::vector<std::string>& arguments);
 };
 
 // The dialog program found on PATH (program is arguments[0] unless another is
-// named): a missing program is a not-started result naming it.
+// named): a missing program is a not-started result naming it. A started
+// program still running when its running dialog goes is ended.
 class SystemFileDialogRunner : public IFileDialogRunner {
 public:
     explicit SystemFileDialogRunner(std::string program = {}) : mProgram(std::move(program)) {}
     ProcessResult Run(const std::vector<std::string>& arguments) override;
+    std::unique_ptr<IRunningFileDialog> Start(const std::vector<std::string>& arguments) override;
 
 private:
+    // The command to run, or empty with error set when the program is missing.
+    std::vector<std::string> MakeCommand(const std::vector<std::string>& arguments, std::string& error) const;
+
     std::string mProgram;
 };
 
@@ -59,8 +86,14 @@ private:
 void SetFileDialogRunner(std::shared_ptr<IFileDialogRunner> runner);
 std::shared_ptr<IFileDialogRunner> GetFileDialogRunner();
 
-// Shows the dialog through the current runner: exit 0 with a path is chosen
-// (one path per output line), exit 1 is cancelled, anything else an error.
+// The answer of a dialog program's end: exit 0 with a path is chosen (one
+// path per output line), exit 1 is cancelled, anything else an error.
+FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run);
+
+// Shows the dialog through the current runner and waits for its answer.
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request);
+// Starts the dialog through the current runner; ReadFileDialogAnswer tells
+// what its end means.
+std::unique_ptr<IRunningFileDialog> StartFileDialog(const FileDialogRequest& request);
 
 } // namespace ZEK::Platform

@@ -63,6 +63,44 @@ struct ProcessResult {
 // input is /dev/null. Waits for its end (see RunOptions) and reaps it.
 ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
+// A program started as RunProcess starts it, whose end is looked for without
+// waiting, so that an event loop can go on meanwhile: its standard output is
+// collected as it comes and the child is reaped once it has ended. A child
+// still running when the object goes is killed and reaped.
+class ChildProcess {
+public:
+    // Starts the program; one that cannot start has ended at once, with
+    // kNotStarted and the reason.
+    ChildProcess(const std::vector<std::string>& arguments, bool captureOutput);
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Collects the output there is and reaps the child when it has ended;
+    // whether it has. Never waits.
+    bool Poll();
+    // Waits for the end however long it takes.
+    void Wait();
+    // Kills a child still running and reaps it: it then counts as signalled.
+    void Kill();
+    bool HasEnded() const { return mPid < 0; }
+    // The end, once HasEnded.
+    const ProcessResult& GetResult() const { return mResult; }
+
+private:
+    // Reads what the pipe holds now (all of it, up to its end, when wait).
+    void ReadOutput(bool wait);
+    // The child was reaped with status.
+    void Reaped(int status);
+    // The child cannot be waited for: it counts as ended with status.
+    void Lost(ProcessResult::Status status, int exitCode);
+    void CloseOutput();
+
+    int mPid = -1;
+    int mOutput = -1;
+    ProcessResult mResult;
+};
+
 // The process-wide exit code: 0 at start; the program's entry returns it.
 std::int32_t GetExitCode();
 void SetExitCode(std::int32_t code);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -43,6 +45,8 @@ public:
             mFd = -1;
         }
     }
+    // Hands the descriptor on: it is no longer closed here.
+    int Release() { return std::exchange(mFd, -1); }
 
 private:
     int mFd;
@@ -136,31 +140,42 @@ std::string FindProgram(std::string_view name)
     return {};
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOptions& options)
+namespace {
+
+// Starts a program as RunProcess does. On success child is its process and
+// output, when captureOutput, the read end of its standard output (closed on
+// exec, non-blocking when asked); otherwise error says why.
+bool SpawnChild(const std::vector<std::string>& arguments, bool captureOutput, bool nonBlocking, pid_t& child,
+                int& output, std::string& error)
 {
-    ProcessResult result;
+    child = -1;
+    output = -1;
     if (arguments.empty()) {
-        result.error = "no program given";
-        return result;
+        error = "no program given";
+        return false;
     }
     const std::string program = FindProgram(arguments[0]);
     if (program.empty()) {
-        result.error = "the program \"" + arguments[0] + "\" was not found";
-        return result;
+        error = "the program \"" + arguments[0] + "\" was not found";
+        return false;
     }
 
     int pipeEnds[2] = {-1, -1};
-    if (options.captureOutput && ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        result.error = std::string("no pipe for the output: ") + std::strerror(errno);
-        return result;
+    if (captureOutput && ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error = std::string("no pipe for the output: ") + std::strerror(errno);
+        return false;
     }
     Descriptor readEnd(pipeEnds[0]);
     Descriptor writeEnd(pipeEnds[1]);
+    if (nonBlocking && captureOutput && ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK) != 0) {
+        error = std::string("no non-blocking pipe for the output: ") + std::strerror(errno);
+        return false;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (options.captureOutput) {
+    if (captureOutput) {
         posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
@@ -173,15 +188,28 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOpt
     }
     argv.push_back(nullptr);
 
-    pid_t child = -1;
     const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        result.error = "starting \"" + program + "\" failed: " + std::strerror(spawned);
+        child = -1;
+        error = "starting \"" + program + "\" failed: " + std::strerror(spawned);
+        return false;
+    }
+    output = readEnd.Release();
+    return true;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOptions& options)
+{
+    ProcessResult result;
+    pid_t child = -1;
+    int output = -1;
+    if (!SpawnChild(arguments, options.captureOutput, false, child, output, result.error)) {
         return result;
     }
-    writeEnd.Close();
-
+    const Descriptor readEnd(output);
     if (options.captureOutput) {
         char buffer[4096];
         for (;;) {
@@ -199,6 +227,124 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments, const RunOpt
         WaitForChild(child, options.timeoutMilliseconds, result);
     }
     return result;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool captureOutput)
+{
+    pid_t child = -1;
+    if (SpawnChild(arguments, captureOutput, true, child, mOutput, mResult.error)) {
+        mPid = child;
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    Kill();
+}
+
+void ChildProcess::ReadOutput(bool wait)
+{
+    if (mOutput < 0) {
+        return;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(mOutput, buffer, sizeof buffer);
+        if (count > 0) {
+            mResult.output.append(buffer, static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && errno == EAGAIN && wait) {
+            pollfd readable{mOutput, POLLIN, 0};
+            ::poll(&readable, 1, -1);
+            continue;
+        }
+        if (count == 0 || errno != EAGAIN) {
+            // The end of the output, or a pipe that cannot be read.
+            CloseOutput();
+        }
+        return;
+    }
+}
+
+void ChildProcess::Reaped(int status)
+{
+    mPid = -1;
+    // What the child wrote before it ended is in the pipe.
+    ReadOutput(false);
+    CloseOutput();
+    SetStatus(mResult, status);
+}
+
+void ChildProcess::Lost(ProcessResult::Status status, int exitCode)
+{
+    mPid = -1;
+    CloseOutput();
+    mResult.status = status;
+    mResult.exitCode = exitCode;
+}
+
+void ChildProcess::CloseOutput()
+{
+    if (mOutput >= 0) {
+        ::close(mOutput);
+        mOutput = -1;
+    }
+}
+
+bool ChildProcess::Poll()
+{
+    if (HasEnded()) {
+        return true;
+    }
+    ReadOutput(false);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(mPid, &status, WNOHANG);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == mPid) {
+        Reaped(status);
+    } else if (waited < 0) {
+        mResult.error = std::string("waiting for the child failed: ") + std::strerror(errno);
+        Lost(ProcessResult::Status::kNotStarted, -1);
+    }
+    return HasEnded();
+}
+
+void ChildProcess::Wait()
+{
+    if (HasEnded()) {
+        return;
+    }
+    ReadOutput(true);
+    ProcessResult waited;
+    WaitForChild(mPid, waited);
+    mPid = -1;
+    mResult.status = waited.status;
+    mResult.exitCode = waited.exitCode;
+    mResult.error = waited.error;
+}
+
+void ChildProcess::Kill()
+{
+    if (HasEnded()) {
+        return;
+    }
+    ::kill(mPid, SIGKILL);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(mPid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == mPid) {
+        Reaped(status);
+    } else {
+        Lost(ProcessResult::Status::kSignalled, SIGKILL);
+    }
 }
 
 } // namespace ZEK::Platform

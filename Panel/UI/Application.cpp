@@ -95,7 +95,10 @@ ZEKRESULT LApplication::Shutdown()
 
 ZEKRESULT LApplication::OnCommandLine(const ZEK::WString&)
 {
+    // A later start brings the window to the front: back from the task bar
+    // when it was minimized, on top and with the keyboard focus.
     if (ZEK::OSWindow* window = GetMainWindow()) {
+        window->ShowWindow(ZEK::OSWindow::kShowRestore);
         window->BringToTop();
         window->SetFocus();
     }

@@ -9,6 +9,7 @@
 #include "ZEKFramework/ControlBase/OSWindow.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <algorithm>
 #include <chrono>
@@ -266,10 +267,20 @@ ZEKRESULT LMainControl::SelectFirmwareFile()
     const WString filter = GetApplicationString(u"SELECT_FIRMWARE_FILE_DIALOG_FILE_FILTER");
     const WString extension = GetApplicationString(u"SELECT_FIRMWARE_FILE_DEFAULT_FILE_EXTENSION");
     if (!mFileDialog) {
-        mFileDialog = new LFileDialog(WString());
+        // The first dialog opens in the folder of the current file.
+        WString folder;
+        WString current;
+        const RCPtr<Engine> engine = GetEngine();
+        if (engine && SUCCEEDED(engine->GetFirmwareFilePath(current)) && File::GetFolder(current) != current) {
+            folder = File::GetFolder(current);
+        }
+        mFileDialog = new LFileDialog(folder);
     }
-    LFileDialog* dialog = ConstCastRawPointer(mFileDialog);
-    // What the dialog's time let happen (an exit, an update) is asked again.
+    // The window's loop runs while the dialog is open: the control and the
+    // dialog are kept even if the window is closed meanwhile, and what the
+    // dialog's time let happen (an exit, an update) is asked again.
+    const RCPtr<LMainControl> self(this);
+    const RCPtr<LFileDialog> dialog = ConstCastRCPtr(mFileDialog);
     if (dialog->ShowOpenDialog(filter, extension, title, false) == S_OK && CanSelectFirmwareFile()) {
         if (const RCPtr<Engine> engine = GetEngine()) {
             engine->SetFirmwareFile(dialog->GetFileName());

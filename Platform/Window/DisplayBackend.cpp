@@ -3,6 +3,7 @@
 #include "Platform/Window/Clipboard.h"
 #include "Platform/Window/CursorImages.h"
 #include "Platform/Window/Keys.h"
+#include "Platform/Window/SystemWindowId.h"
 #include "Platform/Window/Window.h"
 
 #include <SDL2/SDL.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace ZEK::Platform::Window {
 
@@ -83,12 +86,14 @@ class DisplayBackend;
 class DisplayWindow final : public Window {
 public:
     DisplayWindow(DisplayBackend& backend, SDL_Window* window, const WindowParams& params)
-        : mBackend(backend), mWindow(window), mId(SDL_GetWindowID(window)), mKind(params.kind), mOwner(params.owner)
+        : mBackend(backend), mWindow(window), mId(SDL_GetWindowID(window)), mKind(params.kind), mOwner(params.owner),
+          mNormal(GetClientRect()), mPendingOrigin(Point{params.client.x, params.client.y})
     {
     }
     ~DisplayWindow() override;
 
     std::uint32_t GetId() const override { return mId; }
+    std::uint64_t GetSystemId() const override { return GetX11WindowId(mWindow); }
     WindowKind GetKind() const override { return mKind; }
     std::uint32_t GetOwner() const override { return mOwner; }
     void Show(bool show) override
@@ -126,6 +131,56 @@ public:
     {
         SDL_SetWindowPosition(mWindow, rect.x, rect.y);
         SDL_SetWindowSize(mWindow, std::max(rect.width, 1), std::max(rect.height, 1));
+        // Until the window manager has framed the window, the position given
+        // is where it puts the frame: the client area is moved there once the
+        // frame is known (OnGeometryChanged).
+        if (HasFrame()) {
+            mPendingOrigin.reset();
+        } else {
+            mPendingOrigin = Point{rect.x, rect.y};
+        }
+        RememberNormal();
+    }
+    Rect GetNormalClientRect() const override
+    {
+        return (SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0 ? mNormal
+                                                                                                  : GetClientRect();
+    }
+    bool IsMaximized() const override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MAXIMIZED) != 0; }
+    void Maximize() override { SDL_MaximizeWindow(mWindow); }
+    void Restore() override
+    {
+        if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0) {
+            SDL_RestoreWindow(mWindow);
+        }
+    }
+
+    // The window was shown, moved, sized or made normal again: a client
+    // origin asked for before the window was framed is put right, and the
+    // normal rectangle follows a window that is normal.
+    void OnGeometryChanged()
+    {
+        const std::uint32_t flags = SDL_GetWindowFlags(mWindow);
+        if (mPendingOrigin && (flags & SDL_WINDOW_SHOWN) != 0 &&
+            (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && HasFrame()) {
+            int top = 0;
+            int left = 0;
+            int bottom = 0;
+            int right = 0;
+            SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
+            const Rect client = GetClientRect();
+            // The frame went where the client area was to go. The window
+            // manager's state, geometry and decoration may arrive apart (a
+            // window made normal again shows its maximized rectangle or
+            // decoration a moment longer): until they agree, it waits.
+            if (client.x == mPendingOrigin->x + left && client.y == mPendingOrigin->y + top) {
+                SDL_SetWindowPosition(mWindow, mPendingOrigin->x, mPendingOrigin->y);
+                mPendingOrigin.reset();
+            } else if (client.x == mPendingOrigin->x && client.y == mPendingOrigin->y) {
+                mPendingOrigin.reset();
+            }
+        }
+        RememberNormal();
     }
     void SetClientSizeLimits(const Point& minimum, const Point& maximum) override
     {
@@ -197,6 +252,23 @@ public:
     SDL_Window* Get() const { return mWindow; }
 
 private:
+    // Whether the window manager has told the decoration around the window.
+    bool HasFrame() const
+    {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        return SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0 &&
+               (top != 0 || left != 0 || bottom != 0 || right != 0);
+    }
+    void RememberNormal()
+    {
+        if ((SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+            mNormal = GetClientRect();
+        }
+    }
+
     DisplayBackend& mBackend;
     SDL_Window* mWindow;
     const std::uint32_t mId;
@@ -204,6 +276,11 @@ private:
     const std::uint32_t mOwner;
     bool mAcceptDrops = false;
     std::vector<SDL_Rect> mPending;
+    // The client rectangle of the window while it was last normal.
+    Rect mNormal;
+    // Where the client area is to go once the window manager has framed
+    // the window.
+    std::optional<Point> mPendingOrigin;
 };
 
 class DisplayBackend final : public Backend {
@@ -400,6 +477,7 @@ private:
     bool Translate(SDL_Event& raw, Event& event)
     {
         event = Event();
+        const std::optional<KeyPress> lastKeyPress = std::exchange(mLastKeyPress, std::nullopt);
         if (raw.type == mWakeType) {
             event.type = EventType::Wake;
             return true;
@@ -465,6 +543,7 @@ private:
             event.repeat = raw.key.repeat != 0;
             event.modifiers = ModifiersFromLibrary(raw.key.keysym.mod);
             if (event.down) {
+                mLastKeyPress = KeyPress{raw.key.keysym.sym, event.modifiers};
                 if (const char16_t c = TranslatedCharacter(event.virtualKey, event.modifiers)) {
                     Event text;
                     text.type = EventType::Text;
@@ -475,15 +554,24 @@ private:
                 }
             }
             return true;
-        case SDL_TEXTINPUT:
+        case SDL_TEXTINPUT: {
+            // The text of a key press comes right after it, with the
+            // modifiers of that press; text of an input method has none.
+            const std::optional<KeyPress>& press = lastKeyPress;
             if (!Live(raw.text.windowID)) {
                 return false;
             }
             event.type = EventType::Text;
             event.window = raw.text.windowID;
             event.text = Utf16FromUtf8(raw.text.text);
-            event.modifiers = ModifiersFromLibrary(SDL_GetModState());
+            event.modifiers = press ? press->modifiers : ModifiersFromLibrary(SDL_GetModState());
+            // The library types the letter of Alt+letter too: that is a key
+            // combination (its key event went out), not text.
+            if (press && IsKeyCombinationText(event.text, press->modifiers, press->key)) {
+                return false;
+            }
             return !event.text.empty();
+        }
         case SDL_DROPBEGIN:
             mDropPaths.clear();
             return false;
@@ -534,26 +622,37 @@ private:
         event.window = raw.windowID;
         switch (raw.event) {
         case SDL_WINDOWEVENT_EXPOSED:
+            mWindows[raw.windowID]->OnGeometryChanged();
             event.type = EventType::Expose;
             return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            mWindows[raw.windowID]->OnGeometryChanged();
             event.type = EventType::Resize;
             event.x = raw.data1;
             event.y = raw.data2;
             return true;
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_RESTORED: {
+            // Reported as a move to wherever the window is now.
+            DisplayWindow& window = *mWindows[raw.windowID];
+            window.OnGeometryChanged();
+            const Rect client = window.GetClientRect();
             event.type = EventType::Move;
-            event.x = raw.data1;
-            event.y = raw.data2;
+            event.x = client.x;
+            event.y = client.y;
             return true;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             event.type = EventType::FocusIn;
             return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             event.type = EventType::FocusOut;
             return true;
+        case SDL_WINDOWEVENT_ENTER:
         case SDL_WINDOWEVENT_LEAVE: {
-            // The pointer left: a move to where it is now tells the window.
+            // The pointer came or left, maybe by a jump that brings no move
+            // of its own: a move to where it is now tells the window.
             const auto found = mWindows.find(raw.windowID);
             const Point pointer = GetPointerPosition();
             const Rect client = found->second->GetClientRect();
@@ -575,8 +674,16 @@ private:
         }
     }
 
+    // A key press, for the text it types.
+    struct KeyPress {
+        std::int32_t key;
+        std::uint32_t modifiers;
+    };
+
     const std::uint32_t mWakeType;
     std::map<std::uint32_t, DisplayWindow*> mWindows;
+    // The key press of the last event, when it was one.
+    std::optional<KeyPress> mLastKeyPress;
     std::deque<Event> mPending;
     std::vector<std::string> mDropPaths;
     SDL_Cursor* mCursors[kCursorCount] = {};

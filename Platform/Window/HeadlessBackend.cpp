@@ -12,6 +12,7 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, std::uint32_t id, const
 {
     mClient.width = std::max(mClient.width, 1);
     mClient.height = std::max(mClient.height, 1);
+    mNormal = mClient;
     const std::size_t size = static_cast<std::size_t>(mClient.width) * static_cast<std::size_t>(mClient.height);
     mSurface.assign(size, 0);
     mScreen.assign(size, 0);
@@ -54,7 +55,56 @@ void HeadlessWindow::SetBorders(std::int32_t left, std::int32_t top, std::int32_
     mBorders[3] = bottom;
 }
 
+void HeadlessWindow::Maximize()
+{
+    if (mMaximized) {
+        return;
+    }
+    if (!mMinimized) {
+        mNormal = mClient;
+    }
+    mMaximized = true;
+    if (!mBackend.displays.empty()) {
+        Place(mBackend.displays.front());
+    }
+}
+
+void HeadlessWindow::Unmaximize()
+{
+    if (mMaximized) {
+        mMaximized = false;
+        Place(mNormal);
+    }
+}
+
+void HeadlessWindow::Minimize()
+{
+    if (!mMinimized) {
+        if (!mMaximized) {
+            mNormal = mClient;
+        }
+        mMinimized = true;
+        Show(false);
+    }
+}
+
+void HeadlessWindow::Restore()
+{
+    if (mMinimized) {
+        mMinimized = false;
+        Show(true);
+    }
+}
+
 void HeadlessWindow::SetClientRect(const Rect& rect)
+{
+    Place(rect);
+    if (!mMaximized && !mMinimized) {
+        mNormal = mClient;
+    }
+}
+
+void HeadlessWindow::Place(const Rect& rect)
 {
     // Clamped to the limits, as a display server's window is.
     const auto limit = [](std::int32_t value, std::int32_t minimum, std::int32_t maximum) {

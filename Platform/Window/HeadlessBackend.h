@@ -3,7 +3,8 @@
 // test posts, and the pointer, buttons, modifiers, displays and DPI are set
 // by the test. It behaves as a display server without a window manager: a
 // window that is shown takes the keyboard focus, and a size or position
-// change is reported by an event.
+// change is reported by an event; what a window manager does on its own
+// (maximize, minimize) a test does through the window.
 #pragma once
 
 #include "Platform/Window/Window.h"
@@ -19,10 +20,14 @@ class HeadlessBackend;
 
 class HeadlessWindow final : public Window {
 public:
+    static constexpr std::uint64_t kSystemIdBase = 0x200000;
+
     HeadlessWindow(HeadlessBackend& backend, std::uint32_t id, const WindowParams& params);
     ~HeadlessWindow() override;
 
     std::uint32_t GetId() const override { return mId; }
+    // An id of its own for every window, unlike the event id.
+    std::uint64_t GetSystemId() const override { return kSystemIdBase + mId; }
     WindowKind GetKind() const override { return mParams.kind; }
     std::uint32_t GetOwner() const override { return mParams.owner; }
     void Show(bool show) override;
@@ -30,6 +35,11 @@ public:
     Rect GetClientRect() const override { return mClient; }
     Rect GetFrameRect() const override;
     void SetClientRect(const Rect& rect) override;
+    Rect GetNormalClientRect() const override { return mMaximized || mMinimized ? mNormal : mClient; }
+    bool IsMaximized() const override { return mMaximized; }
+    // A maximized window covers the first display.
+    void Maximize() override;
+    void Restore() override;
     void SetClientSizeLimits(const Point& minimum, const Point& maximum) override;
     void SetTitle(const std::string& utf8) override { mTitle = utf8; }
     void Raise() override {}
@@ -61,12 +71,25 @@ public:
     Point GetMaximumClientSize() const { return mMaximum; }
     // The decoration around the client area: left, top, right, bottom.
     void SetBorders(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // What a window manager does when the user minimizes the window, or
+    // makes a maximized one normal again: hidden and without the focus, or
+    // back on its normal rectangle.
+    void Minimize();
+    void Unmaximize();
+    bool IsMinimized() const { return mMinimized; }
 
 private:
+    // Moves and sizes the client area, reported by events.
+    void Place(const Rect& rect);
+
     HeadlessBackend& mBackend;
     const std::uint32_t mId;
     WindowParams mParams;
     Rect mClient;
+    // The client rectangle while neither maximized nor minimized.
+    Rect mNormal;
+    bool mMaximized = false;
+    bool mMinimized = false;
     Point mMinimum{1, 1};
     Point mMaximum{0, 0};
     std::int32_t mBorders[4] = {0, 0, 0, 0};

@@ -232,6 +232,19 @@ char16_t TranslatedCharacter(std::uint8_t virtualKey, std::uint32_t modifiers)
     return 0;
 }
 
+bool IsKeyCombinationText(std::u16string_view text, std::uint32_t modifiers, std::int32_t keyCharacter)
+{
+    if ((modifiers & (Modifiers::kCtrl | Modifiers::kLeftAlt)) != 0) {
+        return true;
+    }
+    if ((modifiers & Modifiers::kRightAlt) == 0 || text.size() != 1) {
+        return false;
+    }
+    const char32_t c = text[0];
+    const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+    return static_cast<std::int32_t>(c) == keyCharacter || static_cast<std::int32_t>(lower) == keyCharacter;
+}
+
 std::u16string Utf16FromUtf8(std::string_view text)
 {
     std::u16string out;

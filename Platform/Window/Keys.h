@@ -36,6 +36,13 @@ std::uint8_t MessageVirtualKey(std::uint8_t virtualKey);
 // 26); 0 for none.
 char16_t TranslatedCharacter(std::uint8_t virtualKey, std::uint32_t modifiers);
 
+// Whether text that a key press typed is a key combination rather than text
+// to type: Ctrl or the left Alt was held, or the right Alt and the text is the
+// key's own character (keyCharacter, the library's key code of a character
+// key; either case of a letter) - the right Alt key then acts as Alt, while
+// on a layout where it is AltGr it types other characters, which are text.
+bool IsKeyCombinationText(std::u16string_view text, std::uint32_t modifiers, std::int32_t keyCharacter);
+
 // UTF-8 to UTF-16; malformed sequences become U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view text);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.

@@ -98,6 +98,9 @@ public:
 
     // The id that the events of this window carry; never 0.
     virtual std::uint32_t GetId() const = 0;
+    // The display server's own id of the window, by which another program
+    // can tie a window of its own to it; 0 when there is none.
+    virtual std::uint64_t GetSystemId() const = 0;
     virtual WindowKind GetKind() const = 0;
     virtual std::uint32_t GetOwner() const = 0;
 
@@ -107,7 +110,22 @@ public:
     virtual Rect GetClientRect() const = 0;
     // The whole window with its decorations, in screen coordinates.
     virtual Rect GetFrameRect() const = 0;
+    // Puts the client area on rect (screen coordinates). Before the window
+    // manager has framed the window, the client area lands there once it has.
     virtual void SetClientRect(const Rect& rect) = 0;
+    // The client area the window has when it is neither maximized nor
+    // minimized: its client rectangle while it is so, the one it comes back
+    // to otherwise.
+    virtual Rect GetNormalClientRect() const = 0;
+    // Whether the window manager keeps the window maximized (a minimized
+    // window is not).
+    virtual bool IsMaximized() const = 0;
+    // Asks the window manager to maximize the window; a hidden window shows
+    // maximized.
+    virtual void Maximize() = 0;
+    // A minimized window comes back as it was before (maximized or normal)
+    // and is shown; nothing for a window that is not minimized.
+    virtual void Restore() = 0;
     // The client sizes the user may size the window to: hints to the window
     // manager, also applied to SetClientRect. A maximum of 0 is none.
     virtual void SetClientSizeLimits(const Point& minimum, const Point& maximum) = 0;
@@ -118,7 +136,9 @@ public:
     virtual void SetFocus() = 0;
     virtual bool HasFocus() const = 0;
     // Keeps pointer events coming to this window while the pointer is
-    // outside it.
+    // outside it: a grab of the pointer, which no other program can take
+    // meanwhile and which takes their clicks (take it only while a button
+    // is held).
     virtual void CaptureMouse(bool capture) = 0;
     // Shows a cursor of this window's backend while the pointer is over the
     // window; any other value (0 included) shows the arrow.

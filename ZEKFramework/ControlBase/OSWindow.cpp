@@ -155,10 +155,8 @@ void OSWindow::Destroy()
     StorePlacement();
     // No drop may reach the window from here on.
     mWindow->SetAcceptDrops(false);
-    if (mCaptureHeld) {
-        mWindow->CaptureMouse(false);
-        mCaptureHeld = false;
-    }
+    ReleaseGrab();
+    mCaptureHeld = false;
     const ConstRCPtr<LRootWindow> root = std::move(mRootWindow);
     mRootWindow = nullptr;
     if (root) {
@@ -190,31 +188,32 @@ void OSWindow::SetPlacementStore(const std::string& settingsPath, const std::str
     mPlacementSection = section;
 }
 
-std::array<std::uint8_t, OSWindow::kPlacementSize> OSWindow::MakePlacement(const Win::Rect& frame)
+std::array<std::uint8_t, OSWindow::kPlacementSize> OSWindow::MakePlacement(const Placement& placement)
 {
+    const Win::Rect& normal = placement.normal;
     // length, flags, show command, minimized position, maximized position,
     // normal rectangle (left, top, right, bottom); little-endian 32-bit.
     std::array<std::uint8_t, kPlacementSize> record{};
     PutInt(&record[0], static_cast<std::int32_t>(kPlacementSize));
     PutInt(&record[4], 0);
-    PutInt(&record[8], kShowNormal);
+    PutInt(&record[8], placement.maximized ? kShowMaximized : kShowNormal);
     PutInt(&record[12], -1);
     PutInt(&record[16], -1);
     PutInt(&record[20], -1);
     PutInt(&record[24], -1);
-    PutInt(&record[28], frame.x);
-    PutInt(&record[32], frame.y);
-    PutInt(&record[36], static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{frame.x} + frame.width,
+    PutInt(&record[28], normal.x);
+    PutInt(&record[32], normal.y);
+    PutInt(&record[36], static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{normal.x} + normal.width,
                                                                            std::numeric_limits<std::int32_t>::min(),
                                                                            std::numeric_limits<std::int32_t>::max())));
-    PutInt(&record[40], static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{frame.y} + frame.height,
+    PutInt(&record[40], static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{normal.y} + normal.height,
                                                                            std::numeric_limits<std::int32_t>::min(),
                                                                            std::numeric_limits<std::int32_t>::max())));
     return record;
 }
 
-std::optional<Win::Rect> OSWindow::ReadPlacement(std::span<const std::uint8_t> record,
-                                                 const std::vector<Win::Rect>& displays)
+std::optional<OSWindow::Placement> OSWindow::ReadPlacement(std::span<const std::uint8_t> record,
+                                                           const std::vector<Win::Rect>& displays)
 {
     if (record.size() != kPlacementSize || GetInt(&record[0]) != static_cast<std::int32_t>(kPlacementSize)) {
         return std::nullopt;
@@ -234,7 +233,7 @@ std::optional<Win::Rect> OSWindow::ReadPlacement(std::span<const std::uint8_t> r
     if (!onDisplay) {
         return std::nullopt;
     }
-    return rect;
+    return Placement{rect, GetInt(&record[8]) == kShowMaximized};
 }
 
 bool OSWindow::RestorePlacement()
@@ -246,19 +245,16 @@ bool OSWindow::RestorePlacement()
     if (!stored) {
         return false;
     }
-    const std::optional<Win::Rect> frame = ReadPlacement(*stored, mBackend.GetDisplays());
-    if (!frame) {
+    const std::optional<Placement> placement = ReadPlacement(*stored, mBackend.GetDisplays());
+    if (!placement) {
         return false;
     }
-    // The record holds the whole window; the decoration is this window's.
-    const Win::Rect client = mWindow->GetClientRect();
-    const Win::Rect outer = mWindow->GetFrameRect();
-    const std::int32_t left = client.x - outer.x;
-    const std::int32_t top = client.y - outer.y;
-    const std::int32_t extraWidth = outer.width - client.width;
-    const std::int32_t extraHeight = outer.height - client.height;
-    mWindow->SetClientRect({frame->x + left, frame->y + top, std::max(frame->width - extraWidth, 1),
-                            std::max(frame->height - extraHeight, 1)});
+    // The client's own rectangle: the decoration, whatever it is, goes
+    // around it.
+    mWindow->SetClientRect(placement->normal);
+    if (placement->maximized) {
+        mWindow->Maximize();
+    }
     return true;
 }
 
@@ -267,11 +263,10 @@ void OSWindow::StorePlacement()
     if (!mWindow || !mRootWindow || mOwnerId != 0 || mPlacementPath.empty() || mPlacementSection.empty()) {
         return;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    if (!application || application->GetRootWindowAt(0).Get() != mRootWindow.Get()) {
+    if (!IsFirstRootWindow()) {
         return;
     }
-    const auto record = MakePlacement(mWindow->GetFrameRect());
+    const auto record = MakePlacement({mWindow->GetNormalClientRect(), mWindow->IsMaximized()});
     Platform::Settings::WriteBinary(mPlacementPath, mPlacementSection, kPlacementName, record);
 }
 
@@ -410,8 +405,10 @@ void OSWindow::OnButton(const Win::Event& event, bool down)
             return;
         }
         if (mPressCount++ == 0 && !mCaptureHeld) {
-            TakeCapture();
+            mCaptureHeld = true;
         }
+        // The system's pointer grab lasts while a button is down.
+        TakeGrab();
         const std::int32_t kind = event.clicks == 2 ? LRootWindow::kButtonDoubleClick : LRootWindow::kButtonPress;
         ConstCastRawPointer(mRootWindow)->OnMouseButton(kind, button, modifiers, point, 0);
         return;
@@ -431,6 +428,10 @@ void OSWindow::OnButton(const Win::Event& event, bool down)
         return;
     }
     ConstCastRawPointer(mRootWindow)->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, point, 0);
+    // The last button is up: other programs get the pointer's input again.
+    if (mButtons == 0) {
+        ReleaseGrab();
+    }
 }
 
 void OSWindow::OnPointerMove(const Win::Event& event)
@@ -438,15 +439,11 @@ void OSWindow::OnPointerMove(const Win::Event& event)
     const PointLong point(event.x, event.y);
     const Win::Rect client = mWindow->GetClientRect();
     const Win::Point screen{client.x + point.x, client.y + point.y};
-    if (mRootWindow) {
-        if (mCaptureHeld) {
-            if (mBackend.GetButtons() == 0 &&
-                (mBackend.GetWindowAt(screen) != mId || IsOverNonClient({screen.x, screen.y}))) {
-                ReleaseCapture();
-            }
-        } else if (HasFocus() && client.Contains(screen.x, screen.y) && mBackend.GetWindowAt(screen) == mId) {
-            TakeCapture();
-        }
+    // The pointer over the window takes no capture: only a press does, and
+    // its grab would keep other programs from the pointer.
+    if (mRootWindow && mCaptureHeld && mBackend.GetButtons() == 0 &&
+        (mBackend.GetWindowAt(screen) != mId || IsOverNonClient({screen.x, screen.y}))) {
+        ReleaseCapture();
     }
     mPointer = point;
     if (mRootWindow) {
@@ -667,8 +664,7 @@ void OSWindow::OnClose()
     if (!mRootWindow) {
         return;
     }
-    const LFrameworkApp* application = LFrameworkApp::GetApplication();
-    if (application && application->GetRootWindowAt(0).Get() == mRootWindow.Get()) {
+    if (IsFirstRootWindow()) {
         LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(LFrameworkApp::kExitCommand);
         return;
     }
@@ -721,17 +717,31 @@ void OSWindow::OnDisplayChanged()
     ReportMonitor();
 }
 
-void OSWindow::TakeCapture()
+void OSWindow::TakeGrab()
 {
-    mWindow->CaptureMouse(true);
-    mCaptureHeld = true;
+    if (!mGrabbed) {
+        mWindow->CaptureMouse(true);
+        mGrabbed = true;
+    }
+}
+
+void OSWindow::ReleaseGrab()
+{
+    if (mGrabbed && mWindow) {
+        mWindow->CaptureMouse(false);
+    }
+    mGrabbed = false;
+}
+
+bool OSWindow::IsFirstRootWindow() const
+{
+    const LFrameworkApp* application = LFrameworkApp::GetApplication();
+    return mRootWindow && application && application->GetRootWindowAt(0).Get() == mRootWindow.Get();
 }
 
 void OSWindow::ReleaseCapture()
 {
-    if (mWindow) {
-        mWindow->CaptureMouse(false);
-    }
+    ReleaseGrab();
     mPressCount = 0;
     mCaptureHeld = false;
     if (mRootWindow) {
@@ -918,6 +928,10 @@ bool OSWindow::ShowWindow(std::int32_t command)
         return false;
     }
     const bool wasVisible = mWindow->IsVisible();
+    if (command == kShowRestore) {
+        mWindow->Restore();
+        return wasVisible;
+    }
     const bool show = command != kShowHide;
     if (show == wasVisible) {
         return wasVisible;
@@ -1004,22 +1018,14 @@ std::int32_t OSWindow::RunModal()
     if (!mWindow->IsVisible()) {
         ShowWindow(kShowNormal);
     }
-    bool quit = false;
-    MessageLoop loop(mBackend);
-    while (mModalContinue && mWindow) {
-        if (!loop.RunOnce()) {
-            quit = true;
-            break;
-        }
-    }
+    const bool quit = !RunNestedLoop([this] { return mModalContinue && mWindow; });
     mModal = false;
     mModalContinue = false;
     if (ownerWasEnabled) {
         owner->mEnabled = true;
     }
     if (quit) {
-        // The quit request stays for the loop outside; the window stays.
-        mBackend.PostQuit();
+        // The window stays.
         return -1;
     }
     if (owner && mWindow && mWindow->HasFocus() && owner->mWindow) {
@@ -1029,9 +1035,72 @@ std::int32_t OSWindow::RunModal()
     return mModalResult;
 }
 
+ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done)
+{
+    if (!mWindow) {
+        return E_ABORT;
+    }
+    const RCPtr<OSWindow> self(this);
+    // The pointer belongs to the other window meanwhile: a press in
+    // progress ends here.
+    if (mCaptureHeld) {
+        ReleaseCapture();
+    }
+    // Enabled again however the loop ends.
+    struct Disabled {
+        bool& enabled;
+        const bool before;
+        ~Disabled() { enabled = before; }
+    } disabled{mEnabled, mEnabled};
+    mEnabled = false;
+    bool finished = false;
+    const bool quit = !RunNestedLoop([&] {
+        // An exit accepted meanwhile ends the wait whatever the other
+        // program did.
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        if (!mWindow || (application && application->IsExiting())) {
+            return false;
+        }
+        finished = done();
+        return !finished;
+    });
+    if (!finished || quit) {
+        return E_ABORT;
+    }
+    // Input that came up to the end is dropped with the rest, not handled
+    // once the window hears input again.
+    bool quitNow = false;
+    DispatchEvents(mBackend, 0, quitNow);
+    if (quitNow) {
+        mBackend.PostQuit();
+    }
+    return S_OK;
+}
+
+bool OSWindow::RunNestedLoop(const std::function<bool()>& keepGoing)
+{
+    MessageLoop loop(mBackend);
+    while (keepGoing()) {
+        if (!loop.RunOnce()) {
+            // The quit request stays for the loop outside.
+            mBackend.PostQuit();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OSWindow::IsActive() const
 {
-    return mWindow && mBackend.GetFocusWindow() == mId;
+    if (!mWindow) {
+        return false;
+    }
+    // The focus window of this application (0: none has it) is this one, or,
+    // for the first root window only, its owner, which for the main window
+    // is none: the main window stays active while another program has the
+    // focus.
+    const std::uint32_t active = mBackend.GetFocusWindow();
+    return active == mId || (active == mOwnerId && IsFirstRootWindow());
 }
 
 bool OSWindow::HasFocus() const
@@ -1089,6 +1158,11 @@ IWindowOSServices::WindowHandle OSWindow::GetWindowHandle() const
 IWindowOSServices::WindowHandle OSWindow::GetParentWindowHandle() const
 {
     return mWindow && GetOwner() ? mOwnerId : 0;
+}
+
+std::uint64_t OSWindow::GetSystemWindowId() const
+{
+    return mWindow ? mWindow->GetSystemId() : 0;
 }
 
 ZEKRESULT OSWindow::GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const

@@ -3,8 +3,10 @@
 // the layer's events into the root window's input records, paints through
 // the window's renderer and presents the repainted rectangles, tracks the
 // pointer capture, hands accepted file drops to the root window, runs a
-// modal loop and stores the main window's placement ("WP") in the
-// application's settings file.
+// modal loop (for a dialog window of its own, or while another program's
+// dialog is open over it) and stores the main window's placement ("WP": its
+// normal client rectangle and whether it is maximized) in the application's
+// settings file.
 //
 // Windows are reached by their events through a registry of live windows:
 // a window is listed from Create until it is destroyed, and the list keeps
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,9 +38,20 @@ public:
     // The placement record and its value name.
     static constexpr std::size_t kPlacementSize = 44;
     static constexpr const char* kPlacementName = "WP";
-    // Show commands.
+    // Show commands. Restore: a minimized window comes back as it was.
     static constexpr std::int32_t kShowHide = 0;
     static constexpr std::int32_t kShowNormal = 1;
+    static constexpr std::int32_t kShowMaximized = 3;
+    static constexpr std::int32_t kShowRestore = 9;
+
+    // What the placement record keeps: the client rectangle of the window
+    // when it is neither maximized nor minimized, and whether it is
+    // maximized.
+    struct Placement {
+        Platform::Window::Rect normal;
+        bool maximized = false;
+        bool operator==(const Placement&) const = default;
+    };
 
     explicit OSWindow(Platform::Window::Backend& backend);
     ~OSWindow() override;
@@ -63,15 +77,15 @@ public:
     // Where the main window's placement is stored: a settings file and its
     // section (the application name). Empty: not stored.
     void SetPlacementStore(const std::string& settingsPath, const std::string& section);
-    // The placement record of a window rectangle (x, y, width, height).
-    static std::array<std::uint8_t, kPlacementSize> MakePlacement(const Platform::Window::Rect& frame);
-    // The window rectangle of a placement record; nothing for a record of
-    // another size, a malformed one, or one whose rectangle lies off every
-    // display.
-    static std::optional<Platform::Window::Rect> ReadPlacement(std::span<const std::uint8_t> record,
-                                                               const std::vector<Platform::Window::Rect>& displays);
-    // Moves the window to the stored placement; false (nothing moved) when
-    // none is stored or it is not usable.
+    // The placement record of a placement.
+    static std::array<std::uint8_t, kPlacementSize> MakePlacement(const Placement& placement);
+    // The placement of a record; nothing for a record of another size, a
+    // malformed one, or one whose rectangle lies off every display.
+    static std::optional<Placement> ReadPlacement(std::span<const std::uint8_t> record,
+                                                  const std::vector<Platform::Window::Rect>& displays);
+    // Puts the window's client area on the stored placement's rectangle and
+    // maximizes it when it was; false (nothing changed) when none is stored
+    // or it is not usable.
     bool RestorePlacement();
 
     // One event of this window.
@@ -102,6 +116,10 @@ public:
     Platform::Window::Window* GetPlatformWindow() const { return mWindow.get(); }
     const ConstRCPtr<LRootWindow>& GetRootWindow() const { return mRootWindow; }
     const RCPtr<LRenderContextInfo>& GetRenderContext() const { return mRenderContext; }
+    // The capture that decides where releases go: taken by a press, given
+    // up when the pointer is off the window with no button down, or the
+    // focus goes. The system's pointer grab behind it is held only while a
+    // button is down.
     bool HoldsCapture() const { return mCaptureHeld; }
 
     // Window services.
@@ -118,6 +136,7 @@ public:
     ZEKRESULT SetTopMost(bool topMost) override;
     ZEKRESULT EndModal(std::int32_t result) override;
     std::int32_t RunModal() override;
+    ZEKRESULT RunModalUntil(const std::function<bool()>& done) override;
     bool IsModal() const override { return mModal; }
     bool IsActive() const override;
     bool HasFocus() const override;
@@ -127,6 +146,7 @@ public:
     std::uint32_t GetButtonState() override;
     WindowHandle GetWindowHandle() const override;
     WindowHandle GetParentWindowHandle() const override;
+    std::uint64_t GetSystemWindowId() const override;
     ZEKRESULT GetDpi(std::uint32_t& dpiX, std::uint32_t& dpiY) const override;
 
 private:
@@ -141,10 +161,20 @@ private:
     void OnClose();
     void OnDrop(const Platform::Window::Event& event);
     void OnDisplayChanged();
+    // Runs loop turns while keepGoing answers true (asked before each);
+    // false when the loop was asked to quit, which is posted again for the
+    // loop outside.
+    bool RunNestedLoop(const std::function<bool()>& keepGoing);
     void Paint();
-    void TakeCapture();
-    // Gives the capture up; the root window then hears that it lost it.
+    // Takes the system's pointer grab (a press), and lets it go; the
+    // capture stays.
+    void TakeGrab();
+    void ReleaseGrab();
+    // Gives the capture and the grab up; the root window then hears that it
+    // lost it.
     void ReleaseCapture();
+    // Whether this window hosts the application's first root window.
+    bool IsFirstRootWindow() const;
     // Whether a screen point lies on the window's decoration.
     bool IsOverNonClient(const PointT<std::int32_t>& screen) const;
     void ReportMonitor();
@@ -170,6 +200,7 @@ private:
     std::int32_t mPressCount = 0;
     std::int32_t mWheelRemainder[2] = {0, 0};
     bool mCaptureHeld = false;
+    bool mGrabbed = false;
     bool mModal = false;
     bool mModalContinue = false;
     std::int32_t mModalResult = 0;

@@ -101,6 +101,9 @@ float LRootWindow::GetScaleFactor() const
 void LRootWindow::SetCaption(const WString& caption)
 {
     mCaption = caption;
+    if (mServices) {
+        ConstCastRawPointer(mServices)->SetTitle(caption);
+    }
 }
 
 RCPtr<LControl> LRootWindow::HitTest(const PointLong& point, PointLong& local, bool trackHover)

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,15 @@ public:
     // none runs.
     virtual ZEKRESULT EndModal(std::int32_t) { return E_FAIL; }
     virtual std::int32_t RunModal() { return -1; }
+    // Runs the message loop until done answers true (it is asked before
+    // each turn), with this window refusing input meanwhile: pointer,
+    // wheel, keys, characters and drops are dropped, not kept for later,
+    // and a capture held ends; painting, the tick, posted notifications and
+    // the window manager's requests go on. 0 when done ended it; E_ABORT
+    // when the loop was asked to quit (the request stays for the loop
+    // outside), the application is exiting (then done is not asked again)
+    // or the window went away; E_NOTIMPL where no loop runs.
+    virtual ZEKRESULT RunModalUntil(const std::function<bool()>&) { return E_NOTIMPL; }
     virtual bool IsModal() const { return false; }
     virtual bool IsActive() const { return false; }
     // Whether the window holds the keyboard focus, and takes it.
@@ -81,6 +91,9 @@ public:
     virtual std::uint32_t GetButtonState() { return 0; }
     virtual WindowHandle GetWindowHandle() const { return 0; }
     virtual WindowHandle GetParentWindowHandle() const { return 0; }
+    // The display server's own id of the window, by which another program
+    // ties a window of its own to it; 0 for none.
+    virtual std::uint64_t GetSystemWindowId() const { return 0; }
     // The text caret (show, show, rectangle in client coordinates).
     virtual void SetCaretRect(bool, bool, const RectT<std::int32_t>&) {}
     // The effective DPI of the monitor that holds the window.
@@ -144,7 +157,8 @@ public:
     // (DPI x + DPI y) / 192.
     float GetScaleFactor() const;
 
-    // The window's caption; the root control's label text.
+    // The window's caption; the root control's label text, which also
+    // becomes the system window's title.
     const WString& GetCaption() const { return mCaption; }
     void SetCaption(const WString& caption);
 

@@ -3,9 +3,11 @@
 #include "Platform/FileDialog.h"
 #include "Platform/Shell.h"
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
+#include <memory>
 #include <string>
 
 namespace ZEK {
@@ -51,6 +53,57 @@ std::vector<Platform::FileDialogFilter> ParseFilter(const WString& filter)
     return filters;
 }
 
+// Whether a dialog is open in the process. UI thread.
+bool g_dialogOpen = false;
+
+struct DialogOpen {
+    DialogOpen() { g_dialogOpen = true; }
+    ~DialogOpen() { g_dialogOpen = false; }
+    DialogOpen(const DialogOpen&) = delete;
+    DialogOpen& operator=(const DialogOpen&) = delete;
+};
+
+// The window services of the window a dialog belongs to: the active root
+// window's, else the main window's; null without either.
+ConstRCPtr<IWindowOSServices> FindOwnerWindow()
+{
+    const IApplicationServices* application = ApplicationServices::Get();
+    if (!application) {
+        return nullptr;
+    }
+    ConstRCPtr<LRootWindow> root = application->GetActiveRootWindow();
+    if (!root) {
+        root = application->GetRootWindowAt(0);
+    }
+    return root ? root->GetWindowServices() : nullptr;
+}
+
+// Shows the dialog over its owner window, whose message loop runs until the
+// dialog ends; without an owner (or one that runs no loop) waits for it. The
+// dialog is closed, and counts as cancelled, when the loop ends first (asked
+// to quit, the application exiting, the window gone).
+Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
+{
+    const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
+    if (!owner) {
+        return Platform::RunFileDialog(request);
+    }
+    request.ownerWindow = owner->GetSystemWindowId();
+    const std::unique_ptr<Platform::IRunningFileDialog> dialog = Platform::StartFileDialog(request);
+    Platform::ProcessResult end;
+    const ZEKRESULT waited = ConstCastRawPointer(owner)->RunModalUntil([&] { return dialog->Poll(end); });
+    if (waited == E_NOTIMPL) {
+        end = dialog->Wait();
+    }
+    if (FAILED(waited) && waited != E_NOTIMPL) {
+        dialog->Close();
+        Platform::FileDialogAnswer cancelled;
+        cancelled.status = Platform::FileDialogAnswer::Status::kCancelled;
+        return cancelled;
+    }
+    return Platform::ReadFileDialogAnswer(end);
+}
+
 Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& title, const WString& folder)
 {
     Platform::FileDialogRequest request;
@@ -64,9 +117,15 @@ Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& ti
 
 LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialFolder) {}
 
-Platform::FileDialogAnswer LFileDialog::Run(const Platform::FileDialogRequest& request)
+Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
 {
-    Platform::FileDialogAnswer answer = Platform::RunFileDialog(request);
+    Platform::FileDialogAnswer answer;
+    if (g_dialogOpen) {
+        answer.error = "another file dialog is open";
+    } else {
+        const DialogOpen open;
+        answer = RunOverOwner(std::move(request));
+    }
     mErrorText = WString(std::string_view(answer.error));
     if (!answer.error.empty()) {
         DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
@@ -76,6 +135,8 @@ Platform::FileDialogAnswer LFileDialog::Run(const Platform::FileDialogRequest& r
 
 ZEKRESULT LFileDialog::ShowOpenDialog(const WString& filter, const WString&, const WString& title, bool allowMultiple)
 {
+    // Kept to the end: its owner may let it go while the dialog is open.
+    const RCPtr<LFileDialog> self(this);
     Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
     request.multiple = allowMultiple;
     const Platform::FileDialogAnswer answer = Run(request);
@@ -95,6 +156,8 @@ ZEKRESULT LFileDialog::ShowOpenDialog(const WString& filter, const WString&, con
 ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                                       std::int32_t maximumNameLength)
 {
+    // Kept to the end: its owner may let it go while the dialog is open.
+    const RCPtr<LFileDialog> self(this);
     Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
     request.save = true;
     request.proposedName = "Untitled";

@@ -2,6 +2,11 @@
 // address with the desktop's default handler. A dialog object is kept and
 // reused: each successful dialog starts the next in the folder of the file
 // chosen last.
+//
+// A dialog belongs to the application's active root window (else its main
+// window): it is tied to that window, which runs its message loop while the
+// dialog is open, refusing input but painting and serving posted work. One
+// dialog is open at a time in the process.
 #pragma once
 
 #include "Platform/FileDialog.h"
@@ -21,8 +26,11 @@ public:
     LFileDialog& operator=(const LFileDialog&) = delete;
 
     // filter: "Name (*.a)|*.a|All Files (*.*)|*.*" (patterns of one entry
-    // separated by ";"). 0 when a file was chosen, E_FAIL when the dialog was
-    // cancelled or failed (GetErrorText then tells why); the folder is kept.
+    // separated by ";"). Returns when the dialog has ended: 0 when a file was
+    // chosen, E_FAIL when the dialog was cancelled or failed (GetErrorText
+    // then tells why), when another dialog is open, and when the
+    // application began exiting while it was open (the dialog is then
+    // closed); the folder is kept.
     ZEKRESULT ShowOpenDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                              bool allowMultiple);
     // As above, proposing "Untitled"; a chosen name without an extension gets
@@ -41,7 +49,7 @@ public:
 
 private:
     // Runs the dialog and keeps its error text (also written to the debug output).
-    Platform::FileDialogAnswer Run(const Platform::FileDialogRequest& request);
+    Platform::FileDialogAnswer Run(Platform::FileDialogRequest request);
     WString mFileName;
     WString mInitialFolder;
     std::vector<WString> mSelectedPaths;

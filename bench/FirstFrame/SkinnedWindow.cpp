@@ -50,6 +50,7 @@ public:
         mWindow->CopyFromFrame(pixels, stride, width, height, x, y, rectWidth, rectHeight);
     }
     std::uint32_t GetId() const override { return mWindow->GetId(); }
+    std::uint64_t GetSystemId() const override { return mWindow->GetSystemId(); }
     Win::WindowKind GetKind() const override { return mWindow->GetKind(); }
     std::uint32_t GetOwner() const override { return mWindow->GetOwner(); }
     void Show(bool show) override { mWindow->Show(show); }
@@ -57,6 +58,10 @@ public:
     Win::Rect GetClientRect() const override { return mWindow->GetClientRect(); }
     Win::Rect GetFrameRect() const override { return mWindow->GetFrameRect(); }
     void SetClientRect(const Win::Rect& rect) override { mWindow->SetClientRect(rect); }
+    Win::Rect GetNormalClientRect() const override { return mWindow->GetNormalClientRect(); }
+    bool IsMaximized() const override { return mWindow->IsMaximized(); }
+    void Maximize() override { mWindow->Maximize(); }
+    void Restore() override { mWindow->Restore(); }
     void SetClientSizeLimits(const Win::Point& minimum, const Win::Point& maximum) override
     {
         mWindow->SetClientSizeLimits(minimum, maximum);

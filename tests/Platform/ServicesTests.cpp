@@ -1,16 +1,21 @@
 #include "Platform/FileDialog.h"
 #include "Platform/InstanceChannel.h"
+#include "Platform/Process.h"
 #include "Platform/Shell.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZEK::Platform {
@@ -84,15 +89,19 @@ TEST(FileDialog, ArgumentVectorsCarryEveryTextAsAnOptionValue)
     open.title = "-Choose";
     open.initialFolder = "/home/u/My Files";
     open.filters = {{"Text (*.txt)", {"*.txt", "*.ts8"}}, {"All Files (*.*)", {"*.*"}}};
-    EXPECT_EQ(
-        BuildFileDialogArguments(open),
-        (std::vector<std::string>{"zenity", "--file-selection", "--title=-Choose", "--filename=/home/u/My Files/",
-                                  "--file-filter=Text (*.txt) | *.txt *.ts8", "--file-filter=All Files (*.*) | *.*"}));
+    open.ownerWindow = 0x3A00007;
+    EXPECT_EQ(BuildFileDialogArguments(open),
+              (std::vector<std::string>{"zenity", "--file-selection", "--attach=60817415", "--title=-Choose",
+                                        "--filename=/home/u/My Files/", "--file-filter=Text (*.txt) | *.txt *.ts8",
+                                        "--file-filter=All Files (*.*) | *.*"}));
+    // A save dialog asks before it overwrites.
     FileDialogRequest save;
     save.save = true;
+    save.initialFolder = "/home/u/";
     save.proposedName = "Untitled";
     EXPECT_EQ(BuildFileDialogArguments(save),
-              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--filename=Untitled"}));
+              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                        "--filename=/home/u/Untitled"}));
     FileDialogRequest multiple;
     multiple.multiple = true;
     EXPECT_EQ(BuildFileDialogArguments(multiple),
@@ -130,9 +139,87 @@ TEST(FileDialog, MissingDialogProgramIsAClearError)
 {
     SetFileDialogRunner(std::make_shared<SystemFileDialogRunner>("zek-no-such-dialog"));
     const FileDialogAnswer answer = RunFileDialog(FileDialogRequest());
+    // Started without waiting, it has ended at once with the same error.
+    ProcessResult started;
+    EXPECT_TRUE(StartFileDialog(FileDialogRequest())->Poll(started));
     SetFileDialogRunner(nullptr);
-    EXPECT_EQ(answer.status, FileDialogAnswer::Status::kError);
-    EXPECT_NE(answer.error.find("no file dialog program is installed"), std::string::npos) << answer.error;
+    for (const FileDialogAnswer& a : {answer, ReadFileDialogAnswer(started)}) {
+        EXPECT_EQ(a.status, FileDialogAnswer::Status::kError);
+        EXPECT_NE(a.error.find("no file dialog program is installed"), std::string::npos) << a.error;
+    }
+}
+
+// A child blocked on a FIFO of its own folder until the test opens it.
+class ChildProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char base[] = "/tmp/zek-child-XXXXXX";
+        ASSERT_NE(::mkdtemp(base), nullptr);
+        mBase = base;
+        mFifo = mBase + "/fifo";
+        ASSERT_EQ(::mkfifo(mFifo.c_str(), 0600), 0);
+    }
+    void TearDown() override
+    {
+        ::unlink(mFifo.c_str());
+        ::rmdir(mBase.c_str());
+    }
+    // Polls until the child ends; false when it is still running at a
+    // deadline that only bounds a fault.
+    static bool PollUntilEnded(ChildProcess& child)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!child.Poll()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::string mBase;
+    std::string mFifo;
+};
+
+TEST_F(ChildProcessTest, IsLookedAtWithoutWaitingAndKeepsItsOutput)
+{
+    // Prints a line, then copies the FIFO, whose opening blocks until the
+    // test opens it too.
+    ChildProcess child({"sh", "-c", "printf 'first\\n'; cat \"$0\"; exit 3", mFifo}, true);
+    ASSERT_FALSE(child.HasEnded()) << child.GetResult().error;
+    EXPECT_FALSE(child.Poll());
+    EXPECT_FALSE(child.Poll());
+    {
+        std::ofstream fifo(mFifo);
+        fifo << "second\n";
+    }
+    ASSERT_TRUE(PollUntilEnded(child));
+    EXPECT_EQ(child.GetResult().status, ProcessResult::Status::kExited);
+    EXPECT_EQ(child.GetResult().exitCode, 3);
+    EXPECT_EQ(child.GetResult().output, "first\nsecond\n");
+}
+
+TEST_F(ChildProcessTest, AKilledChildIsReapedAndCountsAsSignalled)
+{
+    ChildProcess child({"cat", mFifo}, true);
+    ASSERT_FALSE(child.HasEnded()) << child.GetResult().error;
+    EXPECT_FALSE(child.Poll());
+    child.Kill();
+    EXPECT_TRUE(child.HasEnded());
+    EXPECT_TRUE(child.Poll());
+    EXPECT_EQ(child.GetResult().status, ProcessResult::Status::kSignalled);
+    EXPECT_EQ(child.GetResult().exitCode, SIGKILL);
+}
+
+TEST_F(ChildProcessTest, AProgramThatCannotStartHasEndedAtOnce)
+{
+    ChildProcess child({"zek-no-such-program"}, true);
+    EXPECT_TRUE(child.HasEnded());
+    EXPECT_TRUE(child.Poll());
+    EXPECT_EQ(child.GetResult().status, ProcessResult::Status::kNotStarted);
+    EXPECT_NE(child.GetResult().error.find("not found"), std::string::npos) << child.GetResult().error;
 }
 
 // A listener in a fresh folder that collects what it is handed.

@@ -3,24 +3,30 @@
 // found once it appears, an update from the first click to the image the
 // device received, an update that starts by itself, abort, a device that
 // vanishes mid-upload, a close refused while the image is sent and accepted
-// after, a second start handing over to the running one, the placement kept
-// across runs and settings files that are not the program's. What the window
-// shows is read from solid areas of its skin.
+// after, a second start handing over to the running one (and bringing back
+// its minimized window, under a window manager), the window's title in the
+// user's language, the placement kept across runs and settings files that
+// are not the program's. What the window shows is read from solid areas of
+// its skin.
 #include <gtest/gtest.h>
 
 #include "Support/DeviceStep.h"
 #include "Support/Gui/Pixels.h"
+#include "Support/Gui/WindowManager.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/Xvfb.h"
+#include "Support/ScopedVariable.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +41,7 @@
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 ZEK_GUI_TEST_XVFB_ENVIRONMENT();
@@ -142,7 +149,8 @@ protected:
     }
 
     // The largest viewable top-level window (the program keeps a small
-    // helper window off the screen); 0 when there is none.
+    // helper window off the screen); under a window manager the program's
+    // window inside the frame. 0 when there is none.
     Gui::XWindowId FindWindow()
     {
         Display* x = *mX;
@@ -154,10 +162,11 @@ protected:
         int area = 0;
         if (XQueryTree(x, mX->Root(), &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count; ++i) {
+                const ::Window client = ClientWindow(children[i]);
                 XWindowAttributes attributes{};
-                if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+                if (XGetWindowAttributes(x, client, &attributes) && attributes.map_state == IsViewable &&
                     attributes.width * attributes.height > area) {
-                    found = children[i];
+                    found = client;
                     area = attributes.width * attributes.height;
                 }
             }
@@ -166,6 +175,31 @@ protected:
             XFree(children);
         }
         return found;
+    }
+
+    // The program's window in a top-level window: the window itself, or
+    // under a window manager the one inside the frame that carries WM_STATE.
+    ::Window ClientWindow(::Window window)
+    {
+        Display* x = *mX;
+        const ::Window client = Gui::FindWindowBelow(x, window, [&](Gui::XWindowId candidate) {
+            return Gui::ReadProperty(x, candidate, "WM_STATE").has_value();
+        });
+        return client != 0 ? client : window;
+    }
+
+    // Whether the window is on the screen (not minimized).
+    bool Viewable()
+    {
+        XWindowAttributes attributes{};
+        return mWindow && XGetWindowAttributes(*mX, mWindow, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The window's title (_NET_WM_NAME, UTF-8); empty when it has none.
+    std::string Title()
+    {
+        const auto title = mWindow ? Gui::ReadProperty(*mX, mWindow, "_NET_WM_NAME") : std::nullopt;
+        return title ? title->bytes : std::string();
     }
 
     bool Shows(const Area& area)
@@ -312,6 +346,49 @@ protected:
         return !Shows(kProgressTrack) && !Shows(kAbortButton) && Shows(kRetryButton) && Shows(kExitButton);
     }
 
+    // Puts a dialog program of the test's own (a shell script body) first on
+    // the runs' PATH, in place of the system's.
+    void InstallDialogProgram(const std::string& body)
+    {
+        const fs::path bin = mFolder / "bin";
+        fs::create_directories(bin);
+        {
+            std::ofstream script(bin / "zenity");
+            script << "#!/bin/sh\n" << body;
+        }
+        fs::permissions(bin / "zenity", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    }
+
+    // The files of a dialog program that stays open: it writes its process
+    // id, then its arguments (one a line), and waits for its answer in a
+    // FIFO: a path, or an empty line to cancel.
+    struct HeldDialog {
+        fs::path pid;
+        fs::path arguments;
+        fs::path answer;
+    };
+    HeldDialog InstallHeldDialogProgram()
+    {
+        const HeldDialog dialog{mFolder / "dialog-pid.txt", mFolder / "dialog-arguments.txt",
+                                mFolder / "dialog-answer"};
+        EXPECT_EQ(::mkfifo(dialog.answer.c_str(), 0600), 0);
+        const std::string arguments = "'" + dialog.arguments.string() + "'";
+        InstallDialogProgram("echo $$ > '" + dialog.pid.string() + "'\n" + "printf '%s\\n' \"$@\" > " + arguments +
+                             ".new\n" + "mv " + arguments + ".new " + arguments + "\n" + "IFS= read -r answer < '" +
+                             dialog.answer.string() + "'\n" + "[ -n \"$answer\" ] || exit 1\n" +
+                             "printf '%s\\n' \"$answer\"\n");
+        return dialog;
+    }
+    // Opens the dialog with SELECT FILE and waits until it runs.
+    void OpenHeldDialog(UpdaterRun& run, const HeldDialog& dialog)
+    {
+        ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kSelectFileButton); })) << run.ErrorOutput();
+        Click(kSelectFileButton);
+        ASSERT_TRUE(WaitUntil(run, [&] { return fs::exists(dialog.arguments); })) << run.ErrorOutput();
+    }
+
     // Closes the window as the window manager would and expects a clean end.
     void CloseAndExpectExit(UpdaterRun& run)
     {
@@ -386,15 +463,7 @@ TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
 TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
 {
     // The dialog program answers with the image, as a person choosing it.
-    const fs::path bin = mFolder / "bin";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "zenity");
-        script << "#!/bin/sh\nprintf '%s\\n' '" << mImage.string() << "'\n";
-    }
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    mPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    InstallDialogProgram("printf '%s\\n' '" + mImage.string() + "'\n");
 
     auto run = Start("first", "mode=normal;version=5.2", {}, false);
     ASSERT_TRUE(WaitForWindow(*run));
@@ -407,6 +476,112 @@ TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
     // The file chosen is the one the device can take: UPDATE FIRMWARE shows.
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && !Shows(kFileMenuOpen); })) << run->ErrorOutput();
     CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
+{
+    const HeldDialog dialog = InstallHeldDialogProgram();
+    // The current file is missing: UPDATE FIRMWARE shows once the dialog
+    // has chosen the image.
+    const fs::path current = mFolder / "earlier" / "missing.bin";
+    auto run = Start("first", "mode=normal;version=5.2", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + current.string()}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    EXPECT_FALSE(Shows(kUpdateButton));
+    OpenHeldDialog(*run, dialog);
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    // Tied to the window, opened in the current file's folder.
+    const std::string given = ZEK::Testing::ReadText(dialog.arguments);
+    EXPECT_NE(given.find("\n--attach=" + std::to_string(mWindow) + "\n"), std::string::npos) << given;
+    EXPECT_NE(given.find("\n--filename=" + (mFolder / "earlier").string() + "/\n"), std::string::npos) << given;
+
+    // The window manager's ping is answered (to the root window, where the
+    // window manager listens).
+    {
+        Display* x = *mX;
+        XSelectInput(x, mX->Root(), SubstructureNotifyMask);
+        const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = mWindow;
+        request.xclient.message_type = protocols;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = static_cast<long>(ping);
+        request.xclient.data.l[1] = CurrentTime;
+        request.xclient.data.l[2] = static_cast<long>(mWindow);
+        XSendEvent(x, mWindow, False, NoEventMask, &request);
+        XSync(x, False);
+        XEvent answer{};
+        EXPECT_TRUE(Gui::NextEventWhere(
+            x, answer,
+            [&](const XEvent& e) {
+                return e.type == ClientMessage && e.xclient.message_type == protocols &&
+                       static_cast<Atom>(e.xclient.data.l[0]) == ping &&
+                       static_cast<Gui::XWindowId>(e.xclient.data.l[2]) == mWindow;
+            },
+            kDeadline));
+        XSelectInput(x, mX->Root(), NoEventMask);
+    }
+
+    // A window of another program over the header goes away: the header
+    // is painted again while the dialog is open (the screen is read, where
+    // the other window would leave its ghost).
+    const auto [left, top] = WindowPosition();
+    const Gui::PixelRect header{left + kHeader.rect.x, top + kHeader.rect.y, kHeader.rect.width, kHeader.rect.height};
+    constexpr std::uint32_t kCoverColour = 0xFF00FF;
+    Display* x = *mX;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = kCoverColour;
+    const ::Window cover = XCreateWindow(x, mX->Root(), header.x, header.y, static_cast<unsigned>(header.width),
+                                         static_cast<unsigned>(header.height), 0, CopyFromParent, InputOutput,
+                                         CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return Gui::IsSolidColour(*mX, mX->Root(), header, Gui::Rgb::FromHex(kCoverColour));
+    })) << run->ErrorOutput();
+    XDestroyWindow(x, cover);
+    XSync(x, False);
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        return Gui::IsSolidColour(*mX, mX->Root(), header, Gui::Rgb::FromHex(kHeader.rgb));
+    })) << run->ErrorOutput();
+
+    // EXIT clicked while the dialog is open is not acted on, then or after.
+    Click(kExitButton);
+    const int fifo = ::open(dialog.answer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0) << "the dialog program is not waiting for its answer";
+    const std::string line = mImage.string() + "\n";
+    ASSERT_EQ(::write(fifo, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(fifo);
+    // The answer reached the window.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    // Input after the dialog is handled: the click before it is behind.
+    Click(kFileMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    EXPECT_TRUE(run->Running());
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+}
+
+TEST_F(UpdaterGui, ClosingTheWindowWhileTheFileDialogIsOpenEndsBoth)
+{
+    const HeldDialog dialog = InstallHeldDialogProgram();
+    auto run = Start("first", "mode=normal;version=5.2", {}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    OpenHeldDialog(*run, dialog);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const pid_t pid = std::stoi(ZEK::Testing::ReadText(dialog.pid));
+    CloseAndExpectExit(*run);
+    // The dialog went with the program, which reaped it.
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
@@ -584,6 +759,49 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindow)
     EXPECT_TRUE(Shows(kHeader));
     SendDeleteWindow();
     EXPECT_EQ(first->WaitForExit(kDeadline), 0) << first->ErrorOutput();
+}
+
+TEST_F(UpdaterGui, ASecondStartBringsBackTheMinimizedWindow)
+{
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    auto first = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*first));
+    // Minimized, as its title bar's button does.
+    XIconifyWindow(*mX, mWindow, DefaultScreen(mX->Get()));
+    XSync(*mX, False);
+    ASSERT_TRUE(WaitUntil(*first, [&] { return !Viewable(); })) << first->ErrorOutput();
+
+    auto second = Start("second", "mode=normal;version=5.2");
+    EXPECT_EQ(second->WaitForExit(std::chrono::seconds(20)), 0) << second->ErrorOutput();
+    // On the screen again, painted, with the keyboard focus.
+    EXPECT_TRUE(WaitUntil(*first, [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(*mX, &focus, &revert);
+        return Viewable() && Shows(kHeader) && focus == mWindow;
+    })) << first->ErrorOutput();
+    SendDeleteWindow();
+    EXPECT_EQ(first->WaitForExit(kDeadline), 0) << first->ErrorOutput();
+}
+
+TEST_F(UpdaterGui, TheWindowsTitleIsTheMainControlsLabelInTheUsersLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* title;
+    } cases[] = {
+        {"en_US.UTF-8", "TAVIK MORVEX DOVRA Firmware Updater"},
+        {"de_DE.UTF-8", "TAVIK MORVEX DOVRA Firmware-Aktualisierung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ZEK::Testing::ScopedVariable language("LC_ALL", c.locale);
+        auto run = Start("first", "mode=normal;version=5.2");
+        ASSERT_TRUE(WaitForWindow(*run));
+        EXPECT_TRUE(WaitUntil(*run, [&] { return Title() == c.title; })) << Title();
+        CloseAndExpectExit(*run);
+    }
 }
 
 // The settings files a run wrote, below the runs' configuration folder.

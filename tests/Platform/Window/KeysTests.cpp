@@ -129,6 +129,35 @@ TEST(KeyTableTest, KeyPressesTypeTheTranslatedCharacters)
     }
 }
 
+TEST(KeyTableTest, TextTypedWithCtrlOrAltIsAKeyCombination)
+{
+    const std::uint32_t leftAlt = Modifiers::kAlt | Modifiers::kLeftAlt;
+    const std::uint32_t rightAlt = Modifiers::kAlt | Modifiers::kRightAlt;
+    const std::uint32_t leftCtrl = Modifiers::kCtrl | Modifiers::kLeftCtrl;
+    const std::uint32_t leftShift = Modifiers::kShift | Modifiers::kLeftShift;
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::uint32_t modifiers;
+        std::int32_t keyCharacter;
+        bool combination;
+    } cases[] = {
+        {"plain", u"x", 0, 'x', false},
+        {"Shift", u"X", leftShift, 'x', false},
+        {"left Alt", u"x", leftAlt, 'x', true},
+        {"left Alt and Shift", u"X", leftAlt | leftShift, 'x', true},
+        {"Ctrl with a digit", u"1", leftCtrl, '1', true},
+        {"right Alt as Alt", u"x", rightAlt, 'x', true},
+        {"right Alt as Alt, with Shift", u"X", rightAlt | leftShift, 'x', true},
+        {"AltGr", u"@", rightAlt, 'q', false},
+        {"AltGr beyond ASCII", u"\u20AC", rightAlt, 'e', false},
+        {"AltGr with the left Alt", u"@", rightAlt | leftAlt, 'q', true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsKeyCombinationText(c.text, c.modifiers, c.keyCharacter), c.combination) << c.name;
+    }
+}
+
 TEST(TextConversionTest, Utf8ToUtf16AndBack)
 {
     EXPECT_EQ(Utf16FromUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),

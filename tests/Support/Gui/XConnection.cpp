@@ -76,6 +76,68 @@ bool NextEvent(Display* display, XEvent& event, std::chrono::milliseconds timeou
     }
 }
 
+std::optional<XProperty> ReadProperty(Display* display, Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int read = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                                        AnyPropertyType, &type, &format, &count, &after, &data);
+    std::optional<XProperty> property;
+    if (read == Success && type != 0) {
+        property.emplace();
+        property->type = type;
+        if (format == 8) {
+            property->bytes.assign(reinterpret_cast<const char*>(data), count);
+        } else if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            property->values.assign(values, values + count);
+        }
+    }
+    if (data) {
+        XFree(data);
+    }
+    return property;
+}
+
+Window ParentWindow(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+        return 0;
+    }
+    if (children) {
+        XFree(children);
+    }
+    return parent;
+}
+
+Window FindWindowBelow(Display* display, Window window, const std::function<bool(XWindowId)>& pred)
+{
+    if (pred(window)) {
+        return window;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = FindWindowBelow(display, children[i], pred);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
 Time ServerTime(Display* display, Window window)
 {
     XWindowAttributes attributes{};

@@ -7,6 +7,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 struct _XDisplay;
 union _XEvent;
@@ -61,6 +65,26 @@ bool NextEventWhere(XDisplay* display, XEventRecord& event, Pred pred,
         }
     }
 }
+
+// A property of a window as the server keeps it: its type (an atom) and its
+// items, as bytes (format 8) or as 32-bit values (format 32, atoms and
+// windows among them).
+struct XProperty {
+    unsigned long type = 0;
+    std::string bytes;
+    std::vector<unsigned long> values;
+};
+
+// The property name of window (its first 4096 bytes); nothing when the
+// window has no such property.
+std::optional<XProperty> ReadProperty(XDisplay* display, XWindowId window, const char* name);
+
+// The parent of window; 0 when the server does not know the window.
+XWindowId ParentWindow(XDisplay* display, XWindowId window);
+
+// window itself, or else the first window below it, depth first, for which
+// pred holds; 0 for none.
+XWindowId FindWindowBelow(XDisplay* display, XWindowId window, const std::function<bool(XWindowId)>& pred);
 
 // The server's current time, read from the PropertyNotify of a property
 // change on window (which gets PropertyChangeMask added; other events that

@@ -6,13 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace ZEK::Test {
 
@@ -25,17 +19,6 @@ constexpr auto kStartDeadline = std::chrono::seconds(30);
 std::string ErrnoText(const char* what, int error)
 {
     return std::string(what) + ": " + std::strerror(error);
-}
-
-std::string ExitText(int status)
-{
-    if (WIFEXITED(status)) {
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
-    }
-    if (WIFSIGNALED(status)) {
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    }
-    return "ended (status " + std::to_string(status) + ")";
 }
 
 // Reads one line from fd, waiting at most until deadline. False on end of
@@ -107,51 +90,23 @@ std::string XvfbServer::StartOnce(const std::string& screen, bool& lostDisplay)
 {
     lostDisplay = false;
     Stop();
-    char logName[] = "/tmp/zek-xvfb-XXXXXX";
-    m_logFd = mkostemp(logName, O_CLOEXEC);
-    if (m_logFd < 0) {
-        return ErrnoText("cannot create the Xvfb log file", errno);
-    }
-    unlink(logName);
-
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return ErrnoText("pipe2", errno);
     }
     // The write end reaches the child as a fixed descriptor without
-    // close-on-exec; every other descriptor of ours stays closed there.
+    // close-on-exec.
     const int childFd = pipeFds[1] == 3 ? 4 : 3;
-    const std::string childFdText = std::to_string(childFd);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, m_logFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, m_logFd, 2);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], childFd);
-
     // -noreset: by default the server resets when its last client leaves
     // and drops the connections made meanwhile, which happens between tests.
-    std::vector<std::string> args = {"Xvfb", "-displayfd", childFdText, "-screen", "0",
-                                     screen, "-nolisten",  "tcp",       "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int spawnError = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string started = m_process.Start(
+        {"Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, "xvfb",
+        {}, pipeFds[1], childFd);
     close(pipeFds[1]);
-    if (spawnError != 0) {
+    if (!started.empty()) {
         close(pipeFds[0]);
-        if (spawnError == ENOENT) {
-            return "Xvfb is not installed (no \"Xvfb\" on PATH; scripts/setup.sh installs the package xvfb)";
-        }
-        return ErrnoText("cannot start Xvfb", spawnError);
+        return started;
     }
-    m_pid = pid;
 
     std::string line;
     std::string error;
@@ -161,13 +116,10 @@ std::string XvfbServer::StartOnce(const std::string& screen, bool& lostDisplay)
         if (gotLine) {
             error = "Xvfb reported \"" + line + "\" instead of a display number";
         }
-        int status = 0;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        const std::string output = ServerOutput();
+        const int status = m_process.Stop().value_or(0);
+        const std::string output = m_process.Output();
         lostDisplay = output.find("server already running") != std::string::npos;
-        return error + "; Xvfb " + ExitText(status) + "; its output:\n" + output;
+        return error + "; Xvfb " + ChildProcess::ExitText(status) + "; its output:\n" + output;
     }
 
     m_display = ":" + line;
@@ -182,12 +134,7 @@ std::string XvfbServer::StartOnce(const std::string& screen, bool& lostDisplay)
 
 void XvfbServer::Stop()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
+    if (m_process.Stop()) {
         if (m_previousDisplay) {
             setenv("DISPLAY", m_previousDisplay->c_str(), 1);
         } else {
@@ -195,26 +142,6 @@ void XvfbServer::Stop()
         }
         m_display.clear();
     }
-    if (m_logFd >= 0) {
-        close(m_logFd);
-        m_logFd = -1;
-    }
-}
-
-std::string XvfbServer::ServerOutput() const
-{
-    std::string text;
-    char buffer[4096];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = pread(m_logFd, buffer, sizeof buffer, offset);
-        if (got <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
-        offset += got;
-    }
-    return text;
 }
 
 XvfbServer& XvfbEnvironment::Server()

@@ -4,6 +4,8 @@
 // server and needs no display from the machine.
 #pragma once
 
+#include "Support/Gui/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -30,19 +32,17 @@ public:
     // value it had before Start. Nothing happens when it is not running.
     void Stop();
 
-    bool Running() const { return m_pid > 0; }
+    bool Running() const { return m_process.Running(); }
     // ":N" while running.
     const std::string& DisplayName() const { return m_display; }
-    pid_t Pid() const { return m_pid; }
+    pid_t Pid() const { return m_process.Pid(); }
 
 private:
     // One attempt of Start; lostDisplay tells whether Xvfb ended because
     // another server took the display number it chose.
     std::string StartOnce(const std::string& screen, bool& lostDisplay);
-    std::string ServerOutput() const;
 
-    pid_t m_pid = -1;
-    int m_logFd = -1;
+    ChildProcess m_process;
     std::string m_display;
     std::optional<std::string> m_previousDisplay;
 };

@@ -1,9 +1,13 @@
 // The system window on a real X server (the program's own Xvfb) with real
-// input injected through XTEST: a click on a solid control clicks it, expose
-// and resize repaint (solid areas read back from the screen), the window
-// manager's close asks the application to exit, a file dropped from an XDND
-// source reaches the control under it with its long path whole, and the main
-// window's placement comes back in the next window.
+// input injected through XTEST: a click on a solid control clicks it, also
+// right after the pointer jumped onto it, expose and resize repaint (solid
+// areas read back from the screen), the window manager's close asks the
+// application to exit, a file dropped from an XDND source reaches the
+// control under it with its long path whole, and the main window's placement
+// comes back in the next window. Under a window manager (openbox): the
+// pointer resting on the window takes no grab, so another program's grab and
+// its window lying over ours get their own input, and the placement keeps
+// its size, position and maximized state run after run.
 #include "ZEKFramework/ControlBase/OSWindow.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include "Support/DockPlacements.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Gui/WindowLoop.h"
+#include "Support/Gui/WindowManager.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 #include "Support/Gui/XdndSource.h"
@@ -30,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -79,6 +85,10 @@ constexpr std::uint32_t kRed = 0xC00000;
 constexpr std::uint32_t kBlue = 0x0000C0;
 constexpr std::uint32_t kGreen = 0x00FF00;
 
+// The title of the window OpenWindow shows, by which the tests find it on the
+// server.
+constexpr const char* kTitle = "zek-window-gui";
+
 // Solid areas of the window OpenWindow shows, in client coordinates, kept a
 // pixel or two inside the edges between the colours.
 constexpr Gui::PixelRect kRedLeft{2, 2, 16, 96};
@@ -110,6 +120,7 @@ protected:
     {
         mWindow = new OSWindow(*mBackend);
         Win::WindowParams params;
+        params.title = kTitle;
         params.client = {0, 0, 200, 100};
         ASSERT_EQ(mWindow->Create(params), S_OK);
         ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
@@ -121,6 +132,8 @@ protected:
         mTop = new SolidControl(nullptr, "top", kRed, RectDouble(0, 0, 200, 100));
         ASSERT_EQ(ConstCastRawPointer(root)->SetRootControl(mTop), S_OK);
         ASSERT_EQ(mTop->SetRootWindow(root), S_OK);
+        // The root control's text is the window's title.
+        mTop->SetText(WString(kTitle));
         mTop->SetRect(RectDouble(0, 0, 200, 100));
         mTarget = new SolidControl(mTop, "target", kBlue, RectDouble(20, 10, 50, 40));
         mTarget->SetRect(RectDouble(20, 10, 50, 40));
@@ -184,6 +197,20 @@ protected:
         XSync(x, False);
     }
 
+    // The X window of the window OpenWindow showed (inside its frame under a
+    // window manager); 0 when there is none.
+    ::Window ClientWindow() const
+    {
+        return Gui::FindWindowBelow(*mX, mX->Root(), [&](Gui::XWindowId window) {
+            char* name = nullptr;
+            const bool titled = XFetchName(*mX, window, &name) && name && std::string(name) == kTitle;
+            if (name) {
+                XFree(name);
+            }
+            return titled;
+        });
+    }
+
     std::unique_ptr<Gui::XConnection> mX;
     std::unique_ptr<Gui::XTestInput> mInput;
     RCPtr<Testing::TestApplication> mApp;
@@ -223,6 +250,27 @@ TEST_F(WindowGuiTest, AClickOnAControlClicksIt)
         OSWindow::RunEventLoopOnce(*mBackend, 0);
     }
     EXPECT_EQ(clicks->count, 1);
+    mTarget->UnregisterClientFromAll(clicks);
+}
+
+TEST_F(WindowGuiTest, AClickRightAfterAJumpOntoAControlClicksIt)
+{
+    OpenWindow();
+    RCPtr<Counter> clicks(new Counter());
+    ASSERT_EQ(mTarget->RegisterClient(clicks, u"NID_LEFT_CLICK", 0), S_OK);
+    const ConstRCPtr<LRootWindow> root = mWindow->GetRootWindow();
+    // Over the window, then off it, each seen by the window.
+    const Gui::PixelRect over = InClient({150, 50, 1, 1});
+    mInput->MoveTo(over.x, over.y);
+    ASSERT_TRUE(RunUntil([&] { return root->GetHoverControl() == mTop; }));
+    mInput->MoveTo(600, 500);
+    ASSERT_TRUE(RunUntil([&] { return !root->GetHoverControl(); }));
+    // Straight onto the control, with no path in between, and a click at once.
+    const Gui::PixelRect target = InClient({30, 20, 1, 1});
+    mInput->MoveTo(target.x, target.y);
+    mInput->Click();
+    EXPECT_TRUE(RunUntil([&] { return clicks->count > 0; }));
+    EXPECT_EQ(root->GetHoverControl(), mTarget);
     mTarget->UnregisterClientFromAll(clicks);
 }
 
@@ -370,6 +418,165 @@ TEST_F(WindowGuiTest, ThePlacementComesBackInTheNextWindow)
     EXPECT_TRUE(Solid(blue, kBlue));
     CloseWindow();
     std::filesystem::remove_all(folder);
+}
+
+// The tests whose behaviour depends on a window manager run under one.
+class ManagedWindowGuiTest : public WindowGuiTest {
+protected:
+    void SetUp() override
+    {
+        const std::string started = mManager.Start();
+        ASSERT_EQ(started, "");
+        WindowGuiTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowGuiTest::TearDown();
+        mManager.Stop();
+    }
+
+    // Whether another program, on its own connection, can grab the pointer
+    // now; the grab is let go at once.
+    static bool AnotherProgramGrabsThePointer(Gui::XConnection& other)
+    {
+        const int grabbed =
+            XGrabPointer(other, other.Root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+        XUngrabPointer(other, CurrentTime);
+        XSync(other, False);
+        return grabbed == GrabSuccess;
+    }
+
+    // Asks the window manager to maximize the window or to make it normal
+    // again, as its title bar's button does.
+    void SetMaximized(bool maximized)
+    {
+        Display* x = *mX;
+        const ::Window client = ClientWindow();
+        ASSERT_NE(client, 0u);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = client;
+        event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = maximized ? 1 : 0;
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 2;
+        XSendEvent(x, mX->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(x, False);
+    }
+
+    // Whether the window manager keeps the window maximized.
+    bool IsMaximized() const
+    {
+        const ::Window client = ClientWindow();
+        const auto state = client != 0 ? Gui::ReadProperty(*mX, client, "_NET_WM_STATE") : std::nullopt;
+        const Atom vertical = XInternAtom(*mX, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        return state && std::find(state->values.begin(), state->values.end(), vertical) != state->values.end();
+    }
+
+    Win::Rect ClientRect() const { return mWindow->GetPlatformWindow()->GetClientRect(); }
+
+    std::string SettingsFile()
+    {
+        mFolder = std::filesystem::temp_directory_path() / ("zek-window-gui-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(mFolder);
+        return (mFolder / "settings").string();
+    }
+
+    Gui::WindowManager mManager;
+    std::filesystem::path mFolder;
+};
+
+TEST_F(ManagedWindowGuiTest, ThePointerOverTheWindowTakesNoGrabAndAWindowOverOursGetsItsOwnClicks)
+{
+    OpenWindow();
+    RCPtr<Counter> clicks(new Counter());
+    RCPtr<Counter> presses(new Counter());
+    ASSERT_EQ(mTarget->RegisterClient(clicks, u"NID_LEFT_CLICK", 0), S_OK);
+    ASSERT_EQ(mTarget->RegisterClient(presses, u"NID_MOUSE_DOWN", 0), S_OK);
+    const ConstRCPtr<LRootWindow> root = mWindow->GetRootWindow();
+    Gui::XConnection other;
+
+    // A click on our control, and the pointer resting on it, then on the
+    // window: another program can grab the pointer each time.
+    const Gui::PixelRect target = InClient({30, 20, 1, 1});
+    mInput->MoveTo(target.x, target.y);
+    mInput->Click();
+    ASSERT_TRUE(RunUntil([&] { return clicks->count == 1; }));
+    EXPECT_TRUE(AnotherProgramGrabsThePointer(other));
+    const Gui::PixelRect rest = InClient({150, 50, 1, 1});
+    mInput->MoveTo(rest.x, rest.y);
+    ASSERT_TRUE(RunUntil([&] { return root->GetHoverControl() == mTop; }));
+    EXPECT_TRUE(AnotherProgramGrabsThePointer(other));
+
+    // Another program's window over our control: a click on it is its own.
+    const Gui::PixelRect cover = InClient({10, 5, 70, 50});
+    const ::Window coverWindow =
+        XCreateSimpleWindow(other, other.Root(), cover.x, cover.y, cover.width, cover.height, 0, 0, kGreen);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(other, coverWindow, CWOverrideRedirect, &attributes);
+    XSelectInput(other, coverWindow, ButtonPressMask);
+    XMapRaised(other, coverWindow);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return Solid(InClient(kBlueInside), kGreen); }));
+    mInput->MoveTo(target.x, target.y);
+    mInput->Click();
+    XEvent event;
+    EXPECT_TRUE(Gui::NextEventWhere(
+        other, event, [&](const XEvent& e) { return e.type == ButtonPress && e.xbutton.window == coverWindow; }));
+    // Back on our window: once it has seen that, it has seen everything the
+    // server sent it before, a press included.
+    mInput->MoveTo(rest.x, rest.y);
+    ASSERT_TRUE(RunUntil([&] { return root->GetHoverControl() == mTop; }));
+    EXPECT_EQ(presses->count, 1);
+    XDestroyWindow(other, coverWindow);
+    XSync(other, False);
+    mTarget->UnregisterClientFromAll(clicks);
+    mTarget->UnregisterClientFromAll(presses);
+}
+
+TEST_F(ManagedWindowGuiTest, ThePlacementKeepsItsSizeAndPositionRunAfterRun)
+{
+    const std::string settings = SettingsFile();
+    OpenWindow(settings);
+    const Win::Rect placed{300, 200, 250, 120};
+    mWindow->SetClientRect(RectT<std::int32_t>(placed.x, placed.y, placed.width, placed.height));
+    ASSERT_TRUE(RunUntil([&] { return ClientRect() == placed; }));
+    // The window manager's frame is around the client area, not in it.
+    EXPECT_NE(mWindow->GetPlatformWindow()->GetFrameRect(), placed);
+    const Gui::PixelRect blue{placed.x + 22, placed.y + 12, 46, 36};
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        CloseWindow();
+        OpenWindow(settings);
+        EXPECT_TRUE(RunUntil([&] { return ClientRect() == placed && Solid(blue, kBlue); }));
+        EXPECT_EQ(ClientRect(), placed);
+    }
+    CloseWindow();
+    std::filesystem::remove_all(mFolder);
+}
+
+TEST_F(ManagedWindowGuiTest, AMaximizedWindowComesBackMaximizedAndRestoresToItsNormalRectangle)
+{
+    const std::string settings = SettingsFile();
+    OpenWindow(settings);
+    const Win::Rect placed{300, 200, 250, 120};
+    mWindow->SetClientRect(RectT<std::int32_t>(placed.x, placed.y, placed.width, placed.height));
+    ASSERT_TRUE(RunUntil([&] { return ClientRect() == placed; }));
+    SetMaximized(true);
+    ASSERT_TRUE(RunUntil([&] { return IsMaximized() && ClientRect().width > placed.width; }));
+    CloseWindow();
+
+    OpenWindow(settings);
+    EXPECT_TRUE(RunUntil([&] { return IsMaximized() && ClientRect().width > placed.width; }));
+    SetMaximized(false);
+    const Gui::PixelRect blue{placed.x + 22, placed.y + 12, 46, 36};
+    EXPECT_TRUE(RunUntil([&] { return !IsMaximized() && ClientRect() == placed && Solid(blue, kBlue); }));
+    EXPECT_EQ(ClientRect(), placed);
+    CloseWindow();
+    std::filesystem::remove_all(mFolder);
 }
 
 } // namespace

@@ -206,8 +206,18 @@ TEST_F(OSWindowTest, APressAndReleaseOnAControlClickIt)
     Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
     Drain();
     EXPECT_EQ(mRecorder->events, std::vector<std::string>{"NID_LEFT_CLICK"});
-    // A release inside keeps the capture (the move rule gives it up later).
+    // A release inside keeps the capture (the move rule gives it up later),
+    // but no longer the pointer grab: other programs get their input again.
     EXPECT_TRUE(mWindow->HoldsCapture());
+    EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+    // The next press grabs again, for as long as it lasts.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    EXPECT_EQ(mBackend.GetCaptureWindow(), mWindow->GetPlatformWindow()->GetId());
+    Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+    Drain();
+    EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+    EXPECT_EQ(mRecorder->events, (std::vector<std::string>{"NID_LEFT_CLICK", "NID_LEFT_CLICK"}));
 }
 
 TEST_F(OSWindowTest, AReleaseOutsideReachesThePressedControlAndEndsTheCapture)
@@ -224,22 +234,111 @@ TEST_F(OSWindowTest, AReleaseOutsideReachesThePressedControlAndEndsTheCapture)
     EXPECT_FALSE(mRoot->GetCaptureControl());
 }
 
-TEST_F(OSWindowTest, MovingOffTheWindowGivesUpTheCaptureAndComingBackTakesIt)
+TEST_F(OSWindowTest, ThePointerOverTheWindowTakesNoCaptureAndMovingOffEndsAPresssCapture)
 {
+    const std::uint32_t id = mWindow->GetPlatformWindow()->GetId();
+    // Hover: no capture, no grab.
     Post(Win::EventType::PointerMove, 30, 20);
     Drain();
+    EXPECT_EQ(mRoot->GetHoverControl(), mTarget);
+    EXPECT_FALSE(mWindow->HoldsCapture());
+    EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+    // Off the window with the button held: the press keeps both.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    mBackend.buttons = Win::kButtonLeft;
+    Post(Win::EventType::PointerMove, 250, 20);
+    Drain();
     EXPECT_TRUE(mWindow->HoldsCapture());
+    EXPECT_EQ(mBackend.GetCaptureWindow(), id);
+    // Released inside again, then off the window with no button down: the
+    // capture ends; coming back does not take it again.
+    mBackend.buttons = 0;
+    Post(Win::EventType::ButtonUp, 40, 20, Win::kButtonLeft);
     Post(Win::EventType::PointerMove, 250, 20);
     Drain();
     EXPECT_FALSE(mWindow->HoldsCapture());
     Post(Win::EventType::PointerMove, 40, 20);
     Drain();
-    EXPECT_TRUE(mWindow->HoldsCapture());
+    EXPECT_FALSE(mWindow->HoldsCapture());
     // Over the decoration (outside the client area, inside the window).
     Headless(mWindow).SetBorders(4, 20, 4, 4);
+    Post(Win::EventType::ButtonDown, 40, 20, Win::kButtonLeft);
+    Post(Win::EventType::ButtonUp, 40, 20, Win::kButtonLeft);
+    Drain();
+    ASSERT_TRUE(mWindow->HoldsCapture());
     Post(Win::EventType::PointerMove, 10, -5);
     Drain();
     EXPECT_FALSE(mWindow->HoldsCapture());
+    EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+}
+
+TEST_F(OSWindowTest, TheMainWindowStaysActiveWhileNoWindowOfTheApplicationHasTheFocus)
+{
+    const RCPtr<OSWindow> second = MakeWindow({400, 50, 100, 100});
+    ASSERT_TRUE(second);
+    second->Show(true);
+    const std::uint32_t mainId = mWindow->GetPlatformWindow()->GetId();
+    const std::uint32_t secondId = second->GetPlatformWindow()->GetId();
+    const struct {
+        const char* name;
+        std::uint32_t focus;
+        bool mainActive;
+        bool secondActive;
+    } cases[] = {
+        {"the main window has the focus", mainId, true, false},
+        {"another window of the application has it", secondId, false, true},
+        // The first root window only: the second stays inactive.
+        {"another program has it", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        mBackend.SetFocusWindow(c.focus);
+        Drain();
+        EXPECT_EQ(mWindow->IsActive(), c.mainActive) << c.name;
+        EXPECT_EQ(second->IsActive(), c.secondActive) << c.name;
+    }
+    // In the background the main window hears the pointer and the wheel.
+    Post(Win::EventType::PointerMove, 30, 20);
+    Win::Event wheel;
+    wheel.type = Win::EventType::Wheel;
+    wheel.window = mainId;
+    wheel.x = 30;
+    wheel.y = 20;
+    wheel.wheelY = Win::kWheelDelta;
+    mBackend.Post(wheel);
+    Drain();
+    EXPECT_EQ(mRoot->GetHoverControl(), mTarget);
+    EXPECT_EQ(mTarget->wheel, std::vector<std::string>{"v"});
+}
+
+TEST_F(OSWindowTest, TheRootControlsTextIsTheWindowsTitle)
+{
+    mTop->SetText(WString(u"Firmware Updater \u00C4"));
+    EXPECT_EQ(Headless(mWindow).GetTitle(), "Firmware Updater \xC3\x84");
+    mTop->SetText(WString(u"Aktualisierung"));
+    EXPECT_EQ(Headless(mWindow).GetTitle(), "Aktualisierung");
+}
+
+TEST_F(OSWindowTest, ARestoredWindowComesBackFromMinimized)
+{
+    Win::HeadlessWindow& window = Headless(mWindow);
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        if (maximized) {
+            window.Maximize();
+        }
+        window.Minimize();
+        Drain();
+        ASSERT_FALSE(window.IsVisible());
+        mWindow->ShowWindow(OSWindow::kShowRestore);
+        Drain();
+        EXPECT_TRUE(window.IsVisible());
+        EXPECT_EQ(window.IsMaximized(), maximized);
+        // Nothing happens to a window that is not minimized.
+        mWindow->ShowWindow(OSWindow::kShowRestore);
+        EXPECT_TRUE(window.IsVisible());
+        EXPECT_EQ(window.IsMaximized(), maximized);
+    }
 }
 
 TEST_F(OSWindowTest, WheelDeltasGatherToWholeNotches)
@@ -470,6 +569,83 @@ TEST_F(OSWindowTest, AQuitRequestEndsAModalLoopAndStaysForTheOuterLoop)
     EXPECT_FALSE(OSWindow::RunEventLoopOnce(mBackend, 0));
 }
 
+TEST_F(OSWindowTest, WaitingOverTheWindowPaintsAndDeliversButDropsInput)
+{
+    Record(ConstRCPtr<LNotificationDistributor>(mTarget.Get()), {u"NID_LEFT_CLICK"});
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+    const RCPtr<Recorder> posted(new Recorder());
+    ASSERT_EQ(center->RegisterClient(posted, u"NID_TEST_POSTED", 0), S_OK);
+    // A press in progress when the wait starts.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    ASSERT_TRUE(mWindow->HoldsCapture());
+    const Win::HeadlessWindow& screen = Headless(mWindow);
+    std::size_t presents = 0;
+    int turns = 0;
+    const ZEKRESULT result = mWindow->RunModalUntil([&] {
+        if (++turns == 1) {
+            // The press ended when the wait began.
+            EXPECT_FALSE(mWindow->HoldsCapture());
+            EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+            presents = screen.GetPresents().size();
+            Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+            mWindow->InvalidateRect({0, 0, 10, 10});
+            center->PostNotification(u"NID_TEST_POSTED");
+            return false;
+        }
+        const bool served = posted->Count("NID_TEST_POSTED") == 1 && screen.GetPresents().size() > presents;
+        if (!served && turns < 1000) {
+            return false;
+        }
+        // A click that comes as the wait ends goes with the wait.
+        Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+        Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+        return true;
+    });
+    center->UnregisterClientFromAll(posted);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_LT(turns, 1000);
+    EXPECT_EQ(screen.GetPresents().back(), (std::vector<Win::Rect>{{0, 0, 10, 10}}));
+    Drain();
+    EXPECT_TRUE(mRecorder->events.empty()) << mRecorder->Text();
+    // The window hears input again.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Post(Win::EventType::ButtonUp, 30, 20, Win::kButtonLeft);
+    Drain();
+    EXPECT_EQ(mRecorder->events, std::vector<std::string>{"NID_LEFT_CLICK"});
+}
+
+TEST_F(OSWindowTest, AnExitOrAQuitEndsAWaitOverTheWindow)
+{
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+    const ConstRCPtr<LNotificationDistributor> distributor(center.Get());
+    ASSERT_TRUE(mApp->RegisterForNotification(distributor, LFrameworkApp::kExitCommand));
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "exit" : "quit");
+        int turns = 0;
+        const ZEKRESULT result = mWindow->RunModalUntil([&] {
+            if (++turns == 1) {
+                if (exit) {
+                    center->PostNotification(LFrameworkApp::kExitCommand);
+                } else {
+                    mBackend.PostQuit();
+                }
+            }
+            return turns >= 1000;
+        });
+        EXPECT_EQ(result, E_ABORT);
+        EXPECT_LT(turns, 1000);
+        EXPECT_EQ(mApp->IsExiting(), exit);
+        // A quit request stays for the loop outside.
+        EXPECT_EQ(OSWindow::RunEventLoopOnce(mBackend, 0), exit);
+    }
+    mApp->UnregisterFromAll();
+    // The window hears input again.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    EXPECT_TRUE(mWindow->HoldsCapture());
+}
+
 TEST_F(OSWindowTest, FocusLossEndsTheCaptureAndTheControlFocus)
 {
     Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
@@ -566,12 +742,16 @@ TEST_F(OSWindowTest, TheRootWindowsCursorReachesTheWindowAndAValueTheLayerDidNot
 TEST(OSWindowPlacementTest, RecordsOfTheWrongSizeOrOffEveryDisplayAreIgnored)
 {
     const std::vector<Win::Rect> displays = {{0, 0, 1024, 768}, {1024, 0, 800, 600}};
-    const auto record = OSWindow::MakePlacement({100, 50, 300, 200});
+    const auto record = OSWindow::MakePlacement({{100, 50, 300, 200}});
     EXPECT_EQ(record[0], 44);
     const auto read = OSWindow::ReadPlacement(record, displays);
     ASSERT_TRUE(read);
-    EXPECT_EQ(*read, (Win::Rect{100, 50, 300, 200}));
-    EXPECT_TRUE(OSWindow::ReadPlacement(OSWindow::MakePlacement({1500, 100, 200, 100}), displays));
+    EXPECT_EQ(*read, (OSWindow::Placement{{100, 50, 300, 200}, false}));
+    EXPECT_TRUE(OSWindow::ReadPlacement(OSWindow::MakePlacement({{1500, 100, 200, 100}}), displays));
+    // A maximized window's record: its show command says so.
+    const auto maximized = OSWindow::MakePlacement({{100, 50, 300, 200}, true});
+    EXPECT_EQ(maximized[8], OSWindow::kShowMaximized);
+    EXPECT_EQ(OSWindow::ReadPlacement(maximized, displays), (OSWindow::Placement{{100, 50, 300, 200}, true}));
 
     std::vector<std::uint8_t> shorter(record.begin(), record.end() - 1);
     std::vector<std::uint8_t> longer(record.begin(), record.end());
@@ -581,7 +761,7 @@ TEST(OSWindowPlacementTest, RecordsOfTheWrongSizeOrOffEveryDisplayAreIgnored)
     EXPECT_FALSE(OSWindow::ReadPlacement({}, displays));
     for (const Win::Rect& off : {Win::Rect{-500, 0, 400, 300}, Win::Rect{2000, 0, 100, 100},
                                  Win::Rect{1900, 700, 100, 100}, Win::Rect{0, 800, 100, 100}}) {
-        EXPECT_FALSE(OSWindow::ReadPlacement(OSWindow::MakePlacement(off), displays)) << off.x << "," << off.y;
+        EXPECT_FALSE(OSWindow::ReadPlacement(OSWindow::MakePlacement({off}), displays)) << off.x << "," << off.y;
     }
     // An inverted or empty rectangle.
     auto inverted = record;
@@ -612,10 +792,14 @@ protected:
     std::string mSettings;
 };
 
-TEST_F(OSWindowSettingsTest, ThePlacementRestoresAcrossTwoWindowLifetimes)
+TEST_F(OSWindowSettingsTest, TheClientRectangleAndTheMaximizedStateRestoreAcrossWindowLifetimes)
 {
+    // A decorated window: its frame is not what comes back. A new window
+    // has no decoration yet, as before the window manager has framed it.
+    Headless(mWindow).SetBorders(4, 20, 4, 4);
     mWindow->SetPlacementStore(mSettings, "ZEKTest");
-    mWindow->SetClientRect(RectT<std::int32_t>(300, 200, 250, 120));
+    const Win::Rect normal{300, 200, 250, 120};
+    mWindow->SetClientRect(RectT<std::int32_t>(normal.x, normal.y, normal.width, normal.height));
     Drain();
     mWindow->Destroy();
     mTarget = nullptr;
@@ -624,18 +808,39 @@ TEST_F(OSWindowSettingsTest, ThePlacementRestoresAcrossTwoWindowLifetimes)
     const auto stored = Platform::Settings::ReadBinary(mSettings, "ZEKTest", "WP");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size(), 44u);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const RCPtr<OSWindow> next = MakeWindow({100, 50, 200, 100});
+        ASSERT_TRUE(next);
+        next->SetPlacementStore(mSettings, "ZEKTest");
+        EXPECT_TRUE(next->RestorePlacement());
+        EXPECT_EQ(next->GetPlatformWindow()->GetClientRect(), normal);
+        Headless(next).SetBorders(4, 20, 4, 4);
+        next->Destroy();
+    }
 
-    const RCPtr<OSWindow> next = MakeWindow({100, 50, 200, 100});
-    ASSERT_TRUE(next);
-    next->SetPlacementStore(mSettings, "ZEKTest");
-    EXPECT_TRUE(next->RestorePlacement());
-    EXPECT_EQ(next->GetPlatformWindow()->GetClientRect(), (Win::Rect{300, 200, 250, 120}));
+    // Maximized: it comes back maximized, over its normal rectangle.
+    const RCPtr<OSWindow> maximized = MakeWindow({100, 50, 200, 100});
+    ASSERT_TRUE(maximized);
+    maximized->SetPlacementStore(mSettings, "ZEKTest");
+    ASSERT_TRUE(maximized->RestorePlacement());
+    Headless(maximized).Maximize();
+    EXPECT_EQ(maximized->GetPlatformWindow()->GetClientRect(), mBackend.displays.front());
+    maximized->Destroy();
+    const RCPtr<OSWindow> last = MakeWindow({100, 50, 200, 100});
+    ASSERT_TRUE(last);
+    last->SetPlacementStore(mSettings, "ZEKTest");
+    EXPECT_TRUE(last->RestorePlacement());
+    EXPECT_TRUE(last->GetPlatformWindow()->IsMaximized());
+    EXPECT_EQ(last->GetPlatformWindow()->GetNormalClientRect(), normal);
+    Headless(last).Unmaximize();
+    EXPECT_EQ(last->GetPlatformWindow()->GetClientRect(), normal);
 }
 
 TEST_F(OSWindowSettingsTest, AnUnusableStoredPlacementLeavesTheWindowWhereItIs)
 {
     const std::vector<std::uint8_t> shortRecord(40, 0);
-    const auto offDisplay = OSWindow::MakePlacement({5000, 5000, 100, 100});
+    const auto offDisplay = OSWindow::MakePlacement({{5000, 5000, 100, 100}});
     for (const std::span<const std::uint8_t> record :
          {std::span<const std::uint8_t>(shortRecord), std::span<const std::uint8_t>(offDisplay)}) {
         ASSERT_TRUE(Platform::Settings::WriteBinary(mSettings, "ZEKTest", "WP", record));

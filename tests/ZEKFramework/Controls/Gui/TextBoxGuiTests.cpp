@@ -1,7 +1,8 @@
 // A text box in a skinned window on the program's own X server, typed into
 // with real keys injected through XTEST: a character beyond ASCII arrives as
-// its UTF-16 code unit, Shift+Home selects what is before the caret and
-// typing replaces the selection, and text another client (xclip) put on the
+// its UTF-16 code unit, Alt with a letter is a hot key and types nothing while
+// AltGr types, Shift+Home selects what is before the caret and typing
+// replaces the selection, and text another client (xclip) put on the
 // clipboard is pasted through the clipboard service with the box's filter.
 // The window is built by the control factory from fixtures/TextBox.
 
@@ -10,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "Support/Gui/Clipboard.h"
+#include "Support/Gui/KeyboardLayout.h"
 #include "Support/Narrow.h"
+#include "Support/NotificationCounter.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/ClipBoard.h"
+#include "ZEKFramework/System/GlobalHotKeyManager.h"
+#include "ZEKFramework/System/KeyCode.h"
 
 #include <chrono>
 #include <future>
@@ -48,6 +53,11 @@ private:
     Gui::XDisplay* mDisplay;
     int mCode = 0;
 };
+
+// Taps key with the right Alt key held (the key of evdev code 108 on the
+// server's keyboard: Alt on the "us" layout, AltGr on one that has it).
+// Defined at the end of the file.
+void TapWithRightAlt(Gui::XDisplay* display, Gui::XKeySymbol key);
 
 class TextBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
@@ -94,6 +104,31 @@ TEST_F(TextBoxGuiTest, ACharacterBeyondAsciiIsTypedAsItsUtf16CodeUnit)
     mInput->ReleaseKey(XK_Shift_L);
     EXPECT_TRUE(RunUntil([&] { return box->GetLength() == 4; })) << Text();
     EXPECT_EQ(box->GetText(), WString(u"B\u00E4r\u00C4"));
+}
+
+TEST_F(TextBoxGuiTest, AltWithALetterIsAHotKeyAndTypesNothingWhileAltGrTypes)
+{
+    const RCPtr<Testing::NotificationCounter> altX(new Testing::NotificationCounter());
+    ASSERT_EQ(Root()->RegisterClient(altX, u"NID_TEST_ALT_X", 0), S_OK);
+    LKeyBindingMap& keys = ConstCastRawPointer(Root()->GetHotKeyManager())->GetKeyBindings();
+    ASSERT_EQ(keys.AddBinding(KeyCode::FromString(WString(u"Alt+VKEY_X")), WString(u"NID_TEST_ALT_X")), S_OK);
+    // Either Alt key with x, between two letters.
+    TypeWord("a");
+    mInput->TapKey(XK_x, Gui::kAlt);
+    TapWithRightAlt(*mX, XK_x);
+    TypeWord("b");
+    EXPECT_TRUE(RunUntil([&] { return !Text().empty() && Text().back() == 'b' && altX->count == 2; })) << Text();
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(altX->count, 2);
+    {
+        // The right Alt key of this layout is AltGr: with q it types "@".
+        const Gui::KeyboardLayout german("de");
+        ASSERT_EQ(german.Error(), "");
+        TapWithRightAlt(*mX, XK_q);
+        EXPECT_TRUE(RunUntil([&] { return Text() == "ab@"; })) << Text();
+    }
+    EXPECT_EQ(altX->count, 2);
+    Root()->UnregisterClientFromAll(altX);
 }
 
 TEST_F(TextBoxGuiTest, ShiftHomeSelectsAndTypingReplacesTheSelection)
@@ -179,6 +214,17 @@ SpareKey::~SpareKey()
     KeySym none[1] = {NoSymbol};
     XChangeKeyboardMapping(mDisplay, mCode, 1, none, 1);
     XSync(mDisplay, False);
+}
+
+void TapWithRightAlt(Gui::XDisplay* display, Gui::XKeySymbol key)
+{
+    constexpr unsigned kRightAltCode = 108;
+    const unsigned code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, kRightAltCode, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, kRightAltCode, False, CurrentTime);
+    XSync(display, False);
 }
 
 void SpareKey::Tap()

@@ -1,0 +1,248 @@
+// The file dialog over a window of the in-memory window layer: the dialog
+// program, scripted, stays open until the test's script answers, and the
+// window's loop runs meanwhile. The dialog is tied to the window and opens in
+// its folder, an exit while it is open closes it and chooses nothing, and a
+// second dialog is refused while one is open.
+#include "ZEKFramework/System/FileDialog.h"
+
+#include "Platform/FileDialog.h"
+#include "Platform/Window/HeadlessBackend.h"
+#include "Support/Narrow.h"
+#include "Support/TestApplication.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/OSWindow.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+namespace Win = Platform::Window;
+using Platform::ProcessResult;
+using Testing::Narrow;
+
+// Bounds a fault (a loop that never ends); the scripts answer long before.
+constexpr int kMostPolls = 1000;
+
+// What the scripted dialog program was started with and does: each look at
+// it runs step with the look's number; once answer is set it has ended.
+struct Script {
+    std::vector<std::vector<std::string>> starts;
+    std::function<void(int)> step;
+    int polls = 0;
+    std::optional<ProcessResult> answer;
+    bool closed = false;
+};
+
+class HeldDialog final : public Platform::IRunningFileDialog {
+public:
+    explicit HeldDialog(Script& script) : mScript(script) {}
+    bool Poll(ProcessResult& result) override
+    {
+        ++mScript.polls;
+        if (mScript.step) {
+            mScript.step(mScript.polls);
+        }
+        if (mScript.polls >= kMostPolls && !mScript.answer) {
+            ADD_FAILURE() << "the dialog was never answered";
+            mScript.answer = ProcessResult{ProcessResult::Status::kExited, 1, {}, {}};
+        }
+        if (!mScript.answer) {
+            return false;
+        }
+        result = *mScript.answer;
+        return true;
+    }
+    ProcessResult Wait() override
+    {
+        ADD_FAILURE() << "the dialog was waited for with a window";
+        return {};
+    }
+    void Close() override { mScript.closed = true; }
+
+private:
+    Script& mScript;
+};
+
+class HeldRunner final : public Platform::IFileDialogRunner {
+public:
+    explicit HeldRunner(Script& script) : mScript(script) {}
+    ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        mScript.starts.push_back(arguments);
+        return mScript.answer.value_or(ProcessResult{});
+    }
+    std::unique_ptr<Platform::IRunningFileDialog> Start(const std::vector<std::string>& arguments) override
+    {
+        mScript.starts.push_back(arguments);
+        return std::make_unique<HeldDialog>(mScript);
+    }
+
+private:
+    Script& mScript;
+};
+
+ProcessResult Chosen(const std::string& path)
+{
+    return {ProcessResult::Status::kExited, 0, path + "\n", {}};
+}
+
+ProcessResult Cancelled()
+{
+    return {ProcessResult::Status::kExited, 1, {}, {}};
+}
+
+bool Holds(const std::vector<std::string>& arguments, const std::string& argument)
+{
+    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+}
+
+class FileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mApp = new Testing::TestApplication();
+        Platform::SetFileDialogRunner(std::make_shared<HeldRunner>(mScript));
+        mWindow = new OSWindow(mBackend);
+        Win::WindowParams params;
+        params.client = {100, 50, 200, 100};
+        ASSERT_EQ(mWindow->Create(params), S_OK);
+        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
+        mWindow->Show(true);
+    }
+    void TearDown() override
+    {
+        Platform::SetFileDialogRunner(nullptr);
+        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
+        mWindow->Destroy();
+        mWindow = nullptr;
+        mApp = nullptr;
+    }
+
+    std::string AttachArgument() const
+    {
+        return "--attach=" + std::to_string(mWindow->GetPlatformWindow()->GetSystemId());
+    }
+
+    Script mScript;
+    Win::HeadlessBackend mBackend;
+    RCPtr<Testing::TestApplication> mApp;
+    RCPtr<OSWindow> mWindow;
+};
+
+TEST_F(FileDialogTest, TheDialogIsTiedToTheWindowWhoseLoopRunsUntilTheAnswer)
+{
+    struct Case {
+        bool save;
+        std::string startArgument;
+    };
+    const Case cases[] = {
+        {false, "--filename=/data/images/"},
+        {true, "--filename=/data/images/Untitled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save ? "save" : "open");
+        mScript = Script();
+        mScript.step = [&](int poll) {
+            if (poll == 3) {
+                mScript.answer = Chosen("/data/new/x.bin");
+            }
+        };
+        const RCPtr<LFileDialog> dialog(new LFileDialog(WString(u"/data/images")));
+        const ZEKRESULT result = c.save ? dialog->ShowSaveDialog(u"Images (*.bin)|*.bin", u"bin", u"Save", 0)
+                                        : dialog->ShowOpenDialog(u"Images (*.bin)|*.bin", u"bin", u"Open", false);
+        EXPECT_EQ(result, S_OK);
+        EXPECT_EQ(Narrow(dialog->GetFileName()), "/data/new/x.bin");
+        // Looked at once per turn of the loop, never waited for.
+        EXPECT_EQ(mScript.polls, 3);
+        ASSERT_EQ(mScript.starts.size(), 1u);
+        EXPECT_TRUE(Holds(mScript.starts[0], AttachArgument()));
+        EXPECT_TRUE(Holds(mScript.starts[0], c.startArgument));
+    }
+}
+
+TEST_F(FileDialogTest, ASecondDialogWhileOneIsOpenIsRefused)
+{
+    const RCPtr<LFileDialog> first(new LFileDialog(WString()));
+    const RCPtr<LFileDialog> second(new LFileDialog(WString()));
+    mScript.step = [&](int poll) {
+        if (poll == 1) {
+            EXPECT_EQ(second->ShowOpenDialog(u"", u"", u"", false), E_FAIL);
+            EXPECT_EQ(Narrow(second->GetErrorText()), "another file dialog is open");
+            mScript.answer = Cancelled();
+        }
+    };
+    EXPECT_EQ(first->ShowOpenDialog(u"", u"", u"", false), E_FAIL);
+    EXPECT_TRUE(first->GetErrorText().IsEmpty());
+    EXPECT_EQ(mScript.starts.size(), 1u);
+    // Once it has ended, the next one opens.
+    mScript.step = nullptr;
+    mScript.answer = Chosen("/a/b.bin");
+    EXPECT_EQ(second->ShowOpenDialog(u"", u"", u"", false), S_OK);
+    EXPECT_EQ(mScript.starts.size(), 2u);
+}
+
+TEST_F(FileDialogTest, WithoutAWindowTheDialogIsWaitedFor)
+{
+    mWindow->Destroy();
+    mScript.answer = Chosen("/a/b.bin");
+    const RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
+    EXPECT_EQ(dialog->ShowOpenDialog(u"", u"", u"", false), S_OK);
+    EXPECT_EQ(Narrow(dialog->GetFileName()), "/a/b.bin");
+    ASSERT_EQ(mScript.starts.size(), 1u);
+    EXPECT_EQ(mScript.polls, 0);
+    EXPECT_TRUE(std::none_of(mScript.starts[0].begin(), mScript.starts[0].end(),
+                             [](const std::string& argument) { return argument.starts_with("--attach"); }));
+}
+
+// While the dialog is open its owner lets the dialog object go and the
+// application may be asked to exit; the dialog answers a path on the next
+// look, or never.
+struct WhileOpen {
+    const char* name;
+    bool exit;
+    bool answers;
+};
+
+class FileDialogWhileOpenTest : public FileDialogTest, public ::testing::WithParamInterface<WhileOpen> {};
+
+TEST_P(FileDialogWhileOpenTest, AnExitClosesTheDialogAndChoosesNothing)
+{
+    const WhileOpen c = GetParam();
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+    ASSERT_TRUE(
+        mApp->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(center.Get()), LFrameworkApp::kExitCommand));
+    RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
+    LFileDialog* const shown = dialog.Get();
+    mScript.step = [&](int poll) {
+        if (poll == 1) {
+            if (c.exit) {
+                center->PostNotification(LFrameworkApp::kExitCommand);
+            }
+            dialog = nullptr;
+        } else if (poll == 2 && c.answers) {
+            mScript.answer = Chosen("/a/b.bin");
+        }
+    };
+    EXPECT_EQ(shown->ShowOpenDialog(u"", u"", u"", false), c.exit ? E_FAIL : S_OK);
+    EXPECT_EQ(mApp->IsExiting(), c.exit);
+    EXPECT_EQ(mScript.closed, c.exit);
+    EXPECT_LE(mScript.polls, 2);
+    mApp->UnregisterFromAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileDialogWhileOpenTest,
+                         ::testing::Values(WhileOpen{"ExitNoAnswer", true, false},
+                                           WhileOpen{"ExitThenAnswer", true, true}, WhileOpen{"Answer", false, true}),
+                         [](const ::testing::TestParamInfo<WhileOpen>& info) { return info.param.name; });
+
+} // namespace
+} // namespace ZEK
