@@ -275,6 +275,7 @@ std::optional<Packet> SimulatedDevice::HandleDataBlock(const std::uint8_t* packe
     }
     ++mCounters.blocks;
     mImage[offset] = data;
+    WriteProgressFile();
     return Reply(kCommandDataBlock, kReplyOffset);
 }
 
@@ -304,6 +305,15 @@ void SimulatedDevice::WriteImageFile() const
     if (!file) {
         std::fprintf(stderr, "device simulator: cannot write the received image to \"%s\"\n", mConfig.imageOut.c_str());
     }
+}
+
+void SimulatedDevice::WriteProgressFile() const
+{
+    if (mConfig.progressOut.empty()) {
+        return;
+    }
+    std::ofstream file(mConfig.progressOut, std::ios::trunc);
+    file << mImage.size() << '\n';
 }
 
 ZEKRESULT SimulatedDevice::ReceiveMidi(std::uint64_t generation, std::span<const std::uint8_t> message)

@@ -111,6 +111,8 @@ private:
     std::optional<Packet> HandleDataBlock(const std::uint8_t* packet);
     void Finish(Clock::time_point replyDue);
     void WriteImageFile() const;
+    // The number of blocks received so far, to the progress file if set.
+    void WriteProgressFile() const;
 
     const SimulatorConfig mConfig;
     const Clock::time_point mCreated;

@@ -110,6 +110,9 @@ std::string* PathSetting(SimulatorConfig& config, std::string_view key)
     if (key == "image-out") {
         return &config.imageOut;
     }
+    if (key == "progress-out") {
+        return &config.progressOut;
+    }
     if (key == "switch-to-update-on") {
         return &config.switchToUpdateOn;
     }

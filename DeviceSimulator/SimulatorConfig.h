@@ -34,6 +34,9 @@
 //                               vanish (the device disappears); nak-start (the
 //                               start command is refused, once; @BLOCK optional)
 //   image-out=PATH              after finish, write the received image there
+//   progress-out=PATH           after each data block accepted, write the
+//                               number of blocks received so far there (for
+//                               a test that waits for an upload under way)
 #pragma once
 
 #include "Platform/Devices/DeviceIds.h"
@@ -80,6 +83,7 @@ struct SimulatorConfig {
     FaultKind fault = FaultKind::None;
     std::uint32_t faultBlock = 0;
     std::string imageOut;
+    std::string progressOut;
 };
 
 // Reads a settings text; keys not given keep their defaults. On a bad text

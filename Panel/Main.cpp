@@ -1,18 +1,22 @@
-// The updater's entry: configures the debug output from the command line,
+// The updater's entry: takes the signals that ask the program to end onto a
+// thread of their own, configures the debug output from the command line,
 // loads the application description built into the program, makes sure one
 // instance runs (a later start hands its command line to the first and
-// ends), builds the application, whose update processor may finish the run
-// without a window, then shows the main window and runs the message loop
-// until the program is asked to exit. The result is the process-wide exit
-// code the update processor wrote, or kExitCodeStartupError when the program
-// could not start.
+// ends, unless it was to work unattended), builds the application, whose
+// update processor may finish the run without a window, then shows the main
+// window and runs the message loop until the program is asked to exit. The
+// result is the process-wide exit code the update processor wrote,
+// kExitCodeStartupError when the program could not start, or 128 plus the
+// signal's number when a signal ended the run before its window.
 #include "DeviceSimulator/SimulatedBackend.h"
 #include "Panel/Engine/UpdateEngineInterface.h"
 #include "Panel/Engine/UpdateProcessor.h"
 #include "Panel/UI/Application.h"
+#include "Platform/Debug.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -22,6 +26,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -48,6 +54,75 @@ bool IsQuietEnd(ZEKRESULT result)
         return false;
     }
 }
+
+// What a signal that asks the program to end (SIGINT, SIGTERM, SIGHUP) does.
+// During an upload the watcher holds it (the device must not be left half
+// written) and hands it on here once the upload has ended. Before the window
+// runs, the program ends at once with 128 plus the signal's number, as a
+// shell reports a program a signal ended; one held through an upload lets
+// the run end by itself with its own code instead, and closes a window that
+// opens after it. While the window runs, it closes as its close box closes
+// it (settings saved). Once the window has closed, the run is ending anyway.
+class SignalPolicy {
+public:
+    // The watcher's handler.
+    void OnSignal(int signal, bool held)
+    {
+        std::lock_guard lock(mLock);
+        switch (mPhase) {
+        case Phase::kWindow:
+            mApplication->RequestExitOnSignal();
+            return;
+        case Phase::kEnding:
+            return;
+        case Phase::kStarting:
+            break;
+        }
+        if (held) {
+            mHeld = true;
+            return;
+        }
+        const int code = 128 + signal;
+        ZEK::Platform::WriteConsoleError(ZEK::Platform::GetSignalName(signal) +
+                                         " received: the updater ends now, with exit code " + std::to_string(code) +
+                                         ".\n");
+        ZEK::Platform::EndProcessNow(code);
+    }
+
+    // The window's loop runs: application hears the signals until the
+    // object ends, and the run is ending from then on.
+    class WindowPhase {
+    public:
+        WindowPhase(SignalPolicy& policy, LApplication& application) : mPolicy(policy)
+        {
+            std::lock_guard lock(mPolicy.mLock);
+            mPolicy.mPhase = Phase::kWindow;
+            mPolicy.mApplication = &application;
+            if (mPolicy.mHeld) {
+                application.RequestExitOnSignal();
+            }
+        }
+        ~WindowPhase()
+        {
+            std::lock_guard lock(mPolicy.mLock);
+            mPolicy.mPhase = Phase::kEnding;
+            mPolicy.mApplication = nullptr;
+        }
+        WindowPhase(const WindowPhase&) = delete;
+        WindowPhase& operator=(const WindowPhase&) = delete;
+
+    private:
+        SignalPolicy& mPolicy;
+    };
+
+private:
+    enum class Phase { kStarting, kWindow, kEnding };
+    std::mutex mLock;
+    Phase mPhase = Phase::kStarting;
+    LApplication* mApplication = nullptr;
+    // A signal came during an upload before the window.
+    bool mHeld = false;
+};
 
 // The control factory with the description of the program's resources ("::")
 // in the user's locale. A description that cannot be loaded is fatal: the
@@ -80,27 +155,26 @@ int EndWithoutDisplay(LApplication& application)
                  "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
-    if (engine) {
-        // An upload started for the window runs to its end, the rescan after
-        // it included.
-        engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
-    }
+    // An upload started for the window runs to its end, the rescan after it
+    // included.
+    const ZEKRESULT waited = engine ? engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs) : E_FAIL;
     // The option read as the processor reads it: at the start of an argument,
     // whatever its case.
     ZEK::WString value;
     if (LUpdateProcessor::GetCommandLineOption(ZEK::WString(application.GetCommandLine().c_str()),
                                                ZEK::WString(u"-START_UPDATE_AUTOMATICALLY"), value)) {
-        if (engine && engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded) {
-            return ZEK::Platform::GetExitCode();
+        if (!engine) {
+            return LUpdateProcessor::ExitCodeUnattendedUpdateFailed;
         }
-        return LUpdateProcessor::ExitCodeUnattendedUpdateFailed;
+        processor->EndUnattendedUpdate(waited);
+        return ZEK::Platform::GetExitCode();
     }
     return kExitCodeStartupError;
 }
 
 // Builds and runs the application: the process result.
 int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
-        ZEK::Platform::SingleInstance& instance)
+        ZEK::Platform::SingleInstance& instance, SignalPolicy& signals)
 {
     const ZEK::RCPtr<LApplication> application(
         new LApplication(factory, factory->GetFrameworkStringTable(), commandLine));
@@ -131,7 +205,11 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     // application on the user-interface thread.
     LApplication* receiver = application.Get();
     instance.Listen([receiver](std::u16string text) { receiver->PostCommandLine(std::move(text)); });
-    const ZEKRESULT ran = application->StartMainWindow();
+    ZEKRESULT ran;
+    {
+        const SignalPolicy::WindowPhase windowPhase(signals, *application);
+        ran = application->StartMainWindow();
+    }
     instance.StopListening();
     // The loop can end under a running upload only through an escaped
     // exception: the shutdown lets the upload run to its end first.
@@ -143,9 +221,20 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
 
 int main()
 {
+    // Before any thread exists, so that every thread inherits the block.
+    ZEK::Platform::BlockTerminationSignals();
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     ZEK::ConfigureDebugOutput(commandLine);
+    SignalPolicy signals;
+    std::string signalError;
+    const std::unique_ptr<ZEK::Platform::TerminationSignalWatcher> signalWatcher =
+        ZEK::Platform::TerminationSignalWatcher::Start(
+            [&signals](int signal, bool held) { signals.OnSignal(signal, held); }, signalError);
+    if (!signalWatcher) {
+        ZEK::DebugOutput::Narrow() << "Signals that ask the updater to end are not watched: " << signalError
+                                   << std::endl;
+    }
     // UPDATER_SIMULATED_DEVICE puts the device simulator in place of the system's devices.
     ZEK::DeviceSimulator::InstallSimulatedDeviceFromEnvironment();
 
@@ -159,7 +248,13 @@ int main()
     }
 
     ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString());
-    switch (instance.TryBecomeFirst(commandLine)) {
+    // A start that was to work unattended must not end as done by handing
+    // its command line to a window.
+    const ZEK::Platform::SingleInstance::Join join =
+        LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()))
+            ? ZEK::Platform::SingleInstance::Join::kStayApart
+            : ZEK::Platform::SingleInstance::Join::kHandOver;
+    switch (instance.TryBecomeFirst(commandLine, join)) {
     case ZEK::Platform::SingleInstance::Outcome::kHandedOver:
         return 0;
     case ZEK::Platform::SingleInstance::Outcome::kBusy:
@@ -175,7 +270,7 @@ int main()
     }
 
     try {
-        return Run(factory, commandLine, instance);
+        return Run(factory, commandLine, instance, signals);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The updater could not start: %s\n", error.what());
         ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;

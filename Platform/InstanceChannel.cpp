@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -15,9 +17,6 @@
 namespace ZEK::Platform {
 
 namespace {
-
-// A connection gets this long in all to deliver its message.
-constexpr int kConnectionMilliseconds = 2000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -79,8 +78,21 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-int Connect(const std::string& path)
+// Blocking sends and connects on the descriptor give up at the deadline.
+bool SetSendDeadline(int descriptor, Clock::time_point deadline)
 {
+    // A zero time-out would wait for ever: at least a millisecond.
+    const int left = std::max(RemainingMilliseconds(deadline), 1);
+    const timeval timeout{left / 1000, static_cast<suseconds_t>(left % 1000) * 1000};
+    return ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0;
+}
+
+// Connects to the socket at path before the deadline: a listener whose queue
+// of waiting connections is full is waited for until then. The connected
+// descriptor, or -1 with why set (kNoListener or kNoAnswer).
+int Connect(const std::string& path, Clock::time_point deadline, InstanceSendResult& why)
+{
+    why = InstanceSendResult::kNoListener;
     sockaddr_un address;
     if (!FillAddress(path, address)) {
         return -1;
@@ -89,12 +101,41 @@ int Connect(const std::string& path)
     if (descriptor < 0) {
         return -1;
     }
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(descriptor);
-        return -1;
+    for (;;) {
+        if (!SetSendDeadline(descriptor, deadline)) {
+            break;
+        }
+        if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return descriptor;
+        }
+        if (errno == EINTR && RemainingMilliseconds(deadline) > 0) {
+            continue;
+        }
+        // The queue stayed full until the deadline: something listens but
+        // takes no connection.
+        if (errno == EAGAIN || errno == EINTR) {
+            why = InstanceSendResult::kNoAnswer;
+        }
+        break;
     }
-    return descriptor;
+    ::close(descriptor);
+    return -1;
 }
+
+std::uint32_t ReadLengthPrefix(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[3])) << 24);
+}
+
+// The length of the listening socket's queue of connections not yet
+// accepted; they are accepted as soon as they come.
+constexpr int kBacklog = 8;
+
+constexpr char kAnswerTaken = 0;
+constexpr char kAnswerRefused = 1;
 
 } // namespace
 
@@ -200,7 +241,8 @@ bool InstanceChannelListener::ReadPeerCredentials(int descriptor, PeerCredential
 
 std::unique_ptr<InstanceChannelListener> InstanceChannelListener::Start(const std::string& socketPath,
                                                                         MessageHandler handler, std::string& error,
-                                                                        PeerReader peerReader)
+                                                                        PeerReader peerReader,
+                                                                        std::chrono::milliseconds connectionDeadline)
 {
     sockaddr_un address;
     if (!FillAddress(socketPath, address) || socketPath.front() != '/') {
@@ -217,22 +259,25 @@ std::unique_ptr<InstanceChannelListener> InstanceChannelListener::Start(const st
             error = "something other than a socket is at " + socketPath;
             return nullptr;
         }
-        const int other = Connect(socketPath);
-        if (other >= 0) {
-            ::close(other);
+        InstanceSendResult why;
+        const int other = Connect(socketPath, Clock::now() + kInstanceAnswerWait, why);
+        if (other >= 0 || why == InstanceSendResult::kNoAnswer) {
+            if (other >= 0) {
+                ::close(other);
+            }
             error = "another instance listens at " + socketPath;
             return nullptr;
         }
         ::unlink(socketPath.c_str());
     }
 
-    const int listenDescriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listenDescriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenDescriptor < 0) {
         error = std::string("no socket: ") + std::strerror(errno);
         return nullptr;
     }
     if (::bind(listenDescriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(listenDescriptor, 8) != 0) {
+        ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(listenDescriptor, kBacklog) != 0) {
         error = "cannot listen at " + socketPath + ": " + std::strerror(errno);
         ::close(listenDescriptor);
         return nullptr;
@@ -248,15 +293,16 @@ std::unique_ptr<InstanceChannelListener> InstanceChannelListener::Start(const st
         peerReader = &InstanceChannelListener::ReadPeerCredentials;
     }
     std::unique_ptr<InstanceChannelListener> listener(new InstanceChannelListener(
-        socketPath, listenDescriptor, stop[0], stop[1], std::move(handler), std::move(peerReader)));
+        socketPath, listenDescriptor, stop[0], stop[1], std::move(handler), std::move(peerReader), connectionDeadline));
     listener->mThread = std::thread([raw = listener.get()] { raw->Run(); });
     return listener;
 }
 
 InstanceChannelListener::InstanceChannelListener(std::string path, int listenDescriptor, int stopRead, int stopWrite,
-                                                 MessageHandler handler, PeerReader peerReader)
+                                                 MessageHandler handler, PeerReader peerReader,
+                                                 std::chrono::milliseconds connectionDeadline)
     : mPath(std::move(path)), mListen(listenDescriptor), mStopRead(stopRead), mStopWrite(stopWrite),
-      mHandler(std::move(handler)), mPeerReader(std::move(peerReader))
+      mHandler(std::move(handler)), mPeerReader(std::move(peerReader)), mConnectionDeadline(connectionDeadline)
 {
 }
 
@@ -276,69 +322,122 @@ InstanceChannelListener::~InstanceChannelListener()
 
 void InstanceChannelListener::Run()
 {
+    std::vector<Connection> connections;
+    std::vector<pollfd> entries;
     for (;;) {
-        pollfd entries[2] = {{mListen, POLLIN, 0}, {mStopRead, POLLIN, 0}};
-        const int ready = ::poll(entries, 2, -1);
-        if (ready < 0) {
-            if (errno == EINTR) {
+        // The stop pipe, the listening socket while there is room, then
+        // every open connection.
+        entries.clear();
+        entries.push_back({mStopRead, POLLIN, 0});
+        const bool room = connections.size() < kMaxConnections;
+        entries.push_back({room ? mListen : -1, POLLIN, 0});
+        Clock::time_point next = Clock::time_point::max();
+        for (const Connection& connection : connections) {
+            entries.push_back({connection.descriptor, POLLIN, 0});
+            next = std::min(next, connection.deadline);
+        }
+        const int timeout = connections.empty() ? -1 : std::max(RemainingMilliseconds(next), 1);
+        const int ready = ::poll(entries.data(), entries.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (entries[0].revents != 0) {
+            break;
+        }
+        // Served, refused, gone or out of time: closed, the others kept.
+        const Clock::time_point now = Clock::now();
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < connections.size(); ++k) {
+            Connection& connection = connections[k];
+            const bool done =
+                (ready > 0 && entries[k + 2].revents != 0 && Serve(connection)) || (now >= connection.deadline);
+            if (done) {
+                ::close(connection.descriptor);
+            } else {
+                connections[kept++] = std::move(connection);
+            }
+        }
+        connections.resize(kept);
+        if (ready > 0 && (entries[1].revents & POLLIN) != 0) {
+            Accept(connections);
+        }
+    }
+    for (const Connection& connection : connections) {
+        ::close(connection.descriptor);
+    }
+}
+
+void InstanceChannelListener::Accept(std::vector<Connection>& connections)
+{
+    while (connections.size() < kMaxConnections) {
+        const int descriptor = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
                 continue;
             }
             return;
         }
-        if (entries[1].revents != 0) {
-            return;
+        PeerCredentials peer;
+        if (!mPeerReader(descriptor, peer) || peer.uid != ::geteuid()) {
+            WriteAll(descriptor, &kAnswerRefused, 1);
+            ::close(descriptor);
+            continue;
         }
-        if (entries[0].revents & POLLIN) {
-            const int connection = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection >= 0) {
-                Serve(connection);
-                ::close(connection);
-            }
-        }
+        connections.push_back({descriptor, Clock::now() + mConnectionDeadline, {}});
     }
 }
 
-void InstanceChannelListener::Serve(int connection)
+bool InstanceChannelListener::Serve(Connection& connection)
 {
-    const char refused = 1;
-    PeerCredentials peer;
-    if (!mPeerReader(connection, peer) || peer.uid != ::geteuid()) {
-        WriteAll(connection, &refused, 1);
-        return;
-    }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kConnectionMilliseconds);
-    unsigned char prefix[4];
-    if (!ReadAll(connection, reinterpret_cast<char*>(prefix), sizeof prefix, deadline)) {
-        return;
-    }
-    const std::uint32_t length = static_cast<std::uint32_t>(prefix[0]) | (static_cast<std::uint32_t>(prefix[1]) << 8) |
-                                 (static_cast<std::uint32_t>(prefix[2]) << 16) |
-                                 (static_cast<std::uint32_t>(prefix[3]) << 24);
-    if (length > kInstanceMessageLimit) {
-        WriteAll(connection, &refused, 1);
-        return;
-    }
-    std::string body(length, '\0');
-    if (!ReadAll(connection, body.data(), body.size(), deadline)) {
-        return;
+    char buffer[16 * 1024];
+    for (;;) {
+        // The length prefix first, then no more than the message it declares.
+        std::size_t wanted = 4;
+        if (connection.received.size() >= 4) {
+            const std::uint32_t length = ReadLengthPrefix(connection.received);
+            if (length > kInstanceMessageLimit) {
+                WriteAll(connection.descriptor, &kAnswerRefused, 1);
+                return true;
+            }
+            wanted = 4 + static_cast<std::size_t>(length);
+            if (connection.received.size() == wanted) {
+                break;
+            }
+        }
+        const std::size_t size = std::min(sizeof buffer, wanted - connection.received.size());
+        const ssize_t count = ::recv(connection.descriptor, buffer, size, 0);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        }
+        if (count <= 0) {
+            // Gone before its message was whole.
+            return true;
+        }
+        connection.received.append(buffer, static_cast<std::size_t>(count));
     }
     std::u16string text;
-    if (!ConvertStrictUtf8ToUtf16(body, text)) {
-        WriteAll(connection, &refused, 1);
-        return;
+    if (!ConvertStrictUtf8ToUtf16(std::string_view(connection.received).substr(4), text)) {
+        WriteAll(connection.descriptor, &kAnswerRefused, 1);
+        return true;
     }
     if (mHandler) {
         mHandler(std::move(text));
     }
-    const char taken = 0;
-    WriteAll(connection, &taken, 1);
+    WriteAll(connection.descriptor, &kAnswerTaken, 1);
+    return true;
 }
 
-InstanceSendResult SendInstanceFrame(const std::string& socketPath, std::uint32_t declaredLength, std::string_view body)
+InstanceSendResult SendInstanceFrame(const std::string& socketPath, std::uint32_t declaredLength, std::string_view body,
+                                     std::chrono::milliseconds timeout)
 {
-    const int descriptor = Connect(socketPath);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    InstanceSendResult why;
+    const int descriptor = Connect(socketPath, deadline, why);
     if (descriptor < 0) {
-        return InstanceSendResult::kFailed;
+        return why;
     }
     std::string frame;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -346,25 +445,38 @@ InstanceSendResult SendInstanceFrame(const std::string& socketPath, std::uint32_
     }
     frame.append(body);
     // A refusing listener may close before the whole frame is written; its
-    // answer byte is still read below.
+    // answer byte is still read below. A listener that reads nothing makes
+    // the send give up at the deadline.
+    SetSendDeadline(descriptor, deadline);
     WriteAll(descriptor, frame.data(), frame.size());
-    char answer = 1;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(2 * kConnectionMilliseconds);
+    char answer = kAnswerRefused;
     const bool answered = ReadAll(descriptor, &answer, 1, deadline);
     ::close(descriptor);
     if (!answered) {
-        return InstanceSendResult::kFailed;
+        return InstanceSendResult::kNoAnswer;
     }
-    return answer == 0 ? InstanceSendResult::kDelivered : InstanceSendResult::kRefused;
+    return answer == kAnswerTaken ? InstanceSendResult::kDelivered : InstanceSendResult::kRefused;
 }
 
-InstanceSendResult SendToInstance(const std::string& socketPath, std::string_view text)
+InstanceSendResult SendToInstance(const std::string& socketPath, std::string_view text,
+                                  std::chrono::milliseconds timeout)
 {
     std::u16string unused;
     if (text.size() > kInstanceMessageLimit || !ConvertStrictUtf8ToUtf16(text, unused)) {
         return InstanceSendResult::kRefused;
     }
-    return SendInstanceFrame(socketPath, static_cast<std::uint32_t>(text.size()), text);
+    return SendInstanceFrame(socketPath, static_cast<std::uint32_t>(text.size()), text, timeout);
+}
+
+InstanceSendResult ProbeInstance(const std::string& socketPath, std::chrono::milliseconds timeout)
+{
+    InstanceSendResult why;
+    const int descriptor = Connect(socketPath, Clock::now() + timeout, why);
+    if (descriptor < 0) {
+        return why;
+    }
+    ::close(descriptor);
+    return InstanceSendResult::kDelivered;
 }
 
 } // namespace ZEK::Platform

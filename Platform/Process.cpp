@@ -130,4 +130,9 @@ void SetExitCode(std::int32_t code)
     g_exitCode.store(code, std::memory_order_release);
 }
 
+void EndProcessNow(std::int32_t code)
+{
+    ::_exit(code);
+}
+
 } // namespace ZEK::Platform

@@ -105,4 +105,8 @@ private:
 std::int32_t GetExitCode();
 void SetExitCode(std::int32_t code);
 
+// Ends the process at once with code, from any thread: no destructor or exit
+// handler runs and no stream is flushed (write what must be read first).
+[[noreturn]] void EndProcessNow(std::int32_t code);
+
 } // namespace ZEK::Platform

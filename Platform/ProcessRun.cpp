@@ -2,6 +2,8 @@
 // their output and reaping them.
 #include "Platform/Process.h"
 
+#include "Platform/TerminationSignals.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -188,8 +190,14 @@ bool SpawnChild(const std::vector<std::string>& arguments, bool captureOutput, b
     }
     argv.push_back(nullptr);
 
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // The termination signals this program blocks are not the child's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    UnblockTerminationSignalsInChild(attributes);
+
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         child = -1;
         error = "starting \"" + program + "\" failed: " + std::strerror(spawned);

@@ -12,8 +12,9 @@
 
 namespace ZEK::Platform {
 
-SingleInstance::SingleInstance(std::string applicationName, std::chrono::milliseconds busyWait)
-    : mApplicationName(std::move(applicationName)), mBusyWait(busyWait)
+SingleInstance::SingleInstance(std::string applicationName, std::chrono::milliseconds busyWait,
+                               std::chrono::milliseconds answerWait)
+    : mApplicationName(std::move(applicationName)), mBusyWait(busyWait), mAnswerWait(answerWait)
 {
     std::string error;
     mChannelPath = GetInstanceChannelPath(mApplicationName, error);
@@ -72,7 +73,7 @@ SingleInstance::LockResult SingleInstance::TryLock()
     return fail("cannot lock " + mLockPath + ": " + std::strerror(cause));
 }
 
-SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandLine)
+SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandLine, Join join)
 {
     if (mLock >= 0) {
         return Outcome::kFirst;
@@ -95,9 +96,28 @@ SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandL
         }
         // A refusal is an answer too: the instance listens, so it has its
         // window, and this start must not go on.
-        if (SendToInstance(mChannelPath, commandLine) != InstanceSendResult::kFailed) {
+        const InstanceSendResult reached = join == Join::kHandOver
+                                               ? SendToInstance(mChannelPath, commandLine, mAnswerWait)
+                                               : ProbeInstance(mChannelPath, mAnswerWait);
+        switch (reached) {
+        case InstanceSendResult::kDelivered:
+        case InstanceSendResult::kRefused:
+            if (join == Join::kStayApart) {
+                mMessage = "Another instance of " + mApplicationName +
+                           " is running with its window open. This start was to work on its own (unattended) and "
+                           "ends without doing anything, so that no two updates run at once; close that window and "
+                           "start again.";
+                return Outcome::kBusy;
+            }
             mMessage.clear();
             return Outcome::kHandedOver;
+        case InstanceSendResult::kNoAnswer:
+            mMessage = "Another instance of " + mApplicationName + " is running but does not answer on " +
+                       mChannelPath + " within " + std::to_string(mAnswerWait.count()) +
+                       " ms; this start ends. If that instance hangs, end it and start again.";
+            return Outcome::kBusy;
+        case InstanceSendResult::kNoListener:
+            break;
         }
         const Clock::time_point now = Clock::now();
         if (now >= deadline) {
@@ -112,7 +132,8 @@ SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandL
     }
 }
 
-bool SingleInstance::Listen(InstanceChannelListener::MessageHandler onHandOver)
+bool SingleInstance::Listen(InstanceChannelListener::MessageHandler onHandOver,
+                            std::chrono::milliseconds connectionDeadline)
 {
     if (mListener) {
         return true;
@@ -122,7 +143,7 @@ bool SingleInstance::Listen(InstanceChannelListener::MessageHandler onHandOver)
         return false;
     }
     std::string error;
-    mListener = InstanceChannelListener::Start(mChannelPath, std::move(onHandOver), error);
+    mListener = InstanceChannelListener::Start(mChannelPath, std::move(onHandOver), error, {}, connectionDeadline);
     if (!mListener) {
         mMessage = "Later starts of " + mApplicationName + " cannot reach this one: " + error + ".";
         return false;

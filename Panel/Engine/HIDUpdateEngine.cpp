@@ -311,13 +311,13 @@ ZEKRESULT LHIDUpdateEngine::ExchangeReport(const std::uint8_t* request, std::uin
     if (requestLength > 0) {
         std::copy_n(request, requestLength, out.begin() + 1);
     }
-    if (FAILED(mDevice->WriteOutputReport(out, timeout))) {
-        return E_FAIL;
+    if (const ZEKRESULT written = mDevice->WriteOutputReport(out, timeout); FAILED(written)) {
+        return written;
     }
 
     std::array<std::uint8_t, ZEK::Platform::kHidInputReportSize> in{};
-    if (FAILED(mDevice->ReadInputReport(in, timeout))) {
-        return E_FAIL;
+    if (const ZEKRESULT read = mDevice->ReadInputReport(in, timeout); FAILED(read)) {
+        return read;
     }
     if (replyLength > 0) {
         std::copy_n(in.begin(), replyLength, reply);
@@ -359,6 +359,7 @@ LHIDUpdateEngine::DeviceOpenScope::~DeviceOpenScope()
 
 ZEKRESULT LHIDUpdateEngine::EndAbortedUpload()
 {
+    SetUpdateFailure(WString(u"the upload was aborted"));
     SetUpdateResult(UpdateResultAborted);
     SetDeviceState(DeviceStateInUpdateMode);
     SetAbortRequested(false);

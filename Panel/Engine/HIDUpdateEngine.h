@@ -86,7 +86,9 @@ public:
     // The four hexadecimal digits after "VID_" and "PID_" (any case); 0 when absent.
     static void ParseVidPid(const ZEK::WString& path, std::int32_t& vendorId, std::int32_t& productId);
     // One output report (report id 0, then the request) and one input report,
-    // each bounded by timeoutMs; copies replyLength bytes of the reply.
+    // each bounded by timeoutMs; copies replyLength bytes of the reply. A
+    // failed report passes on the device's result (Platform's
+    // kResultTimedOut or kResultDeviceGone, else E_FAIL).
     ZEKRESULT ExchangeReport(const std::uint8_t* request, std::uint32_t requestLength, std::uint8_t* reply,
                              std::uint32_t replyLength, std::uint32_t timeoutMs);
     // Posts the progress done / total (1.0 once done reaches total).
@@ -126,7 +128,7 @@ protected:
     // Ends an upload the user aborted: result aborted, the device back in its
     // boot loader state, and the abort flag cleared (a flag left set would make
     // every later HID probe give up at once, so the rescans would lose the
-    // device). Returns E_ABORT.
+    // device); the failure text says it was aborted. Returns E_ABORT.
     ZEKRESULT EndAbortedUpload();
     // The found-device records are shared: the worker's upload and the
     // rescan after it write them while the window may read them. They are

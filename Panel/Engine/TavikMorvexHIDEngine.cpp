@@ -15,6 +15,26 @@
 
 using ZEK::WString;
 
+namespace {
+
+// What went wrong with one command of the upload, for a person: the step,
+// then what the device did.
+std::string DescribeCommandFailure(const std::string& step, ZEKRESULT result, int timeoutMs)
+{
+    if (result == ZEK::Platform::kResultTimedOut) {
+        return step + ": no reply from the device within " + std::to_string(timeoutMs) + " ms";
+    }
+    if (result == ZEK::Platform::kResultDeviceGone) {
+        return step + ": the device is gone";
+    }
+    if (result == LTavikMorvexHIDEngine::kResultUnexpectedReply) {
+        return step + ": the reply is garbled";
+    }
+    return step + ": the device cannot be reached";
+}
+
+} // namespace
+
 LTavikMorvexHIDEngine::LTavikMorvexHIDEngine() = default;
 
 LTavikMorvexHIDEngine::~LTavikMorvexHIDEngine()
@@ -77,7 +97,7 @@ ZEKRESULT LTavikMorvexHIDEngine::SendCommand(const std::uint8_t* packet, std::ui
         return r;
     }
     if (!DeviceProtocol::IsReplyTo(packet[2], answer)) {
-        return E_FAIL;
+        return kResultUnexpectedReply;
     }
     if (reply) {
         std::copy(answer.begin(), answer.end(), reply);
@@ -158,8 +178,9 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
     return result;
 }
 
-ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure)
+ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why)
 {
+    SetUpdateFailure(WString(std::string_view(why)));
     SetUpdateResult(UpdateResultFailed);
     SetFoundDeviceCannotUpdateReason(index, CannotUpdateDeviceAccessFailure);
     SetDeviceState(DeviceStateCannotUpdate);
@@ -174,49 +195,58 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     WString path;
     GetFirmwareFilePath(path);
     if (!CopyFoundDevice(index, record)) {
-        return FailUpdate(-1, E_FAIL);
+        return FailUpdate(-1, E_FAIL, "no device is selected");
     }
 
     ZEKRESULT result = OpenDeviceWithRetries(record, mDevicePath);
     if (FAILED(result)) {
-        return FailUpdate(index, result);
+        return FailUpdate(index, result, "the device's boot loader (its HID interface) was not found");
     }
 
+    // A file that cannot be opened or read ends the upload like a device
+    // failure.
+    const std::string unreadable = "the firmware image cannot be read";
+    // Why the last command failed, for FailUpdate.
+    std::string failure;
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
         if (!scope.IsOpen()) {
-            return FailUpdate(index, E_FAIL);
+            return FailUpdate(index, E_FAIL, "the device's boot loader (its HID interface) cannot be opened");
         }
 
-        // A file that cannot be opened or read ends the upload like a device
-        // failure; its exceptions never leave the worker.
+        // Its exceptions never leave the worker.
         try {
             // Only a regular file is opened: a pipe put in the image's place
             // would hold the worker until some writer came.
             if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
-                return FailUpdate(index, E_FAIL);
+                return FailUpdate(index, E_FAIL, unreadable);
             }
             ZEK::File file(path, WString(), ZEK::File::FlagRead);
             if (!file.IsOpen()) {
-                return FailUpdate(index, E_FAIL);
+                return FailUpdate(index, E_FAIL, unreadable);
             }
             const std::int32_t length = file.GetLength();
             // An image emptied since it was chosen has nothing to send: it
             // fails like an unreadable one, before the boot loader is started.
             if (length <= 0) {
-                return FailUpdate(index, E_FAIL);
+                return FailUpdate(index, E_FAIL, unreadable);
             }
 
             result = QueryBootLoader(nullptr, nullptr);
             if (FAILED(result)) {
-                return FailUpdate(index, result);
+                return FailUpdate(index, result,
+                                  DescribeCommandFailure("boot loader query", result, DeviceProtocol::kQueryTimeoutMs));
             }
 
             const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
             result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
             if (FAILED(result)) {
-                return FailUpdate(index, result);
+                return FailUpdate(
+                    index, result,
+                    result == kResultUnexpectedReply
+                        ? std::string("the device refused to start the upload")
+                        : DescribeCommandFailure("start command", result, DeviceProtocol::kStartTimeoutMs));
             }
 
             const auto size = static_cast<std::uint32_t>(length);
@@ -232,32 +262,43 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 const std::int32_t read = file.Read(data.data(), static_cast<std::int32_t>(blockSize));
                 if (read < static_cast<std::int32_t>(blockSize)) {
                     result = E_FAIL;
+                    failure = unreadable;
                     break;
                 }
                 const DeviceProtocol::Packet packet = DeviceProtocol::MakeDataBlockPacket(16 * k, k, data);
                 result = SendCommand(packet.data(), DeviceProtocol::kDataBlockTimeoutMs, nullptr);
                 ReportProgress(blocks, k);
+                if (FAILED(result)) {
+                    failure = DescribeCommandFailure("block " + std::to_string(k + 1) + " of " + std::to_string(blocks),
+                                                     result, DeviceProtocol::kDataBlockTimeoutMs);
+                }
             }
             if (FAILED(result)) {
-                return FailUpdate(index, result);
+                return FailUpdate(index, result, failure);
             }
 
             if (!IsAbortRequested()) {
                 result = QueryBootLoader(nullptr, nullptr);
-                if (SUCCEEDED(result) && !IsAbortRequested()) {
+                if (FAILED(result)) {
+                    failure = DescribeCommandFailure("boot loader query after the last block", result,
+                                                     DeviceProtocol::kQueryTimeoutMs);
+                } else if (!IsAbortRequested()) {
                     const DeviceProtocol::Packet finish =
                         DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandFinish);
                     result = SendCommand(finish.data(), DeviceProtocol::kFinishTimeoutMs, nullptr);
+                    if (FAILED(result)) {
+                        failure = DescribeCommandFailure("finish command", result, DeviceProtocol::kFinishTimeoutMs);
+                    }
                 }
             }
             file.Close();
         } catch (const std::exception&) {
-            return FailUpdate(index, E_FAIL);
+            return FailUpdate(index, E_FAIL, unreadable);
         }
         aborted = IsAbortRequested();
     }
     if (FAILED(result)) {
-        return FailUpdate(index, result);
+        return FailUpdate(index, result, failure);
     }
     if (aborted) {
         return EndAbortedUpload();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 class LTavikMorvexHIDEngine : public LHIDUpdateEngine, public ZEK::LNotificationClient {
 public:
@@ -22,6 +23,8 @@ public:
     static constexpr const char16_t* kMidiPortName = u"TAVIK Morvex DOVRA";
     // How long the identity probe waits for the reply.
     static constexpr std::uint32_t kIdentityReplyTimeoutMs = 1000;
+    // SendCommand's result for a reply that does not answer the command.
+    static constexpr ZEKRESULT kResultUnexpectedReply = static_cast<ZEKRESULT>(0x8000FFFFu);
     // Probes of the rescan after an upload, and the pause after each failed one.
     static constexpr int kRescanAttempts = 10;
     static constexpr int kRescanDelayMs = 1000;
@@ -81,12 +84,13 @@ protected:
     virtual std::uint32_t GetIdentityReplyTimeoutMs() const { return kIdentityReplyTimeoutMs; }
 
 private:
-    // Sends one command packet and reads its reply; E_FAIL when the reply is
-    // not the command's.
+    // Sends one command packet and reads its reply; kResultUnexpectedReply
+    // when the reply is not the command's, the report's failure when one
+    // failed.
     ZEKRESULT SendCommand(const std::uint8_t* packet, std::uint32_t timeoutMs, std::uint8_t* reply);
     // Ends a failed upload: update result 2, the reason of the record at
-    // index (when there is one) 4, state 5.
-    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure);
+    // index (when there is one) 4, state 5, and why as the failure text.
+    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why);
 
     ZEK::ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> mNotificationHandlerRCPtr;
     ZEK::TrafficLight mReplyReceived;

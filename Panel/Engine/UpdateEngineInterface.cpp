@@ -1,6 +1,7 @@
 #include "Panel/Engine/UpdateEngineInterface.h"
 
 #include "Platform/PowerInhibitor.h"
+#include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Threading/Thread.h"
@@ -31,6 +32,17 @@ void Post(const char16_t* id, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& dat
         center->PostNotification(id, data);
     }
 }
+
+// The upload's task for the worker. From StartUpdate until the worker lets
+// go of it (the upload and the rescan after it have ended), a signal that
+// asks the program to end is held: the device must not be left half written.
+class UploadTask : public ZEK::LHolder<LUpdateEngineInterface::ThreadWorkerTask> {
+public:
+    UploadTask() : LHolder(LUpdateEngineInterface::TaskUpdateFirmware), mDeferral("the firmware upload") {}
+
+private:
+    ZEK::Platform::TerminationDeferral mDeferral;
+};
 
 } // namespace
 
@@ -197,13 +209,15 @@ ZEKRESULT LUpdateEngineInterface::StartUpdate()
     if (GetFirmwareFileState() < FileStateFound || GetDeviceState() != DeviceStateInUpdateMode) {
         return E_FAIL;
     }
+    // Held before the state says "updating": the window refuses to close from
+    // then on, and a signal meanwhile waits for the upload as well.
+    const ZEK::ConstRCPtr<ZEK::LRefCountedObject> task(new UploadTask());
     mAbortRequested.store(false);
+    SetUpdateFailure(ZEK::WString());
     SetDeviceState(DeviceStateUpdating);
     mUpdateResult.store(UpdateResultRunning);
     const ZEKRESULT rc =
-        mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this),
-                        ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LHolder<ThreadWorkerTask>(TaskUpdateFirmware)),
-                        mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
+        mWorker.Trigger(ZEK::ConstRCPtr<ZEK::LThreadWorker>(this), task, mCompletionEvent, ZEK::THREAD_PRIORITY_NORMAL);
     if (FAILED(rc)) {
         // Nothing runs: leaving "updating" and a running result behind would
         // block the engine and make a wait for the update run to its time-out.
@@ -232,6 +246,18 @@ std::int32_t LUpdateEngineInterface::GetUpdateResult(bool reset)
         mUpdateResult.compare_exchange_strong(result, UpdateResultNone);
     }
     return result;
+}
+
+ZEK::WString LUpdateEngineInterface::GetUpdateFailure()
+{
+    std::lock_guard lock(mUpdateFailureLock);
+    return mUpdateFailure;
+}
+
+void LUpdateEngineInterface::SetUpdateFailure(const ZEK::WString& failure)
+{
+    std::lock_guard lock(mUpdateFailureLock);
+    mUpdateFailure = failure;
 }
 
 void LUpdateEngineInterface::SetDeviceState(std::int32_t state, bool silent)

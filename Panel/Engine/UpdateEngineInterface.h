@@ -129,6 +129,10 @@ public:
     virtual ZEKRESULT AbortUpdate() = 0;
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.
     virtual std::int32_t GetUpdateResult(bool reset);
+    // Why the last upload failed or stopped, in words for a person ("block 4
+    // of 63: no reply from the device within 2000 ms"); empty from StartUpdate
+    // until the upload ends that way. Any thread.
+    ZEK::WString GetUpdateFailure();
 
     // What makes the file at path unusable as a firmware image ("it does not
     // exist", "it is empty", ...), or an empty text when it can be sent: a
@@ -173,6 +177,8 @@ protected:
     // For derived engines. The update result, selection and abort flag are
     // shared with the worker thread and kept in atomics.
     void SetUpdateResult(std::int32_t result) { mUpdateResult.store(result); }
+    // Records why the upload failed or stopped (GetUpdateFailure).
+    void SetUpdateFailure(const ZEK::WString& failure);
     void SetSelectedIndex(std::int32_t index) { mSelectedIndex.store(index); }
     bool IsAbortRequested() const { return mAbortRequested.load(); }
     void SetAbortRequested(bool abort) { mAbortRequested.store(abort); }
@@ -192,6 +198,9 @@ private:
     std::atomic<std::int32_t> mSelectedIndex{-1};
     std::atomic<std::int32_t> mUpdateResult{UpdateResultNone};
     std::atomic<bool> mAbortRequested{false};
+    // Guards the failure text, written by the worker.
+    std::mutex mUpdateFailureLock;
+    ZEK::WString mUpdateFailure;
     bool mUsesWorkerThread = false;
     std::atomic<std::int32_t> mFirmwareFileState{FileStateNoFileDefined};
     // Guards the path and version, which the worker reads during an upload.

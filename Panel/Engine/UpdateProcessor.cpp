@@ -281,13 +281,48 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         return S_OK;
     }
     const ZEKRESULT waited = mEngine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
-    // An unattended update that was to be made ends with its own exit code
-    // unless it succeeded: not started, failed, aborted or timed out.
-    if (toUpdate &&
-        (FAILED(waited) || mEngine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultSucceeded)) {
-        ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+    if (toUpdate) {
+        EndUnattendedUpdate(waited);
     }
     return kEndWithoutWindow;
+}
+
+bool LUpdateProcessor::IsUnattendedRun(const ZEK::WString& commandLine)
+{
+    ZEK::WString value;
+    for (const char16_t* option : {u"-SILENT", u"-RETURN_UPDATE_MODE_STATUS", u"-START_UPDATE_AUTOMATICALLY"}) {
+        if (GetCommandLineOption(commandLine, ZEK::WString(option), value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited) const
+{
+    // Not started, failed, aborted or timed out: the update was not made.
+    const std::int32_t result = mEngine->GetUpdateResult(false);
+    if (SUCCEEDED(waited) && result == LUpdateEngineInterface::UpdateResultSucceeded) {
+        return;
+    }
+    ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+    std::string why;
+    if (FAILED(waited)) {
+        why = "the upload did not end within " + std::to_string(LUpdateEngineInterface::kLongestUploadMs / 1000) +
+              " seconds";
+    } else if (result == LUpdateEngineInterface::UpdateResultFailed ||
+               result == LUpdateEngineInterface::UpdateResultAborted) {
+        why = Narrow(mEngine->GetUpdateFailure());
+        if (why.empty()) {
+            why =
+                result == LUpdateEngineInterface::UpdateResultAborted ? "the upload was aborted" : "the upload failed";
+        }
+    } else if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateTransitioningToUpdateMode) {
+        why = "the device is not in its boot loader (update mode); put it into update mode by hand first";
+    } else {
+        why = "no upload was started";
+    }
+    ReportProblem("The unattended firmware update did not succeed: " + why + ".");
 }
 
 void LUpdateProcessor::ReportUnusableImage()

@@ -60,6 +60,19 @@ public:
     // nothing after the "=" counts as absent.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
 
+    // Whether the command line asks for a run whose outcome its caller waits
+    // for: "-SILENT", "-RETURN_UPDATE_MODE_STATUS" or
+    // "-START_UPDATE_AUTOMATICALLY". Such a start must not end as done when
+    // another instance is running.
+    static bool IsUnattendedRun(const ZEK::WString& commandLine);
+
+    // Ends an unattended update that was to be made, once waited reports the
+    // end of the wait for it (WaitForUpdate's result): unless the upload
+    // succeeded, the exit code becomes ExitCodeUnattendedUpdateFailed and one
+    // line on standard error says why (the engine's failure, the time-out of
+    // the wait, or a device that is not in its boot loader).
+    void EndUnattendedUpdate(ZEKRESULT waited) const;
+
     // Steps of Initialize: hand the firmware image to the engine, and hand it
     // the device definition from the options or the built-in identifiers.
     void ApplyFirmwareFileOptions();

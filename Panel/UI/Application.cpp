@@ -5,6 +5,7 @@
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/StatusBar.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
 
 namespace {
 
@@ -103,6 +104,26 @@ ZEKRESULT LApplication::OnCommandLine(const ZEK::WString&)
         window->SetFocus();
     }
     return 0;
+}
+
+void LApplication::RequestExitOnSignal()
+{
+    mExitOnSignal.store(true);
+    if (ZEK::Platform::Window::Backend* backend = FindWindowBackend()) {
+        backend->Wake();
+    }
+}
+
+bool LApplication::OnIdle(bool firstPass)
+{
+    if (mExitOnSignal.load() && CanExit()) {
+        mExitOnSignal.store(false);
+        if (const ZEK::RCPtr<ZEK::LNotificationCenter> center =
+                ZEK::LNotificationCenterManager::GetDefaultNotificationCenter()) {
+            center->PostNotification(kExitCommand);
+        }
+    }
+    return LApplicationBase::OnIdle(firstPass);
 }
 
 void LApplication::BeginWaitCursor(const ZEK::WString& statusText)

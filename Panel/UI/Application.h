@@ -2,8 +2,8 @@
 // settings files, adds the main control's class to the framework's
 // registrations, makes the update processor before any window exists (the
 // processor may end the run without one), lets the main control refuse the
-// exit request while the firmware is written, and serves the main control's
-// wait cursor and status text.
+// exit request while the firmware is written, ends the run when a signal
+// asks it to, and serves the main control's wait cursor and status text.
 #pragma once
 
 #include "Panel/Engine/UpdateProcessor.h"
@@ -11,6 +11,7 @@
 #include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/Application/WaitCursor.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ public:
     // Another start handed its command line over: the main window comes to
     // the front; the text itself is not used.
     ZEKRESULT OnCommandLine(const ZEK::WString& commandLine) override;
+    // Any thread (a signal asked the program to end): the exit request is
+    // made as the window's close box makes it, on the UI thread, as soon as
+    // the program may exit (once an upload has ended).
+    void RequestExitOnSignal();
+    // Makes the exit request RequestExitOnSignal asked for once CanExit
+    // allows it, then the framework's idle pass.
+    bool OnIdle(bool firstPass) override;
 
     // The main control's host.
     ZEK::ConstRCPtr<LUpdateProcessor> GetUpdateProcessor() const override { return mUpdateProcessor; }
@@ -53,4 +61,5 @@ public:
 private:
     ZEK::ConstRCPtr<LUpdateProcessor> mUpdateProcessor;
     std::vector<std::unique_ptr<ZEK::WaitCursor>> mWaitCursors;
+    std::atomic<bool> mExitOnSignal{false};
 };

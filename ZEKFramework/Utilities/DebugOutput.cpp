@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -269,12 +270,18 @@ void ConfigureDebugOutput(std::string_view commandLine)
     static constexpr std::string_view kUdpOption = "-DEBUG_CONSOLE:";
 
     // The options are whole arguments after the program's path, found at
-    // their start only: a file name that holds the option's text turns
-    // nothing on.
+    // their start only and whatever their case (as every option of the
+    // program): a file name that holds the option's text turns nothing on.
     const std::vector<std::string> arguments = Platform::SplitCommandLine(commandLine);
     const auto first = arguments.empty() ? arguments.end() : arguments.begin() + 1;
+    const auto startsWith = [](std::string_view argument, std::string_view option) {
+        return argument.size() >= option.size() &&
+               std::equal(option.begin(), option.end(), argument.begin(), [](char optionChar, char argumentChar) {
+                   return optionChar == std::toupper(static_cast<unsigned char>(argumentChar));
+               });
+    };
     const auto udp = std::find_if(first, arguments.end(),
-                                  [](const std::string& argument) { return argument.starts_with(kUdpOption); });
+                                  [&](const std::string& argument) { return startsWith(argument, kUdpOption); });
     if (udp != arguments.end()) {
         // The value is the rest of the argument; its port text runs to the
         // next ":" inside it.
@@ -298,7 +305,9 @@ void ConfigureDebugOutput(std::string_view commandLine)
         DebugOutput::SetUdpPort(static_cast<std::int32_t>(port));
         return;
     }
-    if (std::find(first, arguments.end(), kOption) != arguments.end()) {
+    if (std::any_of(first, arguments.end(), [&](const std::string& argument) {
+            return argument.size() == kOption.size() && startsWith(argument, kOption);
+        })) {
         DebugOutput::OpenConsole();
     }
 }

@@ -92,7 +92,8 @@ public:
 // Configures the debug output from the program's command line:
 // "-DEBUG_CONSOLE:" followed by a port of at least two characters and,
 // optionally, ":" and a host (ending at the next blank) sets the UDP log;
-// "-DEBUG_CONSOLE" alone opens the console.
+// "-DEBUG_CONSOLE" alone opens the console. The option's name is matched
+// without regard to case; the host is taken as written.
 void ConfigureDebugOutput(std::string_view commandLine);
 
 } // namespace ZEK

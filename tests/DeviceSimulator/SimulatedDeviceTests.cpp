@@ -87,12 +87,20 @@ TEST(SimulatedBootLoader, QueryReportsTheBootLoaderVersionInBytesFourAndSix)
 TEST(SimulatedBootLoader, KeepsTheUploadedImageAndWritesItOutAfterFinish)
 {
     const auto path = std::filesystem::temp_directory_path() / ("zek-sim-image-" + std::to_string(::getpid()));
-    auto device = MakeDevice("mode=update;restart-after-finish=60000;image-out=" + path.string());
+    const auto progress = std::filesystem::temp_directory_path() / ("zek-sim-blocks-" + std::to_string(::getpid()));
+    auto device = MakeDevice("mode=update;restart-after-finish=60000;image-out=" + path.string() +
+                             ";progress-out=" + progress.string());
     const auto image = Bytes(40, 0xA0);
 
     ASSERT_TRUE(Send(*device, MakeCommand(kCommandQuery)).Ok(kCommandQuery));
     ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart)).Ok(kCommandStart));
+    EXPECT_FALSE(std::filesystem::exists(progress));
     ASSERT_EQ(Upload(*device, image), 3u);
+    // The blocks received so far, rewritten after each.
+    std::string blocks;
+    std::ifstream(progress) >> blocks;
+    EXPECT_EQ(blocks, "3");
+    std::filesystem::remove(progress);
     ASSERT_TRUE(Send(*device, MakeCommand(kCommandFinish)).Ok(kCommandFinish));
 
     auto expected = image;

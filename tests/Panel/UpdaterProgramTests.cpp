@@ -1,9 +1,11 @@
 // Runs the updater executable against the simulated device, the way an
 // installer would: the exit codes of the unattended options, what the program
-// writes to its standard output and error, and an unattended update whose
-// received image equals the file.
+// writes to its standard output and error, an unattended update whose
+// received image equals the file, and the signals that ask it to end.
 #include <gtest/gtest.h>
 
+#include "Support/DebugCapture.h"
+#include "Support/DeviceStep.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
@@ -165,11 +167,95 @@ TEST_F(UpdaterProgram, AnImageNamedLikeAnOptionTurnsNothingOn)
     EXPECT_FALSE(fs::exists(received));
 }
 
-TEST_F(UpdaterProgram, SilentUpdateThatDoesNotHappenEndsWithCodeSix)
+TEST_F(UpdaterProgram, AnUnattendedUpdateThatIsNotMadeEndsWithSixAndSaysWhy)
 {
-    // The device stays in normal mode, or vanishes in the middle of the upload.
-    EXPECT_EQ(RunUpdater("mode=normal;version=5.2", {"-SILENT", FileOption()}).exitCode, 6);
-    EXPECT_EQ(RunUpdater("mode=update;fault=vanish@3", {"-SILENT", FileOption()}).exitCode, 6);
+    struct Case {
+        const char* device;
+        // The end of the line on standard error.
+        const char* why;
+    };
+    // 1000 bytes make 63 blocks; faults count blocks from 0.
+    const Case cases[] = {
+        {"mode=normal;version=5.2", "the device is not in its boot loader (update mode); put it into update mode by "
+                                    "hand first."},
+        {"mode=update;fault=timeout@3", "block 4 of 63: no reply from the device within 2000 ms."},
+        {"mode=update;fault=garble@3", "block 4 of 63: the reply is garbled."},
+        {"mode=update;fault=nak-start", "the device refused to start the upload."},
+        {"mode=update;fault=vanish@3", "block 4 of 63: the device is gone."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const Outcome outcome = RunUpdater(c.device, {"-SILENT", FileOption()});
+        EXPECT_EQ(outcome.exitCode, 6);
+        EXPECT_EQ(outcome.out, "");
+        const std::string line = "The unattended firmware update did not succeed: " + std::string(c.why) + "\n";
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(UpdaterProgram, EveryOptionIsMatchedWithoutRegardToCase)
+{
+    const fs::path received = mFolder / "received.bin";
+    const std::string receive = ";image-out=" + received.string();
+    ZEK::Test::UdpReceiver log;
+    const std::string programFolder = fs::path(UPDATER_PROGRAM).parent_path().string();
+    struct Case {
+        std::string device;
+        std::vector<std::string> arguments;
+        // Each case's exit code tells the option was seen: without it the
+        // run would need the window (100) or end otherwise.
+        int exitCode;
+        bool delivered;
+        // Part of what standard error says.
+        std::string said;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"mode=update", {"-return_update_mode_status", FileOption()}, 3, false, "", false},
+        {"mode=update" + receive, {"-Silent", FileOption()}, 0, true, "", false},
+        {"mode=normal;version=5.3", {"-silent_if_update_not_needed", FileOption()}, 0, false, "", false},
+        {"mode=update" + receive, {"-start_Update_automatically", FileOption()}, 0, true, "", false},
+        {"mode=update" + receive, {"-SILENT", "-absolute_firmware_file_path=" + mImage.string()}, 0, true, "", false},
+        {"mode=update",
+         {"-RETURN_UPDATE_MODE_STATUS", "-Firmware_Image_Name=no-such.bin"},
+         7,
+         false,
+         "\"" + programFolder + "/no-such.bin\" cannot be sent",
+         false},
+        // Up to date: only a forced update is made, and without the boot
+        // loader it is not.
+        {"mode=normal;version=5.3", {"-SILENT", "-always_update", FileOption()}, 6, false, "", false},
+        {"mode=normal;version=5.2;vid=0x1234;pid=0x42;bootpid=0x43",
+         {"-RETURN_UPDATE_MODE_STATUS", "-device_vid=4660", "-Device_Pid=66", "-device_bootloader_pid=67",
+          FileOption()},
+         5,
+         false,
+         "",
+         false},
+        {"mode=absent",
+         {"-RETURN_UPDATE_MODE_STATUS", "-debug_console:" + std::to_string(log.Port()) + ":127.0.0.1", FileOption()},
+         1,
+         false,
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        fs::remove(received);
+        const Outcome outcome = RunUpdater(c.device, c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+        if (c.delivered) {
+            ExpectDelivered(mImage, received);
+        }
+        // The log's first datagram has left before the program ended.
+        std::string datagram;
+        EXPECT_EQ(log.Receive(datagram, 0), c.logged);
+        if (c.logged) {
+            EXPECT_EQ(datagram, "*** APPLICATION Launched on ");
+            log.Drain();
+        }
+    }
 }
 
 TEST_F(UpdaterProgram, AnImageThatCannotBeSentEndsAnUnattendedRunWithCodeSeven)
@@ -252,6 +338,66 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayEndsAsAnUnattendedOne)
         } else {
             EXPECT_FALSE(fs::exists(received));
         }
+    }
+}
+
+// The number of blocks the device has received so far, from its progress
+// file; 0 before the first.
+int BlocksReceived(const fs::path& progress)
+{
+    int blocks = 0;
+    std::ifstream(progress) >> blocks;
+    return blocks;
+}
+
+TEST_F(UpdaterProgram, ASignalDuringAnUnattendedUploadWaitsForItsEnd)
+{
+    const fs::path received = mFolder / "received.bin";
+    const fs::path progress = mFolder / "blocks.txt";
+    const std::string held = " received while the firmware upload runs: it goes on to its end, then the program "
+                             "ends.\n";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove(received);
+        fs::remove(progress);
+        // The device answers slowly until the test lets the upload go on.
+        const ZEK::Testing::DeviceStep released("slow-until", mFolder / ("released-" + std::to_string(signal)));
+        ZEK::Testing::UpdaterRun run(mFolder, "run",
+                                     "mode=update;" + released.Setting() + ";image-out=" + received.string() +
+                                         ";progress-out=" + progress.string(),
+                                     {"-SILENT", FileOption()}, false);
+        ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)))
+            << run.ErrorOutput();
+        ASSERT_TRUE(run.Signal(signal));
+        ASSERT_TRUE(
+            run.WaitFor([&] { return run.ErrorOutput().find(held) != std::string::npos; }, std::chrono::minutes(1)))
+            << run.ErrorOutput();
+        released.Take();
+        // The exit code of the update that was made, and the whole image.
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
+        ExpectDelivered(mImage, received);
+    }
+}
+
+TEST_F(UpdaterProgram, ASignalOutsideAnUploadEndsAnUnattendedRunAtOnce)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // The device's boot loader is slow to answer: the scan waits on its
+        // query for ten seconds, long after the signal.
+        ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;latency=600000",
+                                     {"-RETURN_UPDATE_MODE_STATUS", FileOption()}, false);
+        // The debug output's first line: the program has started.
+        ASSERT_TRUE(run.WaitFor([&] { return run.ErrorOutput().find("Application description") != std::string::npos; },
+                                std::chrono::minutes(1)))
+            << run.ErrorOutput();
+        ASSERT_TRUE(run.Signal(signal));
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 128 + signal) << run.ErrorOutput();
+        EXPECT_NE(run.ErrorOutput().find(" received: the updater ends now, with exit code " +
+                                         std::to_string(128 + signal) + ".\n"),
+                  std::string::npos)
+            << run.ErrorOutput();
+        EXPECT_EQ(run.Output(), "");
     }
 }
 

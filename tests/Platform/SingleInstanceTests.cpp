@@ -13,11 +13,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +71,10 @@ void WaitForEndOfInput()
 
 // A start of the program as the start-up makes it: the outcome decides the
 // exit code; a first instance prints "first", listens when ZEK_SI_LISTEN is
-// set (printing each handed-over text) and stays until its input ends. The
-// role "linger" only waits for the end of its input.
+// set (printing each handed-over text) and stays until its input ends.
+// ZEK_SI_JOIN "apart" makes a start that never hands over; ZEK_SI_ANSWER_MS
+// bounds each attempt to reach the first. The role "linger" only waits for
+// the end of its input.
 int RunRole()
 {
     if (std::string(std::getenv("ZEK_SI_ROLE")) == "linger") {
@@ -77,10 +84,15 @@ int RunRole()
     const char* name = std::getenv("ZEK_SI_NAME");
     const char* text = std::getenv("ZEK_SI_TEXT");
     const char* wait = std::getenv("ZEK_SI_WAIT_MS");
+    const char* answer = std::getenv("ZEK_SI_ANSWER_MS");
+    const char* join = std::getenv("ZEK_SI_JOIN");
     int code = 0;
     {
-        SingleInstance instance(name ? name : "", std::chrono::milliseconds(wait ? std::atoi(wait) : 0));
-        switch (instance.TryBecomeFirst(text ? text : "")) {
+        SingleInstance instance(name ? name : "", std::chrono::milliseconds(wait ? std::atoi(wait) : 0),
+                                answer ? std::chrono::milliseconds(std::atoi(answer)) : kInstanceAnswerWait);
+        switch (instance.TryBecomeFirst(text ? text : "", join && std::string(join) == "apart"
+                                                              ? SingleInstance::Join::kStayApart
+                                                              : SingleInstance::Join::kHandOver)) {
         case SingleInstance::Outcome::kHandedOver:
             return 0;
         case SingleInstance::Outcome::kBusy:
@@ -257,7 +269,9 @@ protected:
         std::filesystem::remove_all(mRuntime);
     }
 
-    std::unique_ptr<Child> Start(std::string text, std::chrono::milliseconds wait, bool listen = false)
+    // A start of the role; extra: more of its variables.
+    std::unique_ptr<Child> Start(std::string text, std::chrono::milliseconds wait, bool listen = false,
+                                 const std::map<std::string, std::string>& extra = {})
     {
         std::map<std::string, std::string> env{{"ZEK_SI_ROLE", "1"},
                                                {"ZEK_SI_NAME", kName},
@@ -266,6 +280,7 @@ protected:
         if (listen) {
             env["ZEK_SI_LISTEN"] = "1";
         }
+        env.insert(extra.begin(), extra.end());
         auto child = std::make_unique<Child>(env);
         EXPECT_TRUE(child->Started());
         return child;
@@ -453,6 +468,110 @@ TEST_F(SingleInstanceTest, NoPrivatePlaceForTheLockIsAFailureThatSaysWhy)
         EXPECT_FALSE(instance.IsFirst());
         ::setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
         std::filesystem::remove_all(folder);
+    }
+}
+
+// A socket of this user at path: connected (waiting up to ten seconds while
+// the listener's queue is full), or listening and never accepting.
+int OpenSocket(const std::string& path, bool listen)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), std::min(path.size(), sizeof address.sun_path - 1));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval bound{10, 0};
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    const auto* raw = reinterpret_cast<const sockaddr*>(&address);
+    const bool done = listen ? ::bind(descriptor, raw, sizeof address) == 0 && ::listen(descriptor, 8) == 0
+                             : ::connect(descriptor, raw, sizeof address) == 0;
+    if (!done) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsHoldUpNoLaterStart)
+{
+    SingleInstance first(kName);
+    ASSERT_EQ(first.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+    // Connections may idle far longer than this test runs.
+    ASSERT_TRUE(first.Listen(Recorder(), std::chrono::hours(1))) << first.GetMessage();
+    std::string error;
+    const std::string channel = GetInstanceChannelPath(kName, error);
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(OpenSocket(channel, false));
+    }
+    const auto second = Start("updater -z", kLong);
+    EXPECT_EQ(second->Wait(), 0) << second->ReadError();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"updater -z"});
+    // It went through while all of them were still open.
+    for (const int descriptor : idle) {
+        pollfd entry{descriptor, POLLIN, 0};
+        EXPECT_GE(descriptor, 0);
+        EXPECT_EQ(::poll(&entry, 1, 0), 0) << "an idle connection was closed";
+        ::close(descriptor);
+    }
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatSendsNothingIsClosedAtItsDeadline)
+{
+    SingleInstance first(kName);
+    ASSERT_EQ(first.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+    ASSERT_TRUE(first.Listen(Recorder(), std::chrono::milliseconds(50))) << first.GetMessage();
+    std::string error;
+    const int idle = OpenSocket(GetInstanceChannelPath(kName, error), false);
+    ASSERT_GE(idle, 0);
+    // Closed without an answer: the end of its stream comes, and nothing before it.
+    pollfd entry{idle, POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 10000), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(idle, &byte, 1, 0), 0);
+    ::close(idle);
+    // The listener goes on hearing later starts.
+    const auto second = Start("updater -w", kLong);
+    EXPECT_EQ(second->Wait(), 0) << second->ReadError();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"updater -w"});
+}
+
+TEST_F(SingleInstanceTest, ALaterStartSaysWhyItCannotHandOver)
+{
+    const struct {
+        const char* what;
+        // A listening first instance, or a socket that takes no connection.
+        bool listens;
+        const char* join;
+        const char* says;
+    } cases[] = {
+        {"an unattended start beside a window", true, "apart", "is running with its window open"},
+        {"a first instance that takes no connection", false, "", "does not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleInstance first(kName);
+        ASSERT_EQ(first.TryBecomeFirst("updater"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+        std::string error;
+        const std::string channel = GetInstanceChannelPath(kName, error);
+        int stuck = -1;
+        if (c.listens) {
+            ASSERT_TRUE(first.Listen(Recorder())) << first.GetMessage();
+        } else {
+            stuck = OpenSocket(channel, true);
+            ASSERT_GE(stuck, 0);
+        }
+        // Long busy waits: each ends at its answer, not at the wait.
+        const auto second =
+            Start("updater -SILENT", kLong, false, {{"ZEK_SI_JOIN", c.join}, {"ZEK_SI_ANSWER_MS", "300"}});
+        EXPECT_EQ(second->Wait(), kExitBusy);
+        const std::string said = second->ReadError();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find("without a window"), std::string::npos) << said;
+        EXPECT_TRUE(Heard().empty());
+        if (stuck >= 0) {
+            ::close(stuck);
+            ::unlink(channel.c_str());
+        }
     }
 }
 

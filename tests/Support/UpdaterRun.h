@@ -112,6 +112,8 @@ public:
     UpdaterRun& operator=(const UpdaterRun&) = delete;
 
     bool Started() const { return mPid > 0; }
+    // Sends the process a signal while it runs; false when it has ended.
+    bool Signal(int signal) { return Running() && ::kill(mPid, signal) == 0; }
 
     // True while the process has not ended; collects its status when it has.
     bool Running()
@@ -125,6 +127,21 @@ public:
             return false;
         }
         return true;
+    }
+
+    // Polls until condition holds; false when the deadline passed or the
+    // process ended first.
+    template <class Condition>
+    bool WaitFor(Condition condition, std::chrono::milliseconds deadline)
+    {
+        const auto end = Clock::now() + deadline;
+        while (Clock::now() < end && Running()) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     // The exit code once the process has ended within timeout; -1 when it

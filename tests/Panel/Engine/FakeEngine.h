@@ -27,8 +27,10 @@ public:
     ZEKRESULT initializeResult = S_OK;
     // Entering update mode moves to 8 when set, else to 7 (waiting for the user).
     bool entersUpdateMode = false;
-    // The upload: its result, and a gate it waits on when set.
+    // The upload: its result (E_ABORT: it ends aborted), the failure text
+    // of a failed one, and a gate it waits on when set.
     ZEKRESULT uploadResult = S_OK;
+    ZEK::WString failure;
     ZEK::ConstRCPtr<ZEK::LEvent> uploadGate;
     std::atomic<int> uploads{0};
     int scans = 0;
@@ -94,12 +96,13 @@ public:
         if (uploadGate) {
             uploadGate->Wait(ZEK::INFINITE);
         }
-        if (IsAbortRequested()) {
+        if (IsAbortRequested() || uploadResult == E_ABORT) {
             SetUpdateResult(UpdateResultAborted);
             SetDeviceState(DeviceStateInUpdateMode);
             return E_ABORT;
         }
         if (FAILED(uploadResult)) {
+            SetUpdateFailure(failure);
             SetUpdateResult(UpdateResultFailed);
             SetDeviceState(DeviceStateCannotUpdate);
             return uploadResult;

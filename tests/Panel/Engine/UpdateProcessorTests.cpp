@@ -93,6 +93,26 @@ TEST(UpdateProcessorOption, EveryArgumentOfTheProgramReachesTheParserWhole)
     }
 }
 
+TEST(UpdateProcessorOption, AnUnattendedRunIsOneWhoseCallerWaitsForItsOutcome)
+{
+    const struct {
+        const char16_t* line;
+        bool unattended;
+    } cases[] = {
+        {u"app -silent", true},
+        {u"app -RETURN_UPDATE_MODE_STATUS", true},
+        {u"app -Start_Update_Automatically", true},
+        {u"app", false},
+        // Ends at once or opens the window: nobody waits for an outcome.
+        {u"app -SILENT_IF_UPDATE_NOT_NEEDED", false},
+        {u"app -ABSOLUTE_FIRMWARE_FILE_PATH=/x/fw-SILENT.bin -ALWAYS_UPDATE", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LUpdateProcessor::IsUnattendedRun(ZEK::WString(c.line)), c.unattended)
+            << ZEK::WString(c.line).ToNarrow().GetString();
+    }
+}
+
 TEST(UpdateProcessorOption, AlwaysUpdateFlag)
 {
     ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(new FakeEngine())));
@@ -346,6 +366,49 @@ TEST_F(UpdateProcessorTest, SilentUpdateThatFailsEndsWithItsOwnExitCode)
     EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
     EXPECT_EQ(engine->uploads.load(), 1);
     EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+}
+
+TEST_F(UpdateProcessorTest, AnUnattendedUpdateThatIsNotMadeSaysWhyOnStandardError)
+{
+    struct Case {
+        const char* what;
+        bool updateMode;
+        ZEKRESULT uploadResult;
+        const char16_t* failure;
+        // The reason standard error gives; none for an update that was made.
+        const char* why;
+    };
+    const Case cases[] = {
+        {"made", true, S_OK, u"", nullptr},
+        {"failed, saying why", true, E_FAIL, u"block 2 of 9: the reply is garbled",
+         "block 2 of 9: the reply is garbled"},
+        {"failed, saying nothing", true, E_FAIL, u"", "the upload failed"},
+        {"aborted", true, E_ABORT, u"", "the upload was aborted"},
+        {"device in normal mode", false, S_OK, u"",
+         "the device is not in its boot loader (update mode); put it into update mode by hand first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Attach(c.updateMode, true);
+        engine->uploadResult = c.uploadResult;
+        engine->failure = c.failure;
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+            reported = capture.Text();
+        }
+        if (!c.why) {
+            EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+            EXPECT_EQ(reported, "");
+            continue;
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+        EXPECT_EQ(reported, "The unattended firmware update did not succeed: " + std::string(c.why) + ".\n");
+    }
 }
 
 TEST_F(UpdateProcessorTest, SilentUpdateInNormalModeWaitsForTheUserAndFails)

@@ -287,15 +287,17 @@ TEST_F(Upload, EachCommandWaitsForItsReplyAsLongAsItsOwnTimeOut)
 struct FaultCase {
     const char* settings;
     std::uint32_t blocksAccepted;
+    // What the failure text says (100 bytes make 7 blocks).
+    const char* failure;
 };
 
 TEST_F(Upload, EveryReplyFaultEndsInTheFailurePath)
 {
     const FaultCase cases[] = {
-        {"mode=update;fault=timeout@2", 2},
-        {"mode=update;fault=garble@1", 1},
-        {"mode=update;fault=vanish@3", 3},
-        {"mode=update;fault=nak-start", 0},
+        {"mode=update;fault=timeout@2", 2, "block 3 of 7: no reply from the device within 2000 ms"},
+        {"mode=update;fault=garble@1", 1, "block 2 of 7: the reply is garbled"},
+        {"mode=update;fault=vanish@3", 3, "block 4 of 7: the device is gone"},
+        {"mode=update;fault=nak-start", 0, "the device refused to start the upload"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -308,6 +310,7 @@ TEST_F(Upload, EveryReplyFaultEndsInTheFailurePath)
         EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
         EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
         EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+        EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string(c.failure));
         // The failed result is reported once.
         EXPECT_EQ(mEngine->GetUpdateResult(true), Engine::UpdateResultFailed);
         EXPECT_EQ(mEngine->GetUpdateResult(true), Engine::UpdateResultNone);
@@ -326,6 +329,7 @@ TEST_F(Upload, AbortBetweenBlocksSendsNoFinish)
     EXPECT_EQ(counters.finishes, 0u);
     EXPECT_FALSE(mSucceeded);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultAborted);
+    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string("the upload was aborted"));
     // The boot loader still runs, and a rescan still finds it there.
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
     EXPECT_EQ(mEngine->RescanSelectedDevice(), S_OK);
@@ -339,6 +343,7 @@ TEST_F(Upload, AMissingImageFileFailsTheUploadInsteadOfTheProcess)
     Run();
     EXPECT_EQ(mDevice->GetCounters().blocks, 0u);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string("the firmware image cannot be read"));
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
 }

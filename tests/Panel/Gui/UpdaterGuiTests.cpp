@@ -4,10 +4,11 @@
 // device received, an update that starts by itself, abort, a device that
 // vanishes mid-upload, a close refused while the image is sent and accepted
 // after, a second start handing over to the running one (and bringing back
-// its minimized window, under a window manager), the window's title in the
-// user's language, the placement kept across runs and settings files that
-// are not the program's. What the window shows is read from solid areas of
-// its skin.
+// its minimized window, under a window manager; or, when it was to work
+// unattended, ending without doing anything), the window's title in the
+// user's language, the signals that ask the program to end, the placement
+// kept across runs and settings files that are not the program's. What the
+// window shows is read from solid areas of its skin.
 #include <gtest/gtest.h>
 
 #include "Support/DeviceStep.h"
@@ -212,14 +213,7 @@ protected:
     template <class Condition>
     bool WaitUntil(UpdaterRun& run, Condition condition)
     {
-        const auto deadline = Clock::now() + kDeadline;
-        while (Clock::now() < deadline && run.Running()) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return run.WaitFor(condition, kDeadline);
     }
 
     // Waits for the window with its header and background painted.
@@ -746,19 +740,55 @@ TEST_F(UpdaterGui, RefusesToCloseWhileTheImageIsSentAndClosesAfter)
     ExpectDelivered();
 }
 
-TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindow)
+TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnattended)
 {
     auto first = Start("first", "mode=normal;version=5.2");
     ASSERT_TRUE(WaitForWindow(*first));
     ASSERT_TRUE(WaitUntil(*first, [&] { return Shows(kUpdateButton); })) << first->ErrorOutput();
 
-    auto second = Start("second", "mode=normal;version=5.2");
-    EXPECT_EQ(second->WaitForExit(kDeadline), 0) << second->ErrorOutput();
-    EXPECT_TRUE(first->Running());
+    struct Case {
+        const char* option;
+        // 0: handed over; 100: a start-up that says why it did nothing.
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"-SILENT", 100},
+        {"-return_update_mode_status", 100},
+        {"-START_UPDATE_AUTOMATICALLY", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        auto second =
+            Start("second", "mode=update", *c.option ? std::vector<std::string>{c.option} : std::vector<std::string>{});
+        EXPECT_EQ(second->WaitForExit(kDeadline), c.exitCode) << second->ErrorOutput();
+        EXPECT_EQ(second->ErrorOutput().find("is running with its window open") != std::string::npos, c.exitCode != 0)
+            << second->ErrorOutput();
+        EXPECT_TRUE(first->Running());
+    }
     // The first one still answers: it closes when asked.
     EXPECT_TRUE(Shows(kHeader));
     SendDeleteWindow();
     EXPECT_EQ(first->WaitForExit(kDeadline), 0) << first->ErrorOutput();
+}
+
+TEST_F(UpdaterGui, ASignalDuringAnUploadThroughTheWindowWaitsForItsEnd)
+{
+    // The device answers slowly until the test lets the upload go on.
+    const DeviceStep released = Step("slow-until");
+    auto run = Start("first", "mode=update;" + released.Setting() + ";image-out=" + mReceived.string(),
+                     {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressFill) && Shows(kAbortButton); })) << run->ErrorOutput();
+    ASSERT_TRUE(run->Signal(SIGTERM));
+    // Held: it is told of, and the program goes on with the upload.
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return run->ErrorOutput().find("SIGTERM received while the firmware upload runs") != std::string::npos;
+    })) << run->ErrorOutput();
+    released.Take();
+    // The upload ends by its own rules, then the window closes.
+    EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+    ExpectDelivered();
 }
 
 TEST_F(UpdaterGui, ASecondStartBringsBackTheMinimizedWindow)
@@ -837,6 +867,26 @@ TEST_F(UpdaterGui, ThePlacementComesBackInTheNextRun)
     ASSERT_TRUE(WaitForWindow(*second));
     EXPECT_EQ(WindowPosition(), moved);
     CloseAndExpectExit(*second);
+}
+
+TEST_F(UpdaterGui, ASignalClosesTheWindowAsItsCloseBoxDoes)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(mFolder / "config");
+        auto run = Start("first", "mode=normal;version=5.2");
+        ASSERT_TRUE(WaitForWindow(*run));
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+        ASSERT_TRUE(run->Signal(signal));
+        EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+        // Written as at every close: the skin index and the placement.
+        std::string settings;
+        for (const fs::path& file : SettingsFiles(mFolder / "config")) {
+            settings += ZEK::Testing::ReadText(file);
+        }
+        EXPECT_NE(settings.find("CurrentSkinIndex"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("WP="), std::string::npos) << settings;
+    }
 }
 
 TEST_F(UpdaterGui, SettingsFilesThatAreNotTheProgramsGiveTheDefaults)

@@ -276,7 +276,9 @@ TEST(ConfigureDebugOutputTest, UdpOptionSetsPortAndHost)
         {"/opt/updater -DEBUG_CONSOLE:5000 -X:99", 5000, ""},
         {"/opt/updater -DEBUG_CONSOLE:5000:a:b", 5000, "a:b"},
         {"/opt/updater -DEBUG_CONSOLE:6000 -DEBUG_CONSOLE", 6000, ""},
-        {"/opt/updater -debug_console:6000", -1, ""},
+        // The name in any case; the host as written.
+        {"/opt/updater -debug_console:6000", 6000, ""},
+        {"/opt/updater -Debug_Console:5564:LogHost", 5564, "LogHost"},
         // Only an argument that begins with the option counts.
         {"/opt/updater -ABSOLUTE_FIRMWARE_FILE_PATH=/x/-DEBUG_CONSOLE:5000.bin", -1, ""},
         {"/opt/updater /x/fw-DEBUG_CONSOLE", -1, ""},
@@ -297,11 +299,11 @@ TEST(ConfigureDebugOutputTest, UdpOptionSetsPortAndHost)
     DebugOutput::SetUdpHost("");
 }
 
-void ConsoleOptionWithoutATerminal()
+void ConsoleOptionWithoutATerminal(const char* commandLine)
 {
     // No controlling terminal: the console's streams are standard error.
     ::setsid();
-    ConfigureDebugOutput("/opt/updater -DEBUG_CONSOLE -SILENT");
+    ConfigureDebugOutput(commandLine);
     DebugOutput::Wide() << L"wide \u00e9 " << 7 << std::endl;
     DebugOutput::Narrow() << "narrow" << std::endl;
     const bool redirected = &DebugOutput::Narrow() == &std::cerr && DebugOutput::GetUdpPort() == -1;
@@ -311,7 +313,11 @@ void ConsoleOptionWithoutATerminal()
 TEST(ConfigureDebugOutputTest, PlainOptionOpensTheConsole)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ConsoleOptionWithoutATerminal(), ::testing::ExitedWithCode(0), "wide \xC3\xA9 7\nnarrow\n");
+    for (const char* commandLine : {"/opt/updater -DEBUG_CONSOLE -SILENT", "/opt/updater -debug_console"}) {
+        EXPECT_EXIT(ConsoleOptionWithoutATerminal(commandLine), ::testing::ExitedWithCode(0),
+                    "wide \xC3\xA9 7\nnarrow\n")
+            << commandLine;
+    }
 }
 
 } // namespace
