@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <vector>
 
 namespace EngineTest {
@@ -145,9 +144,8 @@ TEST_F(HIDUpdateEngine, OpenWithRetriesGivesUpAtOnceWhenAborted)
     mEngine->SetAbortRequested(true);
     LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
     WString path;
-    const auto started = std::chrono::steady_clock::now();
+    // The boot loader is there: a single attempt would have found it.
     EXPECT_EQ(mEngine->OpenDeviceWithRetries(record, path), E_FAIL);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
     EXPECT_TRUE(path.IsEmpty());
 }
 

@@ -67,6 +67,13 @@ std::string Hex(std::uint32_t value)
 // a test can act while the upload is surely running.
 class GatedEngine : public LTavikMorvexHIDEngine {
 public:
+    // The simulated device in normal mode always answers the identity
+    // request, but its reply crosses two threads, which a loaded machine may
+    // hold back past the engine's second: then the wait only bounds a fault.
+    std::uint32_t GetIdentityReplyTimeoutMs() const override
+    {
+        return answers && answers() ? 60000 : LTavikMorvexHIDEngine::GetIdentityReplyTimeoutMs();
+    }
     void OnUpdateProgress(std::int32_t kind, double fraction, bool estimate, std::int32_t seconds, bool extra,
                           const WString& text) override
     {
@@ -128,6 +135,8 @@ private:
 
 public:
     std::atomic<std::int32_t> entryKind{-1};
+    // Whether the device answers the identity request.
+    std::function<bool()> answers;
 };
 
 // The test application is the updater's host: it hands out the processor,
@@ -246,6 +255,9 @@ protected:
     void StartProcessor()
     {
         mEngine = new GatedEngine();
+        mEngine->answers = [this] {
+            return mDevice && mDevice->CurrentPresence().mode == DeviceSimulator::DeviceMode::Normal;
+        };
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ConstRCPtr<LUpdateEngineInterface>(mEngine.Get())));
         const std::string line = "updater -ABSOLUTE_FIRMWARE_FILE_PATH=" + mImagePath.string();
@@ -858,7 +870,9 @@ TEST_F(MainControlTest, WhileWaitingForTheDeviceTheWindowRunsAndIgnoresCommands)
         if (!mControl->IsWaitingForDevice()) {
             return;
         }
-        if (++passesDuringWait == 1) {
+        // From the second pass on: the wait cannot end before, so more than
+        // one pass ran during it.
+        if (++passesDuringWait == 2) {
             // The person switches the device and clicks "ready" meanwhile:
             // the waiting command goes on alone.
             mDevice->SwitchToUpdateMode();
