@@ -8,6 +8,7 @@
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/Devices/DeviceIds.h"
 #include "Support/DeviceStep.h"
+#include "Support/PatientIdentityProbe.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ namespace EngineTest {
 
 // The engine with its notifications recorded, and a hook that requests an
 // abort when the progress of a given block is reported.
-class RecordingEngine : public LTavikMorvexHIDEngine {
+class RecordingEngine : public ZEK::Testing::PatientIdentityProbe<LTavikMorvexHIDEngine> {
 public:
     static ZEK::RCPtr<RecordingEngine> Make() { return ZEK::RCPtr<RecordingEngine>(new RecordingEngine()); }
 
@@ -163,10 +164,18 @@ protected:
         ZEK::Platform::SetDeviceBackend(ZEK::DeviceSimulator::CreateSimulatedDeviceBackend(mDevice));
     }
 
+    // A new engine that waits for the simulated device's identity reply as
+    // long as a fault bound while the device can answer.
+    void MakeEngine()
+    {
+        mEngine = RecordingEngine::Make();
+        mEngine->answers = [this] { return ZEK::Testing::AnswersIdentity(mDevice); };
+    }
+
     // A new engine with the built-in definition, scanned once.
     void MakeScannedEngine()
     {
-        mEngine = RecordingEngine::Make();
+        MakeEngine();
         ASSERT_EQ(mEngine->Initialize(ZEK::WString()), S_OK);
         ZEK::Array<LUpdateEngineInterface::DeviceDefinition> definitions;
         definitions.Add(DefaultDefinition());

@@ -121,7 +121,7 @@ TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAnotherProductIdIsNotFound)
 {
     // The walk matches the normal-mode identifiers only.
     UseDevice("mode=update;bootpid=0x0003");
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
     auto definition = DefaultDefinition();
     definition.UpdateModeProductId = 3;
@@ -233,7 +233,7 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         {"identity request", request, false, ""},
     };
     // Only the injected captures can answer: no MIDI input is there.
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     const auto midi = ZEK::LMidiCommInterface::GetInstance();
     auto* base =
         dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(ZEK::ConstCastRCPtr(midi)).Get());

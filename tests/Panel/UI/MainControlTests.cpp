@@ -15,6 +15,7 @@
 #include "Platform/FileDialog.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeWindowServices.h"
+#include "Support/PatientIdentityProbe.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -65,15 +66,8 @@ std::string Hex(std::uint32_t value)
 // The engine of the program with a gate in its upload: while the gate is
 // closed, the worker stops after posting the progress of the first block, so
 // a test can act while the upload is surely running.
-class GatedEngine : public LTavikMorvexHIDEngine {
+class GatedEngine : public Testing::PatientIdentityProbe<LTavikMorvexHIDEngine> {
 public:
-    // The simulated device in normal mode always answers the identity
-    // request, but its reply crosses two threads, which a loaded machine may
-    // hold back past the engine's second: then the wait only bounds a fault.
-    std::uint32_t GetIdentityReplyTimeoutMs() const override
-    {
-        return answers && answers() ? 60000 : LTavikMorvexHIDEngine::GetIdentityReplyTimeoutMs();
-    }
     void OnUpdateProgress(std::int32_t kind, double fraction, bool estimate, std::int32_t seconds, bool extra,
                           const WString& text) override
     {
@@ -135,8 +129,6 @@ private:
 
 public:
     std::atomic<std::int32_t> entryKind{-1};
-    // Whether the device answers the identity request.
-    std::function<bool()> answers;
 };
 
 // The test application is the updater's host: it hands out the processor,
@@ -255,9 +247,7 @@ protected:
     void StartProcessor()
     {
         mEngine = new GatedEngine();
-        mEngine->answers = [this] {
-            return mDevice && mDevice->CurrentPresence().mode == DeviceSimulator::DeviceMode::Normal;
-        };
+        mEngine->answers = [this] { return Testing::AnswersIdentity(mDevice); };
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ConstRCPtr<LUpdateEngineInterface>(mEngine.Get())));
         const std::string line = "updater -ABSOLUTE_FIRMWARE_FILE_PATH=" + mImagePath.string();
