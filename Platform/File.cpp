@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace ZEK::Platform {
@@ -134,7 +135,7 @@ bool DeleteFile(std::string_view path)
     return ::unlink(std::string(path).c_str()) == 0;
 }
 
-bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
+bool ReplaceFile(std::string_view path, const void* data, std::size_t size, FileAccess access)
 {
     const std::string target(path);
     const std::size_t slash = target.rfind('/');
@@ -146,10 +147,14 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
         return false;
     }
     bool written = WriteFile(descriptor, data, size) == static_cast<std::int64_t>(size);
-    // The permissions a newly created file gets, not mkostemp's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    written = ::fchmod(descriptor, 0666 & ~mask) == 0 && written;
+    if (access == FileAccess::Shared) {
+        // The permissions a newly created file gets, not mkostemp's private ones.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        written = ::fchmod(descriptor, 0666 & ~mask) == 0 && written;
+    } else {
+        written = ::fchmod(descriptor, 0600) == 0 && written;
+    }
     // On the disk before the rename, so that a crash leaves the old file or
     // the whole new one, never an empty or partial file under the name.
     written = written && ::fsync(descriptor) == 0;
@@ -165,6 +170,69 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size)
     }
     ::unlink(temporary.c_str());
     return false;
+}
+
+SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem)
+{
+    bytes.clear();
+    problem.clear();
+    const std::string native(path);
+    int descriptor;
+    do {
+        descriptor = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return SmallFile::Missing;
+        }
+        if (error == ELOOP) {
+            problem = "is a symbolic link";
+            return SmallFile::Link;
+        }
+        problem = std::string("cannot be opened (") + std::strerror(error) + ")";
+        return SmallFile::Unreadable;
+    }
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return SmallFile::Unreadable;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        problem = "is not a regular file";
+        return SmallFile::NotAFile;
+    }
+    constexpr std::size_t kMebibyte = 1024 * 1024;
+    const std::string tooLarge =
+        "is larger than " + (limit % kMebibyte == 0 && limit > 0 ? std::to_string(limit / kMebibyte) + " MiB"
+                                                                 : std::to_string(limit) + " bytes");
+    if (static_cast<std::uint64_t>(status.st_size) > limit) {
+        problem = tooLarge;
+        return SmallFile::TooLarge;
+    }
+    // Read to the end, also when the file grew since its length was taken.
+    char buffer[65536];
+    for (;;) {
+        const std::int64_t got = ReadFile(descriptor, buffer, sizeof buffer);
+        if (got < 0) {
+            problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+            bytes.clear();
+            return SmallFile::Unreadable;
+        }
+        if (got == 0) {
+            return SmallFile::Read;
+        }
+        if (static_cast<std::uint64_t>(got) > limit - bytes.size()) {
+            problem = tooLarge;
+            bytes.clear();
+            return SmallFile::TooLarge;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 PathKind GetPathKind(std::string_view path)
@@ -194,6 +262,23 @@ bool MakeDirectory(std::string_view path)
         return false;
     }
     return ::mkdir(std::string(path).c_str(), 0777) == 0;
+}
+
+bool MakePrivateFolders(std::string_view path)
+{
+    const std::string native(path);
+    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
+        const std::string part = native.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) == 0) {
+            // The umask may have taken bits away.
+            ::chmod(part.c_str(), 0700);
+        } else if (!part.empty() && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return GetPathKind(native) == PathKind::Directory;
+        }
+    }
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern)

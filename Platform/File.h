@@ -33,11 +33,31 @@ std::int64_t GetFileLength(int descriptor);
 bool TruncateFile(int descriptor, std::int64_t length);
 // Deletes a file.
 bool DeleteFile(std::string_view path);
+// Who may read and write a file ReplaceFile makes: everyone the umask lets
+// (the permissions a new file gets), or only its owner (mode 0600 whatever
+// the umask: settings).
+enum class FileAccess { Shared, OwnerOnly };
 // Gives the file at path exactly these bytes: they are written to a new
 // temporary file beside it, flushed to the disk and then renamed into place,
-// so a failed or interrupted write leaves the old file as it was. False when
-// any step fails.
-bool ReplaceFile(std::string_view path, const void* data, std::size_t size);
+// so a failed or interrupted write leaves the old file as it was. A symbolic
+// link at path is replaced, never written through. False when any step fails.
+bool ReplaceFile(std::string_view path, const void* data, std::size_t size, FileAccess access = FileAccess::Shared);
+
+// What ReadSmallFile found at a path.
+enum class SmallFile {
+    Read,       // the whole file is in bytes
+    Missing,    // nothing is there
+    Link,       // a symbolic link (not followed)
+    NotAFile,   // a folder, a pipe, a device
+    Unreadable, // it cannot be opened or read
+    TooLarge,   // it holds more than the limit
+};
+// Reads the whole regular file at path, at most limit bytes, into bytes. A
+// symbolic link at path is not followed (a link planted where a private file
+// belongs must not make the program read, and later rewrite, what it points
+// to). Never blocks on a pipe. For a result other than Read and Missing,
+// problem says what is wrong in a phrase ("is a symbolic link").
+SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem);
 
 enum class PathKind { Missing, File, Directory };
 // What lies at the path (links followed).
@@ -47,6 +67,10 @@ PathKind GetPathKind(std::string_view path);
 bool IsRegularFile(std::string_view path);
 // Creates one folder (its parent must exist).
 bool MakeDirectory(std::string_view path);
+// Creates the folder at path and every missing folder above it, each with the
+// permissions 0700 (its owner only) whatever the umask; folders that exist
+// keep theirs. True when path is a folder at the end.
+bool MakePrivateFolders(std::string_view path);
 
 enum class ListResult { Ok, NotAFolder, Failed };
 // The names of the entries of a folder that match the pattern and are not

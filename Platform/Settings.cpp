@@ -1,14 +1,12 @@
 #include "Platform/Settings.h"
 
+#include "Platform/Debug.h"
 #include "Platform/File.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include <mutex>
+#include <set>
 
 namespace ZEK::Platform::Settings {
 
@@ -28,43 +26,40 @@ bool IsKey(std::string_view key)
     return true;
 }
 
-// Creates every missing folder of path (the last component included).
-bool MakeFolders(const std::string& path)
+// A settings file is small; anything far larger is not ours.
+constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+// Says once per path, on standard error, that a settings file is left alone.
+void ReportLeftAlone(const std::string& path, const std::string& problem)
 {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return GetPathKind(path) == PathKind::Directory;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        const std::lock_guard guard(lock);
+        if (!reported.insert(path).second) {
+            return;
         }
     }
+    WriteDebuggerOutput(path + ": the settings file " + problem +
+                        "; it is left as it is, and this run's settings are not stored in it\n");
 }
 
+// The text of the file at path: empty when there is no file; nothing (and
+// the file reported) when something is there that cannot be used as the
+// settings file: a link, no regular file, unreadable or too large. Such a
+// file is never replaced.
 std::optional<std::string> ReadText(const std::string& path)
 {
-    const int descriptor = OpenFile(path, false, false, false);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const std::int64_t got = ReadFile(descriptor, buffer, sizeof buffer);
-        if (got <= 0) {
-            CloseFile(descriptor);
-            if (got < 0) {
-                return std::nullopt;
-            }
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        // A settings file is small; anything far larger is not ours.
-        if (text.size() > (1u << 20)) {
-            CloseFile(descriptor);
-            return std::nullopt;
-        }
+    std::string problem;
+    switch (ReadSmallFile(path, kMaxFileSize, text, problem)) {
+    case SmallFile::Read:
+        return text;
+    case SmallFile::Missing:
+        return std::string();
+    default:
+        ReportLeftAlone(path, problem);
+        return std::nullopt;
     }
 }
 
@@ -159,7 +154,7 @@ bool WriteBinary(const std::string& path, std::string_view section, std::string_
         return false;
     }
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) {
+    if (slash != std::string::npos && slash > 0 && !MakePrivateFolders(path.substr(0, slash))) {
         return false;
     }
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -169,7 +164,11 @@ bool WriteBinary(const std::string& path, std::string_view section, std::string_
         entry += kDigits[byte & 0xF];
     }
 
-    std::vector<Line> lines = ParseLines(ReadText(path).value_or(std::string()));
+    const std::optional<std::string> old = ReadText(path);
+    if (!old) {
+        return false;
+    }
+    std::vector<Line> lines = ParseLines(*old);
     // Replace the entry where it stands, or add it at the end of its section,
     // or add the section.
     bool stored = false;
@@ -199,7 +198,7 @@ bool WriteBinary(const std::string& path, std::string_view section, std::string_
         text += line.text;
         text += '\n';
     }
-    return ReplaceFile(path, text.data(), text.size());
+    return ReplaceFile(path, text.data(), text.size(), FileAccess::OwnerOnly);
 }
 
 } // namespace ZEK::Platform::Settings

@@ -3,7 +3,13 @@
 // ($XDG_CONFIG_HOME/<application>/settings, or ~/.config when that variable
 // is unset or not absolute). The file is text: "[section]" lines, then
 // "name=<hex bytes>" lines. Every write replaces the whole file through a
-// temporary file renamed into place, so a failed write leaves the old one.
+// temporary file renamed into place, so a failed write leaves the old one; the
+// file is its owner's only (0600) and the folders made for it too (0700).
+//
+// A file that is there but cannot be used (a symbolic link, which is never
+// followed, no regular file, unreadable, or larger than 1 MiB) is left as it
+// is: reads find nothing in it, writes are refused, and standard error says
+// so once per file and run.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +30,9 @@ std::string GetSettingsPath(std::string_view application);
 std::optional<std::vector<std::uint8_t>> ReadBinary(const std::string& path, std::string_view section,
                                                     std::string_view name);
 
-// Stores a value, creating the file and its folders (mode 0700) as needed.
-// False when a section or name is empty or holds a control character, "[",
-// "]" or "=", or when the file cannot be written.
+// Stores a value, creating the file and its folders as needed. False when a
+// section or name is empty or holds a control character, "[", "]" or "=",
+// when the file is left alone, or when it cannot be written.
 bool WriteBinary(const std::string& path, std::string_view section, std::string_view name,
                  std::span<const std::uint8_t> value);
 

@@ -57,7 +57,7 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
         }
         midi->SendBytes(outputPortRCPtr, request);
     }
-    const bool answered = mReplyReceived.Wait(kIdentityReplyTimeoutMs) == ZEK::WAIT_OBJECT_0;
+    const bool answered = mReplyReceived.Wait(GetIdentityReplyTimeoutMs()) == ZEK::WAIT_OBJECT_0;
     if (answered) {
         std::lock_guard<std::mutex> lock(mReplyLock);
         record.DeviceVersion = mReplyVersion;

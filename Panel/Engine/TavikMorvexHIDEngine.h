@@ -80,6 +80,9 @@ public:
 protected:
     LTavikMorvexHIDEngine();
 
+    // How long the identity probe waits for the reply (kIdentityReplyTimeoutMs).
+    virtual std::uint32_t GetIdentityReplyTimeoutMs() const { return kIdentityReplyTimeoutMs; }
+
 private:
     // Sends one command packet and reads its reply; kResultUnexpectedReply
     // when the reply is not the command's, the report's failure when one

@@ -54,15 +54,19 @@ ZEK::ConstRCPtr<ZEK::LStatusBar> LApplication::GetStatusBar() const
     return ZEK::ConstRCPtr<ZEK::LStatusBar>(dynamic_cast<const ZEK::LStatusBar*>(child.Get()));
 }
 
+void LApplication::RegisterControlClasses(ZEK::LControlFactory& factory)
+{
+    factory.RegisterControlClass(ZEK::WString(ZEK::LMainControl::kClassName),
+                                 &ZEK::LControl::Create<ZEK::LMainControl>);
+}
+
 ZEKRESULT LApplication::RunApplicationStartup()
 {
     const ZEKRESULT started = LApplicationBase::RunApplicationStartup();
     if (FAILED(started)) {
         return started;
     }
-    // A name registered earlier keeps its first class.
-    ZEK::ConstCastRawPointer(GetControlFactory())
-        ->RegisterControlClass(ZEK::WString(ZEK::LMainControl::kClassName), &ZEK::LControl::Create<ZEK::LMainControl>);
+    RegisterControlClasses(*ZEK::ConstCastRawPointer(GetControlFactory()));
 
     const ZEK::RCPtr<LUpdateProcessor> processor(new LUpdateProcessor());
     mUpdateProcessor = processor;

@@ -30,6 +30,10 @@ public:
     ZEK::IWindowOSServices::CursorHandle GetCursor(const ZEK::WString& id) const override;
     // The first root window's "statusBar" child when it is a status bar.
     ZEK::ConstRCPtr<ZEK::LStatusBar> GetStatusBar() const override;
+    // Registers the updater's own control classes (the main control's)
+    // with a factory the framework's start-up registered its classes with; a
+    // name registered earlier keeps its first class.
+    static void RegisterControlClasses(ZEK::LControlFactory& factory);
     // The framework's start-up, the main control's class registered, then
     // the processor made and initialised with the command line: its negative
     // result (kEndWithoutWindow: the run is over) is returned as it is. On

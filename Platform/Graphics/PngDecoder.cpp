@@ -15,8 +15,44 @@ namespace ZEK::Platform::Gdi {
 
 namespace {
 
-// Ancillary chunks (text, profiles) may not make libpng allocate more than this.
-constexpr png_alloc_size_t kMaxChunkBytes = 8u * 1024 * 1024;
+// Limits for skin images: an ancillary chunk (text, palette suggestion,
+// profile) may not make libpng allocate more than kMaxChunkBytes, and at most
+// kMaxStoredChunks of them (text, suggested palettes, unknown chunks) are kept.
+constexpr png_alloc_size_t kMaxChunkBytes = 1024 * 1024;
+constexpr png_uint_32 kMaxStoredChunks = 64;
+
+std::uint32_t ReadBigEndian32(const std::uint8_t* at)
+{
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
+}
+
+// True when no chunk, from the first after the signature up to IEND, declares
+// more data (and its CRC) than the bytes that follow its header. libpng
+// allocates and zeroes a chunk's declared length before it reads the data, so
+// a file of a few bytes declaring gigabytes would cost that much memory and
+// time before its truncation shows. Bytes after IEND, and a last chunk header
+// cut short, are left to libpng.
+bool ChunksFitTheData(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kHeaderBytes = 8;
+    constexpr std::size_t kCrcBytes = 4;
+    constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+    std::size_t offset = 8;
+    while (size - offset >= kHeaderBytes) {
+        const std::uint32_t length = ReadBigEndian32(data + offset);
+        const bool end = std::memcmp(data + offset + 4, "IEND", 4) == 0;
+        offset += kHeaderBytes;
+        const std::size_t left = size - offset;
+        if (length > kMaxChunkLength || left < kCrcBytes || length > left - kCrcBytes) {
+            return false;
+        }
+        offset += length + kCrcBytes;
+        if (end) {
+            break;
+        }
+    }
+    return true;
+}
 
 struct MemoryReader {
     const std::uint8_t* data = nullptr;
@@ -68,6 +104,7 @@ bool ReadHeader(png_structp png, png_infop info, std::uint32_t& width, std::uint
         return false;
     }
     png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
+    png_set_chunk_cache_max(png, kMaxStoredChunks);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
 
@@ -113,7 +150,8 @@ Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& 
 {
     pixels.clear();
     width = height = 0;
-    if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
+    if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0 ||
+        !ChunksFitTheData(static_cast<const std::uint8_t*>(data), size)) {
         return Status::UnknownImageFormat;
     }
 

@@ -11,7 +11,9 @@
 namespace ZEK::Platform::Gdi {
 
 // Ok with the pixels and size; UnknownImageFormat for data that is no PNG, is
-// damaged or truncated, or exceeds kMaxDecodedSide / kMaxDecodedPixels;
+// damaged or truncated (a chunk declaring more bytes than follow it among
+// them: refused before libpng reads it), or exceeds kMaxDecodedSide /
+// kMaxDecodedPixels;
 // OutOfMemory when the pixels cannot be allocated.
 Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& pixels, std::uint32_t& width,
                  std::uint32_t& height);

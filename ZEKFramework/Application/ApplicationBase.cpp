@@ -1,6 +1,7 @@
 #include "ZEKFramework/Application/ApplicationBase.h"
 
 #include "Platform/Debug.h"
+#include "Platform/File.h"
 #include "Platform/Folders.h"
 #include "Platform/Process.h"
 #include "ZEKFramework/Application/ApplicationCursors.h"
@@ -134,7 +135,8 @@ WString LApplicationBaseCore::GetFolder(std::int32_t id) const
         GetProductName(product);
         const WString companyFolder = File::JoinPath(FromUtf8(base), MakeFolderName(company));
         const WString folder = File::JoinPath(companyFolder, MakeFolderName(product));
-        if (FAILED(File::CreateDirectoryPath(folder))) {
+        // The settings are the user's own: folders made for them are too.
+        if (!Platform::MakePrivateFolders(ToUtf8(folder))) {
             DebugOutput::Narrow() << FunctionName("GetFolder") << ": cannot make " << ToUtf8(folder) << std::endl;
         }
         return folder;

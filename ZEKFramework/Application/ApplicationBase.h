@@ -12,7 +12,8 @@
 // $XDG_CONFIG_HOME/<company>/<product> (the shared and the user's settings
 // live in the same folder: the system keeps no shared folder that a user
 // may write), 4 the user's documents folder. Company and product are made
-// valid file names; the settings folder is made when missing.
+// valid file names; the settings folder and the folders above it are made
+// when missing, for their owner only (0700).
 //
 // Everything runs on the UI thread.
 #pragma once

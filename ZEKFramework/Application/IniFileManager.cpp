@@ -1,5 +1,6 @@
 #include "ZEKFramework/Application/IniFileManager.h"
 
+#include "Platform/File.h"
 #include "ZEKFramework/Application/PropertyList.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
@@ -39,6 +40,10 @@ struct CIniFileManagerProxy::MemberData {
         std::string keyPrefix;
         std::unique_ptr<XNode> root;
         bool changed = false;
+        // Something is at the path that cannot be read as a settings file
+        // (a link, no regular file, unreadable, too large): it is never
+        // written over.
+        bool leftAlone = false;
     };
 
     CIniFileManagerProxy* proxy = nullptr;
@@ -86,11 +91,15 @@ struct CIniFileManagerProxy::MemberData {
         return file.root->Find(path.c_str(), XNode::FindCreate);
     }
 
-    // Writes a changed file: 0, or -1 (the file stays changed).
+    // Writes a changed file: 0, or -1 (the file stays changed). A file left
+    // alone is not written (it was reported when it was opened).
     static int Save(IniFileInfo& file)
     {
         if (!file.changed) {
             return 0;
+        }
+        if (file.leftAlone) {
+            return kFailed;
         }
         int error = 0;
         try {
@@ -136,7 +145,7 @@ int CIniFileManagerProxy::SaveAndCloseAll()
     while (!mData->files.empty()) {
         std::unique_ptr<MemberData::IniFileInfo> file = std::move(mData->files.back());
         mData->files.pop_back();
-        if (MemberData::Save(*file) != 0) {
+        if (MemberData::Save(*file) != 0 && !file->leftAlone) {
             result = kFailed;
         }
     }
@@ -167,7 +176,20 @@ int CIniFileManagerProxy::OpenFile(const WString& path, const WString& section, 
             }
         }
         file->keyPrefix = prefix + ".";
-        file->root.reset(XNode::LoadFromFile(narrowPath.c_str(), nullptr));
+        std::string bytes;
+        std::string problem;
+        switch (Platform::ReadSmallFile(narrowPath, XNode::kMaxFileSize, bytes, problem)) {
+        case Platform::SmallFile::Read:
+            file->root.reset(XNode::LoadFromBuffer(bytes.c_str(), bytes.size(), narrowPath.c_str(), nullptr));
+            break;
+        case Platform::SmallFile::Missing:
+            break;
+        default:
+            DebugOutput::Narrow() << narrowPath << ": the settings file " << problem
+                                  << "; it is left as it is, and this run's settings are not stored in it" << std::endl;
+            file->leftAlone = true;
+            break;
+        }
         if (file->root && file->root->GetType() != XNode::TypeDict) {
             DebugOutput::Narrow() << narrowPath << ": not a settings file (its top-level value is no dict)"
                                   << std::endl;

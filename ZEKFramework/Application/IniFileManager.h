@@ -13,10 +13,14 @@
 // already open, -1 for a failed operation on an open file, -3 for a handle
 // that names no open file.
 //
-// A file that cannot be read as a settings file (malformed, truncated, too
-// deep, too large, declaring entities, or whose top-level value is no dict)
-// opens as a new file, with a message on the debug output. The manager has no
-// locks: it is used on the UI thread only.
+// A file whose text is no settings file (malformed, truncated, too deep,
+// declaring entities, or whose top-level value is no dict) opens as a new
+// file, with a message on the debug output. A file that is there but cannot
+// be read (a symbolic link, which is never followed, no regular file,
+// unreadable, or larger than XNode::kMaxFileSize) opens as a new file too,
+// but is left as it is: it is never written, and the message says so once,
+// when it is opened. Files are written for their owner only (0600). The
+// manager has no locks: it is used on the UI thread only.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
@@ -37,17 +41,19 @@ public:
     virtual int Initialize(const WString& text) = 0;
     // Every open file, from the last opened to the first, is written when
     // changed and closed. 0, or -1 when a changed file could not be written
-    // (it is closed all the same).
+    // (it is closed all the same); a file left alone is not written and does
+    // not count as a failure.
     virtual int SaveAndCloseAll() = 0;
     // Opens the file at path, or finds it when it is open already (1; the
-    // other arguments are then not used). A missing or unreadable file starts
+    // other arguments are then not used). A missing or unusable file starts
     // as "<dict><key>Application</key><string>name</string></dict>" with the
     // application name inserted as it stands; -1 when that is no well-formed
     // XML. handle is 0 unless the result is 0 or 1.
     virtual int OpenFile(const WString& path, const WString& section, const WString& applicationName,
                          IniFileHandle* handle) = 0;
     // Writes the file when changed (then it is unchanged). -1 when the write
-    // fails: the file stays changed and the old file on the disk as it was.
+    // fails or the file is left alone: the file stays changed and the old
+    // file on the disk as it was.
     virtual int SaveFile(IniFileHandle handle) = 0;
     // True when the key exists; false also for an unknown handle.
     virtual bool KeyExists(IniFileHandle handle, const WString& key) = 0;

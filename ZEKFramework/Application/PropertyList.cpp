@@ -808,7 +808,10 @@ int XNode::SaveToFile(const char* path, int flags) const
     if (error != 0) {
         return error;
     }
-    return ZEK::Platform::ReplaceFile(path, text.GetText().data(), text.GetText().size()) ? 0 : ErrorWriteFailed;
+    return ZEK::Platform::ReplaceFile(path, text.GetText().data(), text.GetText().size(),
+                                      ZEK::Platform::FileAccess::OwnerOnly)
+               ? 0
+               : ErrorWriteFailed;
 }
 
 // --- Reader ---
@@ -1071,46 +1074,21 @@ XNode* XNode::LoadFromBuffer(const char* text, std::size_t length, const char* s
 
 XNode* XNode::LoadFromFile(const char* path, XNode* errorNode)
 {
-    if (!path || !ZEK::Platform::IsRegularFile(path)) {
-        return nullptr;
-    }
-    const int descriptor = ZEK::Platform::OpenFile(path, false, false, false);
-    if (descriptor < 0) {
+    if (!path) {
         return nullptr;
     }
     std::string bytes;
-    bool readable = true;
+    std::string problem;
     try {
-        const std::int64_t length = ZEK::Platform::GetFileLength(descriptor);
-        if (length > kMaxFileSize) {
-            ZEK::Platform::CloseFile(descriptor);
+        switch (ZEK::Platform::ReadSmallFile(path, kMaxFileSize, bytes, problem)) {
+        case ZEK::Platform::SmallFile::Read:
+            break;
+        case ZEK::Platform::SmallFile::TooLarge:
             return Refuse(nullptr, path, 0, "the file is larger than 4 MiB", errorNode);
-        }
-        readable = length >= 0;
-        if (readable) {
-            // Read to the end, also when the file grew since its length was taken.
-            char buffer[65536];
-            for (;;) {
-                const std::int64_t got = ZEK::Platform::ReadFile(descriptor, buffer, sizeof buffer);
-                if (got < 0) {
-                    readable = false;
-                    break;
-                }
-                if (got == 0) {
-                    break;
-                }
-                bytes.append(buffer, static_cast<std::size_t>(got));
-                if (static_cast<std::int64_t>(bytes.size()) > kMaxFileSize) {
-                    ZEK::Platform::CloseFile(descriptor);
-                    return Refuse(nullptr, path, 0, "the file is larger than 4 MiB", errorNode);
-                }
-            }
+        default:
+            return nullptr;
         }
     } catch (const std::bad_alloc&) {
-        readable = false;
-    }
-    ZEK::Platform::CloseFile(descriptor);
-    if (!readable) {
         return nullptr;
     }
     return LoadFromBuffer(bytes.c_str(), bytes.size(), path, errorNode);

@@ -196,7 +196,8 @@ public:
     // Writes the tree as a property-list document (WriteDocument is added)
     // with carriage return and line feed line ends to a temporary file beside
     // path, flushed to the disk and renamed into place: the old file stays as
-    // it was unless the whole new one is there. 0, or an error code.
+    // it was unless the whole new one is there. The file is its owner's only
+    // (0600): settings may be private. 0, or an error code.
     int SaveToFile(const char* path, int flags) const;
 
     // Parses XML text into a new tree, or null: a document that is not
@@ -207,8 +208,9 @@ public:
     // "XML Load Error \"reason\" line N". length 0: up to the terminator.
     static XNode* LoadFromBuffer(const char* text, std::size_t length, const char* source, XNode* errorNode);
     // Reads the whole file and parses it (the path naming it in messages).
-    // Null without a message for a missing or unreadable file, or one that is
-    // no regular file; null with a message for one above kMaxFileSize.
+    // Null without a message for a missing or unreadable file, a symbolic
+    // link (never followed) or one that is no regular file; null with a
+    // message for one above kMaxFileSize.
     static XNode* LoadFromFile(const char* path, XNode* errorNode);
 
 private:

@@ -1,4 +1,5 @@
 #include "DeviceSimulator/ReportStreamServer.h"
+#include "Support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 
 namespace ZEK::DeviceSimulator {
 namespace {
+
+// How long a reply the server owes may take to come through its thread.
+constexpr int kReplyDeadlineMs = static_cast<int>(std::chrono::milliseconds(ZEK::Test::kWaitDeadline).count());
 
 // Reads one 64-byte input report from fd, or fails after timeoutMs.
 bool ReadReportFrom(int fd, std::array<std::uint8_t, 64>& report, int timeoutMs)
@@ -64,7 +68,7 @@ protected:
         ASSERT_EQ(::write(mFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    bool ReadReport(std::array<std::uint8_t, 64>& report, int timeoutMs = 2000)
+    bool ReadReport(std::array<std::uint8_t, 64>& report, int timeoutMs = kReplyDeadlineMs)
     {
         return ReadReportFrom(mFds[1], report, timeoutMs);
     }
@@ -136,7 +140,7 @@ TEST_F(ReportStream, RepliesGivenBeforeTheDeviceLeftGoOutWhenTheServerStops)
     Write(Frame(MakeCommand(kCommandStart)));
     Write(Frame(MakeDataBlock(0, 0, std::vector<std::uint8_t>(16, 1))));
     Write(Frame(MakeDataBlock(16, 1, std::vector<std::uint8_t>(16, 2))));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + ZEK::Test::kWaitDeadline;
     while (device->CurrentPresence().mode == DeviceMode::Update && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -172,7 +176,7 @@ TEST(ReportStreamOverATerminal, CarriesEveryByteUnchanged)
             std::copy(packet.begin(), packet.end(), frame.begin() + 1);
             ASSERT_EQ(::write(program, frame.data(), frame.size()), 65);
             std::array<std::uint8_t, 64> report{};
-            ASSERT_TRUE(ReadReportFrom(program, report, 2000));
+            ASSERT_TRUE(ReadReportFrom(program, report, kReplyDeadlineMs));
             EXPECT_EQ(report[0], kMagic);
             EXPECT_EQ(report[2], packet[2] + kReplyOffset);
         }

@@ -1,6 +1,7 @@
 #include "DeviceSimulator/SimulatedBackend.h"
 
 #include "Platform/Devices/DeviceIds.h"
+#include "Support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ struct Capture {
     bool WaitFor(std::size_t count)
     {
         std::unique_lock lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return messages.size() >= count; });
+        return arrived.wait_for(lock, ZEK::Test::kWaitDeadline, [&] { return messages.size() >= count; });
     }
 
     std::size_t Count()

@@ -57,7 +57,7 @@ public:
     bool WaitFor(std::size_t count)
     {
         std::unique_lock lock(mMutex);
-        return mArrived.wait_for(lock, std::chrono::seconds(10), [&] { return mReceived.size() >= count; });
+        return mArrived.wait_for(lock, ZEK::Test::kWaitDeadline, [&] { return mReceived.size() >= count; });
     }
 
     std::vector<Received> Get()
@@ -498,7 +498,7 @@ TEST_F(MidiComm, ReleasingWhileCapturesAreQueuedIsSafe)
     port.Reset();
     // The last reference may now go on the capture pool's own thread.
     comm.Reset();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + ZEK::Test::kWaitDeadline;
     while ((live() != before || alive.use_count() > 1) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

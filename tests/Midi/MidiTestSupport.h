@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Midi/MidiCommInterface.h"
+#include "Support/Eventually.h"
 
 #include <chrono>
 #include <thread>
@@ -18,7 +19,7 @@ inline bool ReleaseMidiComm(ConstRCPtr<LMidiCommInterface>& comm)
     if (!comm) {
         return true;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + ZEK::Test::kWaitDeadline;
     while (comm->GetRefCount() - comm->GetInternalRefCount() > 1 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

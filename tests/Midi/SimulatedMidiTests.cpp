@@ -39,7 +39,7 @@ public:
     bool WaitFor(std::size_t count)
     {
         std::unique_lock lock(mMutex);
-        return mArrived.wait_for(lock, std::chrono::seconds(10), [&] { return mMessages.size() >= count; });
+        return mArrived.wait_for(lock, ZEK::Test::kWaitDeadline, [&] { return mMessages.size() >= count; });
     }
 
     std::mutex mMutex;

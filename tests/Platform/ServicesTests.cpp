@@ -2,6 +2,7 @@
 #include "Platform/InstanceChannel.h"
 #include "Platform/Process.h"
 #include "Platform/Shell.h"
+#include "Support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -150,20 +151,14 @@ TEST(FileDialog, MissingDialogProgramIsAClearError)
 }
 
 // A child blocked on a FIFO of its own folder until the test opens it.
-class ChildProcessTest : public ::testing::Test {
+class ChildProcessTest : public ZEK::Testing::TempFolderTest {
 protected:
+    ChildProcessTest() : TempFolderTest("zek-child") {}
     void SetUp() override
     {
-        char base[] = "/tmp/zek-child-XXXXXX";
-        ASSERT_NE(::mkdtemp(base), nullptr);
-        mBase = base;
-        mFifo = mBase + "/fifo";
+        TempFolderTest::SetUp();
+        mFifo = Path("fifo");
         ASSERT_EQ(::mkfifo(mFifo.c_str(), 0600), 0);
-    }
-    void TearDown() override
-    {
-        ::unlink(mFifo.c_str());
-        ::rmdir(mBase.c_str());
     }
     // Polls until the child ends; false when it is still running at a
     // deadline that only bounds a fault.
@@ -179,7 +174,6 @@ protected:
         return true;
     }
 
-    std::string mBase;
     std::string mFifo;
 };
 
@@ -223,20 +217,18 @@ TEST_F(ChildProcessTest, AProgramThatCannotStartHasEndedAtOnce)
 }
 
 // A listener in a fresh folder that collects what it is handed.
-class InstanceChannelTest : public ::testing::Test {
+class InstanceChannelTest : public ZEK::Testing::TempFolderTest {
 protected:
+    InstanceChannelTest() : TempFolderTest("zek-channel") {}
     void SetUp() override
     {
-        char base[] = "/tmp/zek-channel-XXXXXX";
-        ASSERT_NE(::mkdtemp(base), nullptr);
-        mBase = base;
-        mPath = mBase + "/app/instance";
+        TempFolderTest::SetUp();
+        mPath = Path("app/instance");
     }
     void TearDown() override
     {
         mListener.reset();
-        ::rmdir((mBase + "/app").c_str());
-        ::rmdir(mBase.c_str());
+        TempFolderTest::TearDown();
     }
     void Start(InstanceChannelListener::PeerReader reader = {})
     {
@@ -256,7 +248,6 @@ protected:
         return mReceived;
     }
 
-    std::string mBase;
     std::string mPath;
     std::unique_ptr<InstanceChannelListener> mListener;
     std::mutex mLock;
@@ -267,7 +258,7 @@ TEST_F(InstanceChannelTest, FolderAndSocketArePrivate)
 {
     Start();
     struct stat info{};
-    ASSERT_EQ(::lstat((mBase + "/app").c_str(), &info), 0);
+    ASSERT_EQ(::lstat(Path("app").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::lstat(mPath.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -280,8 +271,8 @@ TEST_F(InstanceChannelTest, FolderAndSocketArePrivate)
 
 TEST_F(InstanceChannelTest, OpenFolderIsRefused)
 {
-    ASSERT_EQ(::mkdir((mBase + "/app").c_str(), 0755), 0);
-    ::chmod((mBase + "/app").c_str(), 0755);
+    ASSERT_EQ(::mkdir(Path("app").c_str(), 0755), 0);
+    ::chmod(Path("app").c_str(), 0755);
     std::string error;
     EXPECT_FALSE(InstanceChannelListener::Start(mPath, nullptr, error));
     EXPECT_NE(error.find("not private"), std::string::npos) << error;

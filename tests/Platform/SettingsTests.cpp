@@ -1,7 +1,11 @@
 // The settings file: where it lives, values by section and name, refused
-// names, malformed values, and whole-file replacement on every write.
+// names, malformed values, whole-file replacement on every write, files and
+// folders made for their owner only, and files that cannot be used left
+// alone.
 #include "Platform/Settings.h"
 
+#include "Support/DebugCapture.h"
+#include "Support/FileAccess.h"
 #include "Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +32,11 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("zek-settings-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
+        // A folder of its own each time: a file left alone is reported once
+        // per path and process.
+        std::string pattern = (fs::temp_directory_path() / "zek-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
         mPath = (mFolder / "config" / "app" / "settings").string();
     }
     void TearDown() override { fs::remove_all(mFolder); }
@@ -119,6 +124,49 @@ TEST_F(SettingsTest, AWriteReplacesTheWholeFile)
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"settings"});
+}
+
+TEST_F(SettingsTest, NewFilesAndFoldersAreTheOwnersOnlyWhateverTheUmask)
+{
+    for (const char* mask : {"0", "022", "0277"}) {
+        SCOPED_TRACE(std::string("umask ") + mask);
+        const fs::path config = mFolder / (std::string("config-") + mask);
+        const std::string path = (config / "app" / "settings").string();
+        {
+            Testing::ScopedUmask umask(static_cast<mode_t>(std::stoi(mask, nullptr, 8)));
+            ASSERT_TRUE(WriteBinary(path, "A", "WP", std::vector<std::uint8_t>{1}));
+        }
+        for (const fs::path& made : {config, config / "app", fs::path(path)}) {
+            struct stat status{};
+            ASSERT_EQ(::stat(made.c_str(), &status), 0) << made;
+            EXPECT_EQ(status.st_mode & 07777, S_ISDIR(status.st_mode) ? 0700u : 0600u) << made;
+        }
+    }
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeUsedIsLeftAloneAndReportedOnce)
+{
+    for (const Testing::UnusableFile& c : Testing::UnusableFiles("[A]\nWP=01\n[Other]\nKept=02\n", 1024 * 1024)) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = mFolder / c.what;
+        fs::create_directories(folder);
+        const std::string path = (folder / "settings").string();
+        c.make(path);
+        const std::vector<std::string> before = Testing::FolderSnapshot(folder);
+
+        ZEK::Test::StderrCapture capture;
+        {
+            Testing::FilePermissionsBind bound;
+            EXPECT_FALSE(ReadBinary(path, "A", "WP"));
+            EXPECT_FALSE(WriteBinary(path, "A", "WP", std::vector<std::uint8_t>{2}));
+            EXPECT_FALSE(WriteBinary(path, "B", "WP", std::vector<std::uint8_t>{3}));
+        }
+        const std::string message = capture.Text();
+        EXPECT_EQ(message, path + ": the settings file " + c.problem +
+                               "; it is left as it is, and this run's settings are not stored in it\n");
+
+        EXPECT_EQ(Testing::FolderSnapshot(folder), before);
+    }
 }
 
 } // namespace

@@ -7,11 +7,15 @@
 
 namespace ZEK::Test {
 
-// True as soon as pred holds; false when it still does not after ten seconds.
+// How long a test waits for another thread before it counts as a fault. Only
+// a fault waits this long, so it leaves room for a heavily loaded machine.
+inline constexpr std::chrono::seconds kWaitDeadline{60};
+
+// True as soon as pred holds; false when it still does not after kWaitDeadline.
 template <class Pred>
 bool Eventually(Pred pred)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kWaitDeadline;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

@@ -1,12 +1,14 @@
 // Shared fixture of the engine tests: a simulated device behind the device
 // layer, an engine that records its notifications instead of posting them,
-// and image files in a temporary folder.
+// and image files and the device's steps in a temporary folder.
 #pragma once
 
 #include "DeviceSimulator/SimulatedBackend.h"
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/Devices/DeviceIds.h"
+#include "Support/DeviceStep.h"
+#include "Support/PatientIdentityProbe.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ namespace EngineTest {
 
 // The engine with its notifications recorded, and a hook that requests an
 // abort when the progress of a given block is reported.
-class RecordingEngine : public LTavikMorvexHIDEngine {
+class RecordingEngine : public ZEK::Testing::PatientIdentityProbe<LTavikMorvexHIDEngine> {
 public:
     static ZEK::RCPtr<RecordingEngine> Make() { return ZEK::RCPtr<RecordingEngine>(new RecordingEngine()); }
 
@@ -52,7 +54,10 @@ public:
     ZEKRESULT ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate) override
     {
         if (afterUpdate) {
-            ++mProbesAfterUpdate;
+            const int probe = ++mProbesAfterUpdate;
+            if (mBeforeProbeAfterUpdate) {
+                mBeforeProbeAfterUpdate(probe);
+            }
         }
         return LTavikMorvexHIDEngine::ProbeDefinition(record, afterUpdate);
     }
@@ -106,6 +111,8 @@ public:
     std::function<void(std::size_t)> mAfterProgress;
     // Probes of the rescan after an upload.
     std::atomic<int> mProbesAfterUpdate{0};
+    // Called on the worker before each of those probes, with its number from 1.
+    std::function<void(int)> mBeforeProbeAfterUpdate;
 
 private:
     RecordingEngine() = default;
@@ -157,10 +164,18 @@ protected:
         ZEK::Platform::SetDeviceBackend(ZEK::DeviceSimulator::CreateSimulatedDeviceBackend(mDevice));
     }
 
+    // A new engine that waits for the simulated device's identity reply as
+    // long as a fault bound while the device can answer.
+    void MakeEngine()
+    {
+        mEngine = RecordingEngine::Make();
+        mEngine->answers = [this] { return ZEK::Testing::AnswersIdentity(mDevice); };
+    }
+
     // A new engine with the built-in definition, scanned once.
     void MakeScannedEngine()
     {
-        mEngine = RecordingEngine::Make();
+        MakeEngine();
         ASSERT_EQ(mEngine->Initialize(ZEK::WString()), S_OK);
         ZEK::Array<LUpdateEngineInterface::DeviceDefinition> definitions;
         definitions.Add(DefaultDefinition());
@@ -176,6 +191,9 @@ protected:
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
+
+    // A step of the device (key: the simulator's key) that the test takes.
+    ZEK::Testing::DeviceStep Step(const std::string& key) const { return {key, mFolder / key}; }
 
     static std::vector<std::uint8_t> Pattern(std::size_t size)
     {

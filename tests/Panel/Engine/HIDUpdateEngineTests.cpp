@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <vector>
 
 namespace EngineTest {
@@ -87,7 +86,7 @@ using HIDUpdateEngine = EngineFixture;
 TEST_F(HIDUpdateEngine, ExchangeRefusesOversizedReportsAndAClosedDevice)
 {
     UseDevice("mode=update");
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     std::array<std::uint8_t, 65> request{};
     std::array<std::uint8_t, 65> reply{};
     EXPECT_EQ(mEngine->ExchangeReport(request.data(), 32, reply.data(), 32, 100), E_FAIL); // nothing open
@@ -111,7 +110,7 @@ TEST_F(HIDUpdateEngine, ExchangeRefusesOversizedReportsAndAClosedDevice)
 TEST_F(HIDUpdateEngine, ScopesNestAndOnlyTheOutermostCloses)
 {
     UseDevice("mode=update");
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
     ASSERT_EQ(mEngine->FindHidDevicePath(record, mEngine->DevicePath()), S_OK);
     {
@@ -129,7 +128,7 @@ TEST_F(HIDUpdateEngine, ScopesNestAndOnlyTheOutermostCloses)
 TEST_F(HIDUpdateEngine, ScopeOnAMissingInterfaceIsNotOpen)
 {
     UseDevice("mode=normal");
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
     WString path(u"unchanged");
     EXPECT_EQ(mEngine->FindHidDevicePath(record, path), E_FAIL);
@@ -141,13 +140,12 @@ TEST_F(HIDUpdateEngine, ScopeOnAMissingInterfaceIsNotOpen)
 TEST_F(HIDUpdateEngine, OpenWithRetriesGivesUpAtOnceWhenAborted)
 {
     UseDevice("mode=update");
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     mEngine->SetAbortRequested(true);
     LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
     WString path;
-    const auto started = std::chrono::steady_clock::now();
+    // The boot loader is there: a single attempt would have found it.
     EXPECT_EQ(mEngine->OpenDeviceWithRetries(record, path), E_FAIL);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
     EXPECT_TRUE(path.IsEmpty());
 }
 

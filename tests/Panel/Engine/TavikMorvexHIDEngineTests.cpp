@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace EngineTest {
@@ -122,7 +121,7 @@ TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAnotherProductIdIsNotFound)
 {
     // The walk matches the normal-mode identifiers only.
     UseDevice("mode=update;bootpid=0x0003");
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
     auto definition = DefaultDefinition();
     definition.UpdateModeProductId = 3;
@@ -135,18 +134,14 @@ TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAnotherProductIdIsNotFound)
 }
 
 // A device layer with the device's MIDI output only: the identity request sent
-// to it wakes the test's stand-in for the device, which answers the way the
-// device does, after the request.
-class RequestSignal final : public ZEK::Platform::DeviceBackend {
+// to it is answered at once, on the sender's thread, by the test's stand-in
+// for the device. The answer comes after the request, as the device's does,
+// and no thread has to wake within the probe's second.
+class AnsweringDevice final : public ZEK::Platform::DeviceBackend {
 public:
-    // Waits until a request was sent since the last call, at most five seconds.
-    bool WaitForRequest()
-    {
-        std::unique_lock lock(mMutex);
-        const bool sent = mSent.wait_for(lock, std::chrono::seconds(5), [this] { return mRequests > 0; });
-        mRequests = 0;
-        return sent;
-    }
+    explicit AnsweringDevice(std::function<void()> answer) : mAnswer(std::move(answer)) {}
+
+    int Requests() const { return mRequests.load(); }
 
     bool IsHidAvailable() override { return true; }
     ZEKRESULT EnumerateUsbDevices(std::vector<ZEK::Platform::UsbInterfaceInfo>& devices) override
@@ -184,26 +179,24 @@ private:
 
     class Output final : public ZEK::Platform::MidiOutputPort {
     public:
-        explicit Output(RequestSignal& owner) : mOwner(owner), mInfo(DeviceInfo()) {}
+        explicit Output(AnsweringDevice& owner) : mOwner(owner), mInfo(DeviceInfo()) {}
         ZEKRESULT SendShortMessage(std::span<const std::uint8_t>) override { return S_OK; }
         ZEKRESULT SendLongMessage(std::span<const std::uint8_t>) override
         {
-            std::lock_guard lock(mOwner.mMutex);
             ++mOwner.mRequests;
-            mOwner.mSent.notify_all();
+            mOwner.mAnswer();
             return S_OK;
         }
         bool IsDevicePresent() override { return true; }
         const ZEK::Platform::MidiDeviceInfo& Info() const override { return mInfo; }
 
     private:
-        RequestSignal& mOwner;
+        AnsweringDevice& mOwner;
         const ZEK::Platform::MidiDeviceInfo mInfo;
     };
 
-    std::mutex mMutex;
-    std::condition_variable mSent;
-    int mRequests = 0;
+    const std::function<void()> mAnswer;
+    std::atomic<int> mRequests{0};
 };
 
 struct CaptureCase {
@@ -240,28 +233,28 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         {"identity request", request, false, ""},
     };
     // Only the injected captures can answer: no MIDI input is there.
-    const auto requests = std::make_shared<RequestSignal>();
-    ZEK::Platform::SetDeviceBackend(requests);
-    mEngine = RecordingEngine::Make();
+    MakeEngine();
     const auto midi = ZEK::LMidiCommInterface::GetInstance();
     auto* base =
         dynamic_cast<ZEK::LMidiCommBase*>(ZEK::RCPtr<ZEK::LMidiCommInterface>(ZEK::ConstCastRCPtr(midi)).Get());
     ASSERT_NE(base, nullptr);
+    const std::vector<std::uint8_t>* answer = nullptr;
+    const auto device = std::make_shared<AnsweringDevice>([&] {
+        auto capture = ZEK::LMidiCaptureNotificationData::Create(nullptr, WString(u"TAVIK Morvex DOVRA"));
+        ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(ZEK::ConstCastRCPtr(capture))
+            ->AppendData(reinterpret_cast<const signed char*>(answer->data()),
+                         static_cast<std::uint32_t>(answer->size()));
+        base->DistributeCapture(capture);
+    });
+    ZEK::Platform::SetDeviceBackend(device);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int registrations = midi->GetRegistrationCount();
-        std::thread device([&] {
-            // Answers the request, as the device does.
-            EXPECT_TRUE(requests->WaitForRequest());
-            auto capture = ZEK::LMidiCaptureNotificationData::Create(nullptr, WString(u"TAVIK Morvex DOVRA"));
-            ZEK::RCPtr<ZEK::LMidiCaptureNotificationData>(ZEK::ConstCastRCPtr(capture))
-                ->AppendData(reinterpret_cast<const signed char*>(c.bytes.data()),
-                             static_cast<std::uint32_t>(c.bytes.size()));
-            base->DistributeCapture(capture);
-        });
+        const int requests = device->Requests();
+        answer = &c.bytes;
         LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
         const ZEKRESULT r = mEngine->ProbeNormalMode(record);
-        device.join();
+        EXPECT_EQ(device->Requests(), requests + 1);
         EXPECT_EQ(r, c.accepted ? S_OK : E_FAIL);
         EXPECT_STREQ(record.DeviceVersion.Text.ToNarrow().GetString(), c.text);
         // The probe leaves no registration behind.

@@ -35,6 +35,19 @@ protected:
         ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.c_str())), S_OK);
     }
 
+    // Prepare with a device that, after the finish, is away for the rescan's
+    // first probe and back, with version 6.2, for its second.
+    void PrepareLateRestart()
+    {
+        const auto restarted = Step("restart-after-finish-on");
+        Prepare("mode=update;new-version=6.2;" + restarted.Setting(), Pattern(48));
+        mEngine->mBeforeProbeAfterUpdate = [restarted](int probe) {
+            if (probe == 2) {
+                restarted.Take();
+            }
+        };
+    }
+
     // Runs the upload on the worker and waits until the worker reported its
     // end (the rescan after a successful upload included).
     void Run()
@@ -110,8 +123,10 @@ TEST_F(Upload, BlockNumbersWrapAfterSixtyFourBlocks)
 
 TEST_F(Upload, TheNewVersionIsReadAfterTheRestart)
 {
-    Prepare("mode=update;new-version=6.2;restart-after-finish=1500", Pattern(48));
+    // The engine probes again until it finds the device.
+    PrepareLateRestart();
     Run();
+    EXPECT_GE(mEngine->mProbesAfterUpdate.load(), 2);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
     WString text;
@@ -121,9 +136,9 @@ TEST_F(Upload, TheNewVersionIsReadAfterTheRestart)
 
 TEST_F(Upload, WaitingForTheUpdateWaitsForTheRescanAfterIt)
 {
-    // The device restarts 1.5 s after the finish: the result is final well
-    // before the worker has found the device again.
-    Prepare("mode=update;new-version=6.2;restart-after-finish=1500", Pattern(48));
+    // The result is final a probe and a pause before the worker has found
+    // the device again.
+    PrepareLateRestart();
     ASSERT_EQ(mEngine->StartUpdate(), S_OK);
     ASSERT_TRUE(
         ZEK::Test::Eventually([this] { return mEngine->GetUpdateResult(false) == Engine::UpdateResultSucceeded; }));

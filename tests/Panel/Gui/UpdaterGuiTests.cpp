@@ -754,7 +754,7 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
         SCOPED_TRACE(c.option);
         auto second =
             Start("second", "mode=update", *c.option ? std::vector<std::string>{c.option} : std::vector<std::string>{});
-        EXPECT_EQ(second->WaitForExit(std::chrono::seconds(20)), c.exitCode) << second->ErrorOutput();
+        EXPECT_EQ(second->WaitForExit(kDeadline), c.exitCode) << second->ErrorOutput();
         EXPECT_EQ(second->ErrorOutput().find("is running with its window open") != std::string::npos, c.exitCode != 0)
             << second->ErrorOutput();
         EXPECT_TRUE(first->Running());

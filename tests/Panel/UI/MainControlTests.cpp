@@ -16,6 +16,7 @@
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
+#include "Support/PatientIdentityProbe.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -63,7 +64,7 @@ std::string Hex(std::uint32_t value)
 // The engine of the program with a gate in its upload: while the gate is
 // closed, the worker stops after posting the progress of the first block, so
 // a test can act while the upload is surely running.
-class GatedEngine : public LTavikMorvexHIDEngine {
+class GatedEngine : public Testing::PatientIdentityProbe<LTavikMorvexHIDEngine> {
 public:
     void OnUpdateProgress(std::int32_t kind, double fraction, bool estimate, std::int32_t seconds, bool extra,
                           const WString& text) override
@@ -244,6 +245,7 @@ protected:
     void StartProcessor()
     {
         mEngine = new GatedEngine();
+        mEngine->answers = [this] { return Testing::AnswersIdentity(mDevice); };
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ConstRCPtr<LUpdateEngineInterface>(mEngine.Get())));
         const std::string line = "updater -ABSOLUTE_FIRMWARE_FILE_PATH=" + mImagePath.string();
@@ -856,7 +858,9 @@ TEST_F(MainControlTest, WhileWaitingForTheDeviceTheWindowRunsAndIgnoresCommands)
         if (!mControl->IsWaitingForDevice()) {
             return;
         }
-        if (++passesDuringWait == 1) {
+        // From the second pass on: the wait cannot end before, so more than
+        // one pass ran during it.
+        if (++passesDuringWait == 2) {
             // The person switches the device and clicks "ready" meanwhile:
             // the waiting command goes on alone.
             mDevice->SwitchToUpdateMode();

@@ -72,6 +72,23 @@ std::string XvfbServer::Start(const std::string& screen)
     if (Running()) {
         return {};
     }
+    // Xvfb picks the first free display number, and a server starting at the
+    // same moment may take it before this one listens on it.
+    constexpr int kAttempts = 5;
+    std::string error;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool lostDisplay = false;
+        error = StartOnce(screen, lostDisplay);
+        if (error.empty() || !lostDisplay) {
+            break;
+        }
+    }
+    return error;
+}
+
+std::string XvfbServer::StartOnce(const std::string& screen, bool& lostDisplay)
+{
+    lostDisplay = false;
     Stop();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -100,7 +117,9 @@ std::string XvfbServer::Start(const std::string& screen)
             error = "Xvfb reported \"" + line + "\" instead of a display number";
         }
         const int status = m_process.Stop().value_or(0);
-        return error + "; Xvfb " + ChildProcess::ExitText(status) + "; its output:\n" + m_process.Output();
+        const std::string output = m_process.Output();
+        lostDisplay = output.find("server already running") != std::string::npos;
+        return error + "; Xvfb " + ChildProcess::ExitText(status) + "; its output:\n" + output;
     }
 
     m_display = ":" + line;

@@ -24,7 +24,9 @@ public:
     // Starts "Xvfb -displayfd <fd> -screen 0 <screen> -nolisten tcp -noreset", waits
     // until it reports its display number and sets DISPLAY to it. Returns an
     // empty string on success, otherwise what went wrong (Xvfb missing, exited,
-    // no answer), with the server's own output where there is some.
+    // no answer), with the server's own output where there is some. A server
+    // that lost its display number to one started at the same moment is
+    // started again.
     std::string Start(const std::string& screen = "1024x768x24");
     // Ends the server (SIGTERM, then waits for it) and gives DISPLAY back the
     // value it had before Start. Nothing happens when it is not running.
@@ -36,6 +38,10 @@ public:
     pid_t Pid() const { return m_process.Pid(); }
 
 private:
+    // One attempt of Start; lostDisplay tells whether Xvfb ended because
+    // another server took the display number it chose.
+    std::string StartOnce(const std::string& screen, bool& lostDisplay);
+
     ChildProcess m_process;
     std::string m_display;
     std::optional<std::string> m_previousDisplay;

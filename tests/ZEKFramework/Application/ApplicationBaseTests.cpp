@@ -6,6 +6,7 @@
 #include "Platform/Window/HeadlessBackend.h"
 #include "Support/DebugCapture.h"
 #include "Support/ExceptionTextCheck.h"
+#include "Support/FileAccess.h"
 #include "Support/Narrow.h"
 #include "Support/ScopedVariable.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
@@ -557,6 +558,51 @@ TEST_F(ApplicationBaseTest, SettingsThatCannotBeWrittenAtTheEndAreReported)
         ASSERT_EQ(app->SetSkin(1), 0);
     }
     EXPECT_NE(capture.Text().find("a settings file could not be saved"), std::string::npos) << capture.Text();
+}
+
+TEST_F(ApplicationBaseTest, TheSettingsFoldersAndFilesAreMadeForTheUserOnly)
+{
+    {
+        Testing::ScopedUmask umask(0);
+        const RCPtr<TestApp> app = MakeApp(TwoSkins());
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        ASSERT_EQ(app->SetSkin(1), 0);
+    }
+    for (const std::string made :
+         {"/config", "/config/Test Company", "/config/Test Company/Test Product",
+          "/config/Test Company/Test Product/UserSettings.ini", "/config/Test Company/Test Product/settings"}) {
+        struct stat status{};
+        ASSERT_EQ(::stat((mRoot + made).c_str(), &status), 0) << made;
+        EXPECT_EQ(status.st_mode & 07777, S_ISDIR(status.st_mode) ? 0700u : 0600u) << made;
+    }
+}
+
+TEST_F(ApplicationBaseTest, SettingsFilesThatAreLinksAreNeitherFollowedNorReplaced)
+{
+    // Links where the settings files belong, to a file of someone else's.
+    fs::create_directories(SettingsFolder());
+    std::ofstream(mRoot + "/elsewhere") << "<dict><key>Secret</key><string>kept</string></dict>";
+    fs::create_symlink(mRoot + "/elsewhere", SettingsFolder() + "/UserSettings.ini");
+    fs::create_symlink(mRoot + "/elsewhere", SettingsFolder() + "/settings");
+    const std::vector<std::string> before = Testing::FolderSnapshot(SettingsFolder());
+    ::ZEK::Test::StderrCapture capture;
+    {
+        const RCPtr<TestApp> app = MakeApp(TwoSkins());
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        ASSERT_EQ(app->SetSkin(1), 0);
+    }
+    const std::string messages = capture.Text();
+    EXPECT_EQ(Testing::FolderSnapshot(SettingsFolder()), before);
+    EXPECT_EQ(ReadAll(mRoot + "/elsewhere"), "<dict><key>Secret</key><string>kept</string></dict>");
+    for (const char* name : {"/UserSettings.ini", "/settings"}) {
+        const std::string line = SettingsFolder() + name +
+                                 ": the settings file is a symbolic link; it is left as it "
+                                 "is, and this run's settings are not stored in it\n";
+        const std::size_t first = messages.find(line);
+        EXPECT_NE(first, std::string::npos) << messages;
+        EXPECT_EQ(messages.find(line, first + 1), std::string::npos) << "said once: " << messages;
+    }
+    EXPECT_EQ(messages.find("could not be saved"), std::string::npos) << messages;
 }
 
 // ---------------------------------------------------------------------------

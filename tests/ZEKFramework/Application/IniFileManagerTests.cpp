@@ -1,11 +1,14 @@
 #include "ZEKFramework/Application/IniFileManager.h"
+#include "ZEKFramework/Application/PropertyList.h"
 
 #include "Support/DebugCapture.h"
+#include "Support/FileAccess.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/TempFolderTest.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -294,6 +297,51 @@ TEST_F(IniFileManagerTest, HostileFilesGiveTheDefaultsAndAMessage)
         const IniFileHandle again = Open("hostile.ini");
         EXPECT_EQ(Int(again, u"CurrentSkinIndex"), 1);
         EXPECT_EQ(mManager->CloseFile(again, false), 0);
+    }
+}
+
+TEST_F(IniFileManagerTest, AFileThatCannotBeReadIsLeftAloneAndReportedOnce)
+{
+    const std::string kept = "<dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>3</integer></dict>"
+                             "<key>OtherSection</key><dict><key>Kept</key><integer>1</integer></dict></dict>";
+    for (const Testing::UnusableFile& c : Testing::UnusableFiles(kept, XNode::kMaxFileSize)) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = mRoot / c.what;
+        fs::create_directories(folder);
+        const std::string path = (folder / "UserSettings.ini").string();
+        c.make(path);
+        const std::vector<std::string> before = Testing::FolderSnapshot(folder);
+
+        ZEK::Test::StderrCapture capture;
+        {
+            Testing::FilePermissionsBind bound;
+            const IniFileHandle file = Open(std::string(c.what) + "/UserSettings.ini");
+            ASSERT_NE(file, 0u);
+            EXPECT_EQ(Int(file, u"CurrentSkinIndex"), -99) << "the defaults";
+            EXPECT_EQ(mManager->SetInt(file, WString(u"CurrentSkinIndex"), 1), 0);
+            EXPECT_EQ(Int(file, u"CurrentSkinIndex"), 1) << "kept for the run";
+            EXPECT_EQ(mManager->SaveFile(file), -1) << "not written";
+            EXPECT_EQ(mManager->SaveAndCloseAll(), 0) << "reported when opened, not as a failure";
+        }
+        EXPECT_EQ(capture.Text(), path + ": the settings file " + c.problem +
+                                      "; it is left as it is, and this run's settings are not stored in it\n");
+        EXPECT_EQ(Testing::FolderSnapshot(folder), before);
+    }
+}
+
+TEST_F(IniFileManagerTest, FilesAreWrittenForTheirOwnerOnlyWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t{0}, mode_t{022}}) {
+        const std::string name = "UserSettings-" + std::to_string(mask) + ".ini";
+        const IniFileHandle file = Open(name);
+        ASSERT_EQ(mManager->SetInt(file, WString(u"CurrentSkinIndex"), 1), 0);
+        {
+            Testing::ScopedUmask umask(mask);
+            ASSERT_EQ(mManager->SaveFile(file), 0);
+        }
+        struct stat status{};
+        ASSERT_EQ(::stat(Path(name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
     }
 }
 

@@ -17,9 +17,11 @@ using FoundDeviceRecords = EngineFixture;
 
 TEST_F(FoundDeviceRecords, TheWindowReadsThemWhileTheWorkerRescans)
 {
-    // The device restarts into its new firmware shortly after the finish, so
-    // the worker's rescan writes the record's version and mode.
-    UseDevice("mode=update;new-version=6.2;restart-after-finish=300");
+    // The device restarts into its new firmware once the window has read
+    // during the upload, so the worker's rescan writes the record's version
+    // and mode; until then the rescan finds nothing and the state stays.
+    const auto restarted = Step("restart-after-finish-on");
+    UseDevice("mode=update;new-version=6.2;" + restarted.Setting());
     MakeScannedEngine();
     ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
     const auto image = WriteImage(Pattern(64));
@@ -41,7 +43,9 @@ TEST_F(FoundDeviceRecords, TheWindowReadsThemWhileTheWorkerRescans)
         mEngine->IsUpdateNeeded();
         ZEK::Array<Engine::DeviceDefinition> devices;
         mEngine->GetFoundDevices(devices);
-        readsWhileUpdating += updating ? 1 : 0;
+        if (updating && readsWhileUpdating++ == 0) {
+            restarted.Take();
+        }
         std::this_thread::yield();
     }
     EXPECT_GT(readsWhileUpdating, 0);
