@@ -287,14 +287,7 @@ protected:
     void SendDeleteWindow()
     {
         Display* x = *mX;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = mWindow;
-        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, mWindow, False, NoEventMask, &event);
+        Gui::SendWindowManagerProtocol(x, mWindow, "WM_DELETE_WINDOW");
         XSync(x, False);
     }
 
@@ -491,15 +484,7 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
         XSelectInput(x, mX->Root(), SubstructureNotifyMask);
         const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
         const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
-        XEvent request{};
-        request.xclient.type = ClientMessage;
-        request.xclient.window = mWindow;
-        request.xclient.message_type = protocols;
-        request.xclient.format = 32;
-        request.xclient.data.l[0] = static_cast<long>(ping);
-        request.xclient.data.l[1] = CurrentTime;
-        request.xclient.data.l[2] = static_cast<long>(mWindow);
-        XSendEvent(x, mWindow, False, NoEventMask, &request);
+        Gui::SendWindowManagerProtocol(x, mWindow, "_NET_WM_PING");
         XSync(x, False);
         XEvent answer{};
         EXPECT_TRUE(Gui::NextEventWhere(

@@ -267,35 +267,11 @@ protected:
         return 0;
     }
 
-    // Sends a message of the window manager's protocols to the window, as
-    // the window manager does.
-    void SendProtocol(Atom protocol, long stamp)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = mClient;
-        event.xclient.message_type = mProtocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(protocol);
-        event.xclient.data.l[1] = stamp;
-        event.xclient.data.l[2] = static_cast<long>(mClient);
-        XSendEvent(*mX, mClient, False, NoEventMask, &event);
-    }
-
     // Asks the window manager to toggle the window's maximized state.
     void ToggleMaximized()
     {
         Display* x = *mX;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = mClient;
-        event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2; // toggle
-        event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-        event.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-        event.xclient.data.l[3] = 1; // from an application
-        XSendEvent(x, mX->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        Gui::RequestMaximized(x, mClient, 2, 1);
     }
 
     // Carries out one action on the program's window (a step of the device
@@ -365,7 +341,7 @@ protected:
             }
             break;
         case Kind::Close:
-            SendProtocol(XInternAtom(x, "WM_DELETE_WINDOW", False), CurrentTime);
+            Gui::SendWindowManagerProtocol(x, mClient, "WM_DELETE_WINDOW");
             break;
         case Kind::Resize:
             XMoveResizeWindow(x, mClient, action.left, action.top, static_cast<unsigned>(action.width),
@@ -401,7 +377,7 @@ protected:
         const long stamp = ++mPings;
         {
             const Gui::XErrorTrap trap(x);
-            SendProtocol(mPing, stamp);
+            Gui::SendWindowManagerProtocol(*mX, mClient, "_NET_WM_PING", stamp);
         }
         const auto end = Clock::now() + deadline;
         while (Clock::now() < end) {
@@ -572,7 +548,7 @@ TEST_F(RandomInputRun, TheWindowLivesThroughASeededRunOfRandomInput)
     while (mRun->Running() && Clock::now() < end) {
         {
             const Gui::XErrorTrap trap(*mX);
-            SendProtocol(XInternAtom(*mX, "WM_DELETE_WINDOW", False), CurrentTime);
+            Gui::SendWindowManagerProtocol(*mX, mClient, "WM_DELETE_WINDOW");
         }
         XSync(*mX, False);
         for (int wait = 0; wait < 20 && mRun->Running(); ++wait) {
@@ -593,7 +569,7 @@ TEST_F(RandomInputRun, AStoppedProgramNeitherAnswersNorRepaints)
     EXPECT_EQ(Ping(std::chrono::seconds(1)), Answer::Silent);
     EXPECT_FALSE(RepaintsWhenUncovered(std::chrono::seconds(1)));
     ::kill(mRun->Pid(), SIGCONT);
-    SendProtocol(XInternAtom(*mX, "WM_DELETE_WINDOW", False), CurrentTime);
+    Gui::SendWindowManagerProtocol(*mX, mClient, "WM_DELETE_WINDOW");
     XSync(*mX, False);
     EXPECT_TRUE(EndedCleanly(mRun->WaitForExit(kDeadline)));
 }

@@ -92,6 +92,17 @@ XWindowId FindWindowBelow(XDisplay* display, XWindowId window, const std::functi
 // notification came.
 unsigned long ServerTime(XDisplay* display, XWindowId window);
 
+// Sends window a message of the window manager's protocols (WM_PROTOCOLS),
+// as the window manager does: protocol names the atom ("WM_DELETE_WINDOW",
+// "_NET_WM_PING"), stamp is the time stamp (0: CurrentTime); the message
+// carries window too, as a ping's answer must name it.
+void SendWindowManagerProtocol(XDisplay* display, XWindowId window, const char* protocol, long stamp = 0);
+
+// Asks the window manager to clear (0), set (1) or toggle (2) the maximized
+// state of the client window, on behalf of source (1: an application, 2: a
+// pager or the person).
+void RequestMaximized(XDisplay* display, XWindowId window, long action, long source);
+
 // While it lives, X errors on this thread are recorded instead of ending the
 // process. Errors of other threads and outside any trap go to the handler
 // that was installed before.

@@ -182,14 +182,7 @@ protected:
         unsigned count = 0;
         XQueryTree(x, mX->Root(), &root, &parent, &children, &count);
         for (unsigned i = 0; i < count; ++i) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = children[i];
-            event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(x, children[i], False, NoEventMask, &event);
+            Gui::SendWindowManagerProtocol(x, children[i], "WM_DELETE_WINDOW");
         }
         if (children) {
             XFree(children);
@@ -453,16 +446,7 @@ protected:
         Display* x = *mX;
         const ::Window client = ClientWindow();
         ASSERT_NE(client, 0u);
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = client;
-        event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = maximized ? 1 : 0;
-        event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-        event.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-        event.xclient.data.l[3] = 2;
-        XSendEvent(x, mX->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        Gui::RequestMaximized(x, client, maximized ? 1 : 0, 2);
         XSync(x, False);
     }
 
