@@ -1654,6 +1654,9 @@ ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const 
         return 1;
     }
     RectDouble local = localRect;
+    // Where the parent shows this control's coordinates' origin: looked up
+    // once, for the clip and the conversion.
+    const PointDouble content = mParent ? mParent->GetContentOrigin() : PointDouble();
     if (clip && IsClipped()) {
         double w = mRect.width;
         double h = mRect.height;
@@ -1663,7 +1666,6 @@ ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const 
             // The parent's area in this control's coordinates: the parent's
             // (0, 0) lies at its content origin's negation, less this
             // control's origin.
-            const PointDouble content = mParent->GetContentOrigin();
             ox = -content.x - mRect.x;
             oy = -content.y - mRect.y;
             w = mParent->mRect.width;
@@ -1686,7 +1688,6 @@ ZEKRESULT LControl::InvalidateRect(const RectDouble& rootRect, bool clip, const 
         clip = false;
     }
     if (mParent) {
-        const PointDouble content = mParent->GetContentOrigin();
         const RectDouble converted(local.x + mRect.x + content.x, local.y + mRect.y + content.y, local.width,
                                    local.height);
         return ConstCastRawPointer(mParent)->InvalidateRect(rootRect, clip, converted);
