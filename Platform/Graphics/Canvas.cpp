@@ -251,6 +251,9 @@ void Canvas::GetTargetSize(double& width, double& height) const
 
 Status Canvas::SetClipRect(const RectF& rect)
 {
+    const bool hadClip = mHasClip;
+    const bool wasEmpty = mClipEmpty;
+    const Box was{mClipLeft, mClipTop, mClipRight, mClipBottom};
     mHasClip = true;
     mClipEmpty = !(rect.Width > 0.0f && rect.Height > 0.0f) || !IsFinite(rect.X) || !IsFinite(rect.Y) ||
                  !IsFinite(rect.Width) || !IsFinite(rect.Height);
@@ -268,20 +271,31 @@ Status Canvas::SetClipRect(const RectF& rect)
         mClipRight = clip.right;
         mClipBottom = clip.bottom;
     }
-    ApplyClip();
+    // Painting nested controls sets the same clip again and again (every
+    // state popped restores one); Cairo's clip is rebuilt only on a change.
+    const bool same = mClipApplied && hadClip && wasEmpty == mClipEmpty &&
+                      (mClipEmpty || (was.left == mClipLeft && was.top == mClipTop && was.right == mClipRight &&
+                                      was.bottom == mClipBottom));
+    if (!same) {
+        ApplyClip();
+    }
     return Check();
 }
 
 Status Canvas::ResetClip()
 {
+    const bool same = mClipApplied && !mHasClip;
     mHasClip = false;
     mClipEmpty = false;
-    ApplyClip();
+    if (!same) {
+        ApplyClip();
+    }
     return Check();
 }
 
 void Canvas::ApplyClip()
 {
+    mClipApplied = true;
     cairo_reset_clip(mContext);
     if (!mHasClip) {
         return;

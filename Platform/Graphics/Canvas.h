@@ -138,6 +138,9 @@ private:
     double mClipTop = 0.0;
     double mClipRight = 0.0;
     double mClipBottom = 0.0;
+    // Whether Cairo holds the clip above; until the first clip is set the
+    // context's own clip is unknown.
+    bool mClipApplied = false;
     Status mLastStatus = Status::Ok;
 };
 

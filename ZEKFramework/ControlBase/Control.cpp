@@ -1476,8 +1476,10 @@ ZEKRESULT LControl::Paint(const RCPtr<LRenderer>& renderer, const RectList& dirt
                 continue;
             }
             CAutoClip scope(renderer, params);
+            // Unscrolled content (every list row, most panels) needs no
+            // translation state of its own.
             std::optional<CAutoClip> scrolling;
-            if (scrolled.flavor == 2) {
+            if (scrolled.flavor == 2 && (scrolled.offset.x != 0 || scrolled.offset.y != 0)) {
                 scrolling.emplace(renderer, scrolled);
             }
             for (std::uint32_t i = first; i < next; ++i) {

@@ -581,12 +581,14 @@ PointDouble LControl::SetScrollOffset(const PointDouble& offset)
     }
     const PointDouble old = mScrollOffset;
     mScrollOffset = rounded;
+    // All of the control repaints; asked first, it covers the areas the
+    // docked children ask for below, which then add nothing to the region.
+    Invalidate();
     // Docked children keep their place on the screen.
     for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         const RCPtr<LControl> child = mChildren.GetAt(i);
         child->RelayoutIfDocked(old, rounded);
     }
-    Invalidate();
     UpdateRegion();
     Distribute(LNotification::Create(u"NID_SCROLL_OFFSET_CHANGE"));
     // Hover follows the content that moved under the pointer.

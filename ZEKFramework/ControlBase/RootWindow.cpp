@@ -512,7 +512,15 @@ void LRootWindow::InvalidateRect(const RectT<std::int32_t>& rect)
     r.bottom = static_cast<std::int32_t>(bottom);
     {
         Mutex::Locker locker(mInvalidLock);
-        mInvalidRegion.AddRect(r);
+        // Repaint requests repeat areas often (every row of a list that asked
+        // for all of its own); one already covered would only cut the
+        // region into more pieces.
+        const bool covered = std::any_of(mInvalidRegion.begin(), mInvalidRegion.end(), [&](const RectList::Rect& c) {
+            return c.left <= r.left && c.top <= r.top && r.right <= c.right && r.bottom <= c.bottom;
+        });
+        if (!covered) {
+            mInvalidRegion.AddRect(r);
+        }
     }
     if (services) {
         ConstCastRawPointer(services)->InvalidateRect(
