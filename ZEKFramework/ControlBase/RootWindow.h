@@ -220,6 +220,9 @@ public:
     void TakeInvalidRegion(RectList& out);
     // The next paint first invalidates the whole window.
     void SetRepaintAll() { mRepaintAll = true; }
+    // How many times the invalid region was taken: a request counted before
+    // a take may already be painted.
+    std::uint64_t GetRegionTakeCount() const { return mRegionTakes.load(std::memory_order_acquire); }
     // Paints the tree where region says (between the renderer's frame start
     // and finish).
     void Paint(const RectList& region);
@@ -301,6 +304,7 @@ private:
     ConstRCPtr<LControl> mRootControl;
     Mutex mInvalidLock;
     RectList mInvalidRegion;
+    std::atomic<std::uint64_t> mRegionTakes{0};
     bool mRepaintAll = false;
     std::uint32_t mDoubleClickBits = 0;
     RCPtr<LNotificationQueue> mQueue;
