@@ -42,7 +42,9 @@ std::uint32_t Premultiply(std::uint32_t argb)
 std::uint32_t Over(std::uint32_t argb, std::uint32_t background)
 {
     const std::uint32_t a = argb >> 24;
-    const auto mix = [a](std::uint32_t top, std::uint32_t bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    const auto mix = [a](std::uint32_t top, std::uint32_t bottom) {
+        return (top * a + bottom * (255 - a) + 127) / 255;
+    };
     return 0xFF000000 | (mix((argb >> 16) & 0xFF, (background >> 16) & 0xFF) << 16) |
            (mix((argb >> 8) & 0xFF, (background >> 8) & 0xFF) << 8) | mix(argb & 0xFF, background & 0xFF);
 }
@@ -219,10 +221,10 @@ std::unique_ptr<SplashScreen> SplashScreen::Open(const SplashImage& image, std::
     attributes.border_pixel = 0;
     attributes.colormap = x.colormap;
     attributes.event_mask = ExposureMask;
-    const ::Window window = XCreateWindow(
-        display, root, splash->mRect.x, splash->mRect.y, static_cast<unsigned>(image.width),
-        static_cast<unsigned>(image.height), 0, x.depth, InputOutput, x.visual,
-        CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    const ::Window window =
+        XCreateWindow(display, root, splash->mRect.x, splash->mRect.y, static_cast<unsigned>(image.width),
+                      static_cast<unsigned>(image.height), 0, x.depth, InputOutput, x.visual,
+                      CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     if (window == None) {
         error = "the window cannot be made";
         return nullptr;
@@ -285,8 +287,8 @@ void SplashScreen::Paint()
     for (std::int32_t y = 0; y < mImage.height; ++y) {
         for (std::int32_t x = 0; x < mImage.width; ++x) {
             const std::uint32_t p = pixels[static_cast<std::size_t>(y) * mImage.width + x];
-            unsigned long value = Place((p >> 16) & 0xFF, image->red_mask) |
-                                  Place((p >> 8) & 0xFF, image->green_mask) | Place(p & 0xFF, image->blue_mask);
+            unsigned long value = Place((p >> 16) & 0xFF, image->red_mask) | Place((p >> 8) & 0xFF, image->green_mask) |
+                                  Place(p & 0xFF, image->blue_mask);
             if (mTransparent) {
                 // The 32-bit visual keeps alpha in the bits its colours leave.
                 value |= static_cast<unsigned long>(p >> 24) << 24;

@@ -105,8 +105,8 @@ bool LSplashWindow::SetImage(const ConstRCPtr<LBitmap>& bitmap)
     copy.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // Straight B, G, R, A bytes: 0xAARRGGBB words.
     for (std::int32_t y = 0; y < height; ++y) {
-        std::memcpy(&copy.argb[static_cast<std::size_t>(y) * width], image->GetScan0() + std::size_t{1} * y * image->GetStride(),
-                    static_cast<std::size_t>(width) * 4);
+        std::memcpy(&copy.argb[static_cast<std::size_t>(y) * width],
+                    image->GetScan0() + std::size_t{1} * y * image->GetStride(), static_cast<std::size_t>(width) * 4);
     }
     return true;
 }
@@ -153,8 +153,8 @@ void LSplashWindow::Stop()
     bool ended = false;
     {
         std::unique_lock<std::mutex> lock(mShared->lock);
-        ended = mShared->changed.wait_for(lock, std::chrono::milliseconds(kStopTimeoutMs),
-                                          [&] { return mShared->ended; });
+        ended =
+            mShared->changed.wait_for(lock, std::chrono::milliseconds(kStopTimeoutMs), [&] { return mShared->ended; });
     }
     if (ended) {
         mThread.join();
@@ -185,8 +185,7 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
         shared->state.running = true;
     }
     std::string error;
-    std::unique_ptr<Platform::Window::SplashScreen> screen =
-        Platform::Window::SplashScreen::Open(shared->image, error);
+    std::unique_ptr<Platform::Window::SplashScreen> screen = Platform::Window::SplashScreen::Open(shared->image, error);
     if (!screen) {
         Platform::WriteDebuggerOutput("Unable to create SplashWnd: " + error + "\n");
         end();

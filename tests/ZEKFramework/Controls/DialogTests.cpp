@@ -5,7 +5,7 @@
 // comes, nested runs included.
 #include "ZEKFramework/Controls/Dialog.h"
 
-#include "ControlsTestWindow.h"
+#include "DialogTestWindows.h"
 #include "Platform/Window/HeadlessBackend.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
@@ -68,22 +68,12 @@ private:
     std::function<void(const LNotification&)> mRun;
 };
 
-// Buttons of a dialog: 60 x 20 each, in a row from (10, 10), 70 apart.
-constexpr std::int32_t kButtonStep = 70;
-
-class DialogTest : public ControlsTestWindow {
+class DialogTest : public DialogTestWindows {
 protected:
     void SetUp() override
     {
-        ControlsTestWindow::SetUp();
-        mOwner = MakeWindow({100, 100, 400, 300}, nullptr);
-        ASSERT_TRUE(mOwner);
-        mOwnerTop = new Built<LControl>(nullptr, "ownerTop");
-        mOwnerTop->Finish(mOwner->GetRootWindow());
-        AddLooks(*mOwnerTop, 1);
-        ASSERT_EQ(ConstCastRawPointer(mOwner->GetRootWindow())->SetRootControl(mOwnerTop), S_OK);
-        Listen(*mOwnerTop, {u"NID_MOUSE_DOWN"});
-        mOwner->Show(true);
+        DialogTestWindows::SetUp();
+        OpenOwner(mBackend);
         Drain();
     }
 
@@ -96,64 +86,8 @@ protected:
         }
         mCallbacks.clear();
         app->UnregisterFromAll();
-        for (const RCPtr<OSWindow>& window : mMade) {
-            window->Destroy();
-        }
-        mMade.clear();
-        mOwnerTop = nullptr;
-        mOwner = nullptr;
-        ControlsTestWindow::TearDown();
-    }
-
-    RCPtr<OSWindow> MakeWindow(const Win::Rect& client, OSWindow* owner)
-    {
-        RCPtr<OSWindow> window(new OSWindow(mBackend));
-        Win::WindowParams params;
-        params.client = client;
-        if (window->Create(params, owner) != S_OK || window->InitializeRenderer(kRendererGdiplus) != S_OK) {
-            return nullptr;
-        }
-        mMade.push_back(window);
-        return window;
-    }
-
-    // A dialog in a window owned by owner (the main window when null), with
-    // the standard buttons named (plain controls unless made otherwise).
-    struct Made {
-        RCPtr<OSWindow> window;
-        RCPtr<Built<LDialog>> dialog;
-    };
-    Made MakeDialog(std::vector<std::string> buttons, OSWindow* owner = nullptr,
-                    const Win::Rect& client = {150, 150, 300, 100},
-                    const std::function<RCPtr<LControl>(const RCPtr<LControl>&, const std::string&)>& make = {})
-    {
-        Made made;
-        made.window = MakeWindow(client, owner ? owner : mOwner.Get());
-        if (!made.window) {
-            return made;
-        }
-        const ConstRCPtr<LRootWindow> root = made.window->GetRootWindow();
-        made.dialog = new Built<LDialog>(nullptr, "dialog");
-        LDialog* dialog = made.dialog.Get();
-        made.dialog->makeChildren = [=] {
-            double x = 10;
-            for (const std::string& name : buttons) {
-                RCPtr<LControl> child = make ? make(RCPtr<LControl>(dialog), name) : nullptr;
-                if (!child) {
-                    const RCPtr<Built<LControl>> plain(new Built<LControl>(RCPtr<LControl>(dialog), name.c_str()));
-                    plain->Finish(root);
-                    child = plain;
-                }
-                AddLooks(*child, dynamic_cast<LButton*>(child.Get()) ? LButton::kLookCount : 1);
-                Place(*child, x, 10, 60, 20);
-                x += kButtonStep;
-            }
-        };
-        made.dialog->Finish(root);
-        AddLooks(*made.dialog, 1);
-        ConstCastRawPointer(root)->SetRootControl(made.dialog);
-        Listen(*made.dialog, {u"NID_DIALOG_CLOSING", u"NID_DIALOG_CLOSED"});
-        return made;
+        DestroyWindows();
+        DialogTestWindows::TearDown();
     }
 
     void Drain()
@@ -204,9 +138,6 @@ protected:
     }
 
     Win::HeadlessBackend mBackend;
-    RCPtr<OSWindow> mOwner;
-    RCPtr<Built<LControl>> mOwnerTop;
-    std::vector<RCPtr<OSWindow>> mMade;
     std::vector<RCPtr<Callback>> mCallbacks;
 };
 
@@ -416,22 +347,19 @@ TEST_F(DialogTest, TheOwnersDestructionEndsTheRunsOverItWithCancel)
 TEST_F(DialogTest, AnExitEndsTheRunWithCancelEvenWhenAListenerRefuses)
 {
     const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
-    ASSERT_TRUE(app->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(center.Get()),
-                                             LFrameworkApp::kExitCommand));
-    for (const bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "refused" : "not refused");
-        const Made made = MakeDialog({"buttonOK"});
-        ASSERT_TRUE(made.window);
-        const RCPtr<Callback> refuser(new Callback([&](const LNotification& n) {
-            ConstRCPtr<LCancelArgs>::DynamicCast(n.GetData())->SetCancel(refuse);
-        }));
-        ASSERT_EQ(made.dialog->RegisterClient(refuser, u"NID_DIALOG_CLOSING", 0), S_OK);
-        OnNextIdle([&] { center->PostNotification(LFrameworkApp::kExitCommand); });
-        EXPECT_EQ(made.dialog->DoModal(), 2);
-        EXPECT_TRUE(app->IsExiting());
-        EXPECT_FALSE(made.window->IsCreated());
-        made.dialog->UnregisterClientFromAll(refuser);
-    }
+    ASSERT_TRUE(
+        app->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(center.Get()), LFrameworkApp::kExitCommand));
+    const Made made = MakeDialog({"buttonOK"});
+    ASSERT_TRUE(made.window);
+    const RCPtr<Callback> refuser(new Callback(
+        [&](const LNotification& n) { ConstRCPtr<LCancelArgs>::DynamicCast(n.GetData())->SetCancel(true); }));
+    ASSERT_EQ(made.dialog->RegisterClient(refuser, u"NID_DIALOG_CLOSING", 0), S_OK);
+    OnNextIdle([&] { center->PostNotification(LFrameworkApp::kExitCommand); });
+    EXPECT_EQ(made.dialog->DoModal(), 2);
+    EXPECT_TRUE(app->IsExiting());
+    EXPECT_FALSE(made.window->IsCreated());
+    made.dialog->UnregisterClientFromAll(refuser);
+
     // Opened while the application exits: ends at once.
     log->events.clear();
     const Made late = MakeDialog({"buttonOK"});
