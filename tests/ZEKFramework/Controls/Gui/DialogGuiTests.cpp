@@ -11,8 +11,8 @@
 #include "Support/Gui/XTestInput.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
 #include "ZEKFramework/Controls/Dialog.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Controls/DialogTestWindows.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -79,6 +80,23 @@ protected:
         });
     }
 
+    // Does action until the dialog's run has ended, letting the run up to
+    // 200 ms to end after each: input that comes while the window manager
+    // still places or focuses the dialog may miss it. False when it did not
+    // end in the deadline.
+    bool RepeatUntilEnded(ZEK::Test::XConnection& x, const std::function<void()>& action)
+    {
+        return ZEK::Test::Eventually([&] {
+            action();
+            XSync(x, False);
+            const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (!mEnded && std::chrono::steady_clock::now() < retry) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return mEnded.load();
+        });
+    }
+
     static ::Window FocusOf(ZEK::Test::XConnection& x)
     {
         ::Window focus = 0;
@@ -116,12 +134,10 @@ TEST_F(DialogGuiTest, TheOwnerIgnoresClicksWhileEscapeEndsTheDialogAndThenHasThe
         XSync(x, False);
         // Escape until the dialog has it: the window manager may first have
         // given the focus to the owner for the click, which passes it on.
-        return ZEK::Test::Eventually([&] {
+        return RepeatUntilEnded(x, [&] {
             if (FocusOf(x) == dialogId) {
                 input.TapKey(XK_Escape);
-                XSync(x, False);
             }
-            return mEnded.load();
         });
     });
     const std::int32_t result = dialog->DoModal();
@@ -147,16 +163,17 @@ TEST_F(DialogGuiTest, AClickOnOKEndsTheDialogWithOne)
     const RCPtr<LDialog> dialog = MakeDialog(window);
     ASSERT_TRUE(dialog);
     const auto dialogId = static_cast<::Window>(window->GetSystemWindowId());
-    Inject(dialogId, [dialogId](ZEK::Test::XConnection& x, ZEK::Test::XTestInput& input) {
+    Inject(dialogId, [&, dialogId](ZEK::Test::XConnection& x, ZEK::Test::XTestInput& input) {
         if (!ZEK::Test::Eventually([&] { return FocusOf(x) == dialogId; })) {
             return false;
         }
-        input.MoveTo(dialogId, 30, 20);
-        input.Click();
-        XSync(x, False);
-        return true;
+        return RepeatUntilEnded(x, [&] {
+            input.MoveTo(dialogId, 30, 20);
+            input.Click();
+        });
     });
     const std::int32_t result = dialog->DoModal();
+    mEnded = true;
     mInjector.join();
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(RunUntil([&] { return mOwner->HasFocus(); }));
