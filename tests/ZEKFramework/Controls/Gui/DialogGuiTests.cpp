@@ -72,6 +72,9 @@ protected:
         mInjector = std::thread([dialog, input = std::move(input)] {
             ZEK::Test::XConnection x;
             ZEK::Test::XTestInput keyboardAndPointer(x);
+            // Input repeated as the run ends may name the dialog's window
+            // just destroyed.
+            const ZEK::Test::XErrorTrap trap(x);
             if (!input(x, keyboardAndPointer)) {
                 ADD_FAILURE() << "the input did not reach the dialog";
                 ZEK::Test::SendWindowManagerProtocol(x, dialog, "WM_DELETE_WINDOW");
