@@ -321,6 +321,12 @@ public:
             return nullptr;
         }
         auto made = std::make_unique<DisplayWindow>(*this, window, params);
+        // An owned top-level window (a dialog) stays above its owner: the
+        // window manager is told whose it is.
+        if (const auto owner = mWindows.find(params.owner);
+            params.kind == WindowKind::TopLevel && params.owner != 0 && owner != mWindows.end()) {
+            SDL_SetWindowModalFor(window, owner->second->Get());
+        }
         mWindows[made->GetId()] = made.get();
         return made;
     }

@@ -68,6 +68,12 @@ public:
     // Ends the window's modal loop with result, or closes the window when
     // none runs.
     virtual ZEKRESULT EndModal(std::int32_t) { return E_FAIL; }
+    // Shows the window and runs the message loop with its owner refusing
+    // input until EndModal: its result, the window destroyed and the owner
+    // raised (with the focus the window had). -1 when the run ended
+    // otherwise: the window went (with its owner), the application is
+    // exiting or the loop was asked to quit (the request stays for the loop
+    // outside); the window, if still there, stays.
     virtual std::int32_t RunModal() { return -1; }
     // Runs the message loop until done answers true (it is asked before
     // each turn), with this window refusing input meanwhile: pointer,
