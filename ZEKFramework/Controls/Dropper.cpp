@@ -20,14 +20,31 @@ void LDropperBase::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
     LControl::OnConditionsChanged(conditions);
     if (conditions && !(conditions->GetPreviousConditions() & kLeftDown) && (conditions->GetConditions() & kLeftDown)) {
         SetLayoutMode(1, static_cast<std::int32_t>(kArrangeX | kArrangeY));
-        SetDragThreshold(0);
+        SetDragThreshold(1);
     }
+}
+
+void LDropperBase::DetachLayoutToAbsolute()
+{
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        Place& place = mPlaces[axis];
+        place.kept = GetPlacement(axis, place.position, place.size) == S_OK;
+        place.docked = IsDocked(axis == 0);
+    }
+    LControl::DetachLayoutToAbsolute();
 }
 
 void LDropperBase::RestoreDetachedLayout()
 {
     const RCPtr<LDropperBase> self(this);
     LControl::RestoreDetachedLayout();
+    for (std::int32_t axis = 0; axis < 2; ++axis) {
+        Place& place = mPlaces[axis];
+        if (place.kept) {
+            SetPlacement(axis, place.position, place.size, place.docked);
+            place.kept = false;
+        }
+    }
     // The drag's end runs inside the dropper's own input handling: the
     // parent detaches it on its next idle pass, when that has returned.
     if (const ConstRCPtr<LControl> parent = GetParent()) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -19,14 +20,27 @@ public:
     LDropperBase(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LDropperBase() override;
 
-    // A left press arms the drag: arrange mode 1 on both axes and a drag
-    // threshold of 0, so the first movement starts it.
+    // A left press arms the drag: arrange mode 1 on both axes, started by
+    // the first movement (a drag threshold of one pixel; a press alone is
+    // no drag).
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
-    // The base's (back to the layout place, dropped on a drop target), then
+    // Keeps the layout place, then the base's start of the drag.
+    void DetachLayoutToAbsolute() override;
+    // The base's (dropped on a drop target), back to the layout place, then
     // the parent hides the dropper and lets it go on its next idle pass.
     void RestoreDetachedLayout() override;
     // Not focusable, and shown. 0.
     ZEKRESULT OnCreated() override;
+
+private:
+    // The layout place at the drag's start, per axis.
+    struct Place {
+        LayoutAxisPosition position;
+        LayoutAxisValue size;
+        bool docked = false;
+        bool kept = false;
+    };
+    Place mPlaces[2];
 };
 
 class LDropper : public LDropperBase {

@@ -2,15 +2,15 @@
 
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
-#include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPart.h"
-#include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/System/VirtualKeys.h"
+#include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 #include <algorithm>
@@ -61,7 +61,8 @@ bool LKnob::HasLookAt(std::int32_t index) const
         return false;
     }
     const auto& list = GetDescriptor()->GetSkin()->GetLookList();
-    return list && static_cast<std::uint32_t>(index) < list->GetCount() && *list->GetAt(static_cast<std::uint32_t>(index));
+    return list && static_cast<std::uint32_t>(index) < list->GetCount() &&
+           *list->GetAt(static_cast<std::uint32_t>(index));
 }
 
 ZEKRESULT LKnob::Initialize()
@@ -112,8 +113,8 @@ ZEKRESULT LKnob::OnCreated()
         mCentre = Point(static_cast<std::int32_t>(client.x + client.width * 0.5),
                         static_cast<std::int32_t>(client.y + client.height * 0.5));
     } else {
-        mCentre = Point(static_cast<std::int32_t>(GetRect().width * 0.5),
-                        static_cast<std::int32_t>(GetRect().height * 0.5));
+        mCentre =
+            Point(static_cast<std::int32_t>(GetRect().width * 0.5), static_cast<std::int32_t>(GetRect().height * 0.5));
     }
     OnValueChanged();
     return S_OK;
@@ -222,8 +223,8 @@ void LKnob::LinearGesture(const Point& p, bool fine)
 {
     std::int64_t dx = static_cast<std::int64_t>(p.x) - mLastPoint.x;
     std::int64_t dy = static_cast<std::int64_t>(p.y) - mLastPoint.y;
-    const std::int64_t d = (static_cast<std::int64_t>(p.x) - mPreviousPoint.x) -
-                           (static_cast<std::int64_t>(p.y) - mPreviousPoint.y);
+    const std::int64_t d =
+        (static_cast<std::int64_t>(p.x) - mPreviousPoint.x) - (static_cast<std::int64_t>(p.y) - mPreviousPoint.y);
     // A diagonal move counts once, on the axis it leans to.
     if (dx > 0 && dy > 0) {
         if (d > 0 && dx < dy) {

@@ -5,9 +5,7 @@
 
 namespace ZEK {
 
-LRadioButtonPanel::LRadioButtonPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name)
-{
-}
+LRadioButtonPanel::LRadioButtonPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
 
 LRadioButtonPanel::LRadioButtonPanel(const WString& name) : LRadioButtonPanel(nullptr, name) {}
 

@@ -312,11 +312,12 @@ TEST_F(KnobTest, TheWheelStepsOneUnit)
         std::int32_t direction;
         bool horizontal;
         double units;
-    } cases[] = {
-        {LMouseWheelParam::kUp, false, 1},     {LMouseWheelParam::kDown, false, -1},
-        {LMouseWheelParam::kRight, true, 1},   {LMouseWheelParam::kLeft, true, -1},
-        {LMouseWheelParam::kRight, false, -1}, // the vertical wheel adds for up only
-    };
+    } cases[] =
+        {
+            {LMouseWheelParam::kUp, false, 1},     {LMouseWheelParam::kDown, false, -1},
+            {LMouseWheelParam::kRight, true, 1},   {LMouseWheelParam::kLeft, true, -1},
+            {LMouseWheelParam::kRight, false, -1}, // the vertical wheel adds for up only
+        };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
         const double before = knob->GetValue();
