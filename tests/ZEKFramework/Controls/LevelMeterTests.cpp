@@ -76,9 +76,14 @@ TEST_F(LevelMeterTest, TheOverlayFollowsTheLevel)
         double level;
         const char* overlay;
     } cases[] = {
-        {"meter", 0.5, "100"},   {"meter", 0.002, "hidden"}, {"meter", 1.0, "200"},     {"meter", 0.0025, "1"},
+        {"meter", 0.5, "100"},
+        {"meter", 0.002, "hidden"},
+        {"meter", 1.0, "200"},
+        {"meter", 0.0025, "1"},
         // Vertical: the overlay covers the part above the level.
-        {"vertical", 0.25, "75"}, {"vertical", 1.0, "hidden"}, {"vertical", 0.0, "100"},
+        {"vertical", 0.25, "75"},
+        {"vertical", 1.0, "hidden"},
+        {"vertical", 0.0, "100"},
         // A square meter is horizontal.
         {"square", 0.5, "25"},
     };
@@ -101,8 +106,8 @@ TEST_F(LevelMeterTest, ThePeakMarkerLiesBetweenItsSkinPositions)
         double peak;
         const char* place; // "x,y" or "hidden"
     } cases[] = {
-        {"meter", 0.5, "100,0"},     {"meter", 1.0, "190,0"},    {"meter", 0.0, "hidden"},
-        {"meter", 0.002, "hidden"}, // rounds to no offset
+        {"meter", 0.5, "100,0"},   {"meter", 1.0, "190,0"},
+        {"meter", 0.0, "hidden"},  {"meter", 0.002, "hidden"}, // rounds to no offset
         {"vertical", 0.5, "0,50"},
     };
     for (const auto& c : cases) {

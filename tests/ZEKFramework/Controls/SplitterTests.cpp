@@ -44,8 +44,7 @@ const std::string kFull = LimitedAxis(Ref("client", 0, 0, 0), Ref("parent", 1, 0
 // the parent's far edge, at least 100 long.
 std::string ThreePanes(const char* splitterClass, bool alongX, int length, int minimum, int maximum)
 {
-    const auto entry = [&](const std::string& name, const std::string& className, const std::string& along,
-                           int order) {
+    const auto entry = [&](const std::string& name, const std::string& className, const std::string& along, int order) {
         return Entry(name, className, alongX ? along : kFull, alongX ? kFull : along, order);
     };
     return entry("left", "Framework.Panel",
@@ -62,7 +61,8 @@ protected:
         // starts (sized to its near edge), at least 100 long.
         const std::string sized =
             Entry("left", "Framework.Panel", LimitedAxis(Ref("client", 0, 0, 0), Ref("self", 0, 200), 50), kFull, 0) +
-            ", " + Entry("split", "Framework.SplitterV", LimitedAxis(Ref("left", 1, 0, 0), Ref("self", 0, 4)), kFull, 1) +
+            ", " +
+            Entry("split", "Framework.SplitterV", LimitedAxis(Ref("left", 1, 0, 0), Ref("self", 0, 4)), kFull, 1) +
             ", " +
             Entry("inner", "Framework.Panel", LimitedAxis(Ref("client", 0, 50, 0), Ref("split", 0, 0), 100), kFull, 2);
         Build(Class("Framework.Panel", Looks(1)) + ", " + Class("Framework.SplitterV", Looks(7)) + ", " +
@@ -77,6 +77,7 @@ protected:
         across = Find<LControl>("across");
         ASSERT_TRUE(across);
     }
+    void BeforeMain() override { mApp->cursors = {{"UI_CURSOR_SIZE_WE", 7}, {"UI_CURSOR_SIZE_NS", 8}}; }
     void TearDown() override
     {
         across = nullptr;
@@ -90,7 +91,8 @@ protected:
     {
         PointerTo(a);
         LeftButton(true, a);
-        PointerTo(PointLong(a.x + (b.x > a.x ? 1 : (b.x < a.x ? -1 : 0)), a.y + (b.y > a.y ? 1 : (b.y < a.y ? -1 : 0))));
+        PointerTo(
+            PointLong(a.x + (b.x > a.x ? 1 : (b.x < a.x ? -1 : 0)), a.y + (b.y > a.y ? 1 : (b.y < a.y ? -1 : 0))));
         PointerTo(b);
         LeftButton(false, b);
     }
@@ -139,8 +141,8 @@ TEST_F(SplitterTest, ADragResizesTheNeighbourWithinTheLimits)
         left->SetPlacement(axis, position, size);
         ASSERT_EQ(Along(*split, c.alongX), c.start);
         const std::int32_t grip = static_cast<std::int32_t>(c.start) + 2;
-        const PointLong from = c.alongX ? PointLong(c.origin.x + grip, c.origin.y + 10)
-                                        : PointLong(c.origin.x + 10, c.origin.y + grip);
+        const PointLong from =
+            c.alongX ? PointLong(c.origin.x + grip, c.origin.y + 10) : PointLong(c.origin.x + 10, c.origin.y + grip);
         const PointLong to = c.alongX ? PointLong(from.x + c.by, from.y) : PointLong(from.x, from.y + c.by);
         Drag(from, to);
         EXPECT_EQ(Length(*left, c.alongX), c.neighbour);
@@ -186,6 +188,18 @@ TEST_F(SplitterTest, TheLookFollowsTheConditions)
     EXPECT_EQ(split->GetFirstWeightedLookIndex(), 1);
     EXPECT_EQ(dynamic_cast<LSplitterBase*>(split.Get())->GetAxis(), 0);
     EXPECT_EQ(dynamic_cast<LSplitterBase*>(In(Find<LControl>("down"), u"split").Get())->GetAxis(), 1);
+}
+
+TEST_F(SplitterTest, ThePointerShowsTheResizeCursorOfTheAxis)
+{
+    const RCPtr<LControl> v = In(across, u"split");
+    const RCPtr<LControl> h = In(Find<LControl>("down"), u"split");
+    EXPECT_EQ(v->GetCursorId(), 7u);
+    EXPECT_EQ(h->GetCursorId(), 8u);
+    PointerTo(PointLong(202, 10));
+    EXPECT_EQ(mServices->cursor, 7u);
+    PointerTo(PointLong(10, 50 + 102));
+    EXPECT_EQ(mServices->cursor, 8u);
 }
 
 TEST_F(SplitterTest, AShrunkContainerPullsTheSplitterBackWithinItsLimits)
