@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 
 namespace ZEK::Detail {
@@ -18,6 +19,27 @@ inline constexpr double kClockTolerance = 1e-9;
 inline ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
 {
     return ConstRCPtr<LNotificationDistributor>(control);
+}
+
+// A bar whose length shows a quantity (a progress or level overlay): hidden
+// below one pixel, else shown and sized to pixels on axis by an absolute size
+// of its own.
+inline void ShowLength(LControl& bar, std::int32_t axis, double pixels)
+{
+    if (pixels < 1) {
+        bar.SetVisible(false);
+        return;
+    }
+    bar.SetVisible(true);
+    LayoutAxisPosition position;
+    LayoutAxisValue size;
+    if (bar.GetPlacement(axis, position, size) == S_OK) {
+        size.referenceKind = kLayoutReferenceSelf;
+        size.referenceName = WString();
+        size.relOffset = 0.0f;
+        size.absOffset = pixels;
+        bar.SetPlacement(axis, position, size);
+    }
 }
 
 } // namespace ZEK::Detail

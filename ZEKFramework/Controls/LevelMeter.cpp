@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/LevelMeter.h"
 
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Utilities/Rounding.h"
@@ -114,21 +115,7 @@ ZEKRESULT LLevelMeter::SetLevels(double level, double peak, std::int32_t clipCou
     const std::int32_t axis = mVertical;
     if (mActiveOverlay) {
         const double length = axis == 0 ? GetRect().width * level : GetRect().height * (1.0 - level);
-        const std::int32_t pixels = RoundToInt(length);
-        if (pixels < 1) {
-            mActiveOverlay->SetVisible(false);
-        } else {
-            mActiveOverlay->SetVisible(true);
-            LayoutAxisPosition position;
-            LayoutAxisValue size;
-            if (mActiveOverlay->GetPlacement(axis, position, size) == S_OK) {
-                size.referenceKind = kLayoutReferenceSelf;
-                size.referenceName = WString();
-                size.relOffset = 0.0f;
-                size.absOffset = static_cast<double>(pixels);
-                mActiveOverlay->SetPlacement(axis, position, size);
-            }
-        }
+        Detail::ShowLength(*mActiveOverlay, axis, RoundToInt(length));
     }
     if (mPeakMarker) {
         const double low = Axis(mLowMarker, axis);
