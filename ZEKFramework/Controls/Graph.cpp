@@ -183,7 +183,7 @@ ZEKRESULT LGraph::OnPaintUnderChildren(const RCPtr<LRenderer>& renderer)
                                     layout.yPosition.anchor * layout.ySize.absOffset);
     }
     const PointDouble offset(std::max(0.0, mAnchorOffset.x), std::max(0.0, mAnchorOffset.y));
-    const RectDouble client = GetLookClientRect();
+    const RectDouble client = GetLookClientRectOf(-1);
     const auto at = [&](const LControl& point) {
         return PointFloat(Coordinate(point.GetRect().x + client.x + offset.x),
                           Coordinate(point.GetRect().y + client.y + offset.y));

@@ -108,14 +108,10 @@ ZEKRESULT LKnob::OnCreated()
         // 128 pixels, in a whole number of pixels per frame.
         mFullRange = mFrameCount > 0 ? mFrameCount * RoundToInt(128.0 / mFrameCount) : 128;
     }
-    const RectDouble client = GetLookClientRect();
-    if (GetLookCount() > 0 && GetLook(-1)) {
-        mCentre = Point(static_cast<std::int32_t>(client.x + client.width * 0.5),
-                        static_cast<std::int32_t>(client.y + client.height * 0.5));
-    } else {
-        mCentre =
-            Point(static_cast<std::int32_t>(GetRect().width * 0.5), static_cast<std::int32_t>(GetRect().height * 0.5));
-    }
+    // The current look's client area; the whole knob without a look.
+    const RectDouble client = GetLookClientRectOf(-1);
+    mCentre = Point(static_cast<std::int32_t>(client.x + client.width * 0.5),
+                    static_cast<std::int32_t>(client.y + client.height * 0.5));
     OnValueChanged();
     return S_OK;
 }
