@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPart.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/System/KeyCode.h"
@@ -21,7 +22,6 @@ namespace ZEK {
 
 namespace {
 
-constexpr std::uint32_t kModifierBits = KeyCode::kCtrl | KeyCode::kShift | KeyCode::kAlt | KeyCode::kCommand;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -315,7 +315,7 @@ ZEKRESULT LKnob::OnKeyDown(const RCPtr<LKeyParam>& key)
         Send(u"NID_VALUE_CHANGE_KEY_UP", ConstRCPtr<LRefCountedObject>(key.Get()));
         return S_OK;
     }
-    if (code & kModifierBits) {
+    if (code & Detail::kModifierBits) {
         return 1;
     }
     if (!mKeyHeld) {

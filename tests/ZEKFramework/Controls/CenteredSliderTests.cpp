@@ -19,19 +19,19 @@ using Testing::SkinText::Class;
 using Testing::SkinText::Looks;
 
 // The bounds panels (their class brings the fills).
-std::string Bounds()
+std::string BoundsPanels()
 {
     return Testing::SkinText::Fixed("lowRangeBounds", "Framework.CenteredSliderBounds", 0, 0, 20, 10, -1) + ", " +
            Testing::SkinText::Fixed("highRangeBounds", "Framework.CenteredSliderBounds", 0, 0, 20, 10, -1);
 }
 
 // A centred slider class of skin with markers of 10 x 10 at a and b.
-std::string SliderClass(const std::string& skin, int ax, int ay, int bx, int by, bool markers = true)
+std::string CenteredSliderClass(const std::string& skin, int ax, int ay, int bx, int by, bool markers = true)
 {
     const std::string children = markers ? Control("thumbStart", "Framework.Button", "Std", ax, ay, 10, 10) + ", " +
                                                Control("thumbEnd", "Framework.Button", "Std", bx, by, 10, 10) + ", " +
-                                               Bounds()
-                                         : Bounds();
+                                               BoundsPanels()
+                                         : BoundsPanels();
     return Class("Framework.CenteredSlider", Looks(3), children, skin);
 }
 
@@ -42,8 +42,9 @@ protected:
         Build(Class("Framework.Button", Looks(14)) + ", " + Class("Framework.Panel", Looks(1)) + ", " +
                   Class("Framework.CenteredSliderBounds", Looks(1),
                         Control("fill", "Framework.Panel", "Std", 0, 0, 5, 5)) +
-                  ", " + SliderClass("Std", 10, 0, 110, 0) + ", " + SliderClass("Vertical", 0, 10, 0, 110) + ", " +
-                  SliderClass("Thumbless", 0, 0, 0, 0, false),
+                  ", " + CenteredSliderClass("Std", 10, 0, 110, 0) + ", " +
+                  CenteredSliderClass("Vertical", 0, 10, 0, 110) + ", " +
+                  CenteredSliderClass("Thumbless", 0, 0, 0, 0, false),
               Control("slider", "Framework.CenteredSlider", "Std", 50, 50, 130, 10) + ", " +
                   Control("vertical", "Framework.CenteredSlider", "Vertical", 300, 50, 10, 130) + ", " +
                   Control("thumbless", "Framework.CenteredSlider", "Thumbless", 50, 200, 130, 10));

@@ -14,7 +14,6 @@ namespace ZEK {
 namespace {
 
 using Testing::SkinText::Class;
-using Testing::SkinText::Fixed;
 using Testing::SkinText::Looks;
 
 // A child entry whose layout marks it hidden.
@@ -29,11 +28,11 @@ class DropperTest : public Testing::SkinnedWindow {
 protected:
     void SetUp() override
     {
-        const std::string tokens = Hidden(Fixed("token", "Framework.Dropper", 10, 10, 20, 20)) + ", " +
-                                   Fixed("file", "Framework.FileDropper", 50, 10, 20, 20);
+        const std::string tokens = Hidden(Testing::SkinText::Fixed("token", "Framework.Dropper", 10, 10, 20, 20)) +
+                                   ", " + Testing::SkinText::Fixed("file", "Framework.FileDropper", 50, 10, 20, 20);
         Build(Class("Framework.Panel", Looks(1), tokens) + ", " + Class("Framework.Dropper", Looks(1)) + ", " +
                   Class("Framework.FileDropper", Looks(1)),
-              Fixed("area", "Framework.Panel", 0, 0, 300, 200));
+              Testing::SkinText::Fixed("area", "Framework.Panel", 0, 0, 300, 200));
         area = Find<LControl>("area");
         ASSERT_TRUE(area);
     }

@@ -17,7 +17,6 @@ namespace ZEK {
 namespace {
 
 using Testing::Narrow;
-using Testing::SkinText::Axis;
 using Testing::SkinText::Child;
 using Testing::SkinText::Class;
 using Testing::SkinText::Looks;
@@ -50,7 +49,7 @@ protected:
 // A point template size x size anchored at anchor on both axes.
 std::string Template(int size, double anchor)
 {
-    const std::string axis = Axis(Ref("client", 0, 0, anchor), Ref("self", 0, size));
+    const std::string axis = Testing::SkinText::Axis(Ref("client", 0, 0, anchor), Ref("self", 0, size));
     return Child("pointTemplate", "Framework.Panel", axis, axis, -1);
 }
 

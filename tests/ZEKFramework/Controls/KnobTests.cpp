@@ -28,8 +28,8 @@ using Testing::SkinText::Looks;
 using Testing::SkinText::Param;
 
 // The knobs' place in the window: 100 x 100 at (50, 50).
-constexpr std::int32_t kLeft = 50;
-constexpr std::int32_t kTop = 50;
+constexpr std::int32_t kKnobLeft = 50;
+constexpr std::int32_t kKnobTop = 50;
 
 class KnobTest : public Testing::SkinnedWindow {
 protected:
@@ -42,7 +42,7 @@ protected:
             Class("Framework.Knob", R"("lookList": [null, "T.grey"])", "", "Empty") + ", " +
             Class("Framework.Knob", R"("lookList": ["T.grey", "T.grey", "T.grey", null, "T.grey", "T.grey"])", "",
                   "Overlays");
-        Build(classes, Control("knob", "Framework.Knob", skin, kLeft, kTop, 100, 100, "", params));
+        Build(classes, Control("knob", "Framework.Knob", skin, kKnobLeft, kKnobTop, 100, 100, "", params));
         knob = Find<LKnob>("knob");
         ASSERT_TRUE(knob);
         log = new Testing::ValueChangeLog();
@@ -62,7 +62,7 @@ protected:
     {
         bool first = true;
         for (const PointLong& p : points) {
-            const PointLong at(kLeft + p.x, kTop + p.y);
+            const PointLong at(kKnobLeft + p.x, kKnobTop + p.y);
             PointerTo(at, modifiers);
             if (first) {
                 LeftButton(true, at, modifiers);
@@ -74,10 +74,10 @@ protected:
     void DragUp(std::int32_t pixels, std::uint32_t modifiers = 0)
     {
         const PointLong start(50, 99);
-        PointerTo(PointLong(kLeft + start.x, kTop + start.y), modifiers);
-        LeftButton(true, PointLong(kLeft + start.x, kTop + start.y), modifiers);
+        PointerTo(PointLong(kKnobLeft + start.x, kKnobTop + start.y), modifiers);
+        LeftButton(true, PointLong(kKnobLeft + start.x, kKnobTop + start.y), modifiers);
         for (std::int32_t i = 1; i <= pixels; ++i) {
-            PointerTo(PointLong(kLeft + start.x, kTop + start.y - i), modifiers);
+            PointerTo(PointLong(kKnobLeft + start.x, kKnobTop + start.y - i), modifiers);
         }
     }
     void Release()
@@ -186,10 +186,10 @@ TEST_F(KnobTest, AStraightDragOfTheFullRangeSweepsTheRangeOneStepAPixel)
     DragUp(1);
     EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), 1.0 / 127);
     for (std::int32_t i = 2; i <= 126; ++i) {
-        PointerTo(PointLong(kLeft + 50, kTop + 99 - i));
+        PointerTo(PointLong(kKnobLeft + 50, kKnobTop + 99 - i));
     }
     EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), 126.0 / 127);
-    PointerTo(PointLong(kLeft + 50, kTop + 99 - 127));
+    PointerTo(PointLong(kKnobLeft + 50, kKnobTop + 99 - 127));
     EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), 1.0);
     EXPECT_EQ(knob->GetFirstWeightedLookIndex(), 63);
     // Right turns up too, left and down turn down.
@@ -197,7 +197,7 @@ TEST_F(KnobTest, AStraightDragOfTheFullRangeSweepsTheRangeOneStepAPixel)
     knob->SetNormalizedValue(0.5);
     Drag({{10, 10}, {20, 10}});
     EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), std::round(0.5 * 127 + 10) / 127);
-    PointerTo(PointLong(kLeft + 20, kTop + 30));
+    PointerTo(PointLong(kKnobLeft + 20, kKnobTop + 30));
     EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), std::round(0.5 * 127 - 10) / 127);
 }
 
@@ -229,7 +229,7 @@ TEST_F(KnobTest, EqualDiagonalMovesCancel)
         knob->SetNormalizedValue(64.0 / 127);
         Drag({{50, 50}});
         for (std::int32_t i = 1; i <= 10; ++i) {
-            PointerTo(PointLong(kLeft + 50 + c.dx * i, kTop + 50 + c.dy * i));
+            PointerTo(PointLong(kKnobLeft + 50 + c.dx * i, kKnobTop + 50 + c.dy * i));
         }
         EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), (64.0 + c.steps) / 127);
         Release();
@@ -244,10 +244,10 @@ TEST_F(KnobTest, AFullRangeOfOnePixelOrLessSweepsTheRangeInOnePixel)
         Open("Std", Param("LINEAR_GESTURE_FULL_RANGE", range));
         DragUp(1);
         EXPECT_EQ(knob->GetNormalizedValue(), 1.0);
-        PointerTo(PointLong(kLeft + 50, kTop + 99));
+        PointerTo(PointLong(kKnobLeft + 50, kKnobTop + 99));
         EXPECT_EQ(knob->GetNormalizedValue(), 0.0);
         // With Ctrl the range is finer, in whole steps.
-        PointerTo(PointLong(kLeft + 50, kTop + 98), LRootWindow::kModifierCtrl);
+        PointerTo(PointLong(kKnobLeft + 50, kKnobTop + 98), LRootWindow::kModifierCtrl);
         EXPECT_DOUBLE_EQ(knob->GetNormalizedValue(), 2.0 / 7);
         Release();
     }

@@ -23,8 +23,8 @@ std::string MeterClass(const std::string& skin, const std::string& children)
     return Class("Framework.LevelMeter", Looks(1), children, skin);
 }
 
-const std::string kOverlay = Control("activeOverlay", "Framework.Panel", "Std", 0, 0, 10, 10);
-const std::string kClip = Control("clipButton", "Framework.Button", "Std", 0, 0, 10, 10);
+const std::string kMeterOverlay = Control("activeOverlay", "Framework.Panel", "Std", 0, 0, 10, 10);
+const std::string kClipLight = Control("clipButton", "Framework.Button", "Std", 0, 0, 10, 10);
 
 class LevelMeterTest : public Testing::SkinnedWindow {
 protected:
@@ -35,10 +35,11 @@ protected:
         const std::string verticalPeaks = Control("peakLo", "Framework.Panel", "Std", 0, 90, 20, 2) + ", " +
                                           Control("peakHi", "Framework.Panel", "Std", 0, 10, 20, 2);
         Build(Class("Framework.Panel", Looks(1)) + ", " + Class("Framework.Button", Looks(14)) + ", " +
-                  MeterClass("Std", kOverlay + ", " + peaks + ", " + kClip) + ", " +
-                  MeterClass("Vertical", kOverlay + ", " + verticalPeaks + ", " + kClip) + ", " +
-                  MeterClass("NoPeakHi", kOverlay + ", " + Control("peakLo", "Framework.Panel", "Std", 0, 0, 2, 20)) +
-                  ", " + MeterClass("NoOverlay", kClip),
+                  MeterClass("Std", kMeterOverlay + ", " + peaks + ", " + kClipLight) + ", " +
+                  MeterClass("Vertical", kMeterOverlay + ", " + verticalPeaks + ", " + kClipLight) + ", " +
+                  MeterClass("NoPeakHi",
+                             kMeterOverlay + ", " + Control("peakLo", "Framework.Panel", "Std", 0, 0, 2, 20)) +
+                  ", " + MeterClass("NoOverlay", kClipLight),
               Control("meter", "Framework.LevelMeter", "Std", 10, 10, 200, 20) + ", " +
                   Control("vertical", "Framework.LevelMeter", "Vertical", 250, 10, 20, 100) + ", " +
                   Control("square", "Framework.LevelMeter", "Std", 300, 10, 50, 50) + ", " +

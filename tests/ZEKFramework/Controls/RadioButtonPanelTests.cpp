@@ -18,7 +18,6 @@ namespace {
 
 using Testing::Narrow;
 using Testing::SkinText::Class;
-using Testing::SkinText::Fixed;
 using Testing::SkinText::Looks;
 
 // "SEL(n)" per selection, n the index or -1 for none.
@@ -37,15 +36,16 @@ protected:
     {
         // A, B and C inserted in that order with the tab stops 2, 0 and 1,
         // a label between them.
-        const std::string group = Fixed("A", "Framework.Button", 0, 0, 80, 30, 2) + ", " +
-                                  Fixed("note", "Framework.Label", 85, 0, 10, 30, 3) + ", " +
-                                  Fixed("B", "Framework.Button", 100, 0, 80, 30, 0) + ", " +
-                                  Fixed("C", "Framework.Button", 200, 0, 80, 30, 1);
+        const std::string group = Testing::SkinText::Fixed("A", "Framework.Button", 0, 0, 80, 30, 2) + ", " +
+                                  Testing::SkinText::Fixed("note", "Framework.Label", 85, 0, 10, 30, 3) + ", " +
+                                  Testing::SkinText::Fixed("B", "Framework.Button", 100, 0, 80, 30, 0) + ", " +
+                                  Testing::SkinText::Fixed("C", "Framework.Button", 200, 0, 80, 30, 1);
         Build(Class("Framework.Button", Looks(14)) + ", " + Class("Framework.Label", Looks(1)) + ", " +
                   Class("Framework.RadioButtonPanel", Looks(1), group) + ", " +
-                  Class("Framework.RadioButtonPanel", Looks(1), Fixed("only", "Framework.Label", 0, 0, 50, 20), "Bare"),
-              Fixed("panel", "Framework.RadioButtonPanel", 10, 10, 300, 40) + ", " +
-                  Fixed("bare", "Framework.RadioButtonPanel", 10, 100, 300, 40, 0, "Bare"));
+                  Class("Framework.RadioButtonPanel", Looks(1),
+                        Testing::SkinText::Fixed("only", "Framework.Label", 0, 0, 50, 20), "Bare"),
+              Testing::SkinText::Fixed("panel", "Framework.RadioButtonPanel", 10, 10, 300, 40) + ", " +
+                  Testing::SkinText::Fixed("bare", "Framework.RadioButtonPanel", 10, 100, 300, 40, 0, "Bare"));
         panel = Find<LRadioButtonPanel>("panel");
         ASSERT_TRUE(panel);
         log = new SelectionLog();

@@ -28,8 +28,8 @@ std::string LimitedAxis(const std::string& position, const std::string& size, in
 }
 
 // A child with layout order order.
-std::string Entry(const std::string& name, const std::string& className, const std::string& x, const std::string& y,
-                  int order)
+std::string SplitterChild(const std::string& name, const std::string& className, const std::string& x,
+                          const std::string& y, int order)
 {
     return R"({"name": ")" + name + R"(", "class": ")" + className +
            R"(", "skin": "Std", "layout": {"clip": true, "zOrder": 0, "lOrder": )" + std::to_string(order) +
@@ -45,7 +45,7 @@ const std::string kFull = LimitedAxis(Ref("client", 0, 0, 0), Ref("parent", 1, 0
 std::string ThreePanes(const char* splitterClass, bool alongX, int length, int minimum, int maximum)
 {
     const auto entry = [&](const std::string& name, const std::string& className, const std::string& along, int order) {
-        return Entry(name, className, alongX ? along : kFull, alongX ? kFull : along, order);
+        return SplitterChild(name, className, alongX ? along : kFull, alongX ? kFull : along, order);
     };
     return entry("left", "Framework.Panel",
                  LimitedAxis(Ref("client", 0, 0, 0), Ref("self", 0, length), minimum, maximum), 0) +
@@ -60,11 +60,14 @@ protected:
         // "Sized": a pane after the splitter, from 50 to where the splitter
         // starts (sized to its near edge), at least 100 long.
         const std::string sized =
-            Entry("left", "Framework.Panel", LimitedAxis(Ref("client", 0, 0, 0), Ref("self", 0, 200), 50), kFull, 0) +
+            SplitterChild("left", "Framework.Panel", LimitedAxis(Ref("client", 0, 0, 0), Ref("self", 0, 200), 50),
+                          kFull, 0) +
             ", " +
-            Entry("split", "Framework.SplitterV", LimitedAxis(Ref("left", 1, 0, 0), Ref("self", 0, 4)), kFull, 1) +
+            SplitterChild("split", "Framework.SplitterV", LimitedAxis(Ref("left", 1, 0, 0), Ref("self", 0, 4)), kFull,
+                          1) +
             ", " +
-            Entry("inner", "Framework.Panel", LimitedAxis(Ref("client", 0, 50, 0), Ref("split", 0, 0), 100), kFull, 2);
+            SplitterChild("inner", "Framework.Panel", LimitedAxis(Ref("client", 0, 50, 0), Ref("split", 0, 0), 100),
+                          kFull, 2);
         Build(Class("Framework.Panel", Looks(1)) + ", " + Class("Framework.SplitterV", Looks(7)) + ", " +
                   Class("Framework.SplitterH", Looks(7)) + ", " +
                   Class("Framework.Panel", Looks(1), ThreePanes("Framework.SplitterV", true, 200, 50, 300), "Across") +

@@ -18,14 +18,14 @@ namespace Gui = ZEK::Test;
 
 constexpr std::uint32_t kKnobGuiGrey = 0x404040;
 // Frame i shows 0x200000 x (i + 1).
-constexpr std::uint32_t Frame(std::uint32_t i)
+constexpr std::uint32_t KnobFrame(std::uint32_t i)
 {
     return 0x200000u * (i + 1);
 }
 
 // The knob is at (20, 20, 100, 100) of the 300 x 150 window.
 constexpr Gui::PixelRect kKnobGuiBackground{150, 20, 120, 100};
-constexpr Gui::PixelRect kFace{25, 25, 90, 90};
+constexpr Gui::PixelRect kKnobFace{25, 25, 90, 90};
 constexpr Gui::PixelRect kGrip{70, 110, 1, 1};
 constexpr Gui::PixelRect kFullRangeUp{70, 50, 1, 1}; // 60 pixels above the grip
 
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(KnobGuiTest, DraggingUpTheFullRangeTurnsTheKnobToItsTop)
 {
-    ASSERT_TRUE(RunUntil([&] { return Solid(kFace, Frame(0)); }));
+    ASSERT_TRUE(RunUntil([&] { return Solid(kKnobFace, KnobFrame(0)); }));
     RCPtr<Testing::NotificationCounter> captures(new Testing::NotificationCounter());
     ASSERT_EQ(mKnob->RegisterClient(captures, u"NID_VALUE_CHANGE_CAPTURE", 0), S_OK);
 
@@ -59,7 +59,7 @@ TEST_F(KnobGuiTest, DraggingUpTheFullRangeTurnsTheKnobToItsTop)
     mInput->Press();
     ASSERT_TRUE(RunUntil([&] { return Root()->GetCaptureControl().Get() == mKnob.Get(); }));
     MoveTo(kFullRangeUp);
-    EXPECT_TRUE(RunUntil([&] { return mKnob->GetNormalizedValue() == 1.0 && Solid(kFace, Frame(4)); }))
+    EXPECT_TRUE(RunUntil([&] { return mKnob->GetNormalizedValue() == 1.0 && Solid(kKnobFace, KnobFrame(4)); }))
         << "value " << mKnob->GetNormalizedValue();
     mInput->Release();
     EXPECT_TRUE(RunUntil([&] { return !Root()->GetCaptureControl(); }));
@@ -71,11 +71,11 @@ TEST_F(KnobGuiTest, DraggingUpTheFullRangeTurnsTheKnobToItsTop)
 TEST_F(KnobGuiTest, TheWheelTurnsTheKnobOneUnitAStep)
 {
     mKnob->SetNormalizedValue(1.0);
-    ASSERT_TRUE(RunUntil([&] { return Solid(kFace, Frame(4)); }));
+    ASSERT_TRUE(RunUntil([&] { return Solid(kKnobFace, KnobFrame(4)); }));
     MoveTo(kGrip);
     // 32 steps down: 95 of 127, the frame of 3 x 95 / 127 rounded.
     mInput->Scroll(Gui::Wheel::kDown, 32);
-    EXPECT_TRUE(RunUntil([&] { return mKnob->GetValue() == 95.0 && Solid(kFace, Frame(3)); }))
+    EXPECT_TRUE(RunUntil([&] { return mKnob->GetValue() == 95.0 && Solid(kKnobFace, KnobFrame(3)); }))
         << "value " << mKnob->GetValue();
     mInput->Scroll(Gui::Wheel::kUp, 2);
     EXPECT_TRUE(RunUntil([&] { return mKnob->GetValue() == 97.0; })) << "value " << mKnob->GetValue();

@@ -18,8 +18,8 @@ namespace {
 
 namespace Gui = ZEK::Test;
 
-constexpr std::uint32_t kOff = 0xC00000;
-constexpr std::uint32_t kOn = 0x00C000;
+constexpr std::uint32_t kButtonOff = 0xC00000;
+constexpr std::uint32_t kButtonOn = 0x00C000;
 // The buttons' faces: the panel at (20, 30), the buttons at x 10, 90 and 170
 // of it, 60 x 30.
 constexpr Gui::PixelRect kFaces[] = {{35, 40, 50, 20}, {115, 40, 50, 20}, {195, 40, 50, 20}};
@@ -30,7 +30,7 @@ protected:
     {
         OpenWindow(u"RadioPanel", {u"Gui.Window"}, 300, 100);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(ShowAndWait([&] { return Solid(kFaces[0], kOn); }));
+        ASSERT_TRUE(ShowAndWait([&] { return Solid(kFaces[0], kButtonOn); }));
         mPanel = Child<LRadioButtonPanel>("choice");
         ASSERT_TRUE(mPanel && mPanel->GetButtons().size() == 3);
     }
@@ -44,7 +44,7 @@ protected:
     bool Shows(std::size_t on) const
     {
         for (std::size_t i = 0; i < 3; ++i) {
-            if (!Solid(kFaces[i], i == on ? kOn : kOff)) {
+            if (!Solid(kFaces[i], i == on ? kButtonOn : kButtonOff)) {
                 return false;
             }
         }
