@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: every test under AddressSanitizer and
-# UndefinedBehaviorSanitizer, built with clang, together with the fuzz
-# harnesses over their seed inputs; then the concurrency tests (threads,
-# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC
-# together with the program.
+# Builds the Debian package (scripts/package.sh), then builds and runs the
+# whole test suite: every test under AddressSanitizer and
+# UndefinedBehaviorSanitizer, built with clang, the package's test among
+# them (it validates, unpacks, runs and installs the package), together with
+# the fuzz harnesses over their seed inputs; then the concurrency tests
+# (threads, notifications, devices, MIDI) again under ThreadSanitizer, built
+# with GCC together with the program.
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,10 +40,14 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 # saves reading the same headers for every source of a clean tree.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZEK_UNITY_BUILD=ON)
 
+stage "Debian package (release build)"
+scripts/package.sh build/package >/dev/null
+
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 # lld links the sanitizer programs in a fraction of the time GNU ld takes.
 cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON \
+  -DZEK_PACKAGE_FOLDER="$PWD/build/package" >/dev/null
 cmake --build build/asan-clang -j "$jobs"
 
 stage "Tests and fuzz seed inputs (ASan + UBSan)"

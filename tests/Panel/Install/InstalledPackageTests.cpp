@@ -125,14 +125,17 @@ protected:
     }
 
     // The exit code of the program at program with the simulator set to
-    // device, asked for the device's state.
-    static int DeviceState(const fs::path& program, const std::string& device)
+    // device, asked for the device's state: of the image it is given, or
+    // without one, of its default image.
+    static int DeviceState(const fs::path& program, const std::string& device, bool withImage = true)
     {
         const fs::path image = Folder() / "image.bin";
         ZEK::Testing::WriteTestImage(image);
-        ZEK::Testing::UpdaterRun run(program, Folder() / "runs", "run", device,
-                                     {"-RETURN_UPDATE_MODE_STATUS", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string()},
-                                     false);
+        std::vector<std::string> arguments = {"-RETURN_UPDATE_MODE_STATUS"};
+        if (withImage) {
+            arguments.push_back("-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string());
+        }
+        ZEK::Testing::UpdaterRun run(program, Folder() / "runs", "run", device, arguments, false);
         const int code = run.WaitForExit(std::chrono::milliseconds(kDeadlineMs));
         if (code < 0 || !run.Output().empty()) {
             ADD_FAILURE() << device << ": output '" << run.Output() << "', errors:\n" << run.ErrorOutput();
@@ -166,6 +169,7 @@ TEST_F(InstalledPackage, HoldsTheProgramAndWhatTheDesktopAndUdevLookFor)
     struct stat info{};
     ASSERT_EQ(::stat(program.c_str(), &info), 0) << program;
     EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & 0111) == 0111) << std::oct << info.st_mode;
+    EXPECT_TRUE(fs::is_directory(usr / "share" / kName));
 
     for (const fs::path& file : {
              usr / "share/applications" / (kId + ".desktop"),
@@ -258,6 +262,17 @@ TEST_F(InstalledPackage, TheUnpackedProgramReportsTheSimulatedDevicesState)
     }
 }
 
+TEST_F(InstalledPackage, TheInstalledProgramLooksForItsDefaultImageInItsDataFolder)
+{
+    const fs::path program = Unpacked() / "usr/bin" / kName;
+    const fs::path image = Unpacked() / "usr/share" / kName / "VX31_Update_0053_0003.bin";
+    // No image there: the image cannot be sent, whatever the device.
+    EXPECT_EQ(DeviceState(program, "mode=update", false), 7);
+    ZEK::Testing::WriteTestImage(image);
+    EXPECT_EQ(DeviceState(program, "mode=update", false), 3);
+    fs::remove(image);
+}
+
 // dpkg installs into another root as root only (it owns the files to root).
 TEST_F(InstalledPackage, DpkgInstallsItIntoAnEmptyRootWhereItRunsAndPurgesItAgain)
 {
@@ -281,6 +296,7 @@ TEST_F(InstalledPackage, DpkgInstallsItIntoAnEmptyRootWhereItRunsAndPurgesItAgai
     };
 
     command({"--install", Package().string()});
+    EXPECT_TRUE(fs::is_directory(root / "usr/share" / kName));
     EXPECT_NE(command({"--status", kName}).output.find("\nStatus: install ok installed\n"), std::string::npos);
     EXPECT_EQ(DeviceState(root / "usr/bin" / kName, "mode=update"), 3);
 
