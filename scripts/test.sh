@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package (scripts/package.sh), then builds and runs the
-# whole test suite: every test under AddressSanitizer and
-# UndefinedBehaviorSanitizer, built with clang, the package's test among
-# them (it validates, unpacks, runs and installs the package), together with
-# the fuzz harnesses over their seed inputs; then the concurrency tests
-# (threads, notifications, devices, MIDI) again under ThreadSanitizer, built
-# with GCC together with the program.
+# Builds and runs the whole test suite: every test under AddressSanitizer and
+# UndefinedBehaviorSanitizer, built with clang, together with the fuzz
+# harnesses over their seed inputs, while the Debian package is built
+# (scripts/package.sh); then the package's test (it validates, unpacks, runs
+# and installs the package); then the concurrency tests (threads,
+# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC
+# together with the program.
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,9 +40,6 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 # saves reading the same headers for every source of a clean tree.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZEK_UNITY_BUILD=ON)
 
-stage "Debian package (release build)"
-scripts/package.sh build/package >/dev/null
-
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 # lld links the sanitizer programs in a fraction of the time GNU ld takes.
 cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
@@ -50,10 +47,21 @@ cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAK
   -DZEK_PACKAGE_FOLDER="$PWD/build/package" >/dev/null
 cmake --build build/asan-clang -j "$jobs"
 
-stage "Tests and fuzz seed inputs (ASan + UBSan)"
+stage "Tests and fuzz seed inputs (ASan + UBSan), the Debian package built meanwhile"
 # Most of these tests wait for simulated devices' replies and time-outs, so
-# twice as many run at once as there are cores.
-ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))"
+# twice as many run at once as there are cores, and the release build of the
+# package takes the time they leave.
+scripts/package.sh build/package >build/package.log 2>&1 &
+package=$!
+ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))" -LE package
+if ! wait "$package"; then
+  cat build/package.log
+  echo "scripts/package.sh failed" >&2
+  exit 1
+fi
+
+stage "Debian package test"
+ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -L package
 
 # The program too, so that GCC compiles every library and the program that
 # scripts/run.sh builds with it.
