@@ -89,6 +89,8 @@ protected:
     // The package, unpacked once for all tests.
     static void SetUpTestSuite()
     {
+        sPackages.clear();
+        sUnpacked = {};
         for (const auto& entry : fs::directory_iterator(ZEK_PACKAGE_FOLDER)) {
             if (entry.path().extension() == ".deb") {
                 sPackages.push_back(entry.path());
