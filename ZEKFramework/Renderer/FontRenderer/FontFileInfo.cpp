@@ -78,8 +78,8 @@ struct FontRegistry {
         WString family;
         WString subfamily;
         for (const Platform::Fonts::NameRecord& name : face.names) {
-            const bool counted = (name.platform == 1 && name.language == 0) ||
-                                 (name.platform == 3 && name.language == 0x0409);
+            const bool counted =
+                (name.platform == 1 && name.language == 0) || (name.platform == 3 && name.language == 0x0409);
             if (!counted || (name.nameId != 1 && name.nameId != 2)) {
                 continue;
             }

@@ -64,8 +64,7 @@ void LGLGlyphRenderer::LCachedFont::ReserveSpace(std::int32_t w, std::int32_t h)
     mDirty = {0, 0, static_cast<float>(kAtlasWidth), static_cast<float>(height)};
 }
 
-void LGLGlyphRenderer::LCachedFont::CopyGlyph(const LPixelBuffer<std::uint8_t>& bitmap, std::int32_t x,
-                                               std::int32_t y)
+void LGLGlyphRenderer::LCachedFont::CopyGlyph(const LPixelBuffer<std::uint8_t>& bitmap, std::int32_t x, std::int32_t y)
 {
     const std::int32_t h = std::min(bitmap.GetHeight(), kMaxGlyphSide);
     const std::int32_t w = std::min(bitmap.GetWidth(), kMaxGlyphSide);
@@ -97,8 +96,7 @@ void LGLGlyphRenderer::LCachedFont::UpdateTexture()
         return;
     }
     TextureImage image;
-    image.Set(mAtlas->GetPixels(0, 0), kAtlasWidth, 1, kAtlasWidth, mAtlas->GetHeight(), GL_ALPHA,
-              GL_UNSIGNED_BYTE);
+    image.Set(mAtlas->GetPixels(0, 0), kAtlasWidth, 1, kAtlasWidth, mAtlas->GetHeight(), GL_ALPHA, GL_UNSIGNED_BYTE);
     Load(image, GL_ALPHA, kNearest);
     image.Release();
     mDirty = {0, 0, 0, 0};

@@ -318,8 +318,7 @@ void LGLRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& font, c
     const PointDouble at{static_cast<double>(position.x), static_cast<double>(position.y)};
     Translate(at);
     try {
-        mFontRenderer->RenderText(text, font, mFontRenderer->GetGlyphProcessor(), 0, 0,
-                                  LGlyphProcessor::kDrawFlags);
+        mFontRenderer->RenderText(text, font, mFontRenderer->GetGlyphProcessor(), 0, 0, LGlyphProcessor::kDrawFlags);
     } catch (...) {
         Translate({-at.x, -at.y});
         throw;
@@ -557,8 +556,8 @@ void LGLRenderer::FillPolygon(PolylineT<float>& points, const ColorT<float>& col
 void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& target, std::int32_t resizeType)
 {
     if (!bitmap) {
-        ThrowFailedResult(ExceptionText("Failed Result", {FormatResultCode(E_INVALIDARG)},
-                                        "ZEK::LGLRenderer::DrawBitmap"));
+        ThrowFailedResult(
+            ExceptionText("Failed Result", {FormatResultCode(E_INVALIDARG)}, "ZEK::LGLRenderer::DrawBitmap"));
     }
     if (!GetCurrentGLContext()) {
         return;
@@ -618,9 +617,9 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& 
         break;
     }
     default:
-        ThrowLogicError(ExceptionText("Logic Error", {"Invalid ResizeType passed to DrawBitmap!"},
-                                      "ZEK::LGLRenderer::DrawBitmap")
-                            .c_str());
+        ThrowLogicError(
+            ExceptionText("Logic Error", {"Invalid ResizeType passed to DrawBitmap!"}, "ZEK::LGLRenderer::DrawBitmap")
+                .c_str());
     }
 }
 

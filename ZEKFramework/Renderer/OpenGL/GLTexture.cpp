@@ -128,8 +128,8 @@ void TextureImage::ConvertToAlpha()
                 to[x] = 0;
                 continue;
             }
-            const auto v = static_cast<std::int32_t>(((p >> 8) & 0xFF) * 0.59 + ((p >> 16) & 0xFF) * 0.3 +
-                                                     (p & 0xFF) * 0.11);
+            const auto v =
+                static_cast<std::int32_t>(((p >> 8) & 0xFF) * 0.59 + ((p >> 16) & 0xFF) * 0.3 + (p & 0xFF) * 0.11);
             to[x] = static_cast<std::uint8_t>(255 - v);
         }
     }

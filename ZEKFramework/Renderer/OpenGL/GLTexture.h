@@ -18,7 +18,6 @@ namespace Platform::GL {
 class Context;
 }
 
-
 struct TextureImage {
     GLenum format = 0;
     GLenum type = 0;
