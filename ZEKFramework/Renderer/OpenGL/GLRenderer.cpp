@@ -40,11 +40,11 @@ RectDouble Normalized(const RectLong& rect)
     return r;
 }
 
-// Held well inside the range GL's integer coordinates take.
-std::int32_t ScissorValue(double v)
+// A whole scissor value held well inside the range GL's integers take.
+GLint ScissorValue(double v)
 {
     constexpr double kLimit = 1073741824.0; // 2^30
-    return static_cast<std::int32_t>(std::clamp(RoundHalfAwayFromZero(ClampToExactRange(v)), -kLimit, kLimit));
+    return static_cast<GLint>(std::clamp(v, -kLimit, kLimit));
 }
 
 // The fixed state every frame relies on. Colours are blended as
@@ -279,14 +279,16 @@ void LGLRenderer::SetScissor(const RectDouble& rect)
     if (!context) {
         return;
     }
-    const std::int32_t left = ScissorValue(rect.x);
-    const std::int32_t bottom = ScissorValue(context->viewport.height - (rect.height + rect.y));
-    const std::int32_t w = ScissorValue(rect.width);
-    const std::int32_t h = ScissorValue(rect.height);
-    const std::int32_t visibleWidth = left < 0 ? w + left : w;
-    const std::int32_t visibleHeight = bottom < 0 ? h + bottom : h;
+    // Worked out in doubles, so that an unbounded clip keeps its visible part.
+    const double left = std::round(rect.x);
+    const double bottom = std::round(context->viewport.height - (rect.height + rect.y));
+    const double w = std::round(rect.width);
+    const double h = std::round(rect.height);
+    const double visibleWidth = left < 0 ? w + left : w;
+    const double visibleHeight = bottom < 0 ? h + bottom : h;
     if (visibleWidth > 0 && visibleHeight > 0) {
-        glScissor(std::max(left, 0), std::max(bottom, 0), visibleWidth, visibleHeight);
+        glScissor(ScissorValue(std::max(left, 0.0)), ScissorValue(std::max(bottom, 0.0)), ScissorValue(visibleWidth),
+                  ScissorValue(visibleHeight));
     } else {
         glScissor(context->viewport.width, 0, 1, 1);
     }
@@ -466,9 +468,9 @@ void LGLRenderer::DrawPoints(PolylineT<float>& points, const ColorT<float>& colo
     SetColor(color);
     if (kind == PointsKind::Outline) {
         glLineWidth(points.lineWidth);
-    } else {
-        glDisable(GL_TEXTURE_2D);
     }
+    // Lines and fills are never textured, whatever was drawn before.
+    glDisable(GL_TEXTURE_2D);
 
     RCPtr<LGLDisplayList> compiling;
     if (keepCached) {

@@ -270,7 +270,8 @@ void LGLTexture::LoadFromBitmap(const ConstRCPtr<LBitmap>& bitmap)
     TextureImage image;
     image.Set(static_cast<std::uint8_t*>(lock.Scan0), lock.Stride, 4, whole.Width, whole.Height, GL_BGRA,
               GL_UNSIGNED_BYTE);
-    Load(image, GL_RGBA8, 0);
+    // Nearest texels, as the other renderers scale bitmaps.
+    Load(image, GL_RGBA8, kNearest);
     image.Release();
     root->UnlockBits(lock);
 }

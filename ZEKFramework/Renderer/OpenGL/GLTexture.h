@@ -70,7 +70,7 @@ public:
     // Allocates the texture for the image (may resample or convert it in
     // place) and uploads it. Needs a current GL context.
     void Load(TextureImage& image, GLint internalFormat, std::uint32_t flags);
-    // Keeps the bitmap and loads its whole root image (linear, clamped).
+    // Keeps the bitmap and loads its whole root image (nearest texels, clamped).
     void LoadFromBitmap(const ConstRCPtr<LBitmap>& bitmap);
     // One textured quad: source in image pixels (left, top, right, bottom)
     // onto the target corners.

@@ -4,8 +4,8 @@
 #include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Renderer/FontRenderer/FontFileInfo.h"
 
-#include "Support/TempFolderTest.h"
 #include "FontCollection.h"
+#include "Support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +26,13 @@ using Testing::MakeCollection;
 using Testing::ReadBytes;
 using Testing::WriteBytes;
 
-
 class FontFileRegistry : public Testing::TempFolderTest {
 protected:
     FontFileRegistry() : TempFolderTest("font-registry") {}
+    // The registry as the program's renderers had it.
     void TearDown() override
     {
-        LFontFileInfo::Clear();
+        LFontFileInfo::ScanFontFolder();
         TempFolderTest::TearDown();
     }
     fs::path Folder() const { return fs::path(Path("")); }

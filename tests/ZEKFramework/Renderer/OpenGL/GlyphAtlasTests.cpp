@@ -157,8 +157,8 @@ TEST(GlyphRecord, BoxAndAdvanceAreHeldAtTheirLimitsInsteadOfWrapping)
         std::int8_t box;
         std::int16_t advance;
     } cases[] = {
-        {0, 0, 0},         {127, 127, 127},       {128, 127, 128},       {-129, -128, -129},
-        {300, 127, 300},   {32767, 127, 32767},   {40000, 127, 32767},   {-40000, -128, -32768},
+        {0, 0, 0},       {127, 127, 127},     {128, 127, 128},     {-129, -128, -129},
+        {300, 127, 300}, {32767, 127, 32767}, {40000, 127, 32767}, {-40000, -128, -32768},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClampGlyphBox(c.value), c.box) << c.value;
