@@ -244,18 +244,9 @@ void Framebuffer::ReadPixels(std::uint8_t* pixels, std::int32_t stride)
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
-    // GL's rows run from the bottom: read them in order, then turn them over.
     glReadPixels(0, 0, mWidth, mHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     DiscardErrors();
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(mWidth) * 4);
-    for (std::int32_t top = 0, bottom = mHeight - 1; top < bottom; ++top, --bottom) {
-        std::uint8_t* a = pixels + static_cast<std::ptrdiff_t>(top) * stride;
-        std::uint8_t* b = pixels + static_cast<std::ptrdiff_t>(bottom) * stride;
-        std::memcpy(row.data(), a, row.size());
-        std::memcpy(a, b, row.size());
-        std::memcpy(b, row.data(), row.size());
-    }
 }
 
 } // namespace ZEK::Platform::GL

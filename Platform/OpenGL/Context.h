@@ -80,8 +80,8 @@ public:
     // Directs drawing into the framebuffer.
     void Bind();
     // Copies the whole framebuffer into pixels (width x height 32-bit values,
-    // in memory blue, green, red, alpha; rows stride bytes apart), the top row
-    // first.
+    // in memory blue, green, red, alpha; rows stride bytes apart), in the
+    // framebuffer's row order (its first row first).
     void ReadPixels(std::uint8_t* pixels, std::int32_t stride);
 
 private:

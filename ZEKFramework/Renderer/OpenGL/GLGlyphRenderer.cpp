@@ -123,8 +123,18 @@ void LGLGlyphRenderer::BeginText(const ConstRCPtr<LFont>& font, std::int32_t fla
     }
 }
 
+void LGLGlyphRenderer::EndQuads()
+{
+    if (mInQuads) {
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+        mInQuads = false;
+    }
+}
+
 void LGLGlyphRenderer::EndText()
 {
+    EndQuads();
     mCurrentFont = nullptr;
 }
 
@@ -149,6 +159,8 @@ void LGLGlyphRenderer::ProcessGlyph(const SGlyphInfo& glyph)
         return;
     }
     if (mCurrentGlyph.character == 0) {
+        // The texture may be loaded anew: the open batch ends first.
+        EndQuads();
         mCurrentGlyph.character = glyph.character;
         std::copy(glyph.box, glyph.box + 4, mCurrentGlyph.box);
         mCurrentGlyph.advance = glyph.advance;
@@ -180,7 +192,13 @@ void LGLGlyphRenderer::ProcessGlyph(const SGlyphInfo& glyph)
         const float a = static_cast<float>(mCurrentFont->GetFont()->GetAscent());
         const float ax = mCurrentGlyph.atlasX;
         const float ay = mCurrentGlyph.atlasY;
-        mCurrentFont->DrawQuad(ax, ay, ax + r - l, ay + b - t, px + l, t - (a + py), px + r, b - (a + py));
+        if (!mInQuads && mCurrentFont->GetTextureWidth() > 0) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, mCurrentFont->GetName());
+            glBegin(GL_QUADS);
+            mInQuads = true;
+        }
+        mCurrentFont->EmitQuad(ax, ay, ax + r - l, ay + b - t, px + l, t - (a + py), px + r, b - (a + py));
     }
     if (mFlags & kGatherBounds) {
         const float advance = static_cast<float>(GlyphAdvanceX(mCurrentGlyph.advance) >> 6);

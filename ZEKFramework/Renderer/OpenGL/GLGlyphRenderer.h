@@ -90,6 +90,10 @@ private:
     SCachedGlyph mCurrentGlyph;
     float mBounds[4] = {0, 0, 0, 0};
     std::int32_t mFlags = 0;
+    // Set while a batch of glyph quads is open (glBegin without glEnd).
+    bool mInQuads = false;
+
+    void EndQuads();
 };
 
 } // namespace ZEK

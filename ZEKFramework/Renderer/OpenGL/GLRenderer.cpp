@@ -213,7 +213,9 @@ ZEKRESULT LGLRenderer::SetViewport(const RectLong& viewport)
     glGetIntegerv(GL_VIEWPORT, effective);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, effective[2], effective[3], 0, -1, 1);
+    // y grows downwards from the framebuffer's first row, so the rows read
+    // back come top row first as they are.
+    glOrtho(0, effective[2], 0, effective[3], -1, 1);
     glMatrixMode(GL_MODELVIEW);
     GL::DiscardErrors();
     return S_OK;
@@ -280,13 +282,16 @@ void LGLRenderer::SetScissor(const RectDouble& rect)
         return;
     }
     // Worked out in doubles, so that an unbounded clip keeps its visible part.
+    // The framebuffer's rows run as the window's (the projection above), so
+    // the box starts at the rectangle's top.
     const double left = std::round(rect.x);
-    const double bottom = std::round(context->viewport.height - (rect.height + rect.y));
+    const double bottom = std::round(rect.y);
     const double w = std::round(rect.width);
     const double h = std::round(rect.height);
     const double visibleWidth = left < 0 ? w + left : w;
     const double visibleHeight = bottom < 0 ? h + bottom : h;
-    if (visibleWidth > 0 && visibleHeight > 0) {
+    const bool starts = left < context->viewport.width && bottom < context->viewport.height;
+    if (visibleWidth > 0 && visibleHeight > 0 && starts) {
         glScissor(ScissorValue(std::max(left, 0.0)), ScissorValue(std::max(bottom, 0.0)), ScissorValue(visibleWidth),
                   ScissorValue(visibleHeight));
     } else {
@@ -359,6 +364,12 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
     if (blend) {
         SetColor(color);
         glDisable(GL_TEXTURE_2D);
+        // An opaque colour replaces what is there: the same pixels without
+        // the cost of blending them.
+        const bool opaque = color.a >= 1.0f;
+        if (opaque) {
+            glDisable(GL_BLEND);
+        }
         const RectDouble r = Normalized(rect);
         glBegin(GL_QUADS);
         glVertex2d(r.x, r.y);
@@ -366,6 +377,9 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
         glVertex2d(r.x + r.width, r.y + r.height);
         glVertex2d(r.x, r.y + r.height);
         glEnd();
+        if (opaque) {
+            glEnable(GL_BLEND);
+        }
         return;
     }
     const PointDouble& o = context->state.origin;
@@ -688,12 +702,6 @@ ZEKRESULT LGLRenderer::ScrollRenderContext(const RCPtr<LRenderContextInfo>& cont
             }
         }
     }
-    // Written back bottom row first, as GL's rows run.
-    std::vector<std::uint32_t> upward(moved.size());
-    for (std::int32_t y = 0; y < h; ++y) {
-        std::memcpy(&upward[static_cast<std::size_t>(h - 1 - y) * w], &moved[static_cast<std::size_t>(y) * w],
-                    static_cast<std::size_t>(w) * 4);
-    }
     target->BindFramebuffer();
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -708,7 +716,7 @@ ZEKRESULT LGLRenderer::ScrollRenderContext(const RCPtr<LRenderContextInfo>& cont
     glLoadIdentity();
     glRasterPos2f(-1, -1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_BYTE, upward.data());
+    glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_BYTE, moved.data());
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -281,11 +281,21 @@ void LGLTexture::DrawQuad(float sl, float st, float sr, float sb, float tl, floa
     if (mTextureWidth <= 0 || mTextureHeight <= 0) {
         return;
     }
-    const float sx = 1.0f / mTextureWidth;
-    const float sy = 1.0f / mTextureHeight;
     glEnable(mTarget);
     glBindTexture(mTarget, mName);
     glBegin(GL_QUADS);
+    EmitQuad(sl, st, sr, sb, tl, tt, tr, tb);
+    glEnd();
+    glDisable(mTarget);
+}
+
+void LGLTexture::EmitQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const
+{
+    if (mTextureWidth <= 0 || mTextureHeight <= 0) {
+        return;
+    }
+    const float sx = 1.0f / mTextureWidth;
+    const float sy = 1.0f / mTextureHeight;
     glTexCoord2f(sl * sx, st * sy);
     glVertex2f(tl, tt);
     glTexCoord2f(sl * sx, sb * sy);
@@ -294,8 +304,6 @@ void LGLTexture::DrawQuad(float sl, float st, float sr, float sb, float tl, floa
     glVertex2f(tr, tb);
     glTexCoord2f(sr * sx, st * sy);
     glVertex2f(tr, tt);
-    glEnd();
-    glDisable(mTarget);
 }
 
 } // namespace ZEK

@@ -75,6 +75,10 @@ public:
     // One textured quad: source in image pixels (left, top, right, bottom)
     // onto the target corners.
     void DrawQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const;
+    // The vertices of such a quad only, inside a glBegin(GL_QUADS) of the
+    // caller's with the texture bound and enabled: many quads of one texture
+    // then go to GL as one batch.
+    void EmitQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const;
 
     GLuint GetName() const { return mName; }
     // Whether the texture's name is a live texture of the current context.

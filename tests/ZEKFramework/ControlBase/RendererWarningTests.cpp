@@ -76,7 +76,8 @@ TEST(RendererWarning, TheBuiltInTextsNameTheFailure)
     RendererServices::ShowRendererWarning(u"GL_ERROR_MESSAGE_MAKE_CONTEXT_CURRENT",
                                           {std::int32_t{5}, WString(u"refused")});
     ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_TRUE(services.boxes[0].text.starts_with("wglMakeCurrent failed with error 5: refused.")) << services.boxes[0].text;
+    EXPECT_TRUE(services.boxes[0].text.starts_with("wglMakeCurrent failed with error 5: refused."))
+        << services.boxes[0].text;
     EXPECT_EQ(services.boxes[0].caption, "OpenGL Error");
 }
 

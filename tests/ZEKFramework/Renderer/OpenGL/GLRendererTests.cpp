@@ -161,7 +161,8 @@ TEST(GLRenderer, OutlinesStayOpenAndConcaveFillsLeaveTheirNotch)
     EXPECT_TRUE(Bluish(outline.At(11, 11)));
     // The closing edge from (2, 20) back to (2, 2) is not drawn.
     EXPECT_EQ(outline.At(2, 10), kClear);
-    const Picture fill = Draw(32, 32, [&](LGLRenderer& r) { r.FillPolygon(ell, Colour(kGreen), {1, 1}, {1, 1}, false); });
+    const Picture fill =
+        Draw(32, 32, [&](LGLRenderer& r) { r.FillPolygon(ell, Colour(kGreen), {1, 1}, {1, 1}, false); });
     EXPECT_EQ(fill.At(5, 10), kGreen);
     EXPECT_EQ(fill.At(16, 25), kGreen);
     EXPECT_EQ(fill.At(16, 10), kClear);
@@ -226,7 +227,7 @@ TEST(GLRenderer, FillingWithoutBlendingClearsAndKeepsTheClip)
         r.FillRect({2, 2, 4, 4}, Colour(kBlue), false);
         GLint box[4] = {};
         glGetIntegerv(GL_SCISSOR_BOX, box);
-        EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 4, 12, 12}));
+        EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 12, 12}));
     });
     EXPECT_EQ(p.At(3, 3), kClear);
     EXPECT_EQ(p.At(6, 6), kRed);
@@ -293,8 +294,8 @@ TEST(GLRenderer, AWindowContextPresentsItsInvalidRectangles)
 {
     struct Window : Platform::Gdi::WindowTarget {
         std::int32_t GetDpiX() const override { return 96; }
-        void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t, std::int32_t,
-                           std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override
+        void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t, std::int32_t, std::int32_t x,
+                           std::int32_t y, std::int32_t w, std::int32_t h) override
         {
             rects.push_back({x, y, w, h});
             std::memcpy(&firstPixel, pixels + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
@@ -335,8 +336,8 @@ TEST(GLRenderer, ANestedFrameRestoresTheOuterContext)
 
 TEST(GLTexture, SidesArePowersOfTwoUpToTheLargest)
 {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0}, {1, 1}, {3, 4}, {300, 512}, {512, 512},
-                                                           {513, 1024}, {20000, 16384}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0},     {1, 1},      {3, 4},        {300, 512},
+                                                           {512, 512}, {513, 1024}, {20000, 16384}};
     for (const auto& [n, side] : cases) {
         EXPECT_EQ(LGLTexture::NextTextureSide(n), side) << n;
     }
