@@ -16,6 +16,7 @@
 #include "Platform/Debug.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
+#include "Platform/RendererChoice.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
@@ -30,6 +31,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -194,8 +196,12 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
         application->Shutdown();
         return code;
     }
-    ZEK::CheckResult(application->CreateMainWindow(application->GetRendererType()),
-                     "ZEK::MFCFrameworkApp<LApplication>::Run");
+    const std::optional<std::int32_t> requested = ZEK::Platform::GetRequestedRendererType();
+    const std::int32_t rendererType = requested.value_or(application->GetRendererType());
+    if (requested) {
+        ZEK::DebugOutput::Narrow() << "Renderer " << rendererType << " as ZEK_RENDERER asks" << std::endl;
+    }
+    ZEK::CheckResult(application->CreateMainWindow(rendererType), "ZEK::MFCFrameworkApp<LApplication>::Run");
     const ZEK::ConstRCPtr<ZEK::LRootWindow> root = application->GetFirstRootWindow();
     ZEK::WString mainControlName;
     application->GetMainControlName(mainControlName);

@@ -14,6 +14,12 @@
 // BM_SmallRepaint repaints one 100 x 30 rectangle of the same frame, as when
 // one control changes: only what meets it is drawn and only it is copied.
 // "ratio_vs_full" is its time over the full repaint's (aim: 0.1 or below).
+//
+// BM_OpenGLFullRepaint repaints the same whole frame through the OpenGL
+// renderer (Mesa's llvmpipe, headless), its glyph atlases and display lists
+// warm, the frame read back and copied to the window, beside the Cairo
+// renderer's repaint in the same iterations. "ratio_vs_cairo" is its time
+// over the Cairo renderer's (aim: 1.5 or below).
 #include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/WindowTarget.h"
 #include "Tools/RenderLook/LookPicture.h"
@@ -144,7 +150,9 @@ struct Label {
 // its own, skipped when it does not meet the repainted rectangle.
 class Scene {
 public:
-    Scene()
+    // Draws through the Cairo renderer that records what it draws, or through
+    // the renderer of the type given.
+    explicit Scene(std::optional<std::int32_t> type = std::nullopt)
     {
         mFactory = RCPtr<LControlFactory>(new LControlFactory(WString(u"Updater")));
         if (FAILED(mFactory->LoadApplication(WString(u"::"), 9))) {
@@ -156,9 +164,14 @@ public:
         if (!window.descriptor || !label.descriptor) {
             return;
         }
-        renderer = RCPtr<RecordingRenderer>(new RecordingRenderer());
-        mMeasuring.emplace(renderer);
-        renderer->InitRenderContextInfo({0, 0, kWidth, kHeight}, &windowTarget, false, context);
+        if (type) {
+            drawer = LRenderer::Create(*type, {0, 0, kWidth, kHeight}, &windowTarget);
+        } else {
+            renderer = RCPtr<RecordingRenderer>(new RecordingRenderer());
+            drawer = renderer;
+        }
+        mMeasuring.emplace(drawer);
+        drawer->InitRenderContextInfo({0, 0, kWidth, kHeight}, &windowTarget, false, context);
         font = LFont::GetFont(WString(u"Arial"), 12.0f, 0);
         mWindow = LLook::Create(window.descriptor, window.wrap);
         mWindow->SetSize(kWidth, kHeight);
@@ -176,10 +189,10 @@ public:
         context->invalidRegion.Clear();
         context->invalidRegion.AddRect({invalid.x, invalid.y, invalid.x + invalid.width, invalid.y + invalid.height});
         const RectList& region = context->invalidRegion;
-        renderer->RenderFrame(context, [&] {
-            mWindow->DrawClient(renderer, region);
-            mWindow->DrawNonClient(renderer, region);
-            mWindow->DrawLabelText(renderer, region, {0, 0});
+        drawer->RenderFrame(context, [&] {
+            mWindow->DrawClient(drawer, region);
+            mWindow->DrawNonClient(drawer, region);
+            mWindow->DrawLabelText(drawer, region, {0, 0});
             for (const Label& label : mLabels) {
                 const RectLong& r = label.rect;
                 if (r.x >= invalid.x + invalid.width || invalid.x >= r.x + r.width ||
@@ -188,16 +201,18 @@ public:
                 }
                 const RectDouble bounds{static_cast<double>(r.x), static_cast<double>(r.y),
                                         static_cast<double>(r.width), static_cast<double>(r.height)};
-                CAutoClip clip(renderer, {1, bounds, bounds, nullptr, true, {}});
-                label.look->DrawClient(renderer, region);
-                label.look->DrawNonClient(renderer, region);
-                label.look->DrawLabelText(renderer, region, {0, 0});
+                CAutoClip clip(drawer, {1, bounds, bounds, nullptr, true, {}});
+                label.look->DrawClient(drawer, region);
+                label.look->DrawNonClient(drawer, region);
+                label.look->DrawLabelText(drawer, region, {0, 0});
             }
         });
     }
 
     bool ready = false;
     MemoryWindow windowTarget;
+    RCPtr<LRenderer> drawer;
+    // The recording Cairo renderer; null for a scene of another renderer.
     RCPtr<RecordingRenderer> renderer;
     RCPtr<LRenderContextInfo> context;
     ConstRCPtr<LFont> font;
@@ -354,5 +369,36 @@ void BM_SmallRepaint(benchmark::State& state)
     state.counters["ratio_vs_full"] = ours / static_cast<double>(state.iterations()) / gFullRepaintSeconds;
 }
 BENCHMARK(BM_SmallRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_OpenGLFullRepaint(benchmark::State& state)
+{
+    Scene cairo;
+    Scene opengl(kRendererOpenGL);
+    if (!cairo.ready || !opengl.ready) {
+        state.SkipWithError("the built-in description has no L.window and L.label looks");
+        return;
+    }
+    const RectLong whole{0, 0, kWidth, kHeight};
+    // Warms the caches: bitmaps, glyph atlases, display lists.
+    for (int i = 0; i < 2; ++i) {
+        cairo.Paint(whole);
+        opengl.Paint(whole);
+    }
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        opengl.Paint(whole);
+        const auto middle = Clock::now();
+        cairo.Paint(whole);
+        const auto end = Clock::now();
+        ours += Seconds(start, middle);
+        baseline += Seconds(middle, end);
+        state.SetIterationTime(Seconds(start, middle));
+    }
+    state.counters["cairo_us"] = baseline / static_cast<double>(state.iterations()) * 1e6;
+    state.counters["ratio_vs_cairo"] = ours / baseline;
+}
+BENCHMARK(BM_OpenGLFullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

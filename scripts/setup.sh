@@ -12,6 +12,7 @@ packages=(
   libudev-dev libasound2-dev umockdev libumockdev-dev
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
   libsdl2-dev
+  libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
   xvfb libx11-dev libxtst-dev xclip openbox x11-xkb-utils
   libsystemd-dev dbus-daemon python3-dbusmock

@@ -11,6 +11,7 @@
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Renderer/Gdi/GDIRenderContextInfo.h"
+#include "ZEKFramework/Renderer/OpenGL/GLRenderer.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
 
@@ -103,8 +104,31 @@ std::vector<WString> ListLooks(const ConstRCPtr<LApplicationDescriptor>& applica
     return names;
 }
 
+bool ReadContextPicture(LRenderer& renderer, const LRenderContextInfo& context, LookPicture& picture)
+{
+    if (auto* gl = dynamic_cast<LGLRenderer*>(&renderer)) {
+        return gl->ReadContextPixels(context, picture.pixels, picture.width, picture.height);
+    }
+    const auto* gdi = dynamic_cast<const LGDIRenderContextInfo*>(&context);
+    const Platform::Gdi::Surface* surface = gdi ? gdi->GetBitmap() : nullptr;
+    if (!surface) {
+        return false;
+    }
+    picture.width = surface->GetWidth();
+    picture.height = surface->GetHeight();
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+    const std::uint8_t* data = surface->GetData();
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width],
+                    data + static_cast<std::ptrdiff_t>(y) * surface->GetStride(),
+                    static_cast<std::size_t>(picture.width) * 4);
+    }
+    return true;
+}
+
 bool RenderLook(const FoundLook& found, std::int32_t width, std::int32_t height, float scale, const WString& text,
-                const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error)
+                const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error,
+                std::int32_t rendererType)
 {
     if (!found.descriptor) {
         error = "no such look";
@@ -115,7 +139,7 @@ bool RenderLook(const FoundLook& found, std::int32_t width, std::int32_t height,
         return false;
     }
     try {
-        const RCPtr<LRenderer> renderer = LRenderer::Create(kRendererGdiplus, {0, 0, width, height}, nullptr);
+        const RCPtr<LRenderer> renderer = LRenderer::Create(rendererType, {0, 0, width, height}, nullptr);
         const RendererServices::MeasurementRendererScope measuring(renderer);
         RCPtr<LRenderContextInfo> context;
         if (FAILED(renderer->InitRenderContextInfo({0, 0, width, height}, nullptr, true, context))) {
@@ -137,15 +161,9 @@ bool RenderLook(const FoundLook& found, std::int32_t width, std::int32_t height,
             look->DrawLabelText(renderer, region, {0, 0});
         });
 
-        const Platform::Gdi::Surface* surface = dynamic_cast<LGDIRenderContextInfo&>(*context).GetBitmap();
-        picture.width = width;
-        picture.height = height;
-        picture.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-        const std::uint8_t* data = surface->GetData();
-        for (std::int32_t y = 0; y < height; ++y) {
-            std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * width],
-                        data + static_cast<std::ptrdiff_t>(y) * surface->GetStride(),
-                        static_cast<std::size_t>(width) * 4);
+        if (!ReadContextPicture(*renderer, *context, picture)) {
+            error = "no picture was drawn";
+            return false;
         }
         return true;
     } catch (const std::exception& failure) {

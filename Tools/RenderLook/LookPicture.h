@@ -1,5 +1,6 @@
 // Pictures of looks: a look of a loaded application description drawn at a
-// given size through the Cairo renderer, offscreen, and written as PNG. The
+// given size through the Cairo renderer (type 1) or the OpenGL renderer
+// (type 0), offscreen, and written as PNG. The
 // render-look tool and the drawing tests (which keep the picture of a failed
 // check) use it.
 #pragma once
@@ -16,6 +17,8 @@ namespace ZEK {
 
 class LApplicationDescriptor;
 class LLookDescriptor;
+class LRenderer;
+class LRenderContextInfo;
 
 namespace Tools {
 
@@ -51,11 +54,17 @@ FoundLook FindLook(const ConstRCPtr<LApplicationDescriptor>& application, const 
 std::vector<WString> ListLooks(const ConstRCPtr<LApplicationDescriptor>& application);
 
 // Draws the look at width x height (at the display scale, with the label text
-// in the font) through a Cairo renderer into an offscreen surface: client
-// parts, non-client parts, then the label. False with a reason when the size
-// is not drawable or the look cannot be made or drawn.
+// in the font) through a renderer of the type (0 OpenGL, 1 Cairo) into an
+// offscreen surface: client parts, non-client parts, then the label. False
+// with a reason when the size is not drawable or the look cannot be made or
+// drawn.
 bool RenderLook(const FoundLook& look, std::int32_t width, std::int32_t height, float scale, const WString& text,
-                const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error);
+                const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error,
+                std::int32_t rendererType = 1);
+
+// The picture an offscreen context of the renderer holds (a context of the
+// Cairo or the OpenGL renderer); false for another kind.
+bool ReadContextPicture(LRenderer& renderer, const LRenderContextInfo& context, LookPicture& picture);
 
 // Writes the picture as a PNG file at path (used as given).
 bool WritePicturePng(const LookPicture& picture, const std::string& path, std::string& error);

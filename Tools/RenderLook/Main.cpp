@@ -6,7 +6,8 @@
 // Options: --description FOLDER (a skin folder holding Application.dsc; "::",
 // the default, is the description built into this program), --text TEXT (the
 // label, default "Label"), --font FAMILY (default "Arial"), --size POINTS
-// (default 12), --scale FACTOR (the display scale, default 1). --list prints
+// (default 12), --scale FACTOR (the display scale, default 1), --renderer TYPE
+// (0 OpenGL, 1 Cairo, the default). --list prints
 // the looks the description's controls use, one a line.
 #include "Tools/RenderLook/LookPicture.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -26,7 +27,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: render-look [--description FOLDER] [--text TEXT] [--font FAMILY] [--size POINTS]\n"
-                 "                   [--scale FACTOR] LOOK WIDTH HEIGHT OUT.png\n"
+                 "                   [--scale FACTOR] [--renderer 0|1] LOOK WIDTH HEIGHT OUT.png\n"
                  "       render-look [--description FOLDER] --list\n";
     return 2;
 }
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     std::string font = "Arial";
     float size = 12.0f;
     float scale = 1.0f;
+    std::int32_t renderer = 1;
     bool list = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -71,6 +73,10 @@ int main(int argc, char** argv)
             }
         } else if (argument == "--scale" && hasValue) {
             if (!ParseNumber(argv[++i], scale) || !(scale > 0)) {
+                return Usage();
+            }
+        } else if (argument == "--renderer" && hasValue) {
+            if (!ParseNumber(argv[++i], renderer) || (renderer != 0 && renderer != 1)) {
                 return Usage();
             }
         } else if (argument.starts_with("--")) {
@@ -108,7 +114,7 @@ int main(int argc, char** argv)
     }
     ZEK::Tools::LookPicture picture;
     std::string error;
-    if (!ZEK::Tools::RenderLook(look, width, height, scale, Wide(text), Wide(font), size, picture, error) ||
+    if (!ZEK::Tools::RenderLook(look, width, height, scale, Wide(text), Wide(font), size, picture, error, renderer) ||
         !ZEK::Tools::WritePicturePng(picture, positional[3], error)) {
         std::cerr << "render-look: " << error << '\n';
         return 1;

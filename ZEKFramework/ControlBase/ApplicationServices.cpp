@@ -1,6 +1,29 @@
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+
+namespace ZEK {
+
+bool IApplicationServices::ShowRendererWarning(const WChar* messageId,
+                                               std::initializer_list<SkinTextArgument> arguments)
+{
+    constexpr std::uint32_t kIconWarning = 0x30;
+    const ConstRCPtr<LStringTable>& strings = GetFrameworkStringTable();
+    if (!strings) {
+        return false;
+    }
+    WString caption;
+    WString message;
+    WString advice;
+    strings->GetString(u"GL_ERROR_CAPTION", caption);
+    strings->GetString(messageId, message);
+    strings->GetString(u"GL_ERROR_UPDATE_DRIVER", advice);
+    ShowMessageBox(FormatSkinText(message + advice, arguments), caption, kIconWarning);
+    return true;
+}
+
+} // namespace ZEK
 
 namespace ZEK::ApplicationServices {
 

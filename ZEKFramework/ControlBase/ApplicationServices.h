@@ -98,6 +98,10 @@ public:
     virtual std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) = 0;
     // Whether the application has accepted a request to exit; stays so.
     virtual bool IsExiting() const = 0;
+    // A warning box of the framework's texts "GL_ERROR_CAPTION", the message
+    // (filled as a skin text, so a "%" of a translation is never a format)
+    // and "GL_ERROR_UPDATE_DRIVER".
+    bool ShowRendererWarning(const WChar* messageId, std::initializer_list<SkinTextArgument> arguments) override;
 
 protected:
     ~IApplicationServices() = default;

@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "ZEKFramework/Renderer/Renderer.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <atomic>
 #include <utility>
@@ -57,6 +58,23 @@ std::uint32_t GetTime()
     }
     const auto& source = TimeSourceHolder();
     return source ? source() : Platform::GetTickCount();
+}
+
+void ShowRendererWarning(const WChar* messageId, std::initializer_list<SkinTextArgument> arguments)
+{
+    if (IRendererServices* provider = GetProvider(); provider && provider->ShowRendererWarning(messageId, arguments)) {
+        return;
+    }
+    std::ostream& out = DebugOutput::Narrow();
+    out << "Renderer warning: " << ToUtf8(WString(messageId));
+    for (const SkinTextArgument& argument : arguments) {
+        if (const WString* text = argument.Text()) {
+            out << " : " << ToUtf8(*text);
+        } else if (const std::int64_t* number = argument.Number()) {
+            out << " : " << *number;
+        }
+    }
+    out << std::endl;
 }
 
 void SetTimeSource(std::function<std::uint32_t()> source)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,16 @@ public:
     virtual ConstRCPtr<LMeasurementRenderer> GetMeasurementRenderer() const = 0;
     // The application clock in milliseconds, a 32-bit count that wraps.
     virtual std::uint32_t GetTime() const = 0;
+    // Shows a renderer's set-up failure as a warning: the text of messageId
+    // from the framework's built-in texts, filled with the arguments as a
+    // skin text, then the advice text, under the renderer error caption.
+    // False when the services cannot show it.
+    virtual bool ShowRendererWarning(const WChar* messageId, std::initializer_list<SkinTextArgument> arguments)
+    {
+        (void)messageId;
+        (void)arguments;
+        return false;
+    }
 
 protected:
     ~IRendererServices() = default;
@@ -53,6 +64,11 @@ public:
 private:
     ConstRCPtr<LMeasurementRenderer> mPrevious;
 };
+
+// Shows a renderer's set-up failure (IRendererServices::ShowRendererWarning);
+// without services that show it, writes the message id and arguments to the
+// debug output.
+void ShowRendererWarning(const WChar* messageId, std::initializer_list<SkinTextArgument> arguments);
 
 // The application's time in milliseconds, as a 32-bit value that wraps.
 // Without installed services: the system's millisecond tick until a source is

@@ -403,6 +403,32 @@ TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
     ExpectDelivered();
 }
 
+// ZEK_RENDERER=0 has the window drawn through OpenGL: the same window, texts
+// included, and the same update through it.
+TEST_F(UpdaterGui, TheOpenGLRendererDrawsTheWindowWhenTheEnvironmentAsksForIt)
+{
+    ASSERT_EQ(::setenv("ZEK_RENDERER", "0", 1), 0);
+    const DeviceStep switched = Step("switch-to-update-on");
+    auto run =
+        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    ::unsetenv("ZEK_RENDERER");
+    ASSERT_TRUE(WaitForWindow(*run));
+    EXPECT_TRUE(WaitUntil(*run, [&] { return run->ErrorOutput().find("Renderer 0") != std::string::npos; }))
+        << run->ErrorOutput();
+    // The header's title in white on its dark blue.
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        return ShowsTextIn({20, 10, 400, 40},
+                           [](const Gui::Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) >= 0xC0; });
+    })) << run->ErrorOutput();
+    StartUpdateThroughTheWindow(*run, switched);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+    ExpectDelivered();
+}
+
 TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
 {
     const DeviceStep switched = Step("switch-to-update-on");

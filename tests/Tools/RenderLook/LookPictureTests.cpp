@@ -1,8 +1,9 @@
-// Pictures of the updater's own looks drawn through the Cairo renderer, and
-// the render-look tool.
+// Pictures of the updater's own looks drawn through the Cairo renderer and
+// the OpenGL renderer, and the render-look tool.
 #include "Tools/RenderLook/LookPicture.h"
 
 #include "Support/PictureOnFailure.h"
+#include "Support/RendererAgreement.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
@@ -49,12 +50,12 @@ protected:
     }
 
     static Tools::LookPicture Render(const char16_t* name, std::int32_t width, std::int32_t height,
-                                     const char16_t* text = u"")
+                                     const char16_t* text = u"", std::int32_t rendererType = kRendererGdiplus)
     {
         Tools::LookPicture picture;
         std::string error;
-        EXPECT_TRUE(
-            Tools::RenderLook(Find(name), width, height, 1.0f, WString(text), WString(u"Arial"), 12.0f, picture, error))
+        EXPECT_TRUE(Tools::RenderLook(Find(name), width, height, 1.0f, WString(text), WString(u"Arial"), 12.0f, picture,
+                                      error, rendererType))
             << error;
         return picture;
     }
@@ -188,6 +189,28 @@ ToolRun RunTool(std::vector<std::string> arguments)
     return run;
 }
 
+// Every look the updater's controls use, with a label, drawn by both
+// renderers: the same picture within the comparison's tolerance
+// (Support/RendererAgreement.h: channel steps up to 40, a reach of two
+// pixels for glyphs placed a little apart, no 3 x 3 block differing).
+TEST_F(LookPictureTest, TheOpenGLRendererDrawsEveryLookAsTheCairoRendererDoes)
+{
+    // Keeps the font-file registry between the pictures' renderers.
+    const RCPtr<LRenderer> keeper = LRenderer::Create(kRendererOpenGL, {0, 0, 1, 1}, nullptr);
+    const std::vector<WString> names = Tools::ListLooks((*factory)->GetApplicationDescriptor());
+    ASSERT_FALSE(names.empty());
+    for (const WString& name : names) {
+        const Tools::LookPicture cairo = Render(name.GetString(), 180, 48, u"Label 42");
+        const Tools::LookPicture opengl = Render(name.GetString(), 180, 48, u"Label 42", kRendererOpenGL);
+        const PictureDifference difference = ComparePictures(cairo, opengl, 40, 2, 3);
+        EXPECT_EQ(difference.solidBlocks, 0) << ToUtf8(name) << ": " << difference.firstBlock;
+        if (difference.solidBlocks != 0) {
+            KeepPictureOnFailure(opengl, "look-opengl-" + ToUtf8(name));
+            KeepPictureOnFailure(cairo, "look-cairo-" + ToUtf8(name));
+        }
+    }
+}
+
 TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
 {
     const ToolRun list = RunTool({"--list"});
@@ -209,6 +232,10 @@ TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
     EXPECT_EQ(static_cast<unsigned char>(bytes[19]), 90);
     EXPECT_EQ(static_cast<unsigned char>(bytes[23]), 30);
     std::remove(png.c_str());
+    const ToolRun drawnThroughOpenGL = RunTool({"--renderer", "0", "L.button", "90", "30", png});
+    EXPECT_EQ(drawnThroughOpenGL.exitCode, 0) << drawnThroughOpenGL.err;
+    EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+    std::remove(png.c_str());
 
     struct Case {
         std::vector<std::string> arguments;
@@ -222,6 +249,7 @@ TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
         {{"L.button", "10", "10", "/nonexistent-folder/x.png"}, 1, "cannot write /nonexistent-folder/x.png"},
         {{"--description", "/nonexistent-folder", "--list"}, 1, "cannot load the application description"},
         {{"--bogus"}, 2, "usage:"},
+        {{"--renderer", "2", "L.button", "10", "10", png}, 2, "usage:"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.arguments);

@@ -309,12 +309,21 @@ TEST(RendererFrames, AnErrorInsideANestedContextFinishesItBeforeUnwindingTheFram
 
 TEST(RendererFactory, UnknownTypesAreADomainError)
 {
-    for (std::int32_t type : {-1, 3, kRendererOpenGL}) {
+    for (std::int32_t type : {-1, 3}) {
         EXPECT_TRUE(ZEK::Test::IsExceptionText(ThrownText([&] { LRenderer::Create(type, {0, 0, 10, 10}, nullptr); }),
                                                "Domain Error", {}, "ZEK::LRenderer::Create",
                                                "ZEKFramework/Renderer/RendererFactory.cpp"))
             << type;
     }
+}
+
+TEST(RendererFactory, TypeZeroDrawsThroughOpenGLWithFreeTypeText)
+{
+    const RCPtr<LRenderer> renderer = LRenderer::Create(kRendererOpenGL, {0, 0, 10, 10}, nullptr);
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->GetRendererType(), kRendererOpenGL);
+    const RectFloat measured = renderer->MeasureText(u"text", LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 0));
+    EXPECT_GT(measured.width, 10.0f);
 }
 
 TEST(RendererFactory, TypeOneDrawsThroughTheGraphicsLayer)

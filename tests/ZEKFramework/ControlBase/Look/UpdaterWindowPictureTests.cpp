@@ -6,6 +6,7 @@
 // window's GUI tests can read back.
 #include "Support/FakeWindowServices.h"
 #include "Support/PictureOnFailure.h"
+#include "Support/RendererAgreement.h"
 #include "Support/TestApplication.h"
 #include "Tools/RenderLook/LookPicture.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -50,6 +51,36 @@ int CountPixels(const Tools::LookPicture& picture, const RectLong& rect, Predica
 bool IsDark(std::uint32_t argb)
 {
     return (argb >> 16 & 0xFF) < 0x60 && (argb >> 8 & 0xFF) < 0x60 && (argb & 0xFF) < 0x70;
+}
+
+// The solid areas of the ready-for-update display, where the design puts them.
+void ExpectDesignAreas(const Tools::LookPicture& picture)
+{
+    const struct {
+        const char* area;
+        std::int32_t x;
+        std::int32_t y;
+        std::uint32_t colour;
+    } areas[] = {
+        {"header", 790, 30, 0xFF1F3A5F},
+        {"accent line under the header", 400, 65, 0xFF1F6FD1},
+        {"window background", 8, 150, 0xFFEEF1F5},
+        {"device card", 580, 150, 0xFFFFFFFF},
+        {"device card frame", 16, 150, 0xFFD5DCE5},
+        {"file card", 580, 300, 0xFFFFFFFF},
+        {"update card", 580, 540, 0xFFFFFFFF},
+        {"button bar frame", 400, 570, 0xFFD5DCE5},
+        {"button bar", 300, 622, 0xFFFFFFFF},
+        {"exit button", 660, 590, 0xFFE3E8EE},
+        {"update button", 436, 590, 0xFF1F6FD1},
+        {"abort button", 600, 432, 0xFFE3E8EE},
+        // A rounded corner lets the bar show through.
+        {"update button's corner", 424, 586, 0xFFFFFFFF},
+    };
+    for (const auto& area : areas) {
+        EXPECT_EQ(picture.At(area.x, area.y), area.colour)
+            << area.area << " at (" << area.x << ", " << area.y << "): " << std::hex << picture.At(area.x, area.y);
+    }
 }
 
 class UpdaterWindowPicture : public ::testing::Test {
@@ -107,34 +138,27 @@ protected:
         }
     }
 
-    Tools::LookPicture Paint()
+    Tools::LookPicture Paint() { return Paint(renderer); }
+    Tools::LookPicture Paint(const RCPtr<LRenderer>& painter)
     {
         Tools::LookPicture picture;
         RCPtr<LRenderContextInfo> context;
-        EXPECT_EQ(renderer->InitRenderContextInfo({0, 0, kWidth, kHeight}, nullptr, true, context), S_OK);
+        EXPECT_EQ(painter->InitRenderContextInfo({0, 0, kWidth, kHeight}, nullptr, true, context), S_OK);
         if (!context) {
             return picture;
         }
         RectList region;
         region.AddRect({0, 0, kWidth, kHeight});
         context->invalidRegion.AddRect({0, 0, kWidth, kHeight});
-        renderer->RenderFrame(context, [&] {
+        painter->RenderFrame(context, [&] {
             std::vector<RCPtr<LControl>> deferred;
-            main->Paint(renderer, region, deferred, false);
+            main->Paint(painter, region, deferred, false);
             std::vector<RCPtr<LControl>> none;
             for (const RCPtr<LControl>& control : deferred) {
-                control->Paint(renderer, region, none, true);
+                control->Paint(painter, region, none, true);
             }
         });
-        const Platform::Gdi::Surface* surface = dynamic_cast<LGDIRenderContextInfo&>(*context).GetBitmap();
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
-        for (std::int32_t y = 0; y < kHeight; ++y) {
-            std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * kWidth],
-                        surface->GetData() + static_cast<std::ptrdiff_t>(y) * surface->GetStride(),
-                        static_cast<std::size_t>(kWidth) * 4);
-        }
+        EXPECT_TRUE(Tools::ReadContextPicture(*painter, *context, picture));
         // UPDATER_WINDOW_PICTURE names a PNG file to look at the window by eye.
         if (const char* path = std::getenv("UPDATER_WINDOW_PICTURE"); path && *path) {
             std::string error;
@@ -162,31 +186,7 @@ TEST_F(UpdaterWindowPicture, TheWindowShowsItsSolidAreasWhereTheDesignPutsThem)
     const Tools::LookPicture picture = Paint();
     ASSERT_EQ(picture.width, kWidth);
 
-    const struct {
-        const char* area;
-        std::int32_t x;
-        std::int32_t y;
-        std::uint32_t colour;
-    } areas[] = {
-        {"header", 790, 30, 0xFF1F3A5F},
-        {"accent line under the header", 400, 65, 0xFF1F6FD1},
-        {"window background", 8, 150, 0xFFEEF1F5},
-        {"device card", 580, 150, 0xFFFFFFFF},
-        {"device card frame", 16, 150, 0xFFD5DCE5},
-        {"file card", 580, 300, 0xFFFFFFFF},
-        {"update card", 580, 540, 0xFFFFFFFF},
-        {"button bar frame", 400, 570, 0xFFD5DCE5},
-        {"button bar", 300, 622, 0xFFFFFFFF},
-        {"exit button", 660, 590, 0xFFE3E8EE},
-        {"update button", 436, 590, 0xFF1F6FD1},
-        {"abort button", 600, 432, 0xFFE3E8EE},
-        // A rounded corner lets the bar show through.
-        {"update button's corner", 424, 586, 0xFFFFFFFF},
-    };
-    for (const auto& area : areas) {
-        EXPECT_EQ(picture.At(area.x, area.y), area.colour)
-            << area.area << " at (" << area.x << ", " << area.y << "): " << std::hex << picture.At(area.x, area.y);
-    }
+    ExpectDesignAreas(picture);
 
     // Texts draw in their boxes: the title in white on the header, the
     // process text in dark on its card.
@@ -236,6 +236,47 @@ TEST_F(UpdaterWindowPicture, TheProgressBarFillsFromTheLeftOfItsTrack)
     EXPECT_GT(CountPixels(picture, {32, 524, 48, 16}, IsDark), 10);
     EXPECT_GT(CountPixels(picture, {368, 524, 400, 16}, [](std::uint32_t c) { return c != 0xFFFFFFFF; }), 30);
     ZEK::Test::KeepPictureOnFailure(picture, "updater-window-upload");
+}
+
+} // namespace
+} // namespace ZEK
+
+namespace ZEK {
+namespace {
+
+// The window in its ready-for-update and its upload displays, drawn by the
+// OpenGL renderer and by the Cairo renderer (the texts measured by the
+// latter, as the window lays them out once): the same picture within the
+// tolerance of the comparison (Support/RendererAgreement.h). Channel steps
+// of up to 40 are edge smoothing and glyph rasterisation; no 3 x 3 block may
+// differ, which a fill, frame or bitmap a pixel apart, a wrong colour or a
+// missing text would. A fill or frame within the reach of two pixels is held
+// to its exact place by the design's solid areas.
+TEST_F(UpdaterWindowPicture, TheOpenGLRendererDrawsTheSameWindowAsTheCairoRenderer)
+{
+    const RCPtr<LRenderer> gl = LRenderer::Create(kRendererOpenGL, {0, 0, kWidth, kHeight}, nullptr);
+    const struct {
+        const char* display;
+        std::initializer_list<const char16_t*> shown;
+    } displays[] = {
+        {"ready",
+         {u"labelDeviceInformation", u"labelDeviceFirmwareVersion", u"labelFileFirmwareVersion",
+          u"labelUpdateProcessInformation", u"buttonUpdateFirmware", u"buttonAbort"}},
+        {"upload", {u"labelUpdateProcessInformation", u"progressBar", u"buttonAbort"}},
+    };
+    for (const auto& display : displays) {
+        Show(display.shown);
+        const Tools::LookPicture cairo = Paint();
+        const Tools::LookPicture opengl = Paint(gl);
+        if (display.shown.size() == displays[0].shown.size()) {
+            ExpectDesignAreas(opengl);
+        }
+        const ZEK::Test::PictureDifference difference = ZEK::Test::ComparePictures(cairo, opengl, 40, 2, 3);
+        EXPECT_EQ(difference.solidBlocks, 0) << display.display << ": " << difference.firstBlock;
+        EXPECT_LT(difference.differing, kWidth * kHeight / 100) << display.display;
+        ZEK::Test::KeepPictureOnFailure(opengl, std::string("updater-window-opengl-") + display.display);
+        ZEK::Test::KeepPictureOnFailure(cairo, std::string("updater-window-cairo-") + display.display);
+    }
 }
 
 } // namespace

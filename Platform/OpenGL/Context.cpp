@@ -1,0 +1,252 @@
+#include "Platform/OpenGL/Context.h"
+
+#include "Platform/OpenGL/GL.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace ZEK::Platform::GL {
+
+namespace {
+
+// The framebuffer-object entry points, resolved once.
+struct FramebufferFunctions {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+
+    bool Complete() const
+    {
+        return genFramebuffers && deleteFramebuffers && bindFramebuffer && genRenderbuffers && deleteRenderbuffers &&
+               bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer && checkFramebufferStatus;
+    }
+};
+
+template <class F>
+void Resolve(F& function, const char* name)
+{
+    function = reinterpret_cast<F>(eglGetProcAddress(name));
+}
+
+// The process's EGL display on the surfaceless platform, initialised once
+// and kept for the process's life (terminating it would end every context).
+struct Display {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    std::string error;
+    FramebufferFunctions fbo;
+};
+
+Display& GetDisplay()
+{
+    static Display shared = [] {
+        Display d;
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!clientExtensions || !std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless") ||
+            !getPlatformDisplay) {
+            d.error = "EGL has no surfaceless platform";
+            return d;
+        }
+        d.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (d.display == EGL_NO_DISPLAY || !eglInitialize(d.display, &major, &minor)) {
+            d.display = EGL_NO_DISPLAY;
+            d.error = "EGL cannot initialise the surfaceless display";
+            return d;
+        }
+        Resolve(d.fbo.genFramebuffers, "glGenFramebuffers");
+        Resolve(d.fbo.deleteFramebuffers, "glDeleteFramebuffers");
+        Resolve(d.fbo.bindFramebuffer, "glBindFramebuffer");
+        Resolve(d.fbo.genRenderbuffers, "glGenRenderbuffers");
+        Resolve(d.fbo.deleteRenderbuffers, "glDeleteRenderbuffers");
+        Resolve(d.fbo.bindRenderbuffer, "glBindRenderbuffer");
+        Resolve(d.fbo.renderbufferStorage, "glRenderbufferStorage");
+        Resolve(d.fbo.framebufferRenderbuffer, "glFramebufferRenderbuffer");
+        Resolve(d.fbo.checkFramebufferStatus, "glCheckFramebufferStatus");
+        if (!d.fbo.Complete()) {
+            d.error = "OpenGL has no framebuffer objects";
+        }
+        return d;
+    }();
+    return shared;
+}
+
+thread_local std::weak_ptr<Context> tCurrent;
+
+} // namespace
+
+std::shared_ptr<Context> Context::Create(Failure& failure)
+{
+    static std::mutex creating;
+    const std::lock_guard<std::mutex> lock(creating);
+    Display& d = GetDisplay();
+    if (d.display == EGL_NO_DISPLAY || !d.fbo.Complete()) {
+        failure = {true, eglGetError(), d.error};
+        return nullptr;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        failure = {true, eglGetError(), "EGL does not offer desktop OpenGL"};
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(d.display, configAttributes, &config, 1, &count) || count < 1) {
+        config = nullptr;
+    }
+    // No version asked: a compatibility context, which keeps the fixed-function pipeline.
+    const EGLContext made = eglCreateContext(d.display, config, EGL_NO_CONTEXT, nullptr);
+    if (made == EGL_NO_CONTEXT) {
+        failure = {false, eglGetError(), "EGL cannot create an OpenGL context"};
+        return nullptr;
+    }
+    std::shared_ptr<Context> context(new Context());
+    context->mContext = made;
+    return context;
+}
+
+std::shared_ptr<Context> Context::GetCurrent()
+{
+    return tCurrent.lock();
+}
+
+Context::~Context()
+{
+    Display& d = GetDisplay();
+    if (eglGetCurrentContext() == mContext) {
+        eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eglDestroyContext(d.display, mContext);
+}
+
+bool Context::MakeCurrent()
+{
+    Display& d = GetDisplay();
+    if (eglGetCurrentContext() != mContext &&
+        !eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(mContext))) {
+        return false;
+    }
+    tCurrent = weak_from_this();
+    return true;
+}
+
+void Context::ReleaseCurrent()
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        eglMakeCurrent(GetDisplay().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    tCurrent.reset();
+}
+
+void Context::GetMaxViewportSize(std::int32_t& width, std::int32_t& height)
+{
+    const CurrentScope scope(shared_from_this());
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    DiscardErrors();
+    width = renderbuffer > 0 ? std::min(dims[0], renderbuffer) : dims[0];
+    height = renderbuffer > 0 ? std::min(dims[1], renderbuffer) : dims[1];
+}
+
+CurrentScope::CurrentScope(const std::shared_ptr<Context>& context)
+{
+    if (!context) {
+        return;
+    }
+    mPrevious = Context::GetCurrent();
+    if (mPrevious == context) {
+        mCurrent = true;
+        return;
+    }
+    mSwitched = true;
+    mCurrent = context->MakeCurrent();
+}
+
+CurrentScope::~CurrentScope()
+{
+    if (!mSwitched) {
+        return;
+    }
+    if (mPrevious) {
+        mPrevious->MakeCurrent();
+    } else {
+        Context::ReleaseCurrent();
+    }
+}
+
+std::unique_ptr<Framebuffer> Framebuffer::Create(std::int32_t width, std::int32_t height)
+{
+    const std::shared_ptr<Context> owner = Context::GetCurrent();
+    if (!owner || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    const FramebufferFunctions& f = GetDisplay().fbo;
+    std::unique_ptr<Framebuffer> made(new Framebuffer());
+    made->mOwner = owner;
+    made->mWidth = width;
+    made->mHeight = height;
+    f.genFramebuffers(1, &made->mFramebuffer);
+    f.genRenderbuffers(1, &made->mColor);
+    f.bindRenderbuffer(GL_RENDERBUFFER, made->mColor);
+    f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    f.bindFramebuffer(GL_FRAMEBUFFER, made->mFramebuffer);
+    f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made->mColor);
+    const GLenum status = f.checkFramebufferStatus(GL_FRAMEBUFFER);
+    DiscardErrors();
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        return nullptr;
+    }
+    return made;
+}
+
+Framebuffer::~Framebuffer()
+{
+    const CurrentScope scope(mOwner);
+    if (!scope.IsCurrent()) {
+        return;
+    }
+    const FramebufferFunctions& f = GetDisplay().fbo;
+    if (mFramebuffer) {
+        f.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        f.deleteFramebuffers(1, &mFramebuffer);
+    }
+    if (mColor) {
+        f.deleteRenderbuffers(1, &mColor);
+    }
+    DiscardErrors();
+}
+
+void Framebuffer::Bind()
+{
+    GetDisplay().fbo.bindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+void Framebuffer::ReadPixels(std::uint8_t* pixels, std::int32_t stride)
+{
+    Bind();
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
+    glReadPixels(0, 0, mWidth, mHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    DiscardErrors();
+}
+
+} // namespace ZEK::Platform::GL
