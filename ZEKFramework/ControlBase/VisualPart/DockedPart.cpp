@@ -56,15 +56,15 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
     // docks its client part (it sorts first and its text has no part name).
     const RCPtr<LDockedPart> candidate(new LDockedPart(part, placement));
 
+    // An equal entry is never before the candidate in the order, so the
+    // first entry not before it is the only one that can be equal.
     DockedPartRegistry& registry = TheDockedPartRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const RCPtr<LDockedPart>& entry = registry.GetAt(i);
+    const std::uint32_t first = registry.LowerBound(
+        *candidate, [](const LDockedPart& entry, const LDockedPart& c) { return entry.IsLess(DockedPartPtr(&c)); });
+    if (first < registry.GetCount()) {
+        const RCPtr<LDockedPart>& entry = registry.GetAt(first);
         if (entry->mPart.Get() == part.Get() && entry->mPlacement.IsEqual(placement)) {
             return entry;
-        }
-        if (!entry->IsLess(candidate)) {
-            break;
         }
     }
 
