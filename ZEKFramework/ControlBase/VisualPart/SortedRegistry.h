@@ -114,24 +114,6 @@ public:
         return nullptr;
     }
 
-    // The first index whose entry is not before candidate (before(entry,
-    // candidate) false), by bisection: the registry is sorted by that order.
-    template <class Before>
-    std::uint32_t LowerBound(const T& candidate, Before before) const
-    {
-        std::uint32_t low = 0;
-        std::uint32_t high = GetCount();
-        while (low < high) {
-            const std::uint32_t middle = low + (high - low) / 2;
-            if (before(*GetAt(middle), candidate)) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        return low;
-    }
-
     // The first entry, in registry order, that matches; null when none.
     template <class Matches>
     RCPtr<T> FindFirst(Matches matches) const

@@ -115,6 +115,11 @@ TEST(DockedPartTest, InternedPerPartInstanceAndPlacement)
 
     docked.Reset();
     EXPECT_EQ(LDockedPart::GetRegistryCount(), before);
+    // Asked for again once gone, it is made again.
+    const Docked again = LDockedPart::GetOrCreate(part, Placement(2, 1));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->GetPlacement().IsEqual(Placement(2, 1)));
+    EXPECT_EQ(LDockedPart::GetRegistryCount(), before + 1);
 }
 
 // A stored look whose part file is missing still docks a client part without
