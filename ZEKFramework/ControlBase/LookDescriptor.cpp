@@ -72,7 +72,7 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::Create(const WString& name,
     if (const RCPtr<LLookDescriptorBase> generated = registry.NeighbourAt(place, [&](const LLookDescriptorBase& entry) {
             return IsGeneratedName(entry.mName) && entry.IsEqual(candidate);
         })) {
-        generated->mName = name;
+        registry.ChangeName(*generated, [&] { generated->mName = name; });
         return generated;
     }
 
@@ -105,9 +105,7 @@ ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindOrCreate(const ConstRCP
 
 ConstRCPtr<LLookDescriptorBase> LLookDescriptorBase::FindByName(const WString& name, bool load)
 {
-    return FindRegisteredOrStored(
-        TheLookDescriptorRegistry(), [](const LLookDescriptorBase& entry) -> const WString& { return entry.mName; },
-        name, load, &ISkinFileSource::LoadLook);
+    return FindRegisteredOrStored(TheLookDescriptorRegistry(), name, load, &ISkinFileSource::LoadLook);
 }
 
 std::uint32_t LLookDescriptorBase::GetAllNames(WStringArray& names, bool includeGenerated)

@@ -393,6 +393,12 @@ void JsonSkinStorage::ReadControls(const json& table)
 {
     RequireArray(table);
     for (const json& element : table) {
+        // A control that a sub-control already had read from this very
+        // element is in the dictionary; reading it again would make the same.
+        const ControlSkinKey key(ReadString(element, Keys::Control::kClass), ReadString(element, Keys::Control::kSkin));
+        if (mControls.count(key) != 0 && FindControlElement(key) == &element) {
+            continue;
+        }
         const ConstRCPtr<LSkinDescriptor> skin = ReadControl(element);
         mControls.emplace(ControlSkinKey(skin->GetClassName(), skin->GetSkinName()), skin);
     }
@@ -882,18 +888,29 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& 
     if (const auto found = mControls.find(key); found != mControls.end()) {
         return found->second;
     }
-    if (!mDocument.is_object() || !mDocument.contains(Keys::Document::kControls)) {
+    const json* element = FindControlElement(key);
+    if (!element) {
         return nullptr;
     }
-    for (const json& element : mDocument.at(Keys::Document::kControls)) {
-        if (ReadString(element, Keys::Control::kClass) == className &&
-            ReadString(element, Keys::Control::kSkin) == skinName) {
-            const ConstRCPtr<LSkinDescriptor> skin = ReadControl(element);
-            mControls.emplace(key, skin);
-            return skin;
+    const ConstRCPtr<LSkinDescriptor> skin = ReadControl(*element);
+    mControls.emplace(key, skin);
+    return skin;
+}
+
+const json* JsonSkinStorage::FindControlElement(const ControlSkinKey& key)
+{
+    if (!mControlElementsIndexed) {
+        mControlElementsIndexed = true;
+        if (mDocument.is_object() && mDocument.contains(Keys::Document::kControls)) {
+            for (const json& element : mDocument.at(Keys::Document::kControls)) {
+                mControlElements.emplace(ControlSkinKey(ReadString(element, Keys::Control::kClass),
+                                                        ReadString(element, Keys::Control::kSkin)),
+                                         &element);
+            }
         }
     }
-    return nullptr;
+    const auto found = mControlElements.find(key);
+    return found != mControlElements.end() ? found->second : nullptr;
 }
 
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindExternalControl(const WString& className, const WString& skinName)

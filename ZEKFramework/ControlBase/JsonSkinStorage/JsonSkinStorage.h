@@ -170,6 +170,9 @@ private:
     LImageLocation ReadImageLocation(const nlohmann::json& object, const ImageKeys& keys, std::int32_t width,
                                      std::int32_t height) const;
     ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const WString& name) const;
+    // The first element of the document's control table with this class and
+    // skin; null when there is none. Indexes the table on first use.
+    const nlohmann::json* FindControlElement(const ControlSkinKey& key);
 
     JsonSkinDictionaries mDictionaries;
     WString mFolder;
@@ -178,6 +181,8 @@ private:
     ExternalControlMap& mExternals;
     ControlDictionary mControls;
     std::set<ControlSkinKey> mReading;
+    std::map<ControlSkinKey, const nlohmann::json*> mControlElements;
+    bool mControlElementsIndexed = false;
 };
 
 } // namespace ZEK

@@ -67,8 +67,7 @@ ConstRCPtr<LColorizer> LColorizer::GetOrCreate(const WString& nameText, const Co
         new LColorizer(nameText, typeValue, colorValue, endColor, startX, startY, endX, endY));
 
     ColorizerRegistry& registry = TheColorizerRegistry();
-    if (const RCPtr<LColorizer> named =
-            registry.FindFirst([&](const LColorizer& entry) { return entry.name.Compare(nameText, true) == 0; })) {
+    if (const RCPtr<LColorizer> named = registry.FindByName(nameText)) {
         return named->HasEqualValues(candidate) ? ConstRCPtr<LColorizer>(named) : nullptr;
     }
 
@@ -79,7 +78,7 @@ ConstRCPtr<LColorizer> LColorizer::GetOrCreate(const WString& nameText, const Co
     if (const RCPtr<LColorizer> generated = registry.NeighbourAt(place, [&](const LColorizer& entry) {
             return IsGeneratedName(entry.name) && entry.HasEqualValues(candidate);
         })) {
-        generated->name = nameText;
+        registry.ChangeName(*generated, [&] { generated->name = nameText; });
         return generated;
     }
 

@@ -2,6 +2,8 @@
 
 #include "ZEKFramework/ControlBase/VisualPart/SortedRegistry.h"
 
+#include <functional>
+#include <map>
 #include <tuple>
 
 namespace ZEK {
@@ -14,6 +16,29 @@ using DockedPartPtr = ConstRCPtr<LDockedPart>;
 DockedPartRegistry& TheDockedPartRegistry()
 {
     return TheSortedRegistry<LDockedPart>();
+}
+
+// The registered docked parts once more, by part instance and placement, so
+// that finding one compares no parts. An entry holds its part, so no other
+// part can take its address while the entry is registered.
+struct InstanceKey {
+    const LVisualPartDescriptor* part;
+    DockPlacement placement;
+
+    bool operator<(const InstanceKey& other) const
+    {
+        if (part != other.part) {
+            return std::less<const LVisualPartDescriptor*>()(part, other.part);
+        }
+        return placement.IsLess(other.placement);
+    }
+};
+
+std::map<InstanceKey, LDockedPart*>& TheInstanceIndex()
+{
+    // Never destroyed, like the registry itself.
+    static auto* const index = new std::map<InstanceKey, LDockedPart*>();
+    return *index;
 }
 
 } // namespace
@@ -54,25 +79,20 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
 {
     // A null part is kept: a stored look whose part file is missing still
     // docks its client part (it sorts first and its text has no part name).
+    std::map<InstanceKey, LDockedPart*>& index = TheInstanceIndex();
+    const InstanceKey key{part.Get(), placement};
+    if (const auto found = index.find(key); found != index.end()) {
+        return DockedPartPtr(found->second);
+    }
     const RCPtr<LDockedPart> candidate(new LDockedPart(part, placement));
 
     DockedPartRegistry& registry = TheDockedPartRegistry();
-    const std::uint32_t count = registry.GetCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const RCPtr<LDockedPart>& entry = registry.GetAt(i);
-        if (entry->mPart.Get() == part.Get() && entry->mPlacement.IsEqual(placement)) {
-            return entry;
-        }
-        if (!entry->IsLess(candidate)) {
-            break;
-        }
-    }
-
     const std::uint32_t place = registry.InsertPosition(*candidate, [](const LDockedPart& entry, const LDockedPart& c) {
         const DockedPartPtr cPtr(&c);
         return entry.IsEqual(cPtr) || entry.IsLess(cPtr);
     });
     registry.Insert(place, candidate);
+    index.emplace(key, candidate.Get());
     return candidate;
 }
 
@@ -121,6 +141,11 @@ WString LDockedPart::ToString() const
 
 ZEKRESULT LDockedPart::ReleaseCircularReferences()
 {
+    std::map<InstanceKey, LDockedPart*>& index = TheInstanceIndex();
+    if (const auto found = index.find(InstanceKey{mPart.Get(), mPlacement});
+        found != index.end() && found->second == this) {
+        index.erase(found);
+    }
     TheDockedPartRegistry().Remove(this);
     return CircularReferencesReleased();
 }

@@ -97,7 +97,7 @@ ConstRCPtr<LNonClientList> LNonClientList::GetOrCreate(const WString& name, cons
     if (const RCPtr<LNonClientList> generated = registry.NeighbourAt(place, [&](const LNonClientList& entry) {
             return IsGeneratedName(entry.mName) && entry.HasSameDockedParts(candidate);
         })) {
-        generated->mName = name;
+        registry.ChangeName(*generated, [&] { generated->mName = name; });
         return generated;
     }
 
@@ -123,9 +123,7 @@ ConstRCPtr<LNonClientList> LNonClientList::GetGenerated(const DockedPartArray& d
 
 ConstRCPtr<LNonClientList> LNonClientList::FindByName(const WString& name, bool load)
 {
-    return FindRegisteredOrStored(
-        TheNonClientListRegistry(), [](const LNonClientList& entry) -> const WString& { return entry.mName; }, name,
-        load, &ISkinFileSource::LoadNonClientList);
+    return FindRegisteredOrStored(TheNonClientListRegistry(), name, load, &ISkinFileSource::LoadNonClientList);
 }
 
 std::uint32_t LNonClientList::GetAllNames(WStringArray& names, bool includeGenerated)
@@ -144,8 +142,7 @@ ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
     }
 
     NonClientListRegistry& registry = TheNonClientListRegistry();
-    const RCPtr<LNonClientList> list =
-        registry.FindFirst([&](const LNonClientList& entry) { return entry.mName.Compare(oldName, true) == 0; });
+    const RCPtr<LNonClientList> list = registry.FindByName(oldName);
     if (!list) {
         return E_FAIL;
     }
@@ -168,7 +165,7 @@ ZEKRESULT LNonClientList::Rename(const WString& oldName, const WString& newName)
         }
     }
 
-    list->mName = newName;
+    registry.ChangeName(*list, [&] { list->mName = newName; });
     return S_OK;
 }
 

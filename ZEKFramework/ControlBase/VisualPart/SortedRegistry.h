@@ -6,6 +6,11 @@
 // Remove). Values never change once registered; a class whose rename could
 // change an entry's place moves the entry (Remove, then Insert) or refuses
 // the rename, so the registry never reorders under its entries.
+//
+// Entries of a named class (one with GetName(), or a `name` member) are also
+// kept by name, so that a look-up by name does not walk the registry; a
+// registered entry is renamed only through ChangeName, which keeps that
+// index.
 #pragma once
 
 #include "ZEKFramework/ControlBase/VisualPart/SkinFileSource.h"
@@ -14,6 +19,8 @@
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <new>
 
 namespace ZEK {
@@ -40,6 +47,20 @@ void RemoveRegisteredObject(RCPtrArray<T, 1, 0>& items, const T* object)
 template <class T>
 class SortedRegistry {
 public:
+    static constexpr bool kNamed =
+        requires(const T& entry) { entry.GetName(); } || requires(const T& entry) { entry.name; };
+
+    // The name an entry of a named class is found by.
+    static const WString& NameOf(const T& entry)
+        requires kNamed
+    {
+        if constexpr (requires { entry.GetName(); }) {
+            return entry.GetName();
+        } else {
+            return entry.name;
+        }
+    }
+
     std::uint32_t GetCount() const { return mItems.GetCount(); }
 
     // The entry at index; index must be below GetCount().
@@ -106,20 +127,81 @@ public:
         return nullptr;
     }
 
+    // The first entry, in registry order, named name (exact comparison); null
+    // when none.
+    RCPtr<T> FindByName(const WString& name) const
+        requires kNamed
+    {
+        const auto [first, last] = mNames.equal_range(name);
+        if (first == last) {
+            return nullptr;
+        }
+        if (std::next(first) == last) {
+            return RCPtr<T>(first->second);
+        }
+        // Names are unique but for generated names of values too close to
+        // tell apart in text: the registry order decides between those.
+        return FindFirst([&](const T& entry) { return NameOf(entry).IsEqual(name); });
+    }
+
+    // Renames entry through rename(), which assigns the new name, keeping the
+    // name index when entry is registered.
+    template <class Rename>
+    void ChangeName(T& entry, Rename rename)
+        requires kNamed
+    {
+        const bool registered = Unindex(entry);
+        rename();
+        if (registered) {
+            Index(entry);
+        }
+    }
+
     // Stores object at index and counts the registry's reference as internal.
     void Insert(std::uint32_t index, const RCPtr<T>& object)
     {
         if (FAILED(mItems.InsertAt(index, object))) {
             throw std::bad_alloc();
         }
+        if constexpr (kNamed) {
+            Index(*object);
+        }
         object->AdjustInternalReferences(1);
     }
 
     // Takes object out of the registry if it is there (found by identity).
-    void Remove(const T* object) { RemoveRegisteredObject(mItems, object); }
+    void Remove(const T* object)
+    {
+        if constexpr (kNamed) {
+            Unindex(*object);
+        }
+        RemoveRegisteredObject(mItems, object);
+    }
 
 private:
+    void Index(T& entry)
+        requires kNamed
+    {
+        mNames.emplace(NameOf(entry), &entry);
+    }
+
+    // Whether entry was in the name index (it is not any more).
+    bool Unindex(const T& entry)
+        requires kNamed
+    {
+        const auto [first, last] = mNames.equal_range(NameOf(entry));
+        for (auto it = first; it != last; ++it) {
+            if (it->second == &entry) {
+                mNames.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
     RCPtrArray<T, 1, 0> mItems;
+    // Named classes only: every entry under its present name.
+    std::multimap<WString, T*> mNames;
 };
 
 // The registry of an interned class. Never destroyed: objects held by other
@@ -155,11 +237,11 @@ inline bool IsGeneratedName(const WString& name)
 // The registered object named name (exact comparison), else, when load is
 // set, what the skin folder has stored under it (loadStored, for example
 // &ISkinFileSource::LoadLook); null when neither has it.
-template <class T, class NameOf>
-ConstRCPtr<T> FindRegisteredOrStored(const SortedRegistry<T>& registry, NameOf nameOf, const WString& name, bool load,
+template <class T>
+ConstRCPtr<T> FindRegisteredOrStored(const SortedRegistry<T>& registry, const WString& name, bool load,
                                      ConstRCPtr<T> (ISkinFileSource::*loadStored)(const WString&))
 {
-    if (const RCPtr<T> found = registry.FindFirst([&](const T& entry) { return nameOf(entry).IsEqual(name); })) {
+    if (const RCPtr<T> found = registry.FindByName(name)) {
         return found;
     }
     if (load) {

@@ -159,8 +159,7 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::GetForBitmap(const Cons
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterNamed(const RCPtr<LVisualPartDescriptor>& candidate)
 {
     VisualPartDescriptorRegistry& registry = TheVisualPartDescriptorRegistry();
-    if (const RCPtr<LVisualPartDescriptor> named = registry.FindFirst(
-            [&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(candidate->mName, true) == 0; })) {
+    if (const RCPtr<LVisualPartDescriptor> named = registry.FindByName(candidate->mName)) {
         return named->HasEqualValues(candidate) ? VisualPartDescriptorPtr(named) : nullptr;
     }
 
@@ -172,7 +171,7 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterNamed(const RCP
             registry.NeighbourAt(place, [&](const LVisualPartDescriptor& entry) {
                 return IsGeneratedName(entry.mName) && entry.HasEqualValues(candidate);
             })) {
-        generated->mName = candidate->mName;
+        registry.ChangeName(*generated, [&] { generated->mName = candidate->mName; });
         return generated;
     }
 
@@ -197,10 +196,8 @@ ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::RegisterGenerated(
 
 ConstRCPtr<LVisualPartDescriptor> LVisualPartDescriptor::FindByName(const WString& name, bool askStorage)
 {
-    return FindRegisteredOrStored(
-        TheVisualPartDescriptorRegistry(),
-        [](const LVisualPartDescriptor& entry) -> const WString& { return entry.mName; }, name, askStorage,
-        &ISkinFileSource::LoadVisualPart);
+    return FindRegisteredOrStored(TheVisualPartDescriptorRegistry(), name, askStorage,
+                                  &ISkinFileSource::LoadVisualPart);
 }
 
 std::uint32_t LVisualPartDescriptor::GetAllNames(WStringArray& names, bool includeGenerated)
@@ -220,8 +217,7 @@ ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& n
     }
 
     VisualPartDescriptorRegistry& registry = TheVisualPartDescriptorRegistry();
-    const RCPtr<LVisualPartDescriptor> part =
-        registry.FindFirst([&](const LVisualPartDescriptor& entry) { return entry.mName.Compare(oldName, true) == 0; });
+    const RCPtr<LVisualPartDescriptor> part = registry.FindByName(oldName);
     if (!part) {
         return E_FAIL;
     }
@@ -245,7 +241,7 @@ ZEKRESULT LVisualPartDescriptor::Rename(const WString& oldName, const WString& n
         }
     }
 
-    part->mName = newName;
+    registry.ChangeName(*part, [&] { part->mName = newName; });
     return S_OK;
 }
 

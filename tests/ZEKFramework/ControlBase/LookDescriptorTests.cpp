@@ -152,10 +152,12 @@ TEST_F(LookDescriptorTest, CreateAdoptsTheGeneratedBaseOfItsValues)
     const DockedPtr client = Docked("LookAdoptClient");
     const BasePtr generated = LLookDescriptorBase::FindOrCreate(client, nullptr, Text(0.0f));
     ASSERT_TRUE(generated);
+    const WString generatedName = generated->GetName();
     const std::uint32_t count = LLookDescriptorBase::GetRegistryCount();
 
     const BasePtr pressed = LLookDescriptorBase::Create(WString(u"LookAdoptPressed"), client, nullptr, Text(0.0f));
     EXPECT_EQ(pressed.Get(), generated.Get());
+    EXPECT_FALSE(LLookDescriptorBase::FindByName(generatedName, false));
     EXPECT_EQ(Narrow(pressed->GetName()), "LookAdoptPressed");
     EXPECT_EQ(LLookDescriptorBase::GetRegistryCount(), count);
     EXPECT_EQ(LLookDescriptorBase::FindOrCreate(client, nullptr, Text(0.0f)).Get(), pressed.Get());

@@ -610,6 +610,45 @@ TEST(JsonReaderTest, ControlsThatContainThemselvesFailTheLoad)
     }
 }
 
+// A control table where a sub-control uses a control skin before its entry,
+// and a second entry of the same class and skin follows: the first entry
+// makes the skin, for the sub-control and in the dictionary alike.
+TEST(JsonReaderTest, TheFirstEntryOfAClassAndSkinMakesItWhereverItIsUsed)
+{
+    json document = ErrorBase();
+    json other = document["looks"][0];
+    other["name"] = "E.other";
+    document["looks"].push_back(other);
+    document["controls"].push_back({{"class", "EPanel"},
+                                    {"skin", "Std"},
+                                    {"lookList", {"E.look"}},
+                                    {"subControls", json::array({SubControl("inner", "EInner", "Std")})}});
+    document["controls"].push_back({{"class", "EInner"}, {"skin", "Std"}, {"lookList", {"E.other"}}});
+    document["controls"].push_back({{"class", "EInner"}, {"skin", "Std"}, {"lookList", {nullptr, "E.look"}}});
+
+    const auto firstLookName = [](const ConstRCPtr<LSkinDescriptor>& skin) {
+        EXPECT_EQ(1u, skin->GetLookList()->GetCount());
+        return Narrow((*skin->GetLookList()->GetAt(0))->GetBase()->GetName());
+    };
+    JsonSkinStorage::ExternalControlMap externals;
+    JsonSkinStorage reader(WString(), document, externals);
+    ASSERT_TRUE(reader.ReadApplication());
+    const JsonSkinStorage::ControlDictionary& controls = reader.GetControlDictionary();
+    const auto inner = controls.find(ControlSkinKey(u"EInner", u"Std"));
+    const auto panel = controls.find(ControlSkinKey(u"EPanel", u"Std"));
+    ASSERT_NE(controls.end(), inner);
+    ASSERT_NE(controls.end(), panel);
+    EXPECT_EQ("E.other", firstLookName(inner->second));
+    const ConstRCPtr<LControlDescriptor>& used = *panel->second->GetSubControls()->GetAt(0);
+    EXPECT_EQ("E.other", firstLookName(used->GetSkin()));
+
+    // The later entry is still read: its errors fail the load.
+    document["controls"].back()["lookList"] = {"E.none"};
+    const auto [id, message] = ReadError(WString(), document);
+    EXPECT_EQ(1000, id);
+    EXPECT_NE(std::string::npos, message.find("look not found")) << message;
+}
+
 TEST(JsonReaderTest, ExternalControlFileIsReadOncePerLoadAndMarked)
 {
     TempFolder temp;

@@ -86,6 +86,10 @@ TEST(ColorizerTest, NamedColorizerAdoptsGeneratedOneWithEqualValues)
     EXPECT_EQ(Narrow(generated->name), "Red");
     EXPECT_EQ(Solid(kOpaqueRed).Get(), red.Get());
     EXPECT_EQ(LColorizer::GetRegistryCount(), before + 1);
+    // Found by its new name from then on.
+    EXPECT_EQ(NamedSolid("Red", kOpaqueRed).Get(), red.Get());
+    EXPECT_FALSE(NamedSolid("Red", kOpaqueBlue));
+    EXPECT_EQ(LColorizer::GetRegistryCount(), before + 1);
 }
 
 TEST(ColorizerTest, AdoptsGeneratedNeighbourOnEitherSide)

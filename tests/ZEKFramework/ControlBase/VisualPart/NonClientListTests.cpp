@@ -115,6 +115,11 @@ TEST(DockedPartTest, InternedPerPartInstanceAndPlacement)
 
     docked.Reset();
     EXPECT_EQ(LDockedPart::GetRegistryCount(), before);
+    // Asked for again once gone, it is made again.
+    const Docked again = LDockedPart::GetOrCreate(part, Placement(2, 1));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->GetPlacement().IsEqual(Placement(2, 1)));
+    EXPECT_EQ(LDockedPart::GetRegistryCount(), before + 1);
 }
 
 // A stored look whose part file is missing still docks a client part without
@@ -148,6 +153,13 @@ TEST(DockedPartTest, RegistryIsSortedByPartThenPlacement)
     EXPECT_TRUE(items[2]->IsLess(items[1]));
     EXPECT_TRUE(items[1]->IsLess(items[0])); // the smaller part first, whatever the placement
     EXPECT_TRUE(RegistryIsSorted<LDockedPart>());
+    // Each is found again wherever it lies, and nothing is added.
+    const std::uint32_t count = LDockedPart::GetRegistryCount();
+    for (const Docked& item : items) {
+        EXPECT_EQ(LDockedPart::GetOrCreate(item->GetPart(), item->GetPlacement()).Get(), item.Get())
+            << Narrow(item->ToString());
+    }
+    EXPECT_EQ(LDockedPart::GetRegistryCount(), count);
 }
 
 TEST(DockedPartTest, OrderStaysOneOrderWherePartsAreEqualButOrdered)
@@ -235,8 +247,10 @@ TEST(NonClientListTest, NamedListAdoptsGeneratedOneAndKeepsItsParts)
     const std::uint32_t before = LNonClientList::GetRegistryCount();
 
     const List generated = LNonClientList::GetGenerated(Parts({top, bottom}));
+    const WString generatedName = generated->GetName();
     const List named = LNonClientList::GetOrCreate(WString("Borders"), Parts({bottom, top}));
     EXPECT_EQ(named.Get(), generated.Get());
+    EXPECT_FALSE(LNonClientList::FindByName(generatedName, false));
     EXPECT_EQ(Narrow(generated->GetName()), "Borders");
     EXPECT_EQ(LNonClientList::GetRegistryCount(), before + 1);
     EXPECT_EQ(LNonClientList::GetOrCreate(WString("Borders"), Parts({top, bottom})).Get(), named.Get());

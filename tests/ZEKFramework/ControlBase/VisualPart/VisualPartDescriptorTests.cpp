@@ -213,9 +213,12 @@ TEST(VisualPartDescriptorTest, NamedPartAdoptsGeneratedOneOnEitherSide)
     for (const char* name : names) {
         const std::uint32_t before = LVisualPartDescriptor::GetRegistryCount();
         const Part generated = Fill(colorizer, 12, 6);
+        const WString generatedName = generated->GetName();
         const Part named = NamedFill(name, colorizer, 12, 6);
         EXPECT_EQ(named.Get(), generated.Get()) << name;
         EXPECT_EQ(Narrow(generated->GetName()), name);
+        EXPECT_EQ(LVisualPartDescriptor::FindByName(WString(name), false).Get(), named.Get()) << name;
+        EXPECT_FALSE(LVisualPartDescriptor::FindByName(generatedName, false)) << name;
         EXPECT_EQ(LVisualPartDescriptor::GetRegistryCount(), before + 1) << name;
         EXPECT_EQ(Fill(colorizer, 12, 6).Get(), named.Get()) << name;
         EXPECT_TRUE(RegistryIsSorted<LVisualPartDescriptor>()) << name;
