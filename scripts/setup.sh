@@ -13,7 +13,7 @@ packages=(
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev
   libsdl2-dev
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
-  xvfb libx11-dev libxtst-dev xclip openbox x11-xkb-utils
+  xvfb libx11-dev libxtst-dev libxdamage-dev xclip openbox x11-xkb-utils
   libsystemd-dev dbus-daemon python3-dbusmock
 )
 
