@@ -14,6 +14,8 @@
 #include "Panel/Engine/UpdateProcessor.h"
 #include "Panel/UI/Application.h"
 #include "Platform/Debug.h"
+#include "Platform/Graphics/Surface.h"
+#include "Platform/Graphics/Text.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Platform/RendererChoice.h"
@@ -24,6 +26,7 @@
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
@@ -147,6 +150,19 @@ ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
     return factory;
 }
 
+// Loads the faces of the description's default font, regular and bold, on a
+// thread of their own while the program goes on starting: the window's first
+// frame lays its texts out in them.
+void StartLoadingFonts(const ZEK::LControlFactory& factory)
+{
+    const ZEK::ConstRCPtr<ZEK::LFontDescriptor>& font = factory.GetApplicationDescriptor()->GetDefaultFont();
+    if (!font || font->family.IsEmpty() || font->size < 1.0f) {
+        return;
+    }
+    const float pixelSize = font->size * static_cast<float>(ZEK::Platform::Gdi::GetScreenDpiX()) / 72.0f;
+    ZEK::Platform::Gdi::FontCollection::StartLoadingInstalled({font->family.ToNarrow().GetString()}, pixelSize);
+}
+
 // The window is needed but no display can be opened. An upload already
 // running is let finish (the device must not be left half written); a run
 // told to start the update by itself ends as an unattended update that was
@@ -260,13 +276,12 @@ int main()
         return kExitCodeStartupError;
     }
 
+    const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
     ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString());
     // A start that was to work unattended must not end as done by handing
     // its command line to a window.
     const ZEK::Platform::SingleInstance::Join join =
-        LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()))
-            ? ZEK::Platform::SingleInstance::Join::kStayApart
-            : ZEK::Platform::SingleInstance::Join::kHandOver;
+        unattended ? ZEK::Platform::SingleInstance::Join::kStayApart : ZEK::Platform::SingleInstance::Join::kHandOver;
     switch (instance.TryBecomeFirst(commandLine, join)) {
     case ZEK::Platform::SingleInstance::Outcome::kHandedOver:
         return 0;
@@ -282,11 +297,20 @@ int main()
         break;
     }
 
+    // A run that may show the window loads its fonts while it starts; the
+    // load ends before the process does.
+    if (!unattended) {
+        StartLoadingFonts(*factory);
+    }
+    int code = kExitCodeStartupError;
     try {
-        return Run(factory, commandLine, instance, signals, splash);
+        code = Run(factory, commandLine, instance, signals, splash);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The updater could not start: %s\n", error.what());
         ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;
-        return kExitCodeStartupError;
     }
+    if (!unattended) {
+        ZEK::Platform::Gdi::FontCollection::GetInstalled();
+    }
+    return code;
 }

@@ -4,12 +4,12 @@
 // window context whose finished frame is copied to an in-memory window.
 //
 // BM_FullRepaint repaints the whole window. Measured in the same run beside
-// the same primitives drawn with bare Cairo and Pango calls: the images the
-// frame draws, already rendered at their target sizes (as the renderer's
-// cache holds them after the first frame), painted in their clips, the 30
-// label texts laid out and shown, and the frame copied to the window.
-// "ratio_vs_bare" is the renderer's time over the bare drawing's (aim: 1.5 or
-// below).
+// the same primitives drawn with bare Cairo and Pango calls, in the frame's
+// order: its colour fills, the images it draws, already rendered at their
+// target sizes (as the renderer's cache holds them after the first frame),
+// painted in their clips, the 30 label texts laid out and shown, and the
+// frame copied to the window. "ratio_vs_bare" is the renderer's time over the
+// bare drawing's (aim: 1.25 or below).
 //
 // BM_SmallRepaint repaints one 100 x 30 rectangle of the same frame, as when
 // one control changes: only what meets it is drawn and only it is copied.
@@ -92,6 +92,20 @@ struct DrawnText {
     ColorT<float> color;
     RectDouble clip;
 };
+// A blended fill is clipped and placed by the drawing state; a plain one
+// sets the surface's pixels where it says.
+struct DrawnFill {
+    RectLong rect;
+    ColorT<float> color;
+    bool blend;
+    RectDouble clip;
+};
+// One primitive of the frame, in drawing order: an index into the list of
+// its kind.
+struct DrawnStep {
+    enum class Kind { kFill, kBitmap, kText } kind;
+    std::size_t index;
+};
 
 class RecordingRenderer : public LGDIRenderer {
 public:
@@ -99,6 +113,7 @@ public:
     {
         if (recording) {
             const RenderState& state = GetCurrentContext()->state;
+            steps.push_back({DrawnStep::Kind::kBitmap, bitmaps.size()});
             bitmaps.push_back({bitmap,
                                {static_cast<std::int32_t>(target.x + state.origin.x),
                                 static_cast<std::int32_t>(target.y + state.origin.y), target.width, target.height},
@@ -112,6 +127,7 @@ public:
     {
         if (recording) {
             const RenderState& state = GetCurrentContext()->state;
+            steps.push_back({DrawnStep::Kind::kText, texts.size()});
             texts.push_back({ToUtf8(text),
                              font,
                              {static_cast<std::int32_t>(position.x + state.origin.x),
@@ -123,14 +139,23 @@ public:
     }
     void FillRect(const RectLong& rect, const ColorT<float>& color, bool blend) override
     {
-        fills += recording ? 1 : 0;
+        if (recording) {
+            const RenderState& state = GetCurrentContext()->state;
+            steps.push_back({DrawnStep::Kind::kFill, fills.size()});
+            const RectLong placed =
+                blend ? RectLong{static_cast<std::int32_t>(rect.x + state.origin.x),
+                                 static_cast<std::int32_t>(rect.y + state.origin.y), rect.width, rect.height}
+                      : rect;
+            fills.push_back({placed, color, blend, SurfaceClip()});
+        }
         LGDIRenderer::FillRect(rect, color, blend);
     }
 
     bool recording = false;
     std::vector<DrawnBitmap> bitmaps;
     std::vector<DrawnText> texts;
-    int fills = 0;
+    std::vector<DrawnFill> fills;
+    std::vector<DrawnStep> steps;
 
 private:
     RectDouble SurfaceClip() const
@@ -235,9 +260,9 @@ public:
             mImages.push_back({Render(drawn), drawn});
         }
         mLayout = pango_cairo_create_layout(mCairo);
-        for (const DrawnText& text : recorded.texts) {
-            mTexts.push_back(text);
-        }
+        mTexts = recorded.texts;
+        mFills = recorded.fills;
+        mSteps = recorded.steps;
         if (!recorded.texts.empty()) {
             const ConstRCPtr<LFont>& font = recorded.texts.front().font;
             PangoFontDescription* description = pango_font_description_new();
@@ -259,23 +284,18 @@ public:
 
     void Draw(MemoryWindow& window)
     {
-        for (const auto& [image, drawn] : mImages) {
-            cairo_save(mCairo);
-            cairo_rectangle(mCairo, drawn.clip.x, drawn.clip.y, drawn.clip.width, drawn.clip.height);
-            cairo_clip(mCairo);
-            cairo_set_source_surface(mCairo, image, drawn.target.x, drawn.target.y);
-            cairo_paint(mCairo);
-            cairo_restore(mCairo);
-        }
-        for (const DrawnText& text : mTexts) {
-            cairo_save(mCairo);
-            cairo_rectangle(mCairo, text.clip.x, text.clip.y, text.clip.width, text.clip.height);
-            cairo_clip(mCairo);
-            cairo_set_source_rgba(mCairo, text.color.r, text.color.g, text.color.b, text.color.a);
-            pango_layout_set_text(mLayout, text.text.c_str(), -1);
-            cairo_move_to(mCairo, text.position.x, text.position.y - 1);
-            pango_cairo_show_layout(mCairo, mLayout);
-            cairo_restore(mCairo);
+        for (const DrawnStep& step : mSteps) {
+            switch (step.kind) {
+            case DrawnStep::Kind::kFill:
+                DrawFill(mFills[step.index]);
+                break;
+            case DrawnStep::Kind::kBitmap:
+                DrawImage(mImages[step.index]);
+                break;
+            case DrawnStep::Kind::kText:
+                DrawText(mTexts[step.index]);
+                break;
+            }
         }
         cairo_surface_flush(mSurface);
         const std::uint8_t* pixels = cairo_image_surface_get_data(mSurface);
@@ -283,6 +303,42 @@ public:
     }
 
 private:
+    void DrawFill(const DrawnFill& fill)
+    {
+        cairo_save(mCairo);
+        if (fill.blend) {
+            cairo_rectangle(mCairo, fill.clip.x, fill.clip.y, fill.clip.width, fill.clip.height);
+            cairo_clip(mCairo);
+        } else {
+            cairo_set_operator(mCairo, CAIRO_OPERATOR_SOURCE);
+        }
+        cairo_set_source_rgba(mCairo, fill.color.r, fill.color.g, fill.color.b, fill.color.a);
+        cairo_rectangle(mCairo, fill.rect.x, fill.rect.y, fill.rect.width, fill.rect.height);
+        cairo_fill(mCairo);
+        cairo_restore(mCairo);
+    }
+    void DrawImage(const std::pair<cairo_surface_t*, DrawnBitmap>& image)
+    {
+        const DrawnBitmap& drawn = image.second;
+        cairo_save(mCairo);
+        cairo_rectangle(mCairo, drawn.clip.x, drawn.clip.y, drawn.clip.width, drawn.clip.height);
+        cairo_clip(mCairo);
+        cairo_set_source_surface(mCairo, image.first, drawn.target.x, drawn.target.y);
+        cairo_paint(mCairo);
+        cairo_restore(mCairo);
+    }
+    void DrawText(const DrawnText& text)
+    {
+        cairo_save(mCairo);
+        cairo_rectangle(mCairo, text.clip.x, text.clip.y, text.clip.width, text.clip.height);
+        cairo_clip(mCairo);
+        cairo_set_source_rgba(mCairo, text.color.r, text.color.g, text.color.b, text.color.a);
+        pango_layout_set_text(mLayout, text.text.c_str(), -1);
+        cairo_move_to(mCairo, text.position.x, text.position.y - 1);
+        pango_cairo_show_layout(mCairo, mLayout);
+        cairo_restore(mCairo);
+    }
+
     // The image at its target size, as the renderer's cache holds it.
     static cairo_surface_t* Render(const DrawnBitmap& drawn)
     {
@@ -309,6 +365,8 @@ private:
     PangoLayout* mLayout = nullptr;
     std::vector<std::pair<cairo_surface_t*, DrawnBitmap>> mImages;
     std::vector<DrawnText> mTexts;
+    std::vector<DrawnFill> mFills;
+    std::vector<DrawnStep> mSteps;
 };
 
 double gFullRepaintSeconds = 0;
@@ -343,6 +401,7 @@ void BM_FullRepaint(benchmark::State& state)
     gFullRepaintSeconds = ours / static_cast<double>(state.iterations());
     state.counters["bitmaps"] = static_cast<double>(scene.renderer->bitmaps.size());
     state.counters["texts"] = static_cast<double>(scene.renderer->texts.size());
+    state.counters["fills"] = static_cast<double>(scene.renderer->fills.size());
     state.counters["bare_us"] = baseline / static_cast<double>(state.iterations()) * 1e6;
     state.counters["ratio_vs_bare"] = ours / baseline;
 }

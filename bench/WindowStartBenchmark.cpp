@@ -1,20 +1,25 @@
 // The window's start and idle cost on the benchmark's own X server (Xvfb),
 // each measured beside a bare SDL window with the same Cairo fill in the
-// same run. Both windows are separate programs (bench/FirstFrame): the
-// skinned one starts the framework with the updater's built-in description
-// and shows its main window's root control at 800 x 630; the bare one fills
-// an 800 x 630 SDL window with the skin's panel colour. Each writes one byte
-// to a pipe once its first frame is on the X server.
+// same run. The bare window is a program of its own (bench/FirstFrame) that
+// fills an 800 x 630 SDL window with the skin's panel colour.
 //
-// BM_FirstFrame: process start (posix_spawn) to that byte, ten times each,
-// the two programs taking turns. The reported time is the skinned window's
-// median; "bare_ms" is the bare window's median and "ratio_vs_bare" the
-// skinned median over the bare one (aim: 1.5 or below).
+// BM_FirstFrame/<mode>: process start (posix_spawn) of the real updater,
+// with the device simulator in the given mode (normal, update: the device in
+// its boot loader, absent), to its first frame on the X server, ten times,
+// taking turns with the bare window. A frame is on the server when the
+// server reports the first drawing into the program's top-level window (the
+// X DAMAGE extension): both programs are timed the same way, from outside.
+// The reported time is the updater's median; "bare_ms" is the bare window's
+// median and "ratio_vs_bare" the one over the other (aim: 1.5 or below).
 //
-// BM_IdleCpu: both windows open side by side and nothing happening for 10 s;
-// "cpu_percent" is the skinned program's processor time over that span as a
-// percentage of one core (aim: below 1), "bare_cpu_percent" the bare
-// program's, "ratio_vs_bare" the one over the other.
+// BM_IdleCpu: the skinned window (bench/FirstFrame: the framework with the
+// updater's description, its root control at 800 x 630) and the bare window
+// open side by side and nothing happening for 10 s; "cpu_percent" is the
+// skinned program's processor time over that span as a percentage of one
+// core (aim: below 1), "bare_cpu_percent" the bare program's, "ratio_vs_bare"
+// the one over the other.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -90,8 +96,10 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // Starts argv; false (with error set) when it cannot be started.
-    bool Start(std::vector<std::string> args, std::string& error, bool quiet = false)
+    // Starts argv with the variables of this process and the given ones
+    // (NAME=value); false (with error set) when it cannot be started.
+    bool Start(std::vector<std::string> args, std::string& error, bool quiet = false,
+               std::vector<std::string> variables = {})
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -113,7 +121,15 @@ public:
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
+        std::vector<char*> envp;
+        for (std::string& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        for (char** variable = environ; *variable; ++variable) {
+            envp.push_back(*variable);
+        }
+        envp.push_back(nullptr);
+        const int spawned = posix_spawnp(&mPid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
@@ -224,24 +240,145 @@ std::string ProgramPath(const char* name)
     return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/FirstFrame/" + name;
 }
 
-// Start to first frame of one program in ms; nothing when it failed.
-std::optional<double> TimeFirstFrame(const std::string& program, std::string& error)
+// The benchmark's own connection to its X server: told of every top-level
+// window made, it watches each for the first drawing into it.
+class FrameWatch {
+public:
+    FrameWatch() = default;
+    ~FrameWatch()
+    {
+        if (mDisplay) {
+            XCloseDisplay(mDisplay);
+        }
+    }
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+    // Empty on success, else what went wrong.
+    std::string Open()
+    {
+        // Windows may vanish between their creation and the watch on them.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        mDisplay = XOpenDisplay(nullptr);
+        if (!mDisplay) {
+            return "cannot connect to the benchmark's X server";
+        }
+        int errorBase = 0;
+        if (!XDamageQueryExtension(mDisplay, &mDamageEventBase, &errorBase)) {
+            return "the X server has no DAMAGE extension";
+        }
+        XSelectInput(mDisplay, DefaultRootWindow(mDisplay), SubstructureNotifyMask);
+        XSync(mDisplay, True);
+        return {};
+    }
+
+    // Forgets what earlier programs' windows reported.
+    void Forget() { XSync(mDisplay, True); }
+
+    // Waits until a top-level window that is not a pop-up is first drawn
+    // into: false when the deadline passes first.
+    bool WaitFirstDrawing(Clock::time_point deadline)
+    {
+        for (;;) {
+            while (XPending(mDisplay) > 0) {
+                XEvent event;
+                XNextEvent(mDisplay, &event);
+                if (event.type == CreateNotify && !event.xcreatewindow.override_redirect) {
+                    // Drawing needs the window mapped, which takes the
+                    // program a round trip at least: the watch is in place
+                    // first.
+                    XDamageCreate(mDisplay, event.xcreatewindow.window, XDamageReportNonEmpty);
+                    XFlush(mDisplay);
+                } else if (event.type == mDamageEventBase + XDamageNotify) {
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return false;
+            }
+            pollfd p{ConnectionNumber(mDisplay), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+        }
+    }
+
+private:
+    Display* mDisplay = nullptr;
+    int mDamageEventBase = 0;
+};
+
+// A private folder for one run of the updater, removed after it.
+class RunFolder {
+public:
+    RunFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "window-start-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            mPath = pattern;
+            std::filesystem::create_directories(mPath / "config");
+            std::filesystem::create_directories(mPath / "runtime");
+            std::filesystem::permissions(mPath / "runtime", std::filesystem::perms::owner_all);
+        }
+    }
+    ~RunFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    bool Made() const { return !mPath.empty(); }
+    const std::filesystem::path& Path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// Start to first drawing of one program in ms; nothing when it failed. A
+// program that ends by itself after its frame must end well; any other is
+// ended (SIGTERM).
+std::optional<double> TimeFirstFrame(FrameWatch& watch, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& variables, bool endsItself, std::string& error)
 {
+    watch.Forget();
     Child child;
     const auto start = Clock::now();
-    if (!child.Start({program, std::to_string(kChildSignalFd), "exit"}, error)) {
+    if (!child.Start(args, error, true, variables)) {
         return std::nullopt;
     }
-    if (!child.WaitSignal(kSignalTimeoutMs)) {
-        error = program + " presented no frame";
+    if (!watch.WaitFirstDrawing(start + std::chrono::milliseconds(kSignalTimeoutMs))) {
+        error = args[0] + " drew no frame";
         return std::nullopt;
     }
     const double ms = Milliseconds(start, Clock::now());
-    if (!child.Wait()) {
-        error = program + " failed after its first frame";
+    if (endsItself && !child.Wait()) {
+        error = args[0] + " failed after its first frame";
         return std::nullopt;
     }
     return ms;
+}
+
+// The updater's first frame with the simulated device in the given mode.
+std::optional<double> TimeUpdater(FrameWatch& watch, const std::string& mode, std::string& error)
+{
+    // Its own runtime and settings folders: no run meets another's instance
+    // or window placement, nor the user's.
+    const RunFolder folder;
+    if (!folder.Made()) {
+        error = "no folder for the updater's run";
+        return std::nullopt;
+    }
+    return TimeFirstFrame(watch, {UPDATER_PROGRAM},
+                          {"UPDATER_SIMULATED_DEVICE=mode=" + mode,
+                           "XDG_RUNTIME_DIR=" + (folder.Path() / "runtime").string(),
+                           "XDG_CONFIG_HOME=" + (folder.Path() / "config").string()},
+                          false, error);
+}
+
+std::optional<double> TimeBare(FrameWatch& watch, std::string& error)
+{
+    return TimeFirstFrame(watch, {ProgramPath("BareWindow"), std::to_string(kChildSignalFd), "exit"}, {}, true, error);
 }
 
 double Median(std::vector<double> values)
@@ -251,41 +388,51 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-void BM_FirstFrame(benchmark::State& state)
+void BM_FirstFrame(benchmark::State& state, const std::string& mode)
 {
     Xvfb server;
-    if (const std::string error = server.Start(); !error.empty()) {
+    FrameWatch watch;
+    if (std::string error = server.Start(); !error.empty() || !(error = watch.Open()).empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const std::string skinned = ProgramPath("SkinnedWindow");
-    const std::string bare = ProgramPath("BareWindow");
-    std::vector<double> skinnedMs;
+    std::vector<double> updaterMs;
     std::vector<double> bareMs;
     for (auto _ : state) {
         std::string error;
         // One start of each first, unmeasured: loads the programs and the
         // libraries into the page cache.
-        if (!TimeFirstFrame(skinned, error) || !TimeFirstFrame(bare, error)) {
+        if (!TimeUpdater(watch, mode, error) || !TimeBare(watch, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         for (int i = 0; i < kStarts; ++i) {
-            const std::optional<double> ours = TimeFirstFrame(skinned, error);
-            const std::optional<double> baseline = ours ? TimeFirstFrame(bare, error) : std::nullopt;
+            const std::optional<double> ours = TimeUpdater(watch, mode, error);
+            const std::optional<double> baseline = ours ? TimeBare(watch, error) : std::nullopt;
             if (!baseline) {
                 state.SkipWithError(error.c_str());
                 return;
             }
-            skinnedMs.push_back(*ours);
+            updaterMs.push_back(*ours);
             bareMs.push_back(*baseline);
         }
-        state.SetIterationTime(Median(skinnedMs) / 1000.0);
+        state.SetIterationTime(Median(updaterMs) / 1000.0);
     }
     state.counters["bare_ms"] = Median(bareMs);
-    state.counters["ratio_vs_bare"] = Median(skinnedMs) / Median(bareMs);
+    state.counters["ratio_vs_bare"] = Median(updaterMs) / Median(bareMs);
 }
-BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, normal, std::string("normal"))
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, boot_loader, std::string("update"))
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, absent, std::string("absent"))
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The processor time of every thread of a process in seconds; nothing when
 // it cannot be read. The scheduler's nanosecond counts, summed over the

@@ -36,6 +36,12 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     ConstRCPtr<ZEK::LRefCountedObject> outputPortRCPtr;
     midi->OpenInputPort(WString(kMidiPortName), inputPortRCPtr, false);
     midi->OpenOutputPort(WString(kMidiPortName), outputPortRCPtr, false);
+    // Without an output port no request goes out, so no reply can come:
+    // waiting for one would only hold the scan (a device in its boot loader
+    // has no MIDI ports).
+    if (!outputPortRCPtr) {
+        return E_FAIL;
+    }
 
     const ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> handlerRCPtr(
         new ZEK::LNotificationHandler<LTavikMorvexHIDEngine>(this));
@@ -50,13 +56,11 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     }
 
     mReplyReceived.Reset();
-    if (outputPortRCPtr) {
-        ZEK::Array<signed char> request;
-        for (const std::uint8_t b : kIdentityRequest) {
-            request.Add(static_cast<signed char>(b));
-        }
-        midi->SendBytes(outputPortRCPtr, request);
+    ZEK::Array<signed char> request;
+    for (const std::uint8_t b : kIdentityRequest) {
+        request.Add(static_cast<signed char>(b));
     }
+    midi->SendBytes(outputPortRCPtr, request);
     const bool answered = mReplyReceived.Wait(GetIdentityReplyTimeoutMs()) == ZEK::WAIT_OBJECT_0;
     if (answered) {
         std::lock_guard<std::mutex> lock(mReplyLock);

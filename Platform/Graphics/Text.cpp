@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace ZEK::Platform::Gdi {
 
@@ -149,7 +152,38 @@ FontCollection::~FontCollection()
     }
 }
 
+namespace {
+
+// The load StartLoadingInstalled began. Pango's font map serves one thread at
+// a time, so every other user of the installed collection waits for the load
+// to end. Never destroyed, like the collection.
+struct InstalledLoad {
+    std::mutex lock;
+    bool started = false;
+    std::thread thread;
+};
+
+InstalledLoad& GetInstalledLoad()
+{
+    static auto* const load = new InstalledLoad;
+    return *load;
+}
+
+} // namespace
+
 std::shared_ptr<FontCollection> FontCollection::GetInstalled()
+{
+    InstalledLoad& load = GetInstalledLoad();
+    {
+        std::lock_guard<std::mutex> guard(load.lock);
+        if (load.thread.joinable()) {
+            load.thread.join();
+        }
+    }
+    return Installed();
+}
+
+std::shared_ptr<FontCollection> FontCollection::Installed()
 {
     // Never destroyed: Pango's and fontconfig's caches stay reachable until
     // the process ends (they do not free everything when finalised).
@@ -158,6 +192,43 @@ std::shared_ptr<FontCollection> FontCollection::GetInstalled()
         return new std::shared_ptr<FontCollection>(new FontCollection(nullptr, NewFontMap(nullptr)));
     }();
     return *installed;
+}
+
+void FontCollection::StartLoadingInstalled(std::vector<std::string> families, float pixelSize)
+{
+    InstalledLoad& load = GetInstalledLoad();
+    std::lock_guard<std::mutex> guard(load.lock);
+    if (load.started) {
+        return;
+    }
+    load.started = true;
+    // Without a thread the fonts load on first use, as without this call.
+    try {
+        load.thread = std::thread(LoadInstalled, std::move(families), pixelSize);
+    } catch (const std::system_error&) {
+    }
+}
+
+void FontCollection::LoadInstalled(std::vector<std::string> families, float pixelSize)
+{
+    const std::shared_ptr<FontCollection> installed = Installed();
+    const std::unique_ptr<Surface> surface = Surface::Create(64, 32);
+    if (!surface) {
+        return;
+    }
+    Canvas canvas(*surface);
+    constexpr std::u16string_view kSample = u"Sample Text 0123456789 %.:";
+    for (const std::string& name : families) {
+        const std::unique_ptr<FontFamily> family = FontFamily::Create(name, installed);
+        if (!family) {
+            continue;
+        }
+        for (const std::int32_t style : {FontStyleRegular, FontStyleBold}) {
+            Font font(*family, pixelSize, style, Unit::Pixel);
+            font.MeasureString(kSample, kDefaultDpi);
+            font.DrawString(canvas, kSample, 0, 0, 0xFF000000u, kDefaultDpi);
+        }
+    }
 }
 
 std::shared_ptr<FontCollection> FontCollection::FromFiles(const std::vector<std::string>& paths)

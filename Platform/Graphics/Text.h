@@ -49,8 +49,15 @@ constexpr float kMaxFontPixelSize = 16384.0f;
 class FontCollection {
 public:
     // The installed fonts, as fontconfig's configuration gives them (its
-    // substitutions included). One object for the process.
+    // substitutions included). One object for the process. Waits for a load
+    // StartLoadingInstalled began to end.
     static std::shared_ptr<FontCollection> GetInstalled();
+    // Loads the installed fonts on a thread of its own, while the caller
+    // goes on: fontconfig's configuration and caches, then the faces of each
+    // UTF-8 family name in regular and in bold at the pixel size, measured
+    // and drawn once as text is. Text laid out afterwards looks the same; it
+    // only finds this work done. Only the first call starts a load.
+    static void StartLoadingInstalled(std::vector<std::string> families, float pixelSize);
     // Just the faces of these font files; files that cannot be read are
     // skipped, so no readable file gives a collection without faces.
     static std::shared_ptr<FontCollection> FromFiles(const std::vector<std::string>& paths);
@@ -68,6 +75,10 @@ public:
 
 private:
     FontCollection(FcConfig* config, PangoFontMap* fontMap);
+    // The installed collection, made on first use, without waiting for a load.
+    static std::shared_ptr<FontCollection> Installed();
+    // The load StartLoadingInstalled starts.
+    static void LoadInstalled(std::vector<std::string> families, float pixelSize);
 
     friend class FontFamily;
     friend class Font;

@@ -81,6 +81,24 @@ std::int32_t ButtonFromLibrary(std::uint8_t button)
     }
 }
 
+// Copies width x height ARGB pixels into an RGB888 surface, whose unused top
+// byte is left 0, as SDL's conversion leaves it. SDL's conversion gives the
+// same bytes, but its first call in a process costs milliseconds of set-up.
+void CopyDroppingAlpha(const std::uint8_t* from, std::int32_t fromPitch, std::uint8_t* to, std::int32_t toPitch,
+                       std::int32_t width, std::int32_t height)
+{
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint8_t* source = from + static_cast<std::ptrdiff_t>(row) * fromPitch;
+        std::uint8_t* target = to + static_cast<std::ptrdiff_t>(row) * toPitch;
+        for (std::int32_t column = 0; column < width; ++column) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, source + 4 * column, 4);
+            pixel &= 0x00FFFFFFu;
+            std::memcpy(target + 4 * column, &pixel, 4);
+        }
+    }
+}
+
 // One backend at a time: SDL's state is the process's.
 bool gBackendExists = false;
 
@@ -240,12 +258,16 @@ public:
         // The frame is premultiplied ARGB over an opaque window: its colour
         // bytes are the window's; the surface's own layout (normally the
         // same, RGB888) is honoured by the conversion.
-        SDL_ConvertPixels(
-            right - left, bottom - top, SDL_PIXELFORMAT_ARGB8888,
-            pixels + static_cast<std::ptrdiff_t>(top) * stride + left * 4, stride, surface->format->format,
-            static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch +
-                static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel,
-            surface->pitch);
+        const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(top) * stride + left * 4;
+        std::uint8_t* to = static_cast<std::uint8_t*>(surface->pixels) +
+                           static_cast<std::ptrdiff_t>(top) * surface->pitch +
+                           static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel;
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+            CopyDroppingAlpha(from, stride, to, surface->pitch, right - left, bottom - top);
+        } else {
+            SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_ARGB8888, from, stride,
+                              surface->format->format, to, surface->pitch);
+        }
         if (SDL_MUSTLOCK(surface)) {
             SDL_UnlockSurface(surface);
         }

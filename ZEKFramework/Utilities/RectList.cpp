@@ -3,9 +3,10 @@
 #include "ZEKFramework/Threading/Mutex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
-#include <new>
 #include <utility>
+#include <vector>
 
 namespace ZEK {
 
@@ -22,96 +23,167 @@ bool RectsOverlap(const RectList::Rect& a, const RectList::Rect& b)
     return IntervalsOverlap(a.left, a.right, b.left, b.right) && IntervalsOverlap(a.top, a.bottom, b.top, b.bottom);
 }
 
-// The node pool shared by all lists: one block of 512 slots whose free slot
-// indexes form a first-in first-out ring, kept in the slots' trailers. Nodes
-// beyond the block come from the heap.
-class NodePool {
+// Every thread keeps the nodes its lists give back in a free stack of its
+// own, up to kKeptNodes, and takes new nodes from it first: taking and
+// returning a node needs no lock. A node may be returned on another thread
+// than the one that took it; it then joins that thread's stack. Each thread
+// counts the nodes it took and returned; the live count is the sum over all
+// threads.
+class NodeCache {
 public:
-    static constexpr std::uint32_t kSlotCount = 512;
+    static constexpr std::uint32_t kKeptNodes = 512;
 
     RectList::Node* Take()
     {
-        Mutex::Locker locker(&mMutex);
-        if (mPeak == 0) {
-            MakeBlock();
-        }
-        RectList::Node* node = nullptr;
-        if (mFree != 0) {
-            const std::uint32_t index = mSlots[mRingHead].ring;
-            mRingHead = (mRingHead + 1) % mCapacity;
-            --mFree;
-            node = &mSlots[index].node;
+        RectList::Node* node = mFree;
+        if (node) {
+            mFree = node->next;
+            --mFreeCount;
+            *node = RectList::Node{};
         } else {
             node = new RectList::Node;
         }
-        ++mLive;
-        mPeak = std::max(mPeak, mLive);
-        *node = RectList::Node{};
+        Count(mTaken);
         return node;
     }
 
     void Return(RectList::Node* node)
     {
-        Mutex::Locker locker(&mMutex);
-        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(node) - reinterpret_cast<std::uintptr_t>(mSlots);
-        const std::uintptr_t index = offset / sizeof(Slot);
-        if (mFree < mCapacity && mSlots && index < mCapacity) {
-            mSlots[(mRingHead + mFree) % mCapacity].ring = static_cast<std::uint32_t>(index);
-            ++mFree;
+        Count(mReturned);
+        if (mFreeCount < kKeptNodes) {
+            node->next = mFree;
+            mFree = node;
+            ++mFreeCount;
         } else {
             delete node;
         }
-        --mLive;
     }
 
-    std::uint32_t GetLiveCount()
+    std::int64_t GetLiveCount() const
     {
-        Mutex::Locker locker(&mMutex);
-        return mLive;
+        return mTaken.load(std::memory_order_relaxed) - mReturned.load(std::memory_order_relaxed);
+    }
+
+    ~NodeCache()
+    {
+        while (mFree) {
+            delete std::exchange(mFree, mFree->next);
+        }
     }
 
 private:
-    struct Slot {
-        RectList::Node node;
-        std::uint32_t ring = 0;
-    };
-
-    void MakeBlock()
+    // Only the owning thread writes its counters; others only read them.
+    static void Count(std::atomic<std::int64_t>& counter)
     {
-        delete[] mSlots;
-        mSlots = nullptr;
-        mCapacity = mFree = mRingHead = 0;
-        mSlots = new (std::nothrow) Slot[kSlotCount];
-        if (!mSlots) {
-            return;
-        }
-        mCapacity = kSlotCount;
-        for (std::uint32_t i = 0; i < kSlotCount; ++i) {
-            mSlots[i].ring = i;
-        }
-        mFree = kSlotCount;
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
-    Slot* mSlots = nullptr;
-    std::uint32_t mCapacity = 0;
-    std::uint32_t mFree = 0;
-    std::uint32_t mRingHead = 0;
-    std::uint32_t mLive = 0;
-    std::uint32_t mPeak = 0;
-    Mutex mMutex;
+    RectList::Node* mFree = nullptr;
+    std::uint32_t mFreeCount = 0;
+    std::atomic<std::int64_t> mTaken{0};
+    std::atomic<std::int64_t> mReturned{0};
 };
 
-// Made on first use and never destroyed, so lists in static objects may still
-// return their nodes while the process exits.
-NodePool& Pool()
+// The caches of the running threads and the live count of threads that have
+// ended. Made on first use and never destroyed, so lists in static objects
+// may still return their nodes while the process exits.
+class NodeCaches {
+public:
+    static NodeCaches& Get()
+    {
+        static NodeCaches* caches = new NodeCaches;
+        return *caches;
+    }
+
+    void Add(NodeCache* cache)
+    {
+        Mutex::Locker locker(&mMutex);
+        mCaches.push_back(cache);
+    }
+
+    // Keeps the live count of an ending thread's cache.
+    void Remove(NodeCache* cache)
+    {
+        Mutex::Locker locker(&mMutex);
+        mEnded += cache->GetLiveCount();
+        mCaches.erase(std::find(mCaches.begin(), mCaches.end(), cache));
+    }
+
+    // Nodes taken or returned by a thread whose cache has ended.
+    void CountEnded(std::int64_t change)
+    {
+        Mutex::Locker locker(&mMutex);
+        mEnded += change;
+    }
+
+    std::int64_t GetLiveCount()
+    {
+        Mutex::Locker locker(&mMutex);
+        std::int64_t live = mEnded;
+        for (const NodeCache* cache : mCaches) {
+            live += cache->GetLiveCount();
+        }
+        return live;
+    }
+
+private:
+    Mutex mMutex;
+    std::vector<NodeCache*> mCaches;
+    std::int64_t mEnded = 0;
+};
+
+// This thread's cache; null before its first node and after it has ended.
+thread_local NodeCache* tCache = nullptr;
+thread_local bool tCacheEnded = false;
+
+// Ends this thread's cache with the thread (before the thread's static
+// lists, on the main thread, are gone).
+struct CacheOwner {
+    NodeCache cache;
+
+    CacheOwner() { NodeCaches::Get().Add(&cache); }
+    ~CacheOwner()
+    {
+        NodeCaches::Get().Remove(&cache);
+        tCache = nullptr;
+        tCacheEnded = true;
+    }
+};
+
+// This thread's cache; null once it has ended.
+NodeCache* ThreadCache()
 {
-    static NodePool* pool = new NodePool;
-    return *pool;
+    if (tCache || tCacheEnded) {
+        return tCache;
+    }
+    thread_local CacheOwner owner;
+    tCache = &owner.cache;
+    return tCache;
+}
+
+RectList::Node* TakeNode()
+{
+    if (NodeCache* cache = ThreadCache()) {
+        return cache->Take();
+    }
+    RectList::Node* node = new RectList::Node;
+    NodeCaches::Get().CountEnded(1);
+    return node;
+}
+
+void ReturnNode(RectList::Node* node)
+{
+    if (NodeCache* cache = ThreadCache()) {
+        cache->Return(node);
+        return;
+    }
+    NodeCaches::Get().CountEnded(-1);
+    delete node;
 }
 
 RectList::Node* NewNode(const RectList::Rect& r)
 {
-    RectList::Node* node = Pool().Take();
+    RectList::Node* node = TakeNode();
     static_cast<RectList::Rect&>(*node) = r;
     return node;
 }
@@ -252,7 +324,7 @@ void RectList::SubtractRect(const Rect& r, RectList* overlaps)
             n->next = overlaps->mHead;
             overlaps->mHead = n;
         } else {
-            Pool().Return(n);
+            ReturnNode(n);
         }
         n = following;
     }
@@ -406,7 +478,7 @@ void RectList::Normalize()
                         n->right = m->right;
                     }
                     n->next = m->next;
-                    Pool().Return(m);
+                    ReturnNode(m);
                 } else if (m->left < n->left) {
                     std::swap(static_cast<Rect&>(*n), static_cast<Rect&>(*m));
                     exchanged = true;
@@ -450,7 +522,7 @@ void RectList::Normalize()
                 if (b->top == u->bottom && b->left == u->left && b->right == u->right) {
                     b->top = u->top;
                     *link = u->next;
-                    Pool().Return(u);
+                    ReturnNode(u);
                     merged = true;
                     break;
                 }
@@ -486,14 +558,14 @@ void RectList::Clear()
     Node* n = std::exchange(mHead, nullptr);
     while (n) {
         Node* following = n->next;
-        Pool().Return(n);
+        ReturnNode(n);
         n = following;
     }
 }
 
 std::uint32_t RectList::GetPoolLiveCount()
 {
-    return Pool().GetLiveCount();
+    return static_cast<std::uint32_t>(NodeCaches::Get().GetLiveCount());
 }
 
 } // namespace ZEK

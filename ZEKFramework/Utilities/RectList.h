@@ -1,6 +1,7 @@
 // A set of integer rectangles held in a singly linked list: the invalid region
-// of a window, the regions of looks and the hit areas of controls. The nodes
-// come from one pool shared by every list of the process.
+// of a window, the regions of looks and the hit areas of controls. Each thread
+// keeps the nodes its lists give back and hands them out again, without a
+// lock.
 #pragma once
 
 #include "ZEKFramework/Utilities/Point.h"
@@ -89,14 +90,15 @@ public:
     void Normalize();
     // Whether rect (x, y, width, height) moved by offset overlaps the list.
     bool Intersects(const RectT<double>& rect, const PointT<double>& offset) const;
-    // Returns every node to the pool.
+    // Gives every node back.
     void Clear();
 
     const Node* GetHead() const { return mHead; }
     ConstIterator begin() const { return ConstIterator(mHead); }
     ConstIterator end() const { return ConstIterator(); }
 
-    // Nodes handed out by the shared pool and not yet returned (diagnostics).
+    // Nodes taken by the lists of every thread and not yet returned
+    // (diagnostics).
     static std::uint32_t GetPoolLiveCount();
 
 private:

@@ -68,13 +68,22 @@ TEST_F(TavikMorvexHIDEngine, FindsADeviceInNormalModeOverMidi)
     EXPECT_FALSE(mEngine->GetLastFoundInUpdateMode());
 }
 
-TEST_F(TavikMorvexHIDEngine, FindsADeviceInItsBootLoaderAfterTheMidiProbeTimesOut)
+TEST_F(TavikMorvexHIDEngine, FindsADeviceInItsBootLoaderWithoutWaitingForAMidiReply)
 {
     UseDevice("mode=update");
+    // A boot loader has no MIDI port: no identity request goes out, so the
+    // probe gives up at once instead of waiting for a reply that cannot come.
+    // The wait is made a minute long here; the scan ends far sooner.
+    MakeEngine();
+    mEngine->answers = [] { return true; };
+    ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
+    ZEK::Array<Engine::DeviceDefinition> definitions;
+    definitions.Add(DefaultDefinition());
+    ASSERT_EQ(mEngine->SetDeviceDefinitions(definitions), S_OK);
     const auto started = std::chrono::steady_clock::now();
-    MakeScannedEngine();
-    // The MIDI probe waited its full second before the HID side was tried.
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(950));
+    mEngine->ScanForDevices();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(mDevice->GetCounters().identityRequests, 0u);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
     EXPECT_TRUE(mEngine->GetLastFoundInUpdateMode());
     EXPECT_EQ(mDevice->GetCounters().queries, 1u);

@@ -403,3 +403,17 @@ TEST_F(RectListTest, ListsOnSeveralThreadsShareThePool)
     // The lists built on the other threads give their nodes back here.
     handedOver.clear();
 }
+
+// A list that outlives its thread's store of free nodes (a thread-local list
+// made before the thread's first node, so ended after the store) still gives
+// its nodes back, and they count as returned.
+TEST_F(RectListTest, AListEndingAfterItsThreadsFreeNodesGivesItsNodesBack)
+{
+    const std::uint32_t before = RectList::GetPoolLiveCount();
+    std::thread([before] {
+        thread_local RectList late;
+        late.AddRect({0, 0, 5, 5});
+        late.AddRect({10, 0, 15, 5});
+        EXPECT_EQ(RectList::GetPoolLiveCount(), before + 2u);
+    }).join();
+}
