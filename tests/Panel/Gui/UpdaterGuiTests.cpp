@@ -156,6 +156,9 @@ protected:
     Gui::XWindowId FindWindow()
     {
         Display* x = *mX;
+        // Windows come and go while the tree is walked (a closing program's
+        // frame): a request on one already gone is no fault of the test.
+        Gui::XErrorTrap trap(x);
         ::Window root = 0;
         ::Window parent = 0;
         ::Window* children = nullptr;

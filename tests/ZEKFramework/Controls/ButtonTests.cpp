@@ -10,6 +10,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/ControlsLibrary.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ namespace {
 using Testing::Built;
 using Testing::Narrow;
 
-constexpr std::uint8_t kEnter = 0x0D;
-constexpr std::uint8_t kSpace = 0x20;
+using VirtualKey::kReturn;
+using VirtualKey::kSpace;
 
 class ButtonTest : public Testing::ControlsTestWindow {
 protected:
@@ -182,9 +183,9 @@ TEST_F(ButtonTest, EnterRunsASimulatedClick)
     app->now = 1000;
     Key(kSpace);
     EXPECT_FALSE(button->IsSimulatedClickRunning()) << "only Enter clicks";
-    Key(kEnter, Modifier::kShift);
+    Key(kReturn, Modifier::kShift);
     EXPECT_FALSE(button->IsSimulatedClickRunning()) << "Enter with a modifier is another key";
-    Key(kEnter);
+    Key(kReturn);
     EXPECT_TRUE(button->IsSimulatedClickRunning());
     EXPECT_EQ(Narrow(button->GetLookName(static_cast<std::uint32_t>(Look(*button)))), "BUTTON_OFF_PRESSED");
     EXPECT_EQ(button->GetIdleRequestCount(), 1);

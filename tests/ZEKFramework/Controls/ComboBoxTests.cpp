@@ -10,6 +10,7 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ using Testing::Narrow;
 using Testing::SkinText::Param;
 namespace Skin = Testing::ComboSkin;
 
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kEscape = 0x1B;
-constexpr std::uint8_t kDown = 0x28;
+using VirtualKey::kDown;
+using VirtualKey::kEscape;
+using VirtualKey::kReturn;
 constexpr std::uint8_t kF2 = 0x71;
 
 // Records notification names with their sender ("combo:NID_SELECTION_CHANGE").

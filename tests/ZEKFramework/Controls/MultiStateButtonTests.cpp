@@ -7,6 +7,7 @@
 #include "ControlsTestWindow.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 namespace ZEK {
 namespace {
 
-constexpr std::uint8_t kEnter = 0x0D;
+using VirtualKey::kReturn;
 
 class MultiStateButtonTest : public Testing::ControlsTestWindow {
 protected:
@@ -183,7 +184,7 @@ TEST_F(MultiStateButtonTest, EnterShowsThePressedLookOfTheState)
     ASSERT_EQ(root->GetFocusControl().Get(), button.Get());
     Listen(*button, {u"NID_LEFT_CLICK"});
     IdleAt(1000);
-    Key(kEnter);
+    Key(kReturn);
     EXPECT_EQ(Look(*button), 19) << "7 x 2 + 5";
     IdleAt(1100);
     EXPECT_EQ(Look(*button), 19);

@@ -4,6 +4,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 
 #include "TextEntryWindow.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ using Testing::Control;
 using Testing::Narrow;
 using Testing::SkinText::Param;
 
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kUp = 0x26;
-constexpr std::uint8_t kDown = 0x28;
+using VirtualKey::kDown;
+using VirtualKey::kReturn;
+using VirtualKey::kUp;
 
 class NumericUpDownTest : public Testing::TextEntryWindow {
 protected:

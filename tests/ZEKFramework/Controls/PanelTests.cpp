@@ -5,6 +5,7 @@
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ Node Tree()
                  Leaf("d", 3, "VKEY_F7", "LHK.NID_CMD_D")}};
 }
 
-constexpr std::uint8_t kTab = 0x09;
+using VirtualKey::kTab;
 constexpr std::int32_t kShift = Modifier::kShift | Modifier::kLeftShift;
 constexpr std::int32_t kCtrl = Modifier::kCtrl | Modifier::kLeftCtrl;
 

@@ -13,6 +13,7 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,10 @@ namespace {
 using Testing::Control;
 using Testing::Narrow;
 
-constexpr std::uint8_t kLeft = 0x25;
-constexpr std::uint8_t kUp = 0x26;
-constexpr std::uint8_t kRight = 0x27;
-constexpr std::uint8_t kDown = 0x28;
+using VirtualKey::kDown;
+using VirtualKey::kLeft;
+using VirtualKey::kRight;
+using VirtualKey::kUp;
 
 // A slider class of skin name whose markers are 20 x 10 buttons at start and end.
 std::string SliderClass(const std::string& skin, const std::string& markers)

@@ -6,6 +6,7 @@
 
 #include "TextEntryWindow.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,14 @@ using Testing::Control;
 using Testing::Entry;
 using Testing::Narrow;
 
-constexpr std::uint8_t kBack = 0x08;
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kEnd = 0x23;
-constexpr std::uint8_t kHome = 0x24;
+using VirtualKey::kBack;
+using VirtualKey::kEnd;
+using VirtualKey::kHome;
+using VirtualKey::kReturn;
 constexpr std::uint8_t kTextBoxLeft = 0x25;
 constexpr std::uint8_t kTextBoxUp = 0x26;
 constexpr std::uint8_t kTextBoxRight = 0x27;
-constexpr std::uint8_t kDelete = 0x2E;
+using VirtualKey::kDelete;
 constexpr std::int32_t kCtrl = Modifier::kCtrl;
 constexpr std::int32_t kShift = Modifier::kShift;
 
