@@ -31,6 +31,20 @@ WString AppSkinName::ToString() const
     return text;
 }
 
+bool AppSkinName::IsEqual(const AppSkinName& other) const
+{
+    const std::uint32_t count = suffixes.GetCount();
+    if (count != other.suffixes.GetCount() || name.Compare(other.name, false) != 0) {
+        return false;
+    }
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (suffixes.GetAt(i)->Compare(*other.suffixes.GetAt(i), false) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 LAppSkin::LAppSkin(const AppSkinName& name, const ConstRCPtr<LFontDescriptor>& font,
                    const ConstRCPtr<LStringTable>& stringTable, const ControlList& controls)
     : mName(name), mFontRCPtr(font), mStringTableRCPtr(stringTable)

@@ -36,6 +36,9 @@ public:
     // The name alone without suffixes, else name "--" suffix1 "_" suffix2 ...;
     // the text that identifies the skin elsewhere.
     WString ToString() const;
+    // The same number of suffixes, and the name and every suffix equal
+    // ignoring case (the suffixes compared from the last).
+    bool IsEqual(const AppSkinName& other) const;
 
     WString name;
     WStringArray suffixes;

@@ -66,25 +66,6 @@ void AddControlEntryIds(const ConstRCPtr<LControlDescriptor>& control, std::set<
     }
 }
 
-// Same number of suffixes, name and suffixes equal ignoring case (the
-// suffixes compared from the last).
-bool NamesMatch(const AppSkinName& left, const AppSkinName& right)
-{
-    const std::uint32_t count = left.suffixes.GetCount();
-    if (count != right.suffixes.GetCount()) {
-        return false;
-    }
-    if (left.name.Compare(right.name, false) != 0) {
-        return false;
-    }
-    for (std::uint32_t i = count; i-- > 0;) {
-        if (left.suffixes.GetAt(i)->Compare(*right.suffixes.GetAt(i), false) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Both fonts present and equal in every value; the relative-size flag counts
 // only for a size other than 0.
 bool FontsMatch(const ConstRCPtr<LFontDescriptor>& left, const ConstRCPtr<LFontDescriptor>& right)
@@ -107,7 +88,7 @@ bool SkinsMatch(const ConstRCPtr<LAppSkin>& left, const ConstRCPtr<LAppSkin>& ri
     if (!left || !right) {
         return left.Get() == right.Get();
     }
-    if (!NamesMatch(left->GetName(), right->GetName())) {
+    if (!left->GetName().IsEqual(right->GetName())) {
         return false;
     }
     if (!FontsMatch(left->GetFont(), right->GetFont())) {
@@ -310,6 +291,17 @@ ZEKRESULT LApplicationDescriptor::FindControlDescriptorByPath(const WStringArray
     return S_OK;
 }
 
+ConstRCPtr<LAppSkin> LApplicationDescriptor::FindAppSkin(const AppSkinName& name) const
+{
+    for (std::uint32_t i = mAppSkins.GetCount(); i-- > 0;) {
+        const ConstRCPtr<LAppSkin>& skin = *mAppSkins.GetAt(i);
+        if (skin && skin->GetName().IsEqual(name)) {
+            return skin;
+        }
+    }
+    return nullptr;
+}
+
 bool LApplicationDescriptor::IsEqual(const ConstRCPtr<LApplicationDescriptor>& other) const
 {
     if (!other) {
@@ -339,6 +331,15 @@ bool LApplicationDescriptor::IsEqual(const ConstRCPtr<LApplicationDescriptor>& o
         }
     }
     return true;
+}
+
+ConstRCPtr<LAppSkin> GetFrameworkSkinningAppSkin()
+{
+    const ConstRCPtr<LApplicationDescriptor> description = ApplicationServices::GetApplicationDescriptor();
+    if (!description) {
+        return nullptr;
+    }
+    return description->FindAppSkin(AppSkinName(WString(LAppSkin::kFrameworkSkinningName), WStringArray()));
 }
 
 } // namespace ZEK

@@ -71,6 +71,10 @@ public:
     // and the same control objects.
     bool IsEqual(const ConstRCPtr<LApplicationDescriptor>& other) const;
 
+    // The last application skin whose name equals name (AppSkinName::IsEqual);
+    // null when none does.
+    ConstRCPtr<LAppSkin> FindAppSkin(const AppSkinName& name) const;
+
 private:
     LApplicationDescriptor(const WString& name, const AppSkinList& skins);
 
@@ -83,5 +87,10 @@ private:
 
 using ApplicationDescriptorRCPtr = RCPtr<LApplicationDescriptor>;
 using ConstApplicationDescriptorRCPtr = ConstRCPtr<LApplicationDescriptor>;
+
+// The skin editor's own application skin, "Framework.Skinning" without
+// suffixes, in the loaded description; null without a description or such a
+// skin.
+ConstRCPtr<LAppSkin> GetFrameworkSkinningAppSkin();
 
 } // namespace ZEK

@@ -130,8 +130,18 @@ void LControl::ChildControlList::SortOrders()
 
 LControl* LControl::ChildControlList::Find(const WString& name) const
 {
-    for (std::size_t i = mChildren.size(); i-- > 0;) {
+    // Names are unique among the children, so the first match is the one.
+    const std::size_t count = mChildren.size();
+    const std::size_t last = mFoundAt.load(std::memory_order_relaxed);
+    for (const std::size_t i : {last + 1, last}) {
+        if (i < count && SameName(mChildren[i]->mName, name)) {
+            mFoundAt.store(i, std::memory_order_relaxed);
+            return mChildren[i].Get();
+        }
+    }
+    for (std::size_t i = count; i-- > 0;) {
         if (SameName(mChildren[i]->mName, name)) {
+            mFoundAt.store(i, std::memory_order_relaxed);
             return mChildren[i].Get();
         }
     }
@@ -404,13 +414,18 @@ ConstRCPtr<LControl> LControl::GetRootControl() const
     return ConstRCPtr<LControl>(control);
 }
 
-ConstRCPtr<LRootWindow> LControl::GetRootWindow() const
+const LRootWindow* LControl::PeekRootWindow() const
 {
     const LControl* control = this;
     while (control->mParent) {
         control = control->mParent.Get();
     }
-    return control->mRootWindow;
+    return control->mRootWindow.Get();
+}
+
+ConstRCPtr<LRootWindow> LControl::GetRootWindow() const
+{
+    return ConstRCPtr<LRootWindow>(PeekRootWindow());
 }
 
 ZEKRESULT LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
@@ -1007,21 +1022,26 @@ std::int32_t LControl::GetFirstWeightedLookIndex() const
     return -1;
 }
 
-RCPtr<LLook> LControl::GetLook(std::int32_t index) const
+LLook* LControl::PeekLook(std::int32_t index) const
 {
     if (index >= 0 && static_cast<std::size_t>(index) < mLooks.size() && mLooks[static_cast<std::size_t>(index)]) {
-        return mLooks[static_cast<std::size_t>(index)];
+        return mLooks[static_cast<std::size_t>(index)].Get();
     }
     const std::int32_t current = GetFirstWeightedLookIndex();
     if (current >= 0) {
-        return mLooks[static_cast<std::size_t>(current)];
+        return mLooks[static_cast<std::size_t>(current)].Get();
     }
     for (const RCPtr<LLook>& look : mLooks) {
         if (look) {
-            return look;
+            return look.Get();
         }
     }
-    return RCPtr<LLook>();
+    return nullptr;
+}
+
+RCPtr<LLook> LControl::GetLook(std::int32_t index) const
+{
+    return RCPtr<LLook>(PeekLook(index));
 }
 
 ZEKRESULT LControl::SetLookFont(const ConstRCPtr<LFont>& font, std::int32_t index)
@@ -1128,7 +1148,7 @@ WString LControl::GetLookName(std::uint32_t index) const
 
 RectDouble LControl::GetLookClientRectOf(std::int32_t index) const
 {
-    const RCPtr<LLook> look = GetLook(index);
+    const LLook* look = PeekLook(index);
     if (!look) {
         return RectDouble(0, 0, mRect.width, mRect.height);
     }
@@ -1590,7 +1610,7 @@ RCPtr<LControl> LControl::HitTest(const PointLong& point, bool inside, PointLong
 PointDouble LControl::GetContentOrigin() const
 {
     PointDouble origin(-mScrollOffset.x, -mScrollOffset.y);
-    if (const RCPtr<LLook> look = GetLook(-1)) {
+    if (const LLook* look = PeekLook(-1)) {
         origin.x += look->GetClientRect().x;
         origin.y += look->GetClientRect().y;
     }
@@ -1642,8 +1662,26 @@ void LControl::Invalidate()
     InvalidateRectWithClip(RectDouble(0, 0, mRect.width, mRect.height), IsClipped());
 }
 
+bool LControl::IsInsideWholeRepaint(bool clip) const
+{
+    // A clipped control's area is cut to its parent's, so it lies inside the
+    // first ancestor reached through clipped controls only.
+    for (const LControl* c = this; clip && c->mParent; c = c->mParent.Get()) {
+        if (!c->IsClipped()) {
+            return false;
+        }
+        if (c->mParent->mRepaintsWhole) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ZEKRESULT LControl::InvalidateRectWithClip(const RectDouble& rect, bool clip)
 {
+    if (IsInsideWholeRepaint(clip)) {
+        return S_OK;
+    }
     const RectDouble local(rect.x - 1, rect.y - 1, rect.width + 2, rect.height + 2);
     const PointDouble origin = GetPositionInRoot();
     const RectDouble root(local.x + origin.x, local.y + origin.y, local.width, local.height);

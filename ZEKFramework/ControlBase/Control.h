@@ -34,6 +34,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -182,6 +183,9 @@ public:
         std::vector<std::uint32_t> mPaintOrder;
         std::int32_t mChangeStamp = 1;
         std::int32_t mSortedStamp = 0;
+        // Where Find found a child last: laying out a column of controls
+        // each placed after the one before looks up the next name along.
+        mutable std::atomic<std::size_t> mFoundAt{0};
         LControl* mOwner;
     };
 
@@ -901,6 +905,14 @@ private:
     // Where the children's coordinates (0, 0) lie in the control's own: the
     // current look's client origin moved by minus the scroll offset.
     PointDouble GetContentOrigin() const;
+    // Whether an area of this control, clipped as clip says, lies inside a
+    // repaint an ancestor has asked for all of itself while it scrolls.
+    bool IsInsideWholeRepaint(bool clip) const;
+    // GetLook without taking a reference, for the layout and repaint paths
+    // that only read the look while the control holds it.
+    LLook* PeekLook(std::int32_t index) const;
+    // The root window of the tree, without taking a reference.
+    const LRootWindow* PeekRootWindow() const;
     // The first child from start on in tab order (backwards: before it)
     // that takes or passes on the focus, each available child visited once;
     // empty when none does.
@@ -1032,6 +1044,9 @@ private:
     ConstRCPtr<LNotificationCenter> mNotificationCenter;
     ChildControlList mChildren;
     bool mScrollOffsetChanged = false;
+    // Set while SetScrollOffset runs, once all of the control has asked to
+    // repaint: areas of clipped descendants lie inside that request.
+    bool mRepaintsWhole = false;
     // Dragging: mode flags, the start snapshot (size, parent scroll offset,
     // scaled position x, y in x, y and size x, y in width, height), the last
     // displacement, the drop target, mode 1's saved clip and docked flags,

@@ -165,7 +165,7 @@ bool LControl::IsScalingEnabled(bool withParents) const
 
 double LControl::GetScaleFactor() const
 {
-    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    const LRootWindow* rootWindow = PeekRootWindow();
     if (!rootWindow || !IsScalingEnabled(true)) {
         return 1.0;
     }
@@ -570,20 +570,26 @@ PointDouble LControl::SetScrollOffset(const PointDouble& offset)
     // The guard tells the region bookkeeping that the content moves.
     struct ScrollGuard {
         bool& flag;
-        explicit ScrollGuard(bool& f) : flag(f) { flag = true; }
-        ~ScrollGuard() { flag = false; }
+        bool& whole;
+        ScrollGuard(bool& f, bool& w) : flag(f), whole(w) { flag = true; }
+        ~ScrollGuard()
+        {
+            flag = false;
+            whole = false;
+        }
         ScrollGuard(const ScrollGuard&) = delete;
         ScrollGuard& operator=(const ScrollGuard&) = delete;
-    } guard(mScrollOffsetChanged);
+    } guard(mScrollOffsetChanged, mRepaintsWhole);
     const RCPtr<LControl> self(this);
     if (mUnclippedCount > 0) {
         InvalidateUnclipped();
     }
     const PointDouble old = mScrollOffset;
     mScrollOffset = rounded;
-    // All of the control repaints; asked first, it covers the areas the
-    // docked children ask for below, which then add nothing to the region.
+    // All of the control repaints; asked first, it covers what the children
+    // ask for below, which then need not be added to the region.
     Invalidate();
+    mRepaintsWhole = true;
     // Docked children keep their place on the screen.
     for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         const RCPtr<LControl> child = mChildren.GetAt(i);

@@ -125,6 +125,26 @@ TEST(AppSkinName, TextIsTheNameThenTheSuffixes)
     }
 }
 
+TEST(AppSkinName, EqualNamesHaveTheSameSuffixesIgnoringCase)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<const char*> suffixes;
+        bool equal; // to Skin1--Large_Dark
+    } cases[] = {
+        {"Skin1", {"Large", "Dark"}, true},          {"SKIN1", {"large", "DARK"}, true},
+        {"Skin1", {"Dark", "Large"}, false},         {"Skin1", {"Large"}, false},
+        {"Skin1", {"Large", "Dark", "Dark"}, false}, {"Skin2", {"Large", "Dark"}, false},
+        {"Skin1", {"Large", "Darker"}, false},
+    };
+    const AppSkinName reference(WString("Skin1"), Strings({"Large", "Dark"}));
+    for (const auto& c : cases) {
+        const AppSkinName name(WString(c.name), Strings(c.suffixes));
+        EXPECT_EQ(name.IsEqual(reference), c.equal) << Narrow(name.ToString());
+        EXPECT_EQ(reference.IsEqual(name), c.equal) << Narrow(name.ToString());
+    }
+}
+
 TEST(AppSkin, CreateIdentifiesTheControlsUnderTheSkinText)
 {
     const ConstRCPtr<LControlDescriptor> main = MakeAppControl("mainControl");
@@ -485,6 +505,31 @@ TEST_F(FindControlDescriptorByPath, FailsWithoutALoadedDescription)
     ControlList out;
     EXPECT_EQ(LApplicationDescriptor::FindControlDescriptorByPath(Strings({"Skin1", "mainControl"}), out), E_FAIL);
     EXPECT_EQ(out.GetCount(), 0u);
+}
+
+TEST(ApplicationDescriptor, FindAppSkinTakesTheLastMatchingName)
+{
+    const ConstRCPtr<LAppSkin> first = MakeSkin("Skin1", {"Large"}, MakeFont(), nullptr);
+    const ConstRCPtr<LAppSkin> later = MakeSkin("skin1", {"LARGE"}, MakeFont(), nullptr);
+    const ConstRCPtr<LAppSkin> plain = MakeSkin("Skin1", {}, MakeFont(), nullptr);
+    const ConstRCPtr<LApplicationDescriptor> application = MakeApplication("App", {first, later, plain});
+
+    EXPECT_EQ(application->FindAppSkin(AppSkinName(WString("Skin1"), Strings({"Large"}))).Get(), later.Get());
+    EXPECT_EQ(application->FindAppSkin(AppSkinName(WString("SKIN1"), Strings({}))).Get(), plain.Get());
+    EXPECT_FALSE(application->FindAppSkin(AppSkinName(WString("Skin1"), Strings({"Small"}))));
+}
+
+TEST_F(LoadedDescriptionGuard, TheEditorSkinIsFoundByItsNameWithoutSuffixes)
+{
+    EXPECT_FALSE(GetFrameworkSkinningAppSkin()) << "no description loaded";
+    const ConstRCPtr<LAppSkin> suffixed = MakeSkin("Framework.Skinning", {"Dark"}, MakeFont(), nullptr);
+    ApplicationServices::SetLoadedApplicationDescriptor(
+        MakeApplication("App", {MakeSkin("Skin1", {}, MakeFont(), nullptr), suffixed}));
+    EXPECT_FALSE(GetFrameworkSkinningAppSkin()) << "only a skin with a suffix";
+
+    const ConstRCPtr<LAppSkin> editor = MakeSkin("framework.skinning", {}, MakeFont(), nullptr);
+    ApplicationServices::SetLoadedApplicationDescriptor(MakeApplication("App", {editor, suffixed}));
+    EXPECT_EQ(GetFrameworkSkinningAppSkin().Get(), editor.Get());
 }
 
 TEST(ApplicationDescriptorIsEqual, SameSkinsAndControlsAreEqual)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -227,6 +228,50 @@ TEST_F(ControlPaintTest, AChildOfAScrolledParentInvalidatesWhereItIsShown)
         EXPECT_EQ(services->invalidated[0], c.expected) << c.what;
     }
     view->ReleaseCircularReferences();
+}
+
+// While a control scrolls it asks to repaint all of itself, which covers
+// what its clipped children ask for meanwhile; an unclipped child lying
+// outside it still has its own area repainted, and once the scroll is over
+// the children's requests reach the window again.
+TEST_F(ControlPaintTest, RepaintsAskedWhileScrollingStillCoverWhatTheScrollDoesNot)
+{
+    const RCPtr<Testing::FakeWindowServices> services(new Testing::FakeWindowServices());
+    const RCPtr<LRootWindow> window =
+        ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(services.Get())));
+    ASSERT_EQ(mTop->SetRootWindow(window), S_OK);
+
+    // Asks the children to repaint when the offset changes, inside the scroll.
+    class Toucher : public LNotificationClient {
+    public:
+        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
+        {
+            for (const RCPtr<LControl>& child : children) {
+                child->Invalidate();
+            }
+            ++count;
+        }
+        std::vector<RCPtr<LControl>> children;
+        int count = 0;
+    };
+    const RCPtr<Toucher> toucher(new Toucher);
+    toucher->children = {mInner, mFloating};
+    toucher->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(mTop), u"NID_SCROLL_OFFSET_CHANGE");
+
+    services->invalidated.clear();
+    mTop->SetScrollOffset(PointDouble(0, 5));
+    ASSERT_EQ(toucher->count, 1);
+    const auto asked = [&](const RectLong& r) {
+        return std::find(services->invalidated.begin(), services->invalidated.end(), r) != services->invalidated.end();
+    };
+    EXPECT_TRUE(asked(RectLong(0, 0, 101, 101))) << "all of the scrolled control";
+    EXPECT_TRUE(asked(RectLong(149, 144, 22, 22))) << "the unclipped child outside it, where it is shown now";
+
+    services->invalidated.clear();
+    mInner->Invalidate();
+    EXPECT_TRUE(asked(RectLong(9, 4, 22, 22))) << "after the scroll a clipped child asks for itself again";
+    toucher->children.clear();
+    mTop->ReleaseCircularReferences();
 }
 
 TEST_F(ControlPaintTest, OutsideTheDirtyRegionOnlyUnclippedDescendantsAreGathered)
