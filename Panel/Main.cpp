@@ -1,6 +1,7 @@
 // The updater's entry: takes the signals that ask the program to end onto a
 // thread of their own, configures the debug output from the command line,
-// loads the application description built into the program, makes sure one
+// shows the splash image that lies beside the program until the main window
+// shows, loads the application description built into the program, makes sure one
 // instance runs (a later start hands its command line to the first and
 // ends, unless it was to work unattended), builds the application, whose
 // update processor may finish the run without a window, then shows the main
@@ -18,6 +19,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
+#include "ZEKFramework/Application/SplashWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -174,7 +176,7 @@ int EndWithoutDisplay(LApplication& application)
 
 // Builds and runs the application: the process result.
 int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
-        ZEK::Platform::SingleInstance& instance, SignalPolicy& signals)
+        ZEK::Platform::SingleInstance& instance, SignalPolicy& signals, std::unique_ptr<ZEK::LSplashWindow>& splash)
 {
     const ZEK::RCPtr<LApplication> application(
         new LApplication(factory, factory->GetFrameworkStringTable(), commandLine));
@@ -200,6 +202,7 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     ZEK::CheckResult(root ? ZEK::ConstCastRawPointer(root)->CreateRootControl(mainControlName) : E_FAIL,
                      "ZEK::MFCFrameworkApp<LApplication>::Run");
     application->GetMainWindow()->Show(true);
+    ZEK::LSplashWindow::StopSplash(splash);
 
     // Later starts hand their command lines over from now on; they reach the
     // application on the user-interface thread.
@@ -237,6 +240,10 @@ int main()
     }
     // UPDATER_SIMULATED_DEVICE puts the device simulator in place of the system's devices.
     ZEK::DeviceSimulator::InstallSimulatedDeviceFromEnvironment();
+    // Shown while the program starts, when its image lies beside the program;
+    // it closes when the main window is shown, or when the run ends before.
+    std::unique_ptr<ZEK::LSplashWindow> splash =
+        ZEK::LSplashWindow::StartSplash(ZEK::LSplashWindow::GetImagePath(ZEK::Platform::GetExecutableFolder()));
 
     ZEK::ConstRCPtr<ZEK::LControlFactory> factory;
     try {
@@ -270,7 +277,7 @@ int main()
     }
 
     try {
-        return Run(factory, commandLine, instance, signals);
+        return Run(factory, commandLine, instance, signals, splash);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The updater could not start: %s\n", error.what());
         ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -62,6 +63,21 @@ std::string GetExecutableFolder()
         return {};
     }
     return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string GetDataFolder()
+{
+    const std::string path = GetExecutablePath();
+    const std::filesystem::path executable(path);
+    const std::filesystem::path folder = executable.parent_path();
+    if (folder.filename() == "bin") {
+        const std::filesystem::path data = folder.parent_path() / "share" / executable.filename();
+        std::error_code error;
+        if (std::filesystem::is_directory(data, error)) {
+            return data.string();
+        }
+    }
+    return GetExecutableFolder();
 }
 
 std::string GetCommandLine()

@@ -13,6 +13,10 @@ namespace ZEK::Platform {
 std::string GetExecutablePath();
 // The folder of the executable, without a trailing separator; empty when unknown.
 std::string GetExecutableFolder();
+// The folder of the program's own data, without a trailing separator: for an
+// executable installed as PREFIX/bin/NAME, PREFIX/share/NAME when that folder
+// exists; otherwise the executable's folder.
+std::string GetDataFolder();
 
 // The whole command line as one text, program path first, arguments separated
 // by one blank. An argument that is empty or holds white space, a double

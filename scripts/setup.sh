@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the benchmarks, the fuzz
-# harnesses and the format check need.
+# harnesses, the format check and the Debian package's build and checks need.
 # Idempotent: only missing packages are installed.
 set -euo pipefail
 
@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
   xvfb libx11-dev libxtst-dev xclip openbox x11-xkb-utils
   libsystemd-dev dbus-daemon python3-dbusmock
+  dpkg-dev desktop-file-utils appstream lintian
 )
 
 # One query for all of them (a query costs a noticeable fraction of a

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer, built with clang, together with the fuzz
-# harnesses over their seed inputs; then the concurrency tests (threads,
+# harnesses over their seed inputs, while the Debian package is built
+# (scripts/package.sh); then the package's test (it validates, unpacks, runs
+# and installs the package); then the concurrency tests (threads,
 # notifications, devices, MIDI) again under ThreadSanitizer, built with GCC
 # together with the program.
 # Any failure, data race or leak makes it fail. Each stage prints its time.
@@ -41,13 +43,25 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 # lld links the sanitizer programs in a fraction of the time GNU ld takes.
 cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON \
+  -DZEK_PACKAGE_FOLDER="$PWD/build/package" >/dev/null
 cmake --build build/asan-clang -j "$jobs"
 
-stage "Tests and fuzz seed inputs (ASan + UBSan)"
+stage "Tests and fuzz seed inputs (ASan + UBSan), the Debian package built meanwhile"
 # Most of these tests wait for simulated devices' replies and time-outs, so
-# twice as many run at once as there are cores.
-ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))"
+# twice as many run at once as there are cores, and the release build of the
+# package takes the time they leave.
+scripts/package.sh build/package >build/package.log 2>&1 &
+package=$!
+ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))" -LE package
+if ! wait "$package"; then
+  cat build/package.log
+  echo "scripts/package.sh failed" >&2
+  exit 1
+fi
+
+stage "Debian package test"
+ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -L package
 
 # The program too, so that GCC compiles every library and the program that
 # scripts/run.sh builds with it.

@@ -69,7 +69,7 @@ LUpdateProcessor::~LUpdateProcessor() = default;
 
 ZEK::WString LUpdateProcessor::GetProgramFolder()
 {
-    return ZEK::WString(ZEK::Platform::GetExecutableFolder().c_str());
+    return ZEK::WString(ZEK::Platform::GetDataFolder().c_str());
 }
 
 ZEKRESULT LUpdateProcessor::SetAlwaysUpdate(bool alwaysUpdate)

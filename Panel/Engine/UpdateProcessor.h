@@ -81,7 +81,10 @@ public:
     // The engine the window works with (null when none could be made).
     ZEK::RCPtr<LUpdateEngineInterface> GetEngine() const { return mEngine; }
 
-    // The folder of the program's executable, without a trailing separator.
+    // The program's folder, where the firmware image is looked for when the
+    // options give only its name or none: the executable's folder, or for
+    // an installed program its data folder PREFIX/share/NAME. Without a
+    // trailing separator.
     static ZEK::WString GetProgramFolder();
 
 private:

@@ -1,6 +1,7 @@
 #include "Panel/UI/Application.h"
 
 #include "Panel/UI/MainControl.h"
+#include "Platform/Resource.h"
 #include "Platform/Window/Window.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -44,6 +45,14 @@ ZEK::IWindowOSServices::CursorHandle LApplication::GetCursor(const ZEK::WString&
         }
     }
     return LApplicationBase::GetCursor(id);
+}
+
+std::unique_ptr<ZEK::Platform::Window::Backend> LApplication::CreateWindowBackend()
+{
+    ZEK::Platform::Window::DesktopIdentity identity;
+    identity.className = ZEK_DESKTOP_ID;
+    ZEK::Platform::FindResource("GDIPLUS", "APPLICATION_ICON_PNG", identity.iconPng);
+    return ZEK::Platform::Window::CreateDisplayBackend(identity);
 }
 
 ZEK::ConstRCPtr<ZEK::LStatusBar> LApplication::GetStatusBar() const

@@ -4,6 +4,7 @@
 // processor may end the run without one), lets the main control refuse the
 // exit request while the firmware is written, ends the run when a signal
 // asks it to, and serves the main control's wait cursor and status text.
+// Its windows carry the class of the program's desktop entry and its icon.
 #pragma once
 
 #include "Panel/Engine/UpdateProcessor.h"
@@ -61,6 +62,12 @@ public:
     void BeginWaitCursor(const ZEK::WString& statusText) override;
     void EndWaitCursor() override;
     void SetStatusText(const ZEK::WString& text, bool now) override;
+
+protected:
+    // The display server's window layer; the top-level windows carry the
+    // desktop entry's id as their class and the program's icon (the
+    // resource "GDIPLUS" "APPLICATION_ICON_PNG", when the program has it).
+    std::unique_ptr<ZEK::Platform::Window::Backend> CreateWindowBackend() override;
 
 private:
     ZEK::ConstRCPtr<LUpdateProcessor> mUpdateProcessor;

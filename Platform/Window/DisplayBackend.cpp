@@ -1,5 +1,7 @@
 // The window layer over SDL2 on the X server named by DISPLAY.
 #include "Platform/Debug.h"
+#include "Platform/Graphics/GdiImage.h"
+#include "Platform/Process.h"
 #include "Platform/Window/Clipboard.h"
 #include "Platform/Window/CursorImages.h"
 #include "Platform/Window/Keys.h"
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <optional>
@@ -286,9 +289,16 @@ private:
 class DisplayBackend final : public Backend {
 public:
     // SDL's video subsystem is up and its driver is the X11 one.
-    explicit DisplayBackend(std::uint32_t wakeType) : mWakeType(wakeType) {}
+    DisplayBackend(std::uint32_t wakeType, const DesktopIdentity& identity)
+        : mWakeType(wakeType), mClassName(identity.className)
+    {
+        LoadIcon(identity.iconPng);
+    }
     ~DisplayBackend() override
     {
+        if (mIcon) {
+            SDL_FreeSurface(mIcon);
+        }
         for (SDL_Cursor* cursor : mCursors) {
             if (cursor) {
                 SDL_FreeCursor(cursor);
@@ -320,13 +330,59 @@ public:
             WriteDebuggerOutput(std::string("Window: cannot create a window: ") + SDL_GetError() + "\n");
             return nullptr;
         }
+        if (params.kind == WindowKind::TopLevel) {
+            SetIdentity(window);
+        }
         auto made = std::make_unique<DisplayWindow>(*this, window, params);
+        // An owned top-level window (a dialog) stays above its owner: the
+        // window manager is told whose it is.
+        if (const auto owner = mWindows.find(params.owner);
+            params.kind == WindowKind::TopLevel && params.owner != 0 && owner != mWindows.end()) {
+            SDL_SetWindowModalFor(window, owner->second->Get());
+        }
         mWindows[made->GetId()] = made.get();
         return made;
     }
 
     void Remove(std::uint32_t id) { mWindows.erase(id); }
 
+private:
+    // The identity's icon as a surface over pixels of the backend's own; none
+    // when the image cannot be read.
+    void LoadIcon(std::span<const unsigned char> png)
+    {
+        if (png.empty()) {
+            return;
+        }
+        std::unique_ptr<Gdi::Bitmap> bitmap;
+        if (Gdi::Bitmap::FromPngMemory(png.data(), png.size(), bitmap) != Gdi::Status::Ok) {
+            WriteDebuggerOutput("Window: the window icon is no PNG image\n");
+            return;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(bitmap->GetWidth()) * 4;
+        mIconPixels.resize(rowBytes * bitmap->GetHeight());
+        for (std::uint32_t y = 0; y < bitmap->GetHeight(); ++y) {
+            std::memcpy(mIconPixels.data() + y * rowBytes, bitmap->GetScan0() + y * bitmap->GetStride(), rowBytes);
+        }
+        // The bitmap's straight-alpha B, G, R, A bytes are SDL's ARGB8888.
+        mIcon = SDL_CreateRGBSurfaceWithFormatFrom(mIconPixels.data(), static_cast<int>(bitmap->GetWidth()),
+                                                   static_cast<int>(bitmap->GetHeight()), 32,
+                                                   static_cast<int>(rowBytes), SDL_PIXELFORMAT_ARGB8888);
+    }
+
+    // Gives a new top-level window the program's class and icon.
+    void SetIdentity(SDL_Window* window)
+    {
+        if (!mClassName.empty()) {
+            const std::string path = GetExecutablePath();
+            SetX11WindowClass(window, path.substr(path.find_last_of('/') + 1), mClassName);
+        }
+        if (mIcon) {
+            SDL_SetWindowIcon(window, mIcon);
+        }
+    }
+
+public:
     bool WaitEvent(Event& event, std::int32_t timeoutMs) override
     {
         if (!mPending.empty()) {
@@ -681,6 +737,10 @@ private:
     };
 
     const std::uint32_t mWakeType;
+    // The class and icon of the top-level windows (no icon: none).
+    const std::string mClassName;
+    std::vector<std::uint8_t> mIconPixels;
+    SDL_Surface* mIcon = nullptr;
     std::map<std::uint32_t, DisplayWindow*> mWindows;
     // The key press of the last event, when it was one.
     std::optional<KeyPress> mLastKeyPress;
@@ -718,7 +778,7 @@ bool HasDisplay()
     return display != nullptr && display[0] != '\0';
 }
 
-std::unique_ptr<Backend> CreateDisplayBackend()
+std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
 {
     if (!HasDisplay() || gBackendExists) {
         return nullptr;
@@ -759,7 +819,7 @@ std::unique_ptr<Backend> CreateDisplayBackend()
     // for here so that typing does not hang on that default.
     SDL_StartTextInput();
     gBackendExists = true;
-    return std::make_unique<DisplayBackend>(wakeType);
+    return std::make_unique<DisplayBackend>(wakeType, identity);
 }
 
 } // namespace ZEK::Platform::Window

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -187,12 +188,25 @@ public:
     virtual CursorHandle GetCursor(Cursor shape) = 0;
 };
 
+// How the desktop tells a program's top-level windows: the class they carry
+// (X11 WM_CLASS: the executable's name as the instance name, and the class
+// name), by which a desktop matches them to the program's desktop entry, and
+// the icon they show in task bars and window switchers. An empty class name
+// keeps the display library's own (the executable's name); an icon that is
+// empty or no PNG image leaves none.
+struct DesktopIdentity {
+    std::string className;
+    // A PNG image; read while the backend is made.
+    std::span<const unsigned char> iconPng;
+};
+
 // Whether a display server can be reached: DISPLAY names one. An offscreen
 // or dummy substitute never counts.
 bool HasDisplay();
 
 // The backend over the display server, opened now; null when there is no
-// display. Only one may exist at a time.
-std::unique_ptr<Backend> CreateDisplayBackend();
+// display. Only one may exist at a time. Its top-level windows carry the
+// identity.
+std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity = {});
 
 } // namespace ZEK::Platform::Window

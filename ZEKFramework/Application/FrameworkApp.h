@@ -105,7 +105,7 @@ public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override;
     // Set by the exit request; stays set.
-    virtual bool IsExiting() const { return mExiting; }
+    bool IsExiting() const override { return mExiting; }
 
     // The command line (UTF-8) given at construction.
     const std::string& GetCommandLine() const { return mCommandLine; }

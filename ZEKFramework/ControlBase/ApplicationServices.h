@@ -96,6 +96,8 @@ public:
     // Shows a message to the user (text, caption, message-box flags): the
     // user's answer.
     virtual std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) = 0;
+    // Whether the application has accepted a request to exit; stays so.
+    virtual bool IsExiting() const = 0;
 
 protected:
     ~IApplicationServices() = default;

@@ -1665,13 +1665,16 @@ void LControl::Invalidate()
 bool LControl::IsInsideWholeRepaint(bool clip) const
 {
     // A clipped control's area is cut to its parent's, so it lies inside the
-    // first ancestor reached through clipped controls only.
+    // first ancestor reached through clipped controls only; that request
+    // covers it until the region holding it is taken for painting.
     for (const LControl* c = this; clip && c->mParent; c = c->mParent.Get()) {
         if (!c->IsClipped()) {
             return false;
         }
-        if (c->mParent->mRepaintsWhole) {
-            return true;
+        const LControl& parent = *c->mParent;
+        if (parent.mRepaintsWhole) {
+            const LRootWindow* rootWindow = parent.PeekRootWindow();
+            return rootWindow && rootWindow->GetRegionTakeCount() == parent.mWholeRepaintTake;
         }
     }
     return false;

@@ -1045,8 +1045,11 @@ private:
     ChildControlList mChildren;
     bool mScrollOffsetChanged = false;
     // Set while SetScrollOffset runs, once all of the control has asked to
-    // repaint: areas of clipped descendants lie inside that request.
+    // repaint: areas of clipped descendants lie inside that request as long
+    // as the root window's region has not been taken since (the count of
+    // takes when it was asked).
     bool mRepaintsWhole = false;
+    std::uint64_t mWholeRepaintTake = 0;
     // Dragging: mode flags, the start snapshot (size, parent scroll offset,
     // scaled position x, y in x, y and size x, y in width, height), the last
     // displacement, the drop target, mode 1's saved clip and docked flags,

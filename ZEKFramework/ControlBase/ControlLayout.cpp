@@ -589,7 +589,10 @@ PointDouble LControl::SetScrollOffset(const PointDouble& offset)
     // All of the control repaints; asked first, it covers what the children
     // ask for below, which then need not be added to the region.
     Invalidate();
-    mRepaintsWhole = true;
+    if (const LRootWindow* rootWindow = PeekRootWindow()) {
+        mWholeRepaintTake = rootWindow->GetRegionTakeCount();
+        mRepaintsWhole = true;
+    }
     // Docked children keep their place on the screen.
     for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         const RCPtr<LControl> child = mChildren.GetAt(i);

@@ -152,6 +152,17 @@ void OSWindow::Destroy()
     }
     // Kept alive to the end: the registry's reference goes below.
     const RCPtr<OSWindow> self(this);
+    // The windows it owns go first (a modal dialog's run then ends), from
+    // the last made.
+    std::vector<RCPtr<OSWindow>> owned;
+    for (const auto& [key, window] : GetRegistry()) {
+        if (key.first == &mBackend && window->mOwnerId == mId && window.Get() != this) {
+            owned.push_back(window);
+        }
+    }
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        (*it)->Destroy();
+    }
     StorePlacement();
     // No drop may reach the window from here on.
     mWindow->SetAcceptDrops(false);
@@ -174,6 +185,22 @@ void OSWindow::Destroy()
         owner->mWindow->SetFocus();
     }
     GetRegistry().erase({&mBackend, mId});
+}
+
+bool OSWindow::ActivateModalChild()
+{
+    const ConstRCPtr<LRootWindow> child = mRootWindow ? mRootWindow->GetModalChild() : nullptr;
+    OSWindow* window = child ? dynamic_cast<OSWindow*>(ConstCastRawPointer(child->GetWindowServices())) : nullptr;
+    if (!window || !window->mWindow) {
+        return false;
+    }
+    // A modal window over the modal window is the one that takes input.
+    if (window->ActivateModalChild()) {
+        return true;
+    }
+    window->mWindow->Raise();
+    window->mWindow->SetFocus();
+    return true;
 }
 
 OSWindow* OSWindow::GetOwner() const
@@ -340,6 +367,10 @@ void OSWindow::HandleEvent(const Win::Event& event)
                        event.type == Win::EventType::Key || event.type == Win::EventType::Text ||
                        event.type == Win::EventType::DropFile;
     if (input && !mEnabled) {
+        // A press on a window under a modal window brings that one up.
+        if (event.type == Win::EventType::ButtonDown) {
+            ActivateModalChild();
+        }
         return;
     }
     switch (event.type) {
@@ -545,6 +576,10 @@ void OSWindow::OnFocus(bool in)
     }
     mFocused = in;
     if (!mRootWindow) {
+        return;
+    }
+    if (in && !mEnabled && ActivateModalChild()) {
+        // The keyboard belongs to the modal window.
         return;
     }
     if (in) {
@@ -1018,18 +1053,30 @@ std::int32_t OSWindow::RunModal()
     if (!mWindow->IsVisible()) {
         ShowWindow(kShowNormal);
     }
-    const bool quit = !RunNestedLoop([this] { return mModalContinue && mWindow; });
+    const bool quit = !RunNestedLoop([this] {
+        // An exit accepted meanwhile ends the run: no idle pass would carry
+        // out an end requested from now on.
+        const LFrameworkApp* application = LFrameworkApp::GetApplication();
+        return mModalContinue && mWindow && !(application && application->IsExiting());
+    });
+    // Ended by EndModal, not by the window going (with its owner), the exit
+    // or the quit request.
+    const bool ended = !mModalContinue;
     mModal = false;
     mModalContinue = false;
     if (ownerWasEnabled) {
         owner->mEnabled = true;
     }
-    if (quit) {
-        // The window stays.
+    if (quit || !ended) {
+        // The window stays, if it is still there.
         return -1;
     }
-    if (owner && mWindow && mWindow->HasFocus() && owner->mWindow) {
-        owner->mWindow->SetFocus();
+    // The owner comes back to the front, and takes the focus the window had.
+    if (owner && owner->mWindow) {
+        owner->mWindow->Raise();
+        if (mWindow && mWindow->HasFocus()) {
+            owner->mWindow->SetFocus();
+        }
     }
     Destroy();
     return mModalResult;

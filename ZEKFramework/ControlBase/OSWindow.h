@@ -68,9 +68,10 @@ public:
     // system window.
     ZEKRESULT AttachRenderer(const ConstRCPtr<LRenderer>& renderer);
     void Show(bool show);
-    // Stores the placement (the main window), stops accepting drops, takes
-    // the root window off the application's list, destroys the system
-    // window and unlists this object. Nothing for a destroyed window.
+    // Destroys the windows it owns, stores the placement (the main window),
+    // stops accepting drops, takes the root window off the application's
+    // list, destroys the system window and unlists this object. Nothing for
+    // a destroyed window.
     void Destroy();
     bool IsCreated() const { return mWindow != nullptr; }
 
@@ -180,6 +181,10 @@ private:
     void ReportMonitor();
     // The listed owner window; null when none or gone.
     OSWindow* GetOwner() const;
+    // Raises the window that runs modally over this one (the root window's
+    // modal child, or the one modal over that) and gives it the keyboard
+    // focus; false when there is none.
+    bool ActivateModalChild();
     void StorePlacement();
     // Passes the root control's size limits to the window as the client
     // sizes the user may size it to.

@@ -544,6 +544,7 @@ void LRootWindow::TakeInvalidRegion(RectList& out)
     }
     out.Clear();
     Mutex::Locker locker(mInvalidLock);
+    mRegionTakes.fetch_add(1, std::memory_order_acq_rel);
     out = std::move(mInvalidRegion);
     mInvalidRegion.Clear();
 }

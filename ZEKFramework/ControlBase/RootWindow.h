@@ -68,6 +68,12 @@ public:
     // Ends the window's modal loop with result, or closes the window when
     // none runs.
     virtual ZEKRESULT EndModal(std::int32_t) { return E_FAIL; }
+    // Shows the window and runs the message loop with its owner refusing
+    // input until EndModal: its result, the window destroyed and the owner
+    // raised (with the focus the window had). -1 when the run ended
+    // otherwise: the window went (with its owner), the application is
+    // exiting or the loop was asked to quit (the request stays for the loop
+    // outside); the window, if still there, stays.
     virtual std::int32_t RunModal() { return -1; }
     // Runs the message loop until done answers true (it is asked before
     // each turn), with this window refusing input meanwhile: pointer,
@@ -220,6 +226,9 @@ public:
     void TakeInvalidRegion(RectList& out);
     // The next paint first invalidates the whole window.
     void SetRepaintAll() { mRepaintAll = true; }
+    // How many times the invalid region was taken: a request counted before
+    // a take may already be painted.
+    std::uint64_t GetRegionTakeCount() const { return mRegionTakes.load(std::memory_order_acquire); }
     // Paints the tree where region says (between the renderer's frame start
     // and finish).
     void Paint(const RectList& region);
@@ -301,6 +310,7 @@ private:
     ConstRCPtr<LControl> mRootControl;
     Mutex mInvalidLock;
     RectList mInvalidRegion;
+    std::atomic<std::uint64_t> mRegionTakes{0};
     bool mRepaintAll = false;
     std::uint32_t mDoubleClickBits = 0;
     RCPtr<LNotificationQueue> mQueue;

@@ -2,6 +2,7 @@
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CenteredSlider.h"
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
@@ -9,7 +10,11 @@
 #include "ZEKFramework/Controls/ComboSlider.h"
 #include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/Dropper.h"
+#include "ZEKFramework/Controls/Graph.h"
+#include "ZEKFramework/Controls/Knob.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/LevelMeter.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MainMenu.h"
@@ -20,9 +25,11 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
+#include "ZEKFramework/Controls/RadioButtonPanel.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/Slider.h"
+#include "ZEKFramework/Controls/Splitter.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
@@ -68,6 +75,8 @@ const ControlClass kControlClasses[] = {
     {LCheckedComboBox::kIconClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
     {LComboSlider::kClassName, &LControl::Create<LComboSlider>, u"LComboSlider"},
     {LSlider::kClassName, &LControl::Create<LSlider>, u"LSlider"},
+    {LCenteredSlider::kClassName, &LControl::Create<LCenteredSlider>, u"LCenteredSlider"},
+    {LKnob::kClassName, &LControl::Create<LKnob>, u"LKnob"},
     {u"Framework.TabControl", &LControl::Create<LTabControl>, u"LTabControl"},
     {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},
     {LTextBox::kClassName, &LControl::Create<LTextBox>, u"LTextBox"},
@@ -77,12 +86,19 @@ const ControlClass kControlClasses[] = {
     {LMenuListBoxItem::kClassName, &LControl::Create<LMenuListBoxItem>, u"LMenuListBoxItem"},
     {LComboMenu::kClassName, &LControl::Create<LComboMenu>, u"LComboMenu"},
     {LMainMenu::kClassName, &LControl::Create<LMainMenu>, u"LMainMenu"},
+    {LFileDropper::kClassName, &LControl::Create<LFileDropper>, u"LFileDropper"},
     {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
+    {LSplitterH::kClassName, &LControl::Create<LSplitterH>, u"LSplitterH"},
+    {LSplitterV::kClassName, &LControl::Create<LSplitterV>, u"LSplitterV"},
+    {LLevelMeter::kClassName, &LControl::Create<LLevelMeter>, u"LLevelMeter"},
     {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
     {u"Framework.TreeView", &LControl::Create<LTreeView>, u"LTreeView"},
     {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>, u"LTreeViewItem"},
+    {LDropper::kClassName, &LControl::Create<LDropper>, u"LDropper"},
     {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
     {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
+    {LRadioButtonPanel::kClassName, &LControl::Create<LRadioButtonPanel>, u"LRadioButtonPanel"},
+    {LGraph::kClassName, &LControl::Create<LGraph>, u"LGraph"},
     {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>, u"LMultiStateButton"},
     {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
     {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},

@@ -2,8 +2,8 @@
 
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
-#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Controls/RequiredChild.h"
 
 #include <cmath>
@@ -119,21 +119,7 @@ void LProgressBar::OnValueChanged()
     }
     const double value = GetNormalizedValue();
     const double percent = value * 100.0;
-    const std::int64_t pixels = RoundToCount(GetRect().width * percent / 100.0);
-    if (pixels < 1) {
-        mActiveOverlay->SetVisible(false);
-    } else {
-        mActiveOverlay->SetVisible(true);
-        LayoutAxisPosition position;
-        LayoutAxisValue size;
-        if (mActiveOverlay->GetPlacement(0, position, size) == S_OK) {
-            size.referenceKind = kLayoutReferenceSelf;
-            size.referenceName = WString();
-            size.relOffset = 0.0f;
-            size.absOffset = static_cast<double>(pixels);
-            mActiveOverlay->SetPlacement(0, position, size);
-        }
-    }
+    Detail::ShowLength(*mActiveOverlay, 0, static_cast<double>(RoundToCount(GetRect().width * percent / 100.0)));
     mPercentLabel->SetTextIfChanged(WString(percent, 0));
 
     if (!mTiming) {

@@ -28,8 +28,6 @@ using Detail::kMouseMoveId;
 
 const WChar* const kLeftClickId = u"NID_LEFT_CLICK";
 
-constexpr std::uint32_t kModifierBits = KeyCode::kCtrl | KeyCode::kShift | KeyCode::kAlt | KeyCode::kCommand;
-
 } // namespace
 
 LSlider::LSlider(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
@@ -554,7 +552,7 @@ void LSlider::HandleHotKey(const RCPtr<LKeyParam>& key)
         Distribute(LNotification::Create(u"NID_VALUE_CHANGE_KEY_UP", ConstRCPtr<LRefCountedObject>(key.Get())));
         return;
     }
-    if (arrow && !(code & kModifierBits)) {
+    if (arrow && !(code & Detail::kModifierBits)) {
         if (!mKeyHeld) {
             mKeyHeld = true;
             Distribute(LNotification::Create(u"NID_VALUE_CHANGE_KEY_DOWN", ConstRCPtr<LRefCountedObject>(key.Get())));

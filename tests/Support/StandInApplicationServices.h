@@ -87,6 +87,7 @@ public:
     ZEKRESULT ShowStatusText(const WString&, bool) override { return E_FAIL; }
     ZEKRESULT RestoreStatusText(bool) override { return E_FAIL; }
     std::int32_t ShowMessageBox(const WString&, const WString&, std::uint32_t) override { return 0; }
+    bool IsExiting() const override { return false; }
 
 private:
     IRendererServices* mPrevious;

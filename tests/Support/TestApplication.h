@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 
 namespace ZEK::Testing {
 
@@ -26,6 +27,12 @@ public:
     };
 
     std::uint32_t GetTimeInMilliseconds() const override { return now; }
+    // The handle cursors gives the id's text (UTF-8); 0 for the others.
+    IWindowOSServices::CursorHandle GetApplicationCursor(const WString& id) const override
+    {
+        const auto found = cursors.find(AString(id).GetString());
+        return found != cursors.end() ? found->second : 0;
+    }
     // Keys not in keyStates are up.
     ZEKRESULT GetKeyState(std::uint8_t virtualKey, bool& down, bool& toggled) const override
     {
@@ -39,6 +46,7 @@ public:
     // The application clock in milliseconds.
     std::uint32_t now = 0;
     std::map<std::uint8_t, KeyState> keyStates;
+    std::map<std::string, IWindowOSServices::CursorHandle> cursors;
     // The root windows whose system window counts as active.
     std::set<const LRootWindow*> active;
     // The pointer in each root window's client area; (0, 0) when not listed.

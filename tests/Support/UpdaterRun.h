@@ -1,6 +1,6 @@
 // Runs the updater executable (UPDATER_PROGRAM, defined by the test
-// program's build) as a child process against the simulated device, with
-// folders of its own, and reads what it wrote.
+// program's build, or one named by the test) as a child process against the
+// simulated device, with folders of its own, and reads what it wrote.
 #pragma once
 
 #include <fcntl.h>
@@ -48,13 +48,21 @@ inline std::string ReadText(const fs::path& path)
 // when given, is its PATH.
 class UpdaterRun {
 public:
+#ifdef UPDATER_PROGRAM
     UpdaterRun(const fs::path& folder, const std::string& name, const std::string& device,
+               const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {})
+        : UpdaterRun(UPDATER_PROGRAM, folder, name, device, arguments, withDisplay, path)
+    {
+    }
+#endif
+    // A run of the executable at program.
+    UpdaterRun(const fs::path& program, const fs::path& folder, const std::string& name, const std::string& device,
                const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {})
         : mOutPath(folder / (name + ".stdout.txt")), mErrPath(folder / (name + ".stderr.txt"))
     {
         fs::create_directories(folder / "runtime");
         fs::permissions(folder / "runtime", fs::perms::owner_all);
-        std::vector<std::string> strings = {UPDATER_PROGRAM};
+        std::vector<std::string> strings = {program.string()};
         strings.insert(strings.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& s : strings) {
@@ -95,7 +103,7 @@ public:
         if (mPid == 0) {
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            ::execve(UPDATER_PROGRAM, argv.data(), env.data());
+            ::execve(argv[0], argv.data(), env.data());
             ::_exit(127);
         }
         ::close(out);

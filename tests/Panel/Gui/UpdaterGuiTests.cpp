@@ -812,6 +812,29 @@ TEST_F(UpdaterGui, TheWindowsTitleIsTheMainControlsLabelInTheUsersLanguage)
     }
 }
 
+TEST_F(UpdaterGui, TheWindowCarriesItsDesktopEntrysClassAndTheProgramsIcon)
+{
+    auto run = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*run));
+    // WM_CLASS: the instance name (the executable's) and the class name, by
+    // which a desktop finds the entry, each ended by a zero byte.
+    const auto windowClass = Gui::ReadProperty(*mX, mWindow, "WM_CLASS");
+    ASSERT_TRUE(windowClass.has_value());
+    EXPECT_EQ(windowClass->bytes, fs::path(UPDATER_PROGRAM).filename().string() + '\0' + ZEK_DESKTOP_ID + '\0');
+    // _NET_WM_ICON: width, height, then ARGB pixels row by row (the first
+    // rows here): the corner outside the rounded tile is clear, the top of
+    // the tile is the header's colour.
+    const auto icon = Gui::ReadProperty(*mX, mWindow, "_NET_WM_ICON");
+    ASSERT_TRUE(icon.has_value());
+    ASSERT_GE(icon->values.size(), 2u + 64 * 8);
+    EXPECT_EQ(icon->values[0], 64u);
+    EXPECT_EQ(icon->values[1], 64u);
+    auto pixel = [&](int x, int y) { return icon->values[2 + y * 64 + x] & 0xFFFFFFFFu; };
+    EXPECT_EQ(pixel(0, 0) >> 24, 0u);
+    EXPECT_EQ(pixel(32, 6), 0xFF1F3A5Fu);
+    CloseAndExpectExit(*run);
+}
+
 // The settings files a run wrote, below the runs' configuration folder.
 std::vector<fs::path> SettingsFiles(const fs::path& config)
 {

@@ -231,5 +231,45 @@ TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
     }
 }
 
+// The controls the updater's description does not use (knob, splitter,
+// radio-button panel) have their looks in the skins of their window tests:
+// the tool lists and draws them from there.
+TEST(RenderLookTool, DrawsTheLooksOfTheControlsTestSkins)
+{
+    const struct {
+        const char* folder;
+        const char* look;
+        std::uint32_t argb;
+    } cases[] = {
+        {"Knob", "L.f4", 0xFFA00000}, // the knob's top frame
+        {"Splitter", "L.white", 0xFFF0F0F0},
+        {"RadioPanel", "L.green", 0xFF00C000}, // a button that is on
+    };
+    const std::string png = ::testing::TempDir() + "render-look-fixture-" + std::to_string(::getpid()) + ".png";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = std::string(ZEK_CONTROLS_GUI_SKIN_FOLDER) + "/" + c.folder;
+        if (&c == &cases[0]) {
+            // The tool itself once (each run takes a while under the sanitizers).
+            const ToolRun list = RunTool({"--description", folder, "--list"});
+            EXPECT_EQ(list.exitCode, 0) << list.err;
+            EXPECT_NE(list.out.find(std::string(c.look) + "\n"), std::string::npos) << list.out;
+            const ToolRun drawn = RunTool({"--description", folder, c.look, "40", "20", png});
+            EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+            EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+            std::remove(png.c_str());
+        }
+
+        const RCPtr<LControlFactory> factory(new LControlFactory(WString(u"Fixture")));
+        ASSERT_EQ(factory->LoadApplication(FromUtf8(folder), 9), S_OK);
+        Tools::LookPicture picture;
+        std::string error;
+        ASSERT_TRUE(Tools::RenderLook(Tools::FindLook(factory->GetApplicationDescriptor(), FromUtf8(c.look)), 40, 20,
+                                      1.0f, WString(), WString(u"Arial"), 12.0f, picture, error))
+            << error;
+        EXPECT_EQ(picture.At(20, 10), c.argb);
+    }
+}
+
 } // namespace
 } // namespace ZEK::Test

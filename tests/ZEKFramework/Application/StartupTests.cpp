@@ -9,6 +9,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CenteredSlider.h"
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
@@ -16,7 +17,11 @@
 #include "ZEKFramework/Controls/ComboSlider.h"
 #include "ZEKFramework/Controls/ComboView.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/Dropper.h"
+#include "ZEKFramework/Controls/Graph.h"
+#include "ZEKFramework/Controls/Knob.h"
 #include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/LevelMeter.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MainMenu.h"
@@ -27,9 +32,11 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/ProgressBar.h"
+#include "ZEKFramework/Controls/RadioButtonPanel.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/Slider.h"
+#include "ZEKFramework/Controls/Splitter.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
@@ -152,6 +159,16 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
         {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
         {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
         {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>},
+        {u"Framework.CenteredSlider", &LControl::Create<LCenteredSlider>},
+        {u"Framework.CenteredSliderBounds", &LControl::Create<LPanel>},
+        {u"Framework.Knob", &LControl::Create<LKnob>},
+        {u"Framework.FileDropper", &LControl::Create<LFileDropper>},
+        {u"Framework.Dropper", &LControl::Create<LDropper>},
+        {u"Framework.SplitterH", &LControl::Create<LSplitterH>},
+        {u"Framework.SplitterV", &LControl::Create<LSplitterV>},
+        {u"Framework.LevelMeter", &LControl::Create<LLevelMeter>},
+        {u"Framework.RadioButtonPanel", &LControl::Create<LRadioButtonPanel>},
+        {u"Framework.Graph", &LControl::Create<LGraph>},
         {u"Framework.listbox2ColumnSortable", &LControl::Create<LMultiColumnListBox>},
         {u"Framework.ListBox2ColumnSortableEditable", &LControl::Create<LMultiColumnListBox>},
         {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable",
@@ -177,10 +194,11 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     EXPECT_EQ(classes, (std::vector<std::string>{
                            "LButton", "LListBoxItem", "LListBox", "LCheckedListBox", "LCheckedListBoxItem",
                            "LMultiColumnListBox", "LScrollbar", "LPanel", "LComboBox", "LComboView",
-                           "LCheckedComboBox", "LComboSlider", "LSlider", "LTabControl", "LLabel", "LTextBox",
-                           "LNumericUpDown", "LToolTip", "LPopupMenu", "LMenuListBoxItem", "LComboMenu",
-                           "LMainMenu", "LStatusBar", "LProgressBar", "LTreeView", "LTreeViewItem", "LScrollView",
-                           "LDialog", "LMultiStateButton"}));
+                           "LCheckedComboBox", "LComboSlider", "LSlider", "LCenteredSlider", "LKnob", "LTabControl",
+                           "LLabel", "LTextBox", "LNumericUpDown", "LToolTip", "LPopupMenu", "LMenuListBoxItem",
+                           "LComboMenu", "LMainMenu", "LFileDropper", "LStatusBar", "LSplitterH", "LSplitterV",
+                           "LLevelMeter", "LProgressBar", "LTreeView", "LTreeViewItem", "LDropper", "LScrollView",
+                           "LDialog", "LRadioButtonPanel", "LGraph", "LMultiStateButton"}));
     // clang-format on
     LNotification::EnablePooling(pooling);
 }

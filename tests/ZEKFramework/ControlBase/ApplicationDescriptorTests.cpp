@@ -94,13 +94,14 @@ std::vector<const LControlDescriptor*> Objects(const ControlList& list)
     return objects;
 }
 
+} // namespace
+
 // Every test leaves the process-wide loaded description as it found it: none.
+// (Outside the unnamed namespace: test fixtures derive from it.)
 class LoadedDescriptionGuard : public ::testing::Test {
 protected:
     void TearDown() override { ApplicationServices::SetLoadedApplicationDescriptor(nullptr); }
 };
-
-} // namespace
 
 TEST(AppSkinName, TextIsTheNameThenTheSuffixes)
 {
@@ -519,7 +520,9 @@ TEST(ApplicationDescriptor, FindAppSkinTakesTheLastMatchingName)
     EXPECT_FALSE(application->FindAppSkin(AppSkinName(WString("Skin1"), Strings({"Small"}))));
 }
 
-TEST_F(LoadedDescriptionGuard, TheEditorSkinIsFoundByItsNameWithoutSuffixes)
+class EditorSkinLookUp : public LoadedDescriptionGuard {};
+
+TEST_F(EditorSkinLookUp, TheEditorSkinIsFoundByItsNameWithoutSuffixes)
 {
     EXPECT_FALSE(GetFrameworkSkinningAppSkin()) << "no description loaded";
     const ConstRCPtr<LAppSkin> suffixed = MakeSkin("Framework.Skinning", {"Dark"}, MakeFont(), nullptr);

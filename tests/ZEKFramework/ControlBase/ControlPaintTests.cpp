@@ -246,12 +246,16 @@ TEST_F(ControlPaintTest, RepaintsAskedWhileScrollingStillCoverWhatTheScrollDoesN
     public:
         void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
         {
+            if (paintFirst) {
+                paintFirst->TakeInvalidRegion(); // as a paint inside the handler would
+            }
             for (const RCPtr<LControl>& child : children) {
                 child->Invalidate();
             }
             ++count;
         }
         std::vector<RCPtr<LControl>> children;
+        RCPtr<LRootWindow> paintFirst;
         int count = 0;
     };
     const RCPtr<Toucher> toucher(new Toucher);
@@ -270,7 +274,19 @@ TEST_F(ControlPaintTest, RepaintsAskedWhileScrollingStillCoverWhatTheScrollDoesN
     services->invalidated.clear();
     mInner->Invalidate();
     EXPECT_TRUE(asked(RectLong(9, 4, 22, 22))) << "after the scroll a clipped child asks for itself again";
+
+    // A region taken (painted) while the scroll runs no longer holds the
+    // scrolled control's request: what the children ask for afterwards counts.
+    toucher->paintFirst = window;
+    services->invalidated.clear();
+    mTop->SetScrollOffset(PointDouble(0, 0));
+    ASSERT_EQ(toucher->count, 2);
+    EXPECT_TRUE(asked(RectLong(9, 9, 22, 22))) << "a clipped child after a paint inside the scroll";
+    RectList region;
+    window->TakeInvalidRegion(region);
+    EXPECT_FALSE(region.IsEmpty());
     toucher->children.clear();
+    toucher->paintFirst = nullptr;
     mTop->ReleaseCircularReferences();
 }
 

@@ -449,9 +449,11 @@ TEST_F(RootWindowTest, CloseEndsADialogWithTwoAndOtherwiseClosesAtTheNextIdlePas
     const RCPtr<LDialog> dialog(new LDialog(WString(u"dialog")));
     ASSERT_EQ(window->SetRootControl(dialog), S_OK);
     window->Close();
-    EXPECT_FALSE(window->IsClosePending());
     EXPECT_TRUE(dialog->IsEnded());
     EXPECT_EQ(dialog->GetDialogResult(), 2);
+    EXPECT_TRUE(window->IsClosePending());
+    window->ProcessIdle(false);
+    EXPECT_EQ(services->endModalResults, (std::vector<std::int32_t>{0, 7, 2}));
 
     const RCPtr<LRootWindow> bare = ConstCastRCPtr(LRootWindow::Create());
     EXPECT_EQ(bare->RequestClose(1), E_FAIL);

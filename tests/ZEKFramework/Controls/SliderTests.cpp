@@ -7,12 +7,11 @@
 #include "ZEKFramework/Controls/Slider.h"
 
 #include "SkinnedWindow.h"
-#include "Support/NotificationRecorder.h"
 #include "Support/SolidLook.h"
+#include "ValueChangeLog.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Notification/Notification.h"
-#include "ZEKFramework/ObjectBase/Holder.h"
 #include "ZEKFramework/System/KeyCode.h"
 
 #include <gtest/gtest.h>
@@ -45,29 +44,6 @@ std::string Markers(int ax, int ay, int bx, int by)
     return Control("thumbStart", "Framework.Button", "Std", ax, ay, 20, 10) + ", " +
            Control("thumbEnd", "Framework.Button", "Std", bx, by, 20, 10);
 }
-
-// Records the slider's notifications: "VALUE(0.5)", "CAPTURE(1)", "KEY_DOWN",
-// "KEY_UP" or "KEY_UP()" for an empty parameter.
-class SliderLog : public Testing::NotificationRecorder {
-protected:
-    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
-    {
-        const std::string name = Narrow(notification.GetName());
-        const ConstRCPtr<LRefCountedObject> data = notification.GetData();
-        if (name == "NID_VALUE_CHANGE") {
-            const auto value = ConstRCPtr<LValueParam>::DynamicCast(data);
-            char text[64];
-            std::snprintf(text, sizeof text, "VALUE(%g)", value ? value->GetNormalizedValue() : -1.0);
-            return text;
-        } else if (name == "NID_VALUE_CHANGE_CAPTURE") {
-            const auto holder = ConstRCPtr<LHolder<bool>>::DynamicCast(data);
-            return std::string("CAPTURE(") + (holder ? (holder->GetValue() ? "1" : "0") : "?") + ")";
-        } else {
-            const std::string key = name == "NID_VALUE_CHANGE_KEY_DOWN" ? "KEY_DOWN" : "KEY_UP";
-            return ConstRCPtr<LKeyParam>::DynamicCast(data) ? key : key + "()";
-        }
-    }
-};
 
 // A slider whose look insets its content by 10 pixels on the left, in every
 // look it is asked for.
@@ -102,11 +78,8 @@ protected:
                            Control("ownThumb", "Framework.Slider", "OwnThumb", 200, 260, 150, 20));
         slider = Find<LSlider>("slider");
         ASSERT_TRUE(slider);
-        log = new SliderLog();
-        for (const WChar* id : {u"NID_VALUE_CHANGE", u"NID_VALUE_CHANGE_CAPTURE", u"NID_VALUE_CHANGE_KEY_DOWN",
-                                u"NID_VALUE_CHANGE_KEY_UP"}) {
-            ASSERT_EQ(slider->RegisterClient(log, id, 0), S_OK);
-        }
+        log = new Testing::ValueChangeLog();
+        log->Listen(*slider);
     }
 
     void TearDown() override
@@ -139,7 +112,7 @@ protected:
     }
 
     RCPtr<LSlider> slider;
-    RCPtr<SliderLog> log;
+    RCPtr<Testing::ValueChangeLog> log;
 };
 
 TEST_F(SliderTest, TheThumbIsACopyOfThumbStartAndTheMarkersHide)

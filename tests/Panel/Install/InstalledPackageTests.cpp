@@ -1,0 +1,311 @@
+// The Debian package that scripts/package.sh made (the one .deb in
+// ZEK_PACKAGE_FOLDER), as a person's package manager and desktop meet it:
+// its control fields, the tree it unpacks to (program, desktop entry, icons,
+// metainfo, device rule, documents) checked by the desktop's own validators
+// and lintian, the installed program run against the simulated device, and
+// an install and purge by dpkg into an empty root.
+#include <gtest/gtest.h>
+
+#include "Platform/Devices/DeviceIds.h"
+#include "Platform/Process.h"
+#include "Platform/Version.h"
+#include "Support/UpdaterRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ZEK::Platform::ProcessResult;
+
+const std::string kId = ZEK_DESKTOP_ID;
+const std::string kName = ZEK_PACKAGE_NAME;
+
+// Bounds a tool or program that hangs; each returns as soon as it is done.
+constexpr std::int32_t kDeadlineMs = 300'000;
+
+ProcessResult RunTool(const std::vector<std::string>& arguments)
+{
+    ZEK::Platform::RunOptions options;
+    options.captureOutput = true;
+    options.timeoutMilliseconds = kDeadlineMs;
+    return ZEK::Platform::RunProcess(arguments, options);
+}
+
+std::string Describe(const std::vector<std::string>& arguments, const ProcessResult& result)
+{
+    std::string text;
+    for (const std::string& argument : arguments) {
+        text += argument + " ";
+    }
+    return text + "ended with " + std::to_string(result.exitCode) + " " + result.error + "\n" + result.output;
+}
+
+// The lines "key=value" of a desktop entry's group, by key.
+std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path)
+{
+    std::map<std::string, std::string> entries;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos && !line.starts_with("#")) {
+            entries[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return entries;
+}
+
+// The width and height a PNG file's header declares; 0 x 0 for no PNG.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& path)
+{
+    const std::vector<char> bytes = ZEK::Testing::ReadAll(path);
+    if (bytes.size() < 24 || std::string(bytes.data() + 1, 3) != "PNG") {
+        return {0, 0};
+    }
+    auto read = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    return {read(16), read(20)};
+}
+
+class InstalledPackage : public ::testing::Test {
+protected:
+    // The package, unpacked once for all tests.
+    static void SetUpTestSuite()
+    {
+        sPackages.clear();
+        sUnpacked = {};
+        for (const auto& entry : fs::directory_iterator(ZEK_PACKAGE_FOLDER)) {
+            if (entry.path().extension() == ".deb") {
+                sPackages.push_back(entry.path());
+            }
+        }
+        sFolder = fs::temp_directory_path() / ("installed-package-" + std::to_string(::getpid()));
+        fs::remove_all(sFolder);
+        fs::create_directories(sFolder / "unpacked");
+        if (sPackages.size() == 1) {
+            sUnpacked = RunTool({"dpkg-deb", "-x", sPackages[0].string(), (sFolder / "unpacked").string()});
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(sFolder); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(sPackages.size(), 1u) << "one package in " << ZEK_PACKAGE_FOLDER << " (scripts/package.sh makes it)";
+        ASSERT_TRUE(sUnpacked.Succeeded()) << sUnpacked.error;
+    }
+
+    static const fs::path& Package() { return sPackages[0]; }
+    static fs::path Unpacked() { return sFolder / "unpacked"; }
+    static fs::path Folder() { return sFolder; }
+
+    // A control field of the package.
+    static std::string Field(const std::string& name)
+    {
+        const ProcessResult result = RunTool({"dpkg-deb", "-f", Package().string(), name});
+        std::string value = result.output;
+        while (!value.empty() && value.back() == '\n') {
+            value.pop_back();
+        }
+        return value;
+    }
+
+    // The exit code of the program at program with the simulator set to
+    // device, asked for the device's state: of the image it is given, or
+    // without one, of its default image.
+    static int DeviceState(const fs::path& program, const std::string& device, bool withImage = true)
+    {
+        const fs::path image = Folder() / "image.bin";
+        ZEK::Testing::WriteTestImage(image);
+        std::vector<std::string> arguments = {"-RETURN_UPDATE_MODE_STATUS"};
+        if (withImage) {
+            arguments.push_back("-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string());
+        }
+        ZEK::Testing::UpdaterRun run(program, Folder() / "runs", "run", device, arguments, false);
+        const int code = run.WaitForExit(std::chrono::milliseconds(kDeadlineMs));
+        if (code < 0 || !run.Output().empty()) {
+            ADD_FAILURE() << device << ": output '" << run.Output() << "', errors:\n" << run.ErrorOutput();
+        }
+        return code;
+    }
+
+private:
+    static inline std::vector<fs::path> sPackages;
+    static inline fs::path sFolder;
+    static inline ProcessResult sUnpacked;
+};
+
+TEST_F(InstalledPackage, TheControlFieldsNameTheProgramItsVersionAndTheLibrariesItLoads)
+{
+    EXPECT_EQ(Field("Package"), kName);
+    EXPECT_EQ(Field("Version"), ZEK::Platform::GetVersionInfo().productVersion);
+    EXPECT_EQ(Field("Architecture") + "\n", RunTool({"dpkg", "--print-architecture"}).output);
+    // dpkg-shlibdeps found the shared libraries the executable loads.
+    const std::string depends = Field("Depends");
+    for (const char* library : {"libc6", "libsdl2-2.0-0", "libcairo2", "libpango-1.0-0", "libudev1", "libasound2"}) {
+        EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+    }
+    EXPECT_NE(Field("Recommends").find("zenity"), std::string::npos);
+}
+
+TEST_F(InstalledPackage, HoldsTheProgramAndWhatTheDesktopAndUdevLookFor)
+{
+    const fs::path usr = Unpacked() / "usr";
+    const fs::path program = usr / "bin" / kName;
+    struct stat info{};
+    ASSERT_EQ(::stat(program.c_str(), &info), 0) << program;
+    EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & 0111) == 0111) << std::oct << info.st_mode;
+    EXPECT_TRUE(fs::is_directory(usr / "share" / kName));
+
+    for (const fs::path& file : {
+             usr / "share/applications" / (kId + ".desktop"),
+             usr / "share/metainfo" / (kId + ".metainfo.xml"),
+             usr / "share/icons/hicolor/scalable/apps" / (kId + ".svg"),
+             usr / "lib/udev/rules.d/70-firmware-updater.rules",
+             usr / "share/doc" / kName / "copyright",
+             usr / "share/doc" / kName / "changelog.gz",
+         }) {
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    }
+    // Each PNG icon is of the size its folder names.
+    for (std::uint32_t size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+        const std::string sizes = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon = usr / "share/icons/hicolor" / sizes / "apps" / (kId + ".png");
+        EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
+    }
+}
+
+TEST_F(InstalledPackage, TheDeviceRuleGivesTheDesktopsUserTheBootLoadersHidNode)
+{
+    char ids[64];
+    std::snprintf(ids, sizeof ids, "ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\"",
+                  ZEK::Platform::kDefaultVendorId, ZEK::Platform::kDefaultBootProductId);
+    const std::string rules = ZEK::Testing::ReadText(Unpacked() / "usr/lib/udev/rules.d/70-firmware-updater.rules");
+    std::istringstream lines(rules);
+    std::string line;
+    int matching = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && !line.starts_with("#")) {
+            EXPECT_TRUE(line.starts_with("SUBSYSTEM==\"hidraw\"")) << line;
+            EXPECT_NE(line.find(ids), std::string::npos) << line;
+            EXPECT_NE(line.find("TAG+=\"uaccess\""), std::string::npos) << line;
+            ++matching;
+        }
+    }
+    EXPECT_EQ(matching, 1) << rules;
+}
+
+TEST_F(InstalledPackage, TheDesktopEntryStartsTheInstalledProgramWithItsIconAndWindowClass)
+{
+    const fs::path entry = Unpacked() / "usr/share/applications" / (kId + ".desktop");
+    const ProcessResult valid = RunTool({"desktop-file-validate", entry.string()});
+    EXPECT_TRUE(valid.Succeeded() && valid.output.empty()) << Describe({"desktop-file-validate"}, valid);
+
+    std::map<std::string, std::string> keys = ReadDesktopEntry(entry);
+    EXPECT_EQ(keys["Exec"], kName);
+    EXPECT_TRUE(fs::is_regular_file(Unpacked() / "usr/bin" / keys["Exec"]));
+    EXPECT_EQ(keys["Icon"], kId);
+    EXPECT_EQ(keys["StartupWMClass"], kId);
+    for (const char* key : {"Name", "GenericName", "Comment"}) {
+        EXPECT_FALSE(keys[key].empty()) << key;
+        EXPECT_FALSE(keys[std::string(key) + "[de]"].empty()) << key << "[de]";
+        EXPECT_NE(keys[key], keys[std::string(key) + "[de]"]) << key;
+    }
+}
+
+TEST_F(InstalledPackage, TheMetainfoValidatesAndNamesTheDesktopEntry)
+{
+    const fs::path metainfo = Unpacked() / "usr/share/metainfo" / (kId + ".metainfo.xml");
+    const std::vector<std::string> validate = {"appstreamcli", "validate", "--no-net", "--strict", metainfo.string()};
+    const ProcessResult valid = RunTool(validate);
+    EXPECT_TRUE(valid.Succeeded()) << Describe(validate, valid);
+    const std::string text = ZEK::Testing::ReadText(metainfo);
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kId + ".desktop</launchable>"), std::string::npos);
+    EXPECT_NE(text.find("<release version=\"" + std::string(ZEK::Platform::GetVersionInfo().productVersion)),
+              std::string::npos);
+}
+
+TEST_F(InstalledPackage, LintianFindsNoError)
+{
+    const std::vector<std::string> lintian = {"lintian", "--fail-on", "error", "--allow-root", Package().string()};
+    const ProcessResult result = RunTool(lintian);
+    EXPECT_TRUE(result.Succeeded()) << Describe(lintian, result);
+}
+
+TEST_F(InstalledPackage, TheUnpackedProgramReportsTheSimulatedDevicesState)
+{
+    const struct {
+        const char* device;
+        int exitCode;
+    } cases[] = {
+        {"mode=absent", 1},
+        {"mode=update", 3},
+        {"mode=normal;version=5.3", 4},
+        {"mode=normal;version=5.2", 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeviceState(Unpacked() / "usr/bin" / kName, c.device), c.exitCode) << c.device;
+    }
+}
+
+TEST_F(InstalledPackage, TheInstalledProgramLooksForItsDefaultImageInItsDataFolder)
+{
+    const fs::path program = Unpacked() / "usr/bin" / kName;
+    const fs::path image = Unpacked() / "usr/share" / kName / "VX31_Update_0053_0003.bin";
+    // No image there: the image cannot be sent, whatever the device.
+    EXPECT_EQ(DeviceState(program, "mode=update", false), 7);
+    ZEK::Testing::WriteTestImage(image);
+    EXPECT_EQ(DeviceState(program, "mode=update", false), 3);
+    fs::remove(image);
+}
+
+// dpkg installs into another root as root only (it owns the files to root).
+TEST_F(InstalledPackage, DpkgInstallsItIntoAnEmptyRootWhereItRunsAndPurgesItAgain)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "dpkg --root needs root";
+    }
+    const fs::path root = Folder() / "root";
+    for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"}) {
+        fs::create_directories(root / folder);
+    }
+    std::ofstream(root / "var/lib/dpkg/status").close();
+    // Maintainer scripts run outside the root (it holds no shell), told the
+    // root by DPKG_ROOT; the package's dependencies are the host's.
+    const std::vector<std::string> dpkg = {"dpkg", "--root=" + root.string(), "--force-script-chrootless",
+                                           "--force-depends", "--log=/dev/null"};
+    auto command = [&](std::vector<std::string> action) {
+        action.insert(action.begin(), dpkg.begin(), dpkg.end());
+        const ProcessResult result = RunTool(action);
+        EXPECT_TRUE(result.Succeeded()) << Describe(action, result);
+        return result;
+    };
+
+    command({"--install", Package().string()});
+    EXPECT_TRUE(fs::is_directory(root / "usr/share" / kName));
+    EXPECT_NE(command({"--status", kName}).output.find("\nStatus: install ok installed\n"), std::string::npos);
+    EXPECT_EQ(DeviceState(root / "usr/bin" / kName, "mode=update"), 3);
+
+    command({"--purge", kName});
+    EXPECT_FALSE(fs::exists(root / "usr/bin" / kName));
+    EXPECT_FALSE(fs::exists(root / "usr/lib/udev/rules.d/70-firmware-updater.rules"));
+    EXPECT_FALSE(fs::exists(root / "usr/share/applications" / (kId + ".desktop")));
+}
+
+} // namespace
