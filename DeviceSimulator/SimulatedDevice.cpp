@@ -231,7 +231,7 @@ std::optional<Packet> SimulatedDevice::HandleCommand(const std::uint8_t* packet)
         }
         ++mCounters.starts;
         mStarted = true;
-        mImage.clear();
+        mImage.Clear();
         return Reply(command, kReplyOffset);
     case kCommandDataBlock:
         return HandleDataBlock(packet);
@@ -286,7 +286,7 @@ std::optional<Packet> SimulatedDevice::HandleDataBlock(const std::uint8_t* packe
         return Refusal(kCommandDataBlock);
     }
     ++mCounters.blocks;
-    mImage[offset] = data;
+    mImage.Put(offset, data);
     WriteProgressFile();
     return Reply(kCommandDataBlock, kReplyOffset);
 }
@@ -310,9 +310,8 @@ void SimulatedDevice::WriteImageFile() const
         return;
     }
     std::ofstream file(mConfig.imageOut, std::ios::binary | std::ios::trunc);
-    for (const auto& [offset, block] : mImage) {
-        file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    }
+    const std::vector<std::uint8_t> image = mImage.ReadAll();
+    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     file.close();
     if (!file) {
         std::fprintf(stderr, "device simulator: cannot write the received image to \"%s\"\n", mConfig.imageOut.c_str());
@@ -325,7 +324,7 @@ void SimulatedDevice::WriteProgressFile() const
         return;
     }
     std::ofstream file(mConfig.progressOut, std::ios::trunc);
-    file << mImage.size() << '\n';
+    file << mImage.GetCount() << '\n';
 }
 
 ZEKRESULT SimulatedDevice::ReceiveMidi(std::uint64_t generation, std::span<const std::uint8_t> message)
@@ -372,12 +371,7 @@ void SimulatedDevice::AddMidiListener(std::uint64_t generation, std::weak_ptr<Mi
 std::vector<std::uint8_t> SimulatedDevice::ReceivedImage() const
 {
     std::lock_guard lock(mMutex);
-    std::vector<std::uint8_t> image;
-    image.reserve(mImage.size() * kBlockSize);
-    for (const auto& [offset, block] : mImage) {
-        image.insert(image.end(), block.begin(), block.end());
-    }
-    return image;
+    return mImage.ReadAll();
 }
 
 SimulatedDevice::Counters SimulatedDevice::GetCounters() const

@@ -12,6 +12,7 @@
 // fails once the device has left it.
 #pragma once
 
+#include "DeviceSimulator/FlashStore.h"
 #include "DeviceSimulator/SimulatorConfig.h"
 #include "DeviceSimulator/UpdateProtocol.h"
 #include "ZEKFramework/ObjectBase/Result.h"
@@ -20,7 +21,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -133,7 +133,7 @@ private:
 
     bool mStarted = false;
     bool mFaultDone = false;
-    std::map<std::uint32_t, std::array<std::uint8_t, kBlockSize>> mImage;
+    FlashStore mImage;
     std::deque<PendingReply> mReplies;
     Counters mCounters;
 

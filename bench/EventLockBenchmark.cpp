@@ -2,12 +2,21 @@
 // measured beside the same pairs on a std::mutex in the same run.
 // "ratio_vs_std_mutex" is the std::mutex time divided by the event lock's
 // (1 or above: the event lock is at least as cheap).
+//
+// Both are measured while another thread exists, as in the program, which
+// always runs its engine worker and MIDI threads. In a process that has
+// never had a second thread, glibc's mutex skips its atomic instructions
+// (nobody could contend), which measures no lock at all; the figure for
+// that case is reported apart as "ratio_vs_std_mutex_single_threaded",
+// measured first, before the parked thread starts.
 #include "ZEKFramework/Threading/EventLock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -19,7 +28,34 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-void BM_EventLockUncontended(benchmark::State& state)
+// A thread that waits, doing nothing, until the benchmark ends.
+class ParkedThread {
+public:
+    ParkedThread()
+        : mThread([this] {
+              std::unique_lock lock(mLock);
+              mWake.wait(lock, [this] { return mStop; });
+          })
+    {
+    }
+    ~ParkedThread()
+    {
+        {
+            std::lock_guard lock(mLock);
+            mStop = true;
+        }
+        mWake.notify_one();
+        mThread.join();
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mWake;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+void Measure(benchmark::State& state, const char* ratioName)
 {
     ZEK::EventLock lock;
     std::mutex baselineLock;
@@ -46,8 +82,23 @@ void BM_EventLockUncontended(benchmark::State& state)
         state.SetIterationTime(Seconds(t0, t1));
     }
     state.SetItemsProcessed(state.iterations() * kPairs);
-    state.counters["ratio_vs_std_mutex"] = baseline / ours;
+    state.counters[ratioName] = baseline / ours;
 }
-BENCHMARK(BM_EventLockUncontended)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_EventLockUncontendedSingleThreadedProcess(benchmark::State& state)
+{
+    Measure(state, "ratio_vs_std_mutex_single_threaded");
+}
+
+void BM_EventLockUncontended(benchmark::State& state)
+{
+    const ParkedThread parked;
+    Measure(state, "ratio_vs_std_mutex");
+}
 
 } // namespace
+
+// In this order: the single-threaded figure is only possible before the first
+// thread starts.
+BENCHMARK(BM_EventLockUncontendedSingleThreadedProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventLockUncontended)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,14 @@
 // Upload of a 1 MiB image to the simulated device with no reply latency,
-// beside a plain request/reply of the same report sizes over a socket pair
-// measured in the same run. Reported: blocks per second, host CPU time per
-// block (the engine and the simulator together), and that time as a share of
-// a 1 ms USB frame, so that on a real device the time is the device's.
+// beside the simulator's own in-process request/reply of the same blocks
+// measured in the same run: the same data-block commands written to the
+// simulated device and its replies read back, without the engine. Both run
+// in this process, so the engine's own CPU time per block is the upload's
+// minus the baseline's. Reported: blocks per second, CPU time per block of
+// each, "engine_cpu_us_per_block" (the difference) and that as a share of a
+// 1 ms USB frame, "engine_share_of_1ms_frame" (aim: 0.05 or below).
 #include "DeviceSimulator/SimulatedBackend.h"
 #include "DeviceSimulator/SimulatorConfig.h"
+#include "DeviceSimulator/UpdateProtocol.h"
 #include "Panel/Engine/TavikMorvexHIDEngine.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/Devices/DeviceIds.h"
@@ -12,21 +16,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
 constexpr std::size_t kImageSize = 1 << 20;
 constexpr std::size_t kBlocks = kImageSize / 16;
 
-// CPU time per request/reply of the socket-pair baseline, measured first.
+// CPU time per block of the simulator's own request/reply, measured first.
 double gBaselineCpuPerBlock = 0;
 
 double ProcessCpuSeconds()
@@ -94,48 +98,53 @@ void BM_EngineUpload(benchmark::State& state)
     const double blocks = static_cast<double>(kBlocks) * static_cast<double>(state.iterations());
     state.counters["blocks_per_second"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate);
     state.counters["cpu_us_per_block"] = cpu / blocks * 1e6;
-    state.counters["share_of_1ms_frame"] = cpu / blocks / 1e-3;
     if (gBaselineCpuPerBlock > 0) {
-        state.counters["cpu_ratio_vs_socketpair"] = cpu / blocks / gBaselineCpuPerBlock;
+        const double engine = cpu / blocks - gBaselineCpuPerBlock;
+        state.counters["engine_cpu_us_per_block"] = engine * 1e6;
+        state.counters["engine_share_of_1ms_frame"] = engine / 1e-3;
     }
 }
 
-// The same number of 65-byte requests and 64-byte replies between two threads
-// over a socket pair.
-void BM_SocketPairRequestReply(benchmark::State& state)
+// The same blocks as 64-byte data-block commands written straight to a
+// simulated device in its boot loader, each reply read before the next
+// command, on one thread: the simulator's share of the upload.
+void BM_SimulatorRequestReply(benchmark::State& state)
 {
+    namespace Sim = ZEK::DeviceSimulator;
     double cpu = 0;
     for (auto _ : state) {
-        int sockets[2];
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) {
-            state.SkipWithError("socketpair failed");
+        Sim::SimulatorConfig config;
+        std::string error;
+        if (!Sim::ParseSimulatorConfig("mode=update;restart-after-finish=0", config, error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        std::thread peer([fd = sockets[1]] {
-            unsigned char request[65];
-            unsigned char reply[64] = {};
-            while (::read(fd, request, sizeof request) == static_cast<ssize_t>(sizeof request)) {
-                if (::write(fd, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) {
-                    break;
-                }
-            }
-        });
+        Sim::SimulatedDevice device(config);
+        const std::uint64_t generation = device.CurrentPresence().generation;
+        std::array<std::uint8_t, Sim::kReportSize> request{};
+        std::array<std::uint8_t, Sim::kReportSize> reply{};
+        std::array<std::uint8_t, Sim::kBlockSize> data{};
+        const auto exchange = [&](const Sim::Packet& packet) {
+            std::copy(packet.begin(), packet.end(), request.begin());
+            return device.WriteReport(generation, request) == S_OK &&
+                   device.ReadReport(generation, reply, 2000) == S_OK;
+        };
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ProcessCpuSeconds();
-        unsigned char request[65] = {};
-        unsigned char reply[64];
-        for (std::size_t i = 0; i < kBlocks; ++i) {
-            if (::write(sockets[0], request, sizeof request) != static_cast<ssize_t>(sizeof request) ||
-                ::read(sockets[0], reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) {
-                break;
+        bool ok = exchange(Sim::MakeCommand(Sim::kCommandStart));
+        for (std::size_t i = 0; ok && i < kBlocks; ++i) {
+            for (std::size_t k = 0; k < data.size(); ++k) {
+                data[k] = static_cast<std::uint8_t>(((i * Sim::kBlockSize + k) * 7 + 1) & 0xFF);
             }
+            ok = exchange(Sim::MakeDataBlock(static_cast<std::uint32_t>(i * Sim::kBlockSize),
+                                             static_cast<std::uint32_t>(i), data));
         }
         cpu += ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        ::shutdown(sockets[0], SHUT_RDWR);
-        peer.join();
-        ::close(sockets[0]);
-        ::close(sockets[1]);
+        if (!ok || device.GetCounters().blocks != kBlocks) {
+            state.SkipWithError("the simulator did not take every block");
+            return;
+        }
     }
     const double blocks = static_cast<double>(kBlocks) * static_cast<double>(state.iterations());
     state.counters["blocks_per_second"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate);
@@ -145,5 +154,5 @@ void BM_SocketPairRequestReply(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SocketPairRequestReply)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatorRequestReply)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineUpload)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -24,11 +24,17 @@ bool IsBusyState(std::int32_t state)
            state == LUpdateEngineInterface::DeviceStateUpdating;
 }
 
-// Posts a notification with its data to the default centre; failures are ignored.
-void Post(const char16_t* id, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data)
+// Posts a notification with its data to the default centre; failures are
+// ignored. A level (progress) replaces one of its id still queued last.
+void Post(const char16_t* id, const ZEK::ConstRCPtr<ZEK::LRefCountedObject>& data, bool level = false)
 {
     ZEK::RCPtr<ZEK::LNotificationCenter> center = ZEK::LNotificationCenterManager::GetDefaultNotificationCenter();
-    if (center) {
+    if (!center) {
+        return;
+    }
+    if (level) {
+        center->PostLevelNotification(id, data);
+    } else {
         center->PostNotification(id, data);
     }
 }
@@ -280,9 +286,12 @@ void LUpdateEngineInterface::OnUpdateProgress(std::int32_t kind, double fraction
     if (!AreNotificationsEnabled()) {
         return;
     }
+    // Progress is a level: while nobody dispatches (an unattended update
+    // waits for the upload), a backlog of it would grow with the image.
     Post(NID_FIRMWARE_UPDATE_PROGRESS,
          ZEK::ConstRCPtr<ZEK::LRefCountedObject>(new ZEK::LFirmwareUpdateProgressNotificationData(
-             kind, fraction, secondsRemaining, estimateTimeRemaining, extraFlag, statusText)));
+             kind, fraction, secondsRemaining, estimateTimeRemaining, extraFlag, statusText)),
+         true);
 }
 
 void LUpdateEngineInterface::OnDeviceStateChange(std::int32_t newState, std::int32_t oldState)

@@ -33,6 +33,11 @@ ZEKRESULT LNotificationCenter::PostNotification(const WChar* id, const ConstRCPt
     return LNotificationQueue::PostNotification(LNotification::Create(id, data));
 }
 
+ZEKRESULT LNotificationCenter::PostLevelNotification(const WChar* id, const ConstRCPtr<LRefCountedObject>& data)
+{
+    return LNotificationQueue::PostLevelNotification(LNotification::Create(id, data));
+}
+
 ZEKRESULT LNotificationCenter::ReleaseCircularReferences()
 {
     DisconnectAllClients();

@@ -21,6 +21,8 @@ public:
     // Makes a notification (LNotification::Create) and posts it; the post's
     // result (E_INVALIDARG when no notification could be made).
     ZEKRESULT PostNotification(const WChar* id, const ConstRCPtr<LRefCountedObject>& data = nullptr);
+    // The same with PostLevelNotification.
+    ZEKRESULT PostLevelNotification(const WChar* id, const ConstRCPtr<LRefCountedObject>& data = nullptr);
 
     // Disconnects every client, discards what is queued and detaches the
     // queue from the centre; then 0 when nothing else holds it, else E_FAIL.

@@ -49,7 +49,7 @@ void LNotificationQueue::LPostingReceiver::ReceiveNotification(const ConstRCPtr<
     }
     const ConstRCPtr<LNotificationDistributor> distributorRCPtr = queueRCPtr->GetDistributor();
     if (distributorRCPtr) {
-        ConstCastRawPointer(queueRCPtr)->Enqueue(distributorRCPtr, std::move(copyRCPtr));
+        ConstCastRawPointer(queueRCPtr)->Enqueue(distributorRCPtr, std::move(copyRCPtr), false);
     }
 }
 
@@ -95,6 +95,16 @@ ZEKRESULT LNotificationQueue::PostNotification(const ConstRCPtr<LNotification>& 
 
 ZEKRESULT LNotificationQueue::PostNotification(ConstRCPtr<LNotification>&& notificationRCPtr)
 {
+    return Post(std::move(notificationRCPtr), false);
+}
+
+ZEKRESULT LNotificationQueue::PostLevelNotification(ConstRCPtr<LNotification>&& notificationRCPtr)
+{
+    return Post(std::move(notificationRCPtr), true);
+}
+
+ZEKRESULT LNotificationQueue::Post(ConstRCPtr<LNotification>&& notificationRCPtr, bool level)
+{
     if (!notificationRCPtr || notificationRCPtr->IsQueued()) {
         return E_INVALIDARG;
     }
@@ -110,15 +120,15 @@ ZEKRESULT LNotificationQueue::PostNotification(ConstRCPtr<LNotification>&& notif
             if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel)) {
                 return E_INVALIDARG;
             }
-            return mQueue.Enqueue(std::move(notificationRCPtr));
+            return PutInRing(std::move(notificationRCPtr), level);
         }
         distributorRCPtr = mDistributorRCPtr;
     }
-    return Enqueue(distributorRCPtr, std::move(notificationRCPtr));
+    return Enqueue(distributorRCPtr, std::move(notificationRCPtr), level);
 }
 
 ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                      ConstRCPtr<LNotification>&& notificationRCPtr)
+                                      ConstRCPtr<LNotification>&& notificationRCPtr, bool level)
 {
     // Test and set in one step: two threads posting the same notification
     // cannot both queue it.
@@ -126,7 +136,23 @@ ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>
         return E_INVALIDARG;
     }
     ConstCastRawPointer(distributorRCPtr)->MarkPending(notificationRCPtr);
-    return mQueue.Enqueue(std::move(notificationRCPtr));
+    return PutInRing(std::move(notificationRCPtr), level);
+}
+
+ZEKRESULT LNotificationQueue::PutInRing(ConstRCPtr<LNotification>&& notificationRCPtr, bool level)
+{
+    if (!level) {
+        return mQueue.Enqueue(std::move(notificationRCPtr));
+    }
+    const NotificationID id = notificationRCPtr->GetID();
+    const int count = mQueue.EnqueueOrReplaceNewest(notificationRCPtr,
+                                                    [id](const LNotification& newest) { return newest.GetID() == id; });
+    // What is left here is the notification that was replaced: out of the
+    // ring, it may be posted again.
+    if (notificationRCPtr) {
+        notificationRCPtr->mQueued.store(false, std::memory_order_release);
+    }
+    return count;
 }
 
 bool LNotificationQueue::DispatchQueued(bool idle)

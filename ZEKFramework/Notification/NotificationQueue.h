@@ -52,6 +52,13 @@ public:
     // The same; a queued notification takes over the caller's reference
     // (the argument is left empty then).
     ZEKRESULT PostNotification(ConstRCPtr<LNotification>&& notificationRCPtr);
+    // Posts a level, such as progress, whose latest value is all that
+    // matters: as PostNotification, except that when the newest queued
+    // notification has the same id, this one takes its place instead of
+    // queuing behind it. A run of levels waits in the queue as one
+    // notification, and the order of the other notifications is kept. The
+    // argument is left empty, or holding the notification it replaced.
+    ZEKRESULT PostLevelNotification(ConstRCPtr<LNotification>&& notificationRCPtr);
     // Delivers what is queued now (not what is posted meanwhile), then
     // "NID_IDLE" when idle is true; true when items remain.
     bool DispatchQueued(bool idle);
@@ -76,10 +83,15 @@ protected:
     void Detach(bool distributorIsInternal);
 
 private:
+    // PostNotification, or PostLevelNotification when level is true.
+    ZEKRESULT Post(ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
     // Marks the notification queued, makes it the pending one of coalescing
-    // registrations and queues it.
+    // registrations and queues it (level: as PostLevelNotification).
     ZEKRESULT Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                      ConstRCPtr<LNotification>&& notificationRCPtr);
+                      ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
+    // Puts the marked notification into the ring (level: in place of a newest
+    // one of the same id, whose mark is cleared).
+    ZEKRESULT PutInRing(ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
 
     bool mDispatching = false;
     // Counts DiscardQueued calls, so that a dispatch sees a discard made by

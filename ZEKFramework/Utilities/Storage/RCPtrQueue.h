@@ -42,10 +42,26 @@ public:
     int Enqueue(ConstRCPtr<T>&& item)
     {
         Guard guard(mLock);
-        const std::uint32_t slots = MakeRoomLocked();
-        Slots()[mWrite] = std::move(item);
-        mWrite = (mWrite + 1) % slots;
-        return UpdateCountLocked();
+        return AppendLocked(std::move(item));
+    }
+
+    // Appends item as Enqueue does, unless the newest item satisfies
+    // replaces(newest): then item takes the newest item's slot and item is
+    // left holding the item it replaced. One hold of the lock either way;
+    // returns the number queued afterwards.
+    template <class Replaces>
+    int EnqueueOrReplaceNewest(ConstRCPtr<T>& item, Replaces&& replaces)
+    {
+        Guard guard(mLock);
+        if (CountLocked() > 0) {
+            const std::uint32_t slots = mSlots.GetCount();
+            ConstRCPtr<T>& newest = Slots()[(mWrite + slots - 1) % slots];
+            if (replaces(*newest)) {
+                std::swap(newest, item);
+                return UpdateCountLocked();
+            }
+        }
+        return AppendLocked(std::move(item));
     }
 
     // Puts item back in front of the oldest item, so that it is dequeued
@@ -160,6 +176,14 @@ private:
             slots += added;
         }
         return slots;
+    }
+
+    int AppendLocked(ConstRCPtr<T>&& item)
+    {
+        const std::uint32_t slots = MakeRoomLocked();
+        Slots()[mWrite] = std::move(item);
+        mWrite = (mWrite + 1) % slots;
+        return UpdateCountLocked();
     }
 
     int UpdateCountLocked()

@@ -331,6 +331,38 @@ TEST(UpdateEngineInterface, ProgressAndListNotificationsCarryTheirData)
     EXPECT_FALSE(entries[1].data);
 }
 
+// Nothing dispatches while an unattended update waits for the upload: the
+// blocks' progress must not pile up in the queue, and what is delivered
+// later keeps its order.
+TEST(UpdateEngineInterface, QueuedProgressIsUpdatedInPlaceAndKeepsItsOrder)
+{
+    RecorderScope scope;
+    auto engine = MakeEngine();
+    const auto center = ZEK::LNotificationCenterManager::GetDefaultNotificationCenter();
+    for (int block = 0; block < 1000; ++block) {
+        engine->OnUpdateProgress(0, block / 1000.0, true, -1, false, ZEK::WString());
+    }
+    EXPECT_EQ(center->GetQueuedCount(), 1);
+    engine->OnFoundDeviceListChange();
+    engine->OnUpdateProgress(0, 0.5, true, -1, false, ZEK::WString());
+    engine->OnUpdateProgress(0, 0.75, true, 7, false, ZEK::WString(u"Last"));
+    EXPECT_EQ(center->GetQueuedCount(), 3);
+
+    const auto& entries = scope.Drain();
+    ASSERT_EQ(entries.size(), 3u);
+    const std::u16string progressId(NID_FIRMWARE_UPDATE_PROGRESS);
+    EXPECT_EQ(entries[0].id, progressId);
+    EXPECT_EQ(entries[1].id, std::u16string(NID_FOUND_DEVICE_LIST_CHANGE));
+    EXPECT_EQ(entries[2].id, progressId);
+    auto first = ZEK::ConstRCPtr<ZEK::LFirmwareUpdateProgressNotificationData>::DynamicCast(entries[0].data);
+    auto last = ZEK::ConstRCPtr<ZEK::LFirmwareUpdateProgressNotificationData>::DynamicCast(entries[2].data);
+    ASSERT_TRUE(first && last);
+    EXPECT_DOUBLE_EQ(first->GetFraction(), 0.999);
+    EXPECT_DOUBLE_EQ(last->GetFraction(), 0.75);
+    EXPECT_EQ(last->GetSecondsRemaining(), 7);
+    EXPECT_TRUE(last->GetStatusText() == u"Last");
+}
+
 TEST(UpdateEngineInterface, ExecuteRefusesUnknownParameters)
 {
     auto engine = MakeEngine();

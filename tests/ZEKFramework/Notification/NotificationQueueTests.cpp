@@ -141,6 +141,83 @@ TEST_F(QueueTest, CoalescingRegistrationSeesOnlyTheLastPendingPost)
     EXPECT_EQ(seen, (std::vector<int>{3, 4}));
 }
 
+// A post of a level replaces only the newest queued notification, and only
+// one of its own id: runs of levels shrink to their last value and nothing
+// overtakes anything else.
+TEST_F(QueueTest, LevelPostsReplaceOnlyTheNewestQueuedNotificationOfTheirId)
+{
+    struct Post {
+        const char16_t* id;
+        int value;
+        bool level;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Post> posts;
+        Entries delivered;
+    };
+    const Case cases[] = {
+        {"a run keeps its last value",
+         {{u"NID_LEVEL", 1, true}, {u"NID_LEVEL", 2, true}, {u"NID_LEVEL", 3, true}},
+         {"NID_LEVEL=3"}},
+        {"another notification in between is not overtaken",
+         {{u"NID_LEVEL", 1, true}, {u"NID_EVENT", 2, false}, {u"NID_LEVEL", 3, true}, {u"NID_LEVEL", 4, true}},
+         {"NID_LEVEL=1", "NID_EVENT=2", "NID_LEVEL=4"}},
+        {"another level id is a run of its own",
+         {{u"NID_LEVEL", 1, true}, {u"NID_OTHER_LEVEL", 2, true}, {u"NID_LEVEL", 3, true}},
+         {"NID_LEVEL=1", "NID_OTHER_LEVEL=2", "NID_LEVEL=3"}},
+        {"a plain post after a level queues behind it",
+         {{u"NID_LEVEL", 1, true}, {u"NID_LEVEL", 2, false}, {u"NID_EVENT", 3, false}},
+         {"NID_LEVEL=1", "NID_LEVEL=2", "NID_EVENT=3"}},
+    };
+    auto client = MakeClient("A", nullptr);
+    Entries delivered;
+    client->SetAction([&delivered](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                   const ConstRCPtr<LNotification>& n) {
+        delivered.push_back(NameOf(n) + "=" + std::to_string(dynamic_cast<const CountedData&>(*n->GetData()).Value()));
+    });
+    for (const char16_t* id : {u"NID_LEVEL", u"NID_OTHER_LEVEL", u"NID_EVENT"}) {
+        client->RegisterForNotification(distributor, id);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivered.clear();
+        std::atomic<int> destroyed{0};
+        for (const Post& post : c.posts) {
+            ConstRCPtr<LNotification> notification =
+                LNotification::Create(post.id, ConstRCPtr<LRefCountedObject>(new CountedData(&destroyed, post.value)));
+            const ZEKRESULT result = post.level ? queue->PostLevelNotification(std::move(notification))
+                                                : queue->PostNotification(std::move(notification));
+            EXPECT_EQ(result, queue->GetQueuedCount());
+        }
+        // A replaced notification is gone with its data before any dispatch.
+        EXPECT_EQ(destroyed, static_cast<int>(c.posts.size() - c.delivered.size()));
+        EXPECT_FALSE(queue->DispatchQueued(false));
+        EXPECT_EQ(delivered, c.delivered);
+    }
+    client->SetAction(nullptr);
+}
+
+TEST_F(QueueTest, ReplacedLevelIsNoLongerQueuedAndCoalescingSeesTheLatest)
+{
+    auto coalescing = MakeClient("Coalescing", &log);
+    coalescing->RegisterForNotification(distributor, u"NID_LEVEL", LNotificationDistributor::kCoalescing);
+    ConstRCPtr<LNotification> first = LNotification::Create(u"NID_LEVEL");
+    EXPECT_EQ(queue->PostLevelNotification(ConstRCPtr<LNotification>(first)), 1);
+    ConstRCPtr<LNotification> second = LNotification::Create(u"NID_LEVEL");
+    ConstRCPtr<LNotification> posted = second;
+    EXPECT_EQ(queue->PostLevelNotification(std::move(posted)), 1);
+    // The argument hands back what it replaced.
+    EXPECT_EQ(posted.Get(), first.Get());
+    EXPECT_FALSE(first->IsQueued());
+    EXPECT_TRUE(second->IsQueued());
+    EXPECT_EQ(queue->PostLevelNotification(ConstRCPtr<LNotification>(second)), E_INVALIDARG);
+
+    queue->DispatchQueued(false);
+    EXPECT_EQ(log.Entries(), (Entries{"Coalescing:NID_LEVEL"}));
+    EXPECT_FALSE(second->IsQueued());
+}
+
 TEST_F(QueueTest, DiscardDropsWithoutDeliveringAndClearsTheMarks)
 {
     auto client = MakeClient("A", &log);

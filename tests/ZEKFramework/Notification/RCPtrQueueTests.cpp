@@ -93,6 +93,34 @@ TEST_P(RCPtrQueueGrowthTest, GrowsWhenOneSlotIsLeftAndKeepsTheOrder)
 
 INSTANTIATE_TEST_SUITE_P(StartPositions, RCPtrQueueGrowthTest, ::testing::Values(0, 1, 2, 3));
 
+// The newest item sits at every slot of a 4-slot ring once, the last slot
+// (write index back at 0) among them.
+TEST(RCPtrQueueTest, ReplacingTheNewestFindsItAtEverySlot)
+{
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        RCPtrQueue<Item, 4, Mutex> queue;
+        for (int i = 0; i < start; ++i) {
+            queue.Enqueue(MakeItem(-1));
+            queue.Dequeue();
+        }
+        const auto isTwo = [](const Item& newest) { return newest.value == 2; };
+        ConstRCPtr<Item> item = MakeItem(1);
+        // Nothing queued: appended.
+        EXPECT_EQ(queue.EnqueueOrReplaceNewest(item, isTwo), 1);
+        EXPECT_FALSE(item);
+        item = MakeItem(2);
+        EXPECT_EQ(queue.EnqueueOrReplaceNewest(item, isTwo), 2);
+        item = MakeItem(3);
+        EXPECT_EQ(queue.EnqueueOrReplaceNewest(item, isTwo), 2);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->value, 2);
+        EXPECT_EQ(queue.Dequeue()->value, 1);
+        EXPECT_EQ(queue.Dequeue()->value, 3);
+        EXPECT_EQ(queue.GetCount(), 0);
+    }
+}
+
 TEST(RCPtrQueueTest, InterleavedUseAfterGrowthKeepsTheOrder)
 {
     RCPtrQueue<Item, 2, Mutex> queue;
