@@ -31,7 +31,7 @@ namespace {
 using Testing::Control;
 
 // Headers 20 high over columns 100 wide; rows 20 high, five to a column.
-constexpr int kRowHeight = 20;
+constexpr int kTableRowHeight = 20;
 constexpr int kTableX = 10;
 constexpr int kTableY = 10;
 constexpr int kHeaderHeight = 20;
@@ -57,7 +57,7 @@ std::string TableSkin(const std::string& skin, int headers, int columns, int wid
     }
     for (int n = 1; n <= columns; ++n) {
         children += Skin::Child("listboxNoScroll" + std::to_string(n), "Framework.listboxNoScroll",
-                                Axis((n - 1) * width, width), Axis(kHeaderHeight, 5 * kRowHeight)) +
+                                Axis((n - 1) * width, width), Axis(kHeaderHeight, 5 * kTableRowHeight)) +
                     ", ";
     }
     return Skin::Class("Framework.listbox2ColumnSortable", Skin::Looks(1), children + Skin::VerticalBar(-1), skin);
@@ -67,7 +67,7 @@ std::string Classes()
 {
     return TableSkin("Std", 2, 2, kColumnWidth) + ", " + TableSkin("ExtraHeader", 3, 2, 50) + ", " +
            Skin::Class("Framework.listboxNoScroll", Skin::Looks(1),
-                       Skin::TemplateRow("Framework.ListBoxItem", kRowHeight, -1)) +
+                       Skin::TemplateRow("Framework.ListBoxItem", kTableRowHeight, -1)) +
            ", " + Skin::Class("Framework.ListBoxItem", Skin::Looks(14)) + ", " +
            Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Framework.ScrollBar", Skin::Looks(1));
 }
@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         Build(Classes(), Control("table", "Framework.listbox2ColumnSortable", "Std", kTableX, kTableY,
-                                 2 * kColumnWidth + 15, kHeaderHeight + 5 * kRowHeight) +
+                                 2 * kColumnWidth + 15, kHeaderHeight + 5 * kTableRowHeight) +
                              ", " +
                              Control("extra", "Framework.listbox2ColumnSortable", "ExtraHeader", 230, 10, 165, 120));
         mTable = Find<LMultiColumnListBox>("table");
@@ -178,7 +178,7 @@ protected:
     // a header.
     static PointLong Cell(int column, int k)
     {
-        return PointLong(kTableX + column * kColumnWidth + 50, kTableY + kHeaderHeight + k * kRowHeight + 10);
+        return PointLong(kTableX + column * kColumnWidth + 50, kTableY + kHeaderHeight + k * kTableRowHeight + 10);
     }
     static PointLong Header(int column) { return PointLong(kTableX + column * kColumnWidth + 50, kTableY + 10); }
 
@@ -384,7 +384,7 @@ TEST_F(MultiColumnListBoxTest, TheColumnsScrollTogetherUnderTheHeaders)
     Numbered(100);
     ASSERT_TRUE(mTable->IsBarShown(LScrollView::kVertical));
     EXPECT_EQ(mTable->GetClientExtent().x, 2.0 * kColumnWidth);
-    EXPECT_EQ(mTable->GetClientExtent().y, 100.0 * kRowHeight);
+    EXPECT_EQ(mTable->GetClientExtent().y, 100.0 * kTableRowHeight);
     ExpectInStep("a0|a1|a2|a3|a4");
 
     // Keys in column 0: the selection moves down past the view.
@@ -424,7 +424,7 @@ TEST_F(MultiColumnListBoxTest, TheColumnsScrollTogetherUnderTheHeaders)
     ASSERT_EQ(Insert(*mTable, 51, "new", "new"), 51);
     mWindow->ProcessIdle(true);
     ExpectInStep("a50|new|a51|a52|a53");
-    EXPECT_EQ(mTable->GetClientExtent().y, 101.0 * kRowHeight);
+    EXPECT_EQ(mTable->GetClientExtent().y, 101.0 * kTableRowHeight);
     ASSERT_EQ(mTable->RemoveRow(50), 100);
     mWindow->ProcessIdle(true);
     ExpectInStep("new|a51|a52|a53|a54");
@@ -506,7 +506,7 @@ TEST_F(MultiColumnListBoxTest, RowOperationsCheckTheirArgumentsAndChangeEveryCol
     EXPECT_EQ(Column(*mTable, 1), "-,3");
     EXPECT_EQ(mTable->SetRowCount(4), 4);
     EXPECT_EQ(Col(1).GetItemCount(), 4);
-    EXPECT_EQ(mTable->GetClientExtent().y, 4.0 * kRowHeight);
+    EXPECT_EQ(mTable->GetClientExtent().y, 4.0 * kTableRowHeight);
     EXPECT_EQ(mTable->RemoveAllRows(), 1);
     EXPECT_EQ(Col(0).GetItemCount(), 0);
     EXPECT_EQ(Col(1).GetItemCount(), 0);
