@@ -23,16 +23,18 @@ constexpr std::int32_t kMessageAnimate = 1;
 constexpr std::int32_t kMessageSetProgress = 2;
 constexpr std::int32_t kMessageQuit = 3;
 
-struct Message {
-    std::int32_t kind = 0;
-    std::int32_t a = 0;
-    std::int32_t b = 0;
-};
-
 } // namespace
 
 // What the object and its thread share, under lock.
 struct LSplashWindow::Shared {
+    // One message to the thread (a member type: a type of the unnamed
+    // namespace may not be a member of a class with linkage).
+    struct Message {
+        std::int32_t kind = 0;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+    };
+
     mutable std::mutex lock;
     std::condition_variable changed;
     std::deque<Message> messages;
@@ -208,12 +210,12 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
     Clock::time_point nextStep;
     bool quit = false;
     while (!quit) {
-        std::deque<Message> messages;
+        std::deque<Shared::Message> messages;
         {
             std::lock_guard<std::mutex> lock(shared->lock);
             messages.swap(shared->messages);
         }
-        for (const Message& message : messages) {
+        for (const Shared::Message& message : messages) {
             switch (message.kind) {
             case kMessageAnimate: {
                 const std::int32_t start = static_cast<std::int16_t>(message.a & 0xFFFF);
