@@ -1,0 +1,292 @@
+"""Building blocks of the skin editor's own application skin.
+
+A window module (windows/*.py) defines contribute(skin) and adds its dialogs and
+panel classes with the helpers below; make_editor_skin.py collects every module
+and writes one application-skin document. Child helpers return the JSON of one
+sub-control; positions and sizes are pixels in the parent's client area unless
+a Size says otherwise.
+"""
+
+ENGLISH = 9
+SKIN = "Std"
+
+
+class Size:
+    """A size against a reference: 'self' (absolute), 'client' or 'parent'.
+
+    Size('client', 1.0, -20) is the parent's client extent minus 20 pixels."""
+
+    def __init__(self, reference, rel, abs_):
+        self.reference, self.rel, self.abs = reference, rel, abs_
+
+
+def fill(minus=0):
+    """The parent's client extent less `minus` pixels."""
+    return Size("client", 1.0, -minus)
+
+
+def _size(value):
+    if isinstance(value, Size):
+        return {"reference": value.reference, "relOffset": value.rel, "absOffset": value.abs}
+    return {"reference": "self", "relOffset": 0, "absOffset": int(value)}
+
+
+def _no_limit():
+    return {"reference": "self", "relOffset": 0, "absOffset": 0}
+
+
+def _axis(pos, size, anchor=0, rel=0.0):
+    return {
+        "position": {"anchor": anchor, "docked": False, "reference": "client", "relOffset": rel, "absOffset": int(pos)},
+        "size": _size(size),
+        "minSize": _no_limit(),
+        "maxSize": _no_limit(),
+    }
+
+
+def layout(x, y, w, h, tab=-1, visible=True, clip=True, right=False, bottom=False):
+    """Placement at (x, y) with size (w, h). right/bottom anchor the control to
+    the far edge: x (y) is then the distance from the right (bottom) edge."""
+    return {
+        "clip": clip,
+        "zOrder": 0,
+        "lOrder": 0,
+        "tabStop": tab,
+        "visible": visible,
+        "xPlacement": _axis(-x if right else x, w, 1 if right else 0, 1.0 if right else 0.0),
+        "yPlacement": _axis(-y if bottom else y, h, 1 if bottom else 0, 1.0 if bottom else 0.0),
+    }
+
+
+def texts(**entries):
+    """A string table of English texts: texts(LABEL="Name:")."""
+    return [{"id": key, "strings": [{"lcid": ENGLISH, "text": value}]} for key, value in entries.items()]
+
+
+def params(**entries):
+    """Create parameters: a bool, int, float or str value each."""
+    out = []
+    for key, value in entries.items():
+        if isinstance(value, bool):
+            kind, text = "bool", "true" if value else "false"
+        elif isinstance(value, int):
+            kind, text = "int", str(value)
+        elif isinstance(value, float):
+            kind, text = "float", repr(value)
+        else:
+            kind, text = "string", str(value)
+        out.append({"id": key, "type": kind, "value": text})
+    return out
+
+
+def child(name, cls, x, y, w, h, skin=SKIN, text=None, strings=None, create=None, font=None, **place):
+    """One sub-control. text is its "LABEL"; strings a texts(...) table;
+    create a params(...) list; place goes to layout()."""
+    control = {"name": name, "class": cls, "skin": skin, "storage": "internal", "layout": layout(x, y, w, h, **place)}
+    table = list(strings or [])
+    if text is not None:
+        table = texts(LABEL=text) + table
+    if table:
+        control["stringTable"] = table
+    if create:
+        control["createParams"] = create
+    if font:
+        control["font"] = font
+    return control
+
+
+# The common controls, in the editor's look. Each takes (name, x, y, w, h, ...)
+# and the keyword arguments of child().
+def label(name, x, y, w, h=18, text="", **kw):
+    return child(name, "Framework.Label", x, y, w, h, text=text, **kw)
+
+
+def caption(name, x, y, w, h=18, text="", **kw):
+    """A section heading."""
+    return child(name, "Framework.Label", x, y, w, h, skin="Caption", text=text, **kw)
+
+
+def button(name, x, y, w=80, h=24, text="", **kw):
+    return child(name, "Framework.Button", x, y, w, h, text=text, **kw)
+
+
+def check(name, x, y, w, h=20, text="", **kw):
+    """A button that toggles (on at a value of 0.5 or more), drawn as a check box."""
+    return child(name, "Framework.Button", x, y, w, h, skin="Check", text=text, **kw)
+
+
+def textbox(name, x, y, w, h=22, **kw):
+    return child(name, "Framework.TextBox", x, y, w, h, **kw)
+
+
+def numeric(name, x, y, w=70, h=22, **kw):
+    return child(name, "Framework.NumericUpDown", x, y, w, h, **kw)
+
+
+def combobox(name, x, y, w, h=22, editable=False, **kw):
+    return child(name, "Framework.ComboBox", x, y, w, h, skin="Editable" if editable else SKIN, **kw)
+
+
+def listbox(name, x, y, w, h, **kw):
+    return child(name, "Framework.ListBox", x, y, w, h, **kw)
+
+
+def checked_listbox(name, x, y, w, h, **kw):
+    return child(name, "Framework.CheckedListBox", x, y, w, h, **kw)
+
+
+def multicolumn(name, x, y, w, h, columns=2, cls="Framework.listbox2ColumnSortable", **kw):
+    """A sortable list of `columns` columns (the kit provides 2 to 4)."""
+    return child(name, cls, x, y, w, h, skin="Columns%d" % columns, **kw)
+
+
+def slider(name, x, y, w, h=20, **kw):
+    return child(name, "Framework.Slider", x, y, w, h, **kw)
+
+
+def panel(name, x, y, w, h, skin="Group", **kw):
+    """A plain framework panel, e.g. a section that opens and closes."""
+    return child(name, "Framework.Panel", x, y, w, h, skin=skin, **kw)
+
+
+def swatch(name, x, y, w, h, **kw):
+    """A panel that shows a colour (the look's colour is replaced at run time)."""
+    return child(name, "Framework.Panel", x, y, w, h, skin="Swatch", **kw)
+
+
+def tabs(name, x, y, w, h, pages, cls="Framework.TabControl", **kw):
+    """A tab control; pages is a list of (tab name, caption, [children])."""
+    skin_name = "Tabs." + name
+    _PENDING_TABS.append((cls, skin_name, w, h, pages))
+    return child(name, cls, x, y, w, h, skin=skin_name, **kw)
+
+
+_PENDING_TABS = []
+
+
+class EditorSkin:
+    """The document being built: shared tables, control-class skins and the
+    application skin's top-level controls and texts."""
+
+    def __init__(self):
+        self.colorizers = []
+        self.parts = []
+        self.non_client_lists = []
+        self.looks = []
+        self.controls = {}
+        self.top_level = []
+        self.strings = []
+        self._names = set()
+
+    def _unique(self, kind, name):
+        key = (kind, name)
+        if key in self._names:
+            raise ValueError("%s %s defined twice" % (kind, name))
+        self._names.add(key)
+
+    def colorizer(self, name, rgba):
+        self._unique("colorizer", name)
+        self.colorizers.append({"name": name, "color": rgba, "type": "solid"})
+
+    def part(self, name, colorizer):
+        self._unique("part", name)
+        self.parts.append({"name": name, "width": 1, "height": 1, "resize": "stretch", "colorizer": colorizer})
+
+    def look(self, name, client_part, non_client_list=None, text_part=None, x_align=0.0, y_align=0.5, inset=0):
+        self._unique("look", name)
+        look = {
+            "name": name,
+            "clientPart": {"name": client_part, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "offsetBottom": 0},
+        }
+        if non_client_list:
+            look["nonClientList"] = non_client_list
+        if text_part:
+            look["text"] = {
+                "xAlignment": x_align,
+                "xRelOffset": [0.0, 1.0],
+                "xAbsOffset": [inset, -inset],
+                "yAlignment": y_align,
+                "yRelOffset": [0.0, 1.0],
+                "yAbsOffset": [0, 0],
+                "part": text_part,
+            }
+        self.looks.append(look)
+
+    def border(self, name, part, width=1):
+        """A non-client list that frames a control with `part`, `width` pixels wide."""
+        self._unique("nonClientList", name)
+        edges = [
+            {"name": part, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": width},
+            {"name": part, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": width},
+            {"name": part, "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": width},
+            {"name": part, "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": width},
+        ]
+        self.non_client_lists.append({"name": name, "parts": edges})
+
+    def control_skin(self, cls, skin, looks, children=()):
+        """The skin `skin` of class `cls`: its look list and its children."""
+        key = (cls, skin)
+        if key in self.controls:
+            raise ValueError("control skin %s/%s defined twice" % key)
+        entry = {"class": cls, "skin": skin, "lookList": list(looks)}
+        if children:
+            entry["subControls"] = list(children)
+        self.controls[key] = entry
+
+    def panel_class(self, cls, children, look="FS.window"):
+        """An editor panel class (skin "Std"), used as a child elsewhere."""
+        self.control_skin(cls, SKIN, [look], children)
+
+    def window(self, name, cls, w, h, children, title="", look="FS.window"):
+        """A top-level control descriptor `name` of class `cls`, the root of
+        an editor window of w x h pixels titled `title`."""
+        self.control_skin(cls, SKIN, [look], children)
+        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None)
+        top["layout"]["xPlacement"]["position"]["reference"] = "parent"
+        top["layout"]["yPlacement"]["position"]["reference"] = "parent"
+        self.top_level.append(top)
+
+    def string(self, key, text):
+        self.strings.append({"id": key, "strings": [{"lcid": ENGLISH, "text": text}]})
+
+    def finish_tabs(self):
+        """The skins of the tab controls that children asked for."""
+        while _PENDING_TABS:
+            cls, skin_name, w, h, pages = _PENDING_TABS.pop(0)
+            tab_h = 26
+            buttons = [
+                button(tab, i * 110, 0, 106, tab_h, text=title, skin="Tab", create=params(AUTO_VALUE_SET=True, IS_RADIO=True))
+                for i, (tab, title, _) in enumerate(pages)
+            ]
+            page_controls = []
+            for tab, _, children in pages:
+                page_skin = skin_name + "." + tab
+                self.control_skin("Framework.Panel", page_skin, ["FS.window"], children)
+                page_controls.append(child(tab, "Framework.Panel", 0, 0, w, h - tab_h - 4, skin=page_skin))
+            self.control_skin("Framework.Panel", skin_name + ".Buttons", ["FS.window"], buttons)
+            self.control_skin("Framework.Panel", skin_name + ".Pages", ["FS.window"], page_controls)
+            self.control_skin(
+                cls,
+                skin_name,
+                ["FS.window"],
+                [
+                    child("buttonHolder", "Framework.Panel", 0, 0, w, tab_h, skin=skin_name + ".Buttons"),
+                    child("pageHolder", "Framework.Panel", 0, tab_h + 4, w, h - tab_h - 4, skin=skin_name + ".Pages"),
+                ],
+            )
+
+    def document(self, name):
+        self.finish_tabs()
+        return {
+            "version": 2,
+            "colorizers": self.colorizers,
+            "parts": self.parts,
+            "nonClientLists": self.non_client_lists,
+            "looks": self.looks,
+            "controls": [self.controls[key] for key in sorted(self.controls)],
+            "name": name,
+            "suffixes": [],
+            "font": {"family": "Sans", "size": 9, "style": 0},
+            "stringTable": self.strings,
+            "subControls": self.top_level,
+        }
