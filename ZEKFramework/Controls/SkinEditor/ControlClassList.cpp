@@ -214,8 +214,8 @@ void GetControlClassInfo(const WString& className, const ControlClassList& exist
         return;
     }
     const WString recorded = RecordedCppClassName(className);
-    info.CppClass = recorded.IsEmpty() ? MakeIdentifier(FromView("L" + std::string(View(info.Name))))
-                                       : AString(recorded);
+    info.CppClass =
+        recorded.IsEmpty() ? MakeIdentifier(FromView("L" + std::string(View(info.Name)))) : AString(recorded);
     info.CppBaseClass = AString(BaseClassFor(View(info.Name)));
 }
 

@@ -51,12 +51,8 @@ protected:
 TEST(ControlClassNames, MakeIdentifierReplacesEveryOtherByteAndGuardsALeadingDigit)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"3D.Button", "_3D_Button"},
-        {"", "_"},
-        {"LMyApp.MainPanel", "LMyApp_MainPanel"},
-        {"caf\xC3\xA9", "caf__"},
-        {"a b-c", "a_b_c"},
-        {"_x9", "_x9"},
+        {"3D.Button", "_3D_Button"}, {"", "_"},          {"LMyApp.MainPanel", "LMyApp_MainPanel"},
+        {"caf\xC3\xA9", "caf__"},    {"a b-c", "a_b_c"}, {"_x9", "_x9"},
     };
     for (const auto& [in, expected] : cases) {
         EXPECT_EQ(Text(SkinUtils::MakeIdentifier(AString(in.c_str()))), expected) << in;
@@ -67,10 +63,8 @@ TEST(ControlClassNames, DerivedRowsTakeTheBaseClassFromTheWholeName)
 {
     const ControlClassList none;
     const std::vector<std::vector<std::string>> cases = {
-        {"MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"},
-        {"MyDialogView", "LMyDialogView", "LDialog"},
-        {"App.ListView", "LApp_ListView", "LScrollView"},
-        {"App.TabControl", "LApp_TabControl", "LTabControl"},
+        {"MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"}, {"MyDialogView", "LMyDialogView", "LDialog"},
+        {"App.ListView", "LApp_ListView", "LScrollView"},  {"App.TabControl", "LApp_TabControl", "LTabControl"},
         {"App.panel", "LApp_panel", "LControl"},
     };
     for (const auto& c : cases) {
@@ -125,7 +119,9 @@ TEST(ControlClassNames, CppClassNamesAndStringLiterals)
     for (const char* bad : {"", "9L", "L Panel", "std::vector<int>", "ns::", "::L", "L.Panel", "L\"); system(\"x"}) {
         EXPECT_FALSE(SkinUtils::IsCppClassName(AString(bad))) << bad;
     }
-    EXPECT_EQ(Text(SkinUtils::EscapeCStringLiteral(AString("a\"b\\c\n\x01" "1"))), "a\\\"b\\\\c\\012\\0011");
+    EXPECT_EQ(Text(SkinUtils::EscapeCStringLiteral(AString("a\"b\\c\n\x01"
+                                                           "1"))),
+              "a\\\"b\\\\c\\012\\0011");
 }
 
 TEST(ControlClassListText, HasTheFileLayoutWithoutAFinalLineBreak)
