@@ -74,9 +74,9 @@ WString TemplatePath(const char16_t* name)
     if (base.IsEmpty()) {
         return WString();
     }
-    return File::JoinPath(File::JoinPath(File::JoinPath(base, JsonNames::SharedComponentsFolder()),
-                                         WString(u"SkeletonTemplates")),
-                          WString(name));
+    return File::JoinPath(
+        File::JoinPath(File::JoinPath(base, JsonNames::SharedComponentsFolder()), WString(u"SkeletonTemplates")),
+        WString(name));
 }
 
 AString LoadTemplate(const char16_t* name)
@@ -130,8 +130,8 @@ ChildTexts MakeChildTexts(const ControlClassInfo& row, const LControlDescriptor&
         texts.lookups += "\t\tTHROW_IF_NULL(" + member + " = " + childClass.substr(1) +
                          "RCPtr::Downcast(GetChild(_T(\"" + std::string(View(EscapeCStringLiteral(childName))) +
                          "\"))), \"Child Control Not Found\");\n";
-        texts.registrations += "\t\tVERIFY_SUCCEEDED(mNotificationHandlerRCPtr->RegisterForNotification(&" +
-                               className + "::" + handler + ", " + member + ", NID_VALUE_CHANGE)); \n";
+        texts.registrations += "\t\tVERIFY_SUCCEEDED(mNotificationHandlerRCPtr->RegisterForNotification(&" + className +
+                               "::" + handler + ", " + member + ", NID_VALUE_CHANGE)); \n";
         texts.handlers += "NHRESULT " + className + "::" + handler +
                           "(const NotificationDistributorRCPtr & distributorRCPtr, const ConstNotificationRCPtr & "
                           "notificationRCPtr)\n{\n\treturn NH_FORWARD_TO_BASE;\n}\n\n\n";
@@ -155,8 +155,7 @@ WriteOutcome WriteSource(const WString& path, std::string_view text, const Overw
         !(mayOverwrite && mayOverwrite(path))) {
         return WriteOutcome::Declined;
     }
-    return Platform::ReplaceFile(ToUtf8(path), text.data(), text.size()) ? WriteOutcome::Written
-                                                                         : WriteOutcome::Failed;
+    return Platform::ReplaceFile(ToUtf8(path), text.data(), text.size()) ? WriteOutcome::Written : WriteOutcome::Failed;
 }
 
 } // namespace
@@ -337,8 +336,7 @@ ZEKRESULT GenerateSkeletonSources(const OverwriteQuestion& mayOverwrite)
     const LFrameworkApp* app = LFrameworkApp::GetApplication();
     const WStringArray none;
     const ConstRCPtr<LApplicationDescriptor> application = ApplicationServices::GetApplicationDescriptor();
-    return GenerateSkeletonSources(classes, application.Get(), app ? app->GetFrameworkClassList() : none,
-                                   mayOverwrite);
+    return GenerateSkeletonSources(classes, application.Get(), app ? app->GetFrameworkClassList() : none, mayOverwrite);
 }
 
 } // namespace ZEK::SkinUtils

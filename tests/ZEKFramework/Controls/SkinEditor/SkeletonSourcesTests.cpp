@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,9 +118,9 @@ TEST_F(SkeletonSources, SourceTemplateGetsTheClassAndOneLookUpRegistrationAndHan
     for (const std::string& cap : caps) {
         expected += Handler(cap);
     }
-    EXPECT_EQ(Text(SkinUtils::FillSourceTemplate(Template("SourceTemplate.cpp"), *mClasses.GetAt(0), *mMainPanel,
-                                                 mClasses)),
-              expected);
+    EXPECT_EQ(
+        Text(SkinUtils::FillSourceTemplate(Template("SourceTemplate.cpp"), *mClasses.GetAt(0), *mMainPanel, mClasses)),
+        expected);
 }
 
 TEST_F(SkeletonSources, HeaderTemplateDropsTheIncludeOfAFrameworkBaseOnlyOnABareLineFeed)
@@ -209,6 +210,36 @@ TEST_F(SkeletonSources, MissingTemplatesWriteNoSkeleton)
     EXPECT_TRUE(std::filesystem::is_directory(mFolder.Path() / "AppSkins" / "SkeletonSources"));
     EXPECT_FALSE(std::filesystem::exists(Skeleton("MainPanel.cpp")));
     EXPECT_FALSE(std::filesystem::exists(Skeleton("MainPanel.h")));
+}
+
+// The generated sources compile against a header of the few framework names
+// they use (run with the compiler that built this test).
+TEST_F(SkeletonSources, GeneratedSourcesCompile)
+{
+    const std::filesystem::path compile = kFixture / "Compile";
+    for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+        mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadText(compile / name));
+    }
+    mFolder.Write("AppSkins/Application.classes",
+                  R"({"classes":[{"Name":"MyApp.MainPanel","C++ Class":"LMainPanel","C++ Base Class":"LPanel"},)"
+                  R"({"Name":"MyApp.ButtonX","C++ Class":"LButtonX","C++ Base Class":"LControl"},)"
+                  R"({"Name":"Odd\"Name","C++ Class":"LOdd","C++ Base Class":"LControl"}]})");
+    ControlClassList classes;
+    ASSERT_EQ(SkinUtils::ReadControlClassList(classes), S_OK);
+    ASSERT_EQ(SkinUtils::WriteControlClassRegistrations(), S_OK);
+    mFolder.Write("AppSkins/SkeletonSources/Odd.h", "class LOdd : public LControl {};\n");
+    ASSERT_EQ(SkinUtils::GenerateSkeletonSources(classes, mApplication.Get(), mFramework, {}), S_OK);
+
+    const std::filesystem::path skeletons = mFolder.Path() / "AppSkins" / "SkeletonSources";
+    const std::string includes = " -I'" + compile.string() + "' -I'" + skeletons.string() + "' -I'" +
+                                 (mFolder.Path() / "GeneratedCode").string() + "'";
+    for (const std::filesystem::path& source :
+         {skeletons / "MainPanel.cpp", skeletons / "ButtonX.cpp", compile / "Registrations.cpp"}) {
+        ASSERT_TRUE(std::filesystem::exists(source)) << source;
+        const std::string command =
+            std::string(ZEK_TEST_CXX_COMPILER) + " -std=c++20 -fsyntax-only" + includes + " '" + source.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadText(source);
+    }
 }
 
 TEST(SkeletonText, ReplaceAllNeverSearchesAReplacementAgain)
