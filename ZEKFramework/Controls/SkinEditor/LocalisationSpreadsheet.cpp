@@ -182,8 +182,7 @@ std::u16string DecodeUtf16(const std::string& bytes)
 std::optional<std::uint32_t> HeaderLocale(std::u16string_view cell)
 {
     const std::u16string_view prefix(kLocalePrefix);
-    if (cell.substr(0, prefix.size()) != prefix || cell.size() == prefix.size() ||
-        cell.size() > prefix.size() + 8) {
+    if (cell.substr(0, prefix.size()) != prefix || cell.size() == prefix.size() || cell.size() > prefix.size() + 8) {
         return std::nullopt;
     }
     std::uint32_t value = 0;
@@ -211,7 +210,8 @@ std::string MakeLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     const_cast<LApplicationDescriptor&>(application).CollectDescriptors(tables, false);
     const std::vector<std::uint32_t> locales = CollectLocales(tables);
 
-    std::string sheet = "\xEF\xBB\xBF" "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT";
+    std::string sheet = "\xEF\xBB\xBF"
+                        "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT";
     for (const std::uint32_t locale : locales) {
         char cell[32];
         std::snprintf(cell, sizeof cell, "\tLOCALE %04X", static_cast<unsigned>(locale));
@@ -222,7 +222,8 @@ std::string MakeLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     const std::string app = Utf8(Escaped(View(application.GetName())));
     for (const auto& [identifier, table] : tables) {
         const LSkinIdentifier& skin = *identifier->GetSkinIdentifier();
-        const std::u16string parent = skin.GetClassName().IsEmpty() ? kAppText : std::u16string(View(skin.GetClassName()));
+        const std::u16string parent =
+            skin.GetClassName().IsEmpty() ? kAppText : std::u16string(View(skin.GetClassName()));
         const std::string control = Utf8(Escaped(parent + u":" + std::u16string(View(identifier->GetName()))));
         const std::string skinName = Utf8(Escaped(View(skin.GetSkinName())));
         for (const auto& [id, entry] : table->GetEntries()) {

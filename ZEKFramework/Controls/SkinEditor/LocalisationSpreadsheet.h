@@ -55,8 +55,7 @@ struct SpreadsheetRow {
 // for a malformed row (another number of cells, a control without a name, an
 // empty skin, a cell that is not quoted as the export quotes) or a control
 // identifier that is not registered (none is registered here).
-ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32_t>& locales,
-                              SpreadsheetRow& row);
+ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32_t>& locales, SpreadsheetRow& row);
 
 // What an import did.
 struct SpreadsheetImportResult {

@@ -44,7 +44,8 @@ std::string AsUtf16(const std::string& utf8, bool mark, bool crlf)
 }
 
 // Every table's entries by identifier text, as plain values.
-using TableValues = std::map<std::string, std::map<std::string, std::pair<std::string, std::map<std::uint32_t, std::string>>>>;
+using TableValues =
+    std::map<std::string, std::map<std::string, std::pair<std::string, std::map<std::uint32_t, std::string>>>>;
 
 TableValues Values(const LApplicationDescriptor& application)
 {
@@ -69,26 +70,27 @@ protected:
     void SetUp() override
     {
         JsonSkinStorage::ControlDictionary controls;
-        ASSERT_EQ(JsonSkinStorage::LoadApplicationFile(mApplication, controls,
-                                                       WString(kSheetFixture.string().c_str()), u"Application.dsc"),
+        ASSERT_EQ(JsonSkinStorage::LoadApplicationFile(mApplication, controls, WString(kSheetFixture.string().c_str()),
+                                                       u"Application.dsc"),
                   S_OK);
     }
 
     ConstRCPtr<LApplicationDescriptor> mApplication;
 };
 
-const char kHeader[] = "\xEF\xBB\xBF" "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 0407\tLOCALE 040C\n";
+const char kHeader[] = "\xEF\xBB\xBF"
+                       "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 0407\tLOCALE 040C\n";
 
 TEST_F(LocalisationSpreadsheet, ExportWritesOneQuotedAndEscapedRowPerEntryOutsideTheEditorsSkin)
 {
-    const std::string expected = std::string(kHeader) +
-                                 "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"A \\\\ b\\nc\\td \"\"q\"\"\"\t\"OK\"\t\"Gut\"\t"
-                                 "\"D'accord\"\n"
-                                 "Demo\t-App-:-Root-\tSkin1\tNO_ENGLISH\t\"\"\t\"\"\t\t\"Seulement\"\n"
-                                 "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"Main\"\t\t\n"
-                                 "Demo\t-App-:-Root-\tframework.skinning\tSHOWN\t\"\"\t\"exported\"\t\t\n"
-                                 "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"Say \"\"hi\"\"\\tnow \\\\n\"\t\t"
-                                 "\"Dis \xC2\xAB salut \xC2\xBB\"\n";
+    const std::string expected =
+        std::string(kHeader) + "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"A \\\\ b\\nc\\td \"\"q\"\"\"\t\"OK\"\t\"Gut\"\t"
+                               "\"D'accord\"\n"
+                               "Demo\t-App-:-Root-\tSkin1\tNO_ENGLISH\t\"\"\t\"\"\t\t\"Seulement\"\n"
+                               "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"Main\"\t\t\n"
+                               "Demo\t-App-:-Root-\tframework.skinning\tSHOWN\t\"\"\t\"exported\"\t\t\n"
+                               "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"Say \"\"hi\"\"\\tnow \\\\n\"\t\t"
+                               "\"Dis \xC2\xAB salut \xC2\xBB\"\n";
     EXPECT_EQ(MakeLocalisationSpreadsheet(*mApplication), expected);
 }
 
@@ -110,20 +112,19 @@ TEST_F(LocalisationSpreadsheet, ImportOfAnUnchangedSheetChangesNothingWhateverTh
 TEST_F(LocalisationSpreadsheet, ImportMergesTranslationsIntoEntriesThatExistAndCountsWhatItPassedOver)
 {
     const std::uint32_t identifiers = LControlIdentifier::GetRegistryCount();
-    const std::string sheet =
-        "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\tLOCALE 0410\n"
-        // French changed, Italian added, German (no column) kept.
-        "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"new \\\\help\"\t\"OK\"\t\"Bien\"\t\"Va bene\"\n"
-        // An empty cell leaves the French text; an escaped line feed and quotes come back.
-        "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"two\\nlines \"\"q\"\"\"\t\t\n"
-        // Passed over: unknown id, unknown control, unquoted text, too few cells.
-        "Demo\t-App-:-Root-\tSkin1\tNOT_THERE\t\"\"\t\"x\"\t\t\n"
-        "Demo\tNo.Such:thing\tStd\tTEXT\t\"\"\t\"x\"\t\t\n"
-        "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\tbare\t\t\n"
-        "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\n"
-        // Another application's row, and the name in another case.
-        "Other\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n"
-        "demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n";
+    const std::string sheet = "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\tLOCALE 0410\n"
+                              // French changed, Italian added, German (no column) kept.
+                              "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"new \\\\help\"\t\"OK\"\t\"Bien\"\t\"Va bene\"\n"
+                              // An empty cell leaves the French text; an escaped line feed and quotes come back.
+                              "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"two\\nlines \"\"q\"\"\"\t\t\n"
+                              // Passed over: unknown id, unknown control, unquoted text, too few cells.
+                              "Demo\t-App-:-Root-\tSkin1\tNOT_THERE\t\"\"\t\"x\"\t\t\n"
+                              "Demo\tNo.Such:thing\tStd\tTEXT\t\"\"\t\"x\"\t\t\n"
+                              "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\tbare\t\t\n"
+                              "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\n"
+                              // Another application's row, and the name in another case.
+                              "Other\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n"
+                              "demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n";
     SpreadsheetImportResult result;
     ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16(sheet, false, false), result), S_OK);
     EXPECT_EQ(result.taken, 2u);
@@ -134,7 +135,8 @@ TEST_F(LocalisationSpreadsheet, ImportMergesTranslationsIntoEntriesThatExistAndC
     const TableValues values = Values(*mApplication);
     const auto& ok = values.at("-App-:Skin1:-Root-").at("LABEL_OK");
     EXPECT_EQ(ok.first, "new \\help");
-    EXPECT_EQ(ok.second, (std::map<std::uint32_t, std::string>{{9, "OK"}, {1031, "Gut"}, {1036, "Bien"}, {1040, "Va bene"}}));
+    EXPECT_EQ(ok.second,
+              (std::map<std::uint32_t, std::string>{{9, "OK"}, {1031, "Gut"}, {1036, "Bien"}, {1040, "Va bene"}}));
     const auto& title = values.at("Demo.Main:Std:title").at("TEXT");
     EXPECT_EQ(title.second.at(9), "two\nlines \"q\"");
     EXPECT_EQ(title.second.at(1036), "Dis \xC2\xAB salut \xC2\xBB");
@@ -150,9 +152,8 @@ TEST_F(LocalisationSpreadsheet, SheetsThatCannotBeReadAreRefusedWhole)
               E_INVALIDARG);
     EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16("APP\tCONTROL\tSKIN\n", false, false), result),
               E_INVALIDARG);
-    EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication,
-                                            AsUtf16("APP\tCONTROL\tSKIN\tID\tHINT\tLOCALE 00G9\n", false, false),
-                                            result),
+    EXPECT_EQ(ImportLocalisationSpreadsheet(
+                  *mApplication, AsUtf16("APP\tCONTROL\tSKIN\tID\tHINT\tLOCALE 00G9\n", false, false), result),
               E_INVALIDARG);
     EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, std::string(kMaxSpreadsheetBytes + 2, 'A'), result),
               E_INVALIDARG);
@@ -169,7 +170,8 @@ TEST_F(LocalisationSpreadsheet, UnpairedSurrogatesBecomeReplacementCharacters)
     SpreadsheetImportResult result;
     ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, sheet, result), S_OK);
     EXPECT_EQ(result.taken, 1u);
-    EXPECT_EQ(Values(*mApplication).at("-App-:Skin1:main").at("CAPTION").second.at(9), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Values(*mApplication).at("-App-:Skin1:main").at("CAPTION").second.at(9), "a\xEF\xBF\xBD"
+                                                                                       "b");
 }
 
 TEST(WideReplace, ReplacesFromLeftToRightWithoutSearchingWhatItInserted)
