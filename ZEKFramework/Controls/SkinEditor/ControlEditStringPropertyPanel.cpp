@@ -102,8 +102,8 @@ LControlEditStringPropertyPanel::~LControlEditStringPropertyPanel()
     mHandler = nullptr;
 }
 
-void LControlEditStringPropertyPanel::ReceiveNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const ConstRCPtr<LNotification>& notificationRCPtr)
+void LControlEditStringPropertyPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                          const ConstRCPtr<LNotification>& notificationRCPtr)
 {
     ZEKRESULT handled = 0;
     if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
@@ -260,9 +260,8 @@ void LControlEditStringPropertyPanel::SetUpLanguages()
     }
     const RCPtr<LListBox> rows = mLanguageBox->GetListBox();
     for (const Language& language : kLanguages) {
-        mLanguageBox->InsertItem(rows ? rows->GetItemCount() : 0,
-                                 ConstRCPtr<LRefCountedObject>(new LanguagePair(WString(language.name),
-                                                                                language.locale)));
+        mLanguageBox->InsertItem(rows ? rows->GetItemCount() : 0, ConstRCPtr<LRefCountedObject>(new LanguagePair(
+                                                                      WString(language.name), language.locale)));
     }
     const ConstRCPtr<LNotificationDistributor> box(mLanguageBox.Get());
     mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
@@ -364,8 +363,8 @@ void LControlEditStringPropertyPanel::LoadLanguages(const Array<std::uint32_t>& 
 bool LControlEditStringPropertyPanel::RowLocale(std::int32_t row, std::uint32_t& locale) const
 {
     const RCPtr<LListBox> rows = mLanguageBox ? mLanguageBox->GetListBox() : RCPtr<LListBox>();
-    const auto pair = ConstRCPtr<LanguagePair>::DynamicCast(rows ? rows->GetItemData(row)
-                                                                 : ConstRCPtr<LRefCountedObject>());
+    const auto pair =
+        ConstRCPtr<LanguagePair>::DynamicCast(rows ? rows->GetItemData(row) : ConstRCPtr<LRefCountedObject>());
     if (!pair) {
         return false;
     }
@@ -548,8 +547,7 @@ ZEKRESULT LControlEditStringPropertyPanel::OnListRightClickNotification(
 ZEKRESULT LControlEditStringPropertyPanel::OnItemControlCreatedNotification(
     const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    const auto item = ConstRCPtr<LListBoxItem>::DynamicCast(notificationRCPtr ? notificationRCPtr->GetData()
-                                                                              : nullptr);
+    const auto item = ConstRCPtr<LListBoxItem>::DynamicCast(notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
     const auto editor = item ? RCPtr<LNumericUpDown>::Downcast(item->GetEditor()) : RCPtr<LNumericUpDown>();
     if (!editor || !mList) {
         return 0;

@@ -10,15 +10,14 @@ namespace ZEK::EntryDialogRules {
 
 void UpperCaseProposedText(const ConstRCPtr<LNotification>& notification)
 {
-    const auto params = ConstRCPtr<LTextValidationParams>::DynamicCast(notification ? notification->GetData()
-                                                                                    : nullptr);
+    const auto params =
+        ConstRCPtr<LTextValidationParams>::DynamicCast(notification ? notification->GetData() : nullptr);
     if (params) {
         params->SetText(params->GetText().ToUpper());
     }
 }
 
-void RefuseOkWithoutText(const LDialog& dialog, const LControl* required,
-                         const ConstRCPtr<LNotification>& notification)
+void RefuseOkWithoutText(const LDialog& dialog, const LControl* required, const ConstRCPtr<LNotification>& notification)
 {
     const auto args = ConstRCPtr<LCancelArgs>::DynamicCast(notification ? notification->GetData() : nullptr);
     if (!args || dialog.GetDialogResult() != LDialog::kResultOK) {
