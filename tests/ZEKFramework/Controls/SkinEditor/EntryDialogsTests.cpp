@@ -107,12 +107,8 @@ TEST_F(StringTableEntryDlgTest, ATypedEntryIsHandedBackWithItsIdInUpperCaseAndIt
         const char16_t* typed;
         const char16_t* handedBack;
     } texts[] = {
-        {u"one\\ntwo", u"one\ntwo"},
-        {u"a\\tb", u"a\tb"},
-        {u"\\n\\t\\n", u"\n\t\n"},
-        {u"C:\\x\\N", u"C:\\x\\N"},
-        {u"ends \\", u"ends \\"},
-        {u"\\\\n", u"\\\n"},
+        {u"one\\ntwo", u"one\ntwo"}, {u"a\\tb", u"a\tb"},      {u"\\n\\t\\n", u"\n\t\n"},
+        {u"C:\\x\\N", u"C:\\x\\N"},  {u"ends \\", u"ends \\"}, {u"\\\\n", u"\\\n"},
     };
     for (const auto& c : texts) {
         mText->SetText(WString(c.typed));
@@ -225,10 +221,14 @@ TEST_F(CreateParamEntryDlgTest, TheSkinGivesEveryChildAndANewParameterStartsAsAF
         const char16_t* name;
         const std::type_info& type;
     } children[] = {
-        {u"comboTextBoxParamID", typeid(LComboBox)},     {u"textBoxParamValue", typeid(LTextBox)},
-        {u"comboBoxParamValue", typeid(LComboBox)},      {u"numericUpDownParamValueInt", typeid(LNumericUpDown)},
-        {u"numericUpDownParamValueReal", typeid(LNumericUpDown)}, {u"comboBoxCreateParamType", typeid(LComboBox)},
-        {u"buttonOK", typeid(LButton)},                  {u"buttonCancel", typeid(LButton)},
+        {u"comboTextBoxParamID", typeid(LComboBox)},
+        {u"textBoxParamValue", typeid(LTextBox)},
+        {u"comboBoxParamValue", typeid(LComboBox)},
+        {u"numericUpDownParamValueInt", typeid(LNumericUpDown)},
+        {u"numericUpDownParamValueReal", typeid(LNumericUpDown)},
+        {u"comboBoxCreateParamType", typeid(LComboBox)},
+        {u"buttonOK", typeid(LButton)},
+        {u"buttonCancel", typeid(LButton)},
     };
     for (const auto& child : children) {
         const RCPtr<LControl> control = mDialog->GetChild(WString(child.name));
@@ -293,12 +293,8 @@ TEST_F(CreateParamEntryDlgTest, EditingPutsTheValueIntoItsTypesControlAndFixesTh
         const char* shown;
         const char* handedBack;
     } cases[] = {
-        {u"tRuE", 0, "1000", "True"},
-        {u"yes", 0, "1000", "False"},
-        {u"17", 1, "0100", "17"},
-        {u"seventeen", 1, "0100", "0"},
-        {u"2.25", 2, "0010", "2.250000"},
-        {u"text with %s", 3, "0001", "text with %s"},
+        {u"tRuE", 0, "1000", "True"},   {u"yes", 0, "1000", "False"},     {u"17", 1, "0100", "17"},
+        {u"seventeen", 1, "0100", "0"}, {u"2.25", 2, "0010", "2.250000"}, {u"text with %s", 3, "0001", "text with %s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(WString(c.value)));
