@@ -69,7 +69,10 @@ protected:
         }
     }
 
-    void ChooseClass(const char16_t* cls) { mClass->SetSelectedIndex(mClass->GetListBox()->FindItem(WString(cls), true)); }
+    void ChooseClass(const char16_t* cls)
+    {
+        mClass->SetSelectedIndex(mClass->GetListBox()->FindItem(WString(cls), true));
+    }
     // The text as typed: the box's change notification follows.
     void Type(const char* text) { mName->ReplaceText(WString(text), true); }
     std::string SelectedSkin() const

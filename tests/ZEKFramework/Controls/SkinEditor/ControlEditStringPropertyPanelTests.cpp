@@ -15,6 +15,7 @@
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
@@ -254,8 +255,8 @@ TEST_F(PropertyPanelTest, AnEditedOrderCellIsWrittenToItsSubControlAndRaisedAsAC
 {
     const RCPtr<Panel> panel = Make(Panel::kChildViewClassName);
     ASSERT_TRUE(panel);
-    ASSERT_EQ(panel->SetControlDescriptor(Host({{u"Framework.Button", u"first", 1, 0, 0},
-                                                 {u"Framework.Button", u"second", 2, 1, 0}})),
+    ASSERT_EQ(panel->SetControlDescriptor(
+                  Host({{u"Framework.Button", u"first", 1, 0, 0}, {u"Framework.Button", u"second", 2, 1, 0}})),
               S_OK);
     const struct {
         const char16_t* layoutOrder;
@@ -290,6 +291,26 @@ TEST_F(PropertyPanelTest, AnEditedOrderCellIsWrittenToItsSubControlAndRaisedAsAC
         // The sub-controls are sorted again by the new orders.
         EXPECT_EQ(Narrow((*mHost->GetSubControls()->ItemAt(0))->GetName()), c.firstSubControl);
     }
+}
+
+TEST_F(PropertyPanelTest, AnOrderTypedIntoTheRowsNumberEditorReachesTheSubControl)
+{
+    const RCPtr<Panel> panel = Make(Panel::kChildViewClassName);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->SetControlDescriptor(Host({{u"Framework.Button", u"only", 1, 0, 0}})), S_OK);
+    const RCPtr<LListBox> tabColumn = mList->GetColumn(3);
+    ASSERT_TRUE(tabColumn);
+    ASSERT_GT(tabColumn->GetItemControlCount(), 0);
+    const RCPtr<LListBoxItem> row = tabColumn->GetItemControl(tabColumn->GetControlIndexOfRow(0));
+    ASSERT_TRUE(row);
+    const auto editor = RCPtr<LNumericUpDown>::Downcast(row->GetEditor());
+    ASSERT_TRUE(editor);
+    editor->GetTextBox()->ReplaceText(WString(u"-7"), true);
+    editor->GetTextBox()->Validate();
+    EXPECT_EQ(Narrow(mList->GetCellText(3, 0)), "-7");
+    ASSERT_TRUE(SubLayout(u"only"));
+    EXPECT_EQ(SubLayout(u"only")->tabStop, -7);
+    EXPECT_EQ(mValueChanges->count, 1);
 }
 
 TEST_F(PropertyPanelTest, TheOrderColumnsEditorsTakeTheirRangesWithoutRepeat)
@@ -360,17 +381,47 @@ TEST_F(PropertyPanelTest, ARefillKeepsTheSortAndTheChildSelectedByNameOrItsPlace
     EXPECT_EQ(Narrow(mList->GetCellText(1, mList->GetCurrentRow())), "charlie");
 }
 
+TEST_F(PropertyPanelTest, TheChildViewTakesItsContextMenuFromItsHostsTexts)
+{
+    const RCPtr<Panel> bare = Make(Panel::kChildViewClassName);
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->GetContextMenu() && bare->GetContextMenu()->HasItems()) << "a host without texts gives none";
+
+    // The child view as a host places it, with the menu's texts.
+    nlohmann::json document = mDocument;
+    nlohmann::json top = document["subControls"].at(0);
+    top["name"] = "childViewWithMenu";
+    top["class"] = "Framework.ControlEditorDialog.ChildViewPanel";
+    top["skin"] = "Std";
+    top["stringTable"] = {
+        {{"id", "CONTEXT_MENU.00.NID_MENU_GOTO_CHILD"}, {"strings", {{{"lcid", 9}, {"text", "Edit Child Control"}}}}}};
+    document["subControls"].push_back(top);
+    const ConstRCPtr<LAppSkin> skin = ReadSkin(document);
+    const ConstRCPtr<LControl> made =
+        mFactory->CreateControlByName(WString(u"childViewWithMenu"), LRootWindow::Create(), skin);
+    ASSERT_TRUE(made);
+    mMade.push_back(made);
+    const auto panel = ConstRCPtr<Panel>::DynamicCast(made);
+    ASSERT_TRUE(panel);
+    const RCPtr<LMenuDescriptor> menu = panel->GetContextMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 1u);
+    EXPECT_EQ(Narrow(menu->GetItem(0)->GetNotificationId()), "NID_MENU_GOTO_CHILD");
+    EXPECT_EQ(Narrow(menu->GetItem(0)->GetLabel()), "Edit Child Control");
+    EXPECT_TRUE(panel->GetNotificationHandler()->FindNotificationHandler(nullptr, u"NID_MENU_GOTO_CHILD"));
+}
+
 TEST_F(PropertyPanelTest, ARightClickOnARowSelectsIt)
 {
     const RCPtr<Panel> panel = Make(Panel::kChildViewClassName);
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->SetControlDescriptor(Host({{u"Framework.Button", u"one", 1, 0, 0},
-                                                 {u"Framework.Button", u"two", 2, 0, 0},
-                                                 {u"Framework.Button", u"three", 3, 0, 0}})),
+                                                {u"Framework.Button", u"two", 2, 0, 0},
+                                                {u"Framework.Button", u"three", 3, 0, 0}})),
               S_OK);
     ASSERT_EQ(mList->GetCurrentRow(), 0);
-    mList->Distribute(LNotification::Create(
-        u"NID_ITEM_RIGHT_CLICK", ConstRCPtr<LRefCountedObject>(new LMultiColumnListBox::CellParam(3, 2))));
+    mList->Distribute(LNotification::Create(u"NID_ITEM_RIGHT_CLICK",
+                                            ConstRCPtr<LRefCountedObject>(new LMultiColumnListBox::CellParam(3, 2))));
     EXPECT_EQ(mList->GetCurrentRow(), 2);
     EXPECT_EQ(mList->GetSelectedRows().GetCount(), 1u);
 }
@@ -465,7 +516,8 @@ TEST_F(StringPanelTest, InTheApplicationEditorTheCheckedLanguagesAreTheApplicati
 {
     LAppSkin::ControlList controls;
     LApplicationDescriptor::AppSkinList skins;
-    skins.Add(ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(u"Main"), WStringArray()), nullptr, mTable, controls)));
+    skins.Add(
+        ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(u"Main"), WStringArray()), nullptr, mTable, controls)));
     const RCPtr<LApplicationDescriptor> application(
         ConstCastRCPtr(LApplicationDescriptor::Create(WString(u"PanelApp"), skins)));
     application->SetLocales(Locales({9, 12}));
@@ -538,8 +590,7 @@ TEST_F(PropertyPanelTest, CreateParametersAreListedByNameWithTheirValueAndType)
     map[WString(u"AUTO_VALUE_SET")] = LCreateParamTable::Param(WString(u"True"), WString(u"Boolean"));
     map[WString(u"CUE")] = LCreateParamTable::Param(WString(u"Type here"), WString(u"String"));
     ASSERT_EQ(panel->SetCreateParams(LCreateParamTable::Create(map)), S_OK);
-    EXPECT_EQ(PanelTable(*mList),
-              (PanelRows{{"AUTO_VALUE_SET", "True"}, {"CUE", "Type here"}, {"RANGE_MIN", "-5"}}));
+    EXPECT_EQ(PanelTable(*mList), (PanelRows{{"AUTO_VALUE_SET", "True"}, {"CUE", "Type here"}, {"RANGE_MIN", "-5"}}));
     const auto value = ConstRCPtr<Panel::ParamPair>::DynamicCast(mList->GetCellData(1, 2));
     ASSERT_TRUE(value);
     EXPECT_EQ(Narrow(value->second), "Integer");
