@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <vector>
 
 namespace ZEK {
 
@@ -291,6 +292,24 @@ std::int32_t LFrameworkApp::ProcessStartupCommandLine(const std::string&)
     return 0;
 }
 
+namespace {
+
+std::vector<LFrameworkApp::ControlLibrary>& AddedControlLibraries()
+{
+    static std::vector<LFrameworkApp::ControlLibrary> libraries;
+    return libraries;
+}
+
+} // namespace
+
+void LFrameworkApp::AddControlLibrary(ControlLibrary library)
+{
+    std::vector<ControlLibrary>& libraries = AddedControlLibraries();
+    if (library && std::find(libraries.begin(), libraries.end(), library) == libraries.end()) {
+        libraries.push_back(library);
+    }
+}
+
 ZEKRESULT LFrameworkApp::RunApplicationStartup()
 {
     if (!mControlFactoryRCPtr) {
@@ -300,6 +319,10 @@ ZEKRESULT LFrameworkApp::RunApplicationStartup()
         LNotification::EnablePooling(true);
         CheckResult(RegisterControlsLibrary(*ConstCastRawPointer(mControlFactoryRCPtr), &mFrameworkClassList),
                     "ZEK::LFrameworkApp::RunApplicationStartup");
+        for (const ControlLibrary library : AddedControlLibraries()) {
+            CheckResult(library(*ConstCastRawPointer(mControlFactoryRCPtr)),
+                        "ZEK::LFrameworkApp::RunApplicationStartup");
+        }
         if (mApplicationStringsRCPtr) {
             AddHotKeyTable(mApplicationStringsRCPtr);
         }

@@ -125,6 +125,13 @@ public:
     // The names of the framework's own control classes ("LButton" ...);
     // filled by the start-up.
     const WStringArray& GetFrameworkClassList() const { return mFrameworkClassList; }
+    // A control library above the application (the skin editor's): registers
+    // its classes with a control factory.
+    using ControlLibrary = ZEKRESULT (*)(LControlFactory& factory);
+    // Adds a library that the start-up of every application of the process
+    // registers after the framework's controls; one added again is kept once.
+    // UI thread, before the start-up.
+    static void AddControlLibrary(ControlLibrary library);
 
     // Skin selection. The stored skin index: the factory's current one here.
     virtual std::int32_t GetCurrentSkinIndex();
