@@ -103,6 +103,16 @@ std::int32_t LFrameworkApp::ShowMessageBox(const WString& text, const WString& c
     return 0;
 }
 
+std::int32_t LFrameworkApp::MessageBox(const WString& text, const WString& caption, std::uint32_t flags)
+{
+    if (mMessageBoxAnswer) {
+        // A copy: the answer may replace itself.
+        const MessageBoxAnswer answer = mMessageBoxAnswer;
+        return answer(text, caption, flags);
+    }
+    return ShowMessageBox(text, caption, flags);
+}
+
 LFrameworkApp* LFrameworkApp::GetApplication()
 {
     return gApplication.load(std::memory_order_acquire);
