@@ -9,6 +9,7 @@
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,39 @@ TEST_F(AddEditControlDlgTest, ChoosingAClassOffersItsSkinsAndAClassWithoutSkinsI
     EXPECT_EQ(Narrow(cls), Narrow(WString(kBareClass)));
     EXPECT_EQ(Narrow(name), "panel1");
     EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultOK));
+}
+
+TEST_F(AddEditControlDlgTest, AModalRunHandsBackClassNameAndSkinAndRefusesOKWithoutAName)
+{
+    for (const char* name : {"", "knob3"}) {
+        SCOPED_TRACE(name);
+        ConstRCPtr<LRootWindow> root;
+        const auto dialog =
+            Testing::MakeModalDialog<LAddEditControlDlg>(*mFactory, mSkin, u"dialogAddEditChildControl", root);
+        ASSERT_TRUE(dialog);
+        mMade.push_back(dialog);
+        const std::int32_t result = Testing::RunModally(*dialog, [name](LDialog& shown) {
+            const RCPtr<LControl> self(&shown);
+            const auto classes = RCPtr<LComboBox>::Downcast(self->GetChild(WString(u"comboTextBoxControlClassName")));
+            classes->SetSelectedIndex(classes->GetListBox()->FindItem(WString(kSkinnedClass), true));
+            RCPtr<LTextBox>::Downcast(self->GetChild(WString(u"textBoxControlName")))->ReplaceText(WString(name), true);
+            RCPtr<LListBox>::Downcast(self->GetChild(WString(u"listBoxSkinName")))->SelectRange(1, -1, true);
+            return LDialog::kResultOK;
+        });
+        if (*name == 0) {
+            EXPECT_EQ(result, LDialog::kResultCancel);
+            continue;
+        }
+        ASSERT_EQ(result, LDialog::kResultOK);
+        WString cls;
+        WString control;
+        WString skin;
+        ASSERT_EQ(dialog->GetClassAndName(cls, control), S_OK);
+        EXPECT_EQ(Narrow(cls), Narrow(WString(kSkinnedClass)));
+        EXPECT_EQ(Narrow(control), "knob3");
+        EXPECT_EQ(dialog->GetSelectedSkinName(skin), S_OK);
+        EXPECT_EQ(Narrow(skin), "Beta");
+    }
 }
 
 TEST_F(AddEditControlDlgTest, OKIsRefusedWithoutAClassOrANameAndCancelAlwaysCloses)

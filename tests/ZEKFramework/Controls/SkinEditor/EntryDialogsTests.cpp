@@ -11,6 +11,7 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,42 @@ TEST_F(StringTableEntryDlgTest, ATypedEntryIsHandedBackWithItsIdInUpperCaseAndIt
         EXPECT_EQ(Narrow(help), "Shown as \\n: keep");
     }
     EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultOK));
+}
+
+TEST_F(StringTableEntryDlgTest, AModalRunAcceptsAFilledEntryAndRefusesOKWithoutAnId)
+{
+    const struct {
+        const char* id;
+        std::int32_t pressed;
+        std::int32_t result;
+    } runs[] = {
+        {"", LDialog::kResultOK, LDialog::kResultCancel},
+        {"ran_modally", LDialog::kResultCancel, LDialog::kResultCancel},
+        {"ran_modally", LDialog::kResultOK, LDialog::kResultOK},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.id);
+        ConstRCPtr<LRootWindow> root;
+        const auto dialog = Testing::MakeModalDialog<LAddEditStringTableEntryDlg>(
+            *mFactory, mSkin, u"dialogAddEditStringTableEntry", root);
+        ASSERT_TRUE(dialog);
+        mMade.push_back(dialog);
+        const std::int32_t result = Testing::RunModally(*dialog, [&run](LDialog& shown) {
+            TypeAndConfirm(*EntryChild<LComboBox>(RCPtr<LControl>(&shown), u"comboTextBoxStringTableEntryID"), run.id);
+            EntryChild<LTextBox>(RCPtr<LControl>(&shown), u"textBoxStringTableEntryValue")
+                ->SetText(WString(u"Line\\nbreak"));
+            return run.pressed;
+        });
+        EXPECT_EQ(result, run.result);
+        if (result == LDialog::kResultOK) {
+            WString id;
+            WString text;
+            WString help;
+            ASSERT_EQ(dialog->GetEntry(id, text, help), S_OK);
+            EXPECT_EQ(Narrow(id), "RAN_MODALLY");
+            EXPECT_EQ(Narrow(text), "Line\nbreak");
+        }
+    }
 }
 
 TEST_F(StringTableEntryDlgTest, OKWithoutAnIdIsRefusedAndCancelAlwaysCloses)
@@ -256,6 +293,38 @@ TEST_F(CreateParamEntryDlgTest, TheSkinGivesEveryChildAndANewParameterStartsAsAF
     EXPECT_EQ(result.value, "False");
     EXPECT_EQ(result.type, 0);
     EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultOK));
+}
+
+TEST_F(CreateParamEntryDlgTest, AModalRunAcceptsANamedParameterAndRefusesOKWithoutAName)
+{
+    for (const char* name : {"", "step_size"}) {
+        SCOPED_TRACE(name);
+        ConstRCPtr<LRootWindow> root;
+        const auto dialog =
+            Testing::MakeModalDialog<LAddEditCreateParamEntryDlg>(*mFactory, mSkin, u"dialogAddEditCreateParam", root);
+        ASSERT_TRUE(dialog);
+        mMade.push_back(dialog);
+        const std::int32_t result = Testing::RunModally(*dialog, [name](LDialog& shown) {
+            const RCPtr<LControl> self(&shown);
+            TypeAndConfirm(*EntryChild<LComboBox>(self, u"comboTextBoxParamID"), name);
+            EntryChild<LComboBox>(self, u"comboBoxCreateParamType")->SetSelectedIndex(1);
+            const auto whole = EntryChild<LNumericUpDown>(self, u"numericUpDownParamValueInt");
+            whole->SetNormalizedValue(whole->ValueToNormalized(12.0));
+            return LDialog::kResultOK;
+        });
+        if (*name == 0) {
+            EXPECT_EQ(result, LDialog::kResultCancel);
+            continue;
+        }
+        ASSERT_EQ(result, LDialog::kResultOK);
+        WString read;
+        WString value;
+        std::int32_t type = -1;
+        ASSERT_EQ(dialog->GetParam(read, value, type), S_OK);
+        EXPECT_EQ(Narrow(read), "STEP_SIZE");
+        EXPECT_EQ(Narrow(value), "12");
+        EXPECT_EQ(type, 1);
+    }
 }
 
 TEST_F(CreateParamEntryDlgTest, EachTypeShowsItsOwnValueControlAndHandsBackItsValueText)
