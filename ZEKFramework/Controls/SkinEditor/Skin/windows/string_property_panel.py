@@ -13,7 +13,7 @@ BUTTON_W = 76
 CHILD_VIEW_PANEL = "Framework.ControlEditorDialog.ChildViewPanel"
 CHILD_VIEW_LIST = "Framework.ControlEditorDialog.ChildViewPanel.ChildViewMultiColumnListBox"
 # Class, name, then the layout order, tab stop and z order, edited in place.
-CHILD_VIEW_WIDTHS = [110, 96, 44, 44, 44]
+CHILD_VIEW_WIDTHS = [104, 86, 52, 50, 50]
 ORDER_HEADERS = ["Layout", "Tab", "Z"]
 
 
