@@ -8,6 +8,7 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorChildTypes.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
@@ -94,22 +95,13 @@ protected:
 
 TEST_F(AddEditControlDlgTest, OffersEveryRegisteredClassSelectsTheFirstWithItsSkinsAndWaitsForAName)
 {
-    const struct {
-        const char16_t* name;
-        const std::type_info& type;
-    } children[] = {
-        {u"comboTextBoxControlClassName", typeid(LComboBox)},
-        {u"textBoxControlName", typeid(LTextBox)},
-        {u"listBoxSkinName", typeid(LListBox)},
-        {u"buttonOK", typeid(LButton)},
-        {u"buttonCancel", typeid(LButton)},
-    };
-    for (const auto& child : children) {
-        const RCPtr<LControl> control = mDialog->GetChild(WString(child.name));
-        ASSERT_TRUE(control) << Narrow(WString(child.name));
-        const LControl& made = *control;
-        EXPECT_EQ(typeid(made), child.type) << Narrow(WString(child.name));
-    }
+    EXPECT_TRUE(Testing::HasChildTypes(*mDialog, {
+                                                     {u"comboTextBoxControlClassName", typeid(LComboBox)},
+                                                     {u"textBoxControlName", typeid(LTextBox)},
+                                                     {u"listBoxSkinName", typeid(LListBox)},
+                                                     {u"buttonOK", typeid(LButton)},
+                                                     {u"buttonCancel", typeid(LButton)},
+                                                 }));
     EXPECT_TRUE(mClass->HasTextBox());
 
     WStringArray classNames;

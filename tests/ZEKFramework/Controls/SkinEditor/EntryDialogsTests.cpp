@@ -10,6 +10,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorChildTypes.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
@@ -76,22 +77,13 @@ protected:
 
 TEST_F(StringTableEntryDlgTest, TheSkinGivesEveryChildWithItsClass)
 {
-    const struct {
-        const char16_t* name;
-        const std::type_info& type;
-    } children[] = {
-        {u"comboTextBoxStringTableEntryID", typeid(LComboBox)},
-        {u"textBoxStringTableEntryValue", typeid(LTextBox)},
-        {u"textBoxStringTableEntryHelp", typeid(LTextBox)},
-        {u"buttonOK", typeid(LButton)},
-        {u"buttonCancel", typeid(LButton)},
-    };
-    for (const auto& child : children) {
-        const RCPtr<LControl> control = mDialog->GetChild(WString(child.name));
-        ASSERT_TRUE(control) << Narrow(WString(child.name));
-        const LControl& made = *control;
-        EXPECT_EQ(typeid(made), child.type) << Narrow(WString(child.name));
-    }
+    EXPECT_TRUE(Testing::HasChildTypes(*mDialog, {
+                                                     {u"comboTextBoxStringTableEntryID", typeid(LComboBox)},
+                                                     {u"textBoxStringTableEntryValue", typeid(LTextBox)},
+                                                     {u"textBoxStringTableEntryHelp", typeid(LTextBox)},
+                                                     {u"buttonOK", typeid(LButton)},
+                                                     {u"buttonCancel", typeid(LButton)},
+                                                 }));
     EXPECT_TRUE(mId->HasTextBox());
     EXPECT_TRUE(mHelp->GetIgnoreUpDownKeys());
 }
@@ -254,25 +246,16 @@ protected:
 
 TEST_F(CreateParamEntryDlgTest, TheSkinGivesEveryChildAndANewParameterStartsAsAFalseBoolean)
 {
-    const struct {
-        const char16_t* name;
-        const std::type_info& type;
-    } children[] = {
-        {u"comboTextBoxParamID", typeid(LComboBox)},
-        {u"textBoxParamValue", typeid(LTextBox)},
-        {u"comboBoxParamValue", typeid(LComboBox)},
-        {u"numericUpDownParamValueInt", typeid(LNumericUpDown)},
-        {u"numericUpDownParamValueReal", typeid(LNumericUpDown)},
-        {u"comboBoxCreateParamType", typeid(LComboBox)},
-        {u"buttonOK", typeid(LButton)},
-        {u"buttonCancel", typeid(LButton)},
-    };
-    for (const auto& child : children) {
-        const RCPtr<LControl> control = mDialog->GetChild(WString(child.name));
-        ASSERT_TRUE(control) << Narrow(WString(child.name));
-        const LControl& made = *control;
-        EXPECT_EQ(typeid(made), child.type) << Narrow(WString(child.name));
-    }
+    EXPECT_TRUE(Testing::HasChildTypes(*mDialog, {
+                                                     {u"comboTextBoxParamID", typeid(LComboBox)},
+                                                     {u"textBoxParamValue", typeid(LTextBox)},
+                                                     {u"comboBoxParamValue", typeid(LComboBox)},
+                                                     {u"numericUpDownParamValueInt", typeid(LNumericUpDown)},
+                                                     {u"numericUpDownParamValueReal", typeid(LNumericUpDown)},
+                                                     {u"comboBoxCreateParamType", typeid(LComboBox)},
+                                                     {u"buttonOK", typeid(LButton)},
+                                                     {u"buttonCancel", typeid(LButton)},
+                                                 }));
     EXPECT_TRUE(ListHasRow(*mName, "PARAM_DIALOG_KNOWN"));
     ASSERT_EQ(mType->GetListBox()->GetItemCount(), 4);
     for (const char* type : {"Boolean", "Integer", "Real", "String"}) {
