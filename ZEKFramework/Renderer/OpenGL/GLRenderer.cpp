@@ -364,11 +364,12 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
     if (blend) {
         SetColor(color);
         glDisable(GL_TEXTURE_2D);
-        // An opaque colour replaces what is there: the same pixels without
-        // the cost of blending them.
+        // An opaque colour replaces what is there and always passes the alpha
+        // test: the same pixels without the cost of blending and testing them.
         const bool opaque = color.a >= 1.0f;
         if (opaque) {
             glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
         }
         const RectDouble r = Normalized(rect);
         glBegin(GL_QUADS);
@@ -379,6 +380,7 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
         glEnd();
         if (opaque) {
             glEnable(GL_BLEND);
+            glEnable(GL_ALPHA_TEST);
         }
         return;
     }
