@@ -607,8 +607,12 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& 
         if (source.width <= 0 || source.height <= 0) {
             break;
         }
-        for (float left = tx; left < tx + tw; left += sw) {
-            for (float top = ty; top < ty + th; top += sh) {
+        // Counted in whole pixels: far from the origin a float step of one
+        // tile no longer moves a float edge, and the loop would not end.
+        for (std::int64_t x = target.x; x < std::int64_t{target.x} + target.width; x += source.width) {
+            for (std::int64_t y = target.y; y < std::int64_t{target.y} + target.height; y += source.height) {
+                const float left = static_cast<float>(x);
+                const float top = static_cast<float>(y);
                 texture->DrawQuad(sx, sy, sx + sw, sy + sh, left, top, left + sw, top + sh);
             }
         }
@@ -706,6 +710,9 @@ ZEKRESULT LGLRenderer::ScrollRenderContext(const RCPtr<LRenderContextInfo>& cont
     }
     target->BindFramebuffer();
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
+    // Pixels drawn are textured like any fragment: with texturing on they
+    // would be modulated by whatever texture the drawing before left bound.
+    glDisable(GL_TEXTURE_2D);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
