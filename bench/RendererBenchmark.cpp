@@ -19,7 +19,12 @@
 // renderer (Mesa's llvmpipe, headless), its glyph atlases and display lists
 // warm, the frame read back and copied to the window, beside the Cairo
 // renderer's repaint in the same iterations. "ratio_vs_cairo" is its time
-// over the Cairo renderer's (aim: 1.5 or below).
+// over the Cairo renderer's (aim: 1.5 or below). llvmpipe rasterises on the
+// drawing thread here (LP_NUM_THREADS=0 unless the environment says
+// otherwise), as Cairo does: a frame this small costs more to hand to
+// rasteriser threads than it gains from them, and Mesa 22 starts one thread
+// per online core whatever taskset allows, so on two cores of a busy machine
+// its threads only wait for each other.
 #include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/WindowTarget.h"
 #include "Tools/RenderLook/LookPicture.h"
@@ -37,6 +42,7 @@
 #include <pango/pangocairo.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -431,6 +437,8 @@ BENCHMARK(BM_SmallRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_OpenGLFullRepaint(benchmark::State& state)
 {
+    // Read when the driver starts, before the first GL context.
+    setenv("LP_NUM_THREADS", "0", 0);
     Scene cairo;
     Scene opengl(kRendererOpenGL);
     if (!cairo.ready || !opengl.ready) {

@@ -19,17 +19,13 @@ struct FramebufferFunctions {
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
     PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
 
     bool Complete() const
     {
-        return genFramebuffers && deleteFramebuffers && bindFramebuffer && genRenderbuffers && deleteRenderbuffers &&
-               bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer && checkFramebufferStatus;
+        return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D &&
+               checkFramebufferStatus;
     }
 };
 
@@ -70,11 +66,7 @@ Display& GetDisplay()
         Resolve(d.fbo.genFramebuffers, "glGenFramebuffers");
         Resolve(d.fbo.deleteFramebuffers, "glDeleteFramebuffers");
         Resolve(d.fbo.bindFramebuffer, "glBindFramebuffer");
-        Resolve(d.fbo.genRenderbuffers, "glGenRenderbuffers");
-        Resolve(d.fbo.deleteRenderbuffers, "glDeleteRenderbuffers");
-        Resolve(d.fbo.bindRenderbuffer, "glBindRenderbuffer");
-        Resolve(d.fbo.renderbufferStorage, "glRenderbufferStorage");
-        Resolve(d.fbo.framebufferRenderbuffer, "glFramebufferRenderbuffer");
+        Resolve(d.fbo.framebufferTexture2D, "glFramebufferTexture2D");
         Resolve(d.fbo.checkFramebufferStatus, "glCheckFramebufferStatus");
         if (!d.fbo.Complete()) {
             d.error = "OpenGL has no framebuffer objects";
@@ -156,11 +148,11 @@ void Context::GetMaxViewportSize(std::int32_t& width, std::int32_t& height)
     const CurrentScope scope(shared_from_this());
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    GLint renderbuffer = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    GLint texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
     DiscardErrors();
-    width = renderbuffer > 0 ? std::min(dims[0], renderbuffer) : dims[0];
-    height = renderbuffer > 0 ? std::min(dims[1], renderbuffer) : dims[1];
+    width = texture > 0 ? std::min(dims[0], texture) : dims[0];
+    height = texture > 0 ? std::min(dims[1], texture) : dims[1];
 }
 
 CurrentScope::CurrentScope(const std::shared_ptr<Context>& context)
@@ -200,12 +192,21 @@ std::unique_ptr<Framebuffer> Framebuffer::Create(std::int32_t width, std::int32_
     made->mOwner = owner;
     made->mWidth = width;
     made->mHeight = height;
+    // The colour buffer is a texture whose storage the driver picks from the
+    // pixels it is given: blue, green, red, alpha bytes, the order windows and
+    // pictures take. Reading it back is then a plain copy, and Mesa's software
+    // rasteriser draws into that order on its fast paths.
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &made->mColor);
+    glBindTexture(GL_TEXTURE_2D, made->mColor);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     f.genFramebuffers(1, &made->mFramebuffer);
-    f.genRenderbuffers(1, &made->mColor);
-    f.bindRenderbuffer(GL_RENDERBUFFER, made->mColor);
-    f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     f.bindFramebuffer(GL_FRAMEBUFFER, made->mFramebuffer);
-    f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made->mColor);
+    f.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made->mColor, 0);
     const GLenum status = f.checkFramebufferStatus(GL_FRAMEBUFFER);
     DiscardErrors();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -226,7 +227,7 @@ Framebuffer::~Framebuffer()
         f.deleteFramebuffers(1, &mFramebuffer);
     }
     if (mColor) {
-        f.deleteRenderbuffers(1, &mColor);
+        glDeleteTextures(1, &mColor);
     }
     DiscardErrors();
 }
@@ -241,7 +242,6 @@ void Framebuffer::Bind()
 void Framebuffer::ReadPixels(std::uint8_t* pixels, std::int32_t stride)
 {
     Bind();
-    glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
     glReadPixels(0, 0, mWidth, mHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels);

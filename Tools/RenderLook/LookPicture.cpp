@@ -51,6 +51,20 @@ bool VisitLooks(const ConstRCPtr<LControlDescriptor>& control, const LookVisitor
     return false;
 }
 
+// Whether a picture of the look can be drawn at that size; false with the reason.
+bool CanDraw(const FoundLook& found, std::int32_t width, std::int32_t height, std::string& error)
+{
+    if (!found.descriptor) {
+        error = "no such look";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        error = "the size must be 1 to 4096 pixels a side";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ForEachLook(const ConstRCPtr<LApplicationDescriptor>& application, const LookVisitor& visit)
@@ -130,16 +144,26 @@ bool RenderLook(const FoundLook& found, std::int32_t width, std::int32_t height,
                 const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error,
                 std::int32_t rendererType)
 {
-    if (!found.descriptor) {
-        error = "no such look";
-        return false;
-    }
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
-        error = "the size must be 1 to 4096 pixels a side";
+    if (!CanDraw(found, width, height, error)) {
         return false;
     }
     try {
         const RCPtr<LRenderer> renderer = LRenderer::Create(rendererType, {0, 0, width, height}, nullptr);
+        return RenderLook(renderer, found, width, height, scale, text, fontFamily, fontSize, picture, error);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return false;
+    }
+}
+
+bool RenderLook(const RCPtr<LRenderer>& renderer, const FoundLook& found, std::int32_t width, std::int32_t height,
+                float scale, const WString& text, const WString& fontFamily, float fontSize, LookPicture& picture,
+                std::string& error)
+{
+    if (!CanDraw(found, width, height, error)) {
+        return false;
+    }
+    try {
         const RendererServices::MeasurementRendererScope measuring(renderer);
         RCPtr<LRenderContextInfo> context;
         if (FAILED(renderer->InitRenderContextInfo({0, 0, width, height}, nullptr, true, context))) {

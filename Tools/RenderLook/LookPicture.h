@@ -61,6 +61,12 @@ std::vector<WString> ListLooks(const ConstRCPtr<LApplicationDescriptor>& applica
 bool RenderLook(const FoundLook& look, std::int32_t width, std::int32_t height, float scale, const WString& text,
                 const WString& fontFamily, float fontSize, LookPicture& picture, std::string& error,
                 std::int32_t rendererType = 1);
+// The same through a renderer of the caller's, so that many pictures share
+// one renderer (its GL context, font files and caches); each picture is drawn
+// into an offscreen context of its own.
+bool RenderLook(const RCPtr<LRenderer>& renderer, const FoundLook& look, std::int32_t width, std::int32_t height,
+                float scale, const WString& text, const WString& fontFamily, float fontSize, LookPicture& picture,
+                std::string& error);
 
 // The picture an offscreen context of the renderer holds (a context of the
 // Cairo or the OpenGL renderer); false for another kind.

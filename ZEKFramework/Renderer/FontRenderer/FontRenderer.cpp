@@ -51,12 +51,22 @@ struct LFreetypeFontRenderer::FreeTypeState {
         return FT_New_Face(library, path.c_str(), LFontFileInfo::GetFaceIndex(fileId), face);
     }
 
+    // The largest size in points FreeType is asked for: its sizes are 16-bit
+    // pixel counts (65535 pixels at 96 dpi is 49151 points).
+    static constexpr float kMaxPoints = 49151.0f;
+
     FT_Size LookupSize(const ConstRCPtr<LFont>& font) const
     {
+        const float points = font->GetSize();
         FTC_ScalerRec scaler{};
         scaler.face_id = FaceIdOf(LFontFileInfo::GetFileID(font));
+        // A size FreeType cannot take (not positive, not finite or beyond its
+        // range) fails the lookup like a font it cannot open.
+        if (!(points > 0.0f && points <= kMaxPoints)) {
+            return nullptr;
+        }
         scaler.width = 0;
-        scaler.height = static_cast<FT_UInt>(font->GetSize() * 64);
+        scaler.height = static_cast<FT_UInt>(points * 64);
         scaler.pixel = 0;
         scaler.x_res = 96;
         scaler.y_res = 96;

@@ -113,6 +113,7 @@ void LGLGlyphRenderer::BeginText(const ConstRCPtr<LFont>& font, std::int32_t fla
 {
     mFlags = flags;
     std::fill(mBounds, mBounds + 4, 0.0f);
+    mQuads.clear();
     RCPtr<LCachedFont>& entry = mFontCache.GetEntry(font, false);
     if (!entry) {
         entry = LCachedFont::Create(font);
@@ -123,18 +124,17 @@ void LGLGlyphRenderer::BeginText(const ConstRCPtr<LFont>& font, std::int32_t fla
     }
 }
 
-void LGLGlyphRenderer::EndQuads()
+void LGLGlyphRenderer::DrawPendingQuads()
 {
-    if (mInQuads) {
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
-        mInQuads = false;
+    if (mCurrentFont && !mQuads.empty()) {
+        mCurrentFont->DrawQuads(mQuads);
     }
+    mQuads.clear();
 }
 
 void LGLGlyphRenderer::EndText()
 {
-    EndQuads();
+    DrawPendingQuads();
     mCurrentFont = nullptr;
 }
 
@@ -159,8 +159,9 @@ void LGLGlyphRenderer::ProcessGlyph(const SGlyphInfo& glyph)
         return;
     }
     if (mCurrentGlyph.character == 0) {
-        // The texture may be loaded anew: the open batch ends first.
-        EndQuads();
+        // The texture may be loaded anew: the quads of its present content
+        // are drawn first.
+        DrawPendingQuads();
         mCurrentGlyph.character = glyph.character;
         std::copy(glyph.box, glyph.box + 4, mCurrentGlyph.box);
         mCurrentGlyph.advance = glyph.advance;
@@ -192,13 +193,7 @@ void LGLGlyphRenderer::ProcessGlyph(const SGlyphInfo& glyph)
         const float a = static_cast<float>(mCurrentFont->GetFont()->GetAscent());
         const float ax = mCurrentGlyph.atlasX;
         const float ay = mCurrentGlyph.atlasY;
-        if (!mInQuads && mCurrentFont->GetTextureWidth() > 0) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, mCurrentFont->GetName());
-            glBegin(GL_QUADS);
-            mInQuads = true;
-        }
-        mCurrentFont->EmitQuad(ax, ay, ax + r - l, ay + b - t, px + l, t - (a + py), px + r, b - (a + py));
+        mCurrentFont->AppendQuad(mQuads, ax, ay, ax + r - l, ay + b - t, px + l, t - (a + py), px + r, b - (a + py));
     }
     if (mFlags & kGatherBounds) {
         const float advance = static_cast<float>(GlyphAdvanceX(mCurrentGlyph.advance) >> 6);

@@ -18,6 +18,7 @@
 #include "ZEKFramework/Utilities/Rect.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ZEK {
 
@@ -90,10 +91,11 @@ private:
     SCachedGlyph mCurrentGlyph;
     float mBounds[4] = {0, 0, 0, 0};
     std::int32_t mFlags = 0;
-    // Set while a batch of glyph quads is open (glBegin without glEnd).
-    bool mInQuads = false;
+    // The glyph quads of the current font not drawn yet: drawn as one batch
+    // when the text ends or before the atlas texture is loaded anew.
+    std::vector<float> mQuads;
 
-    void EndQuads();
+    void DrawPendingQuads();
 };
 
 } // namespace ZEK

@@ -364,11 +364,12 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
     if (blend) {
         SetColor(color);
         glDisable(GL_TEXTURE_2D);
-        // An opaque colour replaces what is there: the same pixels without
-        // the cost of blending them.
+        // An opaque colour replaces what is there and always passes the alpha
+        // test: the same pixels without the cost of blending and testing them.
         const bool opaque = color.a >= 1.0f;
         if (opaque) {
             glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
         }
         const RectDouble r = Normalized(rect);
         glBegin(GL_QUADS);
@@ -379,6 +380,7 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
         glEnd();
         if (opaque) {
             glEnable(GL_BLEND);
+            glEnable(GL_ALPHA_TEST);
         }
         return;
     }
@@ -605,8 +607,12 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& 
         if (source.width <= 0 || source.height <= 0) {
             break;
         }
-        for (float left = tx; left < tx + tw; left += sw) {
-            for (float top = ty; top < ty + th; top += sh) {
+        // Counted in whole pixels: far from the origin a float step of one
+        // tile no longer moves a float edge, and the loop would not end.
+        for (std::int64_t x = target.x; x < std::int64_t{target.x} + target.width; x += source.width) {
+            for (std::int64_t y = target.y; y < std::int64_t{target.y} + target.height; y += source.height) {
+                const float left = static_cast<float>(x);
+                const float top = static_cast<float>(y);
                 texture->DrawQuad(sx, sy, sx + sw, sy + sh, left, top, left + sw, top + sh);
             }
         }
@@ -704,6 +710,9 @@ ZEKRESULT LGLRenderer::ScrollRenderContext(const RCPtr<LRenderContextInfo>& cont
     }
     target->BindFramebuffer();
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
+    // Pixels drawn are textured like any fragment: with texturing on they
+    // would be modulated by whatever texture the drawing before left bound.
+    glDisable(GL_TEXTURE_2D);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);

@@ -278,32 +278,55 @@ void LGLTexture::LoadFromBitmap(const ConstRCPtr<LBitmap>& bitmap)
 
 void LGLTexture::DrawQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const
 {
-    if (mTextureWidth <= 0 || mTextureHeight <= 0) {
+    std::vector<float> quad;
+    AppendQuad(quad, sl, st, sr, sb, tl, tt, tr, tb);
+    if (quad.empty()) {
         return;
     }
     glEnable(mTarget);
     glBindTexture(mTarget, mName);
     glBegin(GL_QUADS);
-    EmitQuad(sl, st, sr, sb, tl, tt, tr, tb);
+    for (std::size_t i = 0; i < quad.size(); i += 4) {
+        glTexCoord2f(quad[i], quad[i + 1]);
+        glVertex2f(quad[i + 2], quad[i + 3]);
+    }
     glEnd();
     glDisable(mTarget);
 }
 
-void LGLTexture::EmitQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const
+void LGLTexture::AppendQuad(std::vector<float>& batch, float sl, float st, float sr, float sb, float tl, float tt,
+                            float tr, float tb) const
 {
     if (mTextureWidth <= 0 || mTextureHeight <= 0) {
         return;
     }
     const float sx = 1.0f / mTextureWidth;
     const float sy = 1.0f / mTextureHeight;
-    glTexCoord2f(sl * sx, st * sy);
-    glVertex2f(tl, tt);
-    glTexCoord2f(sl * sx, sb * sy);
-    glVertex2f(tl, tb);
-    glTexCoord2f(sr * sx, sb * sy);
-    glVertex2f(tr, tb);
-    glTexCoord2f(sr * sx, st * sy);
-    glVertex2f(tr, tt);
+    const float corners[kQuadFloats] = {
+        sl * sx, st * sy, tl, tt, // top left
+        sl * sx, sb * sy, tl, tb, // bottom left
+        sr * sx, sb * sy, tr, tb, // bottom right
+        sr * sx, st * sy, tr, tt, // top right
+    };
+    batch.insert(batch.end(), corners, corners + kQuadFloats);
+}
+
+void LGLTexture::DrawQuads(const std::vector<float>& batch) const
+{
+    if (batch.empty()) {
+        return;
+    }
+    constexpr GLsizei kStride = 4 * sizeof(float);
+    glEnable(mTarget);
+    glBindTexture(mTarget, mName);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, kStride, batch.data());
+    glVertexPointer(2, GL_FLOAT, kStride, batch.data() + 2);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch.size() / 4));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(mTarget);
 }
 
 } // namespace ZEK

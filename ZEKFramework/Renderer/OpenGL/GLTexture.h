@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ZEK {
 
@@ -75,10 +76,14 @@ public:
     // One textured quad: source in image pixels (left, top, right, bottom)
     // onto the target corners.
     void DrawQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const;
-    // The vertices of such a quad only, inside a glBegin(GL_QUADS) of the
-    // caller's with the texture bound and enabled: many quads of one texture
-    // then go to GL as one batch.
-    void EmitQuad(float sl, float st, float sr, float sb, float tl, float tt, float tr, float tb) const;
+    // Appends such a quad to a batch: four corners of texture s and t and
+    // target x and y (kQuadFloats floats), drawn with DrawQuads.
+    void AppendQuad(std::vector<float>& batch, float sl, float st, float sr, float sb, float tl, float tt, float tr,
+                    float tb) const;
+    // Draws a batch of quads of this texture with one vertex-array call: many
+    // glyphs of one atlas then cost one draw instead of a call per vertex.
+    void DrawQuads(const std::vector<float>& batch) const;
+    static constexpr std::size_t kQuadFloats = 16;
 
     GLuint GetName() const { return mName; }
     // Whether the texture's name is a live texture of the current context.

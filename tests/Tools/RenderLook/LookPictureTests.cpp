@@ -37,9 +37,14 @@ protected:
     {
         factory = new RCPtr<LControlFactory>(new LControlFactory(WString(u"Updater")));
         ASSERT_EQ((*factory)->LoadApplication(WString(u"::"), 9), S_OK);
+        // One OpenGL renderer (its GL context, font files and caches) for every
+        // picture: each picture still gets an offscreen context of its own.
+        opengl = new RCPtr<LRenderer>(LRenderer::Create(kRendererOpenGL, {0, 0, 1, 1}, nullptr));
     }
     static void TearDownTestSuite()
     {
+        delete opengl;
+        opengl = nullptr;
         delete factory;
         factory = nullptr;
     }
@@ -54,13 +59,17 @@ protected:
     {
         Tools::LookPicture picture;
         std::string error;
-        EXPECT_TRUE(Tools::RenderLook(Find(name), width, height, 1.0f, WString(text), WString(u"Arial"), 12.0f, picture,
-                                      error, rendererType))
-            << error;
+        const bool drawn = rendererType == kRendererOpenGL
+                               ? Tools::RenderLook(*opengl, Find(name), width, height, 1.0f, WString(text),
+                                                   WString(u"Arial"), 12.0f, picture, error)
+                               : Tools::RenderLook(Find(name), width, height, 1.0f, WString(text), WString(u"Arial"),
+                                                   12.0f, picture, error, rendererType);
+        EXPECT_TRUE(drawn) << error;
         return picture;
     }
 
     static inline RCPtr<LControlFactory>* factory = nullptr;
+    static inline RCPtr<LRenderer>* opengl = nullptr;
 };
 
 int Channel(std::uint32_t argb, int shift)
@@ -195,8 +204,6 @@ ToolRun RunTool(std::vector<std::string> arguments)
 // pixels for glyphs placed a little apart, no 3 x 3 block differing).
 TEST_F(LookPictureTest, TheOpenGLRendererDrawsEveryLookAsTheCairoRendererDoes)
 {
-    // Keeps the font-file registry between the pictures' renderers.
-    const RCPtr<LRenderer> keeper = LRenderer::Create(kRendererOpenGL, {0, 0, 1, 1}, nullptr);
     const std::vector<WString> names = Tools::ListLooks((*factory)->GetApplicationDescriptor());
     ASSERT_FALSE(names.empty());
     for (const WString& name : names) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -108,6 +109,24 @@ TEST_F(FreetypeText, MetricsComeFromTheFontsSize)
     EXPECT_GT(descent, 2);
     EXPECT_GE(height, descent - ascent);
     EXPECT_GE(height, 16);
+}
+
+// Sizes FreeType cannot take fail like a font it cannot open: no metrics, no
+// glyphs, a zero measure.
+TEST_F(FreetypeText, SizesOutsideFreeTypesRangeFailTheLookup)
+{
+    for (const float size : {1e30f, 1e9f, 49152.0f, -12.0f, 0.0f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(size);
+        std::int32_t height = -1;
+        std::int32_t ascent = -1;
+        std::int32_t descent = -1;
+        const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), size, 0);
+        EXPECT_EQ(fonts->GetFontMetrics(font, height, ascent, descent), E_FAIL);
+        EXPECT_EQ(height, -1);
+        EXPECT_TRUE(Walk(u"Ab", size).empty());
+    }
+    EXPECT_FALSE(Walk(u"Ab", 12.0f).empty());
 }
 
 // Two font renderers live side by side: ending one leaves the other's fonts

@@ -270,6 +270,40 @@ TEST(GLRenderer, BitmapsStretchTileAndCentre)
     EXPECT_TRUE(missing.starts_with("Failed Result : ZEKRESULT = 80070057")) << missing;
 }
 
+// Tiling far from the origin, where a float no longer counts single pixels,
+// still ends (one tile a pixel wide, three columns and rows).
+TEST(GLRenderer, TilingFarFromTheOriginEnds)
+{
+    const ConstRCPtr<LBitmap> dot = LBitmap::CreateFilledBitmap(1, 1, Colour(kGreen));
+    const Picture p = Draw(8, 8, [&](LGLRenderer& r) {
+        r.DrawBitmap(dot, {1 << 25, 0, 3, 3}, 1);
+        r.DrawBitmap(dot, {1, 1, 3, 3}, 1);
+    });
+    EXPECT_EQ(p.At(3, 3), kGreen);
+    EXPECT_EQ(p.At(4, 4), kClear);
+}
+
+// Scrolling an offscreen context moves its pixels as they are, whatever
+// texture the drawing before left bound and with texturing switched on again
+// by a new context's fixed state.
+TEST(GLRenderer, ScrollingMovesThePixelsAsTheyAre)
+{
+    const RCPtr<LRenderContextInfo> context = MakeContext(8, 8);
+    const ConstRCPtr<LBitmap> blue = LBitmap::CreateFilledBitmap(4, 4, Colour(kBlue));
+    Shared().RenderFrame(context, [&] {
+        Shared().FillRect({0, 0, 8, 4}, Colour(kRed), true);
+        Shared().DrawBitmap(blue, {0, 4, 4, 4}, 0);
+    });
+    MakeContext(2, 2);
+    ASSERT_EQ(Shared().ScrollRenderContext(context, {2, 1}), S_OK);
+    const Picture p = Read(context);
+    EXPECT_EQ(p.At(2, 1), kRed);
+    EXPECT_EQ(p.At(7, 4), kRed);
+    EXPECT_EQ(p.At(2, 5), kBlue);
+    EXPECT_EQ(p.At(6, 6), kClear);
+    EXPECT_EQ(p.At(1, 1), kClear);
+}
+
 TEST(GLRenderer, TextDrawsGlyphsFromTheAtlasAndAnEmptyTextNothing)
 {
     const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 1);
