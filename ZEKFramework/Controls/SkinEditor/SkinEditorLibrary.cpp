@@ -3,18 +3,20 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 
 namespace ZEK {
 
 namespace {
 
-// One line per skin class name: the name and the create function.
 struct EditorClass {
     const WChar* name;
     ControlCreateFunction create;
 };
 
+// One line per skin class name.
 const EditorClass kEditorClasses[] = {
+    {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
     {LColorizerColorSelectorPanel::kClassName, &LControl::Create<LColorizerColorSelectorPanel>},
     {LColorizerEditPanel::kClassName, &LControl::Create<LColorizerEditPanel>},
 };

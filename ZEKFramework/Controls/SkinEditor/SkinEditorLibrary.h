@@ -1,5 +1,5 @@
-// Registration of the skin editor's control classes with a control factory,
-// under the skin class names the editor's skin uses for them.
+// Registers the skin editor's dialogs and panels with a control factory under
+// their skin class names.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/Result.h"
@@ -8,6 +8,7 @@ namespace ZEK {
 
 class LControlFactory;
 
+// Registers every class of the editor; the first failure is returned, else 0.
 ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory);
 
 } // namespace ZEK

@@ -2,7 +2,7 @@
 swatch), eight hexadecimal digits and four up-downs for red, green, blue and
 alpha. The colorizer panel holds two of them, the look panel one."""
 
-from kit import SKIN, button, child, fill, label, numeric, textbox
+from kit import LIST_LOOKS, ROW, SKIN, Size, axis, child, edge, label, numeric, placed, row_template, scroll_bar, textbox
 
 CLASS = "Framework.ControlEditorDialog.ColorSelectorPanel"
 HEX_PANEL = "Framework.ControlEditorDialog.ColorSelectorPanel.HexPanel"
@@ -29,67 +29,26 @@ def collapsible(control):
     return control
 
 
-def _framework_controls(skin):
-    """The skins of the framework controls the colour panels use, for as long
-    as the shared base does not define them."""
-    def missing(cls, name=SKIN):
-        return (cls, name) not in skin.controls
-
-    field = ["FS.field", "FS.field", "FS.field", "FS.fieldFocused", "FS.fieldFocused", "FS.fieldFocused",
-             "FS.buttonDisabled", "FS.field", "FS.field", "FS.labelDisabled", "FS.rowSelected", "FS.rowSelected"]
-    if missing("Framework.TextBox"):
-        skin.control_skin("Framework.TextBox", SKIN, field)
-    if missing("Framework.NumericUpDown"):
-        skin.control_skin("Framework.NumericUpDown", SKIN, ["FS.window"], [
-            textbox("textBox", 0, 0, fill(18), 22, tab=0),
-            button("buttonUp", 0, 0, 18, 11, text="+", right=True),
-            button("buttonDown", 0, 11, 18, 11, text="-", right=True),
-        ])
-    rows = ["FS.row"] * 7 + ["FS.rowSelected"] * 7
-    if missing("Framework.ListBoxItem"):
-        skin.control_skin("Framework.ListBoxItem", SKIN, rows)
-    if missing("Framework.ListBox"):
-        skin.control_skin("Framework.ListBox", SKIN, ["FS.swatch"] * 3, [_template_row("Framework.ListBoxItem")])
-    if missing("Framework.ComboBox"):
-        skin.control_skin("Framework.ComboBox", SKIN, ["FS.field"] * 4 + ["FS.fieldFocused"] * 2 + ["FS.buttonDisabled"],
-                          [_drop_down_list("Framework.ListBox", SKIN)])
-
-
-def _template_row(cls, skin_name=SKIN):
-    row = child("templateItem", cls, 0, 0, 0, 20, skin=skin_name, tab=0)
-    row["layout"]["xPlacement"]["size"] = {"reference": "client", "relOffset": 1.0, "absOffset": 0}
-    return row
-
-
-def _drop_down_list(cls, skin_name, height=180):
-    """The list a combo box opens below its face, as wide as the face."""
-    rows = child("listBox", cls, 0, 0, 0, height, skin=skin_name, tab=0)
-    layout = rows["layout"]
-    layout["clip"] = False
-    layout["xPlacement"]["position"]["reference"] = "parent"
-    layout["xPlacement"]["size"] = {"reference": "parent", "relOffset": 1.0, "absOffset": 0}
-    layout["yPlacement"]["position"].update({"reference": "parent", "relOffset": 1.0, "absOffset": 0})
-    return rows
-
-
 def _swatch_combo(skin):
     """A combo box of named colours: each row shows its swatch in the place
     of a check box, and the face shows the colour chosen."""
-    face = ["FS.field"] * 4 + ["FS.fieldFocused"] * 2 + ["FS.buttonDisabled"]
-    skin.control_skin("Framework.CheckedComboBox", SWATCHES, face * 2,
-                      [_drop_down_list("Framework.CheckedListBox", SWATCHES)])
-    skin.control_skin("Framework.CheckedListBox", SWATCHES, ["FS.swatch"] * 3,
-                      [_template_row("Framework.CheckedListBoxItem", SWATCHES)])
+    face = ["FS.combo", "FS.comboFocused", "FS.combo", "FS.comboFocused", "FS.comboFocused", "FS.comboFocused",
+            "FS.comboDisabled"]
+    drop_list = placed("listBox", "Framework.CheckedListBox", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),
+                       axis(edge("parent", 1.0, 0), 9 * ROW + 2), skin=SWATCHES, clip=False, tab=0)
+    skin.control_skin("Framework.CheckedComboBox", SWATCHES, face * 2, [drop_list])
+    skin.control_skin("Framework.CheckedListBox", SWATCHES, LIST_LOOKS,
+                      [row_template("Framework.CheckedListBoxItem", SWATCHES), scroll_bar()])
     rows = ["FS.swatchRow"] * 7 + ["FS.swatchRowSelected"] * 7
-    skin.control_skin("Framework.CheckedListBoxItem", SWATCHES, rows,
-                      [child("checkBox", "Framework.Button", 4, 2, 16, 16, skin=SWATCHES)])
+    skin.control_skin("Framework.CheckedListBoxItem", SWATCHES, rows, [
+        placed("checkBox", "Framework.Button", axis(edge("parent", 0.0, 4), 16),
+               axis(edge("parent", 0.0, (ROW - 16) // 2), 16), skin=SWATCHES)])
     skin.control_skin("Framework.Button", SWATCHES, ["FS.swatch"] * 14)
     skin.look("FS.swatchRow", "FS.P.card", text_part="FS.P.text", inset=26)
     skin.look("FS.swatchRowSelected", "FS.P.selection", text_part="FS.P.text", inset=26)
 
 
 def contribute(skin):
-    _framework_controls(skin)
     _swatch_combo(skin)
 
     skin.control_skin(HEX_PANEL, SKIN, ["FS.window"], [
