@@ -83,7 +83,8 @@ def _field_controls(skin):
                       ["FS.innerField"] * 6 + ["FS.innerFieldDisabled", "FS.innerField", "FS.innerField",
                                                 "FS.cueText", "FS.fieldSelection", "FS.fieldSelection"])
 
-    # Numeric entry: its text box, and the step buttons stacked at its right.
+    # Numeric entry: its text box, and the step buttons stacked at its right
+    # (a size against the client area reaches to that point of it).
     skin.control_skin("Framework.Button", "Step", ["FS.step", "FS.stepHover", "FS.stepPressed", "FS.step",
                                                    "FS.stepHover", "FS.stepPressed", "FS.stepDisabled"] * 2)
     for state in ("step", "stepHover", "stepPressed"):
@@ -97,7 +98,7 @@ def _field_controls(skin):
         placed("buttonUp", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
                axis(edge("client", 0.0, 0), Size("client", 0.5, 0)), skin="Step", text="\u25B4"),
         placed("buttonDown", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
-               axis(edge("client", 0.5, 0), Size("client", 0.5, 0)), skin="Step", text="\u25BE"),
+               axis(edge("client", 0.5, 0), Size("client", 1.0, 0)), skin="Step", text="\u25BE"),
     ])
 
     # Combo box: a field with a drop strip at its right; its list hangs

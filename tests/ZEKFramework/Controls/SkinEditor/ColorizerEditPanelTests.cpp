@@ -15,9 +15,9 @@
 namespace ZEK {
 namespace {
 
-constexpr ColorT<float> kNone(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr ColorT<float> kNoColour(0.0f, 0.0f, 0.0f, 0.0f);
 
-std::string Name(const ConstRCPtr<LColorizer>& colorizer)
+std::string ColorizerName(const ConstRCPtr<LColorizer>& colorizer)
 {
     return colorizer ? AString(colorizer->name).GetString() : std::string("(none)");
 }
@@ -146,7 +146,7 @@ TEST_F(ColorizerEditPanelTest, SetThenGetGivesTheInternedColorizer)
     };
     const Case cases[] = {
         {"none", nullptr, 0.5f, "0001"},
-        {"solid", LColorizer::GetGenerated(start, LColorizer::kSolid, kNone, 0, 0, 0, 0), 0.75f, "1101"},
+        {"solid", LColorizer::GetGenerated(start, LColorizer::kSolid, kNoColour, 0, 0, 0, 0), 0.75f, "1101"},
         {"linear", LColorizer::GetGenerated(start, LColorizer::kLinearGradient, end, 0.25f, 0.5f, 1, 0.75f), 1.0f,
          "1111"},
         {"radial", LColorizer::GetGenerated(start, LColorizer::kRadialGradient, end, -2.5f, 0, 0.125f, 3), 0.0f,
@@ -160,7 +160,7 @@ TEST_F(ColorizerEditPanelTest, SetThenGetGivesTheInternedColorizer)
         EXPECT_DOUBLE_EQ(mPanel->GetAlphaModifier()->GetValue(), c.alpha);
         float alpha = -1.0f;
         const ConstRCPtr<LColorizer> read = Read(alpha);
-        EXPECT_EQ(read.Get(), c.colorizer.Get()) << Name(read);
+        EXPECT_EQ(read.Get(), c.colorizer.Get()) << ColorizerName(read);
         EXPECT_EQ(alpha, c.colorizer ? c.alpha : -1.0f);
         EXPECT_EQ(Read().Get(), read.Get());
     }
@@ -172,13 +172,13 @@ TEST_F(ColorizerEditPanelTest, ASolidColorizerIgnoresTheGradientFields)
         ColorT<float>(0xFF112233), LColorizer::kRadialGradient, ColorT<float>(0xFF445566), 1, 2, 3, 4);
     mPanel->SetColorizer(radial, 1.0f);
     const ConstRCPtr<LColorizer> solid =
-        LColorizer::GetGenerated(ColorT<float>(0xFF778899), LColorizer::kSolid, kNone, 0, 0, 0, 0);
+        LColorizer::GetGenerated(ColorT<float>(0xFF778899), LColorizer::kSolid, kNoColour, 0, 0, 0, 0);
     mPanel->SetColorizer(solid, 1.0f);
     EXPECT_NEAR(mPanel->GetPoint(3)->GetValue(), 4.0, 1e-6); // kept from before
     const ConstRCPtr<LColorizer> read = Read();
     ASSERT_TRUE(read);
     EXPECT_EQ(read.Get(), solid.Get());
-    EXPECT_EQ(read->gradientEndColor, kNone);
+    EXPECT_EQ(read->gradientEndColor, kNoColour);
     EXPECT_EQ(read->gradientEndY, 0.0f);
 }
 
@@ -192,7 +192,7 @@ TEST_F(ColorizerEditPanelTest, EditsThroughTheChildrenGiveTheInternedColorizer)
     const RCPtr<LCheckedComboBox> names = mPanel->GetStartColorSelector()->GetComboBox();
     names->SetSelectedIndex(113);
     EXPECT_EQ(mLog->count, 2);
-    EXPECT_EQ(Name(Read()), "Red");
+    EXPECT_EQ(ColorizerName(Read()), "Red");
 
     mPanel->GetFillType()->SetSelectedIndex(LColorizer::kLinearGradient);
     EXPECT_EQ(mLog->count, 3);
@@ -244,7 +244,7 @@ TEST_F(ColorizerEditPanelTest, CollapsingClosesTheHeaderToo)
     EXPECT_EQ(Sections(), "0000");
     mPanel->SetCollapsed(false);
     EXPECT_EQ(Sections(), "0001");
-    mPanel->SetColorizer(LColorizer::GetGenerated(ColorT<float>(0xFF000000), LColorizer::kSolid, kNone, 0, 0, 0, 0),
+    mPanel->SetColorizer(LColorizer::GetGenerated(ColorT<float>(0xFF000000), LColorizer::kSolid, kNoColour, 0, 0, 0, 0),
                          1.0f);
     mPanel->SetCollapsed(true);
     EXPECT_EQ(Sections(), "0000");

@@ -16,11 +16,11 @@
 namespace ZEK {
 namespace {
 
-using Panel = LColorizerColorSelectorPanel;
+using SelectorPanel = LColorizerColorSelectorPanel;
 
 using Testing::Narrow;
 
-ColorT<float> Argb(std::uint32_t argb)
+ColorT<float> FromArgb(std::uint32_t argb)
 {
     return ColorT<float>(argb);
 }
@@ -29,7 +29,7 @@ class ColourSelectorPanelTest : public Testing::EditorPanelWindow {
 protected:
     void SetUp() override
     {
-        Open(AString(Panel::kClassName).GetString(), 250, 100);
+        Open(AString(SelectorPanel::kClassName).GetString(), 250, 100);
         mPanel = Panel<LColorizerColorSelectorPanel>();
         ASSERT_TRUE(mPanel);
         mCombo = mPanel->GetComboBox();
@@ -69,8 +69,8 @@ protected:
     }
     std::int32_t Row(const char* name) const
     {
-        for (std::uint32_t i = 0; i < Panel::kNamedColorCount; ++i) {
-            if (Narrow(WString(Panel::kNamedColors[i].name)) == name) {
+        for (std::uint32_t i = 0; i < SelectorPanel::kNamedColorCount; ++i) {
+            if (Narrow(WString(SelectorPanel::kNamedColors[i].name)) == name) {
                 return static_cast<std::int32_t>(i);
             }
         }
@@ -126,19 +126,19 @@ TEST_F(ColourSelectorPanelTest, ANewPanelShowsOpaqueBlackAndListsTheNamedColours
     EXPECT_EQ(Channel(3), 255);
     EXPECT_EQ(Narrow(mHex->GetText()), "FF000000");
     EXPECT_EQ(Selected(), "Black");
-    EXPECT_EQ(Color(), Argb(0xFF000000));
+    EXPECT_EQ(Color(), FromArgb(0xFF000000));
 
     // Every row reads its colour's name and carries its swatch.
     const RCPtr<LCheckedListBox> rows = mCombo->GetCheckedList();
     ASSERT_EQ(rows->GetItemCount(), 141);
-    for (std::uint32_t i = 0; i < Panel::kNamedColorCount; ++i) {
+    for (std::uint32_t i = 0; i < SelectorPanel::kNamedColorCount; ++i) {
         EXPECT_EQ(Narrow(rows->GetItemData(static_cast<std::int32_t>(i))->ToString()),
-                  Narrow(WString(Panel::kNamedColors[i].name)));
+                  Narrow(WString(SelectorPanel::kNamedColors[i].name)));
         EXPECT_TRUE(rows->GetRowIcon(static_cast<std::int32_t>(i))) << i;
     }
     // The table's exceptions.
-    EXPECT_EQ(Panel::kNamedColors[Row("Transparent")].argb, 0x00FFFFFFu);
-    EXPECT_EQ(Panel::kNamedColors[Row("DarkSeaGreen")].argb, 0xFF8FBC8Bu);
+    EXPECT_EQ(SelectorPanel::kNamedColors[Row("Transparent")].argb, 0x00FFFFFFu);
+    EXPECT_EQ(SelectorPanel::kNamedColors[Row("DarkSeaGreen")].argb, 0xFF8FBC8Bu);
 }
 
 TEST_F(ColourSelectorPanelTest, EachViewSetsTheColourTheOthersShow)
@@ -171,9 +171,9 @@ TEST_F(ColourSelectorPanelTest, EachViewSetsTheColourTheOthersShow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mPanel->SetColor(Argb(0xFF000000));
+        mPanel->SetColor(FromArgb(0xFF000000));
         c.edit();
-        EXPECT_EQ(Color(), Argb(c.argb));
+        EXPECT_EQ(Color(), FromArgb(c.argb));
         EXPECT_EQ(Narrow(mHex->GetText()), c.hex);
         EXPECT_EQ(Channel(3), static_cast<std::int32_t>(c.argb >> 24));
         EXPECT_EQ(Channel(0), static_cast<std::int32_t>((c.argb >> 16) & 0xFF));
@@ -188,8 +188,9 @@ TEST_F(ColourSelectorPanelTest, ChoosingANamedColourKeepsTheAlphaShown)
 {
     // The row of opaque white: "White" unless another colorizer of that value
     // comes first in the registry, as the editor skin's own white does.
-    const std::string white = Narrow(
-        LColorizer::GetGenerated(Argb(0xFFFFFFFF), LColorizer::kSolid, ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0)->name);
+    const std::string white =
+        Narrow(LColorizer::GetGenerated(FromArgb(0xFFFFFFFF), LColorizer::kSolid, ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0)
+                   ->name);
     const std::string kWhiteRow = white == "White" ? white : "(none)";
     struct Case {
         std::int32_t alpha;
@@ -212,7 +213,7 @@ TEST_F(ColourSelectorPanelTest, ChoosingANamedColourKeepsTheAlphaShown)
         mPanel->SetColor(ColorT<float>(0.0f, 0.0f, 0.0f, static_cast<float>(c.alpha) / 255.0f));
         ASSERT_EQ(Channel(3), c.alpha);
         mCombo->SetSelectedIndex(Row(c.chosen));
-        EXPECT_EQ(Color(), Argb(c.argb));
+        EXPECT_EQ(Color(), FromArgb(c.argb));
         EXPECT_EQ(Selected(), c.row);
     }
 }
@@ -231,7 +232,7 @@ TEST_F(ColourSelectorPanelTest, HexTextOfOtherLengths)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(WString(c.typed)));
-        mPanel->SetColor(Argb(0xFF336699));
+        mPanel->SetColor(FromArgb(0xFF336699));
         TypeHex(c.typed);
         EXPECT_EQ(Narrow(mHex->GetText()), c.shown);
         EXPECT_EQ(Selected(), "(none)");
@@ -252,8 +253,8 @@ TEST_F(ColourSelectorPanelTest, TheHexTextTakesOnlyEightUpperCaseDigits)
 
 TEST_F(ColourSelectorPanelTest, EveryUserEditIsReportedOnceAndSetColorNever)
 {
-    mPanel->SetColor(Argb(0xFF00FF00));
-    mPanel->SetColor(Argb(0x12345678));
+    mPanel->SetColor(FromArgb(0xFF00FF00));
+    mPanel->SetColor(FromArgb(0x12345678));
     EXPECT_EQ(mLog->count, 0);
 
     mCombo->SetSelectedIndex(Row("Navy"));
@@ -262,15 +263,15 @@ TEST_F(ColourSelectorPanelTest, EveryUserEditIsReportedOnceAndSetColorNever)
     EXPECT_EQ(mLog->count, 2);
     mPanel->GetChannel(1)->SetScaledValue(7);
     EXPECT_EQ(mLog->count, 3);
-    EXPECT_EQ(Color(), Argb(0xFF000780));
+    EXPECT_EQ(Color(), FromArgb(0xFF000780));
 }
 
 TEST_F(ColourSelectorPanelTest, EveryChannelValueSurvivesTheRoundTrip)
 {
     for (std::uint32_t v = 0; v < 256; ++v) {
         const std::uint32_t argb = v << 24 | v << 16 | (255 - v) << 8 | v;
-        mPanel->SetColor(Argb(argb));
-        ASSERT_EQ(Color(), Argb(argb)) << v;
+        mPanel->SetColor(FromArgb(argb));
+        ASSERT_EQ(Color(), FromArgb(argb)) << v;
     }
 }
 
@@ -283,13 +284,13 @@ TEST_F(ColourSelectorPanelTest, TheSharedListLivesAsLongAsAnyPanel)
         mWindow->GetRootControl());
     ASSERT_TRUE(RCPtr<LColorizerColorSelectorPanel>::Downcast(ConstCastRCPtr(second)));
     // Destroying one panel leaves the other its named colours.
-    EXPECT_EQ(Panel::GetLiveCount(), 2u);
+    EXPECT_EQ(SelectorPanel::GetLiveCount(), 2u);
 
     ConstCastRCPtr(second)->Detach();
     second = nullptr;
-    EXPECT_EQ(Panel::GetLiveCount(), 1u);
-    ASSERT_EQ(Panel::GetNamedColors()->GetCount(), Panel::kNamedColorCount);
-    mPanel->SetColor(Argb(0xFFFF0000));
+    EXPECT_EQ(SelectorPanel::GetLiveCount(), 1u);
+    ASSERT_EQ(SelectorPanel::GetNamedColors()->GetCount(), SelectorPanel::kNamedColorCount);
+    mPanel->SetColor(FromArgb(0xFFFF0000));
     EXPECT_EQ(Selected(), "Red");
 
     // The last panel takes the list with it.
@@ -298,8 +299,8 @@ TEST_F(ColourSelectorPanelTest, TheSharedListLivesAsLongAsAnyPanel)
     mPanel->UnregisterClientFromAll(mLog);
     mPanel = nullptr;
     EditorPanelWindow::TearDown();
-    EXPECT_EQ(Panel::GetLiveCount(), 0u);
-    EXPECT_EQ(Panel::GetNamedColors()->GetCount(), 0u);
+    EXPECT_EQ(SelectorPanel::GetLiveCount(), 0u);
+    EXPECT_EQ(SelectorPanel::GetNamedColors()->GetCount(), 0u);
 }
 
 } // namespace
