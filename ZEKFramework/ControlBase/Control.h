@@ -736,6 +736,8 @@ public:
     // and sends "NID_VALUE_CHANGE"; returns the stored value. NaN is refused
     // (nothing changes).
     virtual double SetNormalizedValue(double value);
+    // SetNormalizedValue of value's place in the range; the value that results.
+    double SetScaledValue(double value) { return NormalizedToValue(SetNormalizedValue(ValueToNormalized(value))); }
     virtual void OnValueChanged() {}
     double GetNormalizedValue() const { return mNormalized; }
     double GetValue() const { return NormalizedToValue(mNormalized); }

@@ -6,6 +6,8 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -22,6 +24,8 @@ struct EditorClass {
 
 const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
+    {LColorizerColorSelectorPanel::kClassName, &LControl::Create<LColorizerColorSelectorPanel>},
+    {LColorizerEditPanel::kClassName, &LControl::Create<LColorizerEditPanel>},
     {LControlEditStringPropertyPanel::kChildViewClassName, &LControl::Create<LControlEditStringPropertyPanel>},
     {LControlEditStringPropertyPanel::kStringEditClassName, &LControl::Create<LControlEditStringPropertyPanel>},
     {LControlEditStringPropertyPanel::kCreateParamsClassName, &LControl::Create<LControlEditStringPropertyPanel>},

@@ -41,8 +41,9 @@ def contribute(skin):
         skin.look("FS." + state, "FS.P." + state, "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonFocused", "FS.P.button", "FS.N.focus", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonDisabled", "FS.P.window", "FS.N.border", "FS.P.textDisabled", x_align=0.5)
-    skin.look("FS.checkOff", "FS.P.clear", text_part="FS.P.text", inset=22)
-    skin.look("FS.checkOn", "FS.P.clear", text_part="FS.P.accent", inset=22)
+    # Opaque, so that a click anywhere on a check box reaches it.
+    skin.look("FS.checkOff", "FS.P.window", text_part="FS.P.text", inset=22)
+    skin.look("FS.checkOn", "FS.P.window", text_part="FS.P.accent", inset=22)
     skin.look("FS.tabOff", "FS.P.button", "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.tabOn", "FS.P.card", "FS.N.border", "FS.P.accent", x_align=0.5)
     skin.look("FS.field", "FS.P.card", "FS.N.border", "FS.P.text", inset=4)
@@ -82,7 +83,8 @@ def _field_controls(skin):
                       ["FS.innerField"] * 6 + ["FS.innerFieldDisabled", "FS.innerField", "FS.innerField",
                                                 "FS.cueText", "FS.fieldSelection", "FS.fieldSelection"])
 
-    # Numeric entry: its text box, and the step buttons stacked at its right.
+    # Numeric entry: its text box, and the step buttons stacked at its right
+    # (a size against the client area reaches to that point of it).
     skin.control_skin("Framework.Button", "Step", ["FS.step", "FS.stepHover", "FS.stepPressed", "FS.step",
                                                    "FS.stepHover", "FS.stepPressed", "FS.stepDisabled"] * 2)
     for state in ("step", "stepHover", "stepPressed"):
@@ -96,7 +98,7 @@ def _field_controls(skin):
         placed("buttonUp", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
                axis(edge("client", 0.0, 0), Size("client", 0.5, 0)), skin="Step", text="\u25B4"),
         placed("buttonDown", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
-               axis(edge("client", 0.5, 0), Size("client", 0.5, 0)), skin="Step", text="\u25BE"),
+               axis(edge("client", 0.5, 0), Size("client", 1.0, 0)), skin="Step", text="\u25BE"),
     ])
 
     # Combo box: a field with a drop strip at its right; its list hangs

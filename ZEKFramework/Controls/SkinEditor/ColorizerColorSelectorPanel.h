@@ -1,0 +1,93 @@
+// The skin editor's colour editor: one RGBA colour shown three ways at once,
+// as a named colour in a combo box whose rows carry a swatch, as eight
+// hexadecimal digits (alpha, red, green, blue) and as four up-downs from 0 to
+// 255. A user's edit in any of them is shown in the others and reported to
+// the owner with "NID_VALUE_CHANGE" (no data); SetColor reports nothing.
+//
+// The 141 named colours and their swatches are made once and shared by all
+// panels; the list lives while some panel does.
+#pragma once
+
+#include "ZEKFramework/Controls/CheckedComboBox.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/ObjectBase/TaggableObject.h"
+#include "ZEKFramework/Utilities/Color.h"
+#include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
+
+#include <cstdint>
+
+namespace ZEK {
+
+class LColorizerColorSelectorPanel : public LPanel {
+public:
+    using Handler = LNotificationHandler<LColorizerColorSelectorPanel>;
+    using NamedColorList = LRCPtrArray<LTaggableObject, 1, 0>;
+
+    static constexpr const WChar* kClassName = u"Framework.ControlEditorDialog.ColorSelectorPanel";
+
+    // One named colour: its name and its colour packed as 0xAARRGGBB.
+    struct NamedColor {
+        const WChar* name;
+        std::uint32_t argb;
+    };
+    // The named colours in the order of the combo box's rows.
+    static const NamedColor kNamedColors[];
+    static const std::uint32_t kNamedColorCount;
+
+    LColorizerColorSelectorPanel(const ConstRCPtr<LControl>& parent, const WString& name);
+    explicit LColorizerColorSelectorPanel(const WString& name = WString());
+    // The last live panel empties the shared list of named colours.
+    ~LColorizerColorSelectorPanel() override;
+
+    // The panel's own bindings first, then the panel's base.
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
+    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                        NotificationID id) override;
+
+    // Finds the children, builds the shared list when it is empty, fills the
+    // combo box and shows opaque black. The base's failure unchanged;
+    // E_FAIL for a runtime error on the way.
+    ZEKRESULT Initialize() override;
+
+    // The colour the four up-downs hold (each cut to an integer). 0.
+    ZEKRESULT GetColor(ColorT<float>& color) const;
+    // Shows color in the up-downs, the hex text and the combo box (the first
+    // named colour that the colour's interned colorizer equals is selected;
+    // else no row, and the face shows a swatch of the colour). Sends
+    // nothing upward. 0.
+    ZEKRESULT SetColor(const ColorT<float>& color);
+
+    ZEKRESULT OnColorEditNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                      const ConstRCPtr<LNotification>& notificationRCPtr);
+
+    const RCPtr<LCheckedComboBox>& GetComboBox() const { return mCombo; }
+    const RCPtr<LTextBox>& GetHexTextBox() const { return mHexText; }
+    // The up-downs of red, green, blue and alpha (index 0 to 3).
+    const RCPtr<LNumericUpDown>& GetChannel(std::int32_t index) const { return mChannels[index]; }
+
+    // The list the panels share; empty while no panel has initialised.
+    static const ConstRCPtr<NamedColorList>& GetNamedColors();
+    // The number of panels alive.
+    static std::uint32_t GetLiveCount();
+
+private:
+    void BuildNamedColors();
+
+    ConstRCPtr<Handler> mHandler;
+    RCPtr<LCheckedComboBox> mCombo;
+    RCPtr<LTextBox> mHexText;
+    RCPtr<LControl> mHexPanel;
+    RCPtr<LControl> mRgbPanel;
+    // R, G, B, A.
+    RCPtr<LNumericUpDown> mChannels[4];
+    bool mUpdating = false;
+};
+
+using ColorizerColorSelectorPanelRCPtr = RCPtr<LColorizerColorSelectorPanel>;
+
+} // namespace ZEK

@@ -1,0 +1,68 @@
+"""The colour selector panel: a named colour (a combo box whose rows show a
+swatch), eight hexadecimal digits and four up-downs for red, green, blue and
+alpha. The colorizer panel holds two of them, the look panel one."""
+
+from kit import LIST_LOOKS, ROW, SKIN, Size, axis, child, edge, label, numeric, placed, row_template, scroll_bar, textbox
+
+CLASS = "Framework.ControlEditorDialog.ColorSelectorPanel"
+HEX_PANEL = "Framework.ControlEditorDialog.ColorSelectorPanel.HexPanel"
+RGB_PANEL = "Framework.ControlEditorDialog.ColorSelectorPanel.RGBEditPanel"
+SWATCHES = "Swatches"
+
+WIDTH = 250
+HEIGHT = 100
+
+
+def below(control, sibling, gap=4):
+    """Places control `gap` pixels below its sibling `sibling`, so that it
+    follows the sibling as that opens and closes."""
+    position = control["layout"]["yPlacement"]["position"]
+    position.update({"reference": sibling, "relOffset": 1.0, "absOffset": gap})
+    return control
+
+
+def collapsible(control):
+    """Lets control close to nothing and open to its full height on the
+    vertical axis (the timed expand and collapse)."""
+    placement = control["layout"]["yPlacement"]
+    placement["maxSize"]["absOffset"] = placement["size"]["absOffset"]
+    return control
+
+
+def _swatch_combo(skin):
+    """A combo box of named colours: each row shows its swatch in the place
+    of a check box, and the face shows the colour chosen."""
+    face = ["FS.combo", "FS.comboFocused", "FS.combo", "FS.comboFocused", "FS.comboFocused", "FS.comboFocused",
+            "FS.comboDisabled"]
+    drop_list = placed("listBox", "Framework.CheckedListBox", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),
+                       axis(edge("parent", 1.0, 0), 9 * ROW + 2), skin=SWATCHES, clip=False, tab=0)
+    skin.control_skin("Framework.CheckedComboBox", SWATCHES, face * 2, [drop_list])
+    skin.control_skin("Framework.CheckedListBox", SWATCHES, LIST_LOOKS,
+                      [row_template("Framework.CheckedListBoxItem", SWATCHES), scroll_bar()])
+    rows = ["FS.swatchRow"] * 7 + ["FS.swatchRowSelected"] * 7
+    skin.control_skin("Framework.CheckedListBoxItem", SWATCHES, rows, [
+        placed("checkBox", "Framework.Button", axis(edge("parent", 0.0, 4), 16),
+               axis(edge("parent", 0.0, (ROW - 16) // 2), 16), skin=SWATCHES)])
+    skin.control_skin("Framework.Button", SWATCHES, ["FS.swatch"] * 14)
+    skin.look("FS.swatchRow", "FS.P.card", text_part="FS.P.text", inset=26)
+    skin.look("FS.swatchRowSelected", "FS.P.selection", text_part="FS.P.text", inset=26)
+
+
+def contribute(skin):
+    _swatch_combo(skin)
+
+    skin.control_skin(HEX_PANEL, SKIN, ["FS.window"], [
+        label("labelHex", 0, 0, 110, 22, text="Hex (AARRGGBB):"),
+        textbox("textBox", 114, 0, 100, 22, tab=0),
+    ])
+    channels = []
+    for i, (name, text) in enumerate((("R", "Red"), ("G", "Green"), ("B", "Blue"), ("A", "Alpha"))):
+        channels.append(label("label" + name, i * 62, 0, 58, 16, text=text))
+        channels.append(numeric("numericUpDown" + name, i * 62, 18, 58, 22, tab=i))
+    skin.control_skin(RGB_PANEL, SKIN, ["FS.window"], channels)
+
+    skin.panel_class(CLASS, [
+        child("comboBoxColor", "Framework.CheckedComboBox", 0, 0, WIDTH - 36, 22, skin=SWATCHES, tab=0),
+        child("hexPanel", HEX_PANEL, 0, 28, WIDTH, 22, tab=1),
+        child("rgbPanel", RGB_PANEL, 0, 56, WIDTH, 40, tab=2),
+    ])

@@ -1,0 +1,307 @@
+// The colour selector panel built from the editor's skin: its children, the
+// three linked views of one colour edited through those children, what it
+// reports to its owner, and the named-colour list the panels share.
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+
+#include "EditorPanelHost.h"
+#include "Support/Narrow.h"
+#include "Support/NotificationCounter.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace ZEK {
+namespace {
+
+using SelectorPanel = LColorizerColorSelectorPanel;
+
+using Testing::Narrow;
+
+ColorT<float> FromArgb(std::uint32_t argb)
+{
+    return ColorT<float>(argb);
+}
+
+class ColourSelectorPanelTest : public Testing::EditorPanelWindow {
+protected:
+    void SetUp() override
+    {
+        Open(AString(SelectorPanel::kClassName).GetString(), 250, 100);
+        mPanel = Panel<LColorizerColorSelectorPanel>();
+        ASSERT_TRUE(mPanel);
+        mCombo = mPanel->GetComboBox();
+        mHex = mPanel->GetHexTextBox();
+        ASSERT_TRUE(mCombo && mHex);
+        for (std::int32_t i = 0; i < 4; ++i) {
+            ASSERT_TRUE(mPanel->GetChannel(i));
+        }
+        mLog = new Testing::NotificationCounter();
+        ASSERT_EQ(mPanel->RegisterClient(mLog, u"NID_VALUE_CHANGE", 0), S_OK);
+    }
+    void TearDown() override
+    {
+        if (mPanel) {
+            mPanel->UnregisterClientFromAll(mLog);
+        }
+        mCombo = nullptr;
+        mHex = nullptr;
+        mPanel = nullptr;
+        EditorPanelWindow::TearDown();
+    }
+
+    // The hex text typed and confirmed, as a person does.
+    void TypeHex(const char16_t* digits)
+    {
+        mHex->ReplaceText(WString(digits), true);
+        mHex->Validate();
+    }
+    std::int32_t Channel(std::int32_t index) const
+    {
+        return static_cast<std::int32_t>(mPanel->GetChannel(index)->GetValue());
+    }
+    std::string Selected() const
+    {
+        const std::int32_t row = mCombo->GetSelectedIndex();
+        return row < 0 ? std::string("(none)") : Narrow(mCombo->GetListBox()->GetItemData(row)->ToString());
+    }
+    std::int32_t Row(const char* name) const
+    {
+        for (std::uint32_t i = 0; i < SelectorPanel::kNamedColorCount; ++i) {
+            if (Narrow(WString(SelectorPanel::kNamedColors[i].name)) == name) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+    ColorT<float> Color() const
+    {
+        ColorT<float> color;
+        EXPECT_EQ(mPanel->GetColor(color), S_OK);
+        return color;
+    }
+
+    RCPtr<LColorizerColorSelectorPanel> mPanel;
+    RCPtr<LCheckedComboBox> mCombo;
+    RCPtr<LTextBox> mHex;
+    RCPtr<Testing::NotificationCounter> mLog;
+};
+
+TEST_F(ColourSelectorPanelTest, TheSkinGivesEveryChildWithItsClass)
+{
+    struct Expected {
+        const char16_t* parent;
+        const char16_t* name;
+        bool (*isExpected)(const LControl*);
+    };
+    const Expected table[] = {
+        {nullptr, u"comboBoxColor",
+         [](const LControl* c) { return dynamic_cast<const LCheckedComboBox*>(c) != nullptr; }},
+        {nullptr, u"hexPanel", [](const LControl* c) { return c != nullptr; }},
+        {u"hexPanel", u"textBox", [](const LControl* c) { return dynamic_cast<const LTextBox*>(c) != nullptr; }},
+        {nullptr, u"rgbPanel", [](const LControl* c) { return c != nullptr; }},
+        {u"rgbPanel", u"numericUpDownR",
+         [](const LControl* c) { return dynamic_cast<const LNumericUpDown*>(c) != nullptr; }},
+        {u"rgbPanel", u"numericUpDownG",
+         [](const LControl* c) { return dynamic_cast<const LNumericUpDown*>(c) != nullptr; }},
+        {u"rgbPanel", u"numericUpDownB",
+         [](const LControl* c) { return dynamic_cast<const LNumericUpDown*>(c) != nullptr; }},
+        {u"rgbPanel", u"numericUpDownA",
+         [](const LControl* c) { return dynamic_cast<const LNumericUpDown*>(c) != nullptr; }},
+    };
+    for (const Expected& entry : table) {
+        const RCPtr<LControl> parent = entry.parent ? mPanel->GetChild(WString(entry.parent)) : RCPtr<LControl>(mPanel);
+        ASSERT_TRUE(parent) << Narrow(WString(entry.parent));
+        EXPECT_TRUE(entry.isExpected(parent->GetChild(WString(entry.name)).Get())) << Narrow(WString(entry.name));
+    }
+}
+
+TEST_F(ColourSelectorPanelTest, ANewPanelShowsOpaqueBlackAndListsTheNamedColours)
+{
+    EXPECT_EQ(Channel(0), 0);
+    EXPECT_EQ(Channel(1), 0);
+    EXPECT_EQ(Channel(2), 0);
+    EXPECT_EQ(Channel(3), 255);
+    EXPECT_EQ(Narrow(mHex->GetText()), "FF000000");
+    EXPECT_EQ(Selected(), "Black");
+    EXPECT_EQ(Color(), FromArgb(0xFF000000));
+
+    // Every row reads its colour's name and carries its swatch.
+    const RCPtr<LCheckedListBox> rows = mCombo->GetCheckedList();
+    ASSERT_EQ(rows->GetItemCount(), 141);
+    for (std::uint32_t i = 0; i < SelectorPanel::kNamedColorCount; ++i) {
+        EXPECT_EQ(Narrow(rows->GetItemData(static_cast<std::int32_t>(i))->ToString()),
+                  Narrow(WString(SelectorPanel::kNamedColors[i].name)));
+        EXPECT_TRUE(rows->GetRowIcon(static_cast<std::int32_t>(i))) << i;
+    }
+    // The table's exceptions.
+    EXPECT_EQ(SelectorPanel::kNamedColors[Row("Transparent")].argb, 0x00FFFFFFu);
+    EXPECT_EQ(SelectorPanel::kNamedColors[Row("DarkSeaGreen")].argb, 0xFF8FBC8Bu);
+}
+
+TEST_F(ColourSelectorPanelTest, EachViewSetsTheColourTheOthersShow)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::uint32_t argb;
+        const char* hex;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"the named colour Red", [this] { mCombo->SetSelectedIndex(Row("Red")); }, 0xFFFF0000, "FFFF0000", "Red"},
+        {"eight digits", [this] { TypeHex(u"80123456"); }, 0x80123456, "80123456", "(none)"},
+        {"eight digits of a named colour", [this] { TypeHex(u"FF4682B4"); }, 0xFF4682B4, "FF4682B4", "SteelBlue"},
+        {"the up-downs",
+         [this] {
+             mPanel->GetChannel(0)->SetScaledValue(18);
+             mPanel->GetChannel(1)->SetScaledValue(52);
+             mPanel->GetChannel(2)->SetScaledValue(86);
+             mPanel->GetChannel(3)->SetScaledValue(120);
+         },
+         0x78123456, "78123456", "(none)"},
+        {"the up-downs reaching a named colour",
+         [this] {
+             mPanel->GetChannel(0)->SetScaledValue(255);
+             mPanel->GetChannel(1)->SetScaledValue(215);
+         },
+         0xFFFFD700, "FFFFD700", "Gold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPanel->SetColor(FromArgb(0xFF000000));
+        c.edit();
+        EXPECT_EQ(Color(), FromArgb(c.argb));
+        EXPECT_EQ(Narrow(mHex->GetText()), c.hex);
+        EXPECT_EQ(Channel(3), static_cast<std::int32_t>(c.argb >> 24));
+        EXPECT_EQ(Channel(0), static_cast<std::int32_t>((c.argb >> 16) & 0xFF));
+        EXPECT_EQ(Selected(), c.row);
+        if (std::string(c.row) == "(none)") {
+            EXPECT_TRUE(mCombo->GetText().IsEmpty());
+        }
+    }
+}
+
+TEST_F(ColourSelectorPanelTest, ChoosingANamedColourKeepsTheAlphaShown)
+{
+    // The row of opaque white: "White" unless another colorizer of that value
+    // comes first in the registry, as the editor skin's own white does.
+    const std::string white =
+        Narrow(LColorizer::GetGenerated(FromArgb(0xFFFFFFFF), LColorizer::kSolid, ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0)
+                   ->name);
+    const std::string kWhiteRow = white == "White" ? white : "(none)";
+    struct Case {
+        std::int32_t alpha;
+        const char* chosen;
+        std::uint32_t argb;
+        const char* row;
+    };
+    const Case cases[] = {
+        // Colours of equal value share the first colorizer in name order.
+        {255, "Cyan", 0xFF00FFFF, "Aqua"},
+        {255, "Magenta", 0xFFFF00FF, "Fuchsia"},
+        // Transparent is white without alpha; the alpha shown wins unless 0.
+        // (The editor skin's own white may come before "White".)
+        {255, "Transparent", 0xFFFFFFFF, kWhiteRow.c_str()},
+        {0, "Transparent", 0x00FFFFFF, "Transparent"},
+        {128, "Red", 0x80FF0000, "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        mPanel->SetColor(ColorT<float>(0.0f, 0.0f, 0.0f, static_cast<float>(c.alpha) / 255.0f));
+        ASSERT_EQ(Channel(3), c.alpha);
+        mCombo->SetSelectedIndex(Row(c.chosen));
+        EXPECT_EQ(Color(), FromArgb(c.argb));
+        EXPECT_EQ(Selected(), c.row);
+    }
+}
+
+TEST_F(ColourSelectorPanelTest, HexTextOfOtherLengths)
+{
+    struct Case {
+        const char16_t* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {u"FF0000", "00FF0000"}, // red, alpha 0
+        {u"80", "80000000"},     // alpha only
+        {u"", "00000000"},       {u"1", "00000000"},     {u"123", "00000000"},
+        {u"1234", "00000000"},   {u"12345", "00000000"}, {u"1234567", "00000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(WString(c.typed)));
+        mPanel->SetColor(FromArgb(0xFF336699));
+        TypeHex(c.typed);
+        EXPECT_EQ(Narrow(mHex->GetText()), c.shown);
+        EXPECT_EQ(Selected(), "(none)");
+    }
+    EXPECT_EQ(Channel(3), 0);
+}
+
+TEST_F(ColourSelectorPanelTest, TheHexTextTakesOnlyEightUpperCaseDigits)
+{
+    for (const char16_t c : std::u16string(u"0123456789ABCDEF")) {
+        EXPECT_TRUE(mHex->AcceptsCharacter(c)) << static_cast<char>(c);
+    }
+    for (const char16_t c : std::u16string(u"abcdefGxX #-")) {
+        EXPECT_FALSE(mHex->AcceptsCharacter(c)) << static_cast<char>(c);
+    }
+    EXPECT_EQ(mHex->GetMaxLength(), 8);
+}
+
+TEST_F(ColourSelectorPanelTest, EveryUserEditIsReportedOnceAndSetColorNever)
+{
+    mPanel->SetColor(FromArgb(0xFF00FF00));
+    mPanel->SetColor(FromArgb(0x12345678));
+    EXPECT_EQ(mLog->count, 0);
+
+    mCombo->SetSelectedIndex(Row("Navy"));
+    EXPECT_EQ(mLog->count, 1);
+    TypeHex(u"FF000080"); // the same colour again
+    EXPECT_EQ(mLog->count, 2);
+    mPanel->GetChannel(1)->SetScaledValue(7);
+    EXPECT_EQ(mLog->count, 3);
+    EXPECT_EQ(Color(), FromArgb(0xFF000780));
+}
+
+TEST_F(ColourSelectorPanelTest, EveryChannelValueSurvivesTheRoundTrip)
+{
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        const std::uint32_t argb = v << 24 | v << 16 | (255 - v) << 8 | v;
+        mPanel->SetColor(FromArgb(argb));
+        ASSERT_EQ(Color(), FromArgb(argb)) << v;
+    }
+}
+
+TEST_F(ColourSelectorPanelTest, TheSharedListLivesAsLongAsAnyPanel)
+{
+    const ConstRCPtr<LControlDescriptor> descriptor = mPanel->GetDescriptor();
+    ASSERT_TRUE(descriptor);
+    ConstRCPtr<LControl> second = mFactory->CreateControl(
+        LControlFactory::CreateChildDescriptor(descriptor, descriptor->GetLayout(), WString(u"second")),
+        mWindow->GetRootControl());
+    ASSERT_TRUE(RCPtr<LColorizerColorSelectorPanel>::Downcast(ConstCastRCPtr(second)));
+    // Destroying one panel leaves the other its named colours.
+    EXPECT_EQ(SelectorPanel::GetLiveCount(), 2u);
+
+    ConstCastRCPtr(second)->Detach();
+    second = nullptr;
+    EXPECT_EQ(SelectorPanel::GetLiveCount(), 1u);
+    ASSERT_EQ(SelectorPanel::GetNamedColors()->GetCount(), SelectorPanel::kNamedColorCount);
+    mPanel->SetColor(FromArgb(0xFFFF0000));
+    EXPECT_EQ(Selected(), "Red");
+
+    // The last panel takes the list with it.
+    mCombo = nullptr;
+    mHex = nullptr;
+    mPanel->UnregisterClientFromAll(mLog);
+    mPanel = nullptr;
+    EditorPanelWindow::TearDown();
+    EXPECT_EQ(SelectorPanel::GetLiveCount(), 0u);
+    EXPECT_EQ(SelectorPanel::GetNamedColors()->GetCount(), 0u);
+}
+
+} // namespace
+} // namespace ZEK
