@@ -35,7 +35,7 @@ TEST_F(GdiRenderContextTest, ContextsHaveTwoSurfacesOfTheViewportSizeWithinTheLa
     }
 }
 
-TEST_F(GdiRenderContextTest, OnlyAWholeViewportRepaintOrASizeChangeMakesTheSurfacesAnew)
+TEST_F(GdiRenderContextTest, AWholeViewportRepaintClearsTheSurfaceAndASizeChangeMakesThemAnew)
 {
     TestWindow window(10, 10);
     RCPtr<LRenderContextInfo> context;
@@ -55,8 +55,18 @@ TEST_F(GdiRenderContextTest, OnlyAWholeViewportRepaintOrASizeChangeMakesTheSurfa
 
     context->invalidRegion.Clear();
     context->invalidRegion.AddRect({5, 5, 15, 15});
+    const Gdi::Surface* kept = SurfaceOf(context);
     Frame(context, nothing);
-    EXPECT_EQ(PixelAt(context, 0, 0), 0u) << "a repaint of the whole viewport starts from new surfaces";
+    EXPECT_EQ(PixelAt(context, 0, 0), 0u) << "a repaint of the whole viewport starts from a cleared surface";
+    EXPECT_EQ(SurfaceOf(context), kept) << "at an unchanged size the pixel memory is kept";
+
+    window.SetDpi(192);
+    context->invalidRegion.Clear();
+    context->invalidRegion.AddRect({5, 5, 15, 15});
+    Frame(context, nothing);
+    EXPECT_EQ(SurfaceOf(context)->GetDpiX(), 192) << "a whole repaint takes the window's new resolution";
+    EXPECT_EQ(Gdi(context).GetSecondSurface()->GetBitmap()->GetDpiX(), 192);
+    window.SetDpi(96);
 
     context->invalidRegion.Clear();
     Frame(context, fill);
