@@ -221,6 +221,64 @@ TEST_F(GdiRenderContextTest, ScrollingMovesTheWholeImageOfAnOffscreenContext)
     EXPECT_EQ(renderer->ScrollRenderContext(MakeContext(4, 3, false), {1, 1}), E_INVALIDARG);
 }
 
+TEST_F(GdiRenderContextTest, NoStalePixelShowsAfterAResizeAScrollAndAPartialRepaint)
+{
+    // Every step leaves pixels in one of the two surfaces that the next one
+    // must not show: the old size's red, the blue the scroll left in the
+    // second surface, the blue a whole repaint cleared.
+    const auto context = MakeContext(4, 3);
+    auto whole = [&context] {
+        context->invalidRegion.Clear();
+        context->invalidRegion.AddRect({context->viewport.x, context->viewport.y,
+                                        context->viewport.x + context->viewport.width,
+                                        context->viewport.y + context->viewport.height});
+    };
+    whole();
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({0, 0, 4, 3}, Color(kRed), true); });
+
+    context->viewport = {0, 0, 5, 3};
+    whole();
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({0, 0, 1, 1}, Color(kBlue), true); });
+    EXPECT_EQ(Picture(context), "b....\n"
+                                ".....\n"
+                                ".....\n")
+        << "after a resize";
+
+    ASSERT_EQ(renderer->ScrollRenderContext(context, {1, 0}), S_OK);
+    EXPECT_EQ(Picture(context), ".b...\n"
+                                ".....\n"
+                                ".....\n")
+        << "after a scroll";
+
+    whole();
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({4, 2, 1, 1}, Color(kYellow), true); });
+    EXPECT_EQ(Picture(context), ".....\n"
+                                ".....\n"
+                                "....y\n")
+        << "a whole repaint after a scroll";
+
+    ASSERT_EQ(renderer->ScrollRenderContext(context, {-1, -1}), S_OK);
+    EXPECT_EQ(Picture(context), ".....\n"
+                                "...y.\n"
+                                ".....\n")
+        << "a scroll onto the surface the first scroll left";
+
+    context->invalidRegion.Clear();
+    context->invalidRegion.AddRect({0, 2, 2, 3});
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({0, 2, 1, 1}, Color(kGreen), true); });
+    EXPECT_EQ(Picture(context), ".....\n"
+                                "...y.\n"
+                                "g....\n")
+        << "a partial repaint keeps the rest";
+
+    whole();
+    Frame(context, [](LGDIRenderer&) {});
+    EXPECT_EQ(Picture(context), ".....\n"
+                                ".....\n"
+                                ".....\n")
+        << "a whole repaint that draws nothing";
+}
+
 TEST_F(GdiRenderContextTest, DrawingAfterAScrollInsideAFrameKeepsTheFramesTransformAndClip)
 {
     const auto context = MakeContext(6, 2);
