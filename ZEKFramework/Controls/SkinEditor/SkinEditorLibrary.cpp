@@ -1,0 +1,41 @@
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
+
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+namespace ZEK {
+
+namespace {
+
+// One line per skin class name of an editor dialog or panel.
+struct EditorClass {
+    const WChar* name;
+    ControlCreateFunction create;
+};
+
+const EditorClass kEditorClasses[] = {
+    {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
+};
+
+} // namespace
+
+ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
+{
+    for (const EditorClass& entry : kEditorClasses) {
+        const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
+        if (FAILED(result)) {
+            return result;
+        }
+    }
+    return S_OK;
+}
+
+void InstallSkinEditorLibrary()
+{
+    LFrameworkApp::AddControlLibrary(&RegisterSkinEditorLibrary);
+}
+
+} // namespace ZEK
