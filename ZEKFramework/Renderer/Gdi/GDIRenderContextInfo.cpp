@@ -39,6 +39,26 @@ ZEKRESULT LGDIRendererOffscreenSurface::Resize(const PointLong& size)
     return S_OK;
 }
 
+bool LGDIRendererOffscreenSurface::HasWindowDpi() const
+{
+    return mBitmap && mBitmap->GetDpiX() == (mWindow ? mWindow->GetDpiX() : Gdi::kDefaultDpi);
+}
+
+ZEKRESULT LGDIRendererOffscreenSurface::Renew()
+{
+    if (!mBitmap) {
+        return S_OK;
+    }
+    if (!HasWindowDpi()) {
+        return Resize(GetSize());
+    }
+    // The pixels are kept and cleared: a full frame then costs no allocation
+    // and no page faults on fresh memory.
+    mGraphics = std::make_unique<Gdi::Canvas>(*mBitmap);
+    mGraphics->Clear(0);
+    return S_OK;
+}
+
 PointLong LGDIRendererOffscreenSurface::GetSize() const
 {
     return mBitmap ? PointLong{mBitmap->GetWidth(), mBitmap->GetHeight()} : PointLong{0, 0};
@@ -60,16 +80,23 @@ LGDIRenderContextInfo::~LGDIRenderContextInfo()
 void LGDIRenderContextInfo::BeginFrame()
 {
     const PointLong wanted = LGDIRendererOffscreenSurface::EffectiveSize(GetViewportSize());
-    bool remake = mSurface->GetSize() != wanted;
-    if (!remake && invalidRegion.GetCount() == 1) {
+    bool whole = false;
+    if (invalidRegion.GetCount() == 1) {
         const RectList::Rect& r = *invalidRegion.begin();
-        remake = r.left == viewport.x && r.top == viewport.y &&
-                 static_cast<std::int64_t>(r.right) - r.left == viewport.width &&
-                 static_cast<std::int64_t>(r.bottom) - r.top == viewport.height;
+        whole = r.left == viewport.x && r.top == viewport.y &&
+                static_cast<std::int64_t>(r.right) - r.left == viewport.width &&
+                static_cast<std::int64_t>(r.bottom) - r.top == viewport.height;
     }
-    if (remake) {
+    if (mSurface->GetSize() != wanted) {
         mSurface->Resize(wanted);
         mSecondSurface->Resize(wanted);
+    } else if (whole) {
+        // The second surface's pixels are never read before they are
+        // cleared (a scroll clears it first): only its resolution follows.
+        mSurface->Renew();
+        if (!mSecondSurface->HasWindowDpi()) {
+            mSecondSurface->Resize(wanted);
+        }
     }
 }
 

@@ -35,6 +35,12 @@ public:
     // take the window's resolution (96 without a window). Returns 0; when
     // the pixels cannot be made the surface is left without them.
     ZEKRESULT Resize(const PointLong& size);
+    // Starts the surface over at its size: transparent black pixels and a
+    // new graphics, as Resize to the same size makes them, but keeping the
+    // pixel memory while the window's resolution is unchanged.
+    ZEKRESULT Renew();
+    // Whether there are pixels and they have the window's resolution.
+    bool HasWindowDpi() const;
     // Width and height of the pixels; (0, 0) without them.
     PointLong GetSize() const;
 
@@ -65,9 +71,9 @@ public:
     }
 
     // Prepares the surfaces for a frame: both are made anew when the current
-    // one's size differs from the viewport's, or when the invalid region is
-    // exactly one rectangle equal to the viewport; otherwise they keep their
-    // pixels from earlier frames.
+    // one's size differs from the viewport's; the current one starts over
+    // (Renew) when the invalid region is exactly one rectangle equal to the
+    // viewport; otherwise they keep their pixels from earlier frames.
     void BeginFrame();
     // Completes the frame's drawing and, for a window context, copies every
     // rectangle of the invalid region (the part inside the surface) from the

@@ -489,6 +489,31 @@ TEST_F(OSWindowTest, ExposeAndResizeRepaintTheWholeWindow)
     EXPECT_EQ(screen.GetScreenPixel(30, 20), kBlue);
 }
 
+TEST_F(OSWindowTest, AfterAResizeAScrollAndAPartialRepaintTheScreenShowsTheTreeAsItStands)
+{
+    Win::HeadlessWindow& screen = Headless(mWindow);
+    mWindow->SetClientRect(RectT<std::int32_t>(100, 50, 300, 150));
+    Drain();
+    mTop->SetScrollOffset(PointDouble(15, 8));
+    Drain();
+    ConstCastRawPointer(mRoot)->InvalidateRect(RectT<std::int32_t>(0, 0, 40, 30));
+    Drain();
+
+    const PointDouble at = mTarget->GetPositionInRoot();
+    ASSERT_EQ(at.x, 5.0);
+    ASSERT_EQ(at.y, 2.0);
+    int wrong = 0;
+    for (std::int32_t y = 0; y < 150; ++y) {
+        for (std::int32_t x = 0; x < 300; ++x) {
+            const bool onTarget = x >= at.x && x < at.x + 50 && y >= at.y && y < at.y + 40;
+            if (screen.GetScreenPixel(x, y) != (onTarget ? kBlue : kRed) && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel " << x << ", " << y << " is " << std::hex << screen.GetScreenPixel(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(OSWindowTest, TheRootControlsSizeLimitsBoundTheWindow)
 {
     // 120..400 wide and at least 80 high; 0 sets no maximum.

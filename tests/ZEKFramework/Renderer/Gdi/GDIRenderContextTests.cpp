@@ -35,7 +35,7 @@ TEST_F(GdiRenderContextTest, ContextsHaveTwoSurfacesOfTheViewportSizeWithinTheLa
     }
 }
 
-TEST_F(GdiRenderContextTest, OnlyAWholeViewportRepaintOrASizeChangeMakesTheSurfacesAnew)
+TEST_F(GdiRenderContextTest, AWholeViewportRepaintClearsTheSurfaceAndASizeChangeMakesThemAnew)
 {
     TestWindow window(10, 10);
     RCPtr<LRenderContextInfo> context;
@@ -55,8 +55,18 @@ TEST_F(GdiRenderContextTest, OnlyAWholeViewportRepaintOrASizeChangeMakesTheSurfa
 
     context->invalidRegion.Clear();
     context->invalidRegion.AddRect({5, 5, 15, 15});
+    const Gdi::Surface* kept = SurfaceOf(context);
     Frame(context, nothing);
-    EXPECT_EQ(PixelAt(context, 0, 0), 0u) << "a repaint of the whole viewport starts from new surfaces";
+    EXPECT_EQ(PixelAt(context, 0, 0), 0u) << "a repaint of the whole viewport starts from a cleared surface";
+    EXPECT_EQ(SurfaceOf(context), kept) << "at an unchanged size the pixel memory is kept";
+
+    window.SetDpi(192);
+    context->invalidRegion.Clear();
+    context->invalidRegion.AddRect({5, 5, 15, 15});
+    Frame(context, nothing);
+    EXPECT_EQ(SurfaceOf(context)->GetDpiX(), 192) << "a whole repaint takes the window's new resolution";
+    EXPECT_EQ(Gdi(context).GetSecondSurface()->GetBitmap()->GetDpiX(), 192);
+    window.SetDpi(96);
 
     context->invalidRegion.Clear();
     Frame(context, fill);
@@ -209,6 +219,64 @@ TEST_F(GdiRenderContextTest, ScrollingMovesTheWholeImageOfAnOffscreenContext)
                                 ".brr\n"
                                 ".rrr\n");
     EXPECT_EQ(renderer->ScrollRenderContext(MakeContext(4, 3, false), {1, 1}), E_INVALIDARG);
+}
+
+TEST_F(GdiRenderContextTest, NoStalePixelShowsAfterAResizeAScrollAndAPartialRepaint)
+{
+    // Every step leaves pixels in one of the two surfaces that the next one
+    // must not show: the old size's red, the blue the scroll left in the
+    // second surface, the blue a whole repaint cleared.
+    const auto context = MakeContext(4, 3);
+    auto whole = [&context] {
+        context->invalidRegion.Clear();
+        context->invalidRegion.AddRect({context->viewport.x, context->viewport.y,
+                                        context->viewport.x + context->viewport.width,
+                                        context->viewport.y + context->viewport.height});
+    };
+    whole();
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({0, 0, 4, 3}, Color(kRed), true); });
+
+    context->viewport = {0, 0, 5, 3};
+    whole();
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({0, 0, 1, 1}, Color(kBlue), true); });
+    EXPECT_EQ(Picture(context), "b....\n"
+                                ".....\n"
+                                ".....\n")
+        << "after a resize";
+
+    ASSERT_EQ(renderer->ScrollRenderContext(context, {1, 0}), S_OK);
+    EXPECT_EQ(Picture(context), ".b...\n"
+                                ".....\n"
+                                ".....\n")
+        << "after a scroll";
+
+    whole();
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({4, 2, 1, 1}, Color(kYellow), true); });
+    EXPECT_EQ(Picture(context), ".....\n"
+                                ".....\n"
+                                "....y\n")
+        << "a whole repaint after a scroll";
+
+    ASSERT_EQ(renderer->ScrollRenderContext(context, {-1, -1}), S_OK);
+    EXPECT_EQ(Picture(context), ".....\n"
+                                "...y.\n"
+                                ".....\n")
+        << "a scroll onto the surface the first scroll left";
+
+    context->invalidRegion.Clear();
+    context->invalidRegion.AddRect({0, 2, 2, 3});
+    Frame(context, [](LGDIRenderer& r) { r.FillRect({0, 2, 1, 1}, Color(kGreen), true); });
+    EXPECT_EQ(Picture(context), ".....\n"
+                                "...y.\n"
+                                "g....\n")
+        << "a partial repaint keeps the rest";
+
+    whole();
+    Frame(context, [](LGDIRenderer&) {});
+    EXPECT_EQ(Picture(context), ".....\n"
+                                ".....\n"
+                                ".....\n")
+        << "a whole repaint that draws nothing";
 }
 
 TEST_F(GdiRenderContextTest, DrawingAfterAScrollInsideAFrameKeepsTheFramesTransformAndClip)

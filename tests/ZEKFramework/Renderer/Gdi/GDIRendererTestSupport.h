@@ -42,6 +42,8 @@ public:
     }
 
     std::int32_t GetDpiX() const override { return mDpi; }
+    // As when the window moves to a screen of another resolution.
+    void SetDpi(std::int32_t dpi) { mDpi = dpi; }
 
     void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t width, std::int32_t height,
                        std::int32_t x, std::int32_t y, std::int32_t rectWidth, std::int32_t rectHeight) override
