@@ -1,0 +1,35 @@
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
+
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
+
+namespace ZEK {
+
+namespace {
+
+// One line per skin class name and its create function.
+struct EditorClass {
+    const WChar* name;
+    ControlCreateFunction create;
+};
+
+const EditorClass kEditorClasses[] = {
+    {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
+    {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
+};
+
+} // namespace
+
+ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
+{
+    for (const EditorClass& entry : kEditorClasses) {
+        const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
+        if (FAILED(result)) {
+            return result;
+        }
+    }
+    return S_OK;
+}
+
+} // namespace ZEK
