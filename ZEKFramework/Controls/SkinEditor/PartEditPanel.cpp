@@ -115,6 +115,16 @@ void SetEnableButtonEnabled(LPanel*, bool) {}
 void SetCollapsed(LPanel*, bool) {}
 #endif
 
+// The alpha modifier the colorizer panel shows (it shows one with or
+// without a colorizer); 1 when it has no such box.
+float ShownAlphaModifier(LPanel* panel)
+{
+    const RCPtr<LPanel> edit = EditPanel::FindChildAs<LPanel>(panel, u"panelEditColorizer");
+    const RCPtr<LNumericUpDown> alpha = EditPanel::FindChildAs<LNumericUpDown>(
+        EditPanel::FindChildAs<LPanel>(edit.Get(), u"panelAlphaMod").Get(), u"numericUpDownAlphaMod");
+    return alpha ? static_cast<float>(alpha->GetValue()) : 1.0f;
+}
+
 // Switches the colorizer panel's enable switch off when a person could.
 void SwitchOffWhenUsable(LPanel* panel)
 {
@@ -453,7 +463,8 @@ ZEKRESULT LPartEditPanel::GetPart(ConstRCPtr<LVisualPartDescriptor>& part)
     const std::int32_t height = GetInt(mHeight.Get());
     const std::int32_t resizeType = mResizeType ? mResizeType->GetSelectedIndex() : kResizeStretch;
     ConstRCPtr<LColorizer> colorizer;
-    float alphaModifier = 1.0f;
+    // An image part without colorizer keeps the alpha modifier shown too.
+    float alphaModifier = PartColorizer::ShownAlphaModifier(mColorizerPanel.Get());
     PartColorizer::Get(mColorizerPanel.Get(), colorizer, alphaModifier);
     if (!path.IsEmpty()) {
         const LImageLocation image{path, GetInt(mX.Get()), GetInt(mY.Get()), width, height};
