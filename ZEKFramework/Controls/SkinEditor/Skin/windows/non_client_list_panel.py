@@ -4,7 +4,7 @@ and the docking switches and offsets above a part panel for the selected
 docked part."""
 
 from kit import SKIN, button, check, child, combobox, label, numeric, texts
-from windows.part_panel import PANEL_HEIGHT, ROW, WIDTH, section, stack
+from windows.part_panel import PANEL_HEIGHT, ROW, TOGGLE, WIDTH, section, stack
 
 EDITOR = "Framework.ControlEditorDialog.LookEditorPanel.NonClientListEditorPanel"
 # The docking rows: switch name, its caption, the offset box and, for the
@@ -24,7 +24,7 @@ def docking_rows():
     controls = []
     for row, (edge, text, offset_label) in enumerate(DOCKING):
         y = 2 + row * 26
-        controls.append(check("buttonEnabled" + edge, 4, y + 2, 90, text=text, tab=2 * row))
+        controls.append(check("buttonEnabled" + edge, 4, y + 2, 90, text=text, tab=2 * row, create=TOGGLE))
         if offset_label:
             controls.append(label(offset_label, 100, y + 3, 80, text="offset:"))
         else:
@@ -35,7 +35,8 @@ def docking_rows():
 
 def contribute(skin):
     skin.control_skin("Framework.NonClientListPanel.HeaderPanel", SKIN, ["FS.window"], [
-        check("buttonOverrideNonClientList", 4, 2, WIDTH - 8, text="Override the non-client list", tab=0),
+        check("buttonOverrideNonClientList", 4, 2, WIDTH - 8, text="Override the non-client list", tab=0,
+              create=TOGGLE),
     ])
     skin.control_skin("Framework.NonClientListPanel.NameAndCollapseButtonPanel", SKIN, ["FS.window"], [
         combobox("comboTextBoxName", 4, 3, WIDTH - 84, editable=True, tab=0),

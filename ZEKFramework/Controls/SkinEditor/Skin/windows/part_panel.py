@@ -2,12 +2,14 @@
 expand switch, and the editor sections (size, resize mode, image file and
 offset, alpha mask, colorizer) that open and close below it."""
 
-from kit import SKIN, caption, check, child, combobox, label, numeric, texts
+from kit import SKIN, caption, check, child, combobox, label, numeric, params, texts
 
 WIDTH = 300
 ROW = 28
 EDITOR = "Framework.ControlEditorDialog.LookEditorPanel.PartEditorPanel"
 COLORIZER_HEIGHT = 230
+# A switch that a click turns on and off.
+TOGGLE = params(AUTO_VALUE_SET=True)
 # The editor sections' full height, and the whole panel's.
 EDITOR_HEIGHT = ROW + ROW + 24 + 2 * ROW + 24 + 24 + COLORIZER_HEIGHT + 6 * 2
 PANEL_HEIGHT = 24 + ROW + EDITOR_HEIGHT + 2 * 2
@@ -68,7 +70,7 @@ def contribute(skin):
                  strings=_items(["Stretch", "Tile", "Center", "Fit"])),
     ])
     skin.control_skin(EDITOR + ".ImageSettingsEditPanel.HeaderPanel", SKIN, ["FS.window"],
-                      [check("buttonUsesImageFile", 4, 2, WIDTH - 8, text="Image file", tab=0)])
+                      [check("buttonUsesImageFile", 4, 2, WIDTH - 8, text="Image file", tab=0, create=TOGGLE)])
     skin.control_skin(OFFSET_CLASS, "PartOffset", ["FS.window"], [
         label("labelOffset", 0, 5, 66, text="Offset:"),
         numeric("numericUpDownX", 66, 3, 90, tab=0),
@@ -81,7 +83,7 @@ def contribute(skin):
         child("xyValuesPanelOffset", OFFSET_CLASS, 4, ROW, WIDTH - 8, ROW, skin="PartOffset", tab=1),
     ])
     skin.control_skin(EDITOR + ".AlphaMaskHeaderPanel", SKIN, ["FS.window"],
-                      [check("buttonUsesAlphaMask", 4, 2, WIDTH - 8, text="Alpha mask", tab=0)])
+                      [check("buttonUsesAlphaMask", 4, 2, WIDTH - 8, text="Alpha mask", tab=0, create=TOGGLE)])
     skin.control_skin("Framework.Panel", "PartMaskSettings", ["FS.window"],
                       [label("labelMask", 24, 3, WIDTH - 28, text="The part keeps no mask.")])
     editor_sections = stack([
