@@ -3,18 +3,20 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 
 namespace ZEK {
 
 namespace {
 
-// One line per skin class name and its create function.
 struct EditorClass {
     const WChar* name;
     ControlCreateFunction create;
 };
 
+// One line per skin class name.
 const EditorClass kEditorClasses[] = {
+    {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
 };

@@ -1,5 +1,5 @@
-// Registers the skin editor's dialog and panel classes with a control factory
-// under their skin class names.
+// Registers the skin editor's dialogs and panels with a control factory under
+// their skin class names.
 #pragma once
 
 #include "ZEKFramework/ObjectBase/Result.h"
