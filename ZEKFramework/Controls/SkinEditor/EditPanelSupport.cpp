@@ -5,13 +5,10 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 
-#if __has_include("ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h")
-#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
-#define ZEK_EDIT_PANEL_HAS_RENAME_DIALOG 1
-#endif
 
 #include <cmath>
 
@@ -87,7 +84,6 @@ bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
 
 bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName)
 {
-#ifdef ZEK_EDIT_PANEL_HAS_RENAME_DIALOG
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     if (!app) {
         return false;
@@ -110,13 +106,6 @@ bool AskNewName(const WString& kind, const WString& currentName, const WStringAr
         }
     }
     return confirmed;
-#else
-    (void)kind;
-    (void)currentName;
-    (void)takenNames;
-    (void)newName;
-    return false;
-#endif
 }
 
 } // namespace ZEK::EditPanel
