@@ -497,8 +497,12 @@ ZEKRESULT LPartEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistribut
     PartColorizer::SetEnableButtonEnabled(mColorizerPanel.Get(), IsOn(mUsesImageButton.Get()));
     if (is(mUsesImageButton) || is(mUsesMaskButton)) {
         ShowEditorSections(IsOn(mExpandButton.Get()));
-        if (!mIsUpdating && IsOn(mUsesImageButton.Get())) {
+        // The ranges follow the switch either way: the image's, or the
+        // full ones of a colour fill.
+        if (!mIsUpdating && is(mUsesImageButton)) {
             UpdateValueRanges();
+        }
+        if (!mIsUpdating && IsOn(mUsesImageButton.Get())) {
             // An image part starts without a colorizer.
             PartColorizer::SwitchOffWhenUsable(mColorizerPanel.Get());
         }

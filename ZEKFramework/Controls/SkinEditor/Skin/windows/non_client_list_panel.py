@@ -3,7 +3,7 @@ switch, the name row with the expand switch, the docked-part selection row,
 and the docking switches and offsets above a part panel for the selected
 docked part."""
 
-from kit import SKIN, button, check, child, combobox, label, numeric, texts
+from kit import SKIN, button, check, child, combobox, label, numeric
 from windows.part_panel import PANEL_HEIGHT, ROW, TOGGLE, WIDTH, section, stack
 
 EDITOR = "Framework.ControlEditorDialog.LookEditorPanel.NonClientListEditorPanel"
@@ -45,7 +45,7 @@ def contribute(skin):
     skin.control_skin("Framework.NonClientListPanel.DockedPartSelectionPanel", SKIN, ["FS.window"], [
         button("buttonAddDockedPart", 4, 2, 28, text="+", tab=0),
         combobox("comboBoxShowDockedPart", 36, 2, 130, tab=1),
-        label("labelNumberDockedParts", 172, 5, 88, strings=texts(LABEL="%d parts")),
+        label("labelNumberDockedParts", 172, 5, 88, text="%d parts"),
         button("buttonRemoveDockedPart", WIDTH - 32, 2, 28, text="-", tab=2),
     ])
     skin.control_skin(EDITOR + ".DockingPanel", SKIN, ["FS.window"], docking_rows())
