@@ -1,20 +1,23 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
 
 namespace ZEK {
 
 namespace {
 
+// One line per skin class name of an editor dialog or panel.
 struct EditorClass {
     const WChar* name;
     ControlCreateFunction create;
 };
 
-// One line per skin class name.
 const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
@@ -32,6 +35,11 @@ ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
         }
     }
     return S_OK;
+}
+
+void InstallSkinEditorLibrary()
+{
+    LFrameworkApp::AddControlLibrary(&RegisterSkinEditorLibrary);
 }
 
 } // namespace ZEK
