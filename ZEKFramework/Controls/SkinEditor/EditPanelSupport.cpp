@@ -9,7 +9,6 @@
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 
-
 #include <cmath>
 
 namespace ZEK::EditPanel {
