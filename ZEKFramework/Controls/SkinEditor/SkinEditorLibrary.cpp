@@ -3,6 +3,10 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
@@ -20,6 +24,12 @@ struct EditorClass {
 
 const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
+    {LControlEditStringPropertyPanel::kChildViewClassName, &LControl::Create<LControlEditStringPropertyPanel>},
+    {LControlEditStringPropertyPanel::kStringEditClassName, &LControl::Create<LControlEditStringPropertyPanel>},
+    {LControlEditStringPropertyPanel::kCreateParamsClassName, &LControl::Create<LControlEditStringPropertyPanel>},
+    {LAddEditStringTableEntryDlg::kClassName, &LControl::Create<LAddEditStringTableEntryDlg>},
+    {LAddEditCreateParamEntryDlg::kClassName, &LControl::Create<LAddEditCreateParamEntryDlg>},
+    {LAddEditControlDlg::kClassName, &LControl::Create<LAddEditControlDlg>},
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
 };
