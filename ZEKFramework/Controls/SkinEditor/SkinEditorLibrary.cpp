@@ -9,6 +9,8 @@
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -32,6 +34,8 @@ const EditorClass kEditorClasses[] = {
     {LAddEditStringTableEntryDlg::kClassName, &LControl::Create<LAddEditStringTableEntryDlg>},
     {LAddEditCreateParamEntryDlg::kClassName, &LControl::Create<LAddEditCreateParamEntryDlg>},
     {LAddEditControlDlg::kClassName, &LControl::Create<LAddEditControlDlg>},
+    {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
+    {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
 };
 
 } // namespace

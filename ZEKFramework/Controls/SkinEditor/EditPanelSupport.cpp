@@ -1,0 +1,110 @@
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
+
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+
+#include <cmath>
+
+namespace ZEK::EditPanel {
+
+const WChar* const kRenameComponentId = u"NID_RENAME_COMPONENT";
+
+std::int32_t GetInt(const LControl* control)
+{
+    return control ? static_cast<std::int32_t>(std::lround(control->GetValue())) : 0;
+}
+
+void SetInt(LControl* control, std::int32_t value)
+{
+    if (control) {
+        control->SetNormalizedValue(control->ValueToNormalized(static_cast<double>(value)));
+    }
+}
+
+void SetIntRange(LControl* control, std::int32_t minimum, std::int32_t maximum)
+{
+    if (control) {
+        control->SetValueRange(static_cast<double>(minimum), static_cast<double>(maximum), 0);
+    }
+}
+
+bool IsOn(const LControl* control)
+{
+    return control && control->GetNormalizedValue() >= 0.5;
+}
+
+void ShowSection(LControl* control, bool expand)
+{
+    if (!control) {
+        return;
+    }
+    if (expand) {
+        control->BeginExpand(1);
+    } else {
+        control->BeginCollapse(1);
+    }
+}
+
+void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNotificationReceiver>& receiver)
+{
+    if (!LNotification::RegisterNotificationID(kRenameComponentId)) {
+        ThrowFailedResult(
+            ExceptionText("Failed Result", {FormatResultCode(E_FAIL)}, "ZEK::EditPanel::InstallRenameMenu"));
+    }
+    const RCPtr<LMenuDescriptor> menu(new LMenuDescriptor());
+    menu->InsertNewItem(0, label, WString(kRenameComponentId), true, false);
+    box.SetContextMenu(menu);
+    box.SetContextMenuReceiver(receiver);
+}
+
+bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!notificationRCPtr) {
+        return false;
+    }
+    const ConstRCPtr<LMenuActivationParam> activation =
+        ConstRCPtr<LMenuActivationParam>::DynamicCast(notificationRCPtr->GetData());
+    if (!activation) {
+        return false;
+    }
+    const ConstRCPtr<LMenuDescriptor> menu = activation->GetMenu();
+    if (!menu || activation->GetItemIndex() < 0) {
+        return false;
+    }
+    const RCPtr<LMenuItemDescriptor> item = menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
+    return item && item->GetNotificationId() == WString(kRenameComponentId);
+}
+
+bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName)
+{
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    if (!app) {
+        return false;
+    }
+    const ConstRCPtr<LRootWindow> window =
+        app->CreateRootWindow(WString(u"dialogRenameSkin"), GetFrameworkSkinningAppSkin(), false, true, false, false);
+    if (!window) {
+        return false;
+    }
+    const RCPtr<LRenameSkinDlg> dialog(dynamic_cast<LRenameSkinDlg*>(ConstCastRawPointer(window->GetRootControl())));
+    bool confirmed = false;
+    if (dialog) {
+        dialog->SetupForRename(kind, currentName, takenNames);
+        if (dialog->DoModal() == 1) {
+            WString typed;
+            confirmed = dialog->ValidateNewName(typed) == S_OK && !typed.IsEmpty() && !typed.StartsWith(WString(u"*"));
+            if (confirmed) {
+                newName = typed;
+            }
+        }
+    }
+    return confirmed;
+}
+
+} // namespace ZEK::EditPanel

@@ -1,0 +1,57 @@
+// Small steps the editor's part and non-client list panels share: typed child
+// look-ups, whole-number values of numeric entries, the timed sections, the
+// name box's "rename" context menu and the run of the rename dialog.
+#pragma once
+
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
+
+#include <cstdint>
+
+namespace ZEK::EditPanel {
+
+// The direct child name of parent as T; null when parent is null, the child
+// is absent or of another class.
+template <class T>
+RCPtr<T> FindChildAs(const LControl* parent, const WChar* name)
+{
+    if (!parent) {
+        return nullptr;
+    }
+    return RCPtr<T>(dynamic_cast<T*>(parent->GetChild(WString(name)).Get()));
+}
+
+// The control's value rounded half away from zero; 0 for null.
+std::int32_t GetInt(const LControl* control);
+// Sets the control's value (clamped to its range); nothing for null.
+void SetInt(LControl* control, std::int32_t value);
+// A linear range of whole numbers; nothing for null.
+void SetIntRange(LControl* control, std::int32_t minimum, std::int32_t maximum);
+// A switch is on at a normalized value of 0.5 or more; off for null.
+bool IsOn(const LControl* control);
+
+// Starts the timed opening (expand) or closing of the control's height;
+// nothing for null.
+void ShowSection(LControl* control, bool expand);
+
+// The text of "NID_RENAME_COMPONENT", the id of the name boxes' rename item.
+extern const WChar* const kRenameComponentId;
+
+// Gives box a context menu with the one item label ("NID_RENAME_COMPONENT")
+// and makes receiver the receiver of its notifications. The caller counts
+// that reference as internal. Throws "Failed Result" when the id cannot be
+// interned.
+void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNotificationReceiver>& receiver);
+// Whether a "NID_RENAME_COMPONENT" notification names the rename item of
+// the menu it came from.
+bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);
+
+// Runs the editor's rename dialog "dialogRenameSkin" for an item of kind
+// named currentName, with the names that are taken. True with newName set
+// when the person confirmed a name that is free, not empty and not
+// generated ("*"); false otherwise (also without the dialog).
+bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName);
+
+} // namespace ZEK::EditPanel

@@ -1,0 +1,547 @@
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
+
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Utilities/Graphics/Bitmap.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#if __has_include("ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h")
+#include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
+#define ZEK_PART_PANEL_HAS_COLORIZER_PANEL 1
+#endif
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace ZEK {
+
+namespace {
+
+using EditPanel::FindChildAs;
+using EditPanel::GetInt;
+using EditPanel::IsOn;
+using EditPanel::SetInt;
+using EditPanel::SetIntRange;
+using EditPanel::ShowSection;
+
+constexpr std::int32_t kLargest = 9999;
+
+// Sets a flag for the length of a scope and restores what it was.
+class UpdatingScope {
+public:
+    explicit UpdatingScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
+    ~UpdatingScope() { mFlag = mWas; }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+private:
+    bool& mFlag;
+    bool mWas;
+};
+
+// The size of the image at path; nullopt when it cannot be loaded.
+std::optional<std::pair<std::int32_t, std::int32_t>> ImageSize(const WString& path)
+{
+    const ConstRCPtr<LBitmap> image = LBitmap::Load(path);
+    if (!image) {
+        return std::nullopt;
+    }
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    image->GetSize(width, height);
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return std::make_pair(width, height);
+}
+
+// The steps the panel takes on its colorizer panel; none while the editor
+// has no colorizer panel class.
+namespace PartColorizer {
+
+ConstRCPtr<LColorizer> Solid(const ColorT<float>& colour)
+{
+    return LColorizer::GetGenerated(colour, LColorizer::kSolid, ColorT<float>(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0.0f,
+                                    0.0f);
+}
+
+#ifdef ZEK_PART_PANEL_HAS_COLORIZER_PANEL
+LColorizerEditPanel* Cast(LPanel* panel)
+{
+    return dynamic_cast<LColorizerEditPanel*>(panel);
+}
+
+void Set(LPanel* panel, const ConstRCPtr<LColorizer>& colorizer, float alphaModifier)
+{
+    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
+        colorizerPanel->SetColorizer(colorizer, alphaModifier);
+    }
+}
+
+void Get(LPanel* panel, ConstRCPtr<LColorizer>& colorizer, float& alphaModifier)
+{
+    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
+        colorizerPanel->GetColorizer(colorizer, alphaModifier);
+    }
+}
+
+void SetEnableButtonEnabled(LPanel* panel, bool enabled)
+{
+    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
+        colorizerPanel->SetEnableButtonEnabled(enabled);
+    }
+}
+
+void SetCollapsed(LPanel* panel, bool collapsed)
+{
+    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
+        colorizerPanel->SetCollapsed(collapsed);
+    }
+}
+#else
+void Set(LPanel*, const ConstRCPtr<LColorizer>&, float) {}
+void Get(LPanel*, ConstRCPtr<LColorizer>&, float&) {}
+void SetEnableButtonEnabled(LPanel*, bool) {}
+void SetCollapsed(LPanel*, bool) {}
+#endif
+
+// The alpha modifier the colorizer panel shows (it shows one with or
+// without a colorizer); 1 when it has no such box.
+float ShownAlphaModifier(LPanel* panel)
+{
+    const RCPtr<LPanel> edit = EditPanel::FindChildAs<LPanel>(panel, u"panelEditColorizer");
+    const RCPtr<LNumericUpDown> alpha = EditPanel::FindChildAs<LNumericUpDown>(
+        EditPanel::FindChildAs<LPanel>(edit.Get(), u"panelAlphaMod").Get(), u"numericUpDownAlphaMod");
+    return alpha ? static_cast<float>(alpha->GetValue()) : 1.0f;
+}
+
+// Switches the colorizer panel's enable switch off when a person could.
+void SwitchOffWhenUsable(LPanel* panel)
+{
+    const RCPtr<LButton> enable =
+        EditPanel::FindChildAs<LButton>(EditPanel::FindChildAs<LPanel>(panel, u"panelHeader").Get(), u"buttonEnabled");
+    if (enable && enable->IsEnabledWithAncestors()) {
+        enable->SetOn(false);
+    }
+}
+
+} // namespace PartColorizer
+
+ConstRCPtr<LControlFactory> CurrentFactory()
+{
+    IApplicationServices* services = ApplicationServices::Get();
+    return services ? services->GetControlFactory() : nullptr;
+}
+
+} // namespace
+
+LPartEditPanel::LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
+
+LPartEditPanel::LPartEditPanel(const WString& name) : LPartEditPanel(nullptr, name) {}
+
+LPartEditPanel::~LPartEditPanel() = default;
+
+void LPartEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    ZEKRESULT handled = 0;
+    if (mPartHandler && IsCreated() &&
+        mPartHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
+        return;
+    }
+    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LPartEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                    NotificationID id)
+{
+    if (mPartHandler) {
+        mPartHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LPanel::UnregisterForNotification(distributorRCPtr, id);
+}
+
+void LPartEditPanel::FindChildren()
+{
+    mHeaderPanel = FindChildAs<LPanel>(this, u"panelHeader");
+    mNamePanel = FindChildAs<LPanel>(this, u"panelNameCollapseButton");
+    mEditorPanel = FindChildAs<LPanel>(this, u"panelPartEditor");
+    mImageHeader = FindChildAs<LPanel>(mEditorPanel.Get(), u"paneImageSettingsHeader");
+    mUsesImageButton = FindChildAs<LButton>(mImageHeader.Get(), u"buttonUsesImageFile");
+    mImageSettings = FindChildAs<LPanel>(mEditorPanel.Get(), u"panelImageSettingsEditor");
+    mSizePanel = FindChildAs<LPanel>(mEditorPanel.Get(), u"panelPartSize");
+    mResizePanel = FindChildAs<LPanel>(mEditorPanel.Get(), u"panelResizeType");
+    mMaskHeader = FindChildAs<LPanel>(mEditorPanel.Get(), u"panelAlphaMaskSettingsHeader");
+    mMaskSection = FindChildAs<LPanel>(mEditorPanel.Get(), u"panelAlphaMaskSetingsEditor");
+    mUsesMaskButton = FindChildAs<LButton>(mMaskHeader.Get(), u"buttonUsesAlphaMask");
+    mNameBox = FindChildAs<LComboBox>(mNamePanel.Get(), u"comboTextBoxPartName");
+    mExpandButton = FindChildAs<LButton>(mNamePanel.Get(), u"buttonExpandCollapse");
+    mWidth = FindChildAs<LNumericUpDown>(mSizePanel.Get(), u"numericUpDownWidth");
+    mHeight = FindChildAs<LNumericUpDown>(mSizePanel.Get(), u"numericUpDownHeight");
+    mImageFile = FindChildAs<LComboBox>(mImageSettings.Get(), u"comboBoxImageFile");
+    mOffsetPanel = FindChildAs<LControl>(mImageSettings.Get(), u"xyValuesPanelOffset");
+    mX = FindChildAs<LNumericUpDown>(mOffsetPanel.Get(), u"numericUpDownX");
+    mY = FindChildAs<LNumericUpDown>(mOffsetPanel.Get(), u"numericUpDownY");
+    mResizeType = FindChildAs<LComboBox>(mResizePanel.Get(), u"comboBoxResizeType");
+    mColorizerPanel = FindChildAs<LPanel>(mEditorPanel.Get(), u"colorizorPanel");
+}
+
+void LPartEditPanel::RegisterNotifications()
+{
+    const auto bind = [this](PartHandler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
+        if (sender) {
+            mPartHandler->RegisterForNotification(handler, ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
+        }
+    };
+    bind(&LPartEditPanel::OnValueChanged, mNameBox, u"NID_SELECTION_CHANGE");
+    for (const RCPtr<LNumericUpDown>* box : {&mX, &mY, &mWidth, &mHeight}) {
+        bind(&LPartEditPanel::OnValueChanged, *box, u"NID_VALUE_CHANGE");
+    }
+    bind(&LPartEditPanel::OnValueChanged, mResizeType, u"NID_SELECTION_CHANGE");
+    bind(&LPartEditPanel::OnValueChanged, mImageFile, u"NID_SELECTION_CHANGE");
+    bind(&LPartEditPanel::OnValueChanged, mColorizerPanel, u"NID_VALUE_CHANGE");
+    bind(&LPartEditPanel::OnValueChanged, mUsesImageButton, u"NID_VALUE_CHANGE");
+    bind(&LPartEditPanel::OnValueChanged, mUsesMaskButton, u"NID_VALUE_CHANGE");
+}
+
+ZEKRESULT LPartEditPanel::Initialize()
+{
+    const ZEKRESULT base = LPanel::Initialize();
+    if (FAILED(base)) {
+        return base;
+    }
+    try {
+        mPartHandler = new PartHandler(this);
+        FindChildren();
+        if (mExpandButton) {
+            mExpandButton->SetAutoValueSet(true);
+            mPartHandler->RegisterForNotification(&LPartEditPanel::OnExpandChanged,
+                                                  ConstRCPtr<LNotificationDistributor>(mExpandButton.Get()),
+                                                  u"NID_VALUE_CHANGE");
+        }
+        SetIntRange(mWidth.Get(), 0, kLargest);
+        SetIntRange(mHeight.Get(), 0, kLargest);
+        SetIntRange(mX.Get(), 0, kLargest);
+        SetIntRange(mY.Get(), 0, kLargest);
+        if (mImageFile) {
+            const ConstRCPtr<LControlFactory> factory = CurrentFactory();
+            mImageFile->SetItemsFromStrings(factory ? factory->GetImageFileNames() : WStringArray());
+            mImageFile->SetSelectedIndex(0);
+        }
+        RegisterNotifications();
+        if (mNameBox) {
+            EditPanel::InstallRenameMenu(*mNameBox, WString(u"Rename Part..."),
+                                         ConstRCPtr<LNotificationReceiver>(this));
+            AdjustInternalReferences(1);
+            mIsMenuReceiver = true;
+        }
+        mPartHandler->AddDirectHandler(&LPartEditPanel::OnRenameComponent,
+                                       LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+ZEKRESULT LPartEditPanel::ReleaseCircularReferences()
+{
+    if (mIsMenuReceiver && mNameBox && mNameBox->GetContextMenuReceiver().Get() == this) {
+        mIsMenuReceiver = false;
+        AdjustInternalReferences(-1);
+        mNameBox->SetContextMenuReceiver(nullptr);
+    }
+    return LPanel::ReleaseCircularReferences();
+}
+
+void LPartEditPanel::ShowEditorSections(bool expanded)
+{
+    if (expanded) {
+        for (LControl* section :
+             {static_cast<LControl*>(mImageHeader.Get()), static_cast<LControl*>(mImageSettings.Get()),
+              static_cast<LControl*>(mResizePanel.Get()), static_cast<LControl*>(mSizePanel.Get()),
+              static_cast<LControl*>(mMaskHeader.Get()), static_cast<LControl*>(mMaskSection.Get())}) {
+            ShowSection(section, true);
+        }
+        ShowSection(mMaskSection.Get(), IsOn(mUsesMaskButton.Get()));
+        ShowSection(mImageSettings.Get(), IsOn(mUsesImageButton.Get()));
+    } else {
+        for (LControl* section :
+             {static_cast<LControl*>(mImageHeader.Get()), static_cast<LControl*>(mImageSettings.Get()),
+              static_cast<LControl*>(mResizePanel.Get()), static_cast<LControl*>(mSizePanel.Get()),
+              static_cast<LControl*>(mMaskSection.Get()), static_cast<LControl*>(mMaskHeader.Get())}) {
+            ShowSection(section, false);
+        }
+    }
+    PartColorizer::SetCollapsed(mColorizerPanel.Get(), !expanded);
+}
+
+void LPartEditPanel::SetCollapsed(bool collapsed)
+{
+    if (collapsed) {
+        for (LControl* section :
+             {static_cast<LControl*>(mHeaderPanel.Get()), static_cast<LControl*>(mNamePanel.Get()),
+              static_cast<LControl*>(mImageHeader.Get()), static_cast<LControl*>(mImageSettings.Get()),
+              static_cast<LControl*>(mResizePanel.Get()), static_cast<LControl*>(mSizePanel.Get()),
+              static_cast<LControl*>(mMaskSection.Get()), static_cast<LControl*>(mMaskHeader.Get())}) {
+            ShowSection(section, false);
+        }
+        PartColorizer::SetCollapsed(mColorizerPanel.Get(), true);
+        return;
+    }
+    ShowSection(mHeaderPanel.Get(), true);
+    ShowSection(mNamePanel.Get(), true);
+    ShowEditorSections(IsOn(mExpandButton.Get()));
+}
+
+ZEKRESULT LPartEditPanel::OnExpandChanged(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    ShowEditorSections(IsOn(mExpandButton.Get()));
+    return 1;
+}
+
+WString LPartEditPanel::GetImagePath() const
+{
+    if (!mImageFile || !IsOn(mUsesImageButton.Get())) {
+        return WString();
+    }
+    const ConstRCPtr<LControlFactory> factory = CurrentFactory();
+    return factory ? factory->GetImageFilePath(mImageFile->GetText()) : WString();
+}
+
+void LPartEditPanel::UpdateValueRanges()
+{
+    if (!mWidth || !mHeight || !mX || !mY) {
+        return;
+    }
+    const ConstRCPtr<LPartEditPanel> self(this);
+    const WChar* const id = u"NID_VALUE_CHANGE";
+    CAutoNotificationDisabler<LPartEditPanel> muteWidth(self, ConstRCPtr<LNotificationDistributor>(mWidth.Get()), id);
+    CAutoNotificationDisabler<LPartEditPanel> muteHeight(self, ConstRCPtr<LNotificationDistributor>(mHeight.Get()), id);
+    CAutoNotificationDisabler<LPartEditPanel> muteX(self, ConstRCPtr<LNotificationDistributor>(mX.Get()), id);
+    CAutoNotificationDisabler<LPartEditPanel> muteY(self, ConstRCPtr<LNotificationDistributor>(mY.Get()), id);
+
+    const WString path = GetImagePath();
+    std::int32_t x = GetInt(mX.Get());
+    std::int32_t y = GetInt(mY.Get());
+    std::int32_t width = GetInt(mWidth.Get());
+    std::int32_t height = GetInt(mHeight.Get());
+    const auto size = path.IsEmpty() ? std::nullopt : ImageSize(path);
+    if (size) {
+        const auto [imageWidth, imageHeight] = *size;
+        // A position beyond the image would leave no room for a size of 1.
+        x = std::clamp(x, 0, imageWidth - 1);
+        y = std::clamp(y, 0, imageHeight - 1);
+        SetIntRange(mX.Get(), 0, imageWidth - 1);
+        SetIntRange(mY.Get(), 0, imageHeight - 1);
+        SetIntRange(mWidth.Get(), 1, imageWidth - x);
+        SetIntRange(mHeight.Get(), 1, imageHeight - y);
+        SetInt(mWidth.Get(), width);
+        SetInt(mHeight.Get(), height);
+        width = GetInt(mWidth.Get());
+        height = GetInt(mHeight.Get());
+    } else {
+        SetIntRange(mWidth.Get(), 1, kLargest);
+        SetIntRange(mHeight.Get(), 1, kLargest);
+        SetIntRange(mX.Get(), 0, kLargest);
+        SetIntRange(mY.Get(), 0, kLargest);
+    }
+    SetInt(mWidth.Get(), width);
+    SetInt(mHeight.Get(), height);
+    SetInt(mX.Get(), x);
+    SetInt(mY.Get(), y);
+}
+
+void LPartEditPanel::TakeWholeImage()
+{
+    if (!mWidth || !mHeight || !mX || !mY) {
+        return;
+    }
+    const ConstRCPtr<LPartEditPanel> self(this);
+    const WChar* const id = u"NID_VALUE_CHANGE";
+    CAutoNotificationDisabler<LPartEditPanel> muteWidth(self, ConstRCPtr<LNotificationDistributor>(mWidth.Get()), id);
+    CAutoNotificationDisabler<LPartEditPanel> muteHeight(self, ConstRCPtr<LNotificationDistributor>(mHeight.Get()), id);
+    CAutoNotificationDisabler<LPartEditPanel> muteX(self, ConstRCPtr<LNotificationDistributor>(mX.Get()), id);
+    CAutoNotificationDisabler<LPartEditPanel> muteY(self, ConstRCPtr<LNotificationDistributor>(mY.Get()), id);
+    SetInt(mX.Get(), 0);
+    SetInt(mY.Get(), 0);
+    const WString path = GetImagePath();
+    const auto size = path.IsEmpty() ? std::nullopt : ImageSize(path);
+    if (!size) {
+        return;
+    }
+    SetIntRange(mX.Get(), 0, size->first - 1);
+    SetIntRange(mY.Get(), 0, size->second - 1);
+    SetIntRange(mWidth.Get(), 1, size->first);
+    SetInt(mWidth.Get(), size->first);
+    SetIntRange(mHeight.Get(), 1, size->second);
+    SetInt(mHeight.Get(), size->second);
+}
+
+void LPartEditPanel::FillNameBox(const WString& name)
+{
+    if (!mNameBox) {
+        return;
+    }
+    WStringArray names;
+    LVisualPartDescriptor::GetAllNames(names, false);
+    mNameBox->SetItemsFromStrings(names);
+    const RCPtr<LListBox> list = mNameBox->GetListBox();
+    const std::int32_t row = list && !name.StartsWith(WString(u"*")) ? list->FindItem(name, true) : -1;
+    mNameBox->SetSelectedIndex(row);
+    if (row < 0) {
+        mNameBox->SetTextIfChanged(name);
+    }
+}
+
+ZEKRESULT LPartEditPanel::SetPart(const ConstRCPtr<LVisualPartDescriptor>& partIn)
+{
+    const RCPtr<LPartEditPanel> self(this);
+    UpdatingScope updating(mIsUpdating);
+    ConstRCPtr<LVisualPartDescriptor> part = partIn;
+    if (!part) {
+        const ConstRCPtr<LColorizer> black = PartColorizer::Solid(ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
+        part = LVisualPartDescriptor::GetGeneratedForFill(black, 16, 16, kResizeTile, 1.0f, LImageLocation());
+    }
+    // The ranges a previous image part narrowed must not cut this part's
+    // size; an image part narrows them again below.
+    SetIntRange(mWidth.Get(), 1, kLargest);
+    SetIntRange(mHeight.Get(), 1, kLargest);
+    SetIntRange(mX.Get(), 0, kLargest);
+    SetIntRange(mY.Get(), 0, kLargest);
+    SetInt(mWidth.Get(), part->GetWidth());
+    SetInt(mHeight.Get(), part->GetHeight());
+    FillNameBox(part->GetName());
+    if (mResizeType) {
+        mResizeType->SetSelectedIndex(part->GetResizeType());
+    }
+    PartColorizer::Set(mColorizerPanel.Get(), part->GetColorizer(), part->GetAlphaModifier());
+    const LImageLocation& image = part->GetImage();
+    if (image.name.IsEmpty()) {
+        if (mUsesImageButton) {
+            mUsesImageButton->SetOn(false);
+        }
+    } else {
+        if (mUsesImageButton) {
+            mUsesImageButton->SetOn(true);
+        }
+        SetInt(mX.Get(), image.x);
+        SetInt(mY.Get(), image.y);
+        if (mImageFile) {
+            const WString fileName = File::GetFileName(image.name);
+            const RCPtr<LListBox> list = mImageFile->GetListBox();
+            const std::int32_t row = list ? list->FindItem(fileName, true) : -1;
+            mImageFile->SetSelectedIndex(row);
+            if (row < 0) {
+                mImageFile->SetTextIfChanged(fileName);
+            }
+        }
+        UpdateValueRanges();
+    }
+    PartColorizer::SetEnableButtonEnabled(mColorizerPanel.Get(), IsOn(mUsesImageButton.Get()));
+    if (IsOn(mExpandButton.Get())) {
+        mExpandButton->SetOn(false);
+    } else {
+        ShowEditorSections(false);
+    }
+    return S_OK;
+}
+
+ZEKRESULT LPartEditPanel::GetPart(ConstRCPtr<LVisualPartDescriptor>& part)
+{
+    const WString path = GetImagePath();
+    const std::int32_t width = GetInt(mWidth.Get());
+    const std::int32_t height = GetInt(mHeight.Get());
+    const std::int32_t resizeType = mResizeType ? mResizeType->GetSelectedIndex() : kResizeStretch;
+    ConstRCPtr<LColorizer> colorizer;
+    // An image part without colorizer keeps the alpha modifier shown too.
+    float alphaModifier = PartColorizer::ShownAlphaModifier(mColorizerPanel.Get());
+    PartColorizer::Get(mColorizerPanel.Get(), colorizer, alphaModifier);
+    if (!path.IsEmpty()) {
+        const LImageLocation image{path, GetInt(mX.Get()), GetInt(mY.Get()), width, height};
+        part =
+            LVisualPartDescriptor::GetGeneratedForImage(image, resizeType, colorizer, alphaModifier, LImageLocation());
+    } else {
+        part = LVisualPartDescriptor::GetGeneratedForFill(colorizer, width, height, resizeType, alphaModifier,
+                                                          LImageLocation());
+    }
+    if (part && mNameBox) {
+        UpdatingScope updating(mIsUpdating);
+        mNameBox->SetTextIfChanged(part->GetName());
+    }
+    return S_OK;
+}
+
+void LPartEditPanel::SendValueChange()
+{
+    Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+}
+
+ZEKRESULT LPartEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>&)
+{
+    const RCPtr<LPartEditPanel> self(this);
+    const LNotificationDistributor* sender = distributorRCPtr.Get();
+    const auto is = [sender](const auto& child) {
+        return child && static_cast<const LNotificationDistributor*>(child.Get()) == sender;
+    };
+    PartColorizer::SetEnableButtonEnabled(mColorizerPanel.Get(), IsOn(mUsesImageButton.Get()));
+    if (is(mUsesImageButton) || is(mUsesMaskButton)) {
+        ShowEditorSections(IsOn(mExpandButton.Get()));
+        // The ranges follow the switch either way: the image's, or the
+        // full ones of a colour fill.
+        if (!mIsUpdating && is(mUsesImageButton)) {
+            UpdateValueRanges();
+        }
+        if (!mIsUpdating && IsOn(mUsesImageButton.Get())) {
+            // An image part starts without a colorizer.
+            PartColorizer::SwitchOffWhenUsable(mColorizerPanel.Get());
+        }
+    }
+    if (mIsUpdating) {
+        return 1;
+    }
+    if (is(mImageFile)) {
+        TakeWholeImage();
+    } else if (is(mWidth) || is(mHeight) || is(mX) || is(mY)) {
+        UpdateValueRanges();
+    }
+    if (is(mNameBox)) {
+        SetPart(LVisualPartDescriptor::FindByName(mNameBox->GetText(), true));
+    } else {
+        ConstRCPtr<LVisualPartDescriptor> part;
+        GetPart(part);
+    }
+    SendValueChange();
+    return 1;
+}
+
+ZEKRESULT LPartEditPanel::OnRenameComponent(const ConstRCPtr<LNotificationDistributor>&,
+                                            const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!mNameBox || !EditPanel::IsRenameItem(notificationRCPtr)) {
+        return 0;
+    }
+    const RCPtr<LPartEditPanel> self(this);
+    const WString oldName = mNameBox->GetText();
+    WStringArray names;
+    LVisualPartDescriptor::GetAllNames(names, true);
+    WString newName;
+    if (EditPanel::AskNewName(WString(u"Visual Part"), oldName, names, newName)) {
+        const bool renamed = LVisualPartDescriptor::Rename(oldName, newName) == S_OK;
+        UpdatingScope updating(mIsUpdating);
+        FillNameBox(renamed ? newName : oldName);
+    }
+    return 0;
+}
+
+} // namespace ZEK
