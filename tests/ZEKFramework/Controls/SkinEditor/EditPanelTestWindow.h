@@ -93,8 +93,6 @@ protected:
             << R"({"name": "EditPanels", "locales": [9], "skins": [{"name": "Skin1", "subControls": []}]})";
         SkinUtils::SetSkinSourceFolderForTesting(WString(mSkinFolder.string().c_str()));
         EditorSkinWindow::SetUp();
-        // TEMPORARY until the colorizer panel class is registered by the editor.
-        mFactory->RegisterControlClass(WString(u"Framework.ColorizorPanel"), &LControl::Create<LPanel>);
         // The skin folder's description decides where images come from; the
         // editor skin is the one the panels are built from.
         const ConstRCPtr<LApplicationDescriptor> editor = mFactory->GetApplicationDescriptor();
