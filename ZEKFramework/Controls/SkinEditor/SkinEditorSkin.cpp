@@ -68,8 +68,7 @@ ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const WString& folder)
         skins.Add(*present.GetAt(i));
     }
     skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(editorSkin)));
-    RCPtr<LApplicationDescriptor> description(
-        ConstCastRCPtr(LApplicationDescriptor::Create(loaded->GetName(), skins)));
+    RCPtr<LApplicationDescriptor> description(ConstCastRCPtr(LApplicationDescriptor::Create(loaded->GetName(), skins)));
     description->SetLocales(loaded->GetLocales());
     description->SetDefaultFont(loaded->GetDefaultFont());
     // The editor's texts take the description's language, as its own skins did.
@@ -116,8 +115,7 @@ WStringArray GetSkinEditorPanelClasses(const WString& folder)
 }
 
 ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, const WString& className,
-                                                       const WString& skinName, std::int32_t width,
-                                                       std::int32_t height)
+                                                       const WString& skinName, std::int32_t width, std::int32_t height)
 {
     const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin();
     const nlohmann::json document = ReadEditorDocument(folder);
@@ -160,7 +158,8 @@ ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, co
     LSkinDescriptor::ControlDescriptorArray children;
     children.Add(panel);
     hostSkin->SetSubControls(children);
-    RCPtr<LControlDescriptor> host(ConstCastRCPtr(LControlDescriptor::Create(hostClass, WString(u"panelHost"), editor)));
+    RCPtr<LControlDescriptor> host(
+        ConstCastRCPtr(LControlDescriptor::Create(hostClass, WString(u"panelHost"), editor)));
     host->SetSkin(hostSkin);
     RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     SetHostAxis(layout->xPosition, layout->xSize, width);

@@ -55,19 +55,27 @@ TEST_F(EditorBaseSkinTest, EachControlSkinHasTheChildrenAndLooksItsClassUses)
          &IsA<LNumericUpDown>,
          1,
          {Expect<LTextBox>(u"textBox"), Expect<LButton>(u"buttonUp"), Expect<LButton>(u"buttonDown")}},
-        {u"Framework.ComboBox", u"Std", &IsA<LComboBox>, LComboBox::kLookCount,
+        {u"Framework.ComboBox",
+         u"Std",
+         &IsA<LComboBox>,
+         LComboBox::kLookCount,
          {Expect<LListBox>(u"listBox"), Expect<LScrollbar>(u"listBox/vBar")}},
         {u"Framework.ComboBox",
          u"Editable",
          &IsA<LComboBox>,
          LComboBox::kLookCount,
          {Expect<LListBox>(u"listBox"), Expect<LTextBox>(u"textBox")}},
-        {u"Framework.ListBox", u"Std", &IsA<LListBox>, LListBox::kLookFocused + 1,
+        {u"Framework.ListBox",
+         u"Std",
+         &IsA<LListBox>,
+         LListBox::kLookFocused + 1,
          {Expect<LScrollbar>(u"vBar"), Expect<LButton>(u"vBar/channel/thumb")}},
-        {u"Framework.CheckedListBox", u"Std", &IsA<LCheckedListBox>, LListBox::kLookFocused + 1,
+        {u"Framework.CheckedListBox",
+         u"Std",
+         &IsA<LCheckedListBox>,
+         LListBox::kLookFocused + 1,
          {Expect<LScrollbar>(u"vBar")}},
-        {u"Framework.Slider", u"Std", &IsA<LSlider>, LSlider::kLookDisabled + 1,
-         {Expect<LButton>(u"thumb")}},
+        {u"Framework.Slider", u"Std", &IsA<LSlider>, LSlider::kLookDisabled + 1, {Expect<LButton>(u"thumb")}},
         {u"Framework.listbox2ColumnSortable",
          u"Columns2",
          &IsA<LMultiColumnListBox>,
@@ -80,7 +88,8 @@ TEST_F(EditorBaseSkinTest, EachControlSkinHasTheChildrenAndLooksItsClassUses)
          {Expect<LButton>(u"buttonColumnHeader4"), Expect<LListBox>(u"listboxNoScroll4")}},
     };
     for (const Case& c : cases) {
-        const std::string what = std::string(AString(WString(c.className)).GetString()) + "/" + AString(WString(c.skin)).GetString();
+        const std::string what =
+            std::string(AString(WString(c.className)).GetString()) + "/" + AString(WString(c.skin)).GetString();
         SCOPED_TRACE(what);
         const RCPtr<LControl> control = CreateEditorPanel(WString(c.className), 300, 200, WString(c.skin));
         ASSERT_TRUE(control);
@@ -99,9 +108,9 @@ TEST_F(EditorBaseSkinTest, SortableListsHaveOneColumnPerHeader)
 {
     for (const std::int32_t columns : {2, 3, 4}) {
         SCOPED_TRACE(columns);
-        const RCPtr<LMultiColumnListBox> list = RCPtr<LMultiColumnListBox>::Downcast(CreateEditorPanel(
-            WString(u"Framework.listbox2ColumnSortable"), 400, 200,
-            WString(("Columns" + std::to_string(columns)).c_str())));
+        const RCPtr<LMultiColumnListBox> list = RCPtr<LMultiColumnListBox>::Downcast(
+            CreateEditorPanel(WString(u"Framework.listbox2ColumnSortable"), 400, 200,
+                              WString(("Columns" + std::to_string(columns)).c_str())));
         ASSERT_TRUE(list);
         EXPECT_EQ(list->GetColumnCount(), columns);
         EXPECT_EQ(list->GetHeaderCount(), columns);

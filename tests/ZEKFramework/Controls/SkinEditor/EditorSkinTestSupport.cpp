@@ -133,8 +133,8 @@ RCPtr<LControl> EditorSkinTest::CreateEditorWindow(const WString& descriptorName
     return root ? RCPtr<LControl>(ConstCastRCPtr(root->GetRootControl())) : RCPtr<LControl>();
 }
 
-RCPtr<LControl> EditorSkinTest::CreateEditorPanel(const WString& className, std::int32_t width,
-                                                  std::int32_t height, const WString& skinName) const
+RCPtr<LControl> EditorSkinTest::CreateEditorPanel(const WString& className, std::int32_t width, std::int32_t height,
+                                                  const WString& skinName) const
 {
     const ConstRCPtr<LControlDescriptor> host =
         MakeSkinEditorPanelHost(EditorSkinFolder(), className, skinName, width, height);

@@ -100,8 +100,8 @@ protected:
     // A control of className in its skin skinName of the editor skin, filling a
     // root window of width x height of its own (named "panel" in the host
     // "panelHost"); null when none was made.
-    RCPtr<LControl> CreateEditorPanel(const WString& className, std::int32_t width = 640,
-                                      std::int32_t height = 480, const WString& skinName = WString(u"Std")) const;
+    RCPtr<LControl> CreateEditorPanel(const WString& className, std::int32_t width = 640, std::int32_t height = 480,
+                                      const WString& skinName = WString(u"Std")) const;
 
     RCPtr<EditorTestApp> app;
 

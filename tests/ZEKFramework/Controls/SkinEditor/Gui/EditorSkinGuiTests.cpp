@@ -20,8 +20,7 @@ class EditorSkinGuiTest : public EditorGuiTest {};
 
 TEST_F(EditorSkinGuiTest, ATextBoxOfTheEditorSkinTakesAClickAndTypedKeys)
 {
-    const RCPtr<LTextBox> box =
-        RCPtr<LTextBox>::Downcast(CreateEditorPanel(WString(u"Framework.TextBox"), 200, 22));
+    const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(CreateEditorPanel(WString(u"Framework.TextBox"), 200, 22));
     ASSERT_TRUE(box);
     ASSERT_TRUE(ShowWithFocus(*box));
     ClickOn(*box);
@@ -29,8 +28,7 @@ TEST_F(EditorSkinGuiTest, ATextBoxOfTheEditorSkinTakesAClickAndTypedKeys)
     for (const unsigned long key : {XK_a, XK_b, XK_c}) {
         mInput->TapKey(key);
     }
-    EXPECT_TRUE(RunUntil([&] { return box->GetText() == WString(u"abc"); }))
-        << AString(box->GetText()).GetString();
+    EXPECT_TRUE(RunUntil([&] { return box->GetText() == WString(u"abc"); })) << AString(box->GetText()).GetString();
 }
 
 } // namespace
