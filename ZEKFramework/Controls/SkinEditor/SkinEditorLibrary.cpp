@@ -3,9 +3,8 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
-
-#include <vector>
 
 namespace ZEK {
 
@@ -17,18 +16,15 @@ struct EditorClass {
     ControlCreateFunction create;
 };
 
-// The editor's classes, one row per name, grouped by class.
-const std::vector<EditorClass>& EditorClasses()
-{
-    static const std::vector<EditorClass> classes = {};
-    return classes;
-}
+const EditorClass kEditorClasses[] = {
+    {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
+};
 
 } // namespace
 
 ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
 {
-    for (const EditorClass& entry : EditorClasses()) {
+    for (const EditorClass& entry : kEditorClasses) {
         const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
         if (FAILED(result)) {
             return result;
@@ -40,7 +36,7 @@ ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
 WStringArray GetSkinEditorClassNames()
 {
     WStringArray names;
-    for (const EditorClass& entry : EditorClasses()) {
+    for (const EditorClass& entry : kEditorClasses) {
         names.Add(WString(entry.name));
     }
     return names;

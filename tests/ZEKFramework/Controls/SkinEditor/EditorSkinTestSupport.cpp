@@ -24,7 +24,7 @@ namespace ZEK::Testing {
 namespace {
 
 // One step of a child path: the child named by the text up to the next "/".
-RCPtr<LControl> FindPath(const LControl& control, const std::u16string& path)
+RCPtr<LControl> FindChildPath(const LControl& control, const std::u16string& path)
 {
     RCPtr<LControl> current(const_cast<LControl*>(&control));
     std::size_t begin = 0;
@@ -40,7 +40,7 @@ RCPtr<LControl> FindPath(const LControl& control, const std::u16string& path)
     return current;
 }
 
-std::string Narrow(const char16_t* text)
+std::string NarrowName(const char16_t* text)
 {
     return AString(WString(text)).GetString();
 }
@@ -54,7 +54,7 @@ WString EditorSkinFolder()
 
 WString EditorHostFolder()
 {
-    return WString(ZEK_EDITOR_TEST_FIXTURES);
+    return WString(ZEK_SKIN_EDITOR_FIXTURES "/EditorHost");
 }
 
 std::unique_ptr<Platform::Window::Backend> EditorTestApp::CreateWindowBackend()
@@ -71,12 +71,12 @@ std::unique_ptr<Platform::Window::Backend> EditorTestApp::CreateWindowBackend()
 {
     std::string faults;
     for (const ExpectedChild& entry : expected) {
-        const RCPtr<LControl> child = FindPath(control, entry.name);
+        const RCPtr<LControl> child = FindChildPath(control, entry.name);
         if (!child) {
-            faults += "\n  " + Narrow(entry.name) + ": missing";
+            faults += "\n  " + NarrowName(entry.name) + ": missing";
         } else if (!entry.hasType(*child)) {
             const LControl& found = *child;
-            faults += "\n  " + Narrow(entry.name) + ": not a " + entry.typeName + " but a " + typeid(found).name();
+            faults += "\n  " + NarrowName(entry.name) + ": not a " + entry.typeName + " but a " + typeid(found).name();
         }
     }
     if (!faults.empty()) {

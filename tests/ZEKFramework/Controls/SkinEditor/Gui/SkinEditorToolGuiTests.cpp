@@ -45,7 +45,7 @@ bool Ends(Platform::ChildProcess& child)
 
 TEST(SkinEditorToolGui, ShowsTheDescriptionsMainWindowAndEndsWhenItCloses)
 {
-    Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, ZEK_EDITOR_TEST_FIXTURES}, false);
+    Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"}, false);
     ZEK::Test::XConnection x;
     const ZEK::Test::XErrorTrap trap(x);
     ZEK::Test::XWindowId window = 0;
@@ -69,7 +69,8 @@ TEST(SkinEditorToolGui, ShowsTheDescriptionsMainWindowAndEndsWhenItCloses)
 
 TEST(SkinEditorToolGui, AWindowNameTheEditorSkinLacksEndsItWithTwo)
 {
-    Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, "--window", "noSuchDialog", ZEK_EDITOR_TEST_FIXTURES}, false);
+    Platform::ChildProcess tool(
+        {SKIN_EDITOR_PROGRAM, "--window", "noSuchDialog", ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"}, false);
     ASSERT_TRUE(Ends(tool));
     EXPECT_TRUE(ExitedWith(tool.GetResult(), 2)) << tool.GetResult().exitCode;
 }
