@@ -197,4 +197,16 @@ std::unique_ptr<IRunningFileDialog> StartFileDialog(const FileDialogRequest& req
     return GetFileDialogRunner()->Start(BuildFileDialogArguments(request));
 }
 
+std::vector<std::string> BuildQuestionArguments(const QuestionRequest& request)
+{
+    std::vector<std::string> arguments = {kDialogProgram, "--question", "--no-markup", "--ok-label=Yes",
+                                          "--cancel-label=No"};
+    if (request.ownerWindow != 0) {
+        arguments.push_back("--attach=" + std::to_string(request.ownerWindow));
+    }
+    arguments.push_back("--title=" + request.title);
+    arguments.push_back("--text=" + request.text);
+    return arguments;
+}
+
 } // namespace ZEK::Platform

@@ -1,4 +1,4 @@
-// Open and save dialogs through the zenity program, started with an argument
+// Open and save dialogs, and Yes/No questions, through the zenity program, started with an argument
 // vector, never through a shell, either run to its end or started and looked
 // at by the caller's event loop until it ends. Tests put a scripted runner in
 // its place.
@@ -89,6 +89,17 @@ std::shared_ptr<IFileDialogRunner> GetFileDialogRunner();
 // The answer of a dialog program's end: exit 0 with a path is chosen (one
 // path per output line), exit 1 is cancelled, anything else an error.
 FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run);
+
+// A question with the buttons Yes and No: Return presses Yes; Escape, No or
+// closing the box is no. The texts are shown as they are (no markup).
+struct QuestionRequest {
+    std::string title;
+    std::string text;
+    // The display server's id of the window the box belongs to; 0 for none.
+    std::uint64_t ownerWindow = 0;
+};
+// The dialog program's argument vector for a question: its exit 0 is Yes.
+std::vector<std::string> BuildQuestionArguments(const QuestionRequest& request);
 
 // Shows the dialog through the current runner and waits for its answer.
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request);

@@ -43,4 +43,10 @@ std::string GetDocumentsFolder()
     return documents.empty() ? BelowHome("Documents") : documents;
 }
 
+std::string GetSkinSourceFolderSetting()
+{
+    const char* value = std::getenv("ZEK_SKIN_SOURCE_FOLDER");
+    return value ? std::string(value) : std::string();
+}
+
 } // namespace ZEK::Platform

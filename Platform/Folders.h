@@ -14,4 +14,9 @@ std::string GetConfigHome();
 // $XDG_DOCUMENTS_DIR, else $HOME/Documents; empty when neither is usable.
 std::string GetDocumentsFolder();
 
+// The skin source base folder the person set: $ZEK_SKIN_SOURCE_FOLDER as
+// given (a relative path stays relative to the working folder); empty when
+// unset.
+std::string GetSkinSourceFolderSetting();
+
 } // namespace ZEK::Platform

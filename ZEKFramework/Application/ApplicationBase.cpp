@@ -13,15 +13,14 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/System/FileDialog.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace ZEK {
 
@@ -300,28 +299,8 @@ IWindowOSServices::CursorHandle LApplicationBaseCore::GetCursor(const WString& i
 std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags)
 {
     // A question needs the person: it shows in a box over the active window.
-    const std::uint32_t kind = flags & kMessageBoxKindMask;
-    if (kind == kMessageBoxYesNo || kind == kMessageBoxYesNoCancel) {
-        if (Win::Backend* backend = GetWindowBackend()) {
-            const ConstRCPtr<LRootWindow> ownerRoot = GetActiveRootWindow();
-            const OSWindow* owner =
-                ownerRoot ? dynamic_cast<const OSWindow*>(ownerRoot->GetWindowServices().Get()) : nullptr;
-            const std::uint32_t ownerId = owner && owner->GetPlatformWindow() ? owner->GetPlatformWindow()->GetId() : 0;
-            std::vector<std::string> buttons{"Yes", "No"};
-            std::vector<std::int32_t> ids{kMessageBoxYes, kMessageBoxNo};
-            if (kind == kMessageBoxYesNoCancel) {
-                buttons.emplace_back("Cancel");
-                ids.push_back(kMessageBoxCancel);
-            }
-            // Escape answers the last button: No, or Cancel when there is one.
-            const std::int32_t pressed =
-                backend->ShowMessageBox(ownerId, ToUtf8(caption), ToUtf8(text), buttons, 0, buttons.size() - 1);
-            if (pressed >= 0 && static_cast<std::size_t>(pressed) < ids.size()) {
-                return ids[static_cast<std::size_t>(pressed)];
-            }
-            // The box was closed without an answer: the safe one.
-            return ids.back();
-        }
+    if ((flags & kMessageBoxKindMask) == kMessageBoxYesNo) {
+        return AskYesNoQuestion(text, caption) ? kMessageBoxYes : kMessageBoxNo;
     }
     const std::string message = ToUtf8(caption) + ": " + ToUtf8(text) + "\n";
     DebugOutput::Narrow() << message << std::flush;

@@ -7,8 +7,11 @@
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ZEK {
 
@@ -78,25 +81,18 @@ ConstRCPtr<IWindowOSServices> FindOwnerWindow()
     return root ? root->GetWindowServices() : nullptr;
 }
 
-// Shows the dialog over its owner window, whose message loop runs until the
-// dialog ends; without an owner (or one that runs no loop) waits for it. The
-// dialog is closed, and counts as cancelled, when the loop ends first (asked
-// to quit, the application exiting, the window gone).
+// Shows the dialog over its owner window (see RunDialogProgramOverOwner); a
+// dialog closed by the loop's end counts as cancelled.
 Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
 {
-    const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
-    if (!owner) {
-        return Platform::RunFileDialog(request);
-    }
-    request.ownerWindow = owner->GetSystemWindowId();
-    const std::unique_ptr<Platform::IRunningFileDialog> dialog = Platform::StartFileDialog(request);
     Platform::ProcessResult end;
-    const ZEKRESULT waited = ConstCastRawPointer(owner)->RunModalUntil([&] { return dialog->Poll(end); });
-    if (waited == E_NOTIMPL) {
-        end = dialog->Wait();
-    }
-    if (FAILED(waited) && waited != E_NOTIMPL) {
-        dialog->Close();
+    const bool ended = RunDialogProgramOverOwner(
+        [&](std::uint64_t ownerWindow) {
+            request.ownerWindow = ownerWindow;
+            return Platform::BuildFileDialogArguments(request);
+        },
+        end);
+    if (!ended) {
         Platform::FileDialogAnswer cancelled;
         cancelled.status = Platform::FileDialogAnswer::Status::kCancelled;
         return cancelled;
@@ -114,6 +110,46 @@ Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& ti
 }
 
 } // namespace
+
+bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std::uint64_t ownerWindow)>& arguments,
+                               Platform::ProcessResult& end)
+{
+    const std::shared_ptr<Platform::IFileDialogRunner> runner = Platform::GetFileDialogRunner();
+    const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
+    if (!owner) {
+        end = runner->Run(arguments(0));
+        return true;
+    }
+    const std::unique_ptr<Platform::IRunningFileDialog> dialog = runner->Start(arguments(owner->GetSystemWindowId()));
+    const ZEKRESULT waited = ConstCastRawPointer(owner)->RunModalUntil([&] { return dialog->Poll(end); });
+    if (waited == E_NOTIMPL) {
+        end = dialog->Wait();
+        return true;
+    }
+    if (FAILED(waited)) {
+        dialog->Close();
+        return false;
+    }
+    return true;
+}
+
+bool AskYesNoQuestion(const WString& text, const WString& caption)
+{
+    Platform::QuestionRequest request;
+    request.title = ToUtf8(caption);
+    request.text = ToUtf8(text);
+    Platform::ProcessResult end;
+    const bool ended = RunDialogProgramOverOwner(
+        [&](std::uint64_t ownerWindow) {
+            request.ownerWindow = ownerWindow;
+            return Platform::BuildQuestionArguments(request);
+        },
+        end);
+    if (ended && end.status == Platform::ProcessResult::Status::kNotStarted) {
+        DebugOutput::Narrow() << "Question: " << end.error << "\n";
+    }
+    return ended && end.Succeeded();
+}
 
 LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialFolder) {}
 

@@ -15,9 +15,26 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace ZEK {
+
+// Runs a dialog program through the current runner over the active root
+// window (else the first), whose modal loop runs until the program ends:
+// arguments gets that window's display server id (0 without one) and gives
+// the program's argument vector. Without such a window (or one that runs no
+// loop) waits for the end. false, with the program closed, when the loop
+// ended first (asked to quit, the application exiting, the window gone);
+// true with end holding the program's end otherwise.
+bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std::uint64_t ownerWindow)>& arguments,
+                               Platform::ProcessResult& end);
+
+// Asks the person a question with the buttons Yes and No in a box over the
+// active window (Platform::BuildQuestionArguments): true for Yes; false for No,
+// Escape, a closed box, or a box that could not be shown.
+bool AskYesNoQuestion(const WString& text, const WString& caption);
 
 class LFileDialog : public virtual LRefCountedObject {
 public:

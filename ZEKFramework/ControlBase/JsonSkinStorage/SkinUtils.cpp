@@ -1,23 +1,27 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 
+#include "Platform/Folders.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/ControlBase/SkinIdentifier.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ZEK::SkinUtils {
 
 namespace {
 
-// Scores are signed 32-bit values: at most this many wanted suffixes take part.
-constexpr std::uint32_t kMaxScoredSuffixes = 31;
-
+// The person's setting, read on first use (thread-safe: a guarded static).
 WString& BaseFolder()
 {
-    static WString folder;
+    static WString folder = FromUtf8(Platform::GetSkinSourceFolderSetting());
     return folder;
 }
 
@@ -34,11 +38,27 @@ WString FolderBelowBase(const WString& relative)
 
 WString ExistingFileIn(const WString& folder, const WString& name, const WString& dotExtension)
 {
-    if (folder.IsEmpty() || !IsPlainFileName(name)) {
+    if (folder.IsEmpty() || !IsValidNamePart(name)) {
         return WString();
     }
     const WString path = File::JoinPath(folder, name + dotExtension);
-    return File::Exists(path) ? path : WString();
+    return IsPathBelow(path, GetSkinSourceFolder()) && File::Exists(path) ? path : WString();
+}
+
+// The file name of a path: what follows its last "/" or "\".
+WString FileNameOf(const WString& path)
+{
+    for (int i = path.GetLength(); i-- > 0;) {
+        if (path.GetAt(i) == u'/' || path.GetAt(i) == u'\\') {
+            return path.Mid(i + 1);
+        }
+    }
+    return path;
+}
+
+std::filesystem::path NormalPath(const WString& path)
+{
+    return std::filesystem::path(ToUtf8(path)).lexically_normal();
 }
 
 } // namespace
@@ -133,14 +153,14 @@ WString ResolveImagePath(const WString& name)
 WString FindSkinFile(const WString& folderName, const WString& baseName, WStringArray& suffixes)
 {
     WStringArray folders;
-    if (IsPlainFileName(folderName)) {
+    if (IsValidNamePart(folderName)) {
         const WString candidates[] = {GetAppSkinsFolder(), GetSharedSkinsFolder()};
         for (const WString& root : candidates) {
             if (root.IsEmpty()) {
                 continue;
             }
             const WString folder = File::JoinPath(root, folderName);
-            if (File::IsDirectory(folder)) {
+            if (IsPathBelow(folder, GetSkinSourceFolder()) && File::IsDirectory(folder)) {
                 folders.Add(folder);
             }
         }
@@ -161,23 +181,43 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
             suffixes.RemoveAt(i - 1, 1);
         }
     }
-    const std::uint32_t wanted = std::min(suffixes.GetCount(), kMaxScoredSuffixes);
-    const std::int32_t full = static_cast<std::int32_t>((std::uint32_t{1} << wanted) - 1);
+    const std::uint32_t wanted = suffixes.GetCount();
+    if (wanted > kMaxSuffixCount) {
+        return WString();
+    }
+    // One bit per wanted suffix, the first the highest: 32 of them fill an
+    // unsigned 32-bit mask, so scores are kept wider, with -1 for a file that
+    // holds an unwanted suffix.
+    const std::int64_t full = (std::int64_t{1} << wanted) - 1;
 
     WString best;
-    std::int32_t bestScore = -1;
+    std::int64_t bestScore = -1;
     const WString pattern = WString(u"*") + extension;
     const int baseLength = baseName.GetLength();
     for (std::uint32_t f = 0; f < folders.GetCount(); ++f) {
-        WStringArray paths;
-        File::ListFolder(*folders.GetAt(f), pattern, paths);
-        for (std::uint32_t p = 0; p < paths.GetCount(); ++p) {
-            const WString& path = *paths.GetAt(p);
-            const WString name = File::GetFileName(path);
-            // Names and suffixes match exactly: on a case-sensitive file system
-            // Std.skn and std.skn are the files of two different skins.
+        WStringArray listed;
+        File::ListFolder(*folders.GetAt(f), pattern, listed);
+        // The file system's order differs from run to run and machine to
+        // machine. Among equal scores a file whose base name has the case
+        // asked for wins (the files of two skins whose names differ only in
+        // case both stay found), then the first name in code-unit order.
+        std::vector<std::pair<bool, WString>> paths;
+        for (std::uint32_t p = 0; p < listed.GetCount(); ++p) {
+            const WString& path = *listed.GetAt(p);
+            const WString name = FileNameOf(path);
+            const bool exact = name.GetLength() >= baseLength &&
+                               name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, true) == 0;
+            paths.emplace_back(!exact, path);
+        }
+        std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.Compare(b.second, true) < 0;
+        });
+        for (const auto& [otherCase, path] : paths) {
+            const WString name = FileNameOf(path);
+            // The base name ignoring case; the extension, or the suffix-list
+            // separator after the base name, exactly.
             if (name.GetLength() < baseLength ||
-                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, true) != 0) {
+                name.Mid(0, static_cast<std::uint32_t>(baseLength)).Compare(baseName, false) != 0) {
                 continue;
             }
             const WString rest = name.Mid(baseLength);
@@ -190,19 +230,19 @@ WString FindBestSkinFile(const WString& baseName, WStringArray& suffixes, const 
                 continue;
             }
 
-            std::int32_t score = 0;
+            std::int64_t score = 0;
             for (std::uint32_t s = 0; s < fileSuffixes.GetCount(); ++s) {
                 const WString& suffix = *fileSuffixes.GetAt(s);
                 std::uint32_t index = 0;
                 while (index < wanted && suffixes.GetAt(index)->GetBuffer() != suffix.GetBuffer() &&
-                       suffixes.GetAt(index)->Compare(suffix, true) != 0) {
+                       suffixes.GetAt(index)->Compare(suffix, false) != 0) {
                     ++index;
                 }
                 if (index == wanted) {
                     score = -1;
                     break;
                 }
-                score |= static_cast<std::int32_t>(std::uint32_t{1} << (wanted - index - 1));
+                score |= std::int64_t{1} << (wanted - index - 1);
             }
             if (score > bestScore) {
                 bestScore = score;
@@ -221,7 +261,7 @@ ZEKRESULT ParseSkinFileName(const WString& path, WString& baseName, WStringArray
     baseName.Empty();
     suffixes.Clear();
     const WString& extension = JsonNames::SkinDotExtension();
-    WString name = File::GetFileName(path);
+    WString name = FileNameOf(path);
     if (!name.EndsWith(extension)) {
         return E_INVALIDARG;
     }
@@ -289,6 +329,60 @@ bool IsPlainFileName(const WString& name)
         }
     }
     return true;
+}
+
+bool IsValidNamePart(const WString& name)
+{
+    if (name.IsEmpty() || name == u"." || name == u"..") {
+        return false;
+    }
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const WChar c = name.GetAt(i);
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsPathBelow(const WString& path, const WString& folder)
+{
+    if (path.IsEmpty() || folder.IsEmpty()) {
+        return false;
+    }
+    const std::filesystem::path below = NormalPath(path);
+    std::filesystem::path base = NormalPath(folder);
+    // "a/b/" and "a/b" are one folder.
+    if (!base.has_filename() && base.has_parent_path() && base != base.root_path()) {
+        base = base.parent_path();
+    }
+    auto step = below.begin();
+    if (base == ".") {
+        // The working folder: any relative path that does not climb out.
+        return below.is_relative() && step != below.end() && *step != ".." && *step != ".";
+    }
+    for (const std::filesystem::path& part : base) {
+        if (step == below.end() || *step != part) {
+            return false;
+        }
+        ++step;
+    }
+    // Something below, and not a climb back out.
+    return step != below.end() && *step != ".." && !step->empty();
+}
+
+std::uint32_t GetSkinNames(const WString& className, WStringArray& names)
+{
+    LSkinDescriptor::GetSkinNamesForClass(className, names);
+    return names.GetCount();
+}
+
+ConstRCPtr<LSkinDescriptor> CopySkinDescriptor(const WString& controlIdentifierText, const WString& skinName)
+{
+    const ConstRCPtr<LSkinDescriptor> registered =
+        LSkinDescriptor::FindByIdentifier(LSkinIdentifier::Create(controlIdentifierText, skinName));
+    // An empty new name keeps the registered skin's name.
+    return registered ? registered->Duplicate(WString(), false) : nullptr;
 }
 
 } // namespace ZEK::SkinUtils

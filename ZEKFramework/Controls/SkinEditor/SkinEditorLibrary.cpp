@@ -51,6 +51,15 @@ ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
     return S_OK;
 }
 
+WStringArray GetSkinEditorClassNames()
+{
+    WStringArray names;
+    for (const EditorClass& entry : kEditorClasses) {
+        names.Add(WString(entry.name));
+    }
+    return names;
+}
+
 void InstallSkinEditorLibrary()
 {
     LFrameworkApp::AddControlLibrary(&RegisterSkinEditorLibrary);

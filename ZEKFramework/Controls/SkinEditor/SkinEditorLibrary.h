@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 namespace ZEK {
 
@@ -11,6 +12,9 @@ class LControlFactory;
 // Registers every class of the editor; the first failure is returned, else 0.
 // A name registered before keeps its first class (the factory's rule).
 ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory);
+
+// The skin class names RegisterSkinEditorLibrary registers, in table order.
+WStringArray GetSkinEditorClassNames();
 
 // Makes the start-up of every framework application of the process register
 // the editor's classes after the framework's controls

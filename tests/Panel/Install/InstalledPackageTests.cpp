@@ -180,6 +180,8 @@ TEST_F(InstalledPackage, HoldsTheProgramAndWhatTheDesktopAndUdevLookFor)
              usr / "lib/udev/rules.d/70-firmware-updater.rules",
              usr / "share/doc" / kName / "copyright",
              usr / "share/doc" / kName / "changelog.gz",
+             usr / "bin/skin-editor",
+             usr / "share" / kName / "Framework.Skinning.appskin",
          }) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     }

@@ -2,6 +2,7 @@
 // XDG variables, the exit request and its Alt+F4 binding, the main window's
 // frame and placement, the skin selection kept in the user's settings file,
 // the wait cursor and the settings written when the application ends.
+#include "Platform/FileDialog.h"
 #include "Platform/Process.h"
 #include "Platform/Window/HeadlessBackend.h"
 #include "Support/DebugCapture.h"
@@ -725,44 +726,60 @@ TEST_F(ApplicationBaseTest, AMessageBoxIsAnsweredAsConfirmed)
     EXPECT_EQ(app->ShowMessageBox(WString(u"text"), WString(u"caption"), 0x10), LApplicationBaseCore::kMessageBoxOk);
 }
 
-TEST_F(ApplicationBaseTest, AQuestionShowsABoxOverTheActiveWindowAndAnswersTheButtonPressed)
+// The dialog program in place of zenity: it records each start and ends as
+// told.
+class QuestionRunner final : public Platform::IFileDialogRunner {
+public:
+    Platform::ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        starts.push_back(arguments);
+        return end;
+    }
+    std::vector<std::vector<std::string>> starts;
+    Platform::ProcessResult end;
+};
+
+TEST_F(ApplicationBaseTest, AQuestionShowsABoxOverTheActiveWindowAndAnswersYesOnlyForYes)
 {
     const RCPtr<TestApp> app = MakeApp();
     ASSERT_EQ(app->CreateMainWindow(1), S_OK);
     app->GetMainWindow()->Show(true);
-    Win::HeadlessBackend& backend = *app->Backend();
-    backend.SetFocusWindow(app->GetMainWindow()->GetPlatformWindow()->GetId());
+    app->Backend()->SetFocusWindow(app->GetMainWindow()->GetPlatformWindow()->GetId());
+    const auto runner = std::make_shared<QuestionRunner>();
+    Platform::SetFileDialogRunner(runner);
+    using Status = Platform::ProcessResult::Status;
     struct Case {
         const char* what;
-        std::uint32_t flags;
-        std::int32_t pressed; // the index the person presses; -1 closes the box
-        std::vector<std::string> buttons;
+        Status status;
+        int exitCode;
         std::int32_t answer;
     };
     const Case cases[] = {
-        {"Yes", 4, 0, {"Yes", "No"}, LApplicationBaseCore::kMessageBoxYes},
-        {"No", 4, 1, {"Yes", "No"}, LApplicationBaseCore::kMessageBoxNo},
-        {"closed: No", 4 | 0x20, -1, {"Yes", "No"}, LApplicationBaseCore::kMessageBoxNo},
-        {"Cancel", 3, 2, {"Yes", "No", "Cancel"}, LApplicationBaseCore::kMessageBoxCancel},
-        {"closed: Cancel", 3, -1, {"Yes", "No", "Cancel"}, LApplicationBaseCore::kMessageBoxCancel},
+        {"Yes", Status::kExited, 0, LApplicationBaseCore::kMessageBoxYes},
+        {"No, Escape or closed", Status::kExited, 1, LApplicationBaseCore::kMessageBoxNo},
+        {"ended otherwise", Status::kSignalled, 15, LApplicationBaseCore::kMessageBoxNo},
+        {"no program to show it", Status::kNotStarted, -1, LApplicationBaseCore::kMessageBoxNo},
     };
+    const std::string owner = std::to_string(app->GetMainWindow()->GetSystemWindowId());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        backend.messageBoxes.clear();
-        backend.messageBoxAnswer = c.pressed;
-        EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), c.flags), c.answer);
-        ASSERT_EQ(backend.messageBoxes.size(), 1u);
-        const Win::HeadlessBackend::MessageBox& box = backend.messageBoxes.front();
-        EXPECT_EQ(box.owner, app->GetMainWindow()->GetPlatformWindow()->GetId());
-        EXPECT_EQ(box.caption, "Remove");
-        EXPECT_EQ(box.text, "Remove it?");
-        EXPECT_EQ(box.buttons, c.buttons);
-        EXPECT_EQ(box.returnButton, 0u);
-        EXPECT_EQ(box.escapeButton, c.buttons.size() - 1);
+        runner->starts.clear();
+        runner->end.status = c.status;
+        runner->end.exitCode = c.exitCode;
+        EXPECT_EQ(app->MessageBox(WString(u"Remove <b>it</b>?"), WString(u"Remove"), 4), c.answer);
+        ASSERT_EQ(runner->starts.size(), 1u);
+        EXPECT_EQ(
+            runner->starts.front(),
+            (std::vector<std::string>{"zenity", "--question", "--no-markup", "--ok-label=Yes", "--cancel-label=No",
+                                      "--attach=" + owner, "--title=Remove", "--text=Remove <b>it</b>?"}));
     }
 
-    // An answer set for the person: no box.
-    backend.messageBoxes.clear();
+    // Other kinds are no questions: no box.
+    runner->starts.clear();
+    EXPECT_EQ(app->MessageBox(WString(u"Done"), WString(u"Note"), 0x40), LApplicationBaseCore::kMessageBoxOk);
+    EXPECT_TRUE(runner->starts.empty());
+
+    // An answer set for the person: no box either.
     std::vector<std::string> asked;
     app->SetMessageBoxAnswer([&](const WString& text, const WString& caption, std::uint32_t flags) {
         asked.push_back(Narrow(caption) + ": " + Narrow(text) + " " + std::to_string(flags));
@@ -770,10 +787,8 @@ TEST_F(ApplicationBaseTest, AQuestionShowsABoxOverTheActiveWindowAndAnswersTheBu
     });
     EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), 4), LApplicationBaseCore::kMessageBoxYes);
     EXPECT_EQ(asked, std::vector<std::string>{"Remove: Remove it? 4"});
-    EXPECT_TRUE(backend.messageBoxes.empty());
-    app->SetMessageBoxAnswer(nullptr);
-    backend.messageBoxAnswer = 1;
-    EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), 4), LApplicationBaseCore::kMessageBoxNo);
+    EXPECT_TRUE(runner->starts.empty());
+    Platform::SetFileDialogRunner(nullptr);
 }
 
 TEST_F(ApplicationBaseTest, TheLocalTimeIsAPlausibleDate)

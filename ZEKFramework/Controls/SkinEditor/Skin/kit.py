@@ -161,12 +161,13 @@ def checked_listbox(name, x, y, w, h, **kw):
 def multicolumn(name, x, y, w, h, columns=2, cls="Framework.listbox2ColumnSortable", widths=None, **kw):
     """A sortable list of `columns` columns side by side. Its columns take the
     pixel widths `widths` (by default the list's width less its bar, shared
-    evenly); the list gets a skin of its own, "Columns<n>.<name>"."""
+    evenly); lists of one class and the same widths share a skin,
+    "Columns<w1>x<w2>..." (Columns143x143)."""
     if widths is None:
         widths = [(w - BAR) // columns] * columns
     if len(widths) != columns:
         raise ValueError("%s: %d widths for %d columns" % (name, len(widths), columns))
-    skin_name = "Columns%d.%s" % (columns, name)
+    skin_name = "Columns" + "x".join(str(int(width)) for width in widths)
     _PENDING_COLUMNS.append((cls, skin_name, list(widths)))
     return child(name, cls, x, y, w, h, skin=skin_name, **kw)
 
@@ -349,7 +350,8 @@ class EditorSkin:
         """The skins of the sortable lists that children asked for."""
         while _PENDING_COLUMNS:
             cls, skin_name, widths = _PENDING_COLUMNS.pop(0)
-            self.control_skin(cls, skin_name, LIST_LOOKS, column_children(widths))
+            if (cls, skin_name) not in self.controls:
+                self.control_skin(cls, skin_name, LIST_LOOKS, column_children(widths))
 
     def document(self, name):
         self.finish_tabs()

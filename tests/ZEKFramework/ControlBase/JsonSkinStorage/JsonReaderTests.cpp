@@ -701,8 +701,9 @@ TEST(JsonReaderTest, ExternalControlFileThatNamesItselfFallsBackAndFailsCleanly)
     EXPECT_FALSE(skin.IsStoredExternally());
 }
 
-// Skins whose names differ only in case are two skins with two files.
-TEST(JsonReaderTest, ExternalControlFilesMatchTheSkinNameExactly)
+// Skins whose names differ only in case are two skins with two files; a skin
+// without a file in its own case takes the file of another case.
+TEST(JsonReaderTest, ExternalControlFilesPreferTheSkinNamesOwnCase)
 {
     TempFolder temp;
     temp.Write("AppSkins/ECase/Std.skn", json({{"lookList", {nullptr}}}).dump());
@@ -727,10 +728,13 @@ TEST(JsonReaderTest, ExternalControlFilesMatchTheSkinNameExactly)
     EXPECT_EQ("std", Narrow(ControlAt(loaded, 1)->GetSkin()->GetSkinName()));
     EXPECT_EQ(2u, ControlAt(loaded, 1)->GetSkin()->GetLookList()->GetCount());
 
-    // Without its own file, and without a table entry to fall back to, a
-    // skin does not borrow the file of another case: the load fails.
+    // Without its own file the base name matches ignoring case.
     std::filesystem::remove(temp.Path() / "AppSkins/ECase/std.skn");
-    EXPECT_TRUE(FailsLeavingSlots(temp.Folder()));
+    ASSERT_EQ(S_OK, JsonSkinStorage::LoadApplicationFile(app, controls, temp.Folder(), u"Application.dsc"));
+    const auto& borrowed = (*app->GetAppSkins().GetAt(0))->GetControls();
+    ASSERT_EQ(2u, borrowed.GetCount());
+    EXPECT_EQ("std", Narrow(ControlAt(borrowed, 1)->GetSkin()->GetSkinName()));
+    EXPECT_EQ(1u, ControlAt(borrowed, 1)->GetSkin()->GetLookList()->GetCount());
 }
 
 // Every number of the description is range-checked: one the model cannot

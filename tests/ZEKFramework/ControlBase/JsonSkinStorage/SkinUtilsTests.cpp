@@ -1,11 +1,19 @@
+#include "Platform/Process.h"
+#include "Support/ScopedVariable.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZEK {
@@ -79,11 +87,11 @@ TEST_F(SkinUtilsTest, FolderPathsAndSeparateFiles)
     Touch("SharedComponents/Secret.ncl");
     EXPECT_EQ(Relative(SkinUtils::GetPartFilePath(WString(u"Frame"))), "/SharedComponents/Parts/Frame.vpt");
     EXPECT_EQ(Relative(SkinUtils::GetLookFilePath(WString(u"Big"))), "/SharedComponents/Looks/Big.lkd");
-    // Names that would leave the folder find nothing; a backslash is part of a name.
+    // Names that would leave the folder, or hold either separator, find nothing.
     EXPECT_TRUE(SkinUtils::GetNonClientListFilePath(WString(u"../Secret")).IsEmpty());
     EXPECT_TRUE(SkinUtils::GetNonClientListFilePath(WString(u"..\\Secret")).IsEmpty());
     Touch("SharedComponents/Parts/Back\\slash.vpt");
-    EXPECT_EQ(Relative(SkinUtils::GetPartFilePath(WString(u"Back\\slash"))), "/SharedComponents/Parts/Back\\slash.vpt");
+    EXPECT_TRUE(SkinUtils::GetPartFilePath(WString(u"Back\\slash")).IsEmpty());
     fs::create_directories(mRoot / "SharedComponents/Looks/Dir.lkd");
     EXPECT_TRUE(SkinUtils::GetLookFilePath(WString(u"Dir")).IsEmpty()); // a folder is not a file
 }
@@ -122,32 +130,149 @@ TEST_F(SkinUtilsTest, BestSkinFileByScore)
     EXPECT_TRUE(SkinUtils::FindSkinFile(WString(u".."), WString(u"Button"), none).IsEmpty());
 }
 
-// On a case-sensitive file system Std.skn and std.skn belong to two skins:
-// base names and suffixes match exactly.
-TEST_F(SkinUtilsTest, NamesAndSuffixesMatchExactly)
+// Base names and suffixes match ignoring case; the extension ".skn" and the
+// "--" after the base name exactly.
+TEST_F(SkinUtilsTest, NamesAndSuffixesMatchIgnoringCaseTheExtensionExactly)
 {
-    Touch("AppSkins/Button/Std.skn");
     Touch("AppSkins/Button/Std--Dark.skn");
     Touch("AppSkins/Button/STD--dark_large.skn");
+    Touch("AppSkins/Button/Plain.SKN");
+    Touch("AppSkins/Button/PlainBar.skn");
+    Touch("AppSkins/Button/Plain-Dark.skn");
     struct Case {
         const char16_t* base;
         WStringArray wanted;
         const char* found;
     };
     const Case cases[] = {
-        {u"Std", SkinUtilsArray({}), "/AppSkins/Button/Std.skn"},
-        {u"std", SkinUtilsArray({}), ""},
-        {u"STD", SkinUtilsArray({}), ""},
-        {u"Std", SkinUtilsArray({u"Dark"}), "/AppSkins/Button/Std--Dark.skn"},
-        {u"Std", SkinUtilsArray({u"dark"}), "/AppSkins/Button/Std.skn"},
-        {u"Std", SkinUtilsArray({u"dark", u"large"}), "/AppSkins/Button/Std.skn"},
-        {u"STD", SkinUtilsArray({u"dark", u"large"}), "/AppSkins/Button/STD--dark_large.skn"},
+        {u"std", SkinUtilsArray({u"DARK"}), "/AppSkins/Button/Std--Dark.skn"},
+        {u"Std", SkinUtilsArray({u"Dark", u"Large"}), "/AppSkins/Button/STD--dark_large.skn"},
+        {u"Std", SkinUtilsArray({u"Large"}), ""},  // every suffix of a file must be wanted
+        {u"Plain", SkinUtilsArray({}), ""},        // Plain.SKN: the extension in another case
+        {u"plain", SkinUtilsArray({u"Dark"}), ""}, // PlainBar and Plain-Dark are other base names
     };
     for (const Case& c : cases) {
         WStringArray wanted = c.wanted;
         const WString found = SkinUtils::FindSkinFile(WString(u"Button"), WString(c.base), wanted);
         EXPECT_EQ(found.IsEmpty() ? std::string() : Relative(found), c.found) << ToUtf8(WString(c.base));
     }
+}
+
+// Among equal scores a base name in the case asked for wins, then the first
+// name in code-unit order, whatever order the file system lists them in; the
+// application's folder before the shared one.
+TEST_F(SkinUtilsTest, EqualScoresGoToTheBaseNamesOwnCaseThenToSortedOrder)
+{
+    for (const char* name : {"button--dark.skn", "bUTTON--Dark.skn", "BUTTON--DARK.skn", "Button--dARK.skn"}) {
+        Touch(std::string("SharedComponents/Skins/Button/") + name);
+    }
+    struct Case {
+        const char16_t* base;
+        const char* found;
+    };
+    const Case cases[] = {
+        {u"Button", "/SharedComponents/Skins/Button/Button--dARK.skn"},
+        {u"button", "/SharedComponents/Skins/Button/button--dark.skn"},
+        {u"BUTTON", "/SharedComponents/Skins/Button/BUTTON--DARK.skn"},
+        {u"BuTtOn", "/SharedComponents/Skins/Button/BUTTON--DARK.skn"}, // none in its case: sorted order
+    };
+    for (const Case& c : cases) {
+        WStringArray wanted = SkinUtilsArray({u"Dark"});
+        EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(c.base), wanted)), c.found)
+            << ToUtf8(WString(c.base));
+    }
+    Touch("AppSkins/Button/button--dark.skn");
+    WStringArray wanted = SkinUtilsArray({u"Dark"});
+    EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"BUTTON"), wanted)),
+              "/AppSkins/Button/button--dark.skn");
+}
+
+// One score bit per wanted suffix: 32 fill the mask, a 33rd is refused.
+TEST_F(SkinUtilsTest, ThirtyTwoSuffixesAreScoredAndAThirtyThirdIsRefused)
+{
+    Touch("AppSkins/Button/Button--S0.skn");
+    Touch("AppSkins/Button/Button--S31.skn");
+    WStringArray wanted;
+    for (int i = 0; i < 32; ++i) {
+        wanted.Add(WString(("S" + std::to_string(i)).c_str()));
+    }
+    WStringArray thirtyTwo = wanted;
+    // S0 weighs the top bit of the mask and wins over S31.
+    EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"Button"), thirtyTwo)),
+              "/AppSkins/Button/Button--S0.skn");
+    WStringArray last = SkinUtilsArray({u"S31"});
+    EXPECT_EQ(Relative(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"Button"), last)),
+              "/AppSkins/Button/Button--S31.skn");
+    wanted.Add(WString(u"S32"));
+    EXPECT_TRUE(SkinUtils::FindSkinFile(WString(u"Button"), WString(u"Button"), wanted).IsEmpty());
+}
+
+TEST(SkinUtilsNames, NamePartsAPersonTypes)
+{
+    struct Case {
+        std::u16string name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"Dark", true},  {u"Dark Large.1", true}, {u"\u00C4rger", true}, {u"...", true},
+        {u"", false},     {u".", false},           {u"..", false},        {u"a/b", false},
+        {u"a\\b", false}, {u"a\tb", false},        {u"a\nb", false},      {u"a\u007Fb", false},
+    };
+    for (const Case& c : cases) {
+        const WString name{std::u16string_view(c.name)};
+        EXPECT_EQ(SkinUtils::IsValidNamePart(name), c.valid) << ToUtf8(name);
+    }
+}
+
+TEST(SkinUtilsNames, PathsBelowAFolder)
+{
+    struct Case {
+        const char16_t* path;
+        const char16_t* folder;
+        bool below;
+    };
+    const Case cases[] = {
+        {u"/skins/AppSkins/a.skn", u"/skins", true},
+        {u"/skins/AppSkins/a.skn", u"/skins/", true},
+        {u"/skins//AppSkins/./a.skn", u"/skins", true},
+        {u"/skins", u"/skins", false},
+        {u"/skins/", u"/skins", false},
+        {u"/skins/../etc/passwd", u"/skins", false},
+        {u"/skins/AppSkins/../../etc", u"/skins", false},
+        {u"/skinsX/a", u"/skins", false},
+        {u"AppSkins/a.skn", u".", true},
+        {u"../a.skn", u".", false},
+        {u"rel/AppSkins", u"rel", true},
+        {u"/skins/a", u"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkinUtils::IsPathBelow(WString(c.path), WString(c.folder)), c.below)
+            << ToUtf8(WString(c.path)) << " below " << ToUtf8(WString(c.folder));
+    }
+}
+
+TEST(SkinUtilsModel, SkinNamesOfAClassAndACopyOfARegisteredSkin)
+{
+    const ConstRCPtr<LSkinDescriptor> dark =
+        LSkinDescriptor::Create(WString(u"Dark"), WString(u"SkinUtilsTests.Button"));
+    const ConstRCPtr<LSkinDescriptor> plain =
+        LSkinDescriptor::Create(WString(u"Std"), WString(u"SkinUtilsTests.Button"));
+    const ConstRCPtr<LSkinDescriptor> other =
+        LSkinDescriptor::Create(WString(u"Big"), WString(u"SkinUtilsTests.Label"));
+    WStringArray names;
+    EXPECT_EQ(SkinUtils::GetSkinNames(WString(u"SkinUtilsTests.Button"), names), 2u);
+    ASSERT_EQ(names.GetCount(), 2u);
+    EXPECT_EQ(*names.GetAt(0), WString(u"Dark"));
+    EXPECT_EQ(*names.GetAt(1), WString(u"Std"));
+
+    const ConstRCPtr<LSkinDescriptor> copy =
+        SkinUtils::CopySkinDescriptor(WString(u"SkinUtilsTests.Button"), WString(u"Dark"));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Get(), dark.Get());
+    EXPECT_EQ(copy->GetSkinName(), WString(u"Dark"));
+    EXPECT_EQ(copy->GetClassName(), WString(u"SkinUtilsTests.Button"));
+    EXPECT_EQ(copy->GetSubControls().Get(), dark->GetSubControls().Get()); // shared
+    EXPECT_FALSE(SkinUtils::CopySkinDescriptor(WString(u"SkinUtilsTests.Button"), WString(u"Big")));
 }
 
 TEST_F(SkinUtilsTest, ControlSkinFileUsesTheWritersFileName)
@@ -165,6 +290,40 @@ TEST_F(SkinUtilsTest, ControlSkinFileUsesTheWritersFileName)
     EXPECT_TRUE(path.IsEmpty());
 }
 
+// The base folder is read once per process: a child of this program reports
+// it (this test is skipped unless run so).
+TEST(SkinUtilsSettingChild, ReportsTheBaseFolder)
+{
+    if (!std::getenv("ZEK_SKIN_UTILS_SETTING_CHILD")) {
+        GTEST_SKIP() << "run by SkinUtilsSetting.TheBaseFolderIsTheEnvironmentVariable";
+    }
+    std::cout << "base folder [" << ToUtf8(SkinUtils::GetSkinSourceFolder()) << "] skins ["
+              << ToUtf8(SkinUtils::GetAppSkinsFolder()) << "]" << std::endl;
+}
+
+TEST(SkinUtilsSetting, TheBaseFolderIsTheEnvironmentVariable)
+{
+    struct Case {
+        std::optional<std::string> value;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"/srv/skin source", "base folder [/srv/skin source] skins [/srv/skin source/AppSkins]"},
+        {"relative/skins/", "base folder [relative/skins/] skins [relative/skins/AppSkins]"},
+        {std::nullopt, "base folder [] skins []"},
+    };
+    const Testing::ScopedVariable child("ZEK_SKIN_UTILS_SETTING_CHILD", "1");
+    for (const Case& c : cases) {
+        const Testing::ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.value);
+        Platform::RunOptions options;
+        options.captureOutput = true;
+        const Platform::ProcessResult result =
+            Platform::RunProcess({Platform::GetExecutablePath(), "--gtest_filter=SkinUtilsSettingChild.*"}, options);
+        ASSERT_TRUE(result.Succeeded()) << result.error;
+        EXPECT_NE(result.output.find(c.reported), std::string::npos) << result.output;
+    }
+}
+
 TEST(SkinUtilsParseTest, SkinFileNames)
 {
     struct Case {
@@ -175,6 +334,8 @@ TEST(SkinUtilsParseTest, SkinFileNames)
     };
     const Case cases[] = {
         {u"x/Button--Dark_Large.skn", S_OK, "Button", {"Dark", "Large"}},
+        {u"x\\y\\Button--Dark.skn", S_OK, "Button", {"Dark"}},
+        {u"Button--Dark.SKN", E_INVALIDARG, "", {}},
         {u"Button.skn", S_OK, "Button", {}},
         {u"Button--_Dark.skn", S_OK, "Button", {"_Dark"}},
         {u"Button--.skn", S_OK, "Button", {""}},

@@ -1,0 +1,216 @@
+// skin-editor: runs an application description as a framework application
+// with the skin editor's own skin added, so a person can edit it.
+//
+//   skin-editor [DESCRIPTION_FOLDER]
+//   skin-editor --window NAME [DESCRIPTION_FOLDER]
+//   skin-editor --help
+//
+// The description is the updater's, built into the program, unless a folder
+// holding Application.dsc is given (ZEK_SKIN_SOURCE_FOLDER, when set, is the
+// folder the description is read from, as for every framework application).
+// The editor skin is read from ../share/<package> beside the program, else
+// from the build tree. The description's main window opens and the program
+// asks for the application editor ("NID_OPEN_APP_EDITOR_REQ"); --window opens
+// one editor dialog, or one editor panel in a window of its own, instead, so
+// it can be tried. --help lists the names --window takes. Control classes of
+// the description that only its own program knows are shown as plain panels.
+#include "Platform/Locale.h"
+#include "Platform/Process.h"
+#include "Platform/RendererChoice.h"
+#include "ZEKFramework/Application/ApplicationBase.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using ZEK::WString;
+
+// The editor's panels get a window of this size.
+constexpr std::int32_t kPanelWidth = 640;
+constexpr std::int32_t kPanelHeight = 480;
+
+class SkinEditorApp final : public ZEK::LApplicationBase<SkinEditorApp> {
+public:
+    using LApplicationBase<SkinEditorApp>::LApplicationBase;
+    bool CanExit() override { return true; }
+    void GetProductName(WString& out) const override { out = WString(u"Skin Editor"); }
+};
+
+int Usage(std::ostream& out, int code)
+{
+    out << "usage: skin-editor [DESCRIPTION_FOLDER]\n"
+           "       skin-editor --window NAME [DESCRIPTION_FOLDER]\n"
+           "       skin-editor --help\n";
+    return code;
+}
+
+// The folder of the editor skin: installed beside the program, else the
+// build tree's.
+WString EditorSkinFolder()
+{
+    const WString installed =
+        ZEK::File::JoinPath(ZEK::FromUtf8(ZEK::Platform::GetExecutableFolder()), WString(ZEK_EDITOR_SKIN_INSTALLED));
+    if (ZEK::File::Exists(ZEK::File::JoinPath(installed, ZEK::GetSkinEditorSkinFileName()))) {
+        return installed;
+    }
+    return WString(ZEK_EDITOR_SKIN_FOLDER);
+}
+
+// Every control class the description's skins name, at any depth.
+void CollectClasses(const ZEK::ConstRCPtr<ZEK::LControlDescriptor>& control, std::set<WString>& classes)
+{
+    if (!control || !classes.insert(control->GetClassName()).second) {
+        return;
+    }
+    const auto& children = control->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        CollectClasses(*children->GetAt(i), classes);
+    }
+}
+
+// The classes no library registered become plain panels (a name registered
+// before keeps its class).
+void StandInForUnknownClasses(ZEK::LControlFactory& factory)
+{
+    std::set<WString> classes;
+    const auto& skins = factory.GetApplicationDescriptor()->GetAppSkins();
+    for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
+        const auto& controls = (*skins.GetAt(s))->GetControls();
+        for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
+            CollectClasses(*controls.GetAt(c), classes);
+        }
+    }
+    for (const WString& name : classes) {
+        factory.RegisterControlClass(name, &ZEK::LControl::Create<ZEK::LPanel>);
+    }
+}
+
+void PrintNames(std::ostream& out)
+{
+    out << "Editor dialogs (--window NAME):\n";
+    const ZEK::WStringArray dialogs = ZEK::GetSkinEditorWindowNames();
+    for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
+        out << "  " << ZEK::ToUtf8(*dialogs.GetAt(i)) << "\n";
+    }
+    out << "Editor panels (--window CLASS):\n";
+    const ZEK::WStringArray panels = ZEK::GetSkinEditorPanelClasses(EditorSkinFolder());
+    for (std::uint32_t i = 0; i < panels.GetCount(); ++i) {
+        out << "  " << ZEK::ToUtf8(*panels.GetAt(i)) << "\n";
+    }
+}
+
+// Opens the editor dialog or panel name over the main window: false when the
+// editor skin has no such window.
+bool OpenEditorWindow(SkinEditorApp& app, const WString& name)
+{
+    ZEK::ConstRCPtr<ZEK::LRootWindow> root;
+    if (ZEK::GetSkinEditorWindowNames().Find(name, true) >= 0) {
+        root = app.CreateRootWindow(name, ZEK::GetFrameworkSkinningAppSkin(), false, true, true, false);
+    } else if (ZEK::GetSkinEditorPanelClasses(EditorSkinFolder()).Find(name, true) >= 0) {
+        const ZEK::ConstRCPtr<ZEK::LControlDescriptor> host =
+            ZEK::MakeSkinEditorPanelHost(EditorSkinFolder(), name, WString(u"Std"), kPanelWidth, kPanelHeight);
+        root = host ? app.CreateRootWindow(host, false, true, true, false) : nullptr;
+    }
+    ZEK::OSWindow* window =
+        root ? dynamic_cast<ZEK::OSWindow*>(ZEK::ConstCastRawPointer(root->GetWindowServices())) : nullptr;
+    if (!window) {
+        return false;
+    }
+    window->Show(true);
+    return true;
+}
+
+int Run(const std::optional<std::string>& windowName, const std::string& folder, bool help)
+{
+    ZEK::InstallSkinEditorLibrary();
+    const ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(WString(u"skin-editor")));
+    if (FAILED(factory->LoadApplication(ZEK::FromUtf8(folder), ZEK::Platform::GetUserDefaultLcid())) ||
+        !factory->GetApplicationDescriptor()) {
+        std::cerr << "skin-editor: no application description in " << folder << "\n";
+        return 1;
+    }
+    if (FAILED(ZEK::AddSkinEditorSkin(*factory, EditorSkinFolder()))) {
+        std::cerr << "skin-editor: the editor skin " << ZEK::ToUtf8(ZEK::GetSkinEditorSkinFileName())
+                  << " was not found in " << ZEK::ToUtf8(EditorSkinFolder()) << "\n";
+        return 1;
+    }
+    if (help) {
+        Usage(std::cout, 0);
+        PrintNames(std::cout);
+        return 0;
+    }
+
+    const ZEK::RCPtr<SkinEditorApp> app(new SkinEditorApp(factory, factory->GetFrameworkStringTable()));
+    ZEK::CheckResult(app->RunApplicationStartup(), "skin-editor");
+    StandInForUnknownClasses(*factory);
+    if (!app->GetWindowBackend()) {
+        std::cerr << "skin-editor: no display\n";
+        return 1;
+    }
+    const std::int32_t rendererType = ZEK::Platform::GetRequestedRendererType().value_or(app->GetRendererType());
+    ZEK::CheckResult(app->CreateMainWindow(rendererType), "skin-editor");
+    WString mainControlName;
+    app->GetMainControlName(mainControlName);
+    const ZEK::ConstRCPtr<ZEK::LRootWindow> root = app->GetFirstRootWindow();
+    ZEK::CheckResult(root ? ZEK::ConstCastRawPointer(root)->CreateRootControl(mainControlName) : E_FAIL, "skin-editor");
+    app->GetMainWindow()->Show(true);
+
+    if (windowName) {
+        if (!OpenEditorWindow(*app, ZEK::FromUtf8(*windowName))) {
+            std::cerr << "skin-editor: the editor skin has no window " << *windowName << " (skin-editor --help)\n";
+            app->Shutdown();
+            return 2;
+        }
+    } else {
+        // The application editor answers it once it exists.
+        ZEK::LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_OPEN_APP_EDITOR_REQ");
+    }
+    const ZEKRESULT ran = app->StartMainWindow();
+    app->Shutdown();
+    return FAILED(ran) ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::optional<std::string> windowName;
+    std::optional<std::string> folder;
+    bool help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--window" && i + 1 < argc) {
+            windowName = argv[++i];
+        } else if (!argument.starts_with("-") && !folder) {
+            folder = argument;
+        } else {
+            return Usage(std::cerr, 2);
+        }
+    }
+    try {
+        // "::": the description built into the program, as the updater loads it.
+        return Run(windowName, folder.value_or("::"), help);
+    } catch (const std::exception& e) {
+        std::cerr << "skin-editor: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,171 @@
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
+
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+
+namespace {
+
+// The generated document; a null document when the file cannot be read.
+nlohmann::json ReadEditorDocument(const WString& folder)
+{
+    try {
+        const std::vector<std::uint8_t> file = ReadWholeFile(File::JoinPath(folder, GetSkinEditorSkinFileName()));
+        return nlohmann::json::parse(file.begin(), file.end());
+    } catch (const std::exception&) {
+        return nlohmann::json();
+    }
+}
+
+// A placement against the parent's client area: all of it for 0 pixels.
+void SetHostAxis(LayoutAxisPosition& position, LayoutAxisValue& size, std::int32_t pixels)
+{
+    position.referenceKind = kLayoutReferenceParent;
+    size.referenceKind = kLayoutReferenceSelf;
+    size.absOffset = pixels;
+}
+
+} // namespace
+
+WString GetSkinEditorSkinFileName()
+{
+    return WString(LAppSkin::kFrameworkSkinningName) + WString(u".appskin");
+}
+
+ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const WString& folder)
+{
+    const ConstRCPtr<LApplicationDescriptor> loaded = factory.GetApplicationDescriptor();
+    if (!loaded) {
+        return E_FAIL;
+    }
+    const AppSkinName editorName{WString(LAppSkin::kFrameworkSkinningName), WStringArray{}};
+    if (loaded->FindAppSkin(editorName)) {
+        return 1;
+    }
+    ConstRCPtr<LAppSkin> editorSkin;
+    if (FAILED(JsonSkinStorage::LoadAppSkinFile(editorSkin, folder, GetSkinEditorSkinFileName())) || !editorSkin) {
+        return E_FAIL;
+    }
+    LApplicationDescriptor::AppSkinList skins;
+    const LApplicationDescriptor::AppSkinList& present = loaded->GetAppSkins();
+    for (std::uint32_t i = 0; i < present.GetCount(); ++i) {
+        skins.Add(*present.GetAt(i));
+    }
+    skins.Add(RCPtr<LAppSkin>(ConstCastRCPtr(editorSkin)));
+    RCPtr<LApplicationDescriptor> description(ConstCastRCPtr(LApplicationDescriptor::Create(loaded->GetName(), skins)));
+    description->SetLocales(loaded->GetLocales());
+    description->SetDefaultFont(loaded->GetDefaultFont());
+    // The editor's texts take the description's language, as its own skins did.
+    description->SetLocale(loaded->GetCurrentLocale(), LStringTable::kEnglish);
+    return factory.SetApplicationDescriptor(description);
+}
+
+WStringArray GetSkinEditorWindowNames()
+{
+    WStringArray names;
+    if (const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin()) {
+        const LAppSkin::ControlList& controls = editor->GetControls();
+        for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
+            names.Add((*controls.GetAt(i))->GetName());
+        }
+    }
+    return names;
+}
+
+WStringArray GetSkinEditorPanelClasses(const WString& folder)
+{
+    const nlohmann::json document = ReadEditorDocument(folder);
+    std::set<std::string> withStd;
+    std::set<std::string> dialogs;
+    if (document.is_object()) {
+        for (const nlohmann::json& control : document.value("controls", nlohmann::json::array())) {
+            if (control.value("skin", std::string()) == "Std") {
+                withStd.insert(control.value("class", std::string()));
+            }
+        }
+        for (const nlohmann::json& top : document.value("subControls", nlohmann::json::array())) {
+            dialogs.insert(top.value("class", std::string()));
+        }
+    }
+    WStringArray panels;
+    const WStringArray classes = GetSkinEditorClassNames();
+    for (std::uint32_t i = 0; i < classes.GetCount(); ++i) {
+        const std::string name = ToUtf8(*classes.GetAt(i));
+        if (withStd.contains(name) && !dialogs.contains(name)) {
+            panels.Add(*classes.GetAt(i));
+        }
+    }
+    return panels;
+}
+
+ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, const WString& className,
+                                                       const WString& skinName, std::int32_t width, std::int32_t height)
+{
+    const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin();
+    const nlohmann::json document = ReadEditorDocument(folder);
+    if (!editor || !document.is_object()) {
+        return nullptr;
+    }
+    const WString hostClass(u"Framework.Panel");
+    const WString hostSkinName(u"SkinEditor.PanelHost");
+    // The panel as a child of the editor skin names it, read from the
+    // document, filling its host.
+    const nlohmann::json fill = {
+        {"position", {{"anchor", 0}, {"docked", false}, {"reference", "client"}, {"relOffset", 0}, {"absOffset", 0}}},
+        {"size", {{"reference", "client"}, {"relOffset", 1}, {"absOffset", 0}}},
+        {"minSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}},
+        {"maxSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}}};
+    const nlohmann::json child = {{"name", "panel"},
+                                  {"class", ToUtf8(className)},
+                                  {"skin", ToUtf8(skinName)},
+                                  {"storage", "internal"},
+                                  {"layout",
+                                   {{"clip", true},
+                                    {"zOrder", 0},
+                                    {"lOrder", 0},
+                                    {"tabStop", 0},
+                                    {"visible", true},
+                                    {"xPlacement", fill},
+                                    {"yPlacement", fill}}}};
+    RCPtr<LControlDescriptor> panel;
+    try {
+        JsonSkinStorage::ExternalControlMap externals;
+        JsonSkinStorage reader(folder, document, externals);
+        reader.ReadSharedTables();
+        panel = ConstCastRCPtr(reader.ReadSubControl(child, hostClass, hostSkinName));
+    } catch (const std::exception&) {
+        // The editor skin has no such control skin.
+        return nullptr;
+    }
+
+    RCPtr<LSkinDescriptor> hostSkin(ConstCastRCPtr(LSkinDescriptor::Create(hostSkinName, hostClass)));
+    LSkinDescriptor::ControlDescriptorArray children;
+    children.Add(panel);
+    hostSkin->SetSubControls(children);
+    RCPtr<LControlDescriptor> host(
+        ConstCastRCPtr(LControlDescriptor::Create(hostClass, WString(u"panelHost"), editor)));
+    host->SetSkin(hostSkin);
+    RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
+    SetHostAxis(layout->xPosition, layout->xSize, width);
+    SetHostAxis(layout->yPosition, layout->ySize, height);
+    host->SetLayoutDescriptor(layout);
+    return host;
+}
+
+} // namespace ZEK

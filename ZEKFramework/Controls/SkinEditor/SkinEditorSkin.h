@@ -1,0 +1,48 @@
+// The editor's own application skin "Framework.Skinning" beside a loaded
+// description: the skin is generated at build time as one application-skin
+// file, which a program that runs the editor adds to whatever description it
+// loaded.
+#pragma once
+
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/ObjectBase/Result.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
+
+#include <cstdint>
+
+namespace ZEK {
+
+class LControlDescriptor;
+class LControlFactory;
+
+// The file name of the generated skin ("Framework.Skinning.appskin").
+WString GetSkinEditorSkinFileName();
+
+// Reads the editor skin from folder and appends it to the factory's loaded
+// description (a new description with the same skins, locales, locale and
+// default font, and the editor skin last), so GetFrameworkSkinningAppSkin
+// finds it. 1, nothing changed, when the description has such a skin
+// already; E_FAIL without a loaded description or when the file cannot be
+// read.
+ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const WString& folder);
+
+// The names of the top-level control descriptors of the loaded editor skin
+// (its dialogs), in skin order; empty without the editor skin.
+WStringArray GetSkinEditorWindowNames();
+
+// The editor's classes (GetSkinEditorClassNames) that the editor skin in
+// folder gives a skin "Std" and that are no dialog's class: the panels the
+// editor's windows host.
+WStringArray GetSkinEditorPanelClasses(const WString& folder);
+
+// A top-level descriptor of the loaded editor skin, "panelHost", of width x
+// height pixels, that holds one child "panel" of className in its skin
+// skinName of the editor skin in folder, filling it: a root window of its
+// own for a panel the editor otherwise hosts in its dialogs. Null when the
+// editor skin is not loaded, the file cannot be read or it has no such skin.
+ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, const WString& className,
+                                                       const WString& skinName, std::int32_t width,
+                                                       std::int32_t height);
+
+} // namespace ZEK

@@ -1,0 +1,189 @@
+// The editor skin's skins of the framework controls its windows use, built
+// through the control factory as the editor's windows build them: each finds
+// the inner children its class needs, has a look for every look index the
+// class selects, and its lists scroll and drop down.
+
+#include "EditorSkinTestSupport.h"
+
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedListBox.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/ScrollBar.h"
+#include "ZEKFramework/Controls/Slider.h"
+#include "ZEKFramework/Controls/TextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace ZEK::Testing {
+namespace {
+
+class EditorBaseSkinTest : public EditorSkinTest {};
+
+TEST_F(EditorBaseSkinTest, TheEditorSkinIsFoundBesideTheApplicationsOwn)
+{
+    const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->GetName().name, WString(u"Framework.Skinning"));
+    // The application's own skin stays first, so its stored index still holds.
+    const ConstRCPtr<LApplicationDescriptor> description = app->GetControlFactory()->GetApplicationDescriptor();
+    ASSERT_EQ(description->GetAppSkins().GetCount(), 2u);
+    EXPECT_EQ((*description->GetAppSkins().GetAt(0))->GetName().name, WString(u"Skin1"));
+}
+
+TEST_F(EditorBaseSkinTest, EachControlSkinHasTheChildrenAndLooksItsClassUses)
+{
+    struct Case {
+        const char16_t* className;
+        const char16_t* skin;
+        bool (*hasType)(const LControl&);
+        std::uint32_t looks; // the highest look index the class selects, plus one
+        std::vector<ExpectedChild> children;
+    };
+    const Case cases[] = {
+        {u"Framework.TextBox", u"Std", &IsA<LTextBox>, LTextBox::kLookSelectionHover + 1, {}},
+        {u"Framework.NumericUpDown",
+         u"Std",
+         &IsA<LNumericUpDown>,
+         1,
+         {Expect<LTextBox>(u"textBox"), Expect<LButton>(u"buttonUp"), Expect<LButton>(u"buttonDown")}},
+        {u"Framework.ComboBox",
+         u"Std",
+         &IsA<LComboBox>,
+         LComboBox::kLookCount,
+         {Expect<LListBox>(u"listBox"), Expect<LScrollbar>(u"listBox/vBar")}},
+        {u"Framework.ComboBox",
+         u"Editable",
+         &IsA<LComboBox>,
+         LComboBox::kLookCount,
+         {Expect<LListBox>(u"listBox"), Expect<LTextBox>(u"textBox")}},
+        {u"Framework.ListBox",
+         u"Std",
+         &IsA<LListBox>,
+         LListBox::kLookFocused + 1,
+         {Expect<LScrollbar>(u"vBar"), Expect<LButton>(u"vBar/channel/thumb")}},
+        {u"Framework.CheckedListBox",
+         u"Std",
+         &IsA<LCheckedListBox>,
+         LListBox::kLookFocused + 1,
+         {Expect<LScrollbar>(u"vBar")}},
+        {u"Framework.Slider", u"Std", &IsA<LSlider>, LSlider::kLookDisabled + 1, {Expect<LButton>(u"thumb")}},
+        {u"Framework.listbox2ColumnSortable",
+         u"Columns2",
+         &IsA<LMultiColumnListBox>,
+         LListBox::kLookFocused + 1,
+         {Expect<LButton>(u"buttonColumnHeader2"), Expect<LListBox>(u"listboxNoScroll2"), Expect<LScrollbar>(u"vBar")}},
+        {u"Framework.listbox2ColumnSortable",
+         u"Columns4",
+         &IsA<LMultiColumnListBox>,
+         LListBox::kLookFocused + 1,
+         {Expect<LButton>(u"buttonColumnHeader4"), Expect<LListBox>(u"listboxNoScroll4")}},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            std::string(AString(WString(c.className)).GetString()) + "/" + AString(WString(c.skin)).GetString();
+        SCOPED_TRACE(what);
+        const RCPtr<LControl> control = CreateEditorPanel(WString(c.className), 300, 200, WString(c.skin));
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(c.hasType(*control));
+        EXPECT_GE(control->GetLookCount(), c.looks);
+        for (std::uint32_t look = 0; look < c.looks; ++look) {
+            EXPECT_TRUE(control->GetLook(static_cast<std::int32_t>(look))) << "look " << look;
+        }
+        for (const ExpectedChild& child : c.children) {
+            EXPECT_TRUE(HasChildren(*control, {child}));
+        }
+    }
+}
+
+TEST_F(EditorBaseSkinTest, SortableListsHaveOneColumnPerHeader)
+{
+    for (const std::int32_t columns : {2, 3, 4}) {
+        SCOPED_TRACE(columns);
+        const RCPtr<LMultiColumnListBox> list = RCPtr<LMultiColumnListBox>::Downcast(
+            CreateEditorPanel(WString(u"Framework.listbox2ColumnSortable"), 400, 200,
+                              WString(("Columns" + std::to_string(columns)).c_str())));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetColumnCount(), columns);
+        EXPECT_EQ(list->GetHeaderCount(), columns);
+        // Side by side, none empty.
+        for (std::int32_t c = 1; c < columns; ++c) {
+            EXPECT_GT(list->GetColumn(c)->GetRect().x, list->GetColumn(c - 1)->GetRect().x);
+            EXPECT_GT(list->GetColumn(c)->GetRect().width, 0);
+        }
+    }
+}
+
+TEST_F(EditorBaseSkinTest, ListsShowTheirBarOnlyWhenTheRowsOverflow)
+{
+    struct Case {
+        const char16_t* className;
+        const char16_t* skin;
+        std::int32_t rows;
+        bool barShown;
+    };
+    const Case cases[] = {
+        {u"Framework.ListBox", u"Std", 3, false},
+        {u"Framework.ListBox", u"Std", 40, true},
+        {u"Framework.CheckedListBox", u"Std", 40, true},
+        {u"Framework.listbox2ColumnSortable", u"Columns3", 3, false},
+        {u"Framework.listbox2ColumnSortable", u"Columns3", 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(AString(WString(c.className)).GetString()) + " rows " + std::to_string(c.rows));
+        const RCPtr<LControl> control = CreateEditorPanel(WString(c.className), 300, 200, WString(c.skin));
+        ASSERT_TRUE(control);
+        if (const RCPtr<LMultiColumnListBox> table = RCPtr<LMultiColumnListBox>::Downcast(control)) {
+            table->SetRowCount(c.rows);
+            EXPECT_EQ(table->IsBarShown(1), c.barShown);
+        } else {
+            const RCPtr<LListBox> list = RCPtr<LListBox>::Downcast(control);
+            ASSERT_TRUE(list);
+            list->SetItemCount(c.rows);
+            EXPECT_EQ(list->IsBarShown(1), c.barShown);
+        }
+    }
+}
+
+TEST_F(EditorBaseSkinTest, CheckedListRowsCarryCheckBoxesThatTakeInput)
+{
+    const RCPtr<LCheckedListBox> list =
+        RCPtr<LCheckedListBox>::Downcast(CreateEditorPanel(WString(u"Framework.CheckedListBox"), 300, 200));
+    ASSERT_TRUE(list);
+    list->SetItemCount(2);
+    // A fourth look would be read as the list's icons and make the boxes
+    // display-only.
+    EXPECT_FALSE(list->AreCheckBoxesDisplayOnly());
+    const RCPtr<LCheckedListBoxItem> row = RCPtr<LCheckedListBoxItem>::Downcast(list->GetItemControl(0));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->GetCheckBox());
+}
+
+TEST_F(EditorBaseSkinTest, ComboBoxListDropsBelowItsFace)
+{
+    for (const char16_t* skin : {u"Std", u"Editable"}) {
+        SCOPED_TRACE(AString(WString(skin)).GetString());
+        const RCPtr<LComboBox> combo =
+            RCPtr<LComboBox>::Downcast(CreateEditorPanel(WString(u"Framework.ComboBox"), 200, 22, WString(skin)));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->HasTextBox(), WString(skin) == WString(u"Editable"));
+        combo->AddItemText(WString(u"one"));
+        combo->AddItemText(WString(u"two"));
+        EXPECT_FALSE(combo->IsDropDownShown());
+        ASSERT_GE(combo->ShowDropDown(true), 0);
+        EXPECT_TRUE(combo->IsDropDownShown());
+        EXPECT_EQ(combo->SetSelectedIndex(1), 1);
+        EXPECT_EQ(combo->GetText(), WString(u"two"));
+    }
+}
+
+} // namespace
+} // namespace ZEK::Testing

@@ -1,0 +1,67 @@
+// The skin-editor tool without a display: --help lists the names --window
+// takes; a description it cannot read ends it with 1, a command line it does
+// not take with 2, each with a message on standard error.
+
+#include "EditorSkinTestSupport.h"
+
+#include "Platform/Process.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ZEK::Testing {
+namespace {
+
+Platform::ProcessResult RunSkinEditor(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> line{SKIN_EDITOR_PROGRAM};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    Platform::RunOptions options;
+    options.captureOutput = true;
+    return Platform::RunProcess(line, options);
+}
+
+class SkinEditorToolTest : public EditorSkinTest {};
+
+TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanels)
+{
+    const Platform::ProcessResult result = RunSkinEditor({"--help", AString(EditorHostFolder()).GetString()});
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_NE(result.output.find("usage: skin-editor"), std::string::npos) << result.output;
+    std::string expected = "Editor dialogs (--window NAME):\n";
+    const WStringArray dialogs = GetSkinEditorWindowNames();
+    for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
+        expected += "  " + std::string(AString(*dialogs.GetAt(i)).GetString()) + "\n";
+    }
+    expected += "Editor panels (--window CLASS):\n";
+    const WStringArray panels = GetSkinEditorPanelClasses(EditorSkinFolder());
+    for (std::uint32_t i = 0; i < panels.GetCount(); ++i) {
+        expected += "  " + std::string(AString(*panels.GetAt(i)).GetString()) + "\n";
+    }
+    EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+}
+
+TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessage)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"/nonexistent/description"}, 1},
+        {{"--no-such-option"}, 2},
+    };
+    for (const Case& c : cases) {
+        const Platform::ProcessResult result = RunSkinEditor(c.arguments);
+        EXPECT_EQ(result.status, Platform::ProcessResult::Status::kExited);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.front();
+        // Standard output carries only what a caller reads.
+        EXPECT_EQ(result.output, "") << c.arguments.front();
+    }
+}
+
+} // namespace
+} // namespace ZEK::Testing
