@@ -137,7 +137,10 @@ void LSizeOrPositionPanel::SetOffsets(float relOffset, double absOffset)
 
 void LSizeOrPositionPanel::ReadOffsets(float& relOffset, double& absOffset) const
 {
-    absOffset = std::round(FieldValue(mAbsSize.Get()));
+    // A value read back through the field's 0..1 scale is off by far less
+    // than a millionth (2.5 may come back as 2.4999999999); that is dropped
+    // first, so a half still rounds away from zero.
+    absOffset = std::round(std::round(FieldValue(mAbsSize.Get()) * 1e6) / 1e6);
     relOffset = static_cast<float>(FieldValue(mRelativeSize.Get()));
 }
 

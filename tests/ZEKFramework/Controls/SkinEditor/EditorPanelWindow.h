@@ -52,7 +52,8 @@ protected:
                             Control("textBox", "Framework.TextBox", "Std", 0, 0, 60, 22) + ", " +
                                 Control("buttonUp", "Framework.Button", "Std", 60, 0, 16, 11) + ", " +
                                 Control("buttonDown", "Framework.Button", "Std", 60, 11, 16, 11));
-        for (nlohmann::json& entry : nlohmann::json::parse("[" + ComboSkin::Classes("FS.field") + ", " + numeric + "]")) {
+        for (nlohmann::json& entry :
+             nlohmann::json::parse("[" + ComboSkin::Classes("FS.field") + ", " + numeric + "]")) {
             if (present.emplace(entry.at("class").get<std::string>(), entry.at("skin").get<std::string>()).second) {
                 controls.push_back(std::move(entry));
             }

@@ -128,12 +128,18 @@ TEST_F(FontPanelTest, EveryNamedChildIsFoundWithItsClass)
     const auto numeric = [](LControl* c) { return dynamic_cast<LNumericUpDown*>(c) != nullptr; };
     const auto plainPanel = [](LControl* c) { return dynamic_cast<LPanel*>(c) != nullptr; };
     const Row rows[] = {
-        {u"buttonOverrideFontName", button},      {u"buttonOverrideFontStyle", button},
-        {u"buttonOverrideFontSize", button},      {u"buttonIsRelative", button},
-        {u"buttonOverrideXTextOverflow", button}, {u"buttonOverrideYTextOverflow", button},
-        {u"comboBoxFont", combo},                 {u"comboBoxStyle", combo},
-        {u"comboBoxXTextOverflow", combo},        {u"comboBoxYTextOverflow", combo},
-        {u"numericUpDownFontSize", numeric},      {u"inheritsFromPanel", plainPanel},
+        {u"buttonOverrideFontName", button},
+        {u"buttonOverrideFontStyle", button},
+        {u"buttonOverrideFontSize", button},
+        {u"buttonIsRelative", button},
+        {u"buttonOverrideXTextOverflow", button},
+        {u"buttonOverrideYTextOverflow", button},
+        {u"comboBoxFont", combo},
+        {u"comboBoxStyle", combo},
+        {u"comboBoxXTextOverflow", combo},
+        {u"comboBoxYTextOverflow", combo},
+        {u"numericUpDownFontSize", numeric},
+        {u"inheritsFromPanel", plainPanel},
     };
     for (const Row& row : rows) {
         const RCPtr<LControl> child = Child<LControl>(row.name);
@@ -195,8 +201,8 @@ TEST(FontPanelFamilies, OnlyInstalledFamiliesAndTheDefaultAreOffered)
         WStringArray names;
         names.Add(WString(u"left over"));
         const ZEKRESULT result = LFontSelectionPanel::CollectFamilyNames(
-            names, row.anyInstalled ? LFontSelectionPanel::InstalledCheck(installed)
-                                    : [](const WString&) { return false; },
+            names,
+            row.anyInstalled ? LFontSelectionPanel::InstalledCheck(installed) : [](const WString&) { return false; },
             WString(row.defaultFamily));
         EXPECT_EQ(result, row.result) << row.defaultFamily;
         EXPECT_EQ(Texts(names), row.names) << row.defaultFamily;
@@ -257,9 +263,10 @@ TEST_F(FontPanelTest, AFontShownReadsBackEqualAndShowingItReportsNothing)
         EXPECT_EQ(panel->SetFontDescriptor(row.font, nullptr, parent, row.inherits), S_OK);
         bool inherits = !row.inherits;
         const ConstRCPtr<LFontDescriptor> back = Read(&inherits);
-        const ConstRCPtr<LFontDescriptor> expected =
-            row.font->size > 0.0f ? row.font : Font(Narrow(row.font->family).c_str(), row.font->style, 0.0f, false,
-                                                    row.font->xOverflow, row.font->yOverflow);
+        const ConstRCPtr<LFontDescriptor> expected = row.font->size > 0.0f
+                                                         ? row.font
+                                                         : Font(Narrow(row.font->family).c_str(), row.font->style, 0.0f,
+                                                                false, row.font->xOverflow, row.font->yOverflow);
         EXPECT_TRUE(back->IsEqual(expected)) << Describe(back) << " for " << Describe(row.font);
         EXPECT_EQ(inherits, row.inherits) << Describe(row.font);
     }
@@ -278,8 +285,9 @@ TEST_F(FontPanelTest, UnsetPropertiesShowTheParentsOrTheApplicationsValuesDisabl
     };
     for (const Row& row : {Row{true, 1, 20.0}, Row{false, 2, 10.0}}) {
         panel->SetFontDescriptor(LFontDescriptor::Create(), app, parent, row.inherits);
-        for (const WChar* name : {u"buttonOverrideFontName", u"buttonOverrideFontStyle", u"buttonOverrideFontSize",
-                                  u"buttonOverrideXTextOverflow", u"buttonOverrideYTextOverflow", u"buttonIsRelative"}) {
+        for (const WChar* name :
+             {u"buttonOverrideFontName", u"buttonOverrideFontStyle", u"buttonOverrideFontSize",
+              u"buttonOverrideXTextOverflow", u"buttonOverrideYTextOverflow", u"buttonIsRelative"}) {
             EXPECT_FALSE(Button(name)->IsOn()) << Narrow(WString(name));
         }
         for (const WChar* name :
@@ -289,7 +297,10 @@ TEST_F(FontPanelTest, UnsetPropertiesShowTheParentsOrTheApplicationsValuesDisabl
         EXPECT_FALSE(SizeField()->IsEnabled());
         EXPECT_FALSE(Button(u"buttonIsRelative")->IsEnabled());
         // The parent's family, or the application's: none given, so the system's default.
-        EXPECT_EQ(Narrow(Combo(u"comboBoxFont")->GetText()), family) << row.inherits;
+        const RCPtr<LComboBox> fonts = Combo(u"comboBoxFont");
+        EXPECT_EQ(fonts->GetSelectedIndex(), fonts->GetListBox()->FindItem(WString(family.c_str()), true))
+            << row.inherits;
+        EXPECT_EQ(Narrow(fonts->GetText()), family) << row.inherits;
         EXPECT_EQ(Combo(u"comboBoxStyle")->GetSelectedIndex(), row.style) << row.inherits;
         EXPECT_EQ(SizeField()->GetValue(), row.size) << row.inherits;
         // Overflows always come from the application.
