@@ -99,8 +99,8 @@ TEST_F(SizePanelTest, EachClassFindsItsChildrenAndStartsInItsMode)
         Kind kind;
     };
     const Expected offsets[] = {{u"relativeAbsolutePanel", nullptr, kPanel},
-                             {u"numericUpDownAbsSize", u"relativeAbsolutePanel", kNumeric},
-                             {u"numericUpDownRelativeSize", u"relativeAbsolutePanel", kNumeric}};
+                                {u"numericUpDownAbsSize", u"relativeAbsolutePanel", kNumeric},
+                                {u"numericUpDownRelativeSize", u"relativeAbsolutePanel", kNumeric}};
     struct Row {
         const WChar* panelClass;
         std::int32_t mode;

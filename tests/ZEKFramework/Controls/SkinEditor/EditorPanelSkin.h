@@ -1,0 +1,100 @@
+// The description of a test window holding one editor panel, made from the
+// editor's generated skin (its tables and control skins): the root control
+// "main" (class "Test.Window", 400 x 300) holds the panel "panel" of a
+// given class, or a plain panel of a given name that holds it.
+//
+// Control skins the generated skin does not provide yet (the combo box, the
+// numeric up-down and their parts) come from the controls' test skins, so
+// the panels' own children are what is tested.
+#pragma once
+
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/Controls/ComboSkin.h"
+#include "ZEKFramework/Controls/SkinnedWindow.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace ZEK::Testing {
+
+constexpr int kEditorPanelWidth = 380;
+constexpr int kEditorPanelHeight = 200;
+
+// The generated editor skin document.
+inline nlohmann::json EditorSkinDocument()
+{
+    std::ifstream file(std::string(ZEK_EDITOR_SKIN_FOLDER) + "/Framework.Skinning.appskin");
+    return nlohmann::json::parse(file);
+}
+
+// The description text; edit, when given, may change the class skins first.
+inline std::string EditorPanelDescription(const WChar* panelClass, const char* hostName = nullptr,
+                                          const std::function<void(nlohmann::json&)>& edit = nullptr)
+{
+    const nlohmann::json skin = EditorSkinDocument();
+    nlohmann::json controls = skin.at("controls");
+    std::set<std::pair<std::string, std::string>> present;
+    for (const nlohmann::json& entry : controls) {
+        present.emplace(entry.at("class").get<std::string>(), entry.at("skin").get<std::string>());
+    }
+    const std::string numeric =
+        SkinText::Class("Framework.NumericUpDown", SkinText::Looks(1, "FS.field"),
+                        Control("textBox", "Framework.TextBox", "Std", 0, 0, 60, 22) + ", " +
+                            Control("buttonUp", "Framework.Button", "Std", 60, 0, 16, 11) + ", " +
+                            Control("buttonDown", "Framework.Button", "Std", 60, 11, 16, 11));
+    for (nlohmann::json& entry : nlohmann::json::parse("[" + ComboSkin::Classes("FS.field") + ", " + numeric + "]")) {
+        if (present.emplace(entry.at("class").get<std::string>(), entry.at("skin").get<std::string>()).second) {
+            controls.push_back(std::move(entry));
+        }
+    }
+
+    const std::string panel =
+        Control("panel", ToUtf8(WString(panelClass)), "Std", 0, 0, kEditorPanelWidth, kEditorPanelHeight);
+    std::string windowChildren = panel;
+    if (hostName) {
+        controls.push_back({{"class", "Framework.Panel"},
+                            {"skin", "Test.Host"},
+                            {"lookList", {"FS.window"}},
+                            {"subControls", {nlohmann::json::parse(panel)}}});
+        windowChildren = Control(hostName, "Framework.Panel", "Test.Host", 0, 0, kEditorPanelWidth, kEditorPanelHeight);
+    }
+    controls.push_back({{"class", "Test.Window"},
+                        {"skin", "Std"},
+                        {"lookList", {"FS.window"}},
+                        {"subControls", nlohmann::json::parse("[" + windowChildren + "]")}});
+    if (edit) {
+        edit(controls);
+    }
+    const nlohmann::json description = {
+        {"name", "EditorPanelsTest"},
+        {"locales", {9}},
+        {"colorizers", skin.at("colorizers")},
+        {"parts", skin.at("parts")},
+        {"nonClientLists", skin.at("nonClientLists")},
+        {"looks", skin.at("looks")},
+        {"controls", controls},
+        {"skins",
+         {{{"name", "Skin1"},
+           {"subControls", {nlohmann::json::parse(Control("main", "Test.Window", "Std", 0, 0, 400, 300))}}}}}};
+    return description.dump();
+}
+
+// The panel "panel" of the window's root control root as T, inside the host
+// hostName when one is given; null when absent or of another class.
+template <class T>
+RCPtr<T> EditorPanelOf(const ConstRCPtr<LControl>& root, const char* hostName = nullptr)
+{
+    RCPtr<LControl> holder = ConstCastRCPtr(root);
+    if (holder && hostName) {
+        holder = holder->GetChild(WString(hostName));
+    }
+    return RCPtr<T>(holder ? dynamic_cast<T*>(holder->GetChild(WString(u"panel")).Get()) : nullptr);
+}
+
+} // namespace ZEK::Testing
