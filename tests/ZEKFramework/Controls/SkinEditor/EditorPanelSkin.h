@@ -8,11 +8,13 @@
 // the panels' own children are what is tested.
 #pragma once
 
+#include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/Controls/ComboSkin.h"
 #include "ZEKFramework/Controls/SkinnedWindow.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -96,5 +98,32 @@ RCPtr<T> EditorPanelOf(const ConstRCPtr<LControl>& root, const char* hostName = 
     }
     return RCPtr<T>(holder ? dynamic_cast<T*>(holder->GetChild(WString(u"panel")).Get()) : nullptr);
 }
+
+// Counts the "NID_VALUE_CHANGE" a panel sends upward, from Watch to Stop.
+class PanelChangeCounter {
+public:
+    ::testing::AssertionResult Watch(const RCPtr<LControl>& panel)
+    {
+        Stop();
+        mPanel = panel;
+        mCounter = new NotificationCounter();
+        if (!mPanel || mPanel->RegisterClient(mCounter.Get(), u"NID_VALUE_CHANGE", 0) != S_OK) {
+            return ::testing::AssertionFailure() << "no panel to watch";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    void Stop()
+    {
+        if (mPanel) {
+            mPanel->UnregisterClient(mCounter.Get(), u"NID_VALUE_CHANGE");
+        }
+        mPanel = nullptr;
+    }
+    int Count() const { return mCounter ? mCounter->count : 0; }
+
+private:
+    RCPtr<LControl> mPanel;
+    RCPtr<NotificationCounter> mCounter;
+};
 
 } // namespace ZEK::Testing

@@ -6,7 +6,6 @@
 
 #include "EditorPanelWindow.h"
 #include "Support/Narrow.h"
-#include "Support/NotificationCounter.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
@@ -66,28 +65,11 @@ std::string Describe(const ConstRCPtr<LFontDescriptor>& font)
     return font ? Narrow(font->ToString()) : "(null)";
 }
 
-class FontPanelTest : public Testing::EditorPanelWindow {
+class FontPanelTest : public Testing::EditorPanelWindow<LFontSelectionPanel> {
 protected:
     void SetUp() override { Build(); }
 
-    void Build(const char* host = nullptr)
-    {
-        BuildPanel(LFontSelectionPanel::kClassName, host);
-        ASSERT_FALSE(HasFatalFailure());
-        panel = Panel<LFontSelectionPanel>(host);
-        ASSERT_TRUE(panel);
-        changes = new Testing::NotificationCounter();
-        ASSERT_EQ(panel->RegisterClient(changes.Get(), u"NID_VALUE_CHANGE", 0), S_OK);
-    }
-
-    void TearDown() override
-    {
-        if (panel) {
-            panel->UnregisterClient(changes.Get(), u"NID_VALUE_CHANGE");
-        }
-        panel = nullptr;
-        EditorPanelWindow::TearDown();
-    }
+    void Build(const char* host = nullptr) { BuildPanel(LFontSelectionPanel::kClassName, host); }
 
     template <class T>
     RCPtr<T> Child(const WChar* name) const
@@ -112,9 +94,6 @@ protected:
         }
         return font;
     }
-
-    RCPtr<LFontSelectionPanel> panel;
-    RCPtr<Testing::NotificationCounter> changes;
 };
 
 TEST_F(FontPanelTest, EveryNamedChildIsFoundWithItsClass)
@@ -270,7 +249,7 @@ TEST_F(FontPanelTest, AFontShownReadsBackEqualAndShowingItReportsNothing)
         EXPECT_TRUE(back->IsEqual(expected)) << Describe(back) << " for " << Describe(row.font);
         EXPECT_EQ(inherits, row.inherits) << Describe(row.font);
     }
-    EXPECT_EQ(changes->count, 0);
+    EXPECT_EQ(changes.Count(), 0);
 }
 
 TEST_F(FontPanelTest, UnsetPropertiesShowTheParentsOrTheApplicationsValuesDisabled)
@@ -319,31 +298,31 @@ TEST_F(FontPanelTest, UnsetPropertiesShowTheParentsOrTheApplicationsValuesDisabl
 TEST_F(FontPanelTest, EditsThroughTheChildrenReadBackAndEachReportsUpward)
 {
     panel->SetFontDescriptor(LFontDescriptor::Create(), nullptr, nullptr, false);
-    ASSERT_EQ(changes->count, 0);
+    ASSERT_EQ(changes.Count(), 0);
     const WString family = LFontSelectionPanel::GetDefaultFamily();
     const RCPtr<LComboBox> fonts = Combo(u"comboBoxFont");
 
-    int before = changes->count;
+    int before = changes.Count();
     Button(u"buttonOverrideFontName")->SetOn(true);
     EXPECT_TRUE(fonts->IsEnabled());
-    EXPECT_GT(changes->count, before);
+    EXPECT_GT(changes.Count(), before);
     fonts->SetSelectedIndex(-1);
-    before = changes->count;
+    before = changes.Count();
     fonts->SetSelectedIndex(fonts->GetListBox()->FindItem(family, true));
-    EXPECT_GT(changes->count, before);
+    EXPECT_GT(changes.Count(), before);
 
     Button(u"buttonOverrideFontStyle")->SetOn(true);
     Combo(u"comboBoxStyle")->SetSelectedIndex(3);
     Button(u"buttonOverrideFontSize")->SetOn(true);
     EXPECT_TRUE(Button(u"buttonIsRelative")->IsEnabled());
-    before = changes->count;
+    before = changes.Count();
     SetValue(SizeField(), 14.5);
-    EXPECT_GT(changes->count, before);
+    EXPECT_GT(changes.Count(), before);
     Button(u"buttonOverrideXTextOverflow")->SetOn(true);
     Combo(u"comboBoxXTextOverflow")->SetSelectedIndex(2);
-    before = changes->count;
+    before = changes.Count();
     FromParent()->SetOn(true);
-    EXPECT_GT(changes->count, before);
+    EXPECT_GT(changes.Count(), before);
 
     bool inherits = false;
     const ConstRCPtr<LFontDescriptor> back = Read(&inherits);

@@ -6,7 +6,6 @@
 
 #include "EditorPanelWindow.h"
 #include "Support/Narrow.h"
-#include "Support/NotificationCounter.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -31,25 +30,11 @@ WStringArray Siblings(std::initializer_list<const WChar*> names)
     return out;
 }
 
-class SizePanelTest : public Testing::EditorPanelWindow {
+class SizePanelTest : public Testing::EditorPanelWindow<LSizeOrPositionPanel> {
 protected:
     void Build(const WChar* panelClass, const std::function<void(nlohmann::json&)>& edit = nullptr)
     {
         BuildPanel(panelClass, nullptr, edit);
-        ASSERT_FALSE(HasFatalFailure());
-        panel = Panel<LSizeOrPositionPanel>();
-        ASSERT_TRUE(panel);
-        changes = new Testing::NotificationCounter();
-        ASSERT_EQ(panel->RegisterClient(changes.Get(), u"NID_VALUE_CHANGE", 0), S_OK);
-    }
-
-    void TearDown() override
-    {
-        if (panel) {
-            panel->UnregisterClient(changes.Get(), u"NID_VALUE_CHANGE");
-        }
-        panel = nullptr;
-        EditorPanelWindow::TearDown();
     }
 
     template <class T>
@@ -85,9 +70,6 @@ protected:
     {
         Reference()->SetSelectedIndex(Reference()->GetListBox()->FindItem(WString(row), true));
     }
-
-    RCPtr<LSizeOrPositionPanel> panel;
-    RCPtr<Testing::NotificationCounter> changes;
 };
 
 TEST_F(SizePanelTest, EachClassFindsItsChildrenAndStartsInItsMode)
@@ -221,7 +203,7 @@ TEST_F(SizePanelTest, PositionRowsAndRecordsOfTopLevelAndChildControls)
     EXPECT_EQ(Narrow(back.referenceName), "MOUSE_POSITION");
     Choose(u"SCREEN");
     // Each choice a person makes reports once; the setters below report nothing.
-    EXPECT_EQ(changes->count, 2);
+    EXPECT_EQ(changes.Count(), 2);
     ASSERT_EQ(panel->SetPosition(back, siblings, true), S_OK);
     EXPECT_EQ(Reference()->GetSelectedIndex(), 2);
 
@@ -252,7 +234,7 @@ TEST_F(SizePanelTest, PositionRowsAndRecordsOfTopLevelAndChildControls)
         EXPECT_EQ(read.absOffset, -12.0);
         EXPECT_TRUE(read.docked);
     }
-    EXPECT_EQ(changes->count, 2);
+    EXPECT_EQ(changes.Count(), 2);
 }
 
 TEST_F(SizePanelTest, OffsetsReadBackWithTheAbsoluteOneRoundedHalfAwayFromZero)
@@ -299,21 +281,21 @@ TEST_F(SizePanelTest, ASiblingSizeOpensTheSiblingTypesAndTheButtonOnSetsTheKind)
     ASSERT_EQ(panel->GetSize(back), S_OK);
     EXPECT_EQ(back.kind, 5);
     EXPECT_EQ(Narrow(back.referenceName), "b");
-    EXPECT_EQ(changes->count, 0);
+    EXPECT_EQ(changes.Count(), 0);
 
     // Switching the type reports once, for the button that turns on.
     SiblingType(u"toSibWidth")->SetOn(true);
-    EXPECT_EQ(changes->count, 1);
+    EXPECT_EQ(changes.Count(), 1);
     ASSERT_EQ(panel->GetSize(back), S_OK);
     EXPECT_EQ(back.kind, 4);
     SiblingType(u"toSibLayout")->SetOn(true);
-    EXPECT_EQ(changes->count, 2);
+    EXPECT_EQ(changes.Count(), 2);
     ASSERT_EQ(panel->GetSize(back), S_OK);
     EXPECT_EQ(back.kind, 3);
 
     // A fixed reference closes them, and reads back without a name.
     Choose(u"SELF");
-    EXPECT_EQ(changes->count, 3);
+    EXPECT_EQ(changes.Count(), 3);
     EXPECT_TRUE(SiblingTypes()->IsCollapsing(1));
     ASSERT_EQ(panel->GetSize(back), S_OK);
     EXPECT_EQ(back.kind, 2);
@@ -350,11 +332,11 @@ TEST_F(SizePanelTest, LimitsAgainstTheControlOrItsChildren)
         EXPECT_EQ(Narrow(back.referenceName), row.row == 1 ? "Children" : "") << row.name;
         EXPECT_EQ(back.absOffset, 40.0);
     }
-    EXPECT_EQ(changes->count, 0);
+    EXPECT_EQ(changes.Count(), 0);
     Choose(u"Children");
-    EXPECT_EQ(changes->count, 1);
+    EXPECT_EQ(changes.Count(), 1);
     Field(u"numericUpDownAbsSize")->SetNormalizedValue(Field(u"numericUpDownAbsSize")->ValueToNormalized(7.0));
-    EXPECT_EQ(changes->count, 2);
+    EXPECT_EQ(changes.Count(), 2);
 }
 
 } // namespace

@@ -23,7 +23,6 @@ SkinTestFolder& EditorGuiSkinFolder()
 #include "ZEKFramework/Controls/Gui/FixtureWindowTest.h"
 
 #include "Support/Gui/Xvfb.h"
-#include "Support/NotificationCounter.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
@@ -57,25 +56,12 @@ protected:
         return Testing::EditorPanelOf<T>(Root()->GetRootControl());
     }
 
-    void RegisterClasses(LControlFactory& factory) override
-    {
-        ASSERT_EQ(RegisterSkinEditorLibrary(factory), S_OK);
-    }
+    void RegisterClasses(LControlFactory& factory) override { ASSERT_EQ(RegisterSkinEditorLibrary(factory), S_OK); }
 
     void TearDown() override
     {
-        if (mPanel && mChanges) {
-            mPanel->UnregisterClientFromAll(mChanges.Get());
-        }
-        mPanel = nullptr;
+        mChanges.Stop();
         FixtureWindowTest::TearDown();
-    }
-
-    void Watch(const RCPtr<LControl>& panel)
-    {
-        mPanel = panel;
-        mChanges = new Testing::NotificationCounter();
-        ASSERT_EQ(mPanel->RegisterClient(mChanges.Get(), u"NID_VALUE_CHANGE", 0), S_OK);
     }
 
     void ClickAt(int x, int y)
@@ -95,8 +81,7 @@ protected:
         });
     }
 
-    RCPtr<LControl> mPanel;
-    RCPtr<Testing::NotificationCounter> mChanges;
+    Testing::PanelChangeCounter mChanges;
 };
 
 // Where the editor skin puts the font panel's children (client coordinates).
@@ -110,7 +95,7 @@ TEST_F(EditorPanelGuiTest, TheFontPanelIsEditedWithClicksAndKeys)
 {
     const RCPtr<LFontSelectionPanel> panel = Open<LFontSelectionPanel>(LFontSelectionPanel::kClassName);
     ASSERT_TRUE(panel);
-    Watch(panel);
+    ASSERT_TRUE(mChanges.Watch(panel));
     const RCPtr<LFontDescriptor> app(new LFontDescriptor());
     app->size = 9.0f;
     ASSERT_EQ(panel->SetFontDescriptor(LFontDescriptor::Create(), app, nullptr, false), S_OK);
@@ -144,7 +129,7 @@ TEST_F(EditorPanelGuiTest, TheFontPanelIsEditedWithClicksAndKeys)
     EXPECT_TRUE(font->IsEqual(expected)) << ToUtf8(font->ToString());
     EXPECT_FALSE(inherits);
     // Two switches, a row and two steps: each reported at least once.
-    EXPECT_GE(mChanges->count, 5);
+    EXPECT_GE(mChanges.Count(), 5);
 }
 
 // Where the editor skin puts the size panel's children.
@@ -157,7 +142,7 @@ TEST_F(EditorPanelGuiTest, TheSizePanelTakesASiblingsWidthChosenWithClicksAndATy
 {
     const RCPtr<LSizeOrPositionPanel> panel = Open<LSizeOrPositionPanel>(LSizeOrPositionPanel::kSizeClassName);
     ASSERT_TRUE(panel);
-    Watch(panel);
+    ASSERT_TRUE(mChanges.Watch(panel));
     WStringArray siblings;
     siblings.Add(WString(u"a"));
     siblings.Add(WString(u"b"));
@@ -186,11 +171,10 @@ TEST_F(EditorPanelGuiTest, TheSizePanelTakesASiblingsWidthChosenWithClicksAndATy
     mInput->TapKey(XK_5);
     mInput->TapKey(XK_Return);
     LSizeOrPositionPanel::SizeRecord record;
-    ASSERT_TRUE(Await([&] { return panel->GetSize(record) == S_OK && record.absOffset == 25.0; }))
-        << record.absOffset;
+    ASSERT_TRUE(Await([&] { return panel->GetSize(record) == S_OK && record.absOffset == 25.0; })) << record.absOffset;
     EXPECT_EQ(record.kind, 4);
     EXPECT_EQ(ToUtf8(record.referenceName), "b");
-    EXPECT_GE(mChanges->count, 3);
+    EXPECT_GE(mChanges.Count(), 3);
 }
 
 } // namespace
