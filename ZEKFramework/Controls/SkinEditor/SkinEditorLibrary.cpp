@@ -1,20 +1,25 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
 
 namespace ZEK {
 
 namespace {
 
+// One line per skin class name of an editor dialog or panel.
 struct EditorClass {
     const WChar* name;
     ControlCreateFunction create;
 };
 
-// One line per skin class name.
 const EditorClass kEditorClasses[] = {
+    {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
     {LFontSelectionPanel::kClassName, &LControl::Create<LFontSelectionPanel>},
     {LSizeOrPositionPanel::kPositionClassName, &LControl::Create<LSizeOrPositionPanel>},
     {LSizeOrPositionPanel::kSizeClassName, &LControl::Create<LSizeOrPositionPanel>},
@@ -32,6 +37,11 @@ ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
         }
     }
     return S_OK;
+}
+
+void InstallSkinEditorLibrary()
+{
+    LFrameworkApp::AddControlLibrary(&RegisterSkinEditorLibrary);
 }
 
 } // namespace ZEK

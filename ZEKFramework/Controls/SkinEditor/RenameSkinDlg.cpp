@@ -1,0 +1,198 @@
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Notification/Notification.h"
+
+namespace ZEK {
+
+namespace {
+
+template <class T>
+RCPtr<T> FindChildAs(const LControl& parent, const WChar* name)
+{
+    return RCPtr<T>::Downcast(parent.GetChild(WString(name)));
+}
+
+// A name becomes part of a file path: no folder separator of either kind, no
+// NUL or other control character, and not "." or "..".
+bool IsSafeNamePart(const WString& name)
+{
+    if (name == u"." || name == u"..") {
+        return false;
+    }
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const WChar c = name.GetAt(i);
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+LRenameSkinDlg::LRenameSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LDialog(parent, name) {}
+
+LRenameSkinDlg::~LRenameSkinDlg()
+{
+    mRenameHandler = nullptr;
+}
+
+void LRenameSkinDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    ZEKRESULT handled = 0;
+    if (mRenameHandler && IsCreated() &&
+        mRenameHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
+        return;
+    }
+    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LRenameSkinDlg::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                    NotificationID id)
+{
+    if (mRenameHandler) {
+        mRenameHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LDialog::UnregisterForNotification(distributorRCPtr, id);
+}
+
+ZEKRESULT LRenameSkinDlg::Initialize()
+{
+    const ZEKRESULT result = LDialog::Initialize();
+    if (FAILED(result)) {
+        return result;
+    }
+    mRenameHandler = new RenameHandler(this);
+    mCurrentNameBox = FindChildAs<LTextBox>(*this, u"textBoxCurrentSkinName");
+    if (mCurrentNameBox) {
+        mCurrentNameBox->SetReadOnly(true);
+    }
+    mNewNameBox = FindChildAs<LTextBox>(*this, u"textBoxNewSkinName");
+    if (mNewNameBox) {
+        mRenameHandler->RegisterForNotification(&LRenameSkinDlg::OnNewNameTextChange,
+                                                ConstRCPtr<LNotificationDistributor>(mNewNameBox.Get()),
+                                                u"NID_TEXTBOX_TEXT_CHANGE");
+    }
+    mRenameAllButton = FindChildAs<LButton>(*this, u"buttonRenameAllInstances");
+    mBranchButton = FindChildAs<LButton>(*this, u"buttonBranchToNewSkin");
+    mBranchAndRevertButton = FindChildAs<LButton>(*this, u"buttonBranchAndRevertAllOthers");
+    if (mRenameAllButton) {
+        mRenameAllButton->SetOn(true);
+    }
+    mOKButton = FindChildAs<LButton>(*this, u"buttonOK");
+    if (mOKButton) {
+        mOKButton->SetEnabled(false);
+    }
+    mRenameHandler->RegisterForNotification(&LRenameSkinDlg::OnDialogClosing,
+                                            ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
+    return S_OK;
+}
+
+ZEKRESULT LRenameSkinDlg::ProcessRootWindowAquired()
+{
+    UpdateTitle();
+    return LDialog::ProcessRootWindowAquired();
+}
+
+void LRenameSkinDlg::UpdateTitle()
+{
+    if (!GetRootWindow()) {
+        return;
+    }
+    const bool branchShown = mBranchButton && mBranchButton->IsVisible() && mBranchButton->GetRect().width > 0 &&
+                             mBranchButton->GetRect().height > 0;
+    // SetText of a window's root control is the window's title too.
+    SetText(branchShown ? WString(u"Rename/Branch Skin") : WString(u"Rename ") + mKind);
+}
+
+ZEKRESULT LRenameSkinDlg::SetupForRename(const WString& kind, const WString& currentName, const WStringArray& names)
+{
+    ShowModeButtons(false);
+    mKind = kind;
+    if (&names != &mExistingNames) {
+        mExistingNames = names;
+    }
+    UpdateTitle();
+    // OK follows the new rules for the text already typed.
+    OnNewNameTextChange(nullptr, nullptr);
+    return mCurrentNameBox ? mCurrentNameBox->SetTextIfChanged(currentName) : E_FAIL;
+}
+
+void LRenameSkinDlg::ShowModeButtons(bool show)
+{
+    for (const RCPtr<LButton>& button : {mRenameAllButton, mBranchButton, mBranchAndRevertButton}) {
+        if (button) {
+            button->SetVisible(show);
+        }
+    }
+    UpdateTitle();
+}
+
+WString LRenameSkinDlg::GetNewNameText() const
+{
+    return mNewNameBox ? mNewNameBox->GetText() : WString();
+}
+
+std::int32_t LRenameSkinDlg::FindExistingName(const WString& text) const
+{
+    for (std::uint32_t i = 0; i < mExistingNames.GetCount(); ++i) {
+        if (mExistingNames.ItemAt(i)->IsEqual(text)) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool LRenameSkinDlg::IsAcceptableName(const WString& text) const
+{
+    // Generated names begin "*"; a person's name never does.
+    return !text.IsEmpty() && text.GetAt(0) != u'*' && IsSafeNamePart(text) && FindExistingName(text) < 0;
+}
+
+ZEKRESULT LRenameSkinDlg::GetNewNameAndMode(WString& name, std::int32_t& mode) const
+{
+    mode = kModeRenameAll;
+    if (mBranchButton && mBranchButton->IsOn()) {
+        mode = kModeBranch;
+    } else if (mBranchAndRevertButton && mBranchAndRevertButton->IsOn()) {
+        mode = kModeBranchAndRevert;
+    }
+    const WString text = GetNewNameText();
+    if (!IsAcceptableName(text)) {
+        return E_FAIL;
+    }
+    name = text;
+    return S_OK;
+}
+
+ZEKRESULT LRenameSkinDlg::ValidateNewName(WString& name) const
+{
+    name = GetNewNameText();
+    return IsAcceptableName(name) ? S_OK : E_FAIL;
+}
+
+ZEKRESULT LRenameSkinDlg::OnNewNameTextChange(const ConstRCPtr<LNotificationDistributor>&,
+                                              const ConstRCPtr<LNotification>&)
+{
+    if (mOKButton) {
+        mOKButton->SetEnabled(IsAcceptableName(GetNewNameText()));
+    }
+    return 1;
+}
+
+ZEKRESULT LRenameSkinDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor>&,
+                                          const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (GetDialogResult() != kResultOK || !notificationRCPtr) {
+        return 0;
+    }
+    const auto* args = dynamic_cast<const LCancelArgs*>(notificationRCPtr->GetData().Get());
+    if (args && !IsAcceptableName(GetNewNameText())) {
+        args->SetCancel(true);
+    }
+    return 0;
+}
+
+} // namespace ZEK

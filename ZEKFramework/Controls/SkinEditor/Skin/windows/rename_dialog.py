@@ -1,0 +1,26 @@
+"""The dialog that renames a skin, control class, look, visual part or
+non-client list, and for a skin offers to branch instead."""
+
+from kit import button, check, label, params, textbox
+
+WIDTH, HEIGHT = 400, 196
+
+
+def mode(name, y, text):
+    # One radio group: a click turns the pressed mode on and the others off.
+    return check(name, 130, y, 258, 20, text=text, create=params(AUTO_VALUE_SET=True, IS_RADIO=True))
+
+
+def contribute(skin):
+    children = [
+        label("labelCurrentSkinName", 12, 14, 112, text="Current name:"),
+        textbox("textBoxCurrentSkinName", 130, 12, 258, tab=-1),
+        label("labelNewSkinName", 12, 46, 112, text="New name:"),
+        textbox("textBoxNewSkinName", 130, 44, 258, tab=0),
+        mode("buttonRenameAllInstances", 78, "Rename all instances"),
+        mode("buttonBranchToNewSkin", 102, "Branch to a new skin"),
+        mode("buttonBranchAndRevertAllOthers", 126, "Branch and revert all others"),
+        button("buttonOK", WIDTH - 184, HEIGHT - 36, 80, 24, text="OK", tab=1),
+        button("buttonCancel", WIDTH - 92, HEIGHT - 36, 80, 24, text="Cancel", tab=2),
+    ]
+    skin.window("dialogRenameSkin", "Framework.Skinning.DialogRenameSkin", WIDTH, HEIGHT, children, title="Rename")

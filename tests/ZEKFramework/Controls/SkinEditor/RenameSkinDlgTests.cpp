@@ -1,0 +1,179 @@
+// The rename dialog built from the editor skin: its children, which names it
+// accepts, the title and the rename modes.
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Controls/TextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+namespace ZEK {
+namespace {
+
+using Testing::Narrow;
+
+WStringArray RenameNames(std::initializer_list<const char*> names)
+{
+    WStringArray out;
+    for (const char* name : names) {
+        out.Add(WString(name));
+    }
+    return out;
+}
+
+class RenameSkinDlgTest : public Testing::EditorSkinWindow {
+protected:
+    void SetUp() override
+    {
+        EditorSkinWindow::SetUp();
+        mDialog = MakeWindow<LRenameSkinDlg>("dialogRenameSkin");
+        ASSERT_TRUE(mDialog);
+        mNewName = RCPtr<LTextBox>::Downcast(mDialog->GetChild(WString(u"textBoxNewSkinName")));
+        mOK = RCPtr<LButton>::Downcast(mDialog->GetChild(WString(u"buttonOK")));
+        ASSERT_TRUE(mNewName && mOK);
+    }
+
+    RCPtr<LButton> ModeButton(const char16_t* name) const
+    {
+        return RCPtr<LButton>::Downcast(mDialog->GetChild(WString(name)));
+    }
+
+    // The text as typed: the box's change notification follows.
+    void Type(const WString& text) { mNewName->ReplaceText(text, true); }
+
+    RCPtr<LRenameSkinDlg> mDialog;
+    RCPtr<LTextBox> mNewName;
+    RCPtr<LButton> mOK;
+};
+
+TEST_F(RenameSkinDlgTest, TheSkinGivesEveryChildWithItsClass)
+{
+    const struct {
+        const char* name;
+        const std::type_info& type;
+    } children[] = {
+        {"textBoxCurrentSkinName", typeid(LTextBox)},
+        {"textBoxNewSkinName", typeid(LTextBox)},
+        {"buttonRenameAllInstances", typeid(LButton)},
+        {"buttonBranchToNewSkin", typeid(LButton)},
+        {"buttonBranchAndRevertAllOthers", typeid(LButton)},
+        {"buttonOK", typeid(LButton)},
+        {"buttonCancel", typeid(LButton)},
+    };
+    for (const auto& child : children) {
+        const RCPtr<LControl> control = mDialog->GetChild(WString(child.name));
+        ASSERT_TRUE(control) << child.name;
+        const LControl& made = *control;
+        EXPECT_EQ(typeid(made), child.type) << child.name;
+    }
+    EXPECT_FALSE(mOK->IsEnabled()) << "nothing typed yet";
+    EXPECT_TRUE(ModeButton(u"buttonRenameAllInstances")->IsOn());
+}
+
+TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheDialog)
+{
+    mDialog->SetupForRename(WString(u"Look"), WString(u"Glow"), RenameNames({"Glow", "Shadow"}));
+    const struct {
+        const char16_t* text;
+        bool accepted;
+    } cases[] = {
+        {u"Halo", true},        {u"shadow", true}, // names compare case-sensitively
+        {u"Glow.2", true},      {u"Shadow", false}, {u"Glow", false},      {u"", false},
+        {u"*generated", false}, {u"a/b", false},    {u"/", false},         {u"a\\b", false},
+        {u".", false},          {u"..", false},     {u"tab\there", false}, {u"line\nbreak", false},
+    };
+    for (const auto& c : cases) {
+        const WString text(c.text);
+        SCOPED_TRACE(Narrow(text));
+        Type(text);
+        EXPECT_EQ(mOK->IsEnabled(), c.accepted);
+        WString name(u"unchanged");
+        EXPECT_EQ(mDialog->ValidateNewName(name), c.accepted ? S_OK : E_FAIL);
+        EXPECT_EQ(Narrow(name), Narrow(text)) << "the typed name is handed out either way";
+        // OK pressed anyway (Enter, a program): the closing is refused.
+        EXPECT_EQ(mDialog->EndDialog(LDialog::kResultOK), c.accepted);
+        // Cancel is never refused.
+        EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultCancel));
+    }
+}
+
+TEST_F(RenameSkinDlgTest, NewNamesFollowTheListOfTheLastSetup)
+{
+    Type(WString(u"Shadow"));
+    EXPECT_TRUE(mOK->IsEnabled());
+    mDialog->SetupForRename(WString(u"Look"), WString(u"Glow"), RenameNames({"Shadow"}));
+    EXPECT_FALSE(mOK->IsEnabled()) << "the typed name is taken now";
+    EXPECT_EQ(mDialog->FindExistingName(WString(u"Shadow")), 0);
+    EXPECT_EQ(mDialog->FindExistingName(WString(u"Halo")), -1);
+}
+
+TEST_F(RenameSkinDlgTest, TheCurrentNameIsShownAndCannotBeTyped)
+{
+    mDialog->SetupForRename(WString(u"NonClientList"), WString(u"Frame"), WStringArray());
+    const RCPtr<LTextBox> current = RCPtr<LTextBox>::Downcast(mDialog->GetChild(WString(u"textBoxCurrentSkinName")));
+    ASSERT_TRUE(current);
+    EXPECT_EQ(Narrow(current->GetText()), "Frame");
+    EXPECT_TRUE(current->IsReadOnly());
+}
+
+TEST_F(RenameSkinDlgTest, ThePlainRenamesHideTheModesAndNameTheKindInTheTitle)
+{
+    mDialog->ShowModeButtons(true);
+    mDialog->SetupForRename(WString(u"Visual Part"), WString(u"Edge"), WStringArray());
+    for (const char16_t* name :
+         {u"buttonRenameAllInstances", u"buttonBranchToNewSkin", u"buttonBranchAndRevertAllOthers"}) {
+        EXPECT_FALSE(ModeButton(name)->IsVisible());
+    }
+    EXPECT_EQ(Narrow(mDialog->GetText()), "Rename Visual Part");
+    EXPECT_EQ(Narrow(mDialog->GetRootWindow()->GetCaption()), "Rename Visual Part");
+    mDialog->SetupForRename(WString(), WString(u"Edge"), WStringArray());
+    EXPECT_EQ(Narrow(mDialog->GetText()), "Rename ");
+}
+
+TEST_F(RenameSkinDlgTest, ASkinRenameReportsItsModeAlsoForARefusedName)
+{
+    mDialog->SetupForRename(WString(u"Skin"), WString(u"Std"), RenameNames({"Std", "Wide"}));
+    mDialog->ShowModeButtons(true);
+    EXPECT_EQ(Narrow(mDialog->GetText()), "Rename/Branch Skin");
+    const RCPtr<LButton> all = ModeButton(u"buttonRenameAllInstances");
+    const RCPtr<LButton> branch = ModeButton(u"buttonBranchToNewSkin");
+    const RCPtr<LButton> revert = ModeButton(u"buttonBranchAndRevertAllOthers");
+    const struct {
+        bool all, branch, revert;
+        std::int32_t mode;
+    } cases[] = {
+        {true, false, false, 0},  {false, true, false, 1},
+        {false, false, true, 2},  {false, true, true, 1}, // the branch button is read first
+        {false, false, false, 0},
+    };
+    // Out of their radio group, any combination can be set.
+    for (const RCPtr<LButton>& button : {all, branch, revert}) {
+        button->SetRadio(false);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        all->SetOn(c.all);
+        branch->SetOn(c.branch);
+        revert->SetOn(c.revert);
+        Type(WString(u"Dark"));
+        WString name;
+        std::int32_t mode = -1;
+        EXPECT_EQ(mDialog->GetNewNameAndMode(name, mode), S_OK);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(Narrow(name), "Dark");
+
+        Type(WString(u"Wide"));
+        name = WString(u"kept");
+        mode = -1;
+        EXPECT_EQ(mDialog->GetNewNameAndMode(name, mode), E_FAIL);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(Narrow(name), "kept");
+    }
+}
+
+} // namespace
+} // namespace ZEK
