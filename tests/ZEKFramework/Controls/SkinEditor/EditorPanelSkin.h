@@ -2,15 +2,10 @@
 // editor's generated skin (its tables and control skins): the root control
 // "main" (class "Test.Window", 400 x 300) holds the panel "panel" of a
 // given class, or a plain panel of a given name that holds it.
-//
-// Control skins the generated skin does not provide yet (the combo box, the
-// numeric up-down and their parts) come from the controls' test skins, so
-// the panels' own children are what is tested.
 #pragma once
 
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/Control.h"
-#include "ZEKFramework/Controls/ComboSkin.h"
 #include "ZEKFramework/Controls/SkinnedWindow.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -19,9 +14,7 @@
 
 #include <fstream>
 #include <functional>
-#include <set>
 #include <string>
-#include <utility>
 
 namespace ZEK::Testing {
 
@@ -41,21 +34,6 @@ inline std::string EditorPanelDescription(const WChar* panelClass, const char* h
 {
     const nlohmann::json skin = EditorSkinDocument();
     nlohmann::json controls = skin.at("controls");
-    std::set<std::pair<std::string, std::string>> present;
-    for (const nlohmann::json& entry : controls) {
-        present.emplace(entry.at("class").get<std::string>(), entry.at("skin").get<std::string>());
-    }
-    const std::string numeric =
-        SkinText::Class("Framework.NumericUpDown", SkinText::Looks(1, "FS.field"),
-                        Control("textBox", "Framework.TextBox", "Std", 0, 0, 60, 22) + ", " +
-                            Control("buttonUp", "Framework.Button", "Std", 60, 0, 16, 11) + ", " +
-                            Control("buttonDown", "Framework.Button", "Std", 60, 11, 16, 11));
-    for (nlohmann::json& entry : nlohmann::json::parse("[" + ComboSkin::Classes("FS.field") + ", " + numeric + "]")) {
-        if (present.emplace(entry.at("class").get<std::string>(), entry.at("skin").get<std::string>()).second) {
-            controls.push_back(std::move(entry));
-        }
-    }
-
     const std::string panel =
         Control("panel", ToUtf8(WString(panelClass)), "Std", 0, 0, kEditorPanelWidth, kEditorPanelHeight);
     std::string windowChildren = panel;
