@@ -3,6 +3,10 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
@@ -24,6 +28,12 @@ const EditorClass kEditorClasses[] = {
     {LSizeOrPositionPanel::kPositionClassName, &LControl::Create<LSizeOrPositionPanel>},
     {LSizeOrPositionPanel::kSizeClassName, &LControl::Create<LSizeOrPositionPanel>},
     {LSizeOrPositionPanel::kSizeLimitClassName, &LControl::Create<LSizeOrPositionPanel>},
+    {LControlEditStringPropertyPanel::kChildViewClassName, &LControl::Create<LControlEditStringPropertyPanel>},
+    {LControlEditStringPropertyPanel::kStringEditClassName, &LControl::Create<LControlEditStringPropertyPanel>},
+    {LControlEditStringPropertyPanel::kCreateParamsClassName, &LControl::Create<LControlEditStringPropertyPanel>},
+    {LAddEditStringTableEntryDlg::kClassName, &LControl::Create<LAddEditStringTableEntryDlg>},
+    {LAddEditCreateParamEntryDlg::kClassName, &LControl::Create<LAddEditCreateParamEntryDlg>},
+    {LAddEditControlDlg::kClassName, &LControl::Create<LAddEditControlDlg>},
 };
 
 } // namespace
