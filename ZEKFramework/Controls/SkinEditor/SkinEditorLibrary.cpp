@@ -11,7 +11,9 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 namespace ZEK {
@@ -28,6 +30,10 @@ const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
     {LColorizerColorSelectorPanel::kClassName, &LControl::Create<LColorizerColorSelectorPanel>},
     {LColorizerEditPanel::kClassName, &LControl::Create<LColorizerEditPanel>},
+    {LFontSelectionPanel::kClassName, &LControl::Create<LFontSelectionPanel>},
+    {LSizeOrPositionPanel::kPositionClassName, &LControl::Create<LSizeOrPositionPanel>},
+    {LSizeOrPositionPanel::kSizeClassName, &LControl::Create<LSizeOrPositionPanel>},
+    {LSizeOrPositionPanel::kSizeLimitClassName, &LControl::Create<LSizeOrPositionPanel>},
     {LControlEditStringPropertyPanel::kChildViewClassName, &LControl::Create<LControlEditStringPropertyPanel>},
     {LControlEditStringPropertyPanel::kStringEditClassName, &LControl::Create<LControlEditStringPropertyPanel>},
     {LControlEditStringPropertyPanel::kCreateParamsClassName, &LControl::Create<LControlEditStringPropertyPanel>},
