@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 
 namespace ZEK {
@@ -15,6 +16,8 @@ struct EditorClass {
 // One line per skin class name.
 const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
+    {u"Framework.LookEditorPanel", &LControl::Create<LLookEditPanel>},
+    {u"Framework.ControlEditorDialog.LookEditorPanel", &LControl::Create<LLookEditPanel>},
 };
 
 } // namespace
