@@ -37,8 +37,10 @@ def contribute(skin):
         skin.look("FS." + state, "FS.P." + state, "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonFocused", "FS.P.button", "FS.N.focus", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonDisabled", "FS.P.window", "FS.N.border", "FS.P.textDisabled", x_align=0.5)
-    skin.look("FS.checkOff", "FS.P.clear", text_part="FS.P.text", inset=22)
-    skin.look("FS.checkOn", "FS.P.clear", text_part="FS.P.accent", inset=22)
+    # Opaque (the window's colour): a control is hit only where its look is
+    # not transparent, and a check is clicked anywhere on it.
+    skin.look("FS.checkOff", "FS.P.window", text_part="FS.P.text", inset=22)
+    skin.look("FS.checkOn", "FS.P.window", text_part="FS.P.accent", inset=22)
     skin.look("FS.tabOff", "FS.P.button", "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.tabOn", "FS.P.card", "FS.N.border", "FS.P.accent", x_align=0.5)
     skin.look("FS.field", "FS.P.card", "FS.N.border", "FS.P.text", inset=4)

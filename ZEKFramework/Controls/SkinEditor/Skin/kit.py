@@ -243,7 +243,9 @@ class EditorSkin:
         """A top-level control descriptor `name` of class `cls`, the root of
         an editor window of w x h pixels titled `title`."""
         self.control_skin(cls, SKIN, [look], children)
-        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None)
+        # A tab stop: a control whose tab stop is negative takes no focus,
+        # nor does anything inside it.
+        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None, tab=0)
         top["layout"]["xPlacement"]["position"]["reference"] = "parent"
         top["layout"]["yPlacement"]["position"]["reference"] = "parent"
         self.top_level.append(top)

@@ -105,8 +105,8 @@ ConstRCPtr<LLookTextDescriptor> Text(const LookTextPlacement& placement, float r
 void ExpectSameText(const ConstRCPtr<LLookTextDescriptor>& actual, const ConstRCPtr<LLookTextDescriptor>& expected)
 {
     ASSERT_TRUE(actual);
-    EXPECT_TRUE(actual->IsEqual(expected)) << Testing::Narrow(actual->ToString()) << " vs "
-                                           << Testing::Narrow(expected->ToString());
+    EXPECT_TRUE(actual->IsEqual(expected))
+        << Testing::Narrow(actual->ToString()) << " vs " << Testing::Narrow(expected->ToString());
 }
 
 class LookEditPanelTest : public Testing::EditorSkinWindow {
@@ -120,8 +120,8 @@ protected:
         ASSERT_EQ(mPanel->RegisterClient(mChanges, u"NID_VALUE_CHANGE", 0), S_OK);
 
         mClientPartDescriptor = FillPart(0.125f);
-        mBase = LLookDescriptorBase::FindOrCreate(Client(mClientPartDescriptor, 1, 2, -3, -4),
-                                                  Frame(FillPart(0.375f)), Text(Placement(), 0.625f));
+        mBase = LLookDescriptorBase::FindOrCreate(Client(mClientPartDescriptor, 1, 2, -3, -4), Frame(FillPart(0.375f)),
+                                                  Text(Placement(), 0.625f));
         ASSERT_TRUE(mBase);
         mLook = LLookDescriptor::Create(mBase);
     }
@@ -135,7 +135,7 @@ protected:
         EditorSkinWindow::TearDown();
     }
 
-    RCPtr<LControl> Child(const Path& path) const { return Find(RCPtr<LControl>(mPanel.Get()), path); }
+    RCPtr<LControl> Child(const Path& path) const { return Testing::FindBelow(RCPtr<LControl>(mPanel.Get()), path); }
     RCPtr<LNumericUpDown> Field(const Path& path) const { return RCPtr<LNumericUpDown>::Downcast(Child(path)); }
     RCPtr<LButton> Switch(const Path& path) const { return RCPtr<LButton>::Downcast(Child(path)); }
 
@@ -187,7 +187,8 @@ TEST_F(LookEditPanelTest, TheSkinGivesEveryChildWithItsClassUnderBothClassNames)
         {Below(kEditText, {"numericUpDownHAlignment"}), typeid(LNumericUpDown)},
         {Below(kEditText, {"numericUpDownVAlignment"}), typeid(LNumericUpDown)},
     };
-    const RCPtr<LLookEditPanel> second = MakePanel<LLookEditPanel>("Framework.ControlEditorDialog.LookEditorPanel", 420, 320);
+    const RCPtr<LLookEditPanel> second =
+        MakePanel<LLookEditPanel>("Framework.ControlEditorDialog.LookEditorPanel", 420, 320);
     ASSERT_TRUE(second);
     for (const auto& child : children) {
         std::string name;
@@ -195,7 +196,7 @@ TEST_F(LookEditPanelTest, TheSkinGivesEveryChildWithItsClassUnderBothClassNames)
             name += "/" + step;
         }
         for (const RCPtr<LLookEditPanel>& panel : {mPanel, second}) {
-            const RCPtr<LControl> control = Find(RCPtr<LControl>(panel.Get()), child.path);
+            const RCPtr<LControl> control = Testing::FindBelow(RCPtr<LControl>(panel.Get()), child.path);
             ASSERT_TRUE(control) << name;
             const LControl& made = *control;
             EXPECT_EQ(typeid(made), child.type) << name;
@@ -217,9 +218,15 @@ TEST_F(LookEditPanelTest, AnEmptyLookShowsTheTextDefaultsAndSendsNothing)
         Path path;
         double value;
     } shown[] = {
-        {TextEdge("Top", true), 2},     {TextEdge("Top", false), 0},     {TextEdge("Left", true), 2},
-        {TextEdge("Left", false), 0},   {TextEdge("Bottom", true), -2},  {TextEdge("Bottom", false), 1},
-        {TextEdge("Right", true), -2},  {TextEdge("Right", false), 1},   {Below(kEditText, {"numericUpDownHAlignment"}), 0},
+        {TextEdge("Top", true), 2},
+        {TextEdge("Top", false), 0},
+        {TextEdge("Left", true), 2},
+        {TextEdge("Left", false), 0},
+        {TextEdge("Bottom", true), -2},
+        {TextEdge("Bottom", false), 1},
+        {TextEdge("Right", true), -2},
+        {TextEdge("Right", false), 1},
+        {Below(kEditText, {"numericUpDownHAlignment"}), 0},
         {Below(kEditText, {"numericUpDownVAlignment"}), 0},
     };
     for (const auto& s : shown) {
@@ -263,7 +270,8 @@ TEST_F(LookEditPanelTest, OwnContentsReadBackAsTheInternedObjectsOfTheEditedValu
         {"text right", TextEdge("Right", true), 9, [](auto& p, auto&) { p.xAbsEnd = 9; }},
         {"text right relative", TextEdge("Right", false), 0.5, [](auto& p, auto&) { p.xRelEnd = 0.5f; }},
         {"x alignment", Below(kEditText, {"numericUpDownHAlignment"}), 1, [](auto& p, auto&) { p.xAlignment = 1; }},
-        {"y alignment", Below(kEditText, {"numericUpDownVAlignment"}), 0.5, [](auto& p, auto&) { p.yAlignment = 0.5f; }},
+        {"y alignment", Below(kEditText, {"numericUpDownVAlignment"}), 0.5,
+         [](auto& p, auto&) { p.yAlignment = 0.5f; }},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.what);

@@ -1,9 +1,11 @@
 """The look edit panel: a look's client area, non-client list and text
 placement. Its sections open and close vertically."""
 
-from kit import button, caption, check, child, label, numeric
+from kit import button, caption, check, child, label, numeric, params
 
 WIDTH = 400
+# A switch turns on and off with each click.
+TOGGLE = params(AUTO_VALUE_SET=True)
 
 
 def section(skin, key, name, cls, x, y, w, h, children, **place):
@@ -11,7 +13,8 @@ def section(skin, key, name, cls, x, y, w, h, children, **place):
     children (the classes are shared with other editors, the skins are not)."""
     skin_name = "LookEditor." + key
     skin.control_skin(cls, skin_name, ["FS.window"], children)
-    return child(name, cls, x, y, w, h, skin=skin_name, **place)
+    # A tab stop, so that the fields inside take the focus.
+    return child(name, cls, x, y, w, h, skin=skin_name, tab=0, **place)
 
 
 def client_area(skin):
@@ -19,7 +22,7 @@ def client_area(skin):
                      "Framework.ControlEditorDialog.LookEditorPanel.ClientAreaDefinitionPanel.HeaderPanel",
                      0, 0, WIDTH, 26, [
                          caption("labelClientAreaDefinition", 8, 4, 200, text="Client area"),
-                         check("buttonOverrideClientAreaDefinition", WIDTH - 100, 3, 92, text="Override"),
+                         check("buttonOverrideClientAreaDefinition", WIDTH - 100, 3, 92, text="Override", create=TOGGLE),
                      ])
     fields = []
     for row, edges in enumerate((("Left", "Top"), ("Right", "Bottom"))):
@@ -50,9 +53,9 @@ def text_descriptor(skin, y):
     header = section(skin, "TextHeader", "panelHeader", "Framework.TextDescriptorPanel.HeaderPanel",
                      0, 0, WIDTH, 26, [
                          caption("labelTextDescriptor", 8, 4, 50, text="Text"),
-                         check("buttonIsEnabled", 60, 3, 96, text="Show text"),
+                         check("buttonIsEnabled", 60, 3, 96, text="Show text", create=TOGGLE),
                          button("buttonCopyToAllOtherLooks", 160, 1, 132, 24, text="Copy to all looks"),
-                         check("buttonOverrideTextDescriptor", WIDTH - 100, 3, 92, text="Override"),
+                         check("buttonOverrideTextDescriptor", WIDTH - 100, 3, 92, text="Override", create=TOGGLE),
                      ])
     edit = section(skin, "TextEdit", "panelEditTextDescriptor", "Framework.TextDescriptorPanel",
                    0, 28, WIDTH, 172, [
