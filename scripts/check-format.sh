@@ -13,7 +13,8 @@ if ! command -v "$formatter" >/dev/null; then
   echo "$0: $formatter is missing (scripts/setup.sh installs it)" >&2
   exit 1
 fi
-list_files() { git ls-files -z -- '*.cpp' '*.h'; }
+# Test fixtures (templates, generated-code samples) keep their exact bytes.
+list_files() { git ls-files -z -- '*.cpp' '*.h' ':!:tests/**/fixtures/**'; }
 
 if [ "${1:-}" = --fix ]; then
   list_files | xargs -0 -r -n 25 -P "$(nproc)" "$formatter" --style=file -i

@@ -37,6 +37,20 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& classNa
     return ControlIdentifierRegistry().Intern(text, [&] { return new LControlIdentifier(name, skinIdentifier, text); });
 }
 
+ConstRCPtr<LControlIdentifier> LControlIdentifier::Find(const WString& className, const WString& skinName,
+                                                        const WString& name)
+{
+    if (name.IsEmpty()) {
+        return nullptr;
+    }
+    WString text(className.IsEmpty() ? WString(LSkinIdentifier::kAppClassName) : className);
+    text += WString(":");
+    text += skinName;
+    text += WString(":");
+    text += name;
+    return ControlIdentifierRegistry().Find(text);
+}
+
 WString LControlIdentifier::ToString() const
 {
     return mText;

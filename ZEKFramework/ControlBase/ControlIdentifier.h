@@ -26,6 +26,10 @@ public:
     static ConstRCPtr<LControlIdentifier> Create(const WString& className, const WString& skinName,
                                                  const WString& name);
 
+    // The identifier Create would give when it is registered already; null,
+    // and nothing registered, when it is not.
+    static ConstRCPtr<LControlIdentifier> Find(const WString& className, const WString& skinName, const WString& name);
+
     // The skin identifier's text, ":", the name.
     WString ToString() const override;
     // The same text, made once: an identifier never changes.

@@ -69,6 +69,16 @@ public:
         return candidate;
     }
 
+    // The registered object whose text is text; null when none is.
+    ConstRCPtr<T> Find(const WString& text) const
+    {
+        const std::uint32_t place = UpperBound(text);
+        if (place > 0 && (*mItems.GetAt(place - 1))->GetText() == text) {
+            return *mItems.GetAt(place - 1);
+        }
+        return nullptr;
+    }
+
 private:
     // The first index whose element's text is greater than text.
     std::uint32_t UpperBound(const WString& text) const

@@ -127,7 +127,8 @@ const ControlClass kControlClasses[] = {
 ZEKRESULT RegisterControlsLibrary(LControlFactory& factory, WStringArray* frameworkClasses)
 {
     for (const ControlClass& entry : kControlClasses) {
-        const ZEKRESULT result = factory.RegisterControlClass(WString(entry.name), entry.create);
+        const ZEKRESULT result = factory.RegisterControlClass(
+            WString(entry.name), entry.create, entry.frameworkClass ? WString(entry.frameworkClass) : WString());
         if (FAILED(result)) {
             return result;
         }
@@ -140,7 +141,7 @@ ZEKRESULT RegisterControlsLibrary(LControlFactory& factory, WStringArray* framew
     }
     // One creator serves the panel's many names.
     for (const WChar* name : LPanel::GetRegisteredClassNames()) {
-        const ZEKRESULT result = factory.RegisterControlClass(WString(name), &LControl::Create<LPanel>);
+        const ZEKRESULT result = factory.RegisterControlClass(WString(name), &LControl::Create<LPanel>, u"LPanel");
         if (FAILED(result)) {
             return result;
         }

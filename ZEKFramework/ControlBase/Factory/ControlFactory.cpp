@@ -287,10 +287,19 @@ ZEKRESULT LControlFactory::ApplyRootSkin(const ConstRCPtr<LControl>& control) co
 // ---------------------------------------------------------------------------
 // Class registry and building
 
-ZEKRESULT LControlFactory::RegisterControlClass(const WString& className, ControlCreateFunction createFunction)
+ZEKRESULT LControlFactory::RegisterControlClass(const WString& className, ControlCreateFunction createFunction,
+                                                const WString& cppClassName)
 {
-    mClasses.emplace(className, createFunction);
+    if (mClasses.emplace(className, createFunction).second && !cppClassName.IsEmpty()) {
+        mCppClassNames.emplace(className, cppClassName);
+    }
     return S_OK;
+}
+
+WString LControlFactory::GetControlClassCppName(const WString& className) const
+{
+    const auto found = mCppClassNames.find(className);
+    return found == mCppClassNames.end() ? WString() : found->second;
 }
 
 ZEKRESULT LControlFactory::GetControlCreateFunction(const WString& className,

@@ -87,7 +87,12 @@ public:
     ZEKRESULT ApplyRootSkin(const ConstRCPtr<LControl>& control) const;
 
     // Class registry. The first registration of a name stays; returns 0.
-    ZEKRESULT RegisterControlClass(const WString& className, ControlCreateFunction createFunction);
+    // cppClassName, when given, is the name of the C++ class the function
+    // builds (the code generators name classes after it).
+    ZEKRESULT RegisterControlClass(const WString& className, ControlCreateFunction createFunction,
+                                   const WString& cppClassName = WString());
+    // The C++ class name registered with className; empty when none was.
+    WString GetControlClassCppName(const WString& className) const;
     // The function registered for className (exact, case-sensitive); throws
     // a runtime error for a name that is not registered. Returns 0.
     ZEKRESULT GetControlCreateFunction(const WString& className, ControlCreateFunction& createFunction) const;
@@ -162,6 +167,7 @@ private:
     ConstRCPtr<LApplicationDescriptor> mApplicationRCPtr;
     std::int32_t mCurrentAppSkin = -1;
     std::map<WString, ControlCreateFunction> mClasses;
+    std::map<WString, WString> mCppClassNames;
     std::int32_t mStorageKind = kStorageNone;
     std::unique_ptr<XmlSkinStorageBackend> mXmlStorage;
     std::unique_ptr<JsonSkinStorageBackend> mJsonStorage;

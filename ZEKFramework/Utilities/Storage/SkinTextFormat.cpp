@@ -6,6 +6,12 @@ namespace ZEK {
 
 WString FormatSkinText(const WString& format, std::initializer_list<SkinTextArgument> arguments)
 {
+    return FormatSkinTextWith(format, u"d", u"", arguments);
+}
+
+WString FormatSkinTextWith(const WString& format, std::u16string_view signedLetters,
+                           std::u16string_view unsignedLetters, std::initializer_list<SkinTextArgument> arguments)
+{
     std::u16string out;
     const SkinTextArgument* next = arguments.begin();
     const WChar* text = format.GetString();
@@ -25,7 +31,9 @@ WString FormatSkinText(const WString& format, std::initializer_list<SkinTextArgu
         const bool hasArgument = next != arguments.end();
         if (kind == u's' && hasArgument && next->Text()) {
             out += next->Text()->GetString();
-        } else if (kind == u'd' && hasArgument && next->Number()) {
+        } else if (hasArgument && next->Number() &&
+                   (signedLetters.find(kind) != std::u16string_view::npos ||
+                    (unsignedLetters.find(kind) != std::u16string_view::npos && *next->Number() >= 0))) {
             const std::string digits = std::to_string(*next->Number());
             out.append(digits.begin(), digits.end());
         } else {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <variant>
 
 namespace ZEK {
@@ -25,6 +26,7 @@ public:
     SkinTextArgument(const WChar* text) : mValue(WString(text)) {}
     SkinTextArgument(std::int64_t number) : mValue(number) {}
     SkinTextArgument(std::int32_t number) : mValue(static_cast<std::int64_t>(number)) {}
+    SkinTextArgument(std::uint32_t number) : mValue(static_cast<std::int64_t>(number)) {}
 
     const WString* Text() const { return std::get_if<WString>(&mValue); }
     const std::int64_t* Number() const { return std::get_if<std::int64_t>(&mValue); }
@@ -34,5 +36,12 @@ private:
 };
 
 WString FormatSkinText(const WString& format, std::initializer_list<SkinTextArgument> arguments);
+
+// FormatSkinText with other number placeholders: each letter of `signedLetters`
+// takes the next argument as a whole number, each letter of `unsignedLetters`
+// as one that is not negative (a negative number leaves the placeholder
+// standing). "%s" and "%%" keep their meaning.
+WString FormatSkinTextWith(const WString& format, std::u16string_view signedLetters,
+                           std::u16string_view unsignedLetters, std::initializer_list<SkinTextArgument> arguments);
 
 } // namespace ZEK

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace ZEK {
 
@@ -785,6 +787,29 @@ void StringT<C, O>::ReplaceChars(const C* set, C c)
         }
     }
     Assign(copy.c_str(), kUnlimited);
+}
+
+template <class C, class O>
+int StringT<C, O>::Replace(const StringT& find, const StringT& replacement, int count)
+    requires(kWide)
+{
+    if (count == 0 || find.IsEmpty() || replacement.IsEmpty()) {
+        return 0;
+    }
+    std::basic_string<C> text(GetString(), static_cast<std::size_t>(GetLength()));
+    const std::basic_string_view<C> from(find.GetString(), static_cast<std::size_t>(find.GetLength()));
+    const std::basic_string_view<C> to(replacement.GetString(), static_cast<std::size_t>(replacement.GetLength()));
+    int made = 0;
+    for (std::size_t at = text.find(from); at != std::basic_string<C>::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        if (++made == count) {
+            break;
+        }
+    }
+    if (made > 0) {
+        Assign(text.c_str(), kUnlimited);
+    }
+    return made;
 }
 
 template <class C, class O>

@@ -215,6 +215,12 @@ public:
     // Wide: every character that occurs in set becomes c (c = 0 changes nothing).
     void ReplaceChars(const C* set, C c)
         requires(kWide);
+    // Wide: replaces occurrences of find by replacement from left to right,
+    // at most count of them (-1: all); text a replacement inserted is never
+    // searched again. Nothing changes for count 0 or an empty find or
+    // replacement. Returns the number of replacements.
+    int Replace(const StringT& find, const StringT& replacement, int count = -1)
+        requires(kWide);
     // Wide: without the leading " \t\r\n" (a text made only of them is returned whole).
     StringT TrimLeft() const
         requires(kWide);

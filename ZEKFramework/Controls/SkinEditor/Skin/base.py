@@ -1,7 +1,11 @@
 """The editor's colours, looks and the skins of the framework controls its
 windows use. The colours are the updater's, so the editor looks like it."""
 
-from kit import SKIN
+from kit import BAR, LIST_LOOKS, ROW, SKIN, Size, axis, column_children, edge, placed, row_template, scroll_bar
+
+# Width of a combo box's drop strip and of a numeric entry's step buttons.
+DROP = 18
+STEP = 16
 
 COLOURS = {
     "window": "#EEF1F5FF",
@@ -58,6 +62,142 @@ def contribute(skin):
     skin.control_skin("Framework.Panel", "Group", ["FS.group"])
     skin.control_skin("Framework.Panel", "Swatch", ["FS.swatch"])
 
-    # Still to come: the skins of Framework.TextBox, NumericUpDown, ComboBox
-    # (Std and Editable), ListBox, CheckedListBox, Slider and the sortable
-    # lists (Columns2 to Columns4) with their inner children.
+    _field_controls(skin)
+    _list_controls(skin)
+    _slider(skin)
+
+
+def _field_controls(skin):
+    # Text box: normal, hover, cue base, focused, focused hover, -, disabled,
+    # -, -, cue text, selection, selection hover.
+    skin.look("FS.cueText", "FS.P.clear", text_part="FS.P.textSecondary", inset=4)
+    skin.look("FS.fieldDisabled", "FS.P.window", "FS.N.border", "FS.P.textDisabled", inset=4)
+    skin.look("FS.fieldSelection", "FS.P.selection", text_part="FS.P.text", inset=4)
+    skin.control_skin("Framework.TextBox", SKIN,
+                      ["FS.field", "FS.field", "FS.field", "FS.fieldFocused", "FS.fieldFocused", "FS.fieldFocused",
+                       "FS.fieldDisabled", "FS.field", "FS.field", "FS.cueText", "FS.fieldSelection",
+                       "FS.fieldSelection"])
+    # The text box inside a combo box or a numeric entry: the face draws the frame.
+    skin.look("FS.innerField", "FS.P.card", text_part="FS.P.text", inset=3)
+    skin.look("FS.innerFieldDisabled", "FS.P.window", text_part="FS.P.textDisabled", inset=3)
+    skin.control_skin("Framework.TextBox", "Inner",
+                      ["FS.innerField"] * 6 + ["FS.innerFieldDisabled", "FS.innerField", "FS.innerField",
+                                                "FS.cueText", "FS.fieldSelection", "FS.fieldSelection"])
+
+    # Numeric entry: its text box, and the step buttons stacked at its right.
+    skin.control_skin("Framework.Button", "Step", ["FS.step", "FS.stepHover", "FS.stepPressed", "FS.step",
+                                                   "FS.stepHover", "FS.stepPressed", "FS.stepDisabled"] * 2)
+    for state in ("step", "stepHover", "stepPressed"):
+        skin.look("FS." + state, "FS.P." + state.replace("step", "button"), "FS.N.border", "FS.P.text", x_align=0.5)
+    skin.look("FS.stepDisabled", "FS.P.window", "FS.N.border", "FS.P.textDisabled", x_align=0.5)
+    skin.look("FS.numeric", "FS.P.card", "FS.N.border")
+    skin.look("FS.numericDisabled", "FS.P.window", "FS.N.border")
+    skin.control_skin("Framework.NumericUpDown", SKIN, ["FS.numeric", "FS.numericDisabled"], [
+        placed("textBox", "Framework.TextBox", axis(edge("client", 0.0, 1), Size("client", 1.0, -STEP - 2)),
+               axis(edge("client", 0.0, 1), Size("client", 1.0, -2)), skin="Inner", tab=0),
+        placed("buttonUp", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
+               axis(edge("client", 0.0, 0), Size("client", 0.5, 0)), skin="Step", text="\u25B4"),
+        placed("buttonDown", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
+               axis(edge("client", 0.5, 0), Size("client", 0.5, 0)), skin="Step", text="\u25BE"),
+    ])
+
+    # Combo box: a field with a drop strip at its right; its list hangs
+    # below it, outside its own rectangle.
+    skin.part("FS.P.dropStrip", "FS.C.button")
+    skin.non_client_lists.append({"name": "FS.N.combo", "parts": [
+        {"name": "FS.P.border", "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 1},
+        {"name": "FS.P.border", "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 1},
+        {"name": "FS.P.border", "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
+        {"name": "FS.P.border", "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
+        {"name": "FS.P.dropStrip", "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": DROP},
+    ]})
+    skin.look("FS.combo", "FS.P.card", "FS.N.combo", "FS.P.text", inset=4)
+    skin.look("FS.comboFocused", "FS.P.card", "FS.N.focus", "FS.P.text", inset=4)
+    skin.look("FS.comboDisabled", "FS.P.window", "FS.N.combo", "FS.P.textDisabled", inset=4)
+    # Closed, closed focused, closed hover, closed hover focused, open
+    # focused, open hover focused, disabled.
+    combo_looks = ["FS.combo", "FS.comboFocused", "FS.combo", "FS.comboFocused", "FS.comboFocused",
+                   "FS.comboFocused", "FS.comboDisabled"]
+    drop_list = placed("listBox", "Framework.ListBox", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),
+                       axis(edge("parent", 1.0, 0), 6 * ROW + 2), skin="Popup", clip=False, tab=0)
+    skin.control_skin("Framework.ComboBox", SKIN, combo_looks, [drop_list])
+    skin.control_skin("Framework.ComboBox", "Editable", combo_looks, [
+        drop_list,
+        placed("textBox", "Framework.TextBox", axis(edge("client", 0.0, 1), Size("client", 1.0, -DROP - 2)),
+               axis(edge("client", 0.0, 1), Size("client", 1.0, -2)), skin="Inner", tab=0),
+    ])
+
+
+def _list_controls(skin):
+    skin.look("FS.list", "FS.P.card", "FS.N.border")
+    skin.look("FS.listDisabled", "FS.P.window", "FS.N.border")
+    skin.look("FS.listFocused", "FS.P.card", "FS.N.focus")
+    skin.look("FS.column", "FS.P.card")
+    skin.look("FS.rowHover", "FS.P.window", text_part="FS.P.text", inset=4)
+    skin.look("FS.rowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=4)
+    skin.look("FS.rowSelectedDisabled", "FS.P.window", text_part="FS.P.textDisabled", inset=4)
+    skin.look("FS.checkRow", "FS.P.card", text_part="FS.P.text", inset=24)
+    skin.look("FS.checkRowHover", "FS.P.window", text_part="FS.P.text", inset=24)
+    skin.look("FS.checkRowSelected", "FS.P.selection", text_part="FS.P.text", inset=24)
+    skin.look("FS.checkRowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=24)
+    skin.look("FS.box", "FS.P.card", "FS.N.border")
+    skin.look("FS.boxOn", "FS.P.accent", "FS.N.border")
+    skin.look("FS.boxDisabled", "FS.P.window", "FS.N.border")
+    skin.look("FS.track", "FS.P.window")
+    skin.look("FS.thumb", "FS.P.buttonPressed")
+    skin.look("FS.thumbHover", "FS.P.textDisabled")
+    skin.look("FS.header", "FS.P.button", "FS.N.border", "FS.P.text", inset=4)
+    skin.look("FS.headerHover", "FS.P.buttonHover", "FS.N.border", "FS.P.text", inset=4)
+
+    # Rows: unselected, hover, pressed, the alternate three, disabled; then
+    # the same seven selected.
+    def row_looks(plain, hover, selected, disabled, selected_disabled):
+        return ([plain, hover, hover, plain, hover, hover, disabled] +
+                [selected, selected, selected, selected, selected, selected, selected_disabled])
+
+    skin.control_skin("Framework.ListBoxItem", SKIN,
+                      row_looks("FS.row", "FS.rowHover", "FS.rowSelected", "FS.rowDisabled", "FS.rowSelectedDisabled"))
+    skin.control_skin("Framework.CheckedListBoxItem", SKIN,
+                      row_looks("FS.checkRow", "FS.checkRowHover", "FS.checkRowSelected", "FS.checkRowDisabled",
+                                "FS.checkRowDisabled"),
+                      [placed("checkBox", "Framework.Button", axis(edge("parent", 0.0, 4), 14),
+                              axis(edge("parent", 0.0, (ROW - 14) // 2), 14), skin="Box")])
+    skin.control_skin("Framework.Button", "Box", ["FS.box"] * 6 + ["FS.boxDisabled"] + ["FS.boxOn"] * 7)
+
+    # Scroll bar: a channel holding the thumb; the bar sizes and moves the thumb.
+    skin.control_skin("Framework.ScrollBar", SKIN, ["FS.track"], [
+        placed("channel", "Framework.ScrollChannel", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),
+               axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0))),
+    ])
+    skin.control_skin("Framework.ScrollChannel", SKIN, ["FS.track", "FS.track"], [
+        placed("thumb", "Framework.Button", axis(edge("parent", 0.0, 2), BAR - 4), axis(edge("parent", 0.0, 0), 30),
+               skin="Thumb"),
+    ])
+    skin.control_skin("Framework.Button", "Thumb", ["FS.thumb", "FS.thumbHover", "FS.thumbHover", "FS.thumb",
+                                                    "FS.thumbHover", "FS.thumbHover", "FS.thumb"] * 2)
+
+    skin.control_skin("Framework.ListBox", SKIN, LIST_LOOKS, [row_template(), scroll_bar()])
+    skin.control_skin("Framework.ListBox", "Popup", LIST_LOOKS, [row_template(), scroll_bar()])
+    skin.control_skin("Framework.CheckedListBox", SKIN, LIST_LOOKS,
+                      [row_template("Framework.CheckedListBoxItem"), scroll_bar()])
+
+    # Sortable lists of 2 to 4 columns, 150 pixels each; kit.multicolumn
+    # makes lists of its own widths.
+    skin.control_skin("Framework.listboxNoScroll", SKIN, ["FS.column"], [row_template()])
+    skin.control_skin("Framework.Button", "Header", ["FS.header", "FS.headerHover", "FS.headerHover", "FS.header",
+                                                     "FS.headerHover", "FS.headerHover", "FS.header"] * 2)
+    for columns in (2, 3, 4):
+        skin.control_skin("Framework.listbox2ColumnSortable", "Columns%d" % columns, LIST_LOOKS,
+                          column_children([150] * columns))
+
+
+def _slider(skin):
+    # Normal, focused, disabled; the thumb markers at both ends of the track.
+    skin.look("FS.sliderTrack", "FS.P.clear", "FS.N.border")
+    skin.look("FS.sliderTrackFocused", "FS.P.clear", "FS.N.focus")
+    skin.control_skin("Framework.Slider", SKIN, ["FS.sliderTrack", "FS.sliderTrackFocused", "FS.sliderTrack"], [
+        placed("thumbStart", "Framework.Button", axis(edge("client", 0.0, 0), 12),
+               axis(edge("client", 0.0, 0), Size("client", 1.0, 0)), skin="Thumb", tab=0),
+        placed("thumbEnd", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), 12),
+               axis(edge("client", 0.0, 0), Size("client", 1.0, 0)), skin="Thumb", tab=0),
+    ])

@@ -9,6 +9,8 @@ a Size says otherwise.
 
 ENGLISH = 9
 SKIN = "Std"
+# The updater's font, so the editor reads like the program it edits.
+FONT = {"family": "Arial", "size": 8.25, "style": 0}
 
 
 class Size:
@@ -42,6 +44,27 @@ def _axis(pos, size, anchor=0, rel=0.0, max_size=0):
         "minSize": _no_limit(),
         "maxSize": _size(max_size),
     }
+
+
+def edge(reference, rel, abs_, anchor=0, docked=False):
+    """A position along one axis: `rel` of the reference's extent plus `abs_`
+    pixels, where the control's point at `anchor` (0 its start, 1 its end) lies."""
+    return {"anchor": anchor, "docked": docked, "reference": reference, "relOffset": rel, "absOffset": int(abs_)}
+
+
+def axis(position, size):
+    """One axis of a placement: an edge(...) and a size (pixels or a Size)."""
+    return {"position": position, "size": _size(size), "minSize": _no_limit(), "maxSize": _no_limit()}
+
+
+def placed(name, cls, x_axis, y_axis, skin=SKIN, tab=-1, visible=True, clip=True, text=None, create=None):
+    """A sub-control placed by two axis(...) values: the inner children of the
+    framework controls (bars docked at an edge, thumbs at the far end, lists
+    that hang below their combo box)."""
+    control = child(name, cls, 0, 0, 0, 0, skin=skin, text=text, create=create, tab=tab, visible=visible, clip=clip)
+    control["layout"]["xPlacement"] = x_axis
+    control["layout"]["yPlacement"] = y_axis
+    return control
 
 
 def layout(x, y, w, h, tab=-1, visible=True, clip=True, right=False, bottom=False, max_w=0, max_h=0):
@@ -137,9 +160,55 @@ def checked_listbox(name, x, y, w, h, **kw):
     return child(name, "Framework.CheckedListBox", x, y, w, h, **kw)
 
 
-def multicolumn(name, x, y, w, h, columns=2, cls="Framework.listbox2ColumnSortable", **kw):
-    """A sortable list of `columns` columns (the kit provides 2 to 4)."""
-    return child(name, cls, x, y, w, h, skin="Columns%d" % columns, **kw)
+def multicolumn(name, x, y, w, h, columns=2, cls="Framework.listbox2ColumnSortable", widths=None, **kw):
+    """A sortable list of `columns` columns side by side. Its columns take the
+    pixel widths `widths` (by default the list's width less its bar, shared
+    evenly); the list gets a skin of its own, "Columns<n>.<name>"."""
+    if widths is None:
+        widths = [(w - BAR) // columns] * columns
+    if len(widths) != columns:
+        raise ValueError("%s: %d widths for %d columns" % (name, len(widths), columns))
+    skin_name = "Columns%d.%s" % (columns, name)
+    _PENDING_COLUMNS.append((cls, skin_name, list(widths)))
+    return child(name, cls, x, y, w, h, skin=skin_name, **kw)
+
+
+# Heights of a list row and of a column header; the width of a vertical
+# scroll bar.
+ROW = 20
+HEADER = 22
+BAR = 14
+# The looks of a list: normal, disabled, focused.
+LIST_LOOKS = ["FS.list", "FS.listDisabled", "FS.listFocused"]
+
+
+def scroll_bar(name="vBar"):
+    """A vertical scroll bar docked at its list's right edge, full height."""
+    return placed(name, "Framework.ScrollBar", axis(edge("parent", 1.0, 0, anchor=1, docked=True), BAR),
+                  axis(edge("parent", 0.0, 0, docked=True), Size("parent", 1.0, 0)))
+
+
+def row_template(cls="Framework.ListBoxItem", skin=SKIN):
+    """The row a list copies for each of its rows: full width, ROW high."""
+    return placed("templateItem", cls, axis(edge("client", 0.0, 0), Size("client", 1.0, 0)),
+                  axis(edge("client", 0.0, 0), ROW), skin=skin)
+
+
+def column_children(widths):
+    """A sortable list's children: a header button and a list without bar per
+    column, of the given pixel widths, and one bar for them all. (Their list's
+    client extent follows its columns, so the columns are sized in pixels.)"""
+    children = []
+    lists = []
+    x = 0
+    for n, width in enumerate(widths):
+        column = axis(edge("parent", 0.0, x), width)
+        children.append(placed("buttonColumnHeader%d" % (n + 1), "Framework.Button", column,
+                               axis(edge("parent", 0.0, 0), HEADER), skin="Header"))
+        lists.append(placed("listboxNoScroll%d" % (n + 1), "Framework.listboxNoScroll", column,
+                            axis(edge("parent", 0.0, HEADER), Size("parent", 1.0, -HEADER)), tab=0))
+        x += width
+    return children + lists + [scroll_bar()]
 
 
 def slider(name, x, y, w, h=20, **kw):
@@ -164,6 +233,7 @@ def tabs(name, x, y, w, h, pages, cls="Framework.TabControl", **kw):
 
 
 _PENDING_TABS = []
+_PENDING_COLUMNS = []
 
 
 class EditorSkin:
@@ -279,8 +349,15 @@ class EditorSkin:
                 ],
             )
 
+    def finish_columns(self):
+        """The skins of the sortable lists that children asked for."""
+        while _PENDING_COLUMNS:
+            cls, skin_name, widths = _PENDING_COLUMNS.pop(0)
+            self.control_skin(cls, skin_name, LIST_LOOKS, column_children(widths))
+
     def document(self, name):
         self.finish_tabs()
+        self.finish_columns()
         return {
             "version": 2,
             "colorizers": self.colorizers,
@@ -290,7 +367,7 @@ class EditorSkin:
             "controls": [self.controls[key] for key in sorted(self.controls)],
             "name": name,
             "suffixes": [],
-            "font": {"family": "Sans", "size": 9, "style": 0},
+            "font": dict(FONT),
             "stringTable": self.strings,
             "subControls": self.top_level,
         }

@@ -130,6 +130,17 @@ TEST_F(ControlFactoryTest, FirstRegistrationStaysAndNamesMatchExactly)
     }
 }
 
+TEST_F(ControlFactoryTest, TheCppClassNameOfTheFirstRegistrationIsRecorded)
+{
+    RCPtr<LControlFactory> factory = MakeFactory();
+    factory->RegisterControlClass(WString(u"App.Main"), &CreateTestControl, WString(u"LMain"));
+    factory->RegisterControlClass(WString(u"App.Main"), &CreateOtherControl, WString(u"LOther"));
+    factory->RegisterControlClass(WString(u"App.Plain"), &CreateTestControl);
+    EXPECT_EQ(Narrow(factory->GetControlClassCppName(WString(u"App.Main"))), "LMain");
+    EXPECT_TRUE(factory->GetControlClassCppName(WString(u"App.Plain")).IsEmpty());
+    EXPECT_TRUE(factory->GetControlClassCppName(WString(u"App.None")).IsEmpty());
+}
+
 TEST_F(ControlFactoryTest, BuildingCachesTheCreateFunctionInTheDescriptor)
 {
     const ConstRCPtr<LControlDescriptor> descriptor =

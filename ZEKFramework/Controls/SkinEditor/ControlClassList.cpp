@@ -1,0 +1,296 @@
+#include "ZEKFramework/Controls/SkinEditor/ControlClassList.h"
+
+#include "Platform/File.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace ZEK::SkinUtils {
+
+namespace {
+
+using nlohmann::json;
+
+std::string_view View(const AString& text)
+{
+    return std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+}
+
+AString FromView(std::string_view text)
+{
+    return AString(std::string(text).c_str());
+}
+
+// The inside of a JSON string literal holding text; bytes that are no valid
+// UTF-8 become U+FFFD.
+std::string JsonEscaped(const AString& text)
+{
+    const std::string quoted = json(std::string(View(text))).dump(-1, ' ', false, json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+bool IsIdentifierByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+WString ClassListPath()
+{
+    const WString folder = GetAppSkinsFolder();
+    return folder.IsEmpty() ? WString() : File::JoinPath(folder, JsonNames::ClassListFileName());
+}
+
+// The whole file at path: Read, Missing or another failure.
+Platform::SmallFile ReadWhole(const WString& path, std::string& bytes)
+{
+    std::string problem;
+    return Platform::ReadSmallFile(ToUtf8(path), kMaxControlClassListBytes, bytes, problem);
+}
+
+// Writes text to folder/name through a temporary file unless the file holds
+// it already: 0 written, 1 unchanged, E_FAIL when it cannot be written.
+ZEKRESULT WriteIfChanged(const WString& folder, const WString& name, std::string_view text, bool always)
+{
+    if (folder.IsEmpty() || FAILED(File::CreateDirectoryPath(folder))) {
+        return E_FAIL;
+    }
+    const WString path = File::JoinPath(folder, name);
+    if (!always) {
+        std::string old;
+        if (ReadWhole(path, old) == Platform::SmallFile::Read && old == text) {
+            return 1;
+        }
+    }
+    return Platform::ReplaceFile(ToUtf8(path), text.data(), text.size()) ? S_OK : E_FAIL;
+}
+
+const char* BaseClassFor(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, const char*> kRules[] = {
+        {"Dialog", "LDialog"}, {"Panel", "LPanel"}, {"View", "LScrollView"}, {"TabControl", "LTabControl"}};
+    for (const auto& [part, base] : kRules) {
+        if (name.find(part) != std::string_view::npos) {
+            return base;
+        }
+    }
+    return "LControl";
+}
+
+WString RecordedCppClassName(const WString& className)
+{
+    const IApplicationServices* services = ApplicationServices::Get();
+    if (!services || !services->GetControlFactory()) {
+        return WString();
+    }
+    return services->GetControlFactory()->GetControlClassCppName(className);
+}
+
+} // namespace
+
+ZEKRESULT ReadControlClassList(ControlClassList& list)
+{
+    list.SetCount(0);
+    const WString path = ClassListPath();
+    std::string bytes;
+    if (path.IsEmpty() || ReadWhole(path, bytes) != Platform::SmallFile::Read) {
+        return E_FAIL;
+    }
+    const json root = json::parse(bytes);
+    if (!root.is_object() || !root.contains("classes")) {
+        return S_OK;
+    }
+    for (const json& row : root.at("classes")) {
+        ControlClassInfo info;
+        info.Name = FromView(row.at("Name").get_ref<const std::string&>());
+        info.CppClass = FromView(row.at("C++ Class").get_ref<const std::string&>());
+        info.CppBaseClass = FromView(row.at("C++ Base Class").get_ref<const std::string&>());
+        list.Add(info);
+    }
+    return S_OK;
+}
+
+AString MakeControlClassListText(const ControlClassList& rows)
+{
+    std::string text = "{\n \"version\": 1,\n \"classes\":\n [\n";
+    for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+        const ControlClassInfo& row = *rows.GetAt(i);
+        if (i > 0) {
+            text += ",\n";
+        }
+        text += "  {\n   \"Name\": \"" + JsonEscaped(row.Name) + "\",\n";
+        text += "   \"C++ Class\": \"" + JsonEscaped(row.CppClass) + "\",\n";
+        text += "   \"C++ Base Class\": \"" + JsonEscaped(row.CppBaseClass) + "\"\n  }";
+    }
+    text += "\n ]\n}";
+    return FromView(text);
+}
+
+ZEKRESULT WriteControlClassList()
+{
+    ControlClassList existing;
+    ReadControlClassList(existing);
+
+    WStringArray names;
+    LControlDescriptor::GetAllClassNames(names);
+    OrderClassNamesLikeList(existing, names);
+
+    // The whole text is built before anything is written, so a row that
+    // cannot be derived leaves the old file as it was.
+    static const WString kFrameworkPrefix(u"Framework.");
+    ControlClassList rows;
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
+        const WString& name = *names.ItemAt(i);
+        if (name.Find(kFrameworkPrefix) == 0) {
+            continue;
+        }
+        ControlClassInfo row;
+        GetControlClassInfo(name, existing, row);
+        rows.Add(row);
+    }
+    const AString text = MakeControlClassListText(rows);
+    const ZEKRESULT result = WriteIfChanged(GetAppSkinsFolder(), JsonNames::ClassListFileName(), View(text), true);
+    return FAILED(result) ? result : S_OK;
+}
+
+AString MakeControlClassRegistrationsText(const ControlClassList& rows, WStringArray* skipped)
+{
+    std::string text = "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n";
+    for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+        const ControlClassInfo& row = *rows.GetAt(i);
+        if (!IsCppClassName(row.CppClass)) {
+            DebugOutput::Narrow() << "ControlClassRegistrations.h: class \"" << View(row.Name)
+                                  << "\" left out: its C++ class \"" << View(row.CppClass)
+                                  << "\" is not a C++ class name" << std::endl;
+            if (skipped) {
+                skipped->Add(FromUtf8(View(row.Name)));
+            }
+            continue;
+        }
+        text += "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"";
+        text += View(EscapeCStringLiteral(row.Name));
+        text += "\"), LControl::Create<";
+        text += View(row.CppClass);
+        text += ">);\n";
+    }
+    text += "}\n";
+    return FromView(text);
+}
+
+ZEKRESULT WriteControlClassRegistrations(WStringArray* skipped)
+{
+    ControlClassList rows;
+    const ZEKRESULT read = ReadControlClassList(rows);
+    if (FAILED(read)) {
+        return read;
+    }
+    const AString text = MakeControlClassRegistrationsText(rows, skipped);
+    return WriteIfChanged(GetGeneratedCodeFolder(), JsonNames::ClassRegistrationsFileName(), View(text), false);
+}
+
+void GetControlClassInfo(const WString& className, const ControlClassList& existing, ControlClassInfo& info)
+{
+    info.Name = AString(className);
+    info.CppClass = AString();
+    info.CppBaseClass = AString();
+    for (std::uint32_t i = 0; i < existing.GetCount(); ++i) {
+        const ControlClassInfo& row = *existing.GetAt(i);
+        if (View(row.Name) == View(info.Name)) {
+            info.CppClass = row.CppClass;
+            info.CppBaseClass = row.CppBaseClass;
+            break;
+        }
+    }
+    if (!info.CppClass.IsEmpty()) {
+        return;
+    }
+    const WString recorded = RecordedCppClassName(className);
+    info.CppClass =
+        recorded.IsEmpty() ? MakeIdentifier(FromView("L" + std::string(View(info.Name)))) : AString(recorded);
+    info.CppBaseClass = AString(BaseClassFor(View(info.Name)));
+}
+
+AString MakeIdentifier(const AString& text)
+{
+    std::string out(View(text));
+    for (char& c : out) {
+        if (!IsIdentifierByte(c)) {
+            c = '_';
+        }
+    }
+    if (out.empty() || out[0] < ':') {
+        out.insert(out.begin(), '_');
+    }
+    return FromView(out);
+}
+
+bool IsCppClassName(const AString& text)
+{
+    const std::string_view name = View(text);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = name.find("::", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || (part[0] >= '0' && part[0] <= '9')) {
+            return false;
+        }
+        for (const char c : part) {
+            if (!IsIdentifierByte(c)) {
+                return false;
+            }
+        }
+        if (end == std::string_view::npos) {
+            return true;
+        }
+        start = end + 2;
+    }
+}
+
+AString EscapeCStringLiteral(const AString& text)
+{
+    std::string out;
+    for (const char c : View(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            // Three octal digits end the escape, whatever follows.
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return FromView(out);
+}
+
+void OrderClassNamesLikeList(const ControlClassList& list, WStringArray& names)
+{
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
+        const WString name = FromUtf8(View(list.GetAt(i)->Name));
+        const int found = names.Find(name, true, next);
+        if (found < 0) {
+            continue;
+        }
+        if (static_cast<std::uint32_t>(found) != next) {
+            const WString moved = *names.ItemAt(static_cast<std::uint32_t>(found));
+            names.RemoveAt(static_cast<std::uint32_t>(found), 1);
+            names.InsertAt(next, moved);
+        }
+        ++next;
+    }
+}
+
+} // namespace ZEK::SkinUtils

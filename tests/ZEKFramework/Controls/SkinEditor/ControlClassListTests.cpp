@@ -1,0 +1,242 @@
+#include "ZEKFramework/Controls/SkinEditor/ControlClassList.h"
+
+#include "Support/Narrow.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ObjectBase/RefCountedObject.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ZEK {
+namespace {
+
+using SkinUtils::ControlClassInfo;
+using SkinUtils::ControlClassList;
+
+ControlClassInfo Row(const char* name, const char* cppClass, const char* baseClass)
+{
+    return ControlClassInfo{AString(name), AString(cppClass), AString(baseClass)};
+}
+
+std::string Text(const AString& text)
+{
+    return std::string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ControlClassListFiles : public ::testing::Test {
+protected:
+    Testing::SkinTestFolder mFolder;
+    Testing::SkinSourceFolderScope mScope{mFolder.Folder()};
+
+    std::filesystem::path ClassList() const { return mFolder.Path() / "AppSkins" / "Application.classes"; }
+    std::filesystem::path Registrations() const
+    {
+        return mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h";
+    }
+};
+
+TEST(ControlClassNames, MakeIdentifierReplacesEveryOtherByteAndGuardsALeadingDigit)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"3D.Button", "_3D_Button"}, {"", "_"},          {"LMyApp.MainPanel", "LMyApp_MainPanel"},
+        {"caf\xC3\xA9", "caf__"},    {"a b-c", "a_b_c"}, {"_x9", "_x9"},
+    };
+    for (const auto& [in, expected] : cases) {
+        EXPECT_EQ(Text(SkinUtils::MakeIdentifier(AString(in.c_str()))), expected) << in;
+    }
+}
+
+TEST(ControlClassNames, DerivedRowsTakeTheBaseClassFromTheWholeName)
+{
+    const ControlClassList none;
+    const std::vector<std::vector<std::string>> cases = {
+        {"MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"}, {"MyDialogView", "LMyDialogView", "LDialog"},
+        {"App.ListView", "LApp_ListView", "LScrollView"},  {"App.TabControl", "LApp_TabControl", "LTabControl"},
+        {"App.panel", "LApp_panel", "LControl"},
+    };
+    for (const auto& c : cases) {
+        ControlClassInfo info;
+        SkinUtils::GetControlClassInfo(WString(c[0].c_str()), none, info);
+        EXPECT_EQ(Text(info.Name), c[0]);
+        EXPECT_EQ(Text(info.CppClass), c[1]) << c[0];
+        EXPECT_EQ(Text(info.CppBaseClass), c[2]) << c[0];
+    }
+}
+
+TEST(ControlClassNames, AStoredRowIsKeptUnlessItsClassIsEmpty)
+{
+    ControlClassList existing;
+    existing.Add(Row("MyApp.MainPanel", "LCustom", "LBase"));
+    existing.Add(Row("MyApp.Other", "", "LBase"));
+
+    ControlClassInfo kept;
+    SkinUtils::GetControlClassInfo(u"MyApp.MainPanel", existing, kept);
+    EXPECT_EQ(Text(kept.CppClass), "LCustom");
+    EXPECT_EQ(Text(kept.CppBaseClass), "LBase");
+
+    ControlClassInfo derived;
+    SkinUtils::GetControlClassInfo(u"MyApp.Other", existing, derived);
+    EXPECT_EQ(Text(derived.CppClass), "LMyApp_Other");
+    EXPECT_EQ(Text(derived.CppBaseClass), "LControl");
+}
+
+TEST(ControlClassNames, NamesTheListHoldsComeFirstInItsOrder)
+{
+    ControlClassList list;
+    list.Add(Row("C", "LC", "LControl"));
+    list.Add(Row("Gone", "LGone", "LControl"));
+    list.Add(Row("A", "LA", "LControl"));
+    WStringArray names;
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+        names.Add(WString(name));
+    }
+    SkinUtils::OrderClassNamesLikeList(list, names);
+    std::vector<std::string> order;
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
+        order.push_back(Testing::Narrow(*names.ItemAt(i)));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "B", "D"}));
+}
+
+TEST(ControlClassNames, CppClassNamesAndStringLiterals)
+{
+    for (const char* good : {"LPanel", "ns::LPanel", "_L9", "a::b::C"}) {
+        EXPECT_TRUE(SkinUtils::IsCppClassName(AString(good))) << good;
+    }
+    for (const char* bad : {"", "9L", "L Panel", "std::vector<int>", "ns::", "::L", "L.Panel", "L\"); system(\"x"}) {
+        EXPECT_FALSE(SkinUtils::IsCppClassName(AString(bad))) << bad;
+    }
+    EXPECT_EQ(Text(SkinUtils::EscapeCStringLiteral(AString("a\"b\\c\n\x01"
+                                                           "1"))),
+              "a\\\"b\\\\c\\012\\0011");
+}
+
+TEST(ControlClassListText, HasTheFileLayoutWithoutAFinalLineBreak)
+{
+    ControlClassList rows;
+    EXPECT_EQ(Text(SkinUtils::MakeControlClassListText(rows)), "{\n \"version\": 1,\n \"classes\":\n [\n\n ]\n}");
+
+    rows.Add(Row("MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"));
+    rows.Add(Row("Q\"uote", "LQ", "LControl"));
+    EXPECT_EQ(Text(SkinUtils::MakeControlClassListText(rows)),
+              "{\n \"version\": 1,\n \"classes\":\n [\n"
+              "  {\n   \"Name\": \"MyApp.MainPanel\",\n   \"C++ Class\": \"LMyApp_MainPanel\",\n"
+              "   \"C++ Base Class\": \"LPanel\"\n  },\n"
+              "  {\n   \"Name\": \"Q\\\"uote\",\n   \"C++ Class\": \"LQ\",\n   \"C++ Base Class\": \"LControl\"\n  }"
+              "\n ]\n}");
+}
+
+TEST(ControlClassListText, RegistrationSourceEscapesNamesAndLeavesOutRowsThatAreNoClassName)
+{
+    ControlClassList rows;
+    EXPECT_EQ(Text(SkinUtils::MakeControlClassRegistrationsText(rows)),
+              "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n}\n");
+
+    rows.Add(Row("MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"));
+    rows.Add(Row("Bad", "LBad>); evil(<", "LControl"));
+    rows.Add(Row("Odd\"Name\\", "LOdd", "LControl"));
+    WStringArray skipped;
+    EXPECT_EQ(Text(SkinUtils::MakeControlClassRegistrationsText(rows, &skipped)),
+              "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n"
+              "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"MyApp.MainPanel\"), "
+              "LControl::Create<LMyApp_MainPanel>);\n"
+              "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"Odd\\\"Name\\\\\"), LControl::Create<LOdd>);\n"
+              "}\n");
+    ASSERT_EQ(skipped.GetCount(), 1u);
+    EXPECT_EQ(Testing::Narrow(*skipped.ItemAt(0)), "Bad");
+}
+
+TEST_F(ControlClassListFiles, ExportKeepsStoredRowsFirstAndDropsClassesNoSkinUses)
+{
+    mFolder.Write("AppSkins/Application.classes",
+                  R"({"classes":[{"Name":"Gone.Class","C++ Class":"LGone","C++ Base Class":"LControl"},)"
+                  R"({"Name":"Zed.MainPanel","C++ Class":"LCustom","C++ Base Class":"LBase","extra":1}]})");
+    const ConstRCPtr<LControlDescriptor> used[] = {
+        new LControlDescriptor(u"Alpha.Dialog", u"a", WString(), WString()),
+        new LControlDescriptor(u"Zed.MainPanel", u"z", WString(), WString()),
+        new LControlDescriptor(u"Framework.Button", u"b", WString(), WString()),
+    };
+
+    ASSERT_EQ(SkinUtils::WriteControlClassList(), S_OK);
+    ControlClassList rows;
+    ASSERT_EQ(SkinUtils::ReadControlClassList(rows), S_OK);
+    std::vector<std::vector<std::string>> found;
+    for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+        const ControlClassInfo& row = *rows.GetAt(i);
+        found.push_back({Text(row.Name), Text(row.CppClass), Text(row.CppBaseClass)});
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"Zed.MainPanel", "LCustom", "LBase"},
+        {"Alpha.Dialog", "LAlpha_Dialog", "LDialog"},
+    };
+    // Other tests' descriptors may still be registered: only the order and
+    // the rows of these classes are checked.
+    std::vector<std::vector<std::string>> mine;
+    for (const auto& row : found) {
+        EXPECT_NE(row[0].rfind("Framework.", 0), 0u) << row[0];
+        EXPECT_NE(row[0], "Gone.Class");
+        if (row[0] == "Zed.MainPanel" || row[0] == "Alpha.Dialog") {
+            mine.push_back(row);
+        }
+    }
+    EXPECT_EQ(mine, expected);
+    EXPECT_EQ(found.front(), expected.front());
+}
+
+TEST_F(ControlClassListFiles, RegistrationSourceIsWrittenOnlyWhenItChanges)
+{
+    mFolder.Write("AppSkins/Application.classes",
+                  R"({"classes":[{"Name":"App.Main","C++ Class":"LMain","C++ Base Class":"LPanel"}]})");
+    EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), S_OK);
+    const std::string first = ReadText(Registrations());
+    EXPECT_NE(first.find("_T(\"App.Main\"), LControl::Create<LMain>"), std::string::npos);
+    EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), 1);
+    EXPECT_EQ(ReadText(Registrations()), first);
+
+    mFolder.Write("AppSkins/Application.classes", R"({"classes":[]})");
+    EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), S_OK);
+    EXPECT_EQ(ReadText(Registrations()),
+              "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n}\n");
+}
+
+TEST_F(ControlClassListFiles, UnreadableOrMalformedListsAreRefusedAndLeaveFilesAlone)
+{
+    ControlClassList rows;
+    EXPECT_EQ(SkinUtils::ReadControlClassList(rows), E_FAIL);
+    EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(Registrations()));
+
+    const std::string malformed = R"({"classes":[{"Name":"A","C++ Class":"LA"}]})";
+    mFolder.Write("AppSkins/Application.classes", malformed);
+    EXPECT_ANY_THROW(SkinUtils::ReadControlClassList(rows));
+    EXPECT_ANY_THROW(SkinUtils::WriteControlClassList());
+    EXPECT_EQ(ReadText(ClassList()), malformed);
+
+    mFolder.Write("AppSkins/Application.classes", R"([1, 2])");
+    EXPECT_EQ(SkinUtils::ReadControlClassList(rows), S_OK);
+    EXPECT_EQ(rows.GetCount(), 0u);
+}
+
+TEST(ControlClassListWithoutFolder, NothingIsReadOrWrittenWithoutASkinSourceFolder)
+{
+    ControlClassList rows;
+    EXPECT_EQ(SkinUtils::ReadControlClassList(rows), E_FAIL);
+    EXPECT_EQ(SkinUtils::WriteControlClassList(), E_FAIL);
+    EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), E_FAIL);
+}
+
+} // namespace
+} // namespace ZEK

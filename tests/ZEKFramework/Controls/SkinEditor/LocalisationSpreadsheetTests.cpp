@@ -1,0 +1,203 @@
+#include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
+
+#include "Support/Narrow.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlIdentifier.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace ZEK {
+namespace {
+
+const std::filesystem::path kSheetFixture = std::filesystem::path(ZEK_SKIN_EDITOR_FIXTURES) / "Spreadsheet";
+
+// The sheet as a spreadsheet program saves it: UTF-16 little-endian, with a
+// byte order mark and CR LF line ends when asked.
+std::string AsUtf16(const std::string& utf8, bool mark, bool crlf)
+{
+    std::u16string text = WString(utf8.c_str()).GetString();
+    if (crlf) {
+        std::u16string withReturns;
+        for (const char16_t c : text) {
+            if (c == u'\n') {
+                withReturns += u'\r';
+            }
+            withReturns += c;
+        }
+        text = withReturns;
+    }
+    if (mark) {
+        text.insert(text.begin(), 0xFEFF);
+    }
+    std::string bytes;
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+// Every table's entries by identifier text, as plain values.
+using TableValues =
+    std::map<std::string, std::map<std::string, std::pair<std::string, std::map<std::uint32_t, std::string>>>>;
+
+TableValues Values(const LApplicationDescriptor& application)
+{
+    StringTableMap tables;
+    const_cast<LApplicationDescriptor&>(application).CollectDescriptors(tables, false);
+    TableValues values;
+    for (const auto& [identifier, table] : tables) {
+        auto& entries = values[Testing::Narrow(identifier->GetText())];
+        for (const auto& [id, entry] : table->GetEntries()) {
+            auto& value = entries[Testing::Narrow(id)];
+            value.first = Testing::Narrow(entry.help);
+            for (const auto& [locale, text] : entry.texts) {
+                value.second[locale] = Testing::Narrow(text);
+            }
+        }
+    }
+    return values;
+}
+
+class LocalisationSpreadsheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        JsonSkinStorage::ControlDictionary controls;
+        ASSERT_EQ(JsonSkinStorage::LoadApplicationFile(mApplication, controls, WString(kSheetFixture.string().c_str()),
+                                                       u"Application.dsc"),
+                  S_OK);
+    }
+
+    ConstRCPtr<LApplicationDescriptor> mApplication;
+};
+
+const char kHeader[] = "\xEF\xBB\xBF"
+                       "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 0407\tLOCALE 040C\n";
+
+TEST_F(LocalisationSpreadsheet, ExportWritesOneQuotedAndEscapedRowPerEntryOutsideTheEditorsSkin)
+{
+    const std::string expected =
+        std::string(kHeader) + "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"A \\\\ b\\nc\\td \"\"q\"\"\"\t\"OK\"\t\"Gut\"\t"
+                               "\"D'accord\"\n"
+                               "Demo\t-App-:-Root-\tSkin1\tNO_ENGLISH\t\"\"\t\"\"\t\t\"Seulement\"\n"
+                               "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"Main\"\t\t\n"
+                               "Demo\t-App-:-Root-\tframework.skinning\tSHOWN\t\"\"\t\"exported\"\t\t\n"
+                               "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"Say \"\"hi\"\"\\tnow \\\\n\"\t\t"
+                               "\"Dis \xC2\xAB salut \xC2\xBB\"\n";
+    EXPECT_EQ(MakeLocalisationSpreadsheet(*mApplication), expected);
+}
+
+TEST_F(LocalisationSpreadsheet, ImportOfAnUnchangedSheetChangesNothingWhateverTheLineEnds)
+{
+    const TableValues before = Values(*mApplication);
+    const std::string sheet = MakeLocalisationSpreadsheet(*mApplication);
+    for (const bool mark : {false, true}) {
+        for (const bool crlf : {false, true}) {
+            SpreadsheetImportResult result;
+            ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16(sheet.substr(3), mark, crlf), result), S_OK);
+            EXPECT_EQ(result.taken, 5u);
+            EXPECT_EQ(result.skipped, 0u);
+            EXPECT_EQ(Values(*mApplication), before) << mark << crlf;
+        }
+    }
+}
+
+TEST_F(LocalisationSpreadsheet, ImportMergesTranslationsIntoEntriesThatExistAndCountsWhatItPassedOver)
+{
+    const std::uint32_t identifiers = LControlIdentifier::GetRegistryCount();
+    const std::string sheet = "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\tLOCALE 0410\n"
+                              // French changed, Italian added, German (no column) kept.
+                              "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"new \\\\help\"\t\"OK\"\t\"Bien\"\t\"Va bene\"\n"
+                              // An empty cell leaves the French text; an escaped line feed and quotes come back.
+                              "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"two\\nlines \"\"q\"\"\"\t\t\n"
+                              // Passed over: unknown id, unknown control, unquoted text, too few cells.
+                              "Demo\t-App-:-Root-\tSkin1\tNOT_THERE\t\"\"\t\"x\"\t\t\n"
+                              "Demo\tNo.Such:thing\tStd\tTEXT\t\"\"\t\"x\"\t\t\n"
+                              "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\tbare\t\t\n"
+                              "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\n"
+                              // Another application's row, and the name in another case.
+                              "Other\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n"
+                              "demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n";
+    SpreadsheetImportResult result;
+    ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16(sheet, false, false), result), S_OK);
+    EXPECT_EQ(result.taken, 2u);
+    EXPECT_EQ(result.skipped, 4u);
+    EXPECT_EQ(result.foreign, 2u);
+    EXPECT_EQ(LControlIdentifier::GetRegistryCount(), identifiers);
+
+    const TableValues values = Values(*mApplication);
+    const auto& ok = values.at("-App-:Skin1:-Root-").at("LABEL_OK");
+    EXPECT_EQ(ok.first, "new \\help");
+    EXPECT_EQ(ok.second,
+              (std::map<std::uint32_t, std::string>{{9, "OK"}, {1031, "Gut"}, {1036, "Bien"}, {1040, "Va bene"}}));
+    const auto& title = values.at("Demo.Main:Std:title").at("TEXT");
+    EXPECT_EQ(title.second.at(9), "two\nlines \"q\"");
+    EXPECT_EQ(title.second.at(1036), "Dis \xC2\xAB salut \xC2\xBB");
+    EXPECT_EQ(values.at("-App-:Skin1:main").at("CAPTION").second.at(9), "Main");
+}
+
+TEST_F(LocalisationSpreadsheet, SheetsThatCannotBeReadAreRefusedWhole)
+{
+    const TableValues before = Values(*mApplication);
+    SpreadsheetImportResult result;
+    // The UTF-8 export itself, read as UTF-16, has no TAB.
+    EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, MakeLocalisationSpreadsheet(*mApplication), result),
+              E_INVALIDARG);
+    EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16("APP\tCONTROL\tSKIN\n", false, false), result),
+              E_INVALIDARG);
+    EXPECT_EQ(ImportLocalisationSpreadsheet(
+                  *mApplication, AsUtf16("APP\tCONTROL\tSKIN\tID\tHINT\tLOCALE 00G9\n", false, false), result),
+              E_INVALIDARG);
+    EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, std::string(kMaxSpreadsheetBytes + 2, 'A'), result),
+              E_INVALIDARG);
+    EXPECT_EQ(Values(*mApplication), before);
+}
+
+TEST_F(LocalisationSpreadsheet, UnpairedSurrogatesBecomeReplacementCharacters)
+{
+    std::string sheet = AsUtf16("APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\n"
+                                "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"a",
+                                false, false);
+    sheet += std::string("\x00\xD8", 2); // a high surrogate alone
+    sheet += AsUtf16("b\"\n", false, false);
+    SpreadsheetImportResult result;
+    ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, sheet, result), S_OK);
+    EXPECT_EQ(result.taken, 1u);
+    EXPECT_EQ(Values(*mApplication).at("-App-:Skin1:main").at("CAPTION").second.at(9), "a\xEF\xBF\xBD"
+                                                                                       "b");
+}
+
+TEST(WideReplace, ReplacesFromLeftToRightWithoutSearchingWhatItInserted)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* find;
+        const char16_t* replacement;
+        int count;
+        const char16_t* expected;
+        int made;
+    };
+    const Case cases[] = {
+        {u"a\\b\\", u"\\", u"\\\\", -1, u"a\\\\b\\\\", 2},
+        {u"aaa", u"a", u"b", 2, u"bba", 2},
+        {u"aaa", u"a", u"b", 0, u"aaa", 0},
+        {u"aaa", u"", u"b", -1, u"aaa", 0},
+        {u"aaa", u"a", u"", -1, u"aaa", 0},
+        {u"abab", u"ab", u"abab", -1, u"abababab", 2},
+    };
+    for (const Case& c : cases) {
+        WString text(c.text);
+        EXPECT_EQ(text.Replace(WString(c.find), WString(c.replacement), c.count), c.made);
+        EXPECT_EQ(Testing::Narrow(text), Testing::Narrow(WString(c.expected)));
+    }
+}
+
+} // namespace
+} // namespace ZEK
