@@ -22,11 +22,11 @@ TEST(EditorText, FillsOnlyTextAndWholeNumberPlaceholdersAndPrintsEveryOtherPerce
         {u"%s has %u of %s", "Look has 3 of Std"},
         {u"%s has %d of %s", "Look has 3 of Std"},
         {u"%s has %i of %s", "Look has 3 of Std"},
-        {u"%s %s", "Look %s"},                              // the second argument is a number
-        {u"%u", "%u"},                                      // the first argument is a text
-        {u"%s %u%% %s %s", "Look 3% Std %s"},               // no argument left for the last
-        {u"%s %x %s", "Look %x %s"},                        // %x takes nothing, then %s meets the number
-        {u"%s %02u %d", "Look %02u 3"},                     // widths are not read
+        {u"%s %s", "Look %s"},                // the second argument is a number
+        {u"%u", "%u"},                        // the first argument is a text
+        {u"%s %u%% %s %s", "Look 3% Std %s"}, // no argument left for the last
+        {u"%s %x %s", "Look %x %s"},          // %x takes nothing, then %s meets the number
+        {u"%s %02u %d", "Look %02u 3"},       // widths are not read
         {u"%s %n %p %f %ls %S %c", "Look %n %p %f %ls %S %c"},
         {u"100% %s", "100% Look"},
         {u"%s ends in %", "Look ends in %"},
