@@ -27,6 +27,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
@@ -196,6 +197,8 @@ int EndWithoutDisplay(LApplication& application)
 int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
         ZEK::Platform::SingleInstance& instance, SignalPolicy& signals, std::unique_ptr<ZEK::LSplashWindow>& splash)
 {
+    // Every framework application can build the skin editor's windows.
+    ZEK::InstallSkinEditorLibrary();
     const ZEK::RCPtr<LApplication> application(
         new LApplication(factory, factory->GetFrameworkStringTable(), commandLine));
     application->ProcessCommandLine(commandLine);

@@ -331,6 +331,31 @@ public:
         gBackendExists = false;
     }
 
+    std::int32_t ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                const std::vector<std::string>& buttons, std::size_t returnButton,
+                                std::size_t escapeButton) override
+    {
+        std::vector<SDL_MessageBoxButtonData> data(buttons.size());
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            data[i].buttonid = static_cast<int>(i);
+            data[i].text = buttons[i].c_str();
+            data[i].flags = (i == returnButton ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0) |
+                            (i == escapeButton ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0);
+        }
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = owner != 0 ? SDL_GetWindowFromID(owner) : nullptr;
+        box.title = caption.c_str();
+        box.message = text.c_str();
+        box.numbuttons = static_cast<int>(data.size());
+        box.buttons = data.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            return -1;
+        }
+        return pressed;
+    }
+
     std::unique_ptr<Window> CreateWindow(const WindowParams& params) override
     {
         std::uint32_t flags = SDL_WINDOW_HIDDEN;

@@ -311,6 +311,14 @@ bool HeadlessBackend::WaitEvent(Event& event, std::int32_t timeoutMs)
     }
 }
 
+std::int32_t HeadlessBackend::ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                             const std::vector<std::string>& buttons, std::size_t returnButton,
+                                             std::size_t escapeButton)
+{
+    messageBoxes.push_back({owner, caption, text, buttons, returnButton, escapeButton});
+    return messageBoxAnswer;
+}
+
 CursorHandle HeadlessBackend::GetCursor(Cursor shape)
 {
     const auto index = static_cast<std::size_t>(shape);

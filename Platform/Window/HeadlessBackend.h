@@ -123,6 +123,10 @@ public:
     std::vector<Rect> GetDisplays() const override { return displays; }
     std::int32_t GetWindowDpi(std::uint32_t) const override { return dpi; }
     CursorHandle GetCursor(Cursor shape) override;
+    // Records the box in messageBoxes and answers messageBoxAnswer.
+    std::int32_t ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                const std::vector<std::string>& buttons, std::size_t returnButton,
+                                std::size_t escapeButton) override;
 
     // Queues an event. Any thread.
     void Post(const Event& event);
@@ -141,6 +145,18 @@ public:
     std::uint32_t modifiers = 0;
     std::vector<Rect> displays{{0, 0, 1024, 768}};
     std::int32_t dpi = 96;
+    // The message boxes asked, in order, and the index of the button each
+    // is answered with (-1: closed without an answer).
+    struct MessageBox {
+        std::uint32_t owner = 0;
+        std::string caption;
+        std::string text;
+        std::vector<std::string> buttons;
+        std::size_t returnButton = 0;
+        std::size_t escapeButton = 0;
+    };
+    std::vector<MessageBox> messageBoxes;
+    std::int32_t messageBoxAnswer = -1;
 
 private:
     friend class HeadlessWindow;

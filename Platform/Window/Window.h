@@ -186,6 +186,17 @@ public:
     // The cursor of a shape, made on first use and the same handle on every
     // call; 0 when it cannot be made.
     virtual CursorHandle GetCursor(Cursor shape) = 0;
+    // Shows a modal message box over window owner (0: none) with a caption,
+    // a text and buttons (UTF-8, left to right), and waits for the person:
+    // the index of the button pressed. Return presses the button at
+    // returnButton and Escape the one at escapeButton. -1 when no box can be
+    // shown (here: never).
+    virtual std::int32_t ShowMessageBox(std::uint32_t /*owner*/, const std::string& /*caption*/,
+                                        const std::string& /*text*/, const std::vector<std::string>& /*buttons*/,
+                                        std::size_t /*returnButton*/, std::size_t /*escapeButton*/)
+    {
+        return -1;
+    }
 };
 
 // How the desktop tells a program's top-level windows: the class they carry

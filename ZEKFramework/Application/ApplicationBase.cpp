@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ZEK {
 
@@ -295,8 +297,32 @@ IWindowOSServices::CursorHandle LApplicationBaseCore::GetCursor(const WString& i
     return backend ? GetStandardCursor(*backend, id) : 0;
 }
 
-std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t)
+std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags)
 {
+    // A question needs the person: it shows in a box over the active window.
+    const std::uint32_t kind = flags & kMessageBoxKindMask;
+    if (kind == kMessageBoxYesNo || kind == kMessageBoxYesNoCancel) {
+        if (Win::Backend* backend = GetWindowBackend()) {
+            const ConstRCPtr<LRootWindow> ownerRoot = GetActiveRootWindow();
+            const OSWindow* owner =
+                ownerRoot ? dynamic_cast<const OSWindow*>(ownerRoot->GetWindowServices().Get()) : nullptr;
+            const std::uint32_t ownerId = owner && owner->GetPlatformWindow() ? owner->GetPlatformWindow()->GetId() : 0;
+            std::vector<std::string> buttons{"Yes", "No"};
+            std::vector<std::int32_t> ids{kMessageBoxYes, kMessageBoxNo};
+            if (kind == kMessageBoxYesNoCancel) {
+                buttons.emplace_back("Cancel");
+                ids.push_back(kMessageBoxCancel);
+            }
+            // Escape answers the last button: No, or Cancel when there is one.
+            const std::int32_t pressed =
+                backend->ShowMessageBox(ownerId, ToUtf8(caption), ToUtf8(text), buttons, 0, buttons.size() - 1);
+            if (pressed >= 0 && static_cast<std::size_t>(pressed) < ids.size()) {
+                return ids[static_cast<std::size_t>(pressed)];
+            }
+            // The box was closed without an answer: the safe one.
+            return ids.back();
+        }
+    }
     const std::string message = ToUtf8(caption) + ": " + ToUtf8(text) + "\n";
     DebugOutput::Narrow() << message << std::flush;
     // The debug output is standard error unless it goes to a log host.

@@ -54,6 +54,14 @@ public:
     static constexpr const char* kPlacementFileName = "settings";
     // The answer of ShowMessageBox: the user confirmed.
     static constexpr std::int32_t kMessageBoxOk = 1;
+    // The message-box kinds that ask a question (the low four flag bits) and
+    // their answers.
+    static constexpr std::uint32_t kMessageBoxKindMask = 0x0F;
+    static constexpr std::uint32_t kMessageBoxYesNoCancel = 3;
+    static constexpr std::uint32_t kMessageBoxYesNo = 4;
+    static constexpr std::int32_t kMessageBoxCancel = 2;
+    static constexpr std::int32_t kMessageBoxYes = 6;
+    static constexpr std::int32_t kMessageBoxNo = 7;
 
     // className names the class in exception texts ("ZEK::LApplicationBase<
     // LApplication>"). Makes the settings manager and starts the clock.
@@ -109,9 +117,12 @@ public:
     virtual IWindowOSServices::CursorHandle GetCursor(const WString& id) const;
     IWindowOSServices::CursorHandle GetApplicationCursor(const WString& id) const override { return GetCursor(id); }
 
-    // No message box service exists: the caption and the text go to the
-    // debug output (and to standard error when that goes elsewhere); the
-    // answer is kMessageBoxOk.
+    // A question (Yes and No buttons, with or without Cancel) shows in a
+    // modal box of the window layer over the active window and answers the
+    // button pressed (Escape or closing the box: No, or Cancel when there is
+    // one). Otherwise, or without a display, the caption and the text go to
+    // the debug output (and to standard error when that goes elsewhere) and
+    // the answer is kMessageBoxOk.
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override;
     // The work area: the first display's bounds; empty without a display.
     virtual void GetWorkArea(RectLong& out) const;

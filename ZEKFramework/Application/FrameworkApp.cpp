@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <vector>
 
 namespace ZEK {
 
@@ -100,6 +101,16 @@ std::int32_t LFrameworkApp::ShowMessageBox(const WString& text, const WString& c
 {
     DebugOutput::Narrow() << ToUtf8(caption) << ": " << ToUtf8(text) << "\n";
     return 0;
+}
+
+std::int32_t LFrameworkApp::MessageBox(const WString& text, const WString& caption, std::uint32_t flags)
+{
+    if (mMessageBoxAnswer) {
+        // A copy: the answer may replace itself.
+        const MessageBoxAnswer answer = mMessageBoxAnswer;
+        return answer(text, caption, flags);
+    }
+    return ShowMessageBox(text, caption, flags);
 }
 
 LFrameworkApp* LFrameworkApp::GetApplication()
@@ -291,6 +302,24 @@ std::int32_t LFrameworkApp::ProcessStartupCommandLine(const std::string&)
     return 0;
 }
 
+namespace {
+
+std::vector<LFrameworkApp::ControlLibrary>& AddedControlLibraries()
+{
+    static std::vector<LFrameworkApp::ControlLibrary> libraries;
+    return libraries;
+}
+
+} // namespace
+
+void LFrameworkApp::AddControlLibrary(ControlLibrary library)
+{
+    std::vector<ControlLibrary>& libraries = AddedControlLibraries();
+    if (library && std::find(libraries.begin(), libraries.end(), library) == libraries.end()) {
+        libraries.push_back(library);
+    }
+}
+
 ZEKRESULT LFrameworkApp::RunApplicationStartup()
 {
     if (!mControlFactoryRCPtr) {
@@ -300,6 +329,10 @@ ZEKRESULT LFrameworkApp::RunApplicationStartup()
         LNotification::EnablePooling(true);
         CheckResult(RegisterControlsLibrary(*ConstCastRawPointer(mControlFactoryRCPtr), &mFrameworkClassList),
                     "ZEK::LFrameworkApp::RunApplicationStartup");
+        for (const ControlLibrary library : AddedControlLibraries()) {
+            CheckResult(library(*ConstCastRawPointer(mControlFactoryRCPtr)),
+                        "ZEK::LFrameworkApp::RunApplicationStartup");
+        }
         if (mApplicationStringsRCPtr) {
             AddHotKeyTable(mApplicationStringsRCPtr);
         }

@@ -41,9 +41,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZEK::Platform::Window {
@@ -125,6 +127,13 @@ public:
     // The names of the framework's own control classes ("LButton" ...);
     // filled by the start-up.
     const WStringArray& GetFrameworkClassList() const { return mFrameworkClassList; }
+    // A control library above the application (the skin editor's): registers
+    // its classes with a control factory.
+    using ControlLibrary = ZEKRESULT (*)(LControlFactory& factory);
+    // Adds a library that the start-up of every application of the process
+    // registers after the framework's controls; one added again is kept once.
+    // UI thread, before the start-up.
+    static void AddControlLibrary(ControlLibrary library);
 
     // Skin selection. The stored skin index: the factory's current one here.
     virtual std::int32_t GetCurrentSkinIndex();
@@ -290,6 +299,16 @@ public:
     // kind); the window layer's application overrides it. Here the text goes
     // to the debug output and the answer is 0.
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override;
+    // The message box the framework's own windows ask (text, caption,
+    // message-box flags; 4 = Yes and No buttons): the answer set for the
+    // person when there is one, else ShowMessageBox's. The id of the button
+    // pressed (1 OK, 6 Yes, 7 No).
+    std::int32_t MessageBox(const WString& text, const WString& caption, std::uint32_t flags);
+    // Answers MessageBox in place of the person, for tests: called with its
+    // arguments, its result is the answer. Empty (the default): the box shows.
+    using MessageBoxAnswer =
+        std::function<std::int32_t(const WString& text, const WString& caption, std::uint32_t flags)>;
+    void SetMessageBoxAnswer(MessageBoxAnswer answer) { mMessageBoxAnswer = std::move(answer); }
 
     // The application clock in milliseconds: the system's millisecond tick,
     // a 32-bit count that wraps.
@@ -392,6 +411,7 @@ private:
     ConstRCPtr<LGlobalHotKeyManager> mHotKeyManagerRCPtr;
     ConstRCPtr<LClipboard> mClipboardRCPtr;
     WStringArray mFrameworkClassList;
+    MessageBoxAnswer mMessageBoxAnswer;
     std::unique_ptr<Platform::Window::Backend> mWindowBackend;
     std::mutex mCommandLinesLock;
     std::deque<std::u16string> mCommandLines;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace ZEK {
 
@@ -162,6 +164,21 @@ RectT<std::int32_t> LDialog::ClampToMonitor(const RectT<std::int32_t>& rect, con
             rect.width, rect.height};
 }
 
+namespace {
+
+LDialog::ModalAnswer& ModalAnswerHook()
+{
+    static LDialog::ModalAnswer answer;
+    return answer;
+}
+
+} // namespace
+
+void LDialog::SetModalAnswer(ModalAnswer answer)
+{
+    ModalAnswerHook() = std::move(answer);
+}
+
 std::int32_t LDialog::DoModal()
 {
     const RCPtr<LDialog> self(this);
@@ -178,6 +195,17 @@ std::int32_t LDialog::DoModal()
         mResult = kResultCancel;
         ConstCastRawPointer(services)->EndModal(kResultCancel);
         return kResultCancel;
+    }
+    // A copy: the answer may replace the hook.
+    if (const ModalAnswer answer = ModalAnswerHook()) {
+        const std::int32_t code = answer(*this);
+        if (!EndDialog(code)) {
+            mResult = kResultCancel;
+        }
+        if (services->GetWindowHandle() != 0) {
+            ConstCastRawPointer(services)->EndModal(mResult);
+        }
+        return mResult;
     }
     LRootWindow* window = ConstCastRawPointer(root);
     const ConstRCPtr<LRootWindow> owner = root->GetOwnerRootWindow();

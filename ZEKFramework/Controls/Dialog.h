@@ -28,6 +28,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace ZEK {
 
@@ -86,6 +87,13 @@ public:
     // while the application is exiting. E_FAIL when the dialog is not the
     // root control of a root window with a system window.
     virtual std::int32_t DoModal();
+    // Answers modal runs in place of the person, for tests: while set, DoModal
+    // runs no window loop but calls it with the dialog (which it may fill)
+    // and asks EndDialog for the code it returns; that code is the result, or
+    // 2 when EndDialog is refused. The window then goes as after a real run.
+    // Empty (the default): real runs. Process-wide; UI thread.
+    using ModalAnswer = std::function<std::int32_t(LDialog& dialog)>;
+    static void SetModalAnswer(ModalAnswer answer);
     // Called after "NID_DIALOG_CLOSED"; nothing here.
     virtual void OnDialogClosed() {}
 

@@ -1,19 +1,22 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Utilities/Storage/String.h"
 
 namespace ZEK {
 
 namespace {
 
+// One line per skin class name of an editor dialog or panel.
 struct EditorClass {
     const WChar* name;
     ControlCreateFunction create;
 };
 
-// One line per skin class name.
 const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
     {u"Framework.LookEditorPanel", &LControl::Create<LLookEditPanel>},
@@ -31,6 +34,11 @@ ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
         }
     }
     return S_OK;
+}
+
+void InstallSkinEditorLibrary()
+{
+    LFrameworkApp::AddControlLibrary(&RegisterSkinEditorLibrary);
 }
 
 } // namespace ZEK

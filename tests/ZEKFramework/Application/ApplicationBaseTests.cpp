@@ -725,6 +725,57 @@ TEST_F(ApplicationBaseTest, AMessageBoxIsAnsweredAsConfirmed)
     EXPECT_EQ(app->ShowMessageBox(WString(u"text"), WString(u"caption"), 0x10), LApplicationBaseCore::kMessageBoxOk);
 }
 
+TEST_F(ApplicationBaseTest, AQuestionShowsABoxOverTheActiveWindowAndAnswersTheButtonPressed)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    app->GetMainWindow()->Show(true);
+    Win::HeadlessBackend& backend = *app->Backend();
+    backend.SetFocusWindow(app->GetMainWindow()->GetPlatformWindow()->GetId());
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        std::int32_t pressed; // the index the person presses; -1 closes the box
+        std::vector<std::string> buttons;
+        std::int32_t answer;
+    };
+    const Case cases[] = {
+        {"Yes", 4, 0, {"Yes", "No"}, LApplicationBaseCore::kMessageBoxYes},
+        {"No", 4, 1, {"Yes", "No"}, LApplicationBaseCore::kMessageBoxNo},
+        {"closed: No", 4 | 0x20, -1, {"Yes", "No"}, LApplicationBaseCore::kMessageBoxNo},
+        {"Cancel", 3, 2, {"Yes", "No", "Cancel"}, LApplicationBaseCore::kMessageBoxCancel},
+        {"closed: Cancel", 3, -1, {"Yes", "No", "Cancel"}, LApplicationBaseCore::kMessageBoxCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.messageBoxes.clear();
+        backend.messageBoxAnswer = c.pressed;
+        EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), c.flags), c.answer);
+        ASSERT_EQ(backend.messageBoxes.size(), 1u);
+        const Win::HeadlessBackend::MessageBox& box = backend.messageBoxes.front();
+        EXPECT_EQ(box.owner, app->GetMainWindow()->GetPlatformWindow()->GetId());
+        EXPECT_EQ(box.caption, "Remove");
+        EXPECT_EQ(box.text, "Remove it?");
+        EXPECT_EQ(box.buttons, c.buttons);
+        EXPECT_EQ(box.returnButton, 0u);
+        EXPECT_EQ(box.escapeButton, c.buttons.size() - 1);
+    }
+
+    // An answer set for the person: no box.
+    backend.messageBoxes.clear();
+    std::vector<std::string> asked;
+    app->SetMessageBoxAnswer([&](const WString& text, const WString& caption, std::uint32_t flags) {
+        asked.push_back(Narrow(caption) + ": " + Narrow(text) + " " + std::to_string(flags));
+        return LApplicationBaseCore::kMessageBoxYes;
+    });
+    EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), 4), LApplicationBaseCore::kMessageBoxYes);
+    EXPECT_EQ(asked, std::vector<std::string>{"Remove: Remove it? 4"});
+    EXPECT_TRUE(backend.messageBoxes.empty());
+    app->SetMessageBoxAnswer(nullptr);
+    backend.messageBoxAnswer = 1;
+    EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), 4), LApplicationBaseCore::kMessageBoxNo);
+}
+
 TEST_F(ApplicationBaseTest, TheLocalTimeIsAPlausibleDate)
 {
     const RCPtr<TestApp> app = MakeApp();

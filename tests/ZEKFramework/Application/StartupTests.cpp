@@ -203,6 +203,43 @@ TEST(Startup, EverySkinNameOfAClassThatExistsBuildsThatClass)
     LNotification::EnablePooling(pooling);
 }
 
+// A library above the application: it counts its registrations and fails
+// while told to.
+int gStartupLibraryCalls = 0;
+bool gStartupLibraryFails = false;
+
+ZEKRESULT RegisterStartupTestLibrary(LControlFactory& factory)
+{
+    ++gStartupLibraryCalls;
+    if (gStartupLibraryFails) {
+        return E_FAIL;
+    }
+    return factory.RegisterControlClass(WString(u"StartupTests.LibraryClass"), &LControl::Create<LPanel>);
+}
+
+TEST(Startup, AnAddedControlLibraryIsRegisteredOnceAfterTheFrameworksControls)
+{
+    LFrameworkApp::AddControlLibrary(&RegisterStartupTestLibrary);
+    LFrameworkApp::AddControlLibrary(&RegisterStartupTestLibrary);
+    gStartupLibraryCalls = 0;
+    {
+        const RCPtr<StartupApplication> app(new StartupApplication(StartupMakeFactory({})));
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        EXPECT_EQ(gStartupLibraryCalls, 1);
+        ControlCreateFunction create = nullptr;
+        EXPECT_EQ(app->GetControlFactory()->GetControlCreateFunction(WString(u"StartupTests.LibraryClass"), create),
+                  S_OK);
+        EXPECT_EQ(create, &LControl::Create<LPanel>);
+    }
+    // A library that fails ends the start-up as a failing step does.
+    gStartupLibraryFails = true;
+    {
+        const RCPtr<StartupApplication> failing(new StartupApplication(StartupMakeFactory({})));
+        EXPECT_EQ(failing->RunApplicationStartup(), E_FAIL);
+    }
+    gStartupLibraryFails = false;
+}
+
 TEST(Startup, TheApplicationSkinsGhkEntriesBindGlobalHotKeys)
 {
     const auto command = [](const StartupApplication& app, const char* key) {

@@ -210,6 +210,52 @@ TEST_F(DialogTest, ARefusedEndKeepsTheDialogRunning)
     made.dialog->UnregisterClientFromAll(refuse);
 }
 
+// The answer set for the person ends the run at once, through EndDialog, so a
+// listener may still refuse it; without the answer the run is real again.
+TEST_F(DialogTest, AnAnswerSetForThePersonEndsTheRunWithoutInput)
+{
+    struct Case {
+        const char* what;
+        std::int32_t answer;
+        bool refuse;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"OK", LDialog::kResultOK, false, LDialog::kResultOK},
+        {"Cancel", LDialog::kResultCancel, false, LDialog::kResultCancel},
+        {"a refused OK is a cancelled run", LDialog::kResultOK, true, LDialog::kResultCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->events.clear();
+        const Made made = MakeDialog({"buttonOK", "buttonCancel"});
+        ASSERT_TRUE(made.window);
+        const RCPtr<Callback> refuse(new Callback(
+            [&](const LNotification& n) { ConstRCPtr<LCancelArgs>::DynamicCast(n.GetData())->SetCancel(c.refuse); }));
+        ASSERT_EQ(made.dialog->RegisterClient(refuse, u"NID_DIALOG_CLOSING", 0), S_OK);
+        const LDialog* asked = nullptr;
+        LDialog::SetModalAnswer([&](LDialog& dialog) {
+            asked = &dialog;
+            // The dialog is whole while the person would see it.
+            EXPECT_TRUE(dialog.GetChild(WString(u"buttonOK")));
+            return c.answer;
+        });
+        EXPECT_EQ(made.dialog->DoModal(), c.result);
+        LDialog::SetModalAnswer(nullptr);
+        EXPECT_EQ(asked, made.dialog.Get());
+        EXPECT_EQ(log->CountOf("NID_DIALOG_CLOSING"), 1u);
+        EXPECT_EQ(log->CountOf("NID_DIALOG_CLOSED"), c.refuse ? 0u : 1u);
+        EXPECT_FALSE(made.window->IsCreated());
+        made.dialog->UnregisterClientFromAll(refuse);
+    }
+
+    // The real run again: it waits for the click.
+    const Made made = MakeDialog({"buttonOK"});
+    ASSERT_TRUE(made.window);
+    ClickButton(*made.window, 0);
+    EXPECT_EQ(made.dialog->DoModal(), LDialog::kResultOK);
+}
+
 TEST_F(DialogTest, OKDoesNothingWhileTheFocusedControlKeepsTheFocus)
 {
     RCPtr<Entry> entry;
