@@ -4,6 +4,7 @@
 // its children.
 #pragma once
 
+#include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -156,6 +157,10 @@ protected:
 
     void TearDown() override
     {
+        for (const ConstRCPtr<LRootWindow>& root : mRoots) {
+            ConstCastRawPointer(root)->SetRootControl(nullptr);
+        }
+        mRoots.clear();
         for (const ConstRCPtr<LControl>& control : mMade) {
             ConstCastRawPointer(control)->ReleaseCircularReferences();
         }
@@ -169,9 +174,12 @@ protected:
     template <class T>
     RCPtr<T> MakeWindow(const char* name)
     {
-        const ConstRCPtr<LRootWindow> root = LRootWindow::Create();
+        // With (stand-in) window services, so that a dialog can run modally.
+        const ConstRCPtr<LRootWindow> root = LRootWindow::Create(new FakeWindowServices());
         const ConstRCPtr<LControl> top = mFactory->CreateControlByName(WString(name), root, mSkin);
         if (top) {
+            ConstCastRawPointer(root)->SetRootControl(top);
+            mRoots.push_back(root);
             mMade.push_back(top);
         }
         return RCPtr<T>::Downcast(RCPtr<LControl>(ConstCastRCPtr(top)));
@@ -198,6 +206,7 @@ protected:
     nlohmann::json mDocument;
     ConstRCPtr<LAppSkin> mSkin;
     std::vector<ConstRCPtr<LControl>> mMade;
+    std::vector<ConstRCPtr<LRootWindow>> mRoots;
 };
 
 } // namespace ZEK::Testing
