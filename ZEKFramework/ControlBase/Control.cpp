@@ -1256,6 +1256,15 @@ void LControl::InvalidateUnclipped()
     }
 }
 
+WString LControl::GetStringTableText(const WChar* id) const
+{
+    WString text;
+    if (const ConstRCPtr<LStringTable> table = GetStringTable()) {
+        table->GetString(id, text);
+    }
+    return text;
+}
+
 ZEKRESULT LControl::SetContextMenuReceiver(const ConstRCPtr<LNotificationReceiver>& receiver)
 {
     mContextMenuReceiver = receiver;

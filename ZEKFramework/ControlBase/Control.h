@@ -394,6 +394,9 @@ public:
     virtual bool SetClip(bool clip);
     virtual ConstRCPtr<LStringTable> GetStringTable() const { return mStringTable; }
     void SetStringTable(const ConstRCPtr<LStringTable>& stringTable) { mStringTable = stringTable; }
+    // The id's text in the control's own string table (its locale fallback);
+    // empty without a table or when the id is absent.
+    WString GetStringTableText(const WChar* id) const;
 
     // Keys.
     const LKeyBindingMap& GetKeyBindings() const { return mKeyBindings; }

@@ -9,6 +9,12 @@ bool IsEmptyId(const WChar* id)
     return !id || !*id;
 }
 
+WStringArray& KnownIds()
+{
+    static WStringArray* const ids = new WStringArray();
+    return *ids;
+}
+
 } // namespace
 
 LStringTable::LStringTable(const EntryMap& entries) : mEntries(entries) {}
@@ -17,6 +23,10 @@ LStringTable::~LStringTable() = default;
 
 ConstRCPtr<LStringTable> LStringTable::Create(const EntryMap& entries)
 {
+    WStringArray& ids = KnownIds();
+    for (const auto& entry : entries) {
+        ids.InsertSorted(entry.first);
+    }
     return ConstRCPtr<LStringTable>(new LStringTable(entries));
 }
 
@@ -134,7 +144,13 @@ ZEKRESULT LStringTable::SetEntry(const WChar* id, const StringEntry& entry)
         return 1;
     }
     mEntries.emplace(key, entry);
+    KnownIds().InsertSorted(key);
     return S_OK;
+}
+
+const WStringArray& LStringTable::GetKnownIds()
+{
+    return KnownIds();
 }
 
 bool LStringTable::HasEqualEntries(const ConstRCPtr<LStringTable>& other) const

@@ -9,6 +9,7 @@
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
+#include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,7 @@ public:
     explicit LStringTable(const EntryMap& entries);
     ~LStringTable() override;
 
+    // Enters every id of entries into the list of known ids, then makes a table.
     static ConstRCPtr<LStringTable> Create(const EntryMap& entries);
 
     // The id's text in the best locale; false (text unchanged) when the id is absent.
@@ -54,6 +56,10 @@ public:
     ZEKRESULT SetEntry(const WChar* id, const StringEntry& entry);
 
     const EntryMap& GetEntries() const { return mEntries; }
+    // Every string id any table was created with or given by SetEntry,
+    // sorted, without duplicates: the ids the editor offers. It only grows
+    // and lives until the process ends.
+    static const WStringArray& GetKnownIds();
     // Same ids, and per id equal help texts and the same locales with equal
     // texts (all case-sensitive); the locale settings are not compared. False
     // for null.

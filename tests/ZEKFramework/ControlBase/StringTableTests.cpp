@@ -189,3 +189,39 @@ TEST(StringTable, SetAndRemoveEntries)
     EXPECT_EQ(table->RemoveEntry(u"", removed), E_INVALIDARG);
     EXPECT_TRUE(table->GetEntries().empty());
 }
+
+namespace {
+
+std::vector<std::string> KnownIdsStartingWith(const std::string& prefix)
+{
+    std::vector<std::string> ids;
+    const WStringArray& known = LStringTable::GetKnownIds();
+    for (std::uint32_t i = 0; i < known.GetCount(); ++i) {
+        const std::string id = Narrow(*known.GetAt(i));
+        if (id.rfind(prefix, 0) == 0) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+TEST(StringTableKnownIds, TablesMadeOrGivenEntriesEnterTheirIdsOnceInSortedOrder)
+{
+    LStringTable::EntryMap entries;
+    entries[WString("KNOWN_TEST_B")] = MakeEntry({{9, "b"}});
+    entries[WString("KNOWN_TEST_D")] = MakeEntry({{9, "d"}});
+    const ConstRCPtr<LStringTable> table = LStringTable::Create(entries);
+    EXPECT_EQ(KnownIdsStartingWith("KNOWN_TEST_"), (std::vector<std::string>{"KNOWN_TEST_B", "KNOWN_TEST_D"}));
+
+    LStringTable* editable = ConstCastRawPointer(table);
+    EXPECT_EQ(editable->SetEntry(u"KNOWN_TEST_A", MakeEntry({{9, "a"}})), S_OK);
+    EXPECT_EQ(editable->SetEntry(u"KNOWN_TEST_D", MakeEntry({{9, "d2"}})), 1);
+    EXPECT_EQ(editable->SetEntry(u"", MakeEntry({{9, "none"}})), E_INVALIDARG);
+    Entry removed;
+    EXPECT_EQ(editable->RemoveEntry(u"KNOWN_TEST_B", removed), S_OK);
+    // The list only grows: a removed id stays known.
+    EXPECT_EQ(KnownIdsStartingWith("KNOWN_TEST_"),
+              (std::vector<std::string>{"KNOWN_TEST_A", "KNOWN_TEST_B", "KNOWN_TEST_D"}));
+}
+
+} // namespace

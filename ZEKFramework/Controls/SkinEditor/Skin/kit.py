@@ -95,9 +95,9 @@ def params(**entries):
         if isinstance(value, bool):
             kind, text = "bool", "true" if value else "false"
         elif isinstance(value, int):
-            kind, text = "int", str(value)
+            kind, text = "integer", str(value)
         elif isinstance(value, float):
-            kind, text = "float", repr(value)
+            kind, text = "real", repr(value)
         else:
             kind, text = "string", str(value)
         out.append({"id": key, "type": kind, "value": text})

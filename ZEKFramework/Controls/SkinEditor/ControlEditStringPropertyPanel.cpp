@@ -1,0 +1,624 @@
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/CreateParamTable.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedComboBox.h"
+#include "ZEKFramework/Controls/CheckedListBox.h"
+#include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/ListBoxItem.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
+#include "ZEKFramework/ObjectBase/Wrapper.h"
+#include "ZEKFramework/Utilities/Storage/Array.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ZEK {
+
+namespace {
+
+// Children of each role, by role code.
+struct RoleChildren {
+    const WChar* add;
+    const WChar* edit;
+    const WChar* remove;
+    const WChar* list;
+    const WChar* leftHeader;
+    const WChar* rightHeader;
+};
+
+constexpr RoleChildren kRoleChildren[] = {
+    {u"buttonAddCreateParam", u"buttonEditCreateParam", u"buttonRemoveCreateParam",
+     u"listBox2ColumnSortableCreateParams", u"CREATE PARAM ID", u"VALUE"},
+    {u"buttonAddStringTableEntry", u"buttonEditStringTableEntry", u"buttonRemoveStringTableEntry",
+     u"listBox2ColumnSortableStringTable", u"STRING ID", u"VALUE"},
+    {u"buttonAddChild", u"buttonEditChild", u"buttonRemoveChild", u"childViewMultiColumnListBox", u"CHILD CLASS",
+     u"CHILD NAME"},
+};
+
+// The child view's order columns and the ranges of their number editors.
+struct OrderColumn {
+    std::int32_t column;
+    double minimum;
+    double maximum;
+};
+constexpr OrderColumn kOrderColumns[] = {{2, 0.0, 999.0}, {3, -999.0, 999.0}, {4, -999.0, 999.0}};
+
+constexpr std::int32_t kNameColumn = 1;
+
+using CellArray = Array<ConstRCPtr<LRefCountedObject>>;
+
+ConstRCPtr<LRefCountedObject> Wrapped(const WString& text)
+{
+    return LStringableString::Create(text);
+}
+
+} // namespace
+
+const LControlEditStringPropertyPanel::Language LControlEditStringPropertyPanel::kLanguages[15] = {
+    {u"English", 9},
+    {u"French", 12},
+    {u"Italian", 16},
+    {u"German", 7},
+    {u"Spanish", 10},
+    {u"Simplified Chinese", 4},
+    {u"Traditional Chinese", 0x7C04},
+    {u"Japanese", 17},
+    {u"Korean", 18},
+    {u"Portugese", 22},
+    {u"Brazilian Portugese", 0x0416},
+    {u"Russian", 25},
+    {u"Turkish", 31},
+    {u"Polish", 21},
+    {u"Swedish", 29},
+};
+
+LControlEditStringPropertyPanel::LControlEditStringPropertyPanel(const ConstRCPtr<LControl>& parent,
+                                                                 const WString& name)
+    : LPanel(parent, name)
+{
+}
+
+LControlEditStringPropertyPanel::~LControlEditStringPropertyPanel()
+{
+    mAppSkin = nullptr;
+    mApplicationDescriptor = nullptr;
+    mCreateParamTable = nullptr;
+    mStringTable = nullptr;
+    mControlDescriptor = nullptr;
+    mLanguageBox = nullptr;
+    mList = nullptr;
+    mRemoveButton = nullptr;
+    mEditButton = nullptr;
+    mAddButton = nullptr;
+    mHandler = nullptr;
+}
+
+void LControlEditStringPropertyPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                          const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    ZEKRESULT handled = 0;
+    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
+        return;
+    }
+    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::UnregisterForNotification(
+    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
+{
+    if (mHandler) {
+        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LPanel::UnregisterForNotification(distributorRCPtr, id);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+ZEKRESULT LControlEditStringPropertyPanel::Initialize()
+{
+    const ZEKRESULT base = LPanel::Initialize();
+    if (FAILED(base)) {
+        return base;
+    }
+    mHandler = new Handler(this);
+    if (!mHandler) {
+        return base;
+    }
+    try {
+        if (GetChild(u"buttonAddCreateParam")) {
+            mRole = kCreateParams;
+        } else if (GetChild(u"buttonAddStringTableEntry")) {
+            mRole = kStringTable;
+        } else {
+            mRole = kChildView;
+        }
+        FindChildren();
+        SetHeaders();
+        if (mRole == kChildView) {
+            if (mList) {
+                mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnListRightClickNotification,
+                                                  ConstRCPtr<LNotificationDistributor>(mList.Get()),
+                                                  u"NID_ITEM_RIGHT_CLICK");
+            }
+            SetUpContextMenu();
+            SetUpOrderColumns();
+        }
+        if (mRole == kStringTable) {
+            SetUpLanguages();
+        }
+        for (const RCPtr<LButton>& button : {mAddButton, mEditButton, mRemoveButton}) {
+            if (button) {
+                mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnEditButtonNotification,
+                                                  ConstRCPtr<LNotificationDistributor>(button.Get()),
+                                                  u"NID_LEFT_CLICK");
+            }
+        }
+        if (mList) {
+            const ConstRCPtr<LNotificationDistributor> list(mList.Get());
+            mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnItemEditedNotification, list,
+                                              u"NID_ITEM_EDITED");
+            mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnListSelectionNotification, list,
+                                              u"NID_SELECTION_CHANGE");
+        }
+    } catch (const std::runtime_error&) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void LControlEditStringPropertyPanel::FindChildren()
+{
+    const RoleChildren& names = kRoleChildren[mRole];
+    mAddButton = RCPtr<LButton>::Downcast(GetChild(names.add));
+    mEditButton = RCPtr<LButton>::Downcast(GetChild(names.edit));
+    mRemoveButton = RCPtr<LButton>::Downcast(GetChild(names.remove));
+    mList = RCPtr<LMultiColumnListBox>::Downcast(GetChild(names.list));
+    if (mRole == kStringTable) {
+        mLanguageBox = RCPtr<LCheckedComboBox>::Downcast(GetChild(u"checkedComboBoxLanguage"));
+    }
+}
+
+void LControlEditStringPropertyPanel::SetHeaders()
+{
+    if (!mList) {
+        return;
+    }
+    const RoleChildren& names = kRoleChildren[mRole];
+    const WString left = GetStringTableText(u"COLUMN_LEFT_HEADER");
+    const WString right = GetStringTableText(u"COLUMN_RIGHT_HEADER");
+    mList->SetColumnHeaderText(0, left.IsEmpty() ? WString(names.leftHeader) : left);
+    mList->SetColumnHeaderText(1, right.IsEmpty() ? WString(names.rightHeader) : right);
+}
+
+void LControlEditStringPropertyPanel::SetUpContextMenu()
+{
+    Array<RCPtr<LMenuDescriptor>> menus;
+    ApplyContextMenuParams(menus);
+    if (menus.GetCount() != 1) {
+        return;
+    }
+    const RCPtr<LMenuDescriptor> menu = *menus.ItemAt(0);
+    SetContextMenu(menu);
+    const auto bind = [this](const LMenuItemDescriptor& item, const char* function) {
+        const WString& id = item.GetNotificationId();
+        CheckResult(mHandler->AddDirectHandler(&LControlEditStringPropertyPanel::OnContextMenuNotification,
+                                               LNotification::RegisterNotificationID(id.GetString())),
+                    function);
+    };
+    for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i) {
+        const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
+        if (!item) {
+            continue;
+        }
+        if (!item->HasItems()) {
+            bind(*item, "ZEK::LControlEditStringPropertyPanel::Initialize");
+            continue;
+        }
+        for (std::uint32_t j = 0; j < item->GetItemCount(); ++j) {
+            if (const RCPtr<LMenuItemDescriptor> nested = item->GetItem(j)) {
+                bind(*nested, "ZEK::LControlEditStringPropertyPanel::Initialize");
+            }
+        }
+    }
+}
+
+void LControlEditStringPropertyPanel::SetUpOrderColumns()
+{
+    if (!mList) {
+        return;
+    }
+    for (const OrderColumn& order : kOrderColumns) {
+        const RCPtr<LListBox> column = mList->GetColumn(order.column);
+        if (!column) {
+            continue;
+        }
+        const ConstRCPtr<LNotificationDistributor> distributor(column.Get());
+        for (std::int32_t i = 0; i < column->GetItemControlCount(); ++i) {
+            const RCPtr<LListBoxItem> item = column->GetItemControl(i);
+            OnItemControlCreatedNotification(
+                distributor, LNotification::Create(u"NID_ITEM_CONTROL_CREATED", ConstRCPtr<LRefCountedObject>(item)));
+        }
+        mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnItemControlCreatedNotification,
+                                          distributor, u"NID_ITEM_CONTROL_CREATED");
+    }
+}
+
+void LControlEditStringPropertyPanel::SetUpLanguages()
+{
+    if (!mLanguageBox) {
+        return;
+    }
+    const RCPtr<LListBox> rows = mLanguageBox->GetListBox();
+    for (const Language& language : kLanguages) {
+        mLanguageBox->InsertItem(rows ? rows->GetItemCount() : 0, ConstRCPtr<LRefCountedObject>(new LanguagePair(
+                                                                      WString(language.name), language.locale)));
+    }
+    const ConstRCPtr<LNotificationDistributor> box(mLanguageBox.Get());
+    mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
+                                      u"NID_SELECTION_CHANGE");
+    mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
+                                      u"NID_ITEM_CHECK_CHANGE");
+}
+
+// ---------------------------------------------------------------------------
+// Loading the model
+
+ZEKRESULT LControlEditStringPropertyPanel::SetApplicationSkin(
+    const ConstRCPtr<LApplicationDescriptor>& applicationDescriptor, const AppSkinName& appSkinName)
+{
+    if (!applicationDescriptor) {
+        return E_INVALIDARG;
+    }
+    mApplicationDescriptor = applicationDescriptor;
+    mAppSkin = applicationDescriptor->FindAppSkin(appSkinName);
+    mStringTable = mAppSkin ? mAppSkin->GetStringTable() : ConstRCPtr<LStringTable>();
+    mControlDescriptor = nullptr;
+    mCreateParamTable = nullptr;
+    if (mRole != kStringTable) {
+        return E_FAIL;
+    }
+    LoadLanguages(applicationDescriptor->GetLocales(), applicationDescriptor->GetCurrentLocale(), false);
+    return S_OK;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::SetStringTable(const ConstRCPtr<LStringTable>& stringTable)
+{
+    if (!stringTable) {
+        return E_INVALIDARG;
+    }
+    mStringTable = stringTable;
+    mControlDescriptor = nullptr;
+    mCreateParamTable = nullptr;
+    if (mRole != kStringTable) {
+        return E_FAIL;
+    }
+    Array<std::uint32_t> locales;
+    std::uint32_t currentLocale = LStringTable::kEnglish;
+    // The loaded description, through the application's control factory.
+    const ConstRCPtr<LApplicationDescriptor> application = ApplicationServices::GetApplicationDescriptor();
+    if (application) {
+        locales = application->GetLocales();
+        currentLocale = application->GetCurrentLocale();
+    }
+    LoadLanguages(locales, currentLocale, true);
+    return S_OK;
+}
+
+void LControlEditStringPropertyPanel::LoadLanguages(const Array<std::uint32_t>& locales, std::uint32_t currentLocale,
+                                                    bool forControl)
+{
+    mUpdating = true;
+    const RCPtr<LListBox> rows = mLanguageBox ? mLanguageBox->GetListBox() : RCPtr<LListBox>();
+    const auto holds = [&locales](std::uint32_t locale) {
+        for (std::uint32_t i = 0; i < locales.GetCount(); ++i) {
+            if (*locales.ItemAt(i) == locale) {
+                return true;
+            }
+        }
+        return false;
+    };
+    WString selectName;
+    for (std::int32_t row = rows ? rows->GetItemCount() - 1 : -1; row >= 0; --row) {
+        mLanguageBox->SetItemChecked(row, false);
+        std::uint32_t locale = 0;
+        const bool known = RowLocale(row, locale);
+        if (known && holds(locale)) {
+            mLanguageBox->SetItemChecked(row, true);
+        } else if (forControl) {
+            if (mLanguageBox->GetSelectedIndex() == row) {
+                mLanguageBox->SetSelectedIndex(-1);
+            }
+            rows->RemoveItem(row);
+            continue;
+        }
+        if (known && locale == currentLocale) {
+            selectName = rows->GetItemData(row)->ToString();
+        }
+    }
+    if (mLanguageBox) {
+        if (const RCPtr<LButton> checkBox = mLanguageBox->GetCheckBoxButton()) {
+            checkBox->SetDisplayOnly(true);
+        }
+        if (forControl && mLanguageBox->GetCheckedList()) {
+            mLanguageBox->GetCheckedList()->SetCheckBoxesDisplayOnly(true);
+        }
+        // Rows may have been removed: the row to select is found again by name.
+        const std::int32_t select = selectName.IsEmpty() || !rows ? -1 : rows->FindItem(selectName, true);
+        mLanguageBox->SetSelectedIndex(-1);
+        mLanguageBox->SetSelectedIndex(select);
+    }
+    mUpdating = false;
+}
+
+bool LControlEditStringPropertyPanel::RowLocale(std::int32_t row, std::uint32_t& locale) const
+{
+    const RCPtr<LListBox> rows = mLanguageBox ? mLanguageBox->GetListBox() : RCPtr<LListBox>();
+    const auto pair =
+        ConstRCPtr<LanguagePair>::DynamicCast(rows ? rows->GetItemData(row) : ConstRCPtr<LRefCountedObject>());
+    if (!pair) {
+        return false;
+    }
+    locale = pair->second;
+    return true;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::SetCreateParams(const ConstRCPtr<LCreateParamTable>& createParamTable)
+{
+    if (!createParamTable) {
+        return E_INVALIDARG;
+    }
+    mCreateParamTable = createParamTable;
+    mStringTable = nullptr;
+    mControlDescriptor = nullptr;
+    if (mRole != kCreateParams) {
+        return E_FAIL;
+    }
+    mUpdating = true;
+    if (mList) {
+        mList->RemoveAllRows();
+        // The table's map is ordered by name already.
+        for (const auto& [name, param] : createParamTable->GetParams()) {
+            AppendRow({name}, ConstRCPtr<LRefCountedObject>(new ParamPair(param.first, param.second)));
+        }
+        if (mList->GetRowCount() > 0 && mList->GetCurrentRow() < 0) {
+            mList->SelectRows(0, -1, true);
+        }
+    }
+    UpdateButtons();
+    mUpdating = false;
+    return S_OK;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr<LControlDescriptor>& controlDescriptor)
+{
+    if (!controlDescriptor) {
+        return E_INVALIDARG;
+    }
+    if (mRole != kChildView) {
+        return E_FAIL;
+    }
+    mUpdating = true;
+    mControlDescriptor = controlDescriptor;
+    mStringTable = nullptr;
+    mCreateParamTable = nullptr;
+    if (mList) {
+        mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnListRightClickNotification,
+                                          ConstRCPtr<LNotificationDistributor>(mList.Get()), u"NID_RIGHT_CLICK");
+        const std::int32_t oldRow = mList->GetCurrentRow();
+        const WString oldName = oldRow >= 0 ? mList->GetCellText(kNameColumn, oldRow) : WString();
+        const std::int32_t sortColumn = mList->GetLastSortColumn();
+        const bool sortAscending = sortColumn >= 0 && !mList->IsNextSortAscending(sortColumn);
+
+        mList->RemoveAllRows();
+        if (const ConstRCPtr<LControlDescriptor::SubControlList> children = controlDescriptor->GetSubControls()) {
+            for (std::uint32_t i = 0; i < children->GetCount(); ++i) {
+                const RCPtr<LControlDescriptor>& child = *children->ItemAt(i);
+                if (!child) {
+                    continue;
+                }
+                const ConstRCPtr<LLayoutDescriptor>& layout = child->GetLayout();
+                const auto number = [](std::int32_t value) { return WString(value); };
+                AppendRow({child->GetClassName(), child->GetName(), number(layout ? layout->layoutOrder : 0),
+                           number(layout ? layout->tabStop : 0), number(layout ? layout->zOrder : 0)});
+            }
+        }
+        const std::int32_t count = mList->GetRowCount();
+        if (count > 0) {
+            if (oldRow < 0) {
+                mList->SelectRows(0, -1, true);
+            } else {
+                if (sortColumn >= 0) {
+                    mList->SetColumnSortAscending(sortColumn, sortAscending);
+                }
+                if (!oldName.IsEmpty()) {
+                    std::int32_t row = -1;
+                    for (std::int32_t r = 0; r < count && row < 0; ++r) {
+                        if (mList->GetCellText(kNameColumn, r) == oldName) {
+                            row = r;
+                        }
+                    }
+                    mList->SelectRows(row >= 0 ? row : std::min(oldRow, count - 1), -1, true);
+                }
+            }
+        }
+    }
+    UpdateButtons();
+    mUpdating = false;
+    return S_OK;
+}
+
+void LControlEditStringPropertyPanel::AppendRow(std::initializer_list<WString> texts,
+                                                const ConstRCPtr<LRefCountedObject>& second)
+{
+    CellArray cells;
+    for (const WString& text : texts) {
+        cells.Add(Wrapped(text));
+    }
+    if (second) {
+        cells.Add(second);
+    }
+    mList->InsertRow(mList->GetRowCount(), cells);
+}
+
+// ---------------------------------------------------------------------------
+// Reactions
+
+std::int32_t LControlEditStringPropertyPanel::CurrentRow() const
+{
+    return mList ? mList->GetCurrentRow() : -1;
+}
+
+void LControlEditStringPropertyPanel::UpdateButtons()
+{
+    const bool haveRow = CurrentRow() >= 0;
+    if (mEditButton) {
+        mEditButton->SetEnabled(haveRow);
+    }
+    if (mRemoveButton) {
+        mRemoveButton->SetEnabled(haveRow);
+    }
+}
+
+void LControlEditStringPropertyPanel::RaiseValueChange()
+{
+    Distribute(LNotification::Create(u"NID_VALUE_CHANGE", nullptr));
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnEditButtonNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                                    const ConstRCPtr<LNotification>&)
+{
+    // The add, edit and remove commands change the model through the entry
+    // dialogs; they are bound here so that every role has them.
+    return 1;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnItemEditedNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                                    const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (mUpdating) {
+        return 0;
+    }
+    const RCPtr<LControlEditStringPropertyPanel> self(this);
+    const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(
+        notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
+    if (mRole == kChildView && cell && mList && mControlDescriptor) {
+        const std::int32_t row = cell->second;
+        const WString name = mList->GetCellText(kNameColumn, row);
+        ConstCastRawPointer(mControlDescriptor)
+            ->SetSubControlOrders(name, mList->GetCellText(2, row).ToInt(), mList->GetCellText(3, row).ToInt(),
+                                  mList->GetCellText(4, row).ToInt());
+    }
+    RaiseValueChange();
+    return 0;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnListSelectionNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                                       const ConstRCPtr<LNotification>&)
+{
+    UpdateButtons();
+    return 0;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnListRightClickNotification(
+    const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const RCPtr<LControlEditStringPropertyPanel> self(this);
+    const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(
+        notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
+    if (cell && mList) {
+        mList->SelectRows(cell->second, -1, true);
+    }
+    if (const RCPtr<LMenuDescriptor> menu = GetContextMenu()) {
+        ApplyContextMenu(menu);
+    }
+    return 1;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnItemControlCreatedNotification(
+    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const auto item = ConstRCPtr<LListBoxItem>::DynamicCast(notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
+    const auto editor = item ? RCPtr<LNumericUpDown>::Downcast(item->GetEditor()) : RCPtr<LNumericUpDown>();
+    if (!editor || !mList) {
+        return 0;
+    }
+    for (const OrderColumn& order : kOrderColumns) {
+        const RCPtr<LListBox> column = mList->GetColumn(order.column);
+        if (!column || distributorRCPtr.Get() != static_cast<const LNotificationDistributor*>(column.Get())) {
+            continue;
+        }
+        for (const RCPtr<LButton>& button : {editor->GetUpButton(), editor->GetDownButton()}) {
+            if (button) {
+                button->SetAutoRepeat(false);
+            }
+        }
+        editor->SetValueRange(order.minimum, order.maximum, 0);
+    }
+    return 0;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnLanguageNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                                  const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (!notificationRCPtr || !mLanguageBox) {
+        return 1;
+    }
+    const RCPtr<LControlEditStringPropertyPanel> self(this);
+    const WString id(notificationRCPtr->GetName());
+    if (id == WString(u"NID_SELECTION_CHANGE")) {
+        std::uint32_t locale = 0;
+        const std::int32_t selected = mLanguageBox->GetSelectedIndex();
+        if (selected >= 0 && RowLocale(selected, locale) && mList) {
+            mList->RemoveAllRows();
+            if (mStringTable) {
+                LStringTable* table = ConstCastRawPointer(mStringTable);
+                table->SetCurrentLocale(locale);
+                table->SetSecondaryLocale(LStringTable::kEnglish);
+                LStringTable::StringPairArray strings;
+                table->GetAllStrings(strings);
+                for (std::uint32_t i = 0; i < strings.GetCount(); ++i) {
+                    AppendRow({strings.ItemAt(i)->first, strings.ItemAt(i)->second});
+                }
+                if (mList->GetRowCount() > 0 && mList->GetCurrentRow() < 0) {
+                    mList->SelectRows(0, -1, true);
+                }
+            }
+        }
+        UpdateButtons();
+    } else if (id == WString(u"NID_ITEM_CHECK_CHANGE") && mApplicationDescriptor) {
+        LApplicationDescriptor::LocaleList locales;
+        const RCPtr<LCheckedListBox>& rows = mLanguageBox->GetCheckedList();
+        for (std::int32_t row = rows ? rows->GetItemCount() - 1 : -1; row >= 0; --row) {
+            std::uint32_t locale = 0;
+            if (rows->IsItemChecked(row) && RowLocale(row, locale)) {
+                locales.Add(locale);
+            }
+        }
+        if (locales.GetCount() == 0) {
+            locales.Add(LStringTable::kEnglish);
+        }
+        ConstCastRawPointer(mApplicationDescriptor)->SetLocales(locales);
+    }
+    return 1;
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::OnContextMenuNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                                     const ConstRCPtr<LNotification>&)
+{
+    // "NID_MENU_GOTO_CHILD" is answered by the control editor that hosts the
+    // panel (it opens the editor of the current row's child); other items
+    // do nothing.
+    return 1;
+}
+
+} // namespace ZEK

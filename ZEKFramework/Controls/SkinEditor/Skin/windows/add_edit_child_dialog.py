@@ -1,0 +1,24 @@
+"""The dialog that asks for the class, the name and the skin of a child
+control."""
+
+from kit import button, combobox, label, listbox, textbox, texts
+
+W, H = 460, 330
+FIELD_X, FIELD_W = 96, 350
+
+
+def contribute(skin):
+    children = [
+        label("labelControlClassName", 12, 14, 80, text="Class:"),
+        combobox("comboTextBoxControlClassName", FIELD_X, 12, FIELD_W, editable=True, tab=0),
+        label("labelControlName", 12, 46, 80, text="Name:"),
+        textbox("textBoxControlName", FIELD_X, 44, FIELD_W, tab=1),
+        label("labelControlNameRule", FIELD_X, 70, FIELD_W, text="Letters and digits only."),
+        label("labelSkinName", 12, 98, 80, text="Skin:"),
+        listbox("listBoxSkinName", FIELD_X, 96, FIELD_W, 180, tab=2),
+        button("buttonOK", 188, 12, 80, text="OK", right=True, bottom=True, tab=3),
+        button("buttonCancel", 96, 12, 80, text="Cancel", right=True, bottom=True, tab=4),
+    ]
+    skin.window("dialogAddEditChildControl", "Framework.Skinning.DialogAddEditChildControl", W, H, children,
+                title="Add Child Control")
+    skin.top_level[-1]["stringTable"] += texts(LABEL_EDIT_CHILD_DIALOG="Edit Child Control")
