@@ -12,6 +12,7 @@
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -34,6 +35,8 @@ const EditorClass kEditorClasses[] = {
     {LSizeOrPositionPanel::kPositionClassName, &LControl::Create<LSizeOrPositionPanel>},
     {LSizeOrPositionPanel::kSizeClassName, &LControl::Create<LSizeOrPositionPanel>},
     {LSizeOrPositionPanel::kSizeLimitClassName, &LControl::Create<LSizeOrPositionPanel>},
+    {u"Framework.LookEditorPanel", &LControl::Create<LLookEditPanel>},
+    {u"Framework.ControlEditorDialog.LookEditorPanel", &LControl::Create<LLookEditPanel>},
     {LControlEditStringPropertyPanel::kChildViewClassName, &LControl::Create<LControlEditStringPropertyPanel>},
     {LControlEditStringPropertyPanel::kStringEditClassName, &LControl::Create<LControlEditStringPropertyPanel>},
     {LControlEditStringPropertyPanel::kCreateParamsClassName, &LControl::Create<LControlEditStringPropertyPanel>},

@@ -37,12 +37,12 @@ def _no_limit():
     return {"reference": "self", "relOffset": 0, "absOffset": 0}
 
 
-def _axis(pos, size, anchor=0, rel=0.0):
+def _axis(pos, size, anchor=0, rel=0.0, max_size=0):
     return {
         "position": {"anchor": anchor, "docked": False, "reference": "client", "relOffset": rel, "absOffset": int(pos)},
         "size": _size(size),
         "minSize": _no_limit(),
-        "maxSize": _no_limit(),
+        "maxSize": _size(max_size),
     }
 
 
@@ -67,17 +67,19 @@ def placed(name, cls, x_axis, y_axis, skin=SKIN, tab=-1, visible=True, clip=True
     return control
 
 
-def layout(x, y, w, h, tab=-1, visible=True, clip=True, right=False, bottom=False):
+def layout(x, y, w, h, tab=-1, visible=True, clip=True, right=False, bottom=False, max_w=0, max_h=0):
     """Placement at (x, y) with size (w, h). right/bottom anchor the control to
-    the far edge: x (y) is then the distance from the right (bottom) edge."""
+    the far edge: x (y) is then the distance from the right (bottom) edge.
+    max_w/max_h give a section that opens and closes (BeginExpand) the size
+    it opens to."""
     return {
         "clip": clip,
         "zOrder": 0,
         "lOrder": 0,
         "tabStop": tab,
         "visible": visible,
-        "xPlacement": _axis(-x if right else x, w, 1 if right else 0, 1.0 if right else 0.0),
-        "yPlacement": _axis(-y if bottom else y, h, 1 if bottom else 0, 1.0 if bottom else 0.0),
+        "xPlacement": _axis(-x if right else x, w, 1 if right else 0, 1.0 if right else 0.0, max_w),
+        "yPlacement": _axis(-y if bottom else y, h, 1 if bottom else 0, 1.0 if bottom else 0.0, max_h),
     }
 
 
@@ -312,7 +314,9 @@ class EditorSkin:
         """A top-level control descriptor `name` of class `cls`, the root of
         an editor window of w x h pixels titled `title`."""
         self.control_skin(cls, SKIN, [look], children)
-        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None)
+        # A tab stop: a control whose tab stop is negative takes no focus,
+        # nor does anything inside it.
+        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None, tab=0)
         top["layout"]["xPlacement"]["position"]["reference"] = "parent"
         top["layout"]["yPlacement"]["position"]["reference"] = "parent"
         self.top_level.append(top)

@@ -4,6 +4,7 @@
 // its children.
 #pragma once
 
+#include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -28,25 +29,28 @@
 
 namespace ZEK::Testing {
 
-class EditorSkinWindow : public ::testing::Test {
-protected:
-    void SetUp() override
+// The control at the path of child names below parent; empty when a
+// step is missing.
+inline RCPtr<LControl> FindBelow(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
+{
+    RCPtr<LControl> control = parent;
+    for (const std::string& name : path) {
+        if (!control) {
+            break;
+        }
+        control = control->GetChild(WString(name.c_str()));
+    }
+    return control;
+}
+
+// The generated editor skin as a JSON document, prepared and read as the
+// application skin "Framework.Skinning".
+struct EditorSkinDocument {
+    // The generated document; an empty one when it cannot be read.
+    static nlohmann::json Load()
     {
-        mFactory = new LControlFactory(WString(u"EditorSkinTests"));
-        ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
-        ASSERT_EQ(RegisterSkinEditorLibrary(*mFactory), S_OK);
-        mApplication = new TestApplication(mFactory);
         std::ifstream file(std::string(ZEK_EDITOR_SKIN_FOLDER) + "/Framework.Skinning.appskin");
-        ASSERT_TRUE(file) << "the editor skin is generated before the tests";
-        mDocument = nlohmann::json::parse(file);
-        AddStandInSkins(mDocument);
-        mSkin = ReadSkin(mDocument);
-        ASSERT_TRUE(mSkin);
-        // The factory builds from a skin only while it holds a description.
-        LApplicationDescriptor::AppSkinList skins;
-        skins.Add(ConstCastRCPtr(mSkin));
-        mFactory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"EditorSkinTests"), skins));
-        mFactory->SetCurrentAppSkin(0);
+        return file ? nlohmann::json::parse(file) : nlohmann::json();
     }
 
     // Every control skin the document refers to and does not define (the
@@ -101,15 +105,62 @@ protected:
         }
     }
 
-    static ConstRCPtr<LAppSkin> ReadSkin(const nlohmann::json& document)
+    // Adds a top-level control name of class cls (its skin "Std"), w x h, so
+    // that a panel class can be built as the root of a window.
+    static void AddTopLevel(nlohmann::json& document, const char* name, const char* cls, int w, int h)
+    {
+        nlohmann::json top = document["subControls"].at(0);
+        top["name"] = name;
+        top["class"] = cls;
+        top["skin"] = "Std";
+        top.erase("stringTable");
+        top["layout"]["xPlacement"]["size"]["absOffset"] = w;
+        top["layout"]["yPlacement"]["size"]["absOffset"] = h;
+        document["subControls"].push_back(top);
+    }
+
+    static ConstRCPtr<LAppSkin> Read(const nlohmann::json& document)
     {
         JsonSkinStorage::ExternalControlMap externals;
         JsonSkinStorage reader(WString(ZEK_EDITOR_SKIN_FOLDER), document, externals);
         return reader.ReadAppSkinFile(WString(u"Framework.Skinning"));
     }
 
+    // A factory that knows the framework's and the editor's classes and
+    // holds skin as its description's one skin (it builds from a skin only
+    // while it holds a description).
+    static RCPtr<LControlFactory> MakeFactory(const ConstRCPtr<LAppSkin>& skin)
+    {
+        RCPtr<LControlFactory> factory(new LControlFactory(WString(u"EditorSkinTests")));
+        RegisterControlsLibrary(*factory);
+        RegisterSkinEditorLibrary(*factory);
+        LApplicationDescriptor::AppSkinList skins;
+        skins.Add(ConstCastRCPtr(skin));
+        factory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"EditorSkinTests"), skins));
+        factory->SetCurrentAppSkin(0);
+        return factory;
+    }
+};
+
+class EditorSkinWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mDocument = EditorSkinDocument::Load();
+        ASSERT_FALSE(mDocument.is_null()) << "the editor skin is generated before the tests";
+        EditorSkinDocument::AddStandInSkins(mDocument);
+        mSkin = EditorSkinDocument::Read(mDocument);
+        ASSERT_TRUE(mSkin);
+        mFactory = EditorSkinDocument::MakeFactory(mSkin);
+        mApplication = new TestApplication(mFactory);
+    }
+
     void TearDown() override
     {
+        for (const ConstRCPtr<LRootWindow>& root : mRoots) {
+            ConstCastRawPointer(root)->SetRootControl(nullptr);
+        }
+        mRoots.clear();
         for (const ConstRCPtr<LControl>& control : mMade) {
             ConstCastRawPointer(control)->ReleaseCircularReferences();
         }
@@ -123,9 +174,12 @@ protected:
     template <class T>
     RCPtr<T> MakeWindow(const char* name)
     {
-        const ConstRCPtr<LRootWindow> root = LRootWindow::Create();
+        // With (stand-in) window services, so that a dialog can run modally.
+        const ConstRCPtr<LRootWindow> root = LRootWindow::Create(new FakeWindowServices());
         const ConstRCPtr<LControl> top = mFactory->CreateControlByName(WString(name), root, mSkin);
         if (top) {
+            ConstCastRawPointer(root)->SetRootControl(top);
+            mRoots.push_back(root);
             mMade.push_back(top);
         }
         return RCPtr<T>::Downcast(RCPtr<LControl>(ConstCastRCPtr(top)));
@@ -137,15 +191,8 @@ protected:
     RCPtr<T> MakePanel(const char* cls, int w, int h)
     {
         nlohmann::json document = mDocument;
-        nlohmann::json top = document["subControls"].at(0);
-        top["name"] = "panelUnderTest";
-        top["class"] = cls;
-        top["skin"] = "Std";
-        top.erase("stringTable");
-        top["layout"]["xPlacement"]["size"]["absOffset"] = w;
-        top["layout"]["yPlacement"]["size"]["absOffset"] = h;
-        document["subControls"].push_back(top);
-        const ConstRCPtr<LAppSkin> skin = ReadSkin(document);
+        EditorSkinDocument::AddTopLevel(document, "panelUnderTest", cls, w, h);
+        const ConstRCPtr<LAppSkin> skin = EditorSkinDocument::Read(document);
         const ConstRCPtr<LRootWindow> root = LRootWindow::Create();
         const ConstRCPtr<LControl> made = mFactory->CreateControlByName(WString(u"panelUnderTest"), root, skin);
         if (made) {
@@ -154,25 +201,12 @@ protected:
         return RCPtr<T>::Downcast(RCPtr<LControl>(ConstCastRCPtr(made)));
     }
 
-    // The control at the path of child names below parent; empty when a
-    // step is missing.
-    static RCPtr<LControl> Find(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
-    {
-        RCPtr<LControl> control = parent;
-        for (const std::string& name : path) {
-            if (!control) {
-                break;
-            }
-            control = control->GetChild(WString(name.c_str()));
-        }
-        return control;
-    }
-
     RCPtr<LControlFactory> mFactory;
     RCPtr<TestApplication> mApplication;
     nlohmann::json mDocument;
     ConstRCPtr<LAppSkin> mSkin;
     std::vector<ConstRCPtr<LControl>> mMade;
+    std::vector<ConstRCPtr<LRootWindow>> mRoots;
 };
 
 } // namespace ZEK::Testing

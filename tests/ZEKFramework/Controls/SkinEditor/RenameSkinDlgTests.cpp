@@ -37,6 +37,15 @@ protected:
         ASSERT_TRUE(mNewName && mOK);
     }
 
+    void TearDown() override
+    {
+        LDialog::SetModalAnswer(nullptr);
+        mDialog = nullptr;
+        mNewName = nullptr;
+        mOK = nullptr;
+        EditorSkinWindow::TearDown();
+    }
+
     RCPtr<LButton> ModeButton(const char16_t* name) const
     {
         return RCPtr<LButton>::Downcast(mDialog->GetChild(WString(name)));
@@ -74,7 +83,7 @@ TEST_F(RenameSkinDlgTest, TheSkinGivesEveryChildWithItsClass)
     EXPECT_TRUE(ModeButton(u"buttonRenameAllInstances")->IsOn());
 }
 
-TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheDialog)
+TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheModalRun)
 {
     mDialog->SetupForRename(WString(u"Look"), WString(u"Glow"), RenameNames({"Glow", "Shadow"}));
     const struct {
@@ -89,16 +98,24 @@ TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheDialog)
     for (const auto& c : cases) {
         const WString text(c.text);
         SCOPED_TRACE(Narrow(text));
-        Type(text);
-        EXPECT_EQ(mOK->IsEnabled(), c.accepted);
+        // The person types the name and presses OK (Enter does even while OK
+        // is disabled): a refused name keeps the dialog open, so the run
+        // counts as cancelled.
+        bool okEnabled = !c.accepted;
+        LDialog::SetModalAnswer([&](LDialog&) {
+            Type(text);
+            okEnabled = mOK->IsEnabled();
+            return LDialog::kResultOK;
+        });
+        EXPECT_EQ(mDialog->DoModal(), c.accepted ? LDialog::kResultOK : LDialog::kResultCancel);
+        EXPECT_EQ(okEnabled, c.accepted);
         WString name(u"unchanged");
         EXPECT_EQ(mDialog->ValidateNewName(name), c.accepted ? S_OK : E_FAIL);
         EXPECT_EQ(Narrow(name), Narrow(text)) << "the typed name is handed out either way";
-        // OK pressed anyway (Enter, a program): the closing is refused.
-        EXPECT_EQ(mDialog->EndDialog(LDialog::kResultOK), c.accepted);
-        // Cancel is never refused.
-        EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultCancel));
     }
+    // Cancel is never refused.
+    LDialog::SetModalAnswer([](LDialog&) { return LDialog::kResultCancel; });
+    EXPECT_EQ(mDialog->DoModal(), LDialog::kResultCancel);
 }
 
 TEST_F(RenameSkinDlgTest, NewNamesFollowTheListOfTheLastSetup)

@@ -1,0 +1,403 @@
+#include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
+
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
+#include "ZEKFramework/Notification/Notification.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace ZEK {
+
+namespace {
+
+constexpr std::int32_t kAxisX = 0;
+constexpr std::int32_t kAxisY = 1;
+constexpr std::int32_t kAllEdges = 1 | 2 | 4 | 8;
+// The text part is a plain colour fill of this size, stretched.
+constexpr std::int32_t kTextPartSize = 4;
+
+// The child name of parent cast to T; empty when parent is empty, there is
+// no such child or it is no T.
+template <class T, class P>
+RCPtr<T> FindChildAs(const RCPtr<P>& parent, const WChar* name)
+{
+    return parent ? RCPtr<T>::Downcast(parent->GetChild(WString(name))) : RCPtr<T>();
+}
+
+ConstRCPtr<LNotificationDistributor> DistributorOf(const RCPtr<LControl>& control)
+{
+    return ConstRCPtr<LNotificationDistributor>(control.Get());
+}
+
+template <class T>
+bool IsSender(const ConstRCPtr<LNotificationDistributor>& sender, const RCPtr<T>& control)
+{
+    return control && sender.Get() == static_cast<const LNotificationDistributor*>(control.Get());
+}
+
+// Shows value in an up-down; nothing for a missing one.
+void ShowValue(const RCPtr<LNumericUpDown>& field, double value)
+{
+    if (field) {
+        field->SetNormalizedValue(field->ValueToNormalized(value));
+    }
+}
+
+double ReadValue(const RCPtr<LNumericUpDown>& field)
+{
+    return field ? field->GetValue() : 0.0;
+}
+
+} // namespace
+
+LLookEditPanel::LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
+
+LLookEditPanel::~LLookEditPanel()
+{
+    mLookHandler = nullptr;
+}
+
+void LLookEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                         const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    ZEKRESULT handled = 0;
+    if (mLookHandler && IsCreated() &&
+        mLookHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
+        return;
+    }
+    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LLookEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                    NotificationID id)
+{
+    if (mLookHandler) {
+        mLookHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LPanel::UnregisterForNotification(distributorRCPtr, id);
+}
+
+ZEKRESULT LLookEditPanel::Initialize()
+{
+    const ZEKRESULT result = LPanel::Initialize();
+    if (FAILED(result)) {
+        return result;
+    }
+    try {
+        mLookHandler = new LookEditHandler(this);
+        FindChildren();
+        SetRanges();
+        RegisterNotifications();
+    } catch (const std::runtime_error&) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void LLookEditPanel::FindChildren()
+{
+    const RCPtr<LControl> self(this);
+    mClientAreaPanel = FindChildAs<LControl>(self, u"panelClientAreaDefinition");
+    mClientSwitch = FindChildAs<LButton>(FindChildAs<LControl>(mClientAreaPanel, u"panelHeader"),
+                                         u"buttonOverrideClientAreaDefinition");
+    mClientPositionPanel = FindChildAs<LControl>(mClientAreaPanel, u"panelClientPosition");
+    const RCPtr<LControl> editPosition = FindChildAs<LControl>(mClientPositionPanel, u"panelEditPosition");
+    mClientOffsetBottom = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetBottom");
+    mClientOffsetLeft = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetLeft");
+    mClientOffsetRight = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetRight");
+    mClientOffsetTop = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetTop");
+
+    mTextPanel = FindChildAs<LControl>(self, u"panelTextDescriptor");
+    const RCPtr<LPanel> textHeader = FindChildAs<LPanel>(mTextPanel, u"panelHeader");
+    mTextEnabledButton = FindChildAs<LButton>(textHeader, u"buttonIsEnabled");
+    mCopyButton = FindChildAs<LButton>(textHeader, u"buttonCopyToAllOtherLooks");
+    mTextSwitch = FindChildAs<LButton>(textHeader, u"buttonOverrideTextDescriptor");
+    mEditTextPanel = FindChildAs<LPanel>(mTextPanel, u"panelEditTextDescriptor");
+    const auto edge = [this](const WChar* name) {
+        const RCPtr<LPanel> panel = FindChildAs<LPanel>(mEditTextPanel, name);
+        return EdgeControls{FindChildAs<LNumericUpDown>(panel, u"numericUpDownAbsSize"),
+                            FindChildAs<LNumericUpDown>(panel, u"numericUpDownRelativeSize")};
+    };
+    mTextBottom = edge(u"relativeAbsolutePanelTextBottom");
+    mTextLeft = edge(u"relativeAbsolutePanelTextLeft");
+    mTextRight = edge(u"relativeAbsolutePanelTextRight");
+    mTextTop = edge(u"relativeAbsolutePanelTextTop");
+    mHAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownHAlignment");
+    mVAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownVAlignment");
+}
+
+void LLookEditPanel::SetRanges()
+{
+    constexpr std::int32_t kLinear = 0;
+    const auto range = [](const RCPtr<LNumericUpDown>& field, double minimum, double maximum) {
+        if (field) {
+            field->SetValueRange(minimum, maximum, kLinear);
+        }
+    };
+    range(mClientOffsetTop, 0, 9999);
+    range(mClientOffsetLeft, 0, 9999);
+    range(mClientOffsetBottom, -9999, 0);
+    range(mClientOffsetRight, -9999, 0);
+    for (const EdgeControls* edge : {&mTextTop, &mTextLeft, &mTextBottom, &mTextRight}) {
+        range(edge->absolute, -9999, 9999);
+        range(edge->relative, -1, 1);
+        if (edge->relative) {
+            edge->relative->SetDecimalPlaces(4);
+        }
+    }
+    for (const RCPtr<LNumericUpDown>& alignment : {mHAlignment, mVAlignment}) {
+        range(alignment, 0, 1);
+        if (alignment) {
+            alignment->SetDecimalPlaces(3);
+            alignment->SetIncrement(0.005);
+        }
+    }
+}
+
+void LLookEditPanel::RegisterNotifications()
+{
+    const auto bind = [this](LookEditHandler::Handler handler, const RCPtr<LControl>& control, const WChar* id) {
+        if (control) {
+            mLookHandler->RegisterForNotification(handler, DistributorOf(control), id);
+        }
+    };
+    for (const RCPtr<LButton>& button : {mClientSwitch, mTextSwitch, mTextEnabledButton}) {
+        bind(&LLookEditPanel::OnSwitchChanged, button, u"NID_VALUE_CHANGE");
+    }
+    for (const EdgeControls* edge : {&mTextTop, &mTextLeft, &mTextBottom, &mTextRight}) {
+        bind(&LLookEditPanel::OnValueChanged, edge->absolute, u"NID_VALUE_CHANGE");
+        bind(&LLookEditPanel::OnValueChanged, edge->relative, u"NID_VALUE_CHANGE");
+    }
+    for (const RCPtr<LNumericUpDown>& field :
+         {mClientOffsetTop, mClientOffsetLeft, mClientOffsetBottom, mClientOffsetRight, mHAlignment, mVAlignment}) {
+        bind(&LLookEditPanel::OnValueChanged, field, u"NID_VALUE_CHANGE");
+    }
+    bind(&LLookEditPanel::OnCopyTextDescriptorClicked, mCopyButton, u"NID_LEFT_CLICK");
+}
+
+std::int32_t LLookEditPanel::RoundField(double value)
+{
+    return static_cast<std::int32_t>(std::lround(value));
+}
+
+ZEKRESULT LLookEditPanel::OnSwitchChanged(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                          const ConstRCPtr<LNotification>&)
+{
+    const bool clientOn = IsClientSwitchOn();
+    if (mClientPositionPanel) {
+        clientOn ? mClientPositionPanel->BeginExpand(kAxisY) : mClientPositionPanel->BeginCollapse(kAxisY);
+    }
+    const bool textShown = IsTextSwitchOn() && IsTextEnabled();
+    if (mCopyButton) {
+        mCopyButton->SetVisible(textShown);
+    }
+    if (mEditTextPanel) {
+        textShown ? mEditTextPanel->BeginExpand(kAxisY) : mEditTextPanel->BeginCollapse(kAxisY);
+    }
+    if (mTextEnabledButton) {
+        mTextEnabledButton->SetVisible(IsTextSwitchOn());
+    }
+    // The client-area switch alone waits for the next value change.
+    if (IsSender(distributorRCPtr, mTextSwitch) || IsSender(distributorRCPtr, mTextEnabledButton)) {
+        OnValueChanged(distributorRCPtr, nullptr);
+    }
+    return 1;
+}
+
+ConstRCPtr<LDockedPart> LLookEditPanel::ReadClientPart() const
+{
+    if (!IsClientSwitchOn()) {
+        return nullptr;
+    }
+    DockPlacement placement;
+    placement.edges = kAllEdges;
+    placement.offsetLeft = RoundField(ReadValue(mClientOffsetLeft));
+    placement.offsetTop = RoundField(ReadValue(mClientOffsetTop));
+    placement.offsetRight = RoundField(ReadValue(mClientOffsetRight));
+    placement.offsetBottom = RoundField(ReadValue(mClientOffsetBottom));
+    return LDockedPart::GetOrCreate(mShownPart, placement);
+}
+
+ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
+{
+    if (!IsTextSwitchOn()) {
+        return nullptr;
+    }
+    if (!IsTextEnabled()) {
+        // As an override the shared empty text hides the base's text.
+        return isOverrideLook ? LLookTextDescriptor::GetEmpty() : nullptr;
+    }
+    const ColorT<float> none;
+    const ConstRCPtr<LColorizer> colorizer =
+        LColorizer::GetGenerated(mShownColor, LColorizer::kSolid, none, 0, 0, 0, 0);
+    const ConstRCPtr<LVisualPartDescriptor> part = LVisualPartDescriptor::GetGeneratedForFill(
+        colorizer, kTextPartSize, kTextPartSize, kResizeStretch, 1.0f, LImageLocation());
+    LookTextPlacement placement;
+    placement.xRelStart = static_cast<float>(ReadValue(mTextLeft.relative));
+    placement.xAbsStart = RoundField(ReadValue(mTextLeft.absolute));
+    placement.xRelEnd = static_cast<float>(ReadValue(mTextRight.relative));
+    placement.xAbsEnd = RoundField(ReadValue(mTextRight.absolute));
+    placement.xAlignment = static_cast<float>(ReadValue(mHAlignment));
+    placement.yRelStart = static_cast<float>(ReadValue(mTextTop.relative));
+    placement.yAbsStart = RoundField(ReadValue(mTextTop.absolute));
+    placement.yRelEnd = static_cast<float>(ReadValue(mTextBottom.relative));
+    placement.yAbsEnd = RoundField(ReadValue(mTextBottom.absolute));
+    placement.yAlignment = static_cast<float>(ReadValue(mVAlignment));
+    return LLookTextDescriptor::Create(placement, part, mShownFont);
+}
+
+ZEKRESULT LLookEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    if (isUpdating) {
+        return 1;
+    }
+    clientPart = ReadClientPart();
+    nonClientList = mShownNonClientList;
+    textDescriptor = ReadTextDescriptor();
+    Distribute(LNotification::Create(u"NID_VALUE_CHANGE", nullptr));
+    return 1;
+}
+
+ZEKRESULT LLookEditPanel::OnCopyTextDescriptorClicked(const ConstRCPtr<LNotificationDistributor>&,
+                                                      const ConstRCPtr<LNotification>&)
+{
+    Distribute(LNotification::Create(u"NID_COPY_TEXT_DESCRIPTOR_REQ", nullptr));
+    return 0;
+}
+
+void LLookEditPanel::ShowPart(const ConstRCPtr<LDockedPart>& part)
+{
+    mShownPart = part ? part->GetPart() : ConstRCPtr<LVisualPartDescriptor>();
+}
+
+void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor)
+{
+    ConstRCPtr<LFontDescriptor> font;
+    if (descriptor) {
+        const LookTextPlacement& placement = descriptor->GetPlacement();
+        ShowValue(mTextTop.absolute, placement.yAbsStart);
+        ShowValue(mTextTop.relative, placement.yRelStart);
+        ShowValue(mTextLeft.absolute, placement.xAbsStart);
+        ShowValue(mTextLeft.relative, placement.xRelStart);
+        ShowValue(mTextBottom.absolute, placement.yAbsEnd);
+        ShowValue(mTextBottom.relative, placement.yRelEnd);
+        ShowValue(mTextRight.absolute, placement.xAbsEnd);
+        ShowValue(mTextRight.relative, placement.xRelEnd);
+        ShowValue(mHAlignment, placement.xAlignment);
+        ShowValue(mVAlignment, placement.yAlignment);
+        const ConstRCPtr<LVisualPartDescriptor>& part = descriptor->GetPart();
+        if (part && part->GetColorizer()) {
+            mShownColor = part->GetColorizer()->color;
+        }
+        font = descriptor->GetFont();
+    } else {
+        ShowValue(mTextTop.absolute, 2);
+        ShowValue(mTextTop.relative, 0);
+        ShowValue(mTextLeft.absolute, 2);
+        ShowValue(mTextLeft.relative, 0);
+        ShowValue(mTextBottom.absolute, -2);
+        ShowValue(mTextBottom.relative, 1);
+        ShowValue(mTextRight.absolute, -2);
+        ShowValue(mTextRight.relative, 1);
+        ShowValue(mHAlignment, 0);
+        ShowValue(mVAlignment, 0);
+    }
+    // The descriptor may be shared: a missing font is replaced in a local
+    // reference only.
+    if (!font) {
+        font = LFontDescriptor::Create();
+    }
+    mShownFont = font;
+}
+
+ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool overrideLook,
+                                  [[maybe_unused]] const ConstRCPtr<LFontDescriptor>& inheritedFont)
+{
+    isUpdating = true;
+    clientPart = nullptr;
+    nonClientList = nullptr;
+    textDescriptor = nullptr;
+    isOverrideLook = overrideLook;
+    const ConstRCPtr<LLookDescriptorBase> base = look ? look->GetBase() : nullptr;
+    if (!isOverrideLook) {
+        if (base) {
+            clientPart = base->GetClientPart();
+            nonClientList = base->GetNonClientList();
+            textDescriptor = base->GetText();
+        }
+        ShowPart(clientPart);
+        for (const RCPtr<LButton>& button : {mClientSwitch, mTextSwitch}) {
+            if (button) {
+                button->SetOn(true);
+                button->BeginCollapse(kAxisX);
+            }
+        }
+        mShownNonClientList = nonClientList;
+    } else {
+        bool clientPresent = false;
+        bool nonClientPresent = false;
+        bool textPresent = false;
+        if (look) {
+            clientPart = look->GetClientPart();
+            nonClientList = look->GetNonClientList();
+            textDescriptor = look->GetText();
+            clientPresent = static_cast<bool>(clientPart);
+            nonClientPresent = static_cast<bool>(nonClientList);
+            textPresent = static_cast<bool>(textDescriptor);
+            if (base) {
+                // Without an override the base's value is shown.
+                clientPart = clientPresent ? clientPart : base->GetClientPart();
+                nonClientList = nonClientPresent ? nonClientList : base->GetNonClientList();
+                textDescriptor = textPresent ? textDescriptor : base->GetText();
+            }
+        }
+        ShowPart(clientPart);
+        if (mClientSwitch) {
+            mClientSwitch->SetOn(clientPresent);
+        }
+        if (mTextSwitch) {
+            mTextSwitch->SetOn(textPresent);
+        }
+        mShownNonClientList = nonClientPresent ? nonClientList : nullptr;
+        if (!nonClientPresent) {
+            nonClientList = nullptr;
+        }
+    }
+    if (clientPart) {
+        const DockPlacement& placement = clientPart->GetPlacement();
+        ShowValue(mClientOffsetBottom, placement.offsetBottom);
+        ShowValue(mClientOffsetLeft, placement.offsetLeft);
+        ShowValue(mClientOffsetRight, placement.offsetRight);
+        ShowValue(mClientOffsetTop, placement.offsetTop);
+    }
+    // The shared empty text stands for a look without text.
+    const bool hasText = textDescriptor && textDescriptor.Get() != LLookTextDescriptor::GetEmpty().Get();
+    if (mTextEnabledButton) {
+        mTextEnabledButton->SetOn(hasText);
+    }
+    ShowText(hasText ? textDescriptor : ConstRCPtr<LLookTextDescriptor>());
+    OnSwitchChanged(nullptr, nullptr);
+    isUpdating = false;
+    return S_OK;
+}
+
+ZEKRESULT LLookEditPanel::BuildLookDescriptor(ConstRCPtr<LLookDescriptor>& look) const
+{
+    if (isOverrideLook) {
+        return E_INVALIDARG;
+    }
+    look = LLookDescriptor::Create(LLookDescriptorBase::FindOrCreate(clientPart, nonClientList, textDescriptor));
+    return S_OK;
+}
+
+ZEKRESULT LLookEditPanel::ApplyOverrides(const RCPtr<LLookDescriptor>& look) const
+{
+    if (!look || !isOverrideLook) {
+        return E_INVALIDARG;
+    }
+    return look->SetParts(IsClientSwitchOn() ? clientPart : nullptr, nonClientList,
+                          IsTextSwitchOn() ? textDescriptor : nullptr);
+}
+
+} // namespace ZEK
