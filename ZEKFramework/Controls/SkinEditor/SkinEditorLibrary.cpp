@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 
 namespace ZEK {
@@ -15,6 +16,7 @@ struct EditorClass {
 // One line per skin class name.
 const EditorClass kEditorClasses[] = {
     {u"Framework.Skinning.DialogRenameSkin", &LControl::Create<LRenameSkinDlg>},
+    {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
 };
 
 } // namespace
