@@ -13,6 +13,7 @@
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -45,6 +46,7 @@ const EditorClass kEditorClasses[] = {
     {LAddEditControlDlg::kClassName, &LControl::Create<LAddEditControlDlg>},
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
+    {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
 };
 
 } // namespace

@@ -1,0 +1,162 @@
+#include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
+
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Notification/Notification.h"
+
+namespace ZEK {
+
+ZEKRESULT SplitSkinSuffixes(const WString& text, WStringArray& suffixes)
+{
+    suffixes.Clear();
+    std::u16string piece;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const WChar c = text.GetAt(i);
+        if (c == u'.') {
+            suffixes.Add(WString(piece.c_str()));
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) {
+        suffixes.Add(WString(piece.c_str()));
+    }
+    return S_OK;
+}
+
+WString JoinSkinSuffixes(const WStringArray& suffixes)
+{
+    WString text;
+    for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
+        if (i > 0) {
+            text += WString(u".");
+        }
+        text += *suffixes.ItemAt(i);
+    }
+    return text;
+}
+
+LAddEditAppSkinDlg::LAddEditAppSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name)
+    : LDialog(parent, name)
+{
+}
+
+LAddEditAppSkinDlg::~LAddEditAppSkinDlg()
+{
+    mHandler = nullptr;
+}
+
+void LAddEditAppSkinDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                             const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    ZEKRESULT handled = 0;
+    if (mHandler && IsCreated() && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) &&
+        handled != 0) {
+        return;
+    }
+    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+}
+
+ZEKRESULT LAddEditAppSkinDlg::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                                        NotificationID id)
+{
+    if (mHandler) {
+        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
+    }
+    return LDialog::UnregisterForNotification(distributorRCPtr, id);
+}
+
+ZEKRESULT LAddEditAppSkinDlg::Initialize()
+{
+    const ZEKRESULT result = LDialog::Initialize();
+    mHandler = new SkinHandler(this);
+    mNameBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinName")));
+    mSuffixBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinSuffixes")));
+    if (FAILED(mHandler->RegisterForNotification(&LAddEditAppSkinDlg::OnDialogClosing,
+                                                 ConstRCPtr<LNotificationDistributor>(this),
+                                                 u"NID_DIALOG_CLOSING"))) {
+        return result;
+    }
+    return S_OK;
+}
+
+ZEKRESULT LAddEditAppSkinDlg::SetSkinNames(const Array<AppSkinName>& names, std::int32_t index)
+{
+    if (&names != &mSkinNames) {
+        mSkinNames = names;
+    }
+    if (index < 0) {
+        return E_FAIL;
+    }
+    WString title;
+    if (const ConstRCPtr<LStringTable> table = GetStringTable()) {
+        table->GetString(u"LABEL_EDIT_SKIN_DIALOG", title);
+    }
+    SetText(title);
+    if (static_cast<std::uint32_t>(index) >= mSkinNames.GetCount()) {
+        return E_FAIL;
+    }
+    const AppSkinName& skin = *mSkinNames.GetAt(static_cast<std::uint32_t>(index));
+    if (mNameBox) {
+        mNameBox->SetTextIfChanged(skin.name);
+    }
+    if (mSuffixBox) {
+        mSuffixBox->SetTextIfChanged(JoinSkinSuffixes(skin.suffixes));
+    }
+    return S_OK;
+}
+
+ZEKRESULT LAddEditAppSkinDlg::GetAppSkinName(AppSkinName& out) const
+{
+    if (!mNameBox || !mSuffixBox) {
+        return E_FAIL;
+    }
+    const WString name = mNameBox->GetText();
+    if (name.IsEmpty()) {
+        return E_FAIL;
+    }
+    WStringArray suffixes;
+    SplitSkinSuffixes(mSuffixBox->GetText(), suffixes);
+    out.name = name;
+    out.suffixes = suffixes;
+    return S_OK;
+}
+
+bool LAddEditAppSkinDlg::IsAcceptable() const
+{
+    if (!mNameBox || !mSuffixBox) {
+        return true;
+    }
+    const WString name = mNameBox->GetText();
+    if (name.IsEmpty() || !SkinUtils::IsValidNamePart(name)) {
+        return false;
+    }
+    WStringArray suffixes;
+    SplitSkinSuffixes(mSuffixBox->GetText(), suffixes);
+    if (suffixes.GetCount() > SkinUtils::kMaxSuffixCount) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
+        // An empty suffix is allowed: it names no file of its own.
+        const WString& suffix = *suffixes.ItemAt(i);
+        if (!suffix.IsEmpty() && !SkinUtils::IsValidNamePart(suffix)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ZEKRESULT LAddEditAppSkinDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor>&,
+                                              const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    if (GetDialogResult() == kResultOK && notificationRCPtr) {
+        if (const auto* args = dynamic_cast<const LCancelArgs*>(notificationRCPtr->GetData().Get());
+            args && !IsAcceptable()) {
+            args->SetCancel(true);
+        }
+    }
+    return 1;
+}
+
+} // namespace ZEK
