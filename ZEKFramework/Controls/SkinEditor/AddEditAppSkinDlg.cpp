@@ -37,8 +37,7 @@ WString JoinSkinSuffixes(const WStringArray& suffixes)
     return text;
 }
 
-LAddEditAppSkinDlg::LAddEditAppSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LDialog(parent, name)
+LAddEditAppSkinDlg::LAddEditAppSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LDialog(parent, name)
 {
 }
 
@@ -74,8 +73,7 @@ ZEKRESULT LAddEditAppSkinDlg::Initialize()
     mNameBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinName")));
     mSuffixBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinSuffixes")));
     if (FAILED(mHandler->RegisterForNotification(&LAddEditAppSkinDlg::OnDialogClosing,
-                                                 ConstRCPtr<LNotificationDistributor>(this),
-                                                 u"NID_DIALOG_CLOSING"))) {
+                                                 ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING"))) {
         return result;
     }
     return S_OK;

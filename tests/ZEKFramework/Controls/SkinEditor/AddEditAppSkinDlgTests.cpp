@@ -1,7 +1,7 @@
 // The add-or-edit skin dialog built from the editor skin: its children, the
 // suffix text, the two modes and which names OK accepts.
-#include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
@@ -129,17 +129,10 @@ TEST_F(AddEditAppSkinDlgTest, OKNeedsANameAndSuffixesThatCanNameFiles)
         std::u16string suffixes;
         bool accepted;
     } cases[] = {
-        {u"Dark", u"", true},
-        {u"   ", u"", true}, // taken as typed
-        {u"Std", u"dark.large", true},
-        {u"Std", u"a..b", true},
-        {u"", u"dark", false},
-        {u"a/b", u"", false},
-        {u"a\\b", u"", false},
-        {u"..", u"", false},
-        {u"Std", u"dark./", false},
-        {u"Std", u"new\nline", false},
-        {u"Std", thirtyTwo, true},
+        {u"Dark", u"", true},          {u"   ", u"", true}, // taken as typed
+        {u"Std", u"dark.large", true}, {u"Std", u"a..b", true},       {u"", u"dark", false},
+        {u"a/b", u"", false},          {u"a\\b", u"", false},         {u"..", u"", false},
+        {u"Std", u"dark./", false},    {u"Std", u"new\nline", false}, {u"Std", thirtyTwo, true},
         {u"Std", many, false},
     };
     for (const auto& c : cases) {
