@@ -155,6 +155,8 @@ protected:
         mApplication = new TestApplication(mFactory);
     }
 
+    static ConstRCPtr<LAppSkin> ReadSkin(const nlohmann::json& document) { return EditorSkinDocument::Read(document); }
+
     void TearDown() override
     {
         for (const ConstRCPtr<LRootWindow>& root : mRoots) {
