@@ -1,5 +1,6 @@
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/Notification.h"
 
@@ -11,22 +12,6 @@ template <class T>
 RCPtr<T> FindChildAs(const LControl& parent, const WChar* name)
 {
     return RCPtr<T>::Downcast(parent.GetChild(WString(name)));
-}
-
-// A name becomes part of a file path: no folder separator of either kind, no
-// NUL or other control character, and not "." or "..".
-bool IsSafeNamePart(const WString& name)
-{
-    if (name == u"." || name == u"..") {
-        return false;
-    }
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const WChar c = name.GetAt(i);
-        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -148,7 +133,7 @@ std::int32_t LRenameSkinDlg::FindExistingName(const WString& text) const
 bool LRenameSkinDlg::IsAcceptableName(const WString& text) const
 {
     // Generated names begin "*"; a person's name never does.
-    return !text.IsEmpty() && text.GetAt(0) != u'*' && IsSafeNamePart(text) && FindExistingName(text) < 0;
+    return !text.IsEmpty() && text.GetAt(0) != u'*' && SkinUtils::IsValidNamePart(text) && FindExistingName(text) < 0;
 }
 
 ZEKRESULT LRenameSkinDlg::GetNewNameAndMode(WString& name, std::int32_t& mode) const

@@ -157,6 +157,20 @@ protected:
 
     static ConstRCPtr<LAppSkin> ReadSkin(const nlohmann::json& document) { return EditorSkinDocument::Read(document); }
 
+    // The control at the path of child names below parent; empty when a
+    // step is missing.
+    static RCPtr<LControl> Find(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
+    {
+        RCPtr<LControl> control = parent;
+        for (const std::string& name : path) {
+            if (!control) {
+                break;
+            }
+            control = control->GetChild(WString(name.c_str()));
+        }
+        return control;
+    }
+
     void TearDown() override
     {
         for (const ConstRCPtr<LRootWindow>& root : mRoots) {

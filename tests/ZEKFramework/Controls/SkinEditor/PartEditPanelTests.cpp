@@ -24,13 +24,6 @@
 namespace ZEK::Testing {
 namespace {
 
-// TEMPORARY: colour fills need the colorizer panel class, which the editor
-// does not register yet.
-#define REQUIRE_COLORIZER_PANEL()                                                                                      \
-    if (const LPanel& colorizer = *panel->GetColorizerPanel(); typeid(colorizer) == typeid(LPanel)) {                  \
-        GTEST_SKIP() << "no colorizer panel class";                                                                    \
-    }
-
 class PartEditPanelTest : public EditPanelTestWindow {
 protected:
     void SetUp() override
@@ -102,9 +95,9 @@ TEST_F(PartEditPanelTest, TheEditorSkinGivesEveryChildWithItsClass)
 
 TEST_F(PartEditPanelTest, APartShownReadsBackAsTheSameInternedPartAndTellsNobody)
 {
-    REQUIRE_COLORIZER_PANEL();
     const ConstRCPtr<LVisualPartDescriptor> named = LVisualPartDescriptor::GetOrCreateFill(
-        WString(u"Test.Part.Teal"), Solid(0.0f, 0.5f, 0.5f), 12, 7, kResizeCenter, 0.5f, LImageLocation());
+        WString(u"Test.Part.Teal"), Solid(0.0f, 128.0f / 255.0f, 128.0f / 255.0f), 12, 7, kResizeCenter, 0.5f,
+        LImageLocation());
     ASSERT_TRUE(named);
     const struct {
         const char* name;
@@ -133,7 +126,6 @@ TEST_F(PartEditPanelTest, APartShownReadsBackAsTheSameInternedPartAndTellsNobody
 
 TEST_F(PartEditPanelTest, NoPartShowsAnOpaqueBlackTileOfSixteenPixels)
 {
-    REQUIRE_COLORIZER_PANEL();
     panel->SetPart(Fill(Solid(1, 1, 1), 50, 50));
     panel->SetPart(nullptr);
     EXPECT_EQ(Read(), Fill(Solid(0, 0, 0), 16, 16, kResizeTile));
@@ -144,7 +136,6 @@ TEST_F(PartEditPanelTest, NoPartShowsAnOpaqueBlackTileOfSixteenPixels)
 
 TEST_F(PartEditPanelTest, EachEditThroughAChildGivesThePartItDescribesAndOneChange)
 {
-    REQUIRE_COLORIZER_PANEL();
     const ConstRCPtr<LColorizer> red = Solid(1, 0, 0);
     const struct {
         const char* name;
@@ -218,7 +209,6 @@ TEST_F(PartEditPanelTest, WithoutAnImageTheSizeAndOffsetRangeUpToTheLargestValue
 
 TEST_F(PartEditPanelTest, AFillShownAfterASmallImageRegionKeepsItsOwnSize)
 {
-    REQUIRE_COLORIZER_PANEL();
     panel->SetPart(ImagePart(35, 25, 5, 5));
     const ConstRCPtr<LVisualPartDescriptor> large = Fill(Solid(0, 1, 0), 300, 200);
     panel->SetPart(large);
@@ -227,9 +217,9 @@ TEST_F(PartEditPanelTest, AFillShownAfterASmallImageRegionKeepsItsOwnSize)
 
 TEST_F(PartEditPanelTest, ChoosingANameLoadsThatPartAndAnUnknownNameTheDefaultPart)
 {
-    REQUIRE_COLORIZER_PANEL();
     const ConstRCPtr<LVisualPartDescriptor> named = LVisualPartDescriptor::GetOrCreateFill(
-        WString(u"Test.Part.Plum"), Solid(0.5f, 0.0f, 0.5f), 9, 9, kResizeStretch, 1.0f, LImageLocation());
+        WString(u"Test.Part.Plum"), Solid(128.0f / 255.0f, 0.0f, 128.0f / 255.0f), 9, 9, kResizeStretch, 1.0f,
+        LImageLocation());
     panel->SetPart(Fill(Solid(1, 1, 1), 50, 50));
     changes->count = 0;
     Choose(*panel->GetNameBox(), named->GetName());
