@@ -170,18 +170,8 @@ TEST_F(DialogGuiTest, AClickOnOKEndsTheDialogWithOne)
         if (!ZEK::Test::Eventually([&] { return FocusOf(x) == dialogId; })) {
             return false;
         }
-        // The point on the screen is found once, while the dialog surely
-        // exists: a repeat may run after the click closed it, and asking the
-        // server about a destroyed window is an X error that ends the program.
-        int rootX = 0;
-        int rootY = 0;
-        ::Window child = None;
-        if (!XTranslateCoordinates(x, dialogId, DefaultRootWindow(static_cast<Display*>(x)), 30, 20, &rootX, &rootY,
-                                   &child)) {
-            return false;
-        }
         return RepeatUntilEnded(x, [&] {
-            input.MoveTo(rootX, rootY);
+            input.MoveTo(dialogId, 30, 20);
             input.Click();
         });
     });
