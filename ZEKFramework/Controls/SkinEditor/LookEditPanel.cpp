@@ -2,6 +2,10 @@
 
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 #include <cmath>
@@ -107,6 +111,14 @@ void LLookEditPanel::FindChildren()
     mClientOffsetLeft = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetLeft");
     mClientOffsetRight = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetRight");
     mClientOffsetTop = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetTop");
+    mPartPanel = FindChildAs<LPartEditPanel>(mClientAreaPanel, u"panelPart");
+    // The part panel's heading names what the part is for here.
+    const RCPtr<LControl> partLabel =
+        FindChildAs<LControl>(FindChildAs<LControl>(mPartPanel, u"panelHeader"), u"labelPart");
+    if (partLabel) {
+        partLabel->SetText(partLabel->GetStringTableText(u"LABEL_CLIENT_AREA_DEFINITION"));
+    }
+    mNonClientListPanel = FindChildAs<LNonClientListEditPanel>(self, u"panelNonClientList");
 
     mTextPanel = FindChildAs<LControl>(self, u"panelTextDescriptor");
     const RCPtr<LPanel> textHeader = FindChildAs<LPanel>(mTextPanel, u"panelHeader");
@@ -123,6 +135,8 @@ void LLookEditPanel::FindChildren()
     mTextLeft = edge(u"relativeAbsolutePanelTextLeft");
     mTextRight = edge(u"relativeAbsolutePanelTextRight");
     mTextTop = edge(u"relativeAbsolutePanelTextTop");
+    mColorSelector = FindChildAs<LColorizerColorSelectorPanel>(mEditTextPanel, u"colorSelectorPanelFontPartColorizor");
+    mFontPanel = FindChildAs<LFontSelectionPanel>(mEditTextPanel, u"font");
     mHAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownHAlignment");
     mVAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownVAlignment");
 }
@@ -165,6 +179,10 @@ void LLookEditPanel::RegisterNotifications()
     for (const RCPtr<LButton>& button : {mClientSwitch, mTextSwitch, mTextEnabledButton}) {
         bind(&LLookEditPanel::OnSwitchChanged, button, u"NID_VALUE_CHANGE");
     }
+    bind(&LLookEditPanel::OnValueChanged, mPartPanel, u"NID_VALUE_CHANGE");
+    bind(&LLookEditPanel::OnValueChanged, mNonClientListPanel, u"NID_VALUE_CHANGE");
+    bind(&LLookEditPanel::OnValueChanged, mColorSelector, u"NID_VALUE_CHANGE");
+    bind(&LLookEditPanel::OnValueChanged, mFontPanel, u"NID_VALUE_CHANGE");
     for (const EdgeControls* edge : {&mTextTop, &mTextLeft, &mTextBottom, &mTextRight}) {
         bind(&LLookEditPanel::OnValueChanged, edge->absolute, u"NID_VALUE_CHANGE");
         bind(&LLookEditPanel::OnValueChanged, edge->relative, u"NID_VALUE_CHANGE");
@@ -187,6 +205,9 @@ ZEKRESULT LLookEditPanel::OnSwitchChanged(const ConstRCPtr<LNotificationDistribu
     const bool clientOn = IsClientSwitchOn();
     if (mClientPositionPanel) {
         clientOn ? mClientPositionPanel->BeginExpand(kAxisY) : mClientPositionPanel->BeginCollapse(kAxisY);
+    }
+    if (mPartPanel) {
+        mPartPanel->SetCollapsed(!clientOn);
     }
     const bool textShown = IsTextSwitchOn() && IsTextEnabled();
     if (mCopyButton) {
@@ -216,7 +237,20 @@ ConstRCPtr<LDockedPart> LLookEditPanel::ReadClientPart() const
     placement.offsetTop = RoundField(ReadValue(mClientOffsetTop));
     placement.offsetRight = RoundField(ReadValue(mClientOffsetRight));
     placement.offsetBottom = RoundField(ReadValue(mClientOffsetBottom));
-    return LDockedPart::GetOrCreate(mShownPart, placement);
+    ConstRCPtr<LVisualPartDescriptor> part;
+    if (mPartPanel) {
+        mPartPanel->GetPart(part);
+    }
+    return LDockedPart::GetOrCreate(part, placement);
+}
+
+ConstRCPtr<LNonClientList> LLookEditPanel::ReadNonClientList() const
+{
+    ConstRCPtr<LNonClientList> list;
+    if (mNonClientListPanel) {
+        mNonClientListPanel->GetNonClientList(list);
+    }
+    return list;
 }
 
 ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
@@ -228,9 +262,17 @@ ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
         // As an override the shared empty text hides the base's text.
         return isOverrideLook ? LLookTextDescriptor::GetEmpty() : nullptr;
     }
+    ColorT<float> color(0.0f, 0.0f, 0.0f, 1.0f);
+    if (mColorSelector) {
+        mColorSelector->GetColor(color);
+    }
+    ConstRCPtr<LFontDescriptor> font;
+    if (mFontPanel) {
+        bool inheritsFromParent = false;
+        mFontPanel->GetFontDescriptor(font, inheritsFromParent);
+    }
     const ColorT<float> none;
-    const ConstRCPtr<LColorizer> colorizer =
-        LColorizer::GetGenerated(mShownColor, LColorizer::kSolid, none, 0, 0, 0, 0);
+    const ConstRCPtr<LColorizer> colorizer = LColorizer::GetGenerated(color, LColorizer::kSolid, none, 0, 0, 0, 0);
     const ConstRCPtr<LVisualPartDescriptor> part = LVisualPartDescriptor::GetGeneratedForFill(
         colorizer, kTextPartSize, kTextPartSize, kResizeStretch, 1.0f, LImageLocation());
     LookTextPlacement placement;
@@ -244,7 +286,7 @@ ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
     placement.yRelEnd = static_cast<float>(ReadValue(mTextBottom.relative));
     placement.yAbsEnd = RoundField(ReadValue(mTextBottom.absolute));
     placement.yAlignment = static_cast<float>(ReadValue(mVAlignment));
-    return LLookTextDescriptor::Create(placement, part, mShownFont);
+    return LLookTextDescriptor::Create(placement, part, font);
 }
 
 ZEKRESULT LLookEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
@@ -253,7 +295,7 @@ ZEKRESULT LLookEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistribut
         return 1;
     }
     clientPart = ReadClientPart();
-    nonClientList = mShownNonClientList;
+    nonClientList = ReadNonClientList();
     textDescriptor = ReadTextDescriptor();
     Distribute(LNotification::Create(u"NID_VALUE_CHANGE", nullptr));
     return 1;
@@ -268,10 +310,13 @@ ZEKRESULT LLookEditPanel::OnCopyTextDescriptorClicked(const ConstRCPtr<LNotifica
 
 void LLookEditPanel::ShowPart(const ConstRCPtr<LDockedPart>& part)
 {
-    mShownPart = part ? part->GetPart() : ConstRCPtr<LVisualPartDescriptor>();
+    if (mPartPanel) {
+        mPartPanel->SetPart(part ? part->GetPart() : ConstRCPtr<LVisualPartDescriptor>());
+    }
 }
 
-void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor)
+void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor,
+                              const ConstRCPtr<LFontDescriptor>& inheritedFont)
 {
     ConstRCPtr<LFontDescriptor> font;
     if (descriptor) {
@@ -287,8 +332,8 @@ void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor)
         ShowValue(mHAlignment, placement.xAlignment);
         ShowValue(mVAlignment, placement.yAlignment);
         const ConstRCPtr<LVisualPartDescriptor>& part = descriptor->GetPart();
-        if (part && part->GetColorizer()) {
-            mShownColor = part->GetColorizer()->color;
+        if (part && part->GetColorizer() && mColorSelector) {
+            mColorSelector->SetColor(part->GetColorizer()->color);
         }
         font = descriptor->GetFont();
     } else {
@@ -308,11 +353,13 @@ void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor)
     if (!font) {
         font = LFontDescriptor::Create();
     }
-    mShownFont = font;
+    if (mFontPanel) {
+        mFontPanel->SetFontDescriptor(font, inheritedFont, nullptr, false);
+    }
 }
 
 ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool overrideLook,
-                                  [[maybe_unused]] const ConstRCPtr<LFontDescriptor>& inheritedFont)
+                                  const ConstRCPtr<LFontDescriptor>& inheritedFont)
 {
     isUpdating = true;
     clientPart = nullptr;
@@ -333,7 +380,9 @@ ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool 
                 button->BeginCollapse(kAxisX);
             }
         }
-        mShownNonClientList = nonClientList;
+        if (mNonClientListPanel) {
+            mNonClientListPanel->SetNonClientList(nonClientList, false, true);
+        }
     } else {
         bool clientPresent = false;
         bool nonClientPresent = false;
@@ -359,7 +408,9 @@ ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool 
         if (mTextSwitch) {
             mTextSwitch->SetOn(textPresent);
         }
-        mShownNonClientList = nonClientPresent ? nonClientList : nullptr;
+        if (mNonClientListPanel) {
+            mNonClientListPanel->SetNonClientList(nonClientList, true, nonClientPresent);
+        }
         if (!nonClientPresent) {
             nonClientList = nullptr;
         }
@@ -376,7 +427,7 @@ ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool 
     if (mTextEnabledButton) {
         mTextEnabledButton->SetOn(hasText);
     }
-    ShowText(hasText ? textDescriptor : ConstRCPtr<LLookTextDescriptor>());
+    ShowText(hasText ? textDescriptor : ConstRCPtr<LLookTextDescriptor>(), inheritedFont);
     OnSwitchChanged(nullptr, nullptr);
     isUpdating = false;
     return S_OK;

@@ -53,7 +53,8 @@ def section(name, cls, height, tab=-1):
 
 def contribute(skin):
     skin.control_skin("Framework.PartPanel.HeaderPanel", SKIN, ["FS.window"],
-                      [caption("labelPart", 4, 3, WIDTH - 8, text="Visual part")])
+                      [caption("labelPart", 4, 3, WIDTH - 8, text="Visual part",
+                               strings=texts(LABEL_CLIENT_AREA_DEFINITION="Client area part"))])
     skin.control_skin("Framework.PartPanel.NameAndCollapseButtonPanel", SKIN, ["FS.window"], [
         combobox("comboTextBoxPartName", 4, 3, WIDTH - 84, editable=True, tab=0),
         check("buttonExpandCollapse", WIDTH - 74, 4, 70, text="Edit", tab=1),
