@@ -22,7 +22,7 @@ constexpr std::int32_t kTypeCount = 4;
 } // namespace
 
 LAddEditCreateParamEntryDlg::LAddEditCreateParamEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LDialog(parent, name)
+    : LHandledControl(parent, name)
 {
 }
 
@@ -34,35 +34,12 @@ LAddEditCreateParamEntryDlg::~LAddEditCreateParamEntryDlg()
     mBooleanValueBox = nullptr;
     mTextValueBox = nullptr;
     mNameBox = nullptr;
-    mHandler = nullptr;
-}
-
-void LAddEditCreateParamEntryDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                      const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LAddEditCreateParamEntryDlg::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
 }
 
 ZEKRESULT LAddEditCreateParamEntryDlg::Initialize()
 {
-    const ZEKRESULT base = LDialog::Initialize();
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return base;
-    }
+    LDialog::Initialize();
+    CreateNotificationHandler();
     mNameBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboTextBoxParamID"));
     mTextValueBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxParamValue"));
     mBooleanValueBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboBoxParamValue"));
@@ -99,19 +76,23 @@ ZEKRESULT LAddEditCreateParamEntryDlg::Initialize()
     }
 
     if (mTypeBox) {
-        mHandler->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnTypeSelectionNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mTypeBox.Get()),
-                                          u"NID_SELECTION_CHANGE");
+        GetNotificationHandler()->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnTypeSelectionNotification,
+                                                          ConstRCPtr<LNotificationDistributor>(mTypeBox.Get()),
+                                                          u"NID_SELECTION_CHANGE");
     }
     if (mNameBox) {
-        mHandler->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnIdValidatingNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mNameBox.Get()),
-                                          u"NID_TEXTBOX_VALIDATING");
+        GetNotificationHandler()->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnIdValidatingNotification,
+                                                          ConstRCPtr<LNotificationDistributor>(mNameBox.Get()),
+                                                          u"NID_TEXTBOX_VALIDATING");
     }
-    mHandler->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnDialogClosingNotification,
-                                      ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
+    GetNotificationHandler()->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnDialogClosingNotification,
+                                                      ConstRCPtr<LNotificationDistributor>(this),
+                                                      u"NID_DIALOG_CLOSING");
     if (mTypeBox) {
+        // The handler does not hear the dialog's children before the
+        // dialog is created: show the type's value control here.
         mTypeBox->SetSelectedIndex(LCreateParamTable::kBoolean);
+        OnTypeSelectionNotification(ConstRCPtr<LNotificationDistributor>(mTypeBox.Get()), nullptr);
     }
     return S_OK;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 #include <cstdint>
@@ -18,20 +19,12 @@ class LComboBox;
 class LNumericUpDown;
 class LTextBox;
 
-class LAddEditCreateParamEntryDlg : public LDialog {
+class LAddEditCreateParamEntryDlg : public LHandledControl<LAddEditCreateParamEntryDlg, LDialog> {
 public:
-    using Handler = LNotificationHandler<LAddEditCreateParamEntryDlg>;
-
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditCreateParam";
 
     LAddEditCreateParamEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LAddEditCreateParamEntryDlg() override;
-
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
-    const RCPtr<Handler>& GetNotificationHandler() const { return mHandler; }
 
     // Finds the six children, offers the known parameter names, fills the
     // type box with the four type names, gives both number boxes the 32-bit
@@ -66,7 +59,6 @@ private:
     LControl* ValueControl(std::int32_t type) const;
     static void SetBoxValue(LNumericUpDown* box, double value);
 
-    RCPtr<Handler> mHandler;
     RCPtr<LComboBox> mNameBox;
     RCPtr<LTextBox> mTextValueBox;
     RCPtr<LComboBox> mBooleanValueBox;

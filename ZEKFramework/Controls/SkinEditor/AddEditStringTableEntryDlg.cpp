@@ -33,7 +33,7 @@ WString UnescapeEntryText(const WString& typed)
 } // namespace
 
 LAddEditStringTableEntryDlg::LAddEditStringTableEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LDialog(parent, name)
+    : LHandledControl(parent, name)
 {
 }
 
@@ -42,35 +42,12 @@ LAddEditStringTableEntryDlg::~LAddEditStringTableEntryDlg()
     mHelpBox = nullptr;
     mTextBox = nullptr;
     mIdBox = nullptr;
-    mHandler = nullptr;
-}
-
-void LAddEditStringTableEntryDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                      const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LAddEditStringTableEntryDlg::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
 }
 
 ZEKRESULT LAddEditStringTableEntryDlg::Initialize()
 {
-    const ZEKRESULT base = LDialog::Initialize();
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return base;
-    }
+    LDialog::Initialize();
+    CreateNotificationHandler();
     mIdBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboTextBoxStringTableEntryID"));
     mTextBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryValue"));
     mHelpBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryHelp"));
@@ -79,15 +56,16 @@ ZEKRESULT LAddEditStringTableEntryDlg::Initialize()
             mIdBox->SetAddTypedText(true);
         }
         mIdBox->SetItemsFromStrings(LStringTable::GetKnownIds());
-        mHandler->RegisterForNotification(&LAddEditStringTableEntryDlg::OnIdValidatingNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
-                                          u"NID_TEXTBOX_VALIDATING");
+        GetNotificationHandler()->RegisterForNotification(&LAddEditStringTableEntryDlg::OnIdValidatingNotification,
+                                                          ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
+                                                          u"NID_TEXTBOX_VALIDATING");
     }
     if (mHelpBox) {
         mHelpBox->SetIgnoreUpDownKeys(true);
     }
-    mHandler->RegisterForNotification(&LAddEditStringTableEntryDlg::OnDialogClosingNotification,
-                                      ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
+    GetNotificationHandler()->RegisterForNotification(&LAddEditStringTableEntryDlg::OnDialogClosingNotification,
+                                                      ConstRCPtr<LNotificationDistributor>(this),
+                                                      u"NID_DIALOG_CLOSING");
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 namespace ZEK {
@@ -14,22 +15,12 @@ namespace ZEK {
 class LComboBox;
 class LTextBox;
 
-class LAddEditStringTableEntryDlg : public LDialog {
+class LAddEditStringTableEntryDlg : public LHandledControl<LAddEditStringTableEntryDlg, LDialog> {
 public:
-    using Handler = LNotificationHandler<LAddEditStringTableEntryDlg>;
-
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditStringTableEntry";
 
     LAddEditStringTableEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LAddEditStringTableEntryDlg() override;
-
-    // The dialog's own bindings first; a handler result of 0 lets the
-    // dialog's receiver run as well.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
-    const RCPtr<Handler>& GetNotificationHandler() const { return mHandler; }
 
     // Finds "comboTextBoxStringTableEntryID", "textBoxStringTableEntryValue"
     // and "textBoxStringTableEntryHelp", offers the known string-table ids in
@@ -54,7 +45,6 @@ public:
                                           const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
-    RCPtr<Handler> mHandler;
     RCPtr<LComboBox> mIdBox;
     RCPtr<LTextBox> mTextBox;
     RCPtr<LTextBox> mHelpBox;

@@ -197,7 +197,7 @@ std::uint32_t LColorizerColorSelectorPanel::GetLiveCount()
 }
 
 LColorizerColorSelectorPanel::LColorizerColorSelectorPanel(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LPanel(parent, name)
+    : LHandledControl(parent, name)
 {
     ++gLivePanels;
 }
@@ -221,28 +221,6 @@ LColorizerColorSelectorPanel::~LColorizerColorSelectorPanel()
     mHexPanel = nullptr;
     mHexText = nullptr;
     mCombo = nullptr;
-    mHandler = nullptr;
-}
-
-void LColorizerColorSelectorPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                       const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    if (mHandler && IsCreated()) {
-        ZEKRESULT result = S_OK;
-        if (mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &result) && result != S_OK) {
-            return;
-        }
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LColorizerColorSelectorPanel::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
 }
 
 void LColorizerColorSelectorPanel::BuildNamedColors()
@@ -279,10 +257,7 @@ ZEKRESULT LColorizerColorSelectorPanel::Initialize()
     if (FAILED(result)) {
         return result;
     }
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return result;
-    }
+    CreateNotificationHandler();
     try {
         mCombo = ChildAs<LCheckedComboBox>(this, u"comboBoxColor");
         if (mCombo) {
@@ -330,8 +305,9 @@ ZEKRESULT LColorizerColorSelectorPanel::Initialize()
 
         const auto registerFor = [this](const RCPtr<LControl>& child, const WChar* id) {
             if (child) {
-                mHandler->RegisterForNotification(&LColorizerColorSelectorPanel::OnColorEditNotification,
-                                                  ConstRCPtr<LNotificationDistributor>(child.Get()), id);
+                GetNotificationHandler()->RegisterForNotification(
+                    &LColorizerColorSelectorPanel::OnColorEditNotification,
+                    ConstRCPtr<LNotificationDistributor>(child.Get()), id);
             }
         };
         registerFor(mCombo, u"NID_SELECTION_CHANGE");

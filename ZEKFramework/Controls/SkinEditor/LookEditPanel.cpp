@@ -55,32 +55,11 @@ double ReadValue(const RCPtr<LNumericUpDown>& field)
 
 } // namespace
 
-LLookEditPanel::LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
-
-LLookEditPanel::~LLookEditPanel()
+LLookEditPanel::LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LHandledControl(parent, name)
 {
-    mLookHandler = nullptr;
 }
 
-void LLookEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mLookHandler && IsCreated() &&
-        mLookHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LLookEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                    NotificationID id)
-{
-    if (mLookHandler) {
-        mLookHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
+LLookEditPanel::~LLookEditPanel() = default;
 
 ZEKRESULT LLookEditPanel::Initialize()
 {
@@ -89,7 +68,7 @@ ZEKRESULT LLookEditPanel::Initialize()
         return result;
     }
     try {
-        mLookHandler = new LookEditHandler(this);
+        CreateNotificationHandler();
         FindChildren();
         SetRanges();
         RegisterNotifications();
@@ -171,9 +150,9 @@ void LLookEditPanel::SetRanges()
 
 void LLookEditPanel::RegisterNotifications()
 {
-    const auto bind = [this](LookEditHandler::Handler handler, const RCPtr<LControl>& control, const WChar* id) {
+    const auto bind = [this](Handler::Handler handler, const RCPtr<LControl>& control, const WChar* id) {
         if (control) {
-            mLookHandler->RegisterForNotification(handler, DistributorOf(control), id);
+            GetNotificationHandler()->RegisterForNotification(handler, DistributorOf(control), id);
         }
     };
     for (const RCPtr<LButton>& button : {mClientSwitch, mTextSwitch, mTextEnabledButton}) {

@@ -20,6 +20,7 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 #include <cstdint>
@@ -31,18 +32,11 @@ class LFontSelectionPanel;
 class LNonClientListEditPanel;
 class LPartEditPanel;
 
-class LLookEditPanel : public LPanel {
+class LLookEditPanel : public LHandledControl<LLookEditPanel, LPanel> {
 public:
-    using LookEditHandler = LNotificationHandler<LLookEditPanel>;
-
     LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LLookEditPanel() override;
 
-    // The panel's own bindings first, then the panel base's.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // Finds the children, sets the ranges of the up-downs and registers for
     // their changes. The base's failure at once; E_FAIL when a look-up throws.
     ZEKRESULT Initialize() override;
@@ -102,7 +96,6 @@ private:
     bool IsTextSwitchOn() const { return mTextSwitch && mTextSwitch->IsOn(); }
     bool IsTextEnabled() const { return mTextEnabledButton && mTextEnabledButton->IsOn(); }
 
-    RCPtr<LookEditHandler> mLookHandler;
     ConstRCPtr<LDockedPart> clientPart;
     ConstRCPtr<LNonClientList> nonClientList;
     ConstRCPtr<LLookTextDescriptor> textDescriptor;

@@ -59,33 +59,13 @@ private:
 } // namespace
 
 LNonClientListEditPanel::LNonClientListEditPanel(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LPanel(parent, name)
+    : LHandledControl(parent, name)
 {
 }
 
 LNonClientListEditPanel::LNonClientListEditPanel(const WString& name) : LNonClientListEditPanel(nullptr, name) {}
 
 LNonClientListEditPanel::~LNonClientListEditPanel() = default;
-
-void LNonClientListEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                  const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mListHandler && IsCreated() &&
-        mListHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LNonClientListEditPanel::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mListHandler) {
-        mListHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
 
 void LNonClientListEditPanel::FindChildren()
 {
@@ -110,9 +90,10 @@ void LNonClientListEditPanel::FindChildren()
 
 void LNonClientListEditPanel::RegisterNotifications()
 {
-    const auto bind = [this](NonClientListHandler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
+    const auto bind = [this](Handler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
         if (sender) {
-            mListHandler->RegisterForNotification(handler, ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
+            GetNotificationHandler()->RegisterForNotification(handler,
+                                                              ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
         }
     };
     bind(&LNonClientListEditPanel::OnSwitchChanged, mOverrideButton, u"NID_VALUE_CHANGE");
@@ -137,7 +118,7 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
         return base;
     }
     try {
-        mListHandler = new NonClientListHandler(this);
+        CreateNotificationHandler();
         FindChildren();
         if (mExpandButton) {
             mExpandButton->SetAutoValueSet(true);
@@ -154,8 +135,9 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
             AdjustInternalReferences(1);
             mIsMenuReceiver = true;
         }
-        mListHandler->AddDirectHandler(&LNonClientListEditPanel::OnRenameComponent,
-                                       LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
+        GetNotificationHandler()->AddDirectHandler(
+            &LNonClientListEditPanel::OnRenameComponent,
+            LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
     } catch (const std::exception&) {
         return E_FAIL;
     }

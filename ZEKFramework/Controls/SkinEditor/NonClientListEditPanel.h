@@ -13,6 +13,7 @@
 
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 namespace ZEK {
@@ -23,10 +24,8 @@ class LLabel;
 class LNumericUpDown;
 class LPartEditPanel;
 
-class LNonClientListEditPanel : public LPanel {
+class LNonClientListEditPanel : public LHandledControl<LNonClientListEditPanel, LPanel> {
 public:
-    using NonClientListHandler = LNotificationHandler<LNonClientListEditPanel>;
-
     static constexpr const WChar* kClassName = u"Framework.NonClientListPanel";
     // The name box's first row: no list.
     static constexpr const WChar* kNoListText = u"<No NonClientList defined>";
@@ -35,10 +34,6 @@ public:
     explicit LNonClientListEditPanel(const WString& name = WString());
     ~LNonClientListEditPanel() override;
 
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // The panel's base first (its failure is returned); then the children,
     // value ranges, registrations and the name box's context menu. E_FAIL
     // when any of it throws.
@@ -58,9 +53,6 @@ public:
     // selected one. Neither sends "NID_VALUE_CHANGE".
     virtual void AddDockedPart();
     virtual void RemoveDockedPart();
-
-    // The handler map (for CAutoNotificationDisabler).
-    const RCPtr<NonClientListHandler>& GetNotificationHandler() const { return mListHandler; }
 
     // The children, as Initialize found them (null when absent).
     const RCPtr<LButton>& GetOverrideButton() const { return mOverrideButton; }
@@ -104,7 +96,6 @@ private:
     void CopyDockedParts(LNonClientList::DockedPartArray& parts) const;
     void SendValueChange();
 
-    RCPtr<NonClientListHandler> mListHandler;
     RCPtr<LPanel> mHeaderPanel;
     RCPtr<LPanel> mNamePanel;
     RCPtr<LButton> mOverrideButton;

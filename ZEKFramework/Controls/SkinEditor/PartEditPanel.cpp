@@ -145,31 +145,13 @@ ConstRCPtr<LControlFactory> CurrentFactory()
 
 } // namespace
 
-LPartEditPanel::LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
+LPartEditPanel::LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LHandledControl(parent, name)
+{
+}
 
 LPartEditPanel::LPartEditPanel(const WString& name) : LPartEditPanel(nullptr, name) {}
 
 LPartEditPanel::~LPartEditPanel() = default;
-
-void LPartEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mPartHandler && IsCreated() &&
-        mPartHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LPartEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                    NotificationID id)
-{
-    if (mPartHandler) {
-        mPartHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
 
 void LPartEditPanel::FindChildren()
 {
@@ -198,9 +180,10 @@ void LPartEditPanel::FindChildren()
 
 void LPartEditPanel::RegisterNotifications()
 {
-    const auto bind = [this](PartHandler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
+    const auto bind = [this](Handler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
         if (sender) {
-            mPartHandler->RegisterForNotification(handler, ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
+            GetNotificationHandler()->RegisterForNotification(handler,
+                                                              ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
         }
     };
     bind(&LPartEditPanel::OnValueChanged, mNameBox, u"NID_SELECTION_CHANGE");
@@ -221,13 +204,13 @@ ZEKRESULT LPartEditPanel::Initialize()
         return base;
     }
     try {
-        mPartHandler = new PartHandler(this);
+        CreateNotificationHandler();
         FindChildren();
         if (mExpandButton) {
             mExpandButton->SetAutoValueSet(true);
-            mPartHandler->RegisterForNotification(&LPartEditPanel::OnExpandChanged,
-                                                  ConstRCPtr<LNotificationDistributor>(mExpandButton.Get()),
-                                                  u"NID_VALUE_CHANGE");
+            GetNotificationHandler()->RegisterForNotification(&LPartEditPanel::OnExpandChanged,
+                                                              ConstRCPtr<LNotificationDistributor>(mExpandButton.Get()),
+                                                              u"NID_VALUE_CHANGE");
         }
         SetIntRange(mWidth.Get(), 0, kLargest);
         SetIntRange(mHeight.Get(), 0, kLargest);
@@ -245,8 +228,8 @@ ZEKRESULT LPartEditPanel::Initialize()
             AdjustInternalReferences(1);
             mIsMenuReceiver = true;
         }
-        mPartHandler->AddDirectHandler(&LPartEditPanel::OnRenameComponent,
-                                       LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
+        GetNotificationHandler()->AddDirectHandler(
+            &LPartEditPanel::OnRenameComponent, LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
     } catch (const std::exception&) {
         return E_FAIL;
     }

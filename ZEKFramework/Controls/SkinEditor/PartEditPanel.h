@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 namespace ZEK {
@@ -19,20 +20,14 @@ class LComboBox;
 class LNumericUpDown;
 class LVisualPartDescriptor;
 
-class LPartEditPanel : public LPanel {
+class LPartEditPanel : public LHandledControl<LPartEditPanel, LPanel> {
 public:
-    using PartHandler = LNotificationHandler<LPartEditPanel>;
-
     static constexpr const WChar* kClassName = u"Framework.PartPanel";
 
     LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LPartEditPanel(const WString& name = WString());
     ~LPartEditPanel() override;
 
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // The panel's base first (its failure is returned); then the children,
     // value ranges, image list, registrations and the name box's context
     // menu. E_FAIL when any of it throws.
@@ -48,9 +43,6 @@ public:
     ZEKRESULT GetPart(ConstRCPtr<LVisualPartDescriptor>& part);
     // Hides the whole panel (true) or shows it again (false).
     void SetCollapsed(bool collapsed);
-
-    // The handler map (for CAutoNotificationDisabler).
-    const RCPtr<PartHandler>& GetNotificationHandler() const { return mPartHandler; }
 
     // The children, as Initialize found them (null when absent).
     const RCPtr<LComboBox>& GetNameBox() const { return mNameBox; }
@@ -90,7 +82,6 @@ private:
     void FillNameBox(const WString& name);
     void SendValueChange();
 
-    RCPtr<PartHandler> mPartHandler;
     RCPtr<LPanel> mHeaderPanel;
     RCPtr<LPanel> mNamePanel;
     RCPtr<LPanel> mEditorPanel;
