@@ -162,14 +162,14 @@ namespace {
 
 using SkinEditor::ChildAs;
 
-constexpr ColorT<float> kNoColor(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr ColorT<float> kSelectorNoColor(0.0f, 0.0f, 0.0f, 0.0f);
 
 std::uint32_t gLivePanels = 0;
 
 // The interned solid colorizer of color.
 ConstRCPtr<LColorizer> SolidColorizer(const ColorT<float>& color)
 {
-    return LColorizer::GetGenerated(color, LColorizer::kSolid, kNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
+    return LColorizer::GetGenerated(color, LColorizer::kSolid, kSelectorNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // The swatch bitmap a row of the named colours holds; null for other data.
@@ -243,8 +243,9 @@ void LColorizerColorSelectorPanel::BuildNamedColors()
     }
     const RCPtr<NamedColorList> list = ConstCastRCPtr(GetNamedColors());
     for (const NamedColor& entry : kNamedColors) {
-        const ConstRCPtr<LColorizer> colorizer = LColorizer::GetOrCreate(
-            WString(entry.name), ColorT<float>(entry.argb), LColorizer::kSolid, kNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
+        const ConstRCPtr<LColorizer> colorizer =
+            LColorizer::GetOrCreate(WString(entry.name), ColorT<float>(entry.argb), LColorizer::kSolid,
+                                    kSelectorNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
         const ConstRCPtr<LBitmap> swatch = LBitmap::ApplyColorizer(colorizer, 1.0f, width, height, nullptr, nullptr);
         list->InsertAt(list->GetCount(), ConstCastRCPtr(ConstRCPtr<LTaggableObject>(
                                              LTaggableConstWrapper::Create(ConstRCPtr<LRefCountedObject>(swatch)))));
@@ -398,7 +399,7 @@ ZEKRESULT LColorizerColorSelectorPanel::OnColorEditNotification(
         return 1;
     }
     const auto* sender = dynamic_cast<const LControl*>(distributorRCPtr.Get());
-    ColorT<float> color = kNoColor;
+    ColorT<float> color = kSelectorNoColor;
     if (mCombo && sender == mCombo.Get() && mCombo->GetSelectedIndex() >= 0) {
         const RCPtr<LListBox> rows = mCombo->GetListBox();
         const ConstRCPtr<LRefCountedObject> data =

@@ -12,7 +12,7 @@ namespace {
 using SkinEditor::ChildAs;
 
 constexpr std::int32_t kVertical = 1;
-constexpr ColorT<float> kNoColor(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr ColorT<float> kColorizerNoColor(0.0f, 0.0f, 0.0f, 0.0f);
 
 void Expand(const RCPtr<LControl>& control, bool expand)
 {
@@ -222,7 +222,7 @@ ZEKRESULT LColorizerEditPanel::GetColorizer(ConstRCPtr<LColorizer>& colorizer, f
     if (!IsEnabledOn()) {
         return S_OK;
     }
-    ColorT<float> start = kNoColor;
+    ColorT<float> start = kColorizerNoColor;
     if (mStartColor) {
         mStartColor->GetColor(start);
     }
@@ -230,10 +230,10 @@ ZEKRESULT LColorizerEditPanel::GetColorizer(ConstRCPtr<LColorizer>& colorizer, f
     // No fill type chosen reads as a solid colour.
     const std::int32_t type = mFillType ? mFillType->GetSelectedIndex() : LColorizer::kSolid;
     if (type <= LColorizer::kSolid) {
-        colorizer = LColorizer::GetGenerated(start, LColorizer::kSolid, kNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
+        colorizer = LColorizer::GetGenerated(start, LColorizer::kSolid, kColorizerNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
         return S_OK;
     }
-    ColorT<float> end = kNoColor;
+    ColorT<float> end = kColorizerNoColor;
     if (mEndColor) {
         mEndColor->GetColor(end);
     }

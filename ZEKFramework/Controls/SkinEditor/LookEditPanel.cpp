@@ -3,8 +3,10 @@
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Notification/Notification.h"
 
@@ -21,13 +23,8 @@ constexpr std::int32_t kAllEdges = 1 | 2 | 4 | 8;
 // The text part is a plain colour fill of this size, stretched.
 constexpr std::int32_t kTextPartSize = 4;
 
-// The child name of parent cast to T; empty when parent is empty, there is
-// no such child or it is no T.
-template <class T, class P>
-RCPtr<T> FindChildAs(const RCPtr<P>& parent, const WChar* name)
-{
-    return parent ? RCPtr<T>::Downcast(parent->GetChild(WString(name))) : RCPtr<T>();
-}
+using EditorPanels::SetFieldValue;
+using EditPanel::FindChildAs;
 
 ConstRCPtr<LNotificationDistributor> DistributorOf(const RCPtr<LControl>& control)
 {
@@ -38,14 +35,6 @@ template <class T>
 bool IsSender(const ConstRCPtr<LNotificationDistributor>& sender, const RCPtr<T>& control)
 {
     return control && sender.Get() == static_cast<const LNotificationDistributor*>(control.Get());
-}
-
-// Shows value in an up-down; nothing for a missing one.
-void ShowValue(const RCPtr<LNumericUpDown>& field, double value)
-{
-    if (field) {
-        field->SetNormalizedValue(field->ValueToNormalized(value));
-    }
 }
 
 double ReadValue(const RCPtr<LNumericUpDown>& field)
@@ -80,44 +69,44 @@ ZEKRESULT LLookEditPanel::Initialize()
 
 void LLookEditPanel::FindChildren()
 {
-    const RCPtr<LControl> self(this);
-    mClientAreaPanel = FindChildAs<LControl>(self, u"panelClientAreaDefinition");
-    mClientSwitch = FindChildAs<LButton>(FindChildAs<LControl>(mClientAreaPanel, u"panelHeader"),
+    mClientAreaPanel = FindChildAs<LControl>(this, u"panelClientAreaDefinition");
+    mClientSwitch = FindChildAs<LButton>(FindChildAs<LControl>(mClientAreaPanel.Get(), u"panelHeader").Get(),
                                          u"buttonOverrideClientAreaDefinition");
-    mClientPositionPanel = FindChildAs<LControl>(mClientAreaPanel, u"panelClientPosition");
-    const RCPtr<LControl> editPosition = FindChildAs<LControl>(mClientPositionPanel, u"panelEditPosition");
-    mClientOffsetBottom = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetBottom");
-    mClientOffsetLeft = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetLeft");
-    mClientOffsetRight = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetRight");
-    mClientOffsetTop = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetTop");
-    mPartPanel = FindChildAs<LPartEditPanel>(mClientAreaPanel, u"panelPart");
+    mClientPositionPanel = FindChildAs<LControl>(mClientAreaPanel.Get(), u"panelClientPosition");
+    const RCPtr<LControl> editPosition = FindChildAs<LControl>(mClientPositionPanel.Get(), u"panelEditPosition");
+    mClientOffsetBottom = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetBottom");
+    mClientOffsetLeft = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetLeft");
+    mClientOffsetRight = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetRight");
+    mClientOffsetTop = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetTop");
+    mPartPanel = FindChildAs<LPartEditPanel>(mClientAreaPanel.Get(), u"panelPart");
     // The part panel's heading names what the part is for here.
     const RCPtr<LControl> partLabel =
-        FindChildAs<LControl>(FindChildAs<LControl>(mPartPanel, u"panelHeader"), u"labelPart");
+        FindChildAs<LControl>(FindChildAs<LControl>(mPartPanel.Get(), u"panelHeader").Get(), u"labelPart");
     if (partLabel) {
         partLabel->SetText(partLabel->GetStringTableText(u"LABEL_CLIENT_AREA_DEFINITION"));
     }
-    mNonClientListPanel = FindChildAs<LNonClientListEditPanel>(self, u"panelNonClientList");
+    mNonClientListPanel = FindChildAs<LNonClientListEditPanel>(this, u"panelNonClientList");
 
-    mTextPanel = FindChildAs<LControl>(self, u"panelTextDescriptor");
-    const RCPtr<LPanel> textHeader = FindChildAs<LPanel>(mTextPanel, u"panelHeader");
-    mTextEnabledButton = FindChildAs<LButton>(textHeader, u"buttonIsEnabled");
-    mCopyButton = FindChildAs<LButton>(textHeader, u"buttonCopyToAllOtherLooks");
-    mTextSwitch = FindChildAs<LButton>(textHeader, u"buttonOverrideTextDescriptor");
-    mEditTextPanel = FindChildAs<LPanel>(mTextPanel, u"panelEditTextDescriptor");
+    mTextPanel = FindChildAs<LControl>(this, u"panelTextDescriptor");
+    const RCPtr<LPanel> textHeader = FindChildAs<LPanel>(mTextPanel.Get(), u"panelHeader");
+    mTextEnabledButton = FindChildAs<LButton>(textHeader.Get(), u"buttonIsEnabled");
+    mCopyButton = FindChildAs<LButton>(textHeader.Get(), u"buttonCopyToAllOtherLooks");
+    mTextSwitch = FindChildAs<LButton>(textHeader.Get(), u"buttonOverrideTextDescriptor");
+    mEditTextPanel = FindChildAs<LPanel>(mTextPanel.Get(), u"panelEditTextDescriptor");
     const auto edge = [this](const WChar* name) {
-        const RCPtr<LPanel> panel = FindChildAs<LPanel>(mEditTextPanel, name);
-        return EdgeControls{FindChildAs<LNumericUpDown>(panel, u"numericUpDownAbsSize"),
-                            FindChildAs<LNumericUpDown>(panel, u"numericUpDownRelativeSize")};
+        const RCPtr<LPanel> panel = FindChildAs<LPanel>(mEditTextPanel.Get(), name);
+        return EdgeControls{FindChildAs<LNumericUpDown>(panel.Get(), u"numericUpDownAbsSize"),
+                            FindChildAs<LNumericUpDown>(panel.Get(), u"numericUpDownRelativeSize")};
     };
     mTextBottom = edge(u"relativeAbsolutePanelTextBottom");
     mTextLeft = edge(u"relativeAbsolutePanelTextLeft");
     mTextRight = edge(u"relativeAbsolutePanelTextRight");
     mTextTop = edge(u"relativeAbsolutePanelTextTop");
-    mColorSelector = FindChildAs<LColorizerColorSelectorPanel>(mEditTextPanel, u"colorSelectorPanelFontPartColorizor");
-    mFontPanel = FindChildAs<LFontSelectionPanel>(mEditTextPanel, u"font");
-    mHAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownHAlignment");
-    mVAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownVAlignment");
+    mColorSelector =
+        FindChildAs<LColorizerColorSelectorPanel>(mEditTextPanel.Get(), u"colorSelectorPanelFontPartColorizor");
+    mFontPanel = FindChildAs<LFontSelectionPanel>(mEditTextPanel.Get(), u"font");
+    mHAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel.Get(), u"numericUpDownHAlignment");
+    mVAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel.Get(), u"numericUpDownVAlignment");
 }
 
 void LLookEditPanel::SetRanges()
@@ -300,32 +289,32 @@ void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor,
     ConstRCPtr<LFontDescriptor> font;
     if (descriptor) {
         const LookTextPlacement& placement = descriptor->GetPlacement();
-        ShowValue(mTextTop.absolute, placement.yAbsStart);
-        ShowValue(mTextTop.relative, placement.yRelStart);
-        ShowValue(mTextLeft.absolute, placement.xAbsStart);
-        ShowValue(mTextLeft.relative, placement.xRelStart);
-        ShowValue(mTextBottom.absolute, placement.yAbsEnd);
-        ShowValue(mTextBottom.relative, placement.yRelEnd);
-        ShowValue(mTextRight.absolute, placement.xAbsEnd);
-        ShowValue(mTextRight.relative, placement.xRelEnd);
-        ShowValue(mHAlignment, placement.xAlignment);
-        ShowValue(mVAlignment, placement.yAlignment);
+        SetFieldValue(mTextTop.absolute.Get(), placement.yAbsStart);
+        SetFieldValue(mTextTop.relative.Get(), placement.yRelStart);
+        SetFieldValue(mTextLeft.absolute.Get(), placement.xAbsStart);
+        SetFieldValue(mTextLeft.relative.Get(), placement.xRelStart);
+        SetFieldValue(mTextBottom.absolute.Get(), placement.yAbsEnd);
+        SetFieldValue(mTextBottom.relative.Get(), placement.yRelEnd);
+        SetFieldValue(mTextRight.absolute.Get(), placement.xAbsEnd);
+        SetFieldValue(mTextRight.relative.Get(), placement.xRelEnd);
+        SetFieldValue(mHAlignment.Get(), placement.xAlignment);
+        SetFieldValue(mVAlignment.Get(), placement.yAlignment);
         const ConstRCPtr<LVisualPartDescriptor>& part = descriptor->GetPart();
         if (part && part->GetColorizer() && mColorSelector) {
             mColorSelector->SetColor(part->GetColorizer()->color);
         }
         font = descriptor->GetFont();
     } else {
-        ShowValue(mTextTop.absolute, 2);
-        ShowValue(mTextTop.relative, 0);
-        ShowValue(mTextLeft.absolute, 2);
-        ShowValue(mTextLeft.relative, 0);
-        ShowValue(mTextBottom.absolute, -2);
-        ShowValue(mTextBottom.relative, 1);
-        ShowValue(mTextRight.absolute, -2);
-        ShowValue(mTextRight.relative, 1);
-        ShowValue(mHAlignment, 0);
-        ShowValue(mVAlignment, 0);
+        SetFieldValue(mTextTop.absolute.Get(), 2);
+        SetFieldValue(mTextTop.relative.Get(), 0);
+        SetFieldValue(mTextLeft.absolute.Get(), 2);
+        SetFieldValue(mTextLeft.relative.Get(), 0);
+        SetFieldValue(mTextBottom.absolute.Get(), -2);
+        SetFieldValue(mTextBottom.relative.Get(), 1);
+        SetFieldValue(mTextRight.absolute.Get(), -2);
+        SetFieldValue(mTextRight.relative.Get(), 1);
+        SetFieldValue(mHAlignment.Get(), 0);
+        SetFieldValue(mVAlignment.Get(), 0);
     }
     // The descriptor may be shared: a missing font is replaced in a local
     // reference only.
@@ -396,10 +385,10 @@ ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool 
     }
     if (clientPart) {
         const DockPlacement& placement = clientPart->GetPlacement();
-        ShowValue(mClientOffsetBottom, placement.offsetBottom);
-        ShowValue(mClientOffsetLeft, placement.offsetLeft);
-        ShowValue(mClientOffsetRight, placement.offsetRight);
-        ShowValue(mClientOffsetTop, placement.offsetTop);
+        SetFieldValue(mClientOffsetBottom.Get(), placement.offsetBottom);
+        SetFieldValue(mClientOffsetLeft.Get(), placement.offsetLeft);
+        SetFieldValue(mClientOffsetRight.Get(), placement.offsetRight);
+        SetFieldValue(mClientOffsetTop.Get(), placement.offsetTop);
     }
     // The shared empty text stands for a look without text.
     const bool hasText = textDescriptor && textDescriptor.Get() != LLookTextDescriptor::GetEmpty().Get();

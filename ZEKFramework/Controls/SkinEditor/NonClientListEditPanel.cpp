@@ -24,11 +24,11 @@ namespace {
 using EditPanel::FindChildAs;
 using EditPanel::GetInt;
 using EditPanel::IsOn;
+using EditPanel::kLargest;
 using EditPanel::SetInt;
 using EditPanel::SetIntRange;
 using EditPanel::ShowSection;
-
-constexpr std::int32_t kLargest = 9999;
+using EditPanel::UpdatingScope;
 
 // The docking children by index: the edges top, left, bottom, right, then
 // width and height.
@@ -43,18 +43,6 @@ constexpr const WChar* kEdgeLabelNames[] = {u"labelTopOffset", u"labelLeftOffset
                                             u"labelRightOffset"};
 // The edge bit of top, left, bottom and right.
 constexpr std::int32_t kEdgeBits[] = {2, 1, 8, 4};
-
-class UpdatingScope {
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = mWas; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mWas;
-};
 
 } // namespace
 

@@ -30,24 +30,11 @@ namespace {
 using EditPanel::FindChildAs;
 using EditPanel::GetInt;
 using EditPanel::IsOn;
+using EditPanel::kLargest;
 using EditPanel::SetInt;
 using EditPanel::SetIntRange;
 using EditPanel::ShowSection;
-
-constexpr std::int32_t kLargest = 9999;
-
-// Sets a flag for the length of a scope and restores what it was.
-class UpdatingScope {
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = mWas; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mWas;
-};
+using EditPanel::UpdatingScope;
 
 // The size of the image at path; nullopt when it cannot be loaded.
 std::optional<std::pair<std::int32_t, std::int32_t>> ImageSize(const WString& path)

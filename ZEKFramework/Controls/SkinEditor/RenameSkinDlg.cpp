@@ -2,17 +2,14 @@
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 namespace ZEK {
 
 namespace {
 
-template <class T>
-RCPtr<T> FindChildAs(const LControl& parent, const WChar* name)
-{
-    return RCPtr<T>::Downcast(parent.GetChild(WString(name)));
-}
+using EditPanel::FindChildAs;
 
 } // namespace
 
@@ -29,23 +26,23 @@ ZEKRESULT LRenameSkinDlg::Initialize()
         return result;
     }
     CreateNotificationHandler();
-    mCurrentNameBox = FindChildAs<LTextBox>(*this, u"textBoxCurrentSkinName");
+    mCurrentNameBox = FindChildAs<LTextBox>(this, u"textBoxCurrentSkinName");
     if (mCurrentNameBox) {
         mCurrentNameBox->SetReadOnly(true);
     }
-    mNewNameBox = FindChildAs<LTextBox>(*this, u"textBoxNewSkinName");
+    mNewNameBox = FindChildAs<LTextBox>(this, u"textBoxNewSkinName");
     if (mNewNameBox) {
         GetNotificationHandler()->RegisterForNotification(&LRenameSkinDlg::OnNewNameTextChange,
                                                           ConstRCPtr<LNotificationDistributor>(mNewNameBox.Get()),
                                                           u"NID_TEXTBOX_TEXT_CHANGE");
     }
-    mRenameAllButton = FindChildAs<LButton>(*this, u"buttonRenameAllInstances");
-    mBranchButton = FindChildAs<LButton>(*this, u"buttonBranchToNewSkin");
-    mBranchAndRevertButton = FindChildAs<LButton>(*this, u"buttonBranchAndRevertAllOthers");
+    mRenameAllButton = FindChildAs<LButton>(this, u"buttonRenameAllInstances");
+    mBranchButton = FindChildAs<LButton>(this, u"buttonBranchToNewSkin");
+    mBranchAndRevertButton = FindChildAs<LButton>(this, u"buttonBranchAndRevertAllOthers");
     if (mRenameAllButton) {
         mRenameAllButton->SetOn(true);
     }
-    mOKButton = FindChildAs<LButton>(*this, u"buttonOK");
+    mOKButton = FindChildAs<LButton>(this, u"buttonOK");
     if (mOKButton) {
         mOKButton->SetEnabled(false);
     }
