@@ -7,9 +7,7 @@
 // result (GetParam). It changes no model object.
 #pragma once
 
-#include "ZEKFramework/Controls/Dialog.h"
-#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
-#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/Controls/SkinEditor/IdEntryDialog.h"
 
 #include <cstdint>
 
@@ -19,7 +17,7 @@ class LComboBox;
 class LNumericUpDown;
 class LTextBox;
 
-class LAddEditCreateParamEntryDlg : public LHandledControl<LAddEditCreateParamEntryDlg, LDialog> {
+class LAddEditCreateParamEntryDlg : public LIdEntryDialog<LAddEditCreateParamEntryDlg> {
 public:
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditCreateParam";
 
@@ -47,19 +45,12 @@ public:
     // control and hides the other three. 1.
     ZEKRESULT OnTypeSelectionNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                           const ConstRCPtr<LNotification>& notificationRCPtr);
-    // As in the string-table entry dialog: the name in upper case; OK with an
-    // empty name stays open. 1.
-    ZEKRESULT OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr);
-    ZEKRESULT OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                          const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
     // The value control of a type code; null outside 0..3.
     LControl* ValueControl(std::int32_t type) const;
     static void SetBoxValue(LNumericUpDown* box, double value);
 
-    RCPtr<LComboBox> mNameBox;
     RCPtr<LTextBox> mTextValueBox;
     RCPtr<LComboBox> mBooleanValueBox;
     RCPtr<LNumericUpDown> mIntegerBox;

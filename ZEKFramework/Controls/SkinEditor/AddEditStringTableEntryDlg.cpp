@@ -33,7 +33,7 @@ WString UnescapeEntryText(const WString& typed)
 } // namespace
 
 LAddEditStringTableEntryDlg::LAddEditStringTableEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LHandledControl(parent, name)
+    : LIdEntryDialog(parent, name)
 {
 }
 
@@ -41,31 +41,16 @@ LAddEditStringTableEntryDlg::~LAddEditStringTableEntryDlg()
 {
     mHelpBox = nullptr;
     mTextBox = nullptr;
-    mIdBox = nullptr;
 }
 
 ZEKRESULT LAddEditStringTableEntryDlg::Initialize()
 {
-    LDialog::Initialize();
-    CreateNotificationHandler();
-    mIdBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboTextBoxStringTableEntryID"));
+    InitializeIdEntry(u"comboTextBoxStringTableEntryID", LStringTable::GetKnownIds());
     mTextBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryValue"));
     mHelpBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryHelp"));
-    if (mIdBox) {
-        if (mIdBox->HasTextBox()) {
-            mIdBox->SetAddTypedText(true);
-        }
-        mIdBox->SetItemsFromStrings(LStringTable::GetKnownIds());
-        GetNotificationHandler()->RegisterForNotification(&LAddEditStringTableEntryDlg::OnIdValidatingNotification,
-                                                          ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
-                                                          u"NID_TEXTBOX_VALIDATING");
-    }
     if (mHelpBox) {
         mHelpBox->SetIgnoreUpDownKeys(true);
     }
-    GetNotificationHandler()->RegisterForNotification(&LAddEditStringTableEntryDlg::OnDialogClosingNotification,
-                                                      ConstRCPtr<LNotificationDistributor>(this),
-                                                      u"NID_DIALOG_CLOSING");
     return S_OK;
 }
 
@@ -96,20 +81,6 @@ ZEKRESULT LAddEditStringTableEntryDlg::GetEntry(WString& id, WString& text, WStr
     text = UnescapeEntryText(mTextBox ? mTextBox->GetText() : WString());
     help = mHelpBox ? mHelpBox->GetText() : WString();
     return S_OK;
-}
-
-ZEKRESULT LAddEditStringTableEntryDlg::OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                  const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    EntryDialogRules::UpperCaseProposedText(notificationRCPtr);
-    return 1;
-}
-
-ZEKRESULT LAddEditStringTableEntryDlg::OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                   const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    EntryDialogRules::RefuseOkWithoutText(*this, mIdBox.Get(), notificationRCPtr);
-    return 1;
 }
 
 } // namespace ZEK

@@ -6,16 +6,13 @@
 // model object.
 #pragma once
 
-#include "ZEKFramework/Controls/Dialog.h"
-#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
-#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/Controls/SkinEditor/IdEntryDialog.h"
 
 namespace ZEK {
 
-class LComboBox;
 class LTextBox;
 
-class LAddEditStringTableEntryDlg : public LHandledControl<LAddEditStringTableEntryDlg, LDialog> {
+class LAddEditStringTableEntryDlg : public LIdEntryDialog<LAddEditStringTableEntryDlg> {
 public:
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditStringTableEntry";
 
@@ -37,15 +34,7 @@ public:
     // with an empty id (outs unchanged).
     ZEKRESULT GetEntry(WString& id, WString& text, WString& help) const;
 
-    // "NID_TEXTBOX_VALIDATING" of the id box: the id is taken in upper case. 1.
-    ZEKRESULT OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr);
-    // "NID_DIALOG_CLOSING" of the dialog: OK with an empty id stays open. 1.
-    ZEKRESULT OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                          const ConstRCPtr<LNotification>& notificationRCPtr);
-
 private:
-    RCPtr<LComboBox> mIdBox;
     RCPtr<LTextBox> mTextBox;
     RCPtr<LTextBox> mHelpBox;
 };

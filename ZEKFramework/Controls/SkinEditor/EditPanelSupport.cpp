@@ -63,6 +63,25 @@ void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNo
     box.SetContextMenuReceiver(receiver);
 }
 
+void RenameMenu::Install(LControl& owner, LControl* box, const WString& label)
+{
+    if (!box) {
+        return;
+    }
+    InstallRenameMenu(*box, label, ConstRCPtr<LNotificationReceiver>(&owner));
+    owner.AdjustInternalReferences(1);
+    mIsReceiver = true;
+}
+
+void RenameMenu::Release(LControl& owner, LControl* box)
+{
+    if (mIsReceiver && box && box->GetContextMenuReceiver().Get() == &owner) {
+        mIsReceiver = false;
+        owner.AdjustInternalReferences(-1);
+        box->SetContextMenuReceiver(nullptr);
+    }
+}
+
 bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
 {
     if (!notificationRCPtr) {
@@ -105,6 +124,17 @@ bool AskNewName(const WString& kind, const WString& currentName, const WStringAr
         }
     }
     return confirmed;
+}
+
+bool RenameItem(const WString& kind, const WString& currentName, const WStringArray& takenNames,
+                ZEKRESULT (*rename)(const WString&, const WString&), WString& shownName)
+{
+    WString newName;
+    if (!AskNewName(kind, currentName, takenNames, newName)) {
+        return false;
+    }
+    shownName = rename(currentName, newName) == S_OK ? newName : currentName;
+    return true;
 }
 
 } // namespace ZEK::EditPanel

@@ -62,6 +62,21 @@ extern const WChar* const kRenameComponentId;
 // that reference as internal. Throws "Failed Result" when the id cannot be
 // interned.
 void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNotificationReceiver>& receiver);
+
+// A panel's name box with the rename menu whose receiver is the panel: the
+// box's reference to the panel counts as internal until Release gives it up
+// (from the panel's ReleaseCircularReferences).
+class RenameMenu {
+public:
+    // InstallRenameMenu on box with owner as receiver; nothing for null.
+    void Install(LControl& owner, LControl* box, const WString& label);
+    // Takes owner off box as receiver, when Install made it that and box
+    // still has it.
+    void Release(LControl& owner, LControl* box);
+
+private:
+    bool mIsReceiver = false;
+};
 // Whether a "NID_RENAME_COMPONENT" notification names the rename item of
 // the menu it came from.
 bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);
@@ -71,5 +86,12 @@ bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);
 // when the person confirmed a name that is free, not empty and not
 // generated ("*"); false otherwise (also without the dialog).
 bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName);
+
+// Runs AskNewName for the item of kind named currentName and renames it with
+// rename (old name, new name). True when a name was confirmed, with
+// shownName the name to show now: the new one, or currentName when the
+// rename failed.
+bool RenameItem(const WString& kind, const WString& currentName, const WStringArray& takenNames,
+                ZEKRESULT (*rename)(const WString&, const WString&), WString& shownName);
 
 } // namespace ZEK::EditPanel

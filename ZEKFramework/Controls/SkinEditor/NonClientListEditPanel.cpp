@@ -117,12 +117,7 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
         SetIntRange(mDockingValues[kWidth].Get(), 1, kLargest);
         SetIntRange(mDockingValues[kHeight].Get(), 1, kLargest);
         RegisterNotifications();
-        if (mNameBox) {
-            EditPanel::InstallRenameMenu(*mNameBox, WString(u"Rename NonClientList..."),
-                                         ConstRCPtr<LNotificationReceiver>(this));
-            AdjustInternalReferences(1);
-            mIsMenuReceiver = true;
-        }
+        mRenameMenu.Install(*this, mNameBox.Get(), WString(u"Rename NonClientList..."));
         GetNotificationHandler()->AddDirectHandler(
             &LNonClientListEditPanel::OnRenameComponent,
             LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
@@ -134,11 +129,7 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
 
 ZEKRESULT LNonClientListEditPanel::ReleaseCircularReferences()
 {
-    if (mIsMenuReceiver && mNameBox && mNameBox->GetContextMenuReceiver().Get() == this) {
-        mIsMenuReceiver = false;
-        AdjustInternalReferences(-1);
-        mNameBox->SetContextMenuReceiver(nullptr);
-    }
+    mRenameMenu.Release(*this, mNameBox.Get());
     return LPanel::ReleaseCircularReferences();
 }
 
@@ -482,14 +473,13 @@ ZEKRESULT LNonClientListEditPanel::OnRenameComponent(const ConstRCPtr<LNotificat
         return 0;
     }
     const RCPtr<LNonClientListEditPanel> self(this);
-    const WString oldName = mNameBox->GetText();
     WStringArray names;
     LNonClientList::GetAllNames(names, true);
-    WString newName;
-    if (EditPanel::AskNewName(WString(u"NonClientList"), oldName, names, newName)) {
-        const bool renamed = LNonClientList::Rename(oldName, newName) == S_OK;
+    WString shownName;
+    if (EditPanel::RenameItem(WString(u"NonClientList"), mNameBox->GetText(), names, &LNonClientList::Rename,
+                              shownName)) {
         UpdatingScope updating(mIsUpdating);
-        FillNameBox(renamed ? newName : oldName);
+        FillNameBox(shownName);
     }
     return 0;
 }

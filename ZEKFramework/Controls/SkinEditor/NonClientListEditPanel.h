@@ -13,6 +13,7 @@
 
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
@@ -115,8 +116,8 @@ private:
     ConstRCPtr<LNonClientList> mNonClientList;
     bool mIsUpdating = false;
     bool mPartPanelLoaded = false;
-    // The name box holds this panel as its context-menu receiver.
-    bool mIsMenuReceiver = false;
+    // The name box's rename menu, which holds this panel as its receiver.
+    EditPanel::RenameMenu mRenameMenu;
 };
 
 } // namespace ZEK

@@ -10,12 +10,14 @@
 #pragma once
 
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 namespace ZEK {
 
 class LButton;
+class LColorizerEditPanel;
 class LComboBox;
 class LNumericUpDown;
 class LVisualPartDescriptor;
@@ -55,7 +57,7 @@ public:
     const RCPtr<LNumericUpDown>& GetYBox() const { return mY; }
     const RCPtr<LComboBox>& GetImageFileBox() const { return mImageFile; }
     const RCPtr<LComboBox>& GetResizeTypeBox() const { return mResizeType; }
-    const RCPtr<LPanel>& GetColorizerPanel() const { return mColorizerPanel; }
+    const RCPtr<LColorizerEditPanel>& GetColorizerPanel() const { return mColorizerPanel; }
 
     // Handlers (the control's value hook keeps its name beside them).
     using LPanel::OnValueChanged;
@@ -103,10 +105,10 @@ private:
     RCPtr<LNumericUpDown> mY;
     RCPtr<LComboBox> mResizeType;
     // The colorizer editor ("colorizorPanel").
-    RCPtr<LPanel> mColorizerPanel;
+    RCPtr<LColorizerEditPanel> mColorizerPanel;
     bool mIsUpdating = false;
-    // The name box holds this panel as its context-menu receiver.
-    bool mIsMenuReceiver = false;
+    // The name box's rename menu, which holds this panel as its receiver.
+    EditPanel::RenameMenu mRenameMenu;
 };
 
 } // namespace ZEK

@@ -2,7 +2,7 @@
 non-client list and its text (placement, alignment, colour and font), in
 three columns. The offsets and text sections open and close vertically."""
 
-from kit import button, caption, check, child, label, numeric, params
+from kit import below, button, caption, check, child, label, numeric, params
 from windows.colour_selector_panel import CLASS as COLOUR_SELECTOR
 from windows.colour_selector_panel import HEIGHT as COLOUR_HEIGHT
 from windows.colour_selector_panel import WIDTH as COLOUR_WIDTH
@@ -12,7 +12,6 @@ from windows.font_panel import WIDTH as FONT_WIDTH
 from windows.non_client_list_panel import HEIGHT as NON_CLIENT_HEIGHT
 from windows.part_panel import PANEL_HEIGHT as PART_HEIGHT
 from windows.part_panel import WIDTH as PART_WIDTH
-from windows.part_panel import below
 
 CLIENT_WIDTH = PART_WIDTH + 4
 TEXT_WIDTH = 400

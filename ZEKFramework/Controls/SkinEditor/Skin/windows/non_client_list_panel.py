@@ -3,8 +3,8 @@ switch, the name row with the expand switch, the docked-part selection row,
 and the docking switches and offsets above a part panel for the selected
 docked part."""
 
-from kit import SKIN, button, check, child, combobox, label, numeric
-from windows.part_panel import PANEL_HEIGHT, ROW, TOGGLE, WIDTH, section, stack
+from kit import SKIN, button, check, child, combobox, label, numeric, stack
+from windows.part_panel import PANEL_HEIGHT, ROW, TOGGLE, WIDTH, section
 
 EDITOR = "Framework.ControlEditorDialog.LookEditorPanel.NonClientListEditorPanel"
 # The docking rows: switch name, its caption, the offset box and, for the

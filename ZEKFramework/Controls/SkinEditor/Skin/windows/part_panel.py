@@ -2,7 +2,7 @@
 expand switch, and the editor sections (size, resize mode, image file and
 offset, alpha mask, colorizer) that open and close below it."""
 
-from kit import SKIN, caption, check, child, combobox, label, numeric, params, texts
+from kit import SKIN, caption, check, child, combobox, label, numeric, params, stack, texts
 
 WIDTH = 300
 ROW = 28
@@ -15,36 +15,6 @@ EDITOR_HEIGHT = ROW + ROW + 24 + 2 * ROW + 24 + 24 + COLORIZER_HEIGHT + 6 * 2
 PANEL_HEIGHT = 24 + ROW + EDITOR_HEIGHT + 2 * 2
 # The x, y row class; its own skin here, apart from the colorizer's rows.
 OFFSET_CLASS = "Framework.ControlEditorDialog.ColorizorEditorPanel.XYValuesPanel"
-
-
-def below(control, sibling, gap=2):
-    """Places control `gap` pixels under its sibling, so that it follows the
-    sibling's height while sections open and close."""
-    position = control["layout"]["yPlacement"]["position"]
-    position.update(reference=sibling, relOffset=1.0, absOffset=gap)
-    return control
-
-
-def collapsible(control, height):
-    """A section that closes to no height and opens to `height`."""
-    placement = control["layout"]["yPlacement"]
-    placement["minSize"] = {"reference": "self", "relOffset": 0, "absOffset": 0}
-    placement["maxSize"] = {"reference": "self", "relOffset": 0, "absOffset": int(height)}
-    return control
-
-
-def stack(sections, gap=2):
-    """Chains a list of (control, height, opens and closes) from the top."""
-    out = []
-    previous = None
-    for control, height, opens in sections:
-        if previous:
-            below(control, previous, gap)
-        if opens:
-            collapsible(control, height)
-        out.append(control)
-        previous = control["name"]
-    return out
 
 
 def section(name, cls, height, tab=-1):
