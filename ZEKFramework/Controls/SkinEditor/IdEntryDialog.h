@@ -51,8 +51,8 @@ protected:
                                             ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
                                             u"NID_TEXTBOX_VALIDATING");
         }
-        handler.RegisterForNotification(&Self::OnDialogClosingNotification,
-                                        ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
+        handler.RegisterForNotification(&Self::OnDialogClosingNotification, ConstRCPtr<LNotificationDistributor>(this),
+                                        u"NID_DIALOG_CLOSING");
     }
 
     RCPtr<LComboBox> mIdBox;

@@ -48,7 +48,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ImageSize(const WString& pa
     return std::make_pair(width, height);
 }
 
-ConstRCPtr<LColorizer> SolidColorizer(const ColorT<float>& colour)
+ConstRCPtr<LColorizer> SolidPartColorizer(const ColorT<float>& colour)
 {
     return LColorizer::GetGenerated(colour, LColorizer::kSolid, ColorT<float>(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0.0f,
                                     0.0f);
@@ -321,7 +321,7 @@ ZEKRESULT LPartEditPanel::SetPart(const ConstRCPtr<LVisualPartDescriptor>& partI
     UpdatingScope updating(mIsUpdating);
     ConstRCPtr<LVisualPartDescriptor> part = partIn;
     if (!part) {
-        const ConstRCPtr<LColorizer> black = SolidColorizer(ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
+        const ConstRCPtr<LColorizer> black = SolidPartColorizer(ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
         part = LVisualPartDescriptor::GetGeneratedForFill(black, 16, 16, kResizeTile, 1.0f, LImageLocation());
     }
     // The ranges a previous image part narrowed must not cut this part's
