@@ -18,13 +18,13 @@ constexpr std::int32_t kAnswerYes = 6;
 
 ConstRCPtr<LSkinDescriptor> MakePrivateSkin(const WString& className, const WString& name)
 {
-    const ConstRCPtr<LSkinDescriptor> skin =
-        LSkinDescriptor::CreateWithIdentifier(className + WString(u":") + name, className, WString(), WString(), WString());
+    const ConstRCPtr<LSkinDescriptor> skin = LSkinDescriptor::CreateWithIdentifier(
+        className + WString(u":") + name, className, WString(), WString(), WString());
     const RCPtr<LookList> looks = CreateLookList(1);
     WStringArray lookNames;
     if (LLookDescriptorBase::GetAllNames(lookNames, false) > 0) {
-        *looks->GetAt(0) = RCPtr<LLookDescriptor>(
-            ConstCastRCPtr(LLookDescriptor::CreateFromBase(LLookDescriptorBase::FindByName(*lookNames.ItemAt(0), true))));
+        *looks->GetAt(0) = RCPtr<LLookDescriptor>(ConstCastRCPtr(
+            LLookDescriptor::CreateFromBase(LLookDescriptorBase::FindByName(*lookNames.ItemAt(0), true))));
     }
     ConstCastRawPointer(skin)->SetLookList(looks);
     return skin;
@@ -53,8 +53,8 @@ void CloseEditorDialog(LControl& control)
 bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name)
 {
     LFrameworkApp* app = LFrameworkApp::GetApplication();
-    return app && app->MessageBox(FormatEditorText(WString(format), {name}), WString(caption), kMessageBoxYesNo) ==
-                      kAnswerYes;
+    return app &&
+           app->MessageBox(FormatEditorText(WString(format), {name}), WString(caption), kMessageBoxYesNo) == kAnswerYes;
 }
 
 void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, const WString& editedClass,

@@ -203,7 +203,10 @@ TEST_F(PropertyPanelCommandsTest, AddingAChildGivesItAPrivateSkinOrACopyAndTheNe
         // The first child: 1, 1, 1; no skin chosen: a private skin with one look.
         {{}, kCmdBareClass, u"", "Test.Commands.Bare:added", {1, 1, 1}},
         // One more than the largest of each order; a tab stop below 0 counts as 0.
-        {{{kCmdBareClass, u"a", 2, -3, 4}, {kCmdBareClass, u"b", 1, -1, 7}}, kCmdSkinnedClass, u"Gamma", "Gamma",
+        {{{kCmdBareClass, u"a", 2, -3, 4}, {kCmdBareClass, u"b", 1, -1, 7}},
+         kCmdSkinnedClass,
+         u"Gamma",
+         "Gamma",
          {3, 1, 8}},
     };
     MakePanel(CommandPanel::kChildViewClassName);
@@ -318,7 +321,8 @@ TEST_F(PropertyPanelCommandsTest, EditingAChildKeepsItsOrdersAndMayKeepItsName)
 TEST_F(PropertyPanelCommandsTest, RemovingAChildAsksWithItsNameAndRemovesOnlyOnYes)
 {
     MakePanel(CommandPanel::kChildViewClassName);
-    const ConstRCPtr<LControlDescriptor> host = Host({{kCmdBareClass, u"first", 1, 1, 1}, {kCmdBareClass, u"knob", 2, 2, 2}});
+    const ConstRCPtr<LControlDescriptor> host =
+        Host({{kCmdBareClass, u"first", 1, 1, 1}, {kCmdBareClass, u"knob", 2, 2, 2}});
     ASSERT_EQ(mPanel->SetControlDescriptor(host), S_OK);
     for (const std::int32_t answer : {7, 6}) {
         SCOPED_TRACE(answer);
@@ -393,8 +397,7 @@ TEST_F(PropertyPanelCommandsTest, StringEntriesAreEditedInTheChosenLanguageOnly)
     // A new id added while French is shown has the French text only.
     chooseFrench();
     AnswerDialogs([](LDialog& dialog) {
-        dynamic_cast<LAddEditStringTableEntryDlg&>(dialog).SetEntry(WString(u"FAREWELL"), WString(u"Adieu"),
-                                                                    WString());
+        dynamic_cast<LAddEditStringTableEntryDlg&>(dialog).SetEntry(WString(u"FAREWELL"), WString(u"Adieu"), WString());
         return LDialog::kResultOK;
     });
     Press(u"buttonAddStringTableEntry");
