@@ -7,6 +7,7 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
@@ -47,6 +48,7 @@ const EditorClass kEditorClasses[] = {
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
     {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
+    {LAppSkinsPanel::kClassName, &LControl::Create<LAppSkinsPanel>},
 };
 
 } // namespace
