@@ -11,6 +11,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
@@ -49,6 +50,7 @@ const EditorClass kEditorClasses[] = {
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
     {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
     {LAppSkinsPanel::kClassName, &LControl::Create<LAppSkinsPanel>},
+    {LEditLookListDlg::kClassName, &LControl::Create<LEditLookListDlg>},
 };
 
 } // namespace
