@@ -80,10 +80,7 @@ protected:
     {
         return RCPtr<LButton>::Downcast(panel->GetChild(WString(name)));
     }
-    void Click(const char16_t* name) const
-    {
-        Button(name)->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
-    }
+    void Click(const char16_t* name) const { Button(name)->Distribute(LNotification::Create(u"NID_LEFT_CLICK")); }
 
     // Each row as "name|suffixes", a "*" after the row marked alternate.
     std::vector<std::string> Rows() const
@@ -128,9 +125,10 @@ protected:
 TEST_F(AppSkinsPanelTest, FillsARowPerSkinMarksTheSkinInUseAndPassesOnOnlyThePersonsSelections)
 {
     OpenPanel(1);
-    EXPECT_TRUE(HasChildren(*panel, {Expect<LMultiColumnListBox>(u"multiColumnListBox"),
-                                     Expect<LButton>(u"buttonAddSkin"), Expect<LButton>(u"buttonEditSkin"),
-                                     Expect<LButton>(u"buttonRemoveSkin"), Expect<LButton>(u"buttonLoadSelectedSkin")}));
+    EXPECT_TRUE(
+        HasChildren(*panel, {Expect<LMultiColumnListBox>(u"multiColumnListBox"), Expect<LButton>(u"buttonAddSkin"),
+                             Expect<LButton>(u"buttonEditSkin"), Expect<LButton>(u"buttonRemoveSkin"),
+                             Expect<LButton>(u"buttonLoadSelectedSkin")}));
     EXPECT_EQ(Narrow(list->GetHeader(0)->GetText()), "Skin Name");
     EXPECT_EQ(Narrow(list->GetHeader(1)->GetText()), "Skin Suffixes");
 
@@ -226,8 +224,8 @@ TEST_F(AppSkinsPanelTest, TheLastSkinAndRowsOutOfRangeAreNeverRemoved)
 {
     OpenPanel(0);
     LApplicationDescriptor::AppSkinList one;
-    one.Add(ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(u"Only"), WStringArray()), nullptr, nullptr,
-                                            LAppSkin::ControlList())));
+    one.Add(ConstCastRCPtr(
+        LAppSkin::Create(AppSkinName(WString(u"Only"), WStringArray()), nullptr, nullptr, LAppSkin::ControlList())));
     const ConstRCPtr<LApplicationDescriptor> single = LApplicationDescriptor::Create(WString(u"Single"), one);
     ASSERT_EQ(panel->SetApplicationDescriptor(single), S_OK);
     log->Take();

@@ -25,7 +25,7 @@
 namespace ZEK::Testing {
 namespace {
 
-using LookList = LEditLookListDlg::LookList;
+using EditedLooks = LEditLookListDlg::LookList;
 
 class EditLookListDlgTest : public EditorSkinTest {
 protected:
@@ -52,16 +52,16 @@ protected:
     {
         return LLookDescriptor::Create(LLookDescriptorBase::FindByName(WString(name.c_str()), false));
     }
-    static ConstRCPtr<LookList> Looks(const std::vector<std::string>& lookNames)
+    static ConstRCPtr<EditedLooks> Looks(const std::vector<std::string>& lookNames)
     {
-        RCPtr<LookList> looks(new LookList());
+        RCPtr<EditedLooks> looks(new EditedLooks());
         for (const std::string& name : lookNames) {
             looks->Add(ConstCastRCPtr(name.empty() ? ConstRCPtr<LLookDescriptor>() : Look(name)));
         }
         return looks;
     }
     // The base name of each entry, "" for an empty one.
-    static std::vector<std::string> Names(const ConstRCPtr<LookList>& looks)
+    static std::vector<std::string> Names(const ConstRCPtr<EditedLooks>& looks)
     {
         std::vector<std::string> out;
         for (std::uint32_t i = 0; i < looks->GetCount(); ++i) {
@@ -121,8 +121,8 @@ TEST_F(EditLookListDlgTest, ShowsARowPerLookIndexAndReadsBackLooksWithoutOverrid
     // A generated look (its name begins with "*") is never offered.
     const ColorT<float> none;
     const ConstRCPtr<LVisualPartDescriptor> part = LVisualPartDescriptor::GetGeneratedForFill(
-        LColorizer::GetGenerated(ColorT<float>(0.25f, 0.5f, 0.75f, 1.0f), LColorizer::kSolid, none, 0, 0, 0, 0), 3, 3, 0,
-        1.0f, LImageLocation());
+        LColorizer::GetGenerated(ColorT<float>(0.25f, 0.5f, 0.75f, 1.0f), LColorizer::kSolid, none, 0, 0, 0, 0), 3, 3,
+        0, 1.0f, LImageLocation());
     DockPlacement placement;
     placement.edges = 15;
     const ConstRCPtr<LDockedPart> docked = LDockedPart::GetOrCreate(part, placement);
@@ -131,7 +131,7 @@ TEST_F(EditLookListDlgTest, ShowsARowPerLookIndexAndReadsBackLooksWithoutOverrid
     ASSERT_TRUE(generated->GetName().StartsWith(WString(u"*")));
 
     // Entry 0 carries overrides, entry 1 is empty.
-    const ConstRCPtr<LookList> looks = Looks({Name(2), "", Name(0)});
+    const ConstRCPtr<EditedLooks> looks = Looks({Name(2), "", Name(0)});
     ConstCastRawPointer(*looks->GetAt(0))->SetParts(docked, nullptr, nullptr);
     ASSERT_EQ(dialog->SetLookList(looks, nullptr), S_OK);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Look Index 00:|" + Name(2), "Look Index 01:|< No Look Defined >",
@@ -149,7 +149,7 @@ TEST_F(EditLookListDlgTest, ShowsARowPerLookIndexAndReadsBackLooksWithoutOverrid
         EXPECT_NE(name.front(), '*') << name;
     }
 
-    ConstRCPtr<LookList> result;
+    ConstRCPtr<EditedLooks> result;
     ASSERT_EQ(dialog->GetLookList(result), S_OK);
     ASSERT_TRUE(result);
     EXPECT_EQ(Names(result), (std::vector<std::string>{Name(2), "", Name(0)}));
@@ -157,7 +157,7 @@ TEST_F(EditLookListDlgTest, ShowsARowPerLookIndexAndReadsBackLooksWithoutOverrid
     EXPECT_FALSE((*result->GetAt(0))->GetClientPart()) << "the overrides are not carried";
 
     // A list handed in is emptied first.
-    ConstRCPtr<LookList> reused = Looks({Name(1), Name(1), Name(1), Name(1)});
+    ConstRCPtr<EditedLooks> reused = Looks({Name(1), Name(1), Name(1), Name(1)});
     ASSERT_EQ(dialog->GetLookList(reused), S_OK);
     EXPECT_EQ(Names(reused), (std::vector<std::string>{Name(2), "", Name(0)}));
 }
@@ -168,7 +168,7 @@ TEST_F(EditLookListDlgTest, AnEmptyFirstEntryTakesTheFirstLookAndAControlNamesTh
     ASSERT_EQ(dialog->SetLookList(Looks({"", Name(1)}), control), S_OK);
     EXPECT_EQ(Rows(), (std::vector<std::string>{Narrow(control->GetLookName(0)) + "|" + Name(0),
                                                 Narrow(control->GetLookName(1)) + "|" + Name(1)}));
-    ConstRCPtr<LookList> result;
+    ConstRCPtr<EditedLooks> result;
     ASSERT_EQ(dialog->GetLookList(result), S_OK);
     EXPECT_EQ(Names(result), (std::vector<std::string>{Name(0), Name(1)}));
 
@@ -187,8 +187,8 @@ TEST_F(EditLookListDlgTest, DuplicatingRemovingAndChoosingLooksInAModalRun)
         list->SelectRows(1, -1, true);
         Click(u"buttonAddLook");
         seen.push_back(Narrow(list->GetCellText(1, 0)) + " " + Narrow(list->GetCellText(1, 1)) + " " +
-                       Narrow(list->GetCellText(1, 2)) + " rows " + std::to_string(list->GetRowCount()) +
-                       " selected " + std::to_string(list->GetCurrentRow()));
+                       Narrow(list->GetCellText(1, 2)) + " rows " + std::to_string(list->GetRowCount()) + " selected " +
+                       std::to_string(list->GetCurrentRow()));
         Click(u"buttonRemoveLook");
         seen.push_back("rows " + std::to_string(list->GetRowCount()) + " selected " +
                        std::to_string(list->GetCurrentRow()));
@@ -202,7 +202,7 @@ TEST_F(EditLookListDlgTest, DuplicatingRemovingAndChoosingLooksInAModalRun)
     ASSERT_EQ(dialog->DoModal(), LDialog::kResultOK);
     EXPECT_EQ(seen, (std::vector<std::string>{Name(2) + " " + Name(1) + " " + Name(1) + " rows 4 selected 1",
                                               "rows 3 selected 1", "rows 2 selected 0"}));
-    ConstRCPtr<LookList> result;
+    ConstRCPtr<EditedLooks> result;
     ASSERT_EQ(dialog->GetLookList(result), S_OK);
     EXPECT_EQ(Names(result), (std::vector<std::string>{Name(2), ""}));
 }
