@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -32,13 +33,6 @@ std::int32_t RunningSkinIndex()
 {
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     return app ? app->GetCurrentSkinIndex() : -1;
-}
-
-void EnableSkinButton(const RCPtr<LButton>& button, bool enabled)
-{
-    if (button) {
-        button->SetEnabled(enabled);
-    }
 }
 
 } // namespace
@@ -164,7 +158,7 @@ ZEKRESULT LAppSkinsPanel::OnButtonClick(const ConstRCPtr<LNotificationDistributo
 {
     const RCPtr<LAppSkinsPanel> self(this);
     const auto isFrom = [&](const RCPtr<LButton>& button) {
-        return button && distributorRCPtr.Get() == static_cast<const LNotificationDistributor*>(button.Get());
+        return EditorPanels::IsFrom(distributorRCPtr, button.Get());
     };
     if (isFrom(mLoadButton)) {
         LoadSelectedSkin();
@@ -183,8 +177,8 @@ ZEKRESULT LAppSkinsPanel::OnListSelectionChange(const ConstRCPtr<LNotificationDi
 {
     const RCPtr<LAppSkinsPanel> self(this);
     if (!mFilling && mList && mList->GetCurrentRow() >= 0) {
-        Distribute(LNotification::Create(u"NID_SELECTION_CHANGE",
-                                         notificationRCPtr ? notificationRCPtr->GetData() : nullptr));
+        Distribute(
+            LNotification::Create(u"NID_SELECTION_CHANGE", notificationRCPtr ? notificationRCPtr->GetData() : nullptr));
     }
     UpdateButtons();
     return 0;
@@ -217,17 +211,17 @@ void LAppSkinsPanel::UpdateButtons()
 {
     const std::int32_t row = mList ? mList->GetCurrentRow() : -1;
     if (row < 0) {
-        EnableSkinButton(mEditButton, false);
-        EnableSkinButton(mRemoveButton, false);
-        EnableSkinButton(mLoadButton, false);
+        EditorPanels::Enable(mEditButton.Get(), false);
+        EditorPanels::Enable(mRemoveButton.Get(), false);
+        EditorPanels::Enable(mLoadButton.Get(), false);
         return;
     }
     const ConstRCPtr<LAppSkin> skin = SkinOfRow(row);
     const bool editorSkin = skin && skin->IsFrameworkSkinning();
     const bool inUse = SkinIndexOfRow(row) == RunningSkinIndex();
-    EnableSkinButton(mEditButton, !inUse && !editorSkin);
-    EnableSkinButton(mRemoveButton, !inUse && !editorSkin);
-    EnableSkinButton(mLoadButton, !editorSkin);
+    EditorPanels::Enable(mEditButton.Get(), !inUse && !editorSkin);
+    EditorPanels::Enable(mRemoveButton.Get(), !inUse && !editorSkin);
+    EditorPanels::Enable(mLoadButton.Get(), !editorSkin);
 }
 
 void LAppSkinsPanel::MarkCurrentRow(std::int32_t current)

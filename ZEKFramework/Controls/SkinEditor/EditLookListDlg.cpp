@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/ObjectBase/TaggableStringList.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -72,9 +73,7 @@ ZEKRESULT LEditLookListDlg::SetLookList(const ConstRCPtr<LookList>& looks, const
     if (count > 0) {
         mList->SelectRows(0, -1, true);
     }
-    if (mRemoveButton) {
-        mRemoveButton->SetEnabled(count > 1);
-    }
+    EditorPanels::Enable(mRemoveButton.Get(), count > 1);
     return S_OK;
 }
 
@@ -99,9 +98,8 @@ ZEKRESULT LEditLookListDlg::OnButtonClick(const ConstRCPtr<LNotificationDistribu
                                           const ConstRCPtr<LNotification>&)
 {
     const RCPtr<LEditLookListDlg> self(this);
-    const bool add = mAddButton && distributorRCPtr.Get() == static_cast<const LNotificationDistributor*>(mAddButton.Get());
-    const bool remove =
-        !add && mRemoveButton && distributorRCPtr.Get() == static_cast<const LNotificationDistributor*>(mRemoveButton.Get());
+    const bool add = EditorPanels::IsFrom(distributorRCPtr, mAddButton.Get());
+    const bool remove = !add && EditorPanels::IsFrom(distributorRCPtr, mRemoveButton.Get());
     const std::int32_t row = mList ? mList->GetCurrentRow() : -1;
     if ((!add && !remove) || row < 0) {
         return 1;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZEK::Testing {
@@ -220,7 +221,7 @@ TEST_F(AppSkinsPanelTest, RemovingASkinAsksFirstAndKeepsTheSkinInUseAndItsStored
     EXPECT_EQ(app->GetCurrentSkinIndex(), 0);
 }
 
-TEST_F(AppSkinsPanelTest, TheLastSkinAndRowsOutOfRangeAreNeverRemoved)
+TEST_F(AppSkinsPanelTest, OtherDescriptionsKeepTheLastSkinAndMarkOnlyTheExactEditorSkinName)
 {
     OpenPanel(0);
     LApplicationDescriptor::AppSkinList one;
@@ -235,6 +236,20 @@ TEST_F(AppSkinsPanelTest, TheLastSkinAndRowsOutOfRangeAreNeverRemoved)
     EXPECT_EQ(single->GetAppSkins().GetCount(), 1u);
     EXPECT_EQ(Rows(), std::vector<std::string>{"Only|*"});
     EXPECT_EQ(log->Take(), "");
+
+    // Only the exact name marks the editor's own skin.
+    LApplicationDescriptor::AppSkinList three;
+    for (const char16_t* name : {u"Own", u"framework.skinning", u"Framework.Skinning"}) {
+        three.Add(ConstCastRCPtr(
+            LAppSkin::Create(AppSkinName(WString(name), WStringArray()), nullptr, nullptr, LAppSkin::ControlList())));
+    }
+    ASSERT_EQ(panel->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"Three"), three)), S_OK);
+    for (const auto& [row, enabled] : {std::pair{1, true}, std::pair{2, false}}) {
+        list->SelectRows(row, -1, true);
+        EXPECT_EQ(Button(u"buttonEditSkin")->IsEnabled(), enabled) << row;
+        EXPECT_EQ(Button(u"buttonRemoveSkin")->IsEnabled(), enabled) << row;
+        EXPECT_EQ(Button(u"buttonLoadSelectedSkin")->IsEnabled(), enabled) << row;
+    }
 
     // Without skins nothing is selected and nothing can be edited.
     const ConstRCPtr<LApplicationDescriptor> none =
