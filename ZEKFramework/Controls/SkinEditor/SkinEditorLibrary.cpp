@@ -9,6 +9,7 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
@@ -47,6 +48,7 @@ const EditorClass kEditorClasses[] = {
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
     {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
+    {LControlEditDlg::kClassName, &LControl::Create<LControlEditDlg>},
 };
 
 } // namespace
