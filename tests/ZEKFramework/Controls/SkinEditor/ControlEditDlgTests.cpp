@@ -259,5 +259,192 @@ TEST_F(ControlEditDlgTest, EachControlHasOneEditorAndClosingAllStopsAtTheNewestW
     EXPECT_NE(again, titleEditor);
 }
 
+TEST_F(ControlEditDlgTest, ALookEditReachesTheRunningControlTheModelAndTheOtherEditors)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> other = Open(Running({u"group"}));
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor && other);
+    EXPECT_EQ(EditorText(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
+    const ConstRCPtr<LControlDescriptor> otherBefore = other->GetWorkingDescriptor();
+
+    // The look panel shows slot 0 of the label's skin; its text is moved to
+    // the middle.
+    const RCPtr<LLookEditPanel> look = LookPanel(*editor, u"originalLook");
+    ASSERT_TRUE(look && HAlignment(*look));
+    ASSERT_FLOAT_EQ(LookAlignment(title->GetLook(0)->GetDescriptor()), 0.0f);
+    HAlignment(*look)->SetScaledValue(0.5);
+
+    // The running label draws the new look at once...
+    const ConstRCPtr<LControl> redrawn = Running({u"title"});
+    ASSERT_TRUE(redrawn && redrawn->GetLook(0));
+    EXPECT_FLOAT_EQ(LookAlignment(redrawn->GetLook(0)->GetDescriptor()), 0.5f);
+    // ...the model's descriptor holds it...
+    const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(title->GetDescriptor());
+    ASSERT_TRUE(model && model->GetSkin()->GetLookList());
+    EXPECT_FLOAT_EQ(LookAlignment(*model->GetSkin()->GetLookList()->GetAt(0)), 0.5f);
+    // ...and the title is marked with the number of other descriptors changed.
+    EXPECT_EQ(EditorText(editor->GetText()).rfind("(*", 0), 0u) << EditorText(editor->GetText());
+    EXPECT_EQ(EditorText(editor->GetText()).find("(*0)"), std::string::npos);
+
+    // The other editors reload when the posted notice arrives.
+    EXPECT_EQ(other->GetWorkingDescriptor(), otherBefore);
+    DispatchPosted();
+    EXPECT_NE(other->GetWorkingDescriptor(), otherBefore);
+    EXPECT_EQ(EditorText(other->GetText()).rfind("(*", 0), std::string::npos);
+
+    // An export takes a new baseline: no mark.
+    LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_APP_EDITS_EXPORTED");
+    DispatchPosted();
+    EXPECT_EQ(EditorText(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
+}
+
+TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
+{
+    const RCPtr<LControlEditDlg> editor = Open(Running({}));
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> layout = Page(*editor, u"layout");
+    // A top-level control's font inherits from the application, not a parent.
+    const RCPtr<LFontSelectionPanel> font = Below<LFontSelectionPanel>(layout.Get(), {u"font"});
+    ASSERT_TRUE(font);
+    ConstRCPtr<LFontDescriptor> shown;
+    bool inherits = true;
+    font->GetFontDescriptor(shown, inherits);
+    EXPECT_FALSE(inherits);
+    EXPECT_EQ(EditorText(Below<LTextBox>(Page(*editor, u"class").Get(), {u"textBoxClassName"})->GetText()),
+              "Framework.Panel");
+    const RCPtr<LControl> info = Below<LControl>(editor.Get(), {u"controlInfoLabel"});
+    EXPECT_NE(EditorText(info->GetText()).find("mainControl"), std::string::npos) << EditorText(info->GetText());
+
+    // A change while the dialog loads is not an edit.
+    const ConstRCPtr<LControlDescriptor> working = editor->GetWorkingDescriptor();
+    editor->SetControlDescriptor(nullptr);
+    EXPECT_FALSE(editor->IsLoading());
+    EXPECT_EQ(editor->SetControlDescriptor(LControlDescriptor::Create(WString(u"Framework.Panel"), WString(u"gone"),
+                                                                      WString(u"Framework.Panel"), WString(u"None"))),
+              E_FAIL);
+    EXPECT_TRUE(editor->IsLoading());
+    Below<LButton>(layout.Get(), {u"appearance", u"buttonIsVisible"})->SetOn(false);
+    EXPECT_EQ(editor->GetWorkingDescriptor(), working);
+    EXPECT_TRUE(editor->GetWorkingDescriptor()->IsEqual(editor->GetBaselineDescriptor()));
+
+    // A table the user left empty is stored as none.
+    ASSERT_EQ(editor->SetControlDescriptor(working), S_OK);
+    EXPECT_FALSE(editor->IsLoading());
+    editor->RequestUpdate(false);
+    EXPECT_FALSE(editor->GetWorkingDescriptor()->GetStringTable());
+    EXPECT_FALSE(editor->GetWorkingDescriptor()->GetCreateParams());
+}
+
+TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDescriptor)
+{
+    const RCPtr<LControlEditDlg> main = Open(Running({}));
+    ASSERT_TRUE(main);
+    // The go-to-child item holds the children, a child's children as its submenu.
+    const RCPtr<LMainMenu> menuBar = Below<LMainMenu>(main.Get(), {u"mainMenu"});
+    ASSERT_TRUE(menuBar);
+    const RCPtr<LMenuDescriptor> goTo = menuBar->GetMenuDescriptor(1);
+    ASSERT_TRUE(goTo && goTo->GetItem(1));
+    const RCPtr<LMenuItemDescriptor> children = goTo->GetItem(1);
+    ASSERT_EQ(children->GetItemCount(), 2u);
+    EXPECT_EQ(EditorText(children->GetItem(0)->GetLabel()), "title");
+    const RCPtr<LMenuItemDescriptor> group = children->GetItem(1);
+    ASSERT_EQ(group->GetItemCount(), 1u);
+    const RCPtr<LMenuItemDescriptor> status = group->GetItem(0);
+    EXPECT_EQ(EditorText(status->GetNotificationId()), "NID_MENU_GOTO_CHILD");
+
+    // Enabled exactly for a control with children.
+    MenuItemState state;
+    main->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_TRUE(state.enabled);
+    const RCPtr<LControlEditDlg> title = ConstCastRCPtr(main->OpenChildEditor(WString(u"title")));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->GetRuntimeControl(), Running({u"title"}));
+    state.enabled = true;
+    title->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_FALSE(state.enabled);
+
+    // A grandchild from the submenu: the running one.
+    const RCPtr<LControlEditDlg> runningStatus = ConstCastRCPtr(main->OpenChildEditorFromMenu(status));
+    ASSERT_TRUE(runningStatus);
+    EXPECT_EQ(runningStatus->GetRuntimeControl(), Running({u"group", u"status"}));
+    // Its parent: the running group.
+    const ConstRCPtr<LNotification> parentItem = LNotification::Create(
+        u"NID_MENU_GOTO_PARENT", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(goTo.Get()), 0));
+    runningStatus->OnGotoMenu(nullptr, parentItem);
+    const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
+    ASSERT_TRUE(groupEditor);
+    EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
+    ASSERT_TRUE(LControlEditDlg::CloseAllControlEditors());
+
+    // Without running controls the descriptors are opened, with the path
+    // that leads to them.
+    WStringArray path;
+    path.Add(WString(u"Skin1"));
+    const RCPtr<LControlEditDlg> byDescriptor =
+        ConstCastRCPtr(LControlEditDlg::OpenControlEditor(Running({})->GetDescriptor(), path));
+    ASSERT_TRUE(byDescriptor);
+    EXPECT_FALSE(byDescriptor->GetRuntimeControl());
+    const RCPtr<LMenuItemDescriptor> descriptorStatus =
+        Below<LMainMenu>(byDescriptor.Get(), {u"mainMenu"})->GetMenuDescriptor(1)->GetItem(1)->GetItem(1)->GetItem(0);
+    const RCPtr<LControlEditDlg> statusEditor = ConstCastRCPtr(byDescriptor->OpenChildEditorFromMenu(descriptorStatus));
+    ASSERT_TRUE(statusEditor);
+    EXPECT_FALSE(statusEditor->GetRuntimeControl());
+    EXPECT_EQ(EditorText(statusEditor->GetEditorKey()), "Framework.PanelGroup|status");
+    ASSERT_EQ(statusEditor->GetAncestorPath().GetCount(), 3u);
+    EXPECT_EQ(EditorText(*statusEditor->GetAncestorPath().ItemAt(1)), "mainControl");
+    EXPECT_EQ(EditorText(*statusEditor->GetAncestorPath().ItemAt(2)), "group");
+    // Up again: the group's descriptor, one name shorter.
+    statusEditor->OnGotoMenu(nullptr, parentItem);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
+    const ConstRCPtr<LControlEditDlg> groupByDescriptor = LControlEditDlg::GetOpenEditor(2);
+    EXPECT_EQ(EditorText(groupByDescriptor->GetEditorKey()), "Framework.PanelMain|group");
+    EXPECT_EQ(groupByDescriptor->GetAncestorPath().GetCount(), 2u);
+    // A name the model does not hold opens nothing.
+    EXPECT_FALSE(byDescriptor->OpenChildEditor(WString(u"missing")));
+}
+
+TEST_F(ControlEditDlgTest, TheLooksPageFollowsTheSkinAndItsLookList)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> page = Page(*editor, u"looklist");
+    const RCPtr<LComboBox> slots = Below<LComboBox>(page.Get(), {u"panelAddRemoveSelectLook", u"comboBoxSelectedLook"});
+    const RCPtr<LComboBox> names = Below<LComboBox>(page.Get(), {u"panelAddRemoveSelectLook", u"comboBoxLookName"});
+    const RCPtr<LComboBox> suffixes = Below<LComboBox>(page.Get(), {u"comboBoxShowActiveSuffixes"});
+    ASSERT_TRUE(slots && names && suffixes);
+    EXPECT_EQ(EditorText(Below<LControl>(page.Get(), {u"panelAddRemoveSelectLook", u"labelNumLooks"})->GetText()),
+              "2 looks, showing:");
+    ASSERT_EQ(slots->GetListBox()->GetItemCount(), 2);
+    EXPECT_EQ(EditorText(slots->GetListBox()->GetItemData(1)->ToString()), EditorText(title->GetLookName(1)));
+    EXPECT_EQ(slots->GetSelectedIndex(), 0);
+    EXPECT_EQ(EditorText(names->GetText()), "L.text");
+    EXPECT_EQ(EditorText(Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"})->GetText()), "Title");
+    EXPECT_EQ(EditorText(suffixes->GetText()), "No Active Suffixes");
+    EXPECT_FALSE(suffixes->IsEnabled());
+
+    // The override page turns the look name and the look list button off.
+    const RCPtr<LButton> editList = Below<LButton>(page.Get(), {u"panelAddRemoveSelectLook", u"buttonEditLookList"});
+    const RCPtr<LControl> header =
+        Below<LControl>(page.Get(), {u"panelAddRemoveSelectLook", u"labelEditLookListHeader"});
+    ASSERT_EQ(LookTabs(*editor)->SelectTab(WString(u"overrideLook")), S_OK);
+    EXPECT_FALSE(names->IsEnabled());
+    EXPECT_FALSE(editList->IsEnabled());
+    EXPECT_EQ(EditorText(header->GetText()), "Overrides of look:");
+    ASSERT_EQ(LookTabs(*editor)->SelectTab(WString(u"originalLook")), S_OK);
+    EXPECT_TRUE(names->IsEnabled());
+    EXPECT_EQ(EditorText(header->GetText()), "Look:");
+
+    // Copying the text placement from the override page changes only the
+    // looks' overrides.
+    const ConstRCPtr<LSkinDescriptor::LookListType> looks = editor->GetWorkingDescriptor()->GetSkin()->GetLookList();
+    const ConstRCPtr<LLookDescriptorBase> base = (*looks->GetAt(1))->GetBase();
+    const RCPtr<LLookEditPanel> overrides = LookPanel(*editor, u"overrideLook");
+    editor->OnCopyTextDescriptor(ConstRCPtr<LNotificationDistributor>(overrides.Get()), nullptr);
+    EXPECT_EQ((*looks->GetAt(1))->GetBase(), base);
+    EXPECT_EQ((*looks->GetAt(1))->GetText(), overrides->GetTextDescriptor());
+}
+
 } // namespace
 } // namespace ZEK
