@@ -63,6 +63,22 @@ EditorList& OpenEditors()
     return editors;
 }
 
+// The skins the editor made (branches, new names typed in the skin box):
+// the model keeps a skin only while something holds it, and these must stay
+// choosable after the editor that made them has closed.
+RCPtrArray<LSkinDescriptor, 1, 0>& CreatedSkins()
+{
+    static RCPtrArray<LSkinDescriptor, 1, 0> skins;
+    return skins;
+}
+
+void KeepSkin(const ConstRCPtr<LSkinDescriptor>& skin)
+{
+    if (skin) {
+        CreatedSkins().InsertAt(CreatedSkins().GetCount(), ConstCastRCPtr(skin));
+    }
+}
+
 LFrameworkApp* App()
 {
     return LFrameworkApp::GetApplication();
@@ -1120,7 +1136,7 @@ void LControlEditDlg::ShowLookName(const WString& name)
         mLookNameBox->SetSelectedIndex(row);
     } else {
         mLookNameBox->SetSelectedIndex(-1);
-        mLookNameBox->SetText(name);
+        mLookNameBox->SetTextIfChanged(name);
     }
 }
 
@@ -1133,7 +1149,7 @@ ZEKRESULT LControlEditDlg::FillLookListTab()
         WStringArray names;
         SkinUtils::GetSkinNames(mWorkingDescriptor->GetClassName(), names);
         mSkinBox->SetItemsFromStrings(names);
-        mSkinBox->SetText(skin ? skin->GetSkinName() : WString());
+        mSkinBox->SetTextIfChanged(skin ? skin->GetSkinName() : WString());
     }
     if (mExternalFileButton) {
         mExternalFileButton->SetOn(skin && skin->IsStoredExternally());
@@ -1151,13 +1167,13 @@ ZEKRESULT LControlEditDlg::FillLookListTab()
         }
         if (suffixes.GetCount() > 0) {
             mSuffixBox->SetEnabled(true);
-            mSuffixBox->SetText(mSuffixBox->GetStringTableText(u"LABEL"));
+            mSuffixBox->SetTextIfChanged(mSuffixBox->GetStringTableText(u"LABEL"));
             mSuffixBox->SetItemCount(0);
             for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
                 mSuffixBox->InsertItem(static_cast<std::int32_t>(i), LStringableString::Create(*suffixes.ItemAt(i)));
             }
         } else {
-            mSuffixBox->SetText(WString(u"No Active Suffixes"));
+            mSuffixBox->SetTextIfChanged(WString(u"No Active Suffixes"));
             mSuffixBox->SetEnabled(false);
         }
     }
@@ -1237,7 +1253,7 @@ void LControlEditDlg::OnSkinChosen()
         ConstCastRawPointer(mWorkingDescriptor)->SetSkin(found);
         FillLookListTab();
     } else {
-        skin->Duplicate(chosen, false);
+        KeepSkin(skin->Duplicate(chosen, false));
     }
     RequestUpdate(true);
 }
@@ -1284,15 +1300,17 @@ void LControlEditDlg::OnRenameSkin()
     if (dialog->GetNewNameAndMode(newName, mode) < 0) {
         return;
     }
-    LControlDescriptor::ControlDescriptorArray excluded;
-    excluded.InsertAt(0, ConstCastRCPtr(mWorkingDescriptor));
-    if (mBaselineDescriptor) {
-        excluded.InsertAt(1, ConstCastRCPtr(mBaselineDescriptor));
-    }
     if (mode == LRenameSkinDlg::kModeRenameAll) {
+        // The working descriptor moves onto the renamed skin when the skin
+        // box shows the new name below.
+        LControlDescriptor::ControlDescriptorArray excluded;
+        excluded.InsertAt(0, ConstCastRCPtr(mWorkingDescriptor));
+        if (mBaselineDescriptor) {
+            excluded.InsertAt(1, ConstCastRCPtr(mBaselineDescriptor));
+        }
         LControlDescriptor::RenameSkin(skin->GetIdentifier(), newName, excluded);
     } else {
-        skin->Duplicate(newName, false);
+        KeepSkin(skin->Duplicate(newName, false));
         if (mode == LRenameSkinDlg::kModeBranchAndRevert && mBaselineDescriptor) {
             ConstCastRawPointer(mWorkingDescriptor)->SetSkin(mBaselineDescriptor->GetSkin());
             FillLookListTab();
@@ -1305,7 +1323,7 @@ void LControlEditDlg::OnRenameSkin()
     if (mSkinBox) {
         SkinUtils::GetSkinNames(mWorkingDescriptor->GetClassName(), names);
         mSkinBox->SetItemsFromStrings(names);
-        mSkinBox->SetText(newName);
+        mSkinBox->SetTextIfChanged(newName);
     }
 }
 

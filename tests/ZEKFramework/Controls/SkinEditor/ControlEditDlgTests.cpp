@@ -28,6 +28,7 @@
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -353,21 +354,16 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     const RCPtr<LMenuItemDescriptor> status = group->GetItem(0);
     EXPECT_EQ(EditorText(status->GetNotificationId()), "NID_MENU_GOTO_CHILD");
 
-    // Enabled exactly for a control with children.
-    MenuItemState state;
-    main->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
-    EXPECT_TRUE(state.enabled);
-    const RCPtr<LControlEditDlg> title = ConstCastRCPtr(main->OpenChildEditor(WString(u"title")));
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->GetRuntimeControl(), Running({u"title"}));
-    state.enabled = true;
-    title->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
-    EXPECT_FALSE(state.enabled);
-
     // A grandchild from the submenu: the running one.
     const RCPtr<LControlEditDlg> runningStatus = ConstCastRCPtr(main->OpenChildEditorFromMenu(status));
     ASSERT_TRUE(runningStatus);
     EXPECT_EQ(runningStatus->GetRuntimeControl(), Running({u"group", u"status"}));
+    // The go-to-child item is enabled exactly for a control with children.
+    MenuItemState state;
+    main->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_TRUE(state.enabled);
+    runningStatus->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_FALSE(state.enabled);
     // Its parent: the running group.
     const ConstRCPtr<LNotification> parentItem = LNotification::Create(
         u"NID_MENU_GOTO_PARENT", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(goTo.Get()), 0));
@@ -375,6 +371,9 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
     ASSERT_TRUE(groupEditor);
     EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
+    // A running child by name: the same editor.
+    EXPECT_EQ(main->OpenChildEditor(WString(u"group")), groupEditor);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
     ASSERT_TRUE(LControlEditDlg::CloseAllControlEditors());
 
     // Without running controls the descriptors are opened, with the path
@@ -444,6 +443,68 @@ TEST_F(ControlEditDlgTest, TheLooksPageFollowsTheSkinAndItsLookList)
     editor->OnCopyTextDescriptor(ConstRCPtr<LNotificationDistributor>(overrides.Get()), nullptr);
     EXPECT_EQ((*looks->GetAt(1))->GetBase(), base);
     EXPECT_EQ((*looks->GetAt(1))->GetText(), overrides->GetTextDescriptor());
+}
+
+TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> page = Page(*editor, u"looklist");
+    const RCPtr<LButton> renameSkin = Below<LButton>(page.Get(), {u"buttonRenameSkin"});
+    const RCPtr<LComboBox> skinBox = Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"});
+    ASSERT_TRUE(renameSkin && skinBox);
+    const auto answer = [](const char16_t* name, const char16_t* mode) {
+        LDialog::SetModalAnswer([name, mode](LDialog& dialog) {
+            Below<LTextBox>(&dialog, {u"textBoxNewSkinName"})->ReplaceText(WString(name), true);
+            Below<LButton>(&dialog, {mode})->SetOn(true);
+            return LDialog::kResultOK;
+        });
+    };
+    const auto click = [](const RCPtr<LButton>& button) {
+        button->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    };
+    const auto modelSkin = [&title]() {
+        return EditorText(LControlDescriptor::FindCurrent(title->GetDescriptor())->GetSkin()->GetSkinName());
+    };
+
+    // Renamed everywhere: the model, the editor and the running control wear
+    // the new name, and a later edit does not bring the old one back.
+    answer(u"Heading", u"buttonRenameAllInstances");
+    click(renameSkin);
+    EXPECT_EQ(modelSkin(), "Heading");
+    EXPECT_EQ(EditorText(editor->GetWorkingDescriptor()->GetSkin()->GetSkinName()), "Heading");
+    EXPECT_EQ(EditorText(skinBox->GetText()), "Heading");
+    editor->RequestUpdate(false);
+    EXPECT_EQ(modelSkin(), "Heading");
+    EXPECT_EQ(EditorText(Running({u"title"})->GetDescriptor()->GetSkin()->GetSkinName()), "Heading");
+
+    // A branch moves this control onto a new skin and leaves the others of
+    // the old one (the status label) as they are.
+    const auto statusSkin = [this]() {
+        const ConstRCPtr<LControl> status = Running({u"group", u"status"});
+        return EditorText(LControlDescriptor::FindCurrent(status->GetDescriptor())->GetSkin()->GetSkinName());
+    };
+    EXPECT_EQ(statusSkin(), "Heading");
+    answer(u"Branch", u"buttonBranchToNewSkin");
+    click(renameSkin);
+    EXPECT_EQ(modelSkin(), "Branch");
+    EXPECT_EQ(statusSkin(), "Heading");
+    WStringArray skins;
+    LSkinDescriptor::GetSkinNamesForClass(WString(u"Framework.Label"), skins);
+    EXPECT_GE(skins.Find(WString(u"Branch"), true, 0), 0);
+
+    // Choosing the old skin again moves the control back onto it.
+    skinBox->SetSelectedIndex(skinBox->GetListBox()->FindItem(WString(u"Heading"), true));
+    EXPECT_EQ(modelSkin(), "Heading");
+    EXPECT_EQ(EditorText(skinBox->GetText()), "Heading");
+
+    // A name that is taken or generated changes nothing.
+    answer(u"*generated", u"buttonRenameAllInstances");
+    click(renameSkin);
+    answer(u"Branch", u"buttonRenameAllInstances");
+    click(renameSkin);
+    EXPECT_EQ(modelSkin(), "Heading");
 }
 
 } // namespace
