@@ -11,6 +11,7 @@
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
@@ -53,6 +54,7 @@ const EditorClass kEditorClasses[] = {
     {LAppChildrenPanel::kClassName, &LControl::Create<LAppChildrenPanel>},
     {LAppSkinsPanel::kClassName, &LControl::Create<LAppSkinsPanel>},
     {LEditLookListDlg::kClassName, &LControl::Create<LEditLookListDlg>},
+    {LControlEditDlg::kClassName, &LControl::Create<LControlEditDlg>},
 };
 
 } // namespace
