@@ -1,7 +1,6 @@
 // Small steps the editor's part and non-client list panels share: typed child
-// look-ups, whole-number values of numeric entries, the timed sections, a
-// flag raised while a panel fills its children, the name box's "rename"
-// context menu and the run of the rename dialog.
+// look-ups, whole-number values of numeric entries, the timed sections, the
+// name box's "rename" context menu and the run of the rename dialog.
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
@@ -26,20 +25,6 @@ RCPtr<T> FindChildAs(const LControl* parent, const WChar* name)
 
 // The largest whole number a size or offset entry takes.
 inline constexpr std::int32_t kLargest = 9999;
-
-// Sets a flag for the length of a scope and restores what it was (scopes
-// may nest).
-class UpdatingScope {
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = mWas; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mWas;
-};
 
 // The control's value rounded half away from zero; 0 for null.
 std::int32_t GetInt(const LControl* control);

@@ -13,6 +13,7 @@
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
 #include <exception>
@@ -28,7 +29,6 @@ using EditPanel::kLargest;
 using EditPanel::SetInt;
 using EditPanel::SetIntRange;
 using EditPanel::ShowSection;
-using EditPanel::UpdatingScope;
 
 // The docking children by index: the edges top, left, bottom, right, then
 // width and height.
@@ -160,7 +160,7 @@ void LNonClientListEditPanel::SetNonClientList(const ConstRCPtr<LNonClientList>&
 {
     const RCPtr<LNonClientListEditPanel> self(this);
     {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         mIsOverrideLook = isOverrideLook;
         if (mOverrideButton) {
             if (!isOverrideLook) {
@@ -311,7 +311,7 @@ ZEKRESULT LNonClientListEditPanel::ShowDockedPart(const ConstRCPtr<LNotification
         return 1;
     }
     const RCPtr<LNonClientListEditPanel> self(this);
-    UpdatingScope updating(mIsUpdating);
+    FlagScope updating(mIsUpdating);
     const std::int32_t last = static_cast<std::int32_t>(mNonClientList->GetCount()) - 1;
     index = index > last ? last : index;
     const ConstRCPtr<LDockedPart> docked = mNonClientList->GetAt(static_cast<std::uint32_t>(index));
@@ -419,7 +419,7 @@ ZEKRESULT LNonClientListEditPanel::OnValueChanged(const ConstRCPtr<LNotification
     *parts.GetAt(index) = docked;
     mNonClientList = LNonClientList::GetGenerated(parts);
     {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         FillNameBox(mNonClientList->GetName());
     }
     OnNameSelected(nullptr, nullptr);
@@ -478,7 +478,7 @@ ZEKRESULT LNonClientListEditPanel::OnRenameComponent(const ConstRCPtr<LNotificat
     WString shownName;
     if (EditPanel::RenameItem(WString(u"NonClientList"), mNameBox->GetText(), names, &LNonClientList::Rename,
                               shownName)) {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         FillNameBox(shownName);
     }
     return 0;

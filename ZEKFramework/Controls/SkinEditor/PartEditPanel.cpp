@@ -12,6 +12,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
@@ -30,7 +31,6 @@ using EditPanel::kLargest;
 using EditPanel::SetInt;
 using EditPanel::SetIntRange;
 using EditPanel::ShowSection;
-using EditPanel::UpdatingScope;
 
 // The size of the image at path; nullopt when it cannot be loaded.
 std::optional<std::pair<std::int32_t, std::int32_t>> ImageSize(const WString& path)
@@ -318,7 +318,7 @@ void LPartEditPanel::FillNameBox(const WString& name)
 ZEKRESULT LPartEditPanel::SetPart(const ConstRCPtr<LVisualPartDescriptor>& partIn)
 {
     const RCPtr<LPartEditPanel> self(this);
-    UpdatingScope updating(mIsUpdating);
+    FlagScope updating(mIsUpdating);
     ConstRCPtr<LVisualPartDescriptor> part = partIn;
     if (!part) {
         const ConstRCPtr<LColorizer> black = SolidPartColorizer(ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
@@ -393,7 +393,7 @@ ZEKRESULT LPartEditPanel::GetPart(ConstRCPtr<LVisualPartDescriptor>& part)
                                                           LImageLocation());
     }
     if (part && mNameBox) {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         mNameBox->SetTextIfChanged(part->GetName());
     }
     return S_OK;
@@ -457,7 +457,7 @@ ZEKRESULT LPartEditPanel::OnRenameComponent(const ConstRCPtr<LNotificationDistri
     WString shownName;
     if (EditPanel::RenameItem(WString(u"Visual Part"), mNameBox->GetText(), names, &LVisualPartDescriptor::Rename,
                               shownName)) {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         FillNameBox(shownName);
     }
     return 0;
