@@ -44,6 +44,10 @@ extern const WChar* const kRenameComponentId;
 // that reference as internal. Throws "Failed Result" when the id cannot be
 // interned.
 void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNotificationReceiver>& receiver);
+// The notification id of the menu item a menu notification activated
+// (its LMenuActivationParam names the menu and the item's index), with the
+// index in index when given; empty when it names no item.
+WString GetActivatedItemId(const ConstRCPtr<LNotification>& notificationRCPtr, std::int32_t* index = nullptr);
 // Whether a "NID_RENAME_COMPONENT" notification names the rename item of
 // the menu it came from.
 bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);

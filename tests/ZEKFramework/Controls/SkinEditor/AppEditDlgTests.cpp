@@ -1,0 +1,432 @@
+// The application editor on a small description "Demo" (two skins, the first
+// with two top-level controls and a string table in English and French, the
+// second with one control and no string table):
+// its children, the open request, the changed state and closing, exiting,
+// the export and the localisation spreadsheets through the file dialog seam.
+
+#include "EditorSkinTestSupport.h"
+
+#include "Platform/FileDialog.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ZEK::Testing {
+namespace {
+
+const std::filesystem::path kAppEditorFixture = std::filesystem::path(ZEK_SKIN_EDITOR_FIXTURES) / "AppEditor";
+
+std::string ReadAppEditorFile(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Counts the notifications of one id posted to the default notification
+// centre while it lives.
+class AppEditorPostCounter {
+public:
+    explicit AppEditorPostCounter(const WChar* id) : mClient(new Client())
+    {
+        mClient->RegisterForNotification(
+            ConstRCPtr<LNotificationDistributor>(LNotificationCenterManager::GetDefaultNotificationCenter().Get()), id);
+    }
+    ~AppEditorPostCounter() { mClient->UnregisterFromAll(); }
+    AppEditorPostCounter(const AppEditorPostCounter&) = delete;
+    AppEditorPostCounter& operator=(const AppEditorPostCounter&) = delete;
+    int Count() const { return mClient->count; }
+
+private:
+    class Client final : public LNotificationClient {
+    public:
+        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                 const ConstRCPtr<LNotification>&) override
+        {
+            ++count;
+        }
+        int count = 0;
+    };
+    RCPtr<Client> mClient;
+};
+
+// The file dialog answers with a path (or cancels, for an empty one) and
+// records what it was asked.
+class AppEditorDialogRunner final : public Platform::IFileDialogRunner {
+public:
+    Platform::ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        asked.push_back(arguments);
+        if (answer.empty()) {
+            return {Platform::ProcessResult::Status::kExited, 1, {}, {}};
+        }
+        return {Platform::ProcessResult::Status::kExited, 0, answer + "\n", {}};
+    }
+    std::string answer;
+    std::vector<std::vector<std::string>> asked;
+};
+
+// A menu notification for the item of menu carrying id.
+ConstRCPtr<LNotification> AppEditorMenuItem(const WChar* id)
+{
+    const RCPtr<LMenuDescriptor> menu(new LMenuDescriptor());
+    menu->InsertNewItem(0, WString(u"Item"), WString(id), true, false);
+    return LNotification::Create(id, LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(menu.Get()), 0));
+}
+
+class AppEditDlgTest : public EditorSkinTest {
+protected:
+    void SetUp() override { StartApplication(WString(kAppEditorFixture.string().c_str())); }
+    void TearDown() override
+    {
+        Platform::SetFileDialogRunner(nullptr);
+        EditorSkinTest::TearDown();
+    }
+
+    // Opens the editor as the application's request does.
+    RCPtr<LAppEditDlg> Open()
+    {
+        LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(LFrameworkApp::kOpenEditorCommand);
+        app->OnIdle(true);
+        return LAppEditDlg::GetOpenAppEditor();
+    }
+
+    // Answers every message box with answer and records its texts.
+    void AnswerMessages(std::int32_t answer)
+    {
+        app->SetMessageBoxAnswer([this, answer](const WString& text, const WString& caption, std::uint32_t) {
+            messages.push_back(std::string(AString(caption).GetString()) + ": " + AString(text).GetString());
+            return answer;
+        });
+    }
+
+    std::shared_ptr<AppEditorDialogRunner> UseFileDialog(const std::string& answer)
+    {
+        auto runner = std::make_shared<AppEditorDialogRunner>();
+        runner->answer = answer;
+        Platform::SetFileDialogRunner(runner);
+        return runner;
+    }
+
+    static std::string Title(const LAppEditDlg& editor) { return std::string(AString(editor.GetTitleText()).GetString()); }
+
+    std::vector<std::string> messages;
+};
+
+TEST_F(AppEditDlgTest, TheEditorSkinBuildsTheDialogWithEveryChild)
+{
+    const RCPtr<LControl> dialog = CreateEditorWindow(WString(LAppEditDlg::kDescriptorName));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(IsA<LAppEditDlg>(*dialog));
+    EXPECT_TRUE(HasChildren(*dialog, {
+                                         Expect<LMainMenu>(u"mainMenu"),
+                                         Expect<LControl>(u"panelSkinAndFont"),
+                                         Expect<LFontSelectionPanel>(u"panelSkinAndFont/panelFont"),
+                                         Expect<LPanel>(u"panelSkinAndFont/panelSkins"),
+                                         Expect<LControlEditStringPropertyPanel>(u"panelStringTable"),
+                                         Expect<LPanel>(u"panelAppChildren"),
+                                         Expect<LPanel>(u"panelAppName"),
+                                         Expect<LTextBox>(u"panelAppName/textBox"),
+                                     }));
+    // The string-table page plays its string-table role.
+    const auto* strings = dynamic_cast<LControlEditStringPropertyPanel*>(dialog->GetChild(WString(u"panelStringTable")).Get());
+    ASSERT_NE(strings, nullptr);
+    EXPECT_TRUE(strings->GetLanguageBox());
+    // The goto-child item is item 1 of menu 1.
+    const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(dialog->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(menu);
+    const RCPtr<LMenuDescriptor> gotoMenu = menu->GetMenuDescriptor(LAppEditDlg::kGotoMenu);
+    ASSERT_TRUE(gotoMenu);
+    ASSERT_GT(gotoMenu->GetItemCount(), LAppEditDlg::kGotoChildItem);
+}
+
+TEST_F(AppEditDlgTest, TheRequestOpensOneEditorShowingTheCurrentSkin)
+{
+    const std::uint32_t windowsBefore = app->GetRootWindowCount();
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(app->GetRootWindowCount(), windowsBefore + 1);
+    EXPECT_EQ(Title(*editor), "Edit Application: Demo");
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    const RCPtr<LTextBox> nameBox = RCPtr<LTextBox>::Downcast(
+        editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
+    ASSERT_TRUE(nameBox);
+    EXPECT_EQ(AString(nameBox->GetText()).GetString(), std::string("Demo"));
+
+    // The goto-child submenu lists the current skin's top-level controls.
+    ASSERT_EQ(editor->GetChildNames().GetCount(), 2u);
+    EXPECT_EQ(AString(*editor->GetChildNames().GetAt(0)).GetString(), std::string("mainControl"));
+    EXPECT_EQ(AString(*editor->GetChildNames().GetAt(1)).GetString(), std::string("dialogAbout"));
+    const RCPtr<LMenuDescriptor> gotoMenu = editor->GetMainMenu()->GetMenuDescriptor(LAppEditDlg::kGotoMenu);
+    ASSERT_TRUE(gotoMenu);
+    const RCPtr<LMenuItemDescriptor> gotoChild = gotoMenu->GetItem(LAppEditDlg::kGotoChildItem);
+    ASSERT_TRUE(gotoChild);
+    ASSERT_EQ(gotoChild->GetItemCount(), 2u);
+    EXPECT_EQ(AString(gotoChild->GetItem(1)->GetLabel()).GetString(), std::string("dialogAbout"));
+    EXPECT_EQ(AString(gotoChild->GetItem(1)->GetNotificationId()).GetString(), std::string("NID_MENU_GOTO_CHILD"));
+    MenuItemState state;
+    editor->UpdateMenuItem(gotoMenu, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_TRUE(state.enabled);
+
+    // A second request raises the same editor.
+    EXPECT_EQ(Open(), editor);
+    EXPECT_EQ(app->GetRootWindowCount(), windowsBefore + 1);
+}
+
+TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(LAppEditDlg&)> make;
+    };
+    const auto valueChange = [](const char16_t* path) {
+        return [path](LAppEditDlg& editor) {
+            RCPtr<LControl> page(&editor);
+            std::u16string rest(path);
+            for (std::size_t slash; (slash = rest.find(u'/')) != std::u16string::npos; rest.erase(0, slash + 1)) {
+                page = page->GetChild(WString(rest.substr(0, slash).c_str()));
+            }
+            page->GetChild(WString(rest.c_str()))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+        };
+    };
+    const Edit edits[] = {
+        {"a string-table edit", valueChange(u"panelStringTable")},
+        {"a font edit", valueChange(u"panelSkinAndFont/panelFont")},
+        {"a top-level control edit", valueChange(u"panelAppChildren")},
+        {"a skin list edit", valueChange(u"panelSkinAndFont/panelSkins")},
+        {"a rename", [](LAppEditDlg& editor) {
+             const RCPtr<LControl> box = editor.GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox"));
+             box->Distribute(LNotification::Create(
+                 u"NID_TEXTBOX_VALIDATING", ConstRCPtr<LRefCountedObject>(new LTextValidationParams(
+                                                WString(u"Renamed"), WString(u"Demo")))));
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const RCPtr<LAppEditDlg> editor = Open();
+        ASSERT_TRUE(editor);
+        ASSERT_FALSE(editor->HasUnexportedChanges());
+        edit.make(*editor);
+        EXPECT_TRUE(editor->HasUnexportedChanges());
+        EXPECT_EQ(Title(*editor).substr(Title(*editor).size() - 3), "(*)") << Title(*editor);
+        // The running application has the working copy.
+        EXPECT_EQ(app->GetControlFactory()->GetApplicationDescriptor(), editor->GetEditedDescriptor());
+
+        messages.clear();
+        AnswerMessages(LDialog::kResultNo);
+        EXPECT_FALSE(editor->CloseEditor());
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+
+        AnswerMessages(LAppEditDlg::kAnswerYes);
+        EXPECT_TRUE(editor->CloseEditor());
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_FALSE(LAppEditDlg::GetOpenAppEditor());
+        app->OnIdle(true);
+    }
+}
+
+TEST_F(AppEditDlgTest, AnEditorWithoutChangesClosesWithoutAsking)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    // What the pages do once shown (layout, focus) is no edit.
+    for (int pass = 0; pass < 3; ++pass) {
+        app->OnIdle(pass == 0);
+    }
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    AnswerMessages(LDialog::kResultNo);
+    EXPECT_TRUE(editor->CloseEditor());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AppEditDlgTest, ExitingAsksTheChangedEditorAndExitsOnlyOnYes)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+
+    AnswerMessages(LDialog::kResultNo);
+    center->PostNotification(LFrameworkApp::kExitCommand);
+    app->OnIdle(true);
+    EXPECT_FALSE(app->IsExiting());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    center->PostNotification(LFrameworkApp::kExitCommand);
+    app->OnIdle(true);
+    EXPECT_TRUE(app->IsExiting());
+    // Asked once, though the exit closes the editor's window as well.
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(AppEditDlgTest, AnEmptyNameIsRefusedAndTheOldOneShown)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    const ConstRCPtr<LTextValidationParams> params(new LTextValidationParams(WString(), WString(u"Demo")));
+    editor->GetChild(WString(u"panelAppName"))
+        ->GetChild(WString(u"textBox"))
+        ->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATING", params));
+    EXPECT_EQ(AString(params->GetText()).GetString(), std::string("Demo"));
+    EXPECT_TRUE(params->GetAccept());
+    EXPECT_EQ(Title(*editor), "Edit Application: Demo");
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+}
+
+TEST_F(AppEditDlgTest, AFailedExportIsReportedAndKeepsTheChanges)
+{
+    // The tests' application has no skin source folder: nothing can be saved.
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    EXPECT_EQ(LAppEditDlg::ExportFromOpenEditor(), S_OK);
+    app->OnIdle(true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Export Skin Files: "), std::string::npos) << messages[0];
+    EXPECT_EQ(exported.Count(), 0);
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+}
+
+class AppEditDlgExportTest : public AppEditDlgTest {
+protected:
+    void SetUp() override
+    {
+        mFolder.Write("AppSkins/Application.dsc", ReadAppEditorFile(kAppEditorFixture / "Application.dsc"));
+        mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
+        StartApplication(mFolder.Folder());
+    }
+    void TearDown() override
+    {
+        AppEditDlgTest::TearDown();
+        mScope.reset();
+    }
+
+    SkinTestFolder mFolder;
+    std::unique_ptr<SkinSourceFolderScope> mScope;
+};
+
+TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelAppName"))
+        ->GetChild(WString(u"textBox"))
+        ->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATING",
+                                           ConstRCPtr<LRefCountedObject>(
+                                               new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_FILE_EXPORT"));
+    app->OnIdle(true);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    EXPECT_EQ(exported.Count(), 1);
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    EXPECT_EQ(Title(*editor), "Edit Application: Renamed");
+    const std::string saved = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(saved.find("\"Renamed\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "AppSkins" / "Application.classes"));
+    AnswerMessages(LDialog::kResultNo);
+    EXPECT_TRUE(editor->CloseEditor()) << "nothing is left to ask about";
+}
+
+TEST_F(AppEditDlgTest, TheSpreadsheetExportWritesTheChosenFile)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    const std::string path = (folder.Path() / "Demo.ts8").string();
+    const auto runner = UseFileDialog(path);
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    ASSERT_EQ(runner->asked.size(), 1u);
+    EXPECT_TRUE(messages.empty());
+    const std::string written = ReadAppEditorFile(path);
+    EXPECT_EQ(written, MakeLocalisationSpreadsheet(*editor->GetEditedDescriptor()));
+    EXPECT_NE(written.find("\t\"D'accord\"\n"), std::string::npos) << written;
+    EXPECT_FALSE(editor->HasUnexportedChanges()) << "exporting texts changes nothing";
+
+    // Cancelled: nothing written; a folder that does not exist: reported.
+    std::filesystem::remove(path);
+    runner->answer.clear();
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    runner->answer = (folder.Path() / "missing" / "Demo.ts8").string();
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be written"), std::string::npos) << messages[0];
+}
+
+// The sheet as a spreadsheet program saves it: UTF-16 little-endian.
+std::string AppEditorUtf16(const std::string& utf8)
+{
+    std::string bytes;
+    const WString text(utf8.c_str());
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTook)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    const std::string sheet = "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\n"
+                              "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"Okay\"\t\"Bien\"\n"
+                              "Demo\t-App-:-Root-\tSkin1\tNO_SUCH_ID\t\"\"\t\"x\"\t\"y\"\n";
+    folder.Write("Demo.txt", AppEditorUtf16(sheet));
+    UseFileDialog((folder.Path() / "Demo.txt").string());
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Localization Spreadsheet: 1 rows were imported, 1 rows were skipped.");
+    const ConstRCPtr<LAppSkin> skin = *editor->GetEditedDescriptor()->GetAppSkins().GetAt(0);
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(skin->GetStringTable()->GetEntry(u"LABEL_OK", entry));
+    EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Okay"));
+    EXPECT_EQ(AString(entry.texts[0x040C]).GetString(), std::string("Bien"));
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+
+    // A file that is no sheet is reported and changes nothing more.
+    folder.Write("Other.txt", "not a sheet");
+    UseFileDialog((folder.Path() / "Other.txt").string());
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find("is not a localization spreadsheet"), std::string::npos) << messages[1];
+}
+
+} // namespace
+} // namespace ZEK::Testing
