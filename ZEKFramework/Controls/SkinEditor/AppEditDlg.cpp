@@ -11,7 +11,9 @@
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlClassList.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
@@ -44,6 +46,7 @@ constexpr const WChar* kExportSheetCommand = u"NID_MENU_GOTO_STRING_TABLE_EDITOR
 constexpr const WChar* kImportSheetCommand = u"NID_MENU_IMPORT_STRING_TABLES";
 constexpr const WChar* kGotoChildCommand = u"NID_MENU_GOTO_CHILD";
 constexpr const WChar* kEditsExported = u"NID_APP_EDITS_EXPORTED";
+constexpr const WChar* kControlEdited = u"NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED";
 
 constexpr const WChar* kEditorCaption = u"Edit Application";
 constexpr const WChar* kExportCaption = u"Export Skin Files";
@@ -95,12 +98,6 @@ bool SameSkinList(const ConstRCPtr<LApplicationDescriptor>& left, const ConstRCP
     return true;
 }
 
-// Closes the open control editors, newest first: false when one refuses.
-bool CloseControlEditors()
-{
-    return true;
-}
-
 } // namespace
 
 ConstRCPtr<LApplicationDescriptor> CopyApplicationDescriptor(const ConstRCPtr<LApplicationDescriptor>& source)
@@ -135,13 +132,13 @@ ZEKRESULT LAppEditDlg::Initialize()
     mSkinAndFontPanel = ChildAs<LControl>(this, u"panelSkinAndFont");
     mFontPanel = ChildAs<LFontSelectionPanel>(mSkinAndFontPanel.Get(), u"panelFont");
     mStringTablePanel = ChildAs<LControlEditStringPropertyPanel>(this, u"panelStringTable");
-    mSkinsPanel = ChildAs<LPanel>(mSkinAndFontPanel.Get(), u"panelSkins");
-    mChildrenPanel = ChildAs<LPanel>(this, u"panelAppChildren");
+    mSkinsPanel = ChildAs<LAppSkinsPanel>(mSkinAndFontPanel.Get(), u"panelSkins");
+    mChildrenPanel = ChildAs<LAppChildrenPanel>(this, u"panelAppChildren");
     mAppNamePanel = ChildAs<LPanel>(this, u"panelAppName");
     mNameBox = ChildAs<LTextBox>(mAppNamePanel.Get(), u"textBox");
 
     // A child that is missing fails its registration; the others still work.
-    const auto bind = [&handler](auto member, const LControl* child, const WChar* id) {
+    const auto bind = [&handler](auto member, const LNotificationDistributor* child, const WChar* id) {
         if (child) {
             handler.RegisterForNotification(member, ConstRCPtr<LNotificationDistributor>(child), id);
         }
@@ -153,6 +150,9 @@ ZEKRESULT LAppEditDlg::Initialize()
     bind(&LAppEditDlg::OnValueChange, mChildrenPanel.Get(), u"NID_VALUE_CHANGE");
     bind(&LAppEditDlg::OnValueChange, mStringTablePanel.Get(), u"NID_VALUE_CHANGE");
     bind(&LAppEditDlg::OnDialogClosing, this, u"NID_DIALOG_CLOSING");
+    // Edits made in control editors are edits of this description too.
+    bind(&LAppEditDlg::OnControlEdited, LNotificationCenterManager::GetDefaultNotificationCenter().Get(),
+         kControlEdited);
     return result;
 }
 
@@ -256,6 +256,9 @@ void LAppEditDlg::Load()
             mNameBox->SetText(mEditedDescriptor->GetName());
         }
     }
+    if (mSkinsPanel) {
+        mSkinsPanel->SetApplicationDescriptor(mEditedDescriptor);
+    }
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     const std::int32_t index = app ? app->GetCurrentSkinIndex() : -1;
     const auto& skins = mEditedDescriptor->GetAppSkins();
@@ -283,7 +286,7 @@ ZEKRESULT LAppEditDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor
     // Asked once: the window closing after the person agreed asks nothing.
     bool ok = mCloseAgreed || !HasUnexportedChanges() || AskDiscardChanges();
     // The control editors close with it.
-    if (ok && !CloseControlEditors()) {
+    if (ok && !LControlEditDlg::CloseAllControlEditors()) {
         ok = false;
     }
     mCloseAgreed = ok;
@@ -312,7 +315,6 @@ void LAppEditDlg::SelectAppSkin(const ConstRCPtr<LAppSkin>& skin)
         return;
     }
     const SkinEditor::ScopedFlag updating(mUpdating);
-    mSelectedSkin = skin;
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     if (mFontPanel && skin->GetFont() && app) {
         const ConstRCPtr<LFontDescriptor> appFont = LFontDescriptor::Create();
@@ -344,6 +346,9 @@ void LAppEditDlg::SelectAppSkin(const ConstRCPtr<LAppSkin>& skin)
             gotoChild->InsertNewItem(gotoChild->GetItemCount(), name, WString(kGotoChildCommand), true, false);
         }
     }
+    if (mChildrenPanel) {
+        mChildrenPanel->SetAppSkin(skin);
+    }
     if (mStringTablePanel && mEditedDescriptor) {
         mStringTablePanel->SetApplicationSkin(mEditedDescriptor, skin->GetName());
     }
@@ -361,7 +366,10 @@ void LAppEditDlg::Publish(bool reskin)
     factory->SetApplicationDescriptor(mEditedDescriptor);
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     if (reskin && mIsCurrentSkinSelected && app) {
-        app->SetSkin(app->GetCurrentSkinIndex());
+        const std::int32_t index = mSkinsPanel ? mSkinsPanel->GetSelectedIndex() : app->GetCurrentSkinIndex();
+        if (index >= 0) {
+            app->SetSkin(index);
+        }
     }
 }
 
@@ -396,9 +404,14 @@ ZEKRESULT LAppEditDlg::OnFontChange(const ConstRCPtr<LNotificationDistributor>&,
     ConstRCPtr<LFontDescriptor> font;
     bool inherits = false;
     mFontPanel->GetFontDescriptor(font, inherits);
-    if (mSelectedSkin) {
-        ConstCastRawPointer(mSelectedSkin)->SetFont(font ? font->Clone() : LFontDescriptor::Create());
+    ConstRCPtr<LAppSkin> skin;
+    if (mSkinsPanel) {
+        mSkinsPanel->GetSelectedAppSkin(skin);
     }
+    if (!skin) {
+        return 1;
+    }
+    ConstCastRawPointer(skin)->SetFont(font ? font->Clone() : LFontDescriptor::Create());
     NoteEdit(true);
     return 1;
 }
@@ -440,6 +453,25 @@ ZEKRESULT LAppEditDlg::OnNameValidating(const ConstRCPtr<LNotificationDistributo
 ZEKRESULT LAppEditDlg::OnSkinSelectionChange(const ConstRCPtr<LNotificationDistributor>&,
                                              const ConstRCPtr<LNotification>&)
 {
+    if (!mSkinsPanel || !mEditedDescriptor) {
+        return 0;
+    }
+    const AppSkinName name = mSkinsPanel->GetSelectedAppSkinName();
+    if (const ConstRCPtr<LAppSkin> skin = mEditedDescriptor->FindAppSkin(name)) {
+        SelectAppSkin(skin);
+    }
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    const std::int32_t current = app ? app->GetCurrentSkinIndex() : -1;
+    const auto& skins = mEditedDescriptor->GetAppSkins();
+    mIsCurrentSkinSelected = current >= 0 && static_cast<std::uint32_t>(current) < skins.GetCount() &&
+                             name.IsEqual((*skins.GetAt(static_cast<std::uint32_t>(current)))->GetName());
+    return 0;
+}
+
+ZEKRESULT LAppEditDlg::OnControlEdited(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+{
+    mChanged = true;
+    UpdateTitle();
     return 0;
 }
 
@@ -454,9 +486,48 @@ ZEKRESULT LAppEditDlg::OnGotoChildMenu(const ConstRCPtr<LNotificationDistributor
     return 0;
 }
 
-RCPtr<LDialog> LAppEditDlg::OpenChildEditor(const WString&, bool)
+ConstRCPtr<LControlEditDlg> LAppEditDlg::OpenChildEditor(const WString& name, bool showControl)
 {
-    return nullptr;
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    if (!app) {
+        return nullptr;
+    }
+    if (mIsCurrentSkinSelected) {
+        // The control the application shows is edited live.
+        for (std::uint32_t i = 0; i < app->GetRootWindowCount(); ++i) {
+            const ConstRCPtr<LRootWindow> window = app->GetRootWindowAt(i);
+            const ConstRCPtr<LControl> root = window ? window->GetRootControl() : nullptr;
+            if (root && root->GetName() == name) {
+                return LControlEditDlg::OpenControlEditorForControl(root);
+            }
+        }
+    }
+    ConstRCPtr<LAppSkin> skin;
+    if (mSkinsPanel) {
+        mSkinsPanel->GetSelectedAppSkin(skin);
+    }
+    if (!skin) {
+        return nullptr;
+    }
+    WStringArray path;
+    path.Add(skin->GetName().ToString());
+    const std::int32_t index = skin->IndexOfControl(name);
+    const ConstRCPtr<LControlDescriptor> descriptor =
+        index >= 0 ? *skin->GetControls().GetAt(static_cast<std::uint32_t>(index)) : nullptr;
+    if (!showControl || !descriptor) {
+        return LControlEditDlg::OpenControlEditor(descriptor, path);
+    }
+    const ConstRCPtr<LRootWindow> window = app->CreateRootWindow(descriptor, false, true, true, false);
+    if (!window || !window->GetRootControl()) {
+        return LControlEditDlg::OpenControlEditor(descriptor, path);
+    }
+    ShowAndRaise(window);
+    return LControlEditDlg::OpenControlEditorForControl(window->GetRootControl());
+}
+
+void LAppEditDlg::OpenChildEditorFor(const WString& name, bool showControl)
+{
+    OpenChildEditor(name, showControl);
 }
 
 // ---------------------------------------------------------------------------
@@ -647,8 +718,7 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
         mChanged = true;
         UpdateTitle();
     }
-    Tell(FormatEditorText(WString(u"%u rows were imported, %u rows were skipped."),
-                          {imported.taken, imported.skipped}),
+    Tell(FormatEditorText(WString(u"%u rows were imported, %u rows were skipped."), {imported.taken, imported.skipped}),
          WString(kSpreadsheetCaption));
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/AppChildrenPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
@@ -26,6 +27,8 @@
 
 namespace ZEK {
 
+class LAppSkinsPanel;
+class LControlEditDlg;
 class LControlEditStringPropertyPanel;
 class LFileDialog;
 class LFontSelectionPanel;
@@ -38,7 +41,7 @@ class LTextBox;
 // description for null.
 ConstRCPtr<LApplicationDescriptor> CopyApplicationDescriptor(const ConstRCPtr<LApplicationDescriptor>& source);
 
-class LAppEditDlg : public LHandledControl<LAppEditDlg, LDialog> {
+class LAppEditDlg : public LHandledControl<LAppEditDlg, LDialog>, public IAppChildEditorOpener {
 public:
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAppSkinEditor";
     static constexpr const WChar* kDescriptorName = u"dialogAppSkinEditor";
@@ -86,7 +89,9 @@ public:
     // running control while the application shows the selected skin (in a
     // window of its own with showControl), else on its description; null
     // when none was opened.
-    RCPtr<LDialog> OpenChildEditor(const WString& name, bool showControl);
+    ConstRCPtr<LControlEditDlg> OpenChildEditor(const WString& name, bool showControl);
+    // The children page's navigation items.
+    void OpenChildEditorFor(const WString& name, bool showControl) override;
 
     // Menu "NID_MENU_FILE_EXPORT": saves the description and its external
     // files, then the class list, the registration source and the skeleton
@@ -132,6 +137,10 @@ public:
                               const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnGotoChildMenu(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                               const ConstRCPtr<LNotification>& notificationRCPtr);
+    // "NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED": a control editor changed a
+    // control of the description.
+    ZEKRESULT OnControlEdited(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                              const ConstRCPtr<LNotification>& notificationRCPtr);
 
 protected:
     // The window has gone: no longer the open editor.
@@ -163,14 +172,13 @@ private:
     RCPtr<LControl> mSkinAndFontPanel;
     RCPtr<LFontSelectionPanel> mFontPanel;
     RCPtr<LControlEditStringPropertyPanel> mStringTablePanel;
-    RCPtr<LPanel> mSkinsPanel;
-    RCPtr<LPanel> mChildrenPanel;
+    RCPtr<LAppSkinsPanel> mSkinsPanel;
+    RCPtr<LAppChildrenPanel> mChildrenPanel;
     RCPtr<LPanel> mAppNamePanel;
     RCPtr<LTextBox> mNameBox;
     WStringArray mChildNames;
     ConstRCPtr<LApplicationDescriptor> mEditedDescriptor;
     ConstRCPtr<LApplicationDescriptor> mSavedSnapshot;
-    ConstRCPtr<LAppSkin> mSelectedSkin;
     RCPtr<LFileDialog> mFileDialog;
     bool mIsCurrentSkinSelected = false;
     // An edit since the last export (inside a skin, or an import).

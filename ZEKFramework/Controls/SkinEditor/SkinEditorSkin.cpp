@@ -7,6 +7,7 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/ControlBase/SkinIdentifier.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
@@ -39,6 +40,71 @@ void SetHostAxis(LayoutAxisPosition& position, LayoutAxisValue& size, std::int32
     position.referenceKind = kLayoutReferenceParent;
     size.referenceKind = kLayoutReferenceSelf;
     size.absOffset = pixels;
+}
+
+// The panel "panel" of className in its skin skinName, filling its host:
+// the control skin as the loaded editor skin registered it (every skin a
+// window uses); null when none is registered.
+RCPtr<LControlDescriptor> MakeRegisteredPanel(const WString& className, const WString& skinName,
+                                              const WString& hostClass, const WString& hostSkinName)
+{
+    const ConstRCPtr<LSkinDescriptor> skin =
+        LSkinDescriptor::FindByIdentifier(LSkinIdentifier::Create(className, skinName));
+    if (!skin) {
+        return nullptr;
+    }
+    RCPtr<LControlDescriptor> panel(
+        ConstCastRCPtr(LControlDescriptor::Create(className, WString(u"panel"), hostClass, hostSkinName)));
+    panel->SetSkin(skin);
+    RCPtr<LLayoutDescriptor> fill(ConstCastRCPtr(LLayoutDescriptor::Create()));
+    for (LayoutAxisPosition* position : {&fill->xPosition, &fill->yPosition}) {
+        position->referenceKind = kLayoutReferenceClient;
+    }
+    for (LayoutAxisValue* size : {&fill->xSize, &fill->ySize}) {
+        size->referenceKind = kLayoutReferenceClient;
+        size->relOffset = 1.0f;
+    }
+    panel->SetLayoutDescriptor(fill);
+    return panel;
+}
+
+// The same panel read from the editor skin document in folder, for a control
+// skin no window of the editor uses; null when there is none.
+RCPtr<LControlDescriptor> ReadPanel(const WString& folder, const WString& className, const WString& skinName,
+                                    const WString& hostClass, const WString& hostSkinName)
+{
+    const nlohmann::json document = ReadEditorDocument(folder);
+    if (!document.is_object()) {
+        return nullptr;
+    }
+    // The panel as a child of the editor skin names it, read from the
+    // document, filling its host.
+    const nlohmann::json fill = {
+        {"position", {{"anchor", 0}, {"docked", false}, {"reference", "client"}, {"relOffset", 0}, {"absOffset", 0}}},
+        {"size", {{"reference", "client"}, {"relOffset", 1}, {"absOffset", 0}}},
+        {"minSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}},
+        {"maxSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}}};
+    const nlohmann::json child = {{"name", "panel"},
+                                  {"class", ToUtf8(className)},
+                                  {"skin", ToUtf8(skinName)},
+                                  {"storage", "internal"},
+                                  {"layout",
+                                   {{"clip", true},
+                                    {"zOrder", 0},
+                                    {"lOrder", 0},
+                                    {"tabStop", 0},
+                                    {"visible", true},
+                                    {"xPlacement", fill},
+                                    {"yPlacement", fill}}}};
+    try {
+        JsonSkinStorage::ExternalControlMap externals;
+        JsonSkinStorage reader(folder, document, externals);
+        reader.ReadSharedTables();
+        return ConstCastRCPtr(reader.ReadSubControl(child, hostClass, hostSkinName));
+    } catch (const std::exception&) {
+        // The editor skin has no such control skin.
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -118,39 +184,16 @@ ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, co
                                                        const WString& skinName, std::int32_t width, std::int32_t height)
 {
     const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin();
-    const nlohmann::json document = ReadEditorDocument(folder);
-    if (!editor || !document.is_object()) {
+    if (!editor) {
         return nullptr;
     }
     const WString hostClass(u"Framework.Panel");
     const WString hostSkinName(u"SkinEditor.PanelHost");
-    // The panel as a child of the editor skin names it, read from the
-    // document, filling its host.
-    const nlohmann::json fill = {
-        {"position", {{"anchor", 0}, {"docked", false}, {"reference", "client"}, {"relOffset", 0}, {"absOffset", 0}}},
-        {"size", {{"reference", "client"}, {"relOffset", 1}, {"absOffset", 0}}},
-        {"minSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}},
-        {"maxSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}}};
-    const nlohmann::json child = {{"name", "panel"},
-                                  {"class", ToUtf8(className)},
-                                  {"skin", ToUtf8(skinName)},
-                                  {"storage", "internal"},
-                                  {"layout",
-                                   {{"clip", true},
-                                    {"zOrder", 0},
-                                    {"lOrder", 0},
-                                    {"tabStop", 0},
-                                    {"visible", true},
-                                    {"xPlacement", fill},
-                                    {"yPlacement", fill}}}};
-    RCPtr<LControlDescriptor> panel;
-    try {
-        JsonSkinStorage::ExternalControlMap externals;
-        JsonSkinStorage reader(folder, document, externals);
-        reader.ReadSharedTables();
-        panel = ConstCastRCPtr(reader.ReadSubControl(child, hostClass, hostSkinName));
-    } catch (const std::exception&) {
-        // The editor skin has no such control skin.
+    RCPtr<LControlDescriptor> panel = MakeRegisteredPanel(className, skinName, hostClass, hostSkinName);
+    if (!panel) {
+        panel = ReadPanel(folder, className, skinName, hostClass, hostSkinName);
+    }
+    if (!panel) {
         return nullptr;
     }
 

@@ -1,5 +1,7 @@
 #include "Support/Gui/XTestInput.h"
 
+#include "Support/Gui/XConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -40,15 +42,19 @@ void XTestInput::MoveTo(int x, int y)
     XSync(m_display, False);
 }
 
-void XTestInput::MoveTo(Window window, int x, int y)
+bool XTestInput::MoveTo(Window window, int x, int y)
 {
     int rootX = 0;
     int rootY = 0;
     Window child = None;
-    if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child)) {
-        throw std::runtime_error("the window is on another screen");
+    XErrorTrap trap(m_display);
+    const bool translated =
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+    if (trap.Sync() != 0 || !translated) {
+        return false;
     }
     MoveTo(rootX, rootY);
+    return true;
 }
 
 void XTestInput::Press(unsigned button)

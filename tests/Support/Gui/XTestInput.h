@@ -27,8 +27,10 @@ public:
 
     // Moves the pointer to a point of the screen (root coordinates).
     void MoveTo(int x, int y);
-    // Moves the pointer to a point of window (window coordinates).
-    void MoveTo(XWindowId window, int x, int y);
+    // Moves the pointer to a point of window (window coordinates); false,
+    // without moving, when the window no longer exists (a click that closes
+    // it may race a repeat) or is on another screen.
+    bool MoveTo(XWindowId window, int x, int y);
 
     void Press(unsigned button = 1);
     void Release(unsigned button = 1);

@@ -171,8 +171,10 @@ TEST_F(DialogGuiTest, AClickOnOKEndsTheDialogWithOne)
             return false;
         }
         return RepeatUntilEnded(x, [&] {
-            input.MoveTo(dialogId, 30, 20);
-            input.Click();
+            // The previous click may have closed the dialog already.
+            if (input.MoveTo(dialogId, 30, 20)) {
+                input.Click();
+            }
         });
     });
     const std::int32_t result = dialog->DoModal();

@@ -9,18 +9,24 @@
 #include "Platform/FileDialog.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppChildrenPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
-#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
@@ -64,8 +70,7 @@ public:
 private:
     class Client final : public LNotificationClient {
     public:
-        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                 const ConstRCPtr<LNotification>&) override
+        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
         {
             ++count;
         }
@@ -132,7 +137,10 @@ protected:
         return runner;
     }
 
-    static std::string Title(const LAppEditDlg& editor) { return std::string(AString(editor.GetTitleText()).GetString()); }
+    static std::string Title(const LAppEditDlg& editor)
+    {
+        return std::string(AString(editor.GetTitleText()).GetString());
+    }
 
     std::vector<std::string> messages;
 };
@@ -146,14 +154,15 @@ TEST_F(AppEditDlgTest, TheEditorSkinBuildsTheDialogWithEveryChild)
                                          Expect<LMainMenu>(u"mainMenu"),
                                          Expect<LControl>(u"panelSkinAndFont"),
                                          Expect<LFontSelectionPanel>(u"panelSkinAndFont/panelFont"),
-                                         Expect<LPanel>(u"panelSkinAndFont/panelSkins"),
+                                         Expect<LAppSkinsPanel>(u"panelSkinAndFont/panelSkins"),
                                          Expect<LControlEditStringPropertyPanel>(u"panelStringTable"),
-                                         Expect<LPanel>(u"panelAppChildren"),
+                                         Expect<LAppChildrenPanel>(u"panelAppChildren"),
                                          Expect<LPanel>(u"panelAppName"),
                                          Expect<LTextBox>(u"panelAppName/textBox"),
                                      }));
     // The string-table page plays its string-table role.
-    const auto* strings = dynamic_cast<LControlEditStringPropertyPanel*>(dialog->GetChild(WString(u"panelStringTable")).Get());
+    const auto* strings =
+        dynamic_cast<LControlEditStringPropertyPanel*>(dialog->GetChild(WString(u"panelStringTable")).Get());
     ASSERT_NE(strings, nullptr);
     EXPECT_TRUE(strings->GetLanguageBox());
     // The goto-child item is item 1 of menu 1.
@@ -172,8 +181,8 @@ TEST_F(AppEditDlgTest, TheRequestOpensOneEditorShowingTheCurrentSkin)
     EXPECT_EQ(app->GetRootWindowCount(), windowsBefore + 1);
     EXPECT_EQ(Title(*editor), "Edit Application: Demo");
     EXPECT_FALSE(editor->HasUnexportedChanges());
-    const RCPtr<LTextBox> nameBox = RCPtr<LTextBox>::Downcast(
-        editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
+    const RCPtr<LTextBox> nameBox =
+        RCPtr<LTextBox>::Downcast(editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
     ASSERT_TRUE(nameBox);
     EXPECT_EQ(AString(nameBox->GetText()).GetString(), std::string("Demo"));
 
@@ -197,11 +206,43 @@ TEST_F(AppEditDlgTest, TheRequestOpensOneEditorShowingTheCurrentSkin)
     EXPECT_EQ(app->GetRootWindowCount(), windowsBefore + 1);
 }
 
+TEST_F(AppEditDlgTest, ThePagesFollowTheSkinSelectedInTheSkinsPage)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> skinsPage = editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelSkins"));
+    const RCPtr<LMultiColumnListBox> skins =
+        RCPtr<LMultiColumnListBox>::Downcast(skinsPage->GetChild(WString(u"multiColumnListBox")));
+    ASSERT_TRUE(skins);
+    ASSERT_EQ(skins->GetRowCount(), 3) << "the two skins and the editor's own";
+    skins->SelectRows(skins->FindRow(WString(u"Skin2"), 0, true), -1, true);
+    ASSERT_EQ(editor->GetChildNames().GetCount(), 1u);
+    const auto* strings =
+        dynamic_cast<LControlEditStringPropertyPanel*>(editor->GetChild(WString(u"panelStringTable")).Get());
+    ASSERT_NE(strings, nullptr);
+    ASSERT_TRUE(strings->GetAppSkin());
+    EXPECT_EQ(AString(strings->GetAppSkin()->GetName().name).GetString(), std::string("Skin2"));
+    const auto* children = dynamic_cast<LAppChildrenPanel*>(editor->GetChild(WString(u"panelAppChildren")).Get());
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children->GetAppSkin(), strings->GetAppSkin());
+
+    // A control of a skin the application does not show is edited by its
+    // description.
+    const ConstRCPtr<LControlEditDlg> controlEditor = editor->OpenChildEditor(WString(u"mainControl"), false);
+    ASSERT_TRUE(controlEditor);
+    EXPECT_EQ(controlEditor->GetWorkingDescriptor()->GetIdentifier()->GetText(),
+              (*strings->GetAppSkin()->GetControls().GetAt(0))->GetIdentifier()->GetText());
+    EXPECT_FALSE(editor->OpenChildEditor(WString(u"noSuchControl"), false));
+    EXPECT_TRUE(editor->CloseEditor());
+}
+
 TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
 {
     struct Edit {
         const char* what;
         std::function<void(LAppEditDlg&)> make;
+        // A page's edit hands the working copy to the running application.
+        bool publishes = true;
     };
     const auto valueChange = [](const char16_t* path) {
         return [path](LAppEditDlg& editor) {
@@ -218,11 +259,19 @@ TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
         {"a font edit", valueChange(u"panelSkinAndFont/panelFont")},
         {"a top-level control edit", valueChange(u"panelAppChildren")},
         {"a skin list edit", valueChange(u"panelSkinAndFont/panelSkins")},
-        {"a rename", [](LAppEditDlg& editor) {
+        {"an edit in a control editor",
+         [this](LAppEditDlg&) {
+             LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(
+                 u"NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED");
+             app->OnIdle(true);
+         },
+         false},
+        {"a rename",
+         [](LAppEditDlg& editor) {
              const RCPtr<LControl> box = editor.GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox"));
              box->Distribute(LNotification::Create(
-                 u"NID_TEXTBOX_VALIDATING", ConstRCPtr<LRefCountedObject>(new LTextValidationParams(
-                                                WString(u"Renamed"), WString(u"Demo")))));
+                 u"NID_TEXTBOX_VALIDATING",
+                 ConstRCPtr<LRefCountedObject>(new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
          }},
     };
     for (const Edit& edit : edits) {
@@ -233,8 +282,9 @@ TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
         edit.make(*editor);
         EXPECT_TRUE(editor->HasUnexportedChanges());
         EXPECT_EQ(Title(*editor).substr(Title(*editor).size() - 3), "(*)") << Title(*editor);
-        // The running application has the working copy.
-        EXPECT_EQ(app->GetControlFactory()->GetApplicationDescriptor(), editor->GetEditedDescriptor());
+        if (edit.publishes) {
+            EXPECT_EQ(app->GetControlFactory()->GetApplicationDescriptor(), editor->GetEditedDescriptor());
+        }
 
         messages.clear();
         AnswerMessages(LDialog::kResultNo);
@@ -340,9 +390,9 @@ TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
     ASSERT_TRUE(editor);
     editor->GetChild(WString(u"panelAppName"))
         ->GetChild(WString(u"textBox"))
-        ->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATING",
-                                           ConstRCPtr<LRefCountedObject>(
-                                               new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
+        ->Distribute(LNotification::Create(
+            u"NID_TEXTBOX_VALIDATING",
+            ConstRCPtr<LRefCountedObject>(new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
     AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
     AnswerMessages(1);
     ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_FILE_EXPORT"));
@@ -357,6 +407,78 @@ TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
     EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "AppSkins" / "Application.classes"));
     AnswerMessages(LDialog::kResultNo);
     EXPECT_TRUE(editor->CloseEditor()) << "nothing is left to ask about";
+}
+
+TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExportsNothing)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    // Go To > Top-Level Control > dialogAbout: its editor, on its description.
+    const RCPtr<LMenuItemDescriptor> gotoChild =
+        editor->GetMainMenu()->GetMenuDescriptor(LAppEditDlg::kGotoMenu)->GetItem(LAppEditDlg::kGotoChildItem);
+    ConstCastRawPointer(editor->GetRootWindow())
+        ->Distribute(LNotification::Create(
+            u"NID_MENU_GOTO_CHILD", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(gotoChild.Get()), 1)));
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    const RCPtr<LControlEditDlg> controlEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
+              std::string("Demo.AboutDialog"));
+
+    const std::string savedBefore = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    LDialog::SetModalAnswer([](LDialog& dialog) {
+        RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
+            ->ReplaceText(WString(u"Demo.InfoDialog"), true);
+        return LDialog::kResultOK;
+    });
+    const RCPtr<LControl> classPage =
+        RCPtr<LTabControl>::Downcast(controlEditor->GetChild(WString(u"tabControl")))->GetPage(WString(u"class"));
+    ASSERT_TRUE(classPage);
+    classPage->GetChild(WString(u"renameClassButton"))->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    app->OnIdle(true);
+    EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
+              std::string("Demo.InfoDialog"));
+    EXPECT_EQ(exported.Count(), 0);
+    EXPECT_EQ(ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc"), savedBefore);
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode"));
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+
+    // Closing the application editor closes its control editors.
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    EXPECT_TRUE(editor->CloseEditor());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
+}
+
+TEST_F(AppEditDlgExportTest, ASkeletonSourceThatWasChangedIsReplacedOnlyWhenThePersonSaysYes)
+{
+    const std::filesystem::path templates = kAppEditorFixture.parent_path() / "Skeleton";
+    for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+        mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadAppEditorFile(templates / name));
+    }
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    AnswerMessages(LDialog::kResultNo);
+    ASSERT_EQ(LAppEditDlg::ExportFromOpenEditor(), S_OK);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    // The class of dialogAbout got its skeleton.
+    std::filesystem::path source;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path() / "AppSkins" / "SkeletonSources")) {
+        if (entry.path().extension() == ".cpp") {
+            source = entry.path();
+        }
+    }
+    ASSERT_FALSE(source.empty());
+    const std::string generated = ReadAppEditorFile(source);
+    mFolder.Write(std::filesystem::relative(source, mFolder.Path()).string(), "// filled in by hand\n");
+
+    LAppEditDlg::ExportFromOpenEditor();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(source.filename().string()), std::string::npos) << messages[0];
+    EXPECT_EQ(ReadAppEditorFile(source), "// filled in by hand\n");
+
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    LAppEditDlg::ExportFromOpenEditor();
+    EXPECT_EQ(ReadAppEditorFile(source), generated);
 }
 
 TEST_F(AppEditDlgTest, TheSpreadsheetExportWritesTheChosenFile)

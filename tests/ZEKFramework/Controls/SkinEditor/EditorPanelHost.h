@@ -5,6 +5,7 @@
 // panel and its children exactly as the editor skin describes them.
 #pragma once
 
+#include "EditorSkinTestSupport.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -19,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace ZEK::Testing {
@@ -28,8 +28,7 @@ namespace ZEK::Testing {
 // (8, 8) of width x height in a window 16 pixels larger.
 inline std::string EditorPanelHostDescription(const std::string& panelClass, int width, int height)
 {
-    std::ifstream in(std::string(ZEK_EDITOR_SKIN_FOLDER) + "/Framework.Skinning.appskin");
-    const nlohmann::json skin = nlohmann::json::parse(in);
+    const nlohmann::json& skin = EditorSkinJson();
     const auto place = [](int position, int size) {
         const nlohmann::json none = {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}};
         return nlohmann::json{

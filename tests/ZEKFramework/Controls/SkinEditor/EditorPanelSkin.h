@@ -4,6 +4,7 @@
 // given class, or a plain panel of a given name that holds it.
 #pragma once
 
+#include "EditorSkinTestSupport.h"
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/Controls/SkinnedWindow.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -21,18 +21,11 @@ namespace ZEK::Testing {
 constexpr int kEditorPanelWidth = 380;
 constexpr int kEditorPanelHeight = 200;
 
-// The generated editor skin document.
-inline nlohmann::json EditorSkinDocument()
-{
-    std::ifstream file(std::string(ZEK_EDITOR_SKIN_FOLDER) + "/Framework.Skinning.appskin");
-    return nlohmann::json::parse(file);
-}
-
 // The description text; edit, when given, may change the class skins first.
 inline std::string EditorPanelDescription(const WChar* panelClass, const char* hostName = nullptr,
                                           const std::function<void(nlohmann::json&)>& edit = nullptr)
 {
-    const nlohmann::json skin = EditorSkinDocument();
+    const nlohmann::json& skin = EditorSkinJson();
     nlohmann::json controls = skin.at("controls");
     const std::string panel =
         Control("panel", ToUtf8(WString(panelClass)), "Std", 0, 0, kEditorPanelWidth, kEditorPanelHeight);

@@ -17,6 +17,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace ZEK::Testing {
@@ -50,6 +51,15 @@ std::string NarrowName(const char16_t* text)
 WString EditorSkinFolder()
 {
     return WString(ZEK_EDITOR_SKIN_FOLDER);
+}
+
+const nlohmann::json& EditorSkinJson()
+{
+    static const nlohmann::json document = [] {
+        std::ifstream file(std::string(ZEK_EDITOR_SKIN_FOLDER) + "/Framework.Skinning.appskin");
+        return file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
+    }();
+    return document;
 }
 
 WString EditorHostFolder()

@@ -15,6 +15,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <initializer_list>
@@ -29,6 +30,9 @@ class ScopedVariable;
 
 // The folder of the generated editor skin.
 WString EditorSkinFolder();
+// The generated editor skin document, read once per program (it is large and
+// every fixture starts from it); null when it cannot be read.
+const nlohmann::json& EditorSkinJson();
 // The folder of the tests' small description: one skin "Skin1" whose
 // "mainControl" is a plain panel.
 WString EditorHostFolder();

@@ -4,6 +4,7 @@
 // its children.
 #pragma once
 
+#include "EditorSkinTestSupport.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -47,11 +47,7 @@ inline RCPtr<LControl> FindBelow(const RCPtr<LControl>& parent, const std::vecto
 // application skin "Framework.Skinning".
 struct EditorSkinDocument {
     // The generated document; an empty one when it cannot be read.
-    static nlohmann::json Load()
-    {
-        std::ifstream file(std::string(ZEK_EDITOR_SKIN_FOLDER) + "/Framework.Skinning.appskin");
-        return file ? nlohmann::json::parse(file) : nlohmann::json();
-    }
+    static nlohmann::json Load() { return EditorSkinJson(); }
 
     // Every control skin the document refers to and does not define (the
     // framework controls' skins that the editor skin has not got yet) is
@@ -161,14 +157,7 @@ protected:
     // step is missing.
     static RCPtr<LControl> Find(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
     {
-        RCPtr<LControl> control = parent;
-        for (const std::string& name : path) {
-            if (!control) {
-                break;
-            }
-            control = control->GetChild(WString(name.c_str()));
-        }
-        return control;
+        return FindBelow(parent, path);
     }
 
     void TearDown() override
