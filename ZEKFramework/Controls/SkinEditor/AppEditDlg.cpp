@@ -98,22 +98,26 @@ bool SameSkinList(const ConstRCPtr<LApplicationDescriptor>& left, const ConstRCP
     return true;
 }
 
+// A new description named name with source's skin objects, locales and
+// default font (published and exported, the copy stands for the whole
+// description).
+ConstRCPtr<LApplicationDescriptor> CopyApplicationDescriptorNamed(const LApplicationDescriptor& source,
+                                                                  const WString& name)
+{
+    const ConstRCPtr<LApplicationDescriptor> copy = LApplicationDescriptor::Create(name, source.GetAppSkins());
+    LApplicationDescriptor* writable = ConstCastRawPointer(copy);
+    writable->SetLocales(source.GetLocales());
+    // The shared tables keep the locales the factory gave them at loading.
+    writable->SetLocale(source.GetCurrentLocale(), LStringTable::kEnglish);
+    writable->SetDefaultFont(source.GetDefaultFont());
+    return copy;
+}
+
 } // namespace
 
 ConstRCPtr<LApplicationDescriptor> CopyApplicationDescriptor(const ConstRCPtr<LApplicationDescriptor>& source)
 {
-    if (!source) {
-        return nullptr;
-    }
-    const ConstRCPtr<LApplicationDescriptor> copy =
-        LApplicationDescriptor::Create(source->GetName(), source->GetAppSkins());
-    LApplicationDescriptor* writable = ConstCastRawPointer(copy);
-    writable->SetLocales(source->GetLocales());
-    writable->SetLocale(source->GetCurrentLocale(), source->GetCurrentLocale());
-    // The description's default font goes with it: published and exported,
-    // the copy stands for the whole description.
-    writable->SetDefaultFont(source->GetDefaultFont());
-    return copy;
+    return source ? CopyApplicationDescriptorNamed(*source, source->GetName()) : nullptr;
 }
 
 LAppEditDlg::LAppEditDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LHandledControl(parent, name) {}
@@ -432,13 +436,7 @@ ZEKRESULT LAppEditDlg::OnNameValidating(const ConstRCPtr<LNotificationDistributo
         params->SetAccept(true);
     } else if (!(params->GetText() == mEditedDescriptor->GetName())) {
         // A new description with the new name: the snapshot keeps the old one.
-        const ConstRCPtr<LApplicationDescriptor> renamed =
-            LApplicationDescriptor::Create(params->GetText(), mEditedDescriptor->GetAppSkins());
-        LApplicationDescriptor* writable = ConstCastRawPointer(renamed);
-        writable->SetLocales(mEditedDescriptor->GetLocales());
-        writable->SetLocale(mEditedDescriptor->GetCurrentLocale(), mEditedDescriptor->GetCurrentLocale());
-        writable->SetDefaultFont(mEditedDescriptor->GetDefaultFont());
-        mEditedDescriptor = renamed;
+        mEditedDescriptor = CopyApplicationDescriptorNamed(*mEditedDescriptor, params->GetText());
         // The name alone is not drawn by any running window.
         Publish(false);
         const SkinEditor::ScopedFlag updating(mUpdating);

@@ -12,6 +12,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/MainMenu.h"
@@ -144,6 +145,33 @@ protected:
 
     std::vector<std::string> messages;
 };
+
+TEST(AppEditorCopy, ACopyKeepsTheNameLocalesDefaultFontAndTheSameSkins)
+{
+    LApplicationDescriptor::AppSkinList skins;
+    skins.Add(ConstCastRCPtr(
+        LAppSkin::Create(AppSkinName(WString(u"Skin1"), WStringArray()), nullptr, nullptr, LAppSkin::ControlList())));
+    const ConstRCPtr<LApplicationDescriptor> source = LApplicationDescriptor::Create(WString(u"Demo"), skins);
+    LApplicationDescriptor::LocaleList locales;
+    locales.Add(9);
+    locales.Add(0x040C);
+    ConstCastRawPointer(source)->SetLocales(locales);
+    ConstCastRawPointer(source)->SetLocale(0x040C, LStringTable::kEnglish);
+    const ConstRCPtr<LFontDescriptor> font = LFontDescriptor::Create();
+    ConstCastRawPointer(source)->SetDefaultFont(font);
+
+    const ConstRCPtr<LApplicationDescriptor> copy = CopyApplicationDescriptor(source);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(AString(copy->GetName()).GetString(), std::string("Demo"));
+    ASSERT_EQ(copy->GetLocales().GetCount(), 2u);
+    EXPECT_EQ(*copy->GetLocales().GetAt(1), 0x040Cu);
+    EXPECT_EQ(copy->GetCurrentLocale(), 0x040Cu);
+    EXPECT_EQ(copy->GetDefaultFont(), font);
+    ASSERT_EQ(copy->GetAppSkins().GetCount(), 1u);
+    EXPECT_EQ(copy->GetAppSkins().GetAt(0)->Get(), skins.GetAt(0)->Get());
+    EXPECT_FALSE(CopyApplicationDescriptor(nullptr));
+}
 
 TEST_F(AppEditDlgTest, TheEditorSkinBuildsTheDialogWithEveryChild)
 {
