@@ -437,6 +437,25 @@ TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
     EXPECT_TRUE(editor->CloseEditor()) << "nothing is left to ask about";
 }
 
+TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAndKeepsTheChanges)
+{
+    // A class list that is no JSON: the class list step throws.
+    mFolder.Write("AppSkins/Application.classes", "{ not json");
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    LAppEditDlg::ExportFromOpenEditor();
+    app->OnIdle(true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Export Skin Files: The export stopped: "), std::string::npos) << messages[0];
+    EXPECT_EQ(exported.Count(), 0);
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+    // The steps after the failing one did not run.
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
+}
+
 TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExportsNothing)
 {
     const RCPtr<LAppEditDlg> editor = Open();
