@@ -19,6 +19,7 @@
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
@@ -1341,6 +1342,8 @@ void LControlEditDlg::OnRenameClass()
         mClassNameBox->SetText(newName);
     }
     SetControlDescriptor(mWorkingDescriptor);
+    // Saved by the next export, which the person starts.
+    LAppEditDlg::MarkOpenEditorChanged();
 }
 
 ZEKRESULT LControlEditDlg::OnLookListTabNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
@@ -1556,9 +1559,10 @@ ZEKRESULT LControlEditDlg::OnGotoMenu(const ConstRCPtr<LNotificationDistributor>
                 path.SetCount(path.GetCount() - 1);
             }
             OpenControlEditor(mWorkingDescriptor->FindParentDescriptor(), path);
+        } else {
+            // A top-level control's parent is the application.
+            LAppEditDlg::OpenAppEditor();
         }
-        // A top-level control's parent is the application: its editor is
-        // opened by the application editor, which is another window.
     }
     return 0;
 }
@@ -1567,6 +1571,7 @@ ZEKRESULT LControlEditDlg::OnExportMenu(const ConstRCPtr<LNotificationDistributo
 {
     // The export belongs to the application editor; without one open the
     // command does nothing.
+    LAppEditDlg::ExportFromOpenEditor();
     return 0;
 }
 

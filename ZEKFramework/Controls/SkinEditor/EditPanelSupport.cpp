@@ -82,22 +82,33 @@ void RenameMenu::Release(LControl& owner, LControl* box)
     }
 }
 
-bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
+WString GetActivatedItemId(const ConstRCPtr<LNotification>& notificationRCPtr, std::int32_t* index)
 {
+    if (index) {
+        *index = -1;
+    }
     if (!notificationRCPtr) {
-        return false;
+        return WString();
     }
     const ConstRCPtr<LMenuActivationParam> activation =
         ConstRCPtr<LMenuActivationParam>::DynamicCast(notificationRCPtr->GetData());
-    if (!activation) {
-        return false;
-    }
-    const ConstRCPtr<LMenuDescriptor> menu = activation->GetMenu();
+    const ConstRCPtr<LMenuDescriptor> menu = activation ? activation->GetMenu() : nullptr;
     if (!menu || activation->GetItemIndex() < 0) {
-        return false;
+        return WString();
     }
     const RCPtr<LMenuItemDescriptor> item = menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
-    return item && item->GetNotificationId() == WString(kRenameComponentId);
+    if (!item) {
+        return WString();
+    }
+    if (index) {
+        *index = activation->GetItemIndex();
+    }
+    return item->GetNotificationId();
+}
+
+bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    return GetActivatedItemId(notificationRCPtr) == WString(kRenameComponentId);
 }
 
 bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName)

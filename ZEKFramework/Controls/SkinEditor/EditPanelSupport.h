@@ -62,6 +62,10 @@ public:
 private:
     bool mIsReceiver = false;
 };
+// The notification id of the menu item a menu notification activated
+// (its LMenuActivationParam names the menu and the item's index), with the
+// index in index when given; empty when it names no item.
+WString GetActivatedItemId(const ConstRCPtr<LNotification>& notificationRCPtr, std::int32_t* index = nullptr);
 // Whether a "NID_RENAME_COMPONENT" notification names the rename item of
 // the menu it came from.
 bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);

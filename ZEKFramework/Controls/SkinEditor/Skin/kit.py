@@ -245,6 +245,22 @@ def column_children(widths):
     return children + lists + [scroll_bar()]
 
 
+# Height of a menu bar and of a menu row.
+MENU_ROW = 24
+
+
+def menu_bar(name, w, menus, **kw):
+    """A menu bar across the top of its window, w pixels wide. menus is a list
+    of (caption, [(notification id, label), ...]); an id "-" is a separator.
+    The bar makes one entry per menu from its texts."""
+    strings = {}
+    for m, (caption, items) in enumerate(menus):
+        strings["MENU_LABEL.%02d" % m] = caption
+        for i, (nid, text) in enumerate(items):
+            strings["CONTEXT_MENU%d.%02d.%s" % (m, i, nid)] = text
+    return child(name, "Framework.MainMenu", 0, 0, w, MENU_ROW, skin="MenuBar", strings=texts(**strings), **kw)
+
+
 def slider(name, x, y, w, h=20, **kw):
     return child(name, "Framework.Slider", x, y, w, h, **kw)
 
