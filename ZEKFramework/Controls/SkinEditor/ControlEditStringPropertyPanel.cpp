@@ -4,6 +4,7 @@
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
@@ -19,6 +20,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -807,11 +809,25 @@ ZEKRESULT LControlEditStringPropertyPanel::OnLanguageNotification(const ConstRCP
 }
 
 ZEKRESULT LControlEditStringPropertyPanel::OnContextMenuNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                     const ConstRCPtr<LNotification>&)
+                                                                     const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    // "NID_MENU_GOTO_CHILD" is answered by the control editor that hosts the
-    // panel (it opens the editor of the current row's child); other items
-    // do nothing.
+    // "NID_MENU_GOTO_CHILD" opens the editor of the current row's child in
+    // the control editor that hosts the panel; other items do nothing.
+    const ConstRCPtr<LMenuActivationParam> activation =
+        notificationRCPtr ? ConstRCPtr<LMenuActivationParam>::DynamicCast(notificationRCPtr->GetData()) : nullptr;
+    const ConstRCPtr<LMenuDescriptor> menu = activation ? activation->GetMenu() : nullptr;
+    const RCPtr<LMenuItemDescriptor> item = menu && activation->GetItemIndex() >= 0
+                                                ? menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()))
+                                                : nullptr;
+    if (!item || item->GetNotificationId() != WString(u"NID_MENU_GOTO_CHILD") || !mList) {
+        return 1;
+    }
+    const std::int32_t row = mList->GetCurrentRow();
+    const ConstRCPtr<LControl> root = GetRootControl();
+    LControlEditDlg* editor = dynamic_cast<LControlEditDlg*>(ConstCastRawPointer(root));
+    if (editor && row >= 0) {
+        editor->OpenChildEditor(mList->GetCellText(1, row));
+    }
     return 1;
 }
 
