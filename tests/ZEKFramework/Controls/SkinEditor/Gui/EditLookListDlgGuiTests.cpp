@@ -74,8 +74,7 @@ TEST_F(EditLookListDlgGuiTest, ALookChosenInTheRowsComboBoxIsReadBack)
     }
     ASSERT_GE(control, 0) << chosen << " is not shown in the open list";
     ASSERT_TRUE(ClickOn(*options->GetItemControl(control)));
-    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(1, 1)) == chosen; }))
-        << Narrow(list->GetCellText(1, 1));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(1, 1)) == chosen; })) << Narrow(list->GetCellText(1, 1));
 
     ConstRCPtr<LEditLookListDlg::LookList> result;
     ASSERT_EQ(dialog->GetLookList(result), S_OK);
