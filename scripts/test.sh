@@ -4,8 +4,7 @@
 # harnesses over their seed inputs, while the Debian package is built
 # (scripts/package.sh); then the package's test (it validates, unpacks, runs
 # and installs the package); then the concurrency tests (threads,
-# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC
-# together with the program.
+# notifications, devices, MIDI) again under ThreadSanitizer, built with GCC.
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,13 +62,14 @@ fi
 stage "Debian package test"
 ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -L package
 
-# The program too, so that GCC compiles every library and the program that
-# scripts/run.sh builds with it.
-stage "Build the concurrency tests and the program with ThreadSanitizer (GCC)"
+# GCC compiles the program, the skin editor and every library they use in the
+# package's release build (as scripts/run.sh does), so this tree builds only
+# what the concurrency tests need.
+stage "Build the concurrency tests with ThreadSanitizer (GCC)"
 # gold (binutils) links faster than GNU ld.
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target concurrency-tests firmware-updater
+cmake --build build/tsan -j "$jobs" --target concurrency-tests
 
 stage "Concurrency tests (TSan)"
 ctest --test-dir build/tsan --output-on-failure --test-output-size-failed 4000000 -j "$jobs" -L concurrency

@@ -81,6 +81,9 @@ public:
     const ConstRCPtr<LStringTable>& GetStringTable() const { return mStringTableRCPtr; }
     void SetStringTable(const ConstRCPtr<LStringTable>& stringTable) { mStringTableRCPtr = stringTable; }
     const ControlList& GetControls() const { return mControls; }
+    // The list itself, for the editor's adding and removing of top-level
+    // controls.
+    ControlList& GetControls() { return mControls; }
 
     // Whether the name is exactly the reserved "Framework.Skinning" (suffixes
     // do not count).

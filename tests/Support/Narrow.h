@@ -1,4 +1,5 @@
-// Wide framework text as UTF-8, for comparing with literals in tests.
+// Framework text as std::string (wide text as UTF-8), for comparing with
+// literals in tests.
 #pragma once
 
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -10,6 +11,12 @@ namespace ZEK::Testing {
 inline std::string Narrow(const WString& text)
 {
     return std::string(AString(text).GetString());
+}
+
+// Every byte of text, NULs included.
+inline std::string Bytes(const AString& text)
+{
+    return std::string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
 
 } // namespace ZEK::Testing

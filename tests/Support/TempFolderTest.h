@@ -2,13 +2,14 @@
 // folder, removed with everything in it after each test.
 #pragma once
 
+#include "Support/TextFile.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace ZEK::Testing {
@@ -35,11 +36,7 @@ protected:
     // A path below the folder.
     std::string Path(const std::string& relative) const { return (mRoot / relative).string(); }
 
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string ReadAll(const std::string& path) { return ReadTextFile(path); }
     static void WriteAll(const std::string& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;

@@ -226,9 +226,12 @@ def swatch(name, x, y, w, h, **kw):
     return child(name, "Framework.Panel", x, y, w, h, skin="Swatch", **kw)
 
 
-def tabs(name, x, y, w, h, pages, cls="Framework.TabControl", **kw):
-    """A tab control; pages is a list of (tab name, caption, [children])."""
-    skin_name = "Tabs." + name
+def tabs(name, x, y, w, h, pages, cls="Framework.TabControl", skin_name=None, **kw):
+    """A tab control; pages is a list of (tab name, caption, [children]), or
+    (tab name, caption, None, page class) for a page that is a control of
+    that class in its skin "Std". skin_name: the tab control's skin, by
+    default "Tabs." and its name."""
+    skin_name = skin_name or "Tabs." + name
     _PENDING_TABS.append((cls, skin_name, w, h, pages))
     return child(name, cls, x, y, w, h, skin=skin_name, **kw)
 
@@ -330,11 +333,16 @@ class EditorSkin:
             cls, skin_name, w, h, pages = _PENDING_TABS.pop(0)
             tab_h = 26
             buttons = [
-                button(tab, i * 110, 0, 106, tab_h, text=title, skin="Tab", create=params(AUTO_VALUE_SET=True, IS_RADIO=True))
-                for i, (tab, title, _) in enumerate(pages)
+                button(page[0], i * 110, 0, 106, tab_h, text=page[1], skin="Tab",
+                       create=params(AUTO_VALUE_SET=True, IS_RADIO=True))
+                for i, page in enumerate(pages)
             ]
             page_controls = []
-            for tab, _, children in pages:
+            for page in pages:
+                tab, children = page[0], page[2]
+                if len(page) > 3:
+                    page_controls.append(child(tab, page[3], 0, 0, w, h - tab_h - 4, tab=0))
+                    continue
                 page_skin = skin_name + "." + tab
                 self.control_skin("Framework.Panel", page_skin, ["FS.window"], children)
                 page_controls.append(child(tab, "Framework.Panel", 0, 0, w, h - tab_h - 4, skin=page_skin))

@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlClassList.h"
 
 #include "Support/Narrow.h"
+#include "Support/TextFile.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,23 +17,12 @@ namespace {
 
 using SkinUtils::ControlClassInfo;
 using SkinUtils::ControlClassList;
+using Testing::Bytes;
+using Testing::ReadTextFile;
 
 ControlClassInfo Row(const char* name, const char* cppClass, const char* baseClass)
 {
     return ControlClassInfo{AString(name), AString(cppClass), AString(baseClass)};
-}
-
-std::string Text(const AString& text)
-{
-    return std::string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class ControlClassListFiles : public ::testing::Test {
@@ -55,7 +44,7 @@ TEST(ControlClassNames, MakeIdentifierReplacesEveryOtherByteAndGuardsALeadingDig
         {"caf\xC3\xA9", "caf__"},    {"a b-c", "a_b_c"}, {"_x9", "_x9"},
     };
     for (const auto& [in, expected] : cases) {
-        EXPECT_EQ(Text(SkinUtils::MakeIdentifier(AString(in.c_str()))), expected) << in;
+        EXPECT_EQ(Bytes(SkinUtils::MakeIdentifier(AString(in.c_str()))), expected) << in;
     }
 }
 
@@ -70,9 +59,9 @@ TEST(ControlClassNames, DerivedRowsTakeTheBaseClassFromTheWholeName)
     for (const auto& c : cases) {
         ControlClassInfo info;
         SkinUtils::GetControlClassInfo(WString(c[0].c_str()), none, info);
-        EXPECT_EQ(Text(info.Name), c[0]);
-        EXPECT_EQ(Text(info.CppClass), c[1]) << c[0];
-        EXPECT_EQ(Text(info.CppBaseClass), c[2]) << c[0];
+        EXPECT_EQ(Bytes(info.Name), c[0]);
+        EXPECT_EQ(Bytes(info.CppClass), c[1]) << c[0];
+        EXPECT_EQ(Bytes(info.CppBaseClass), c[2]) << c[0];
     }
 }
 
@@ -84,13 +73,13 @@ TEST(ControlClassNames, AStoredRowIsKeptUnlessItsClassIsEmpty)
 
     ControlClassInfo kept;
     SkinUtils::GetControlClassInfo(u"MyApp.MainPanel", existing, kept);
-    EXPECT_EQ(Text(kept.CppClass), "LCustom");
-    EXPECT_EQ(Text(kept.CppBaseClass), "LBase");
+    EXPECT_EQ(Bytes(kept.CppClass), "LCustom");
+    EXPECT_EQ(Bytes(kept.CppBaseClass), "LBase");
 
     ControlClassInfo derived;
     SkinUtils::GetControlClassInfo(u"MyApp.Other", existing, derived);
-    EXPECT_EQ(Text(derived.CppClass), "LMyApp_Other");
-    EXPECT_EQ(Text(derived.CppBaseClass), "LControl");
+    EXPECT_EQ(Bytes(derived.CppClass), "LMyApp_Other");
+    EXPECT_EQ(Bytes(derived.CppBaseClass), "LControl");
 }
 
 TEST(ControlClassNames, NamesTheListHoldsComeFirstInItsOrder)
@@ -119,19 +108,19 @@ TEST(ControlClassNames, CppClassNamesAndStringLiterals)
     for (const char* bad : {"", "9L", "L Panel", "std::vector<int>", "ns::", "::L", "L.Panel", "L\"); system(\"x"}) {
         EXPECT_FALSE(SkinUtils::IsCppClassName(AString(bad))) << bad;
     }
-    EXPECT_EQ(Text(SkinUtils::EscapeCStringLiteral(AString("a\"b\\c\n\x01"
-                                                           "1"))),
+    EXPECT_EQ(Bytes(SkinUtils::EscapeCStringLiteral(AString("a\"b\\c\n\x01"
+                                                            "1"))),
               "a\\\"b\\\\c\\012\\0011");
 }
 
 TEST(ControlClassListText, HasTheFileLayoutWithoutAFinalLineBreak)
 {
     ControlClassList rows;
-    EXPECT_EQ(Text(SkinUtils::MakeControlClassListText(rows)), "{\n \"version\": 1,\n \"classes\":\n [\n\n ]\n}");
+    EXPECT_EQ(Bytes(SkinUtils::MakeControlClassListText(rows)), "{\n \"version\": 1,\n \"classes\":\n [\n\n ]\n}");
 
     rows.Add(Row("MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"));
     rows.Add(Row("Q\"uote", "LQ", "LControl"));
-    EXPECT_EQ(Text(SkinUtils::MakeControlClassListText(rows)),
+    EXPECT_EQ(Bytes(SkinUtils::MakeControlClassListText(rows)),
               "{\n \"version\": 1,\n \"classes\":\n [\n"
               "  {\n   \"Name\": \"MyApp.MainPanel\",\n   \"C++ Class\": \"LMyApp_MainPanel\",\n"
               "   \"C++ Base Class\": \"LPanel\"\n  },\n"
@@ -142,14 +131,14 @@ TEST(ControlClassListText, HasTheFileLayoutWithoutAFinalLineBreak)
 TEST(ControlClassListText, RegistrationSourceEscapesNamesAndLeavesOutRowsThatAreNoClassName)
 {
     ControlClassList rows;
-    EXPECT_EQ(Text(SkinUtils::MakeControlClassRegistrationsText(rows)),
+    EXPECT_EQ(Bytes(SkinUtils::MakeControlClassRegistrationsText(rows)),
               "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n}\n");
 
     rows.Add(Row("MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"));
     rows.Add(Row("Bad", "LBad>); evil(<", "LControl"));
     rows.Add(Row("Odd\"Name\\", "LOdd", "LControl"));
     WStringArray skipped;
-    EXPECT_EQ(Text(SkinUtils::MakeControlClassRegistrationsText(rows, &skipped)),
+    EXPECT_EQ(Bytes(SkinUtils::MakeControlClassRegistrationsText(rows, &skipped)),
               "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n"
               "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"MyApp.MainPanel\"), "
               "LControl::Create<LMyApp_MainPanel>);\n"
@@ -176,7 +165,7 @@ TEST_F(ControlClassListFiles, ExportKeepsStoredRowsFirstAndDropsClassesNoSkinUse
     std::vector<std::vector<std::string>> found;
     for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
         const ControlClassInfo& row = *rows.GetAt(i);
-        found.push_back({Text(row.Name), Text(row.CppClass), Text(row.CppBaseClass)});
+        found.push_back({Bytes(row.Name), Bytes(row.CppClass), Bytes(row.CppBaseClass)});
     }
     const std::vector<std::vector<std::string>> expected = {
         {"Zed.MainPanel", "LCustom", "LBase"},
@@ -201,14 +190,14 @@ TEST_F(ControlClassListFiles, RegistrationSourceIsWrittenOnlyWhenItChanges)
     mFolder.Write("AppSkins/Application.classes",
                   R"({"classes":[{"Name":"App.Main","C++ Class":"LMain","C++ Base Class":"LPanel"}]})");
     EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), S_OK);
-    const std::string first = ReadText(Registrations());
+    const std::string first = ReadTextFile(Registrations());
     EXPECT_NE(first.find("_T(\"App.Main\"), LControl::Create<LMain>"), std::string::npos);
     EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), 1);
-    EXPECT_EQ(ReadText(Registrations()), first);
+    EXPECT_EQ(ReadTextFile(Registrations()), first);
 
     mFolder.Write("AppSkins/Application.classes", R"({"classes":[]})");
     EXPECT_EQ(SkinUtils::WriteControlClassRegistrations(), S_OK);
-    EXPECT_EQ(ReadText(Registrations()),
+    EXPECT_EQ(ReadTextFile(Registrations()),
               "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n}\n");
 }
 
@@ -223,7 +212,7 @@ TEST_F(ControlClassListFiles, UnreadableOrMalformedListsAreRefusedAndLeaveFilesA
     mFolder.Write("AppSkins/Application.classes", malformed);
     EXPECT_ANY_THROW(SkinUtils::ReadControlClassList(rows));
     EXPECT_ANY_THROW(SkinUtils::WriteControlClassList());
-    EXPECT_EQ(ReadText(ClassList()), malformed);
+    EXPECT_EQ(ReadTextFile(ClassList()), malformed);
 
     mFolder.Write("AppSkins/Application.classes", R"([1, 2])");
     EXPECT_EQ(SkinUtils::ReadControlClassList(rows), S_OK);

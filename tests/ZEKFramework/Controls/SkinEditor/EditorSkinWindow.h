@@ -157,14 +157,7 @@ protected:
     // step is missing.
     static RCPtr<LControl> Find(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
     {
-        RCPtr<LControl> control = parent;
-        for (const std::string& name : path) {
-            if (!control) {
-                break;
-            }
-            control = control->GetChild(WString(name.c_str()));
-        }
-        return control;
+        return FindBelow(parent, path);
     }
 
     void TearDown() override

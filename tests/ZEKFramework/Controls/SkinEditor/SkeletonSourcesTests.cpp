@@ -1,5 +1,7 @@
 #include "ZEKFramework/Controls/SkinEditor/SkeletonSources.h"
 
+#include "Support/Narrow.h"
+#include "Support/TextFile.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace ZEK {
@@ -19,25 +20,14 @@ namespace {
 
 using SkinUtils::ControlClassInfo;
 using SkinUtils::ControlClassList;
+using Testing::Bytes;
+using Testing::ReadTextFile;
 
 const std::filesystem::path kFixture = std::filesystem::path(ZEK_SKIN_EDITOR_FIXTURES) / "Skeleton";
 
-std::string Text(const AString& text)
-{
-    return std::string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 AString Template(const char* name)
 {
-    return AString(ReadText(kFixture / name).c_str());
+    return AString(ReadTextFile(kFixture / name).c_str());
 }
 
 class SkeletonSources : public ::testing::Test {
@@ -58,7 +48,7 @@ protected:
     void WriteTemplates() const
     {
         for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
-            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadText(kFixture / name));
+            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadTextFile(kFixture / name));
         }
     }
 
@@ -119,7 +109,7 @@ TEST_F(SkeletonSources, SourceTemplateGetsTheClassAndOneLookUpRegistrationAndHan
         expected += Handler(cap);
     }
     EXPECT_EQ(
-        Text(SkinUtils::FillSourceTemplate(Template("SourceTemplate.cpp"), *mClasses.GetAt(0), *mMainPanel, mClasses)),
+        Bytes(SkinUtils::FillSourceTemplate(Template("SourceTemplate.cpp"), *mClasses.GetAt(0), *mMainPanel, mClasses)),
         expected);
 }
 
@@ -134,17 +124,17 @@ TEST_F(SkeletonSources, HeaderTemplateDropsTheIncludeOfAFrameworkBaseOnlyOnABare
         expected += HandlerDeclaration(cap);
     }
     expected += "};\n";
-    EXPECT_EQ(Text(SkinUtils::FillHeaderTemplate(Template("HeaderTemplate.h"), *mClasses.GetAt(0), *mMainPanel,
-                                                 mClasses, mFramework)),
+    EXPECT_EQ(Bytes(SkinUtils::FillHeaderTemplate(Template("HeaderTemplate.h"), *mClasses.GetAt(0), *mMainPanel,
+                                                  mClasses, mFramework)),
               expected);
 
-    EXPECT_EQ(Text(SkinUtils::FillHeaderTemplate(Template("HeaderTemplateCrlf.h"), *mClasses.GetAt(0), *mMainPanel,
-                                                 mClasses, mFramework)),
+    EXPECT_EQ(Bytes(SkinUtils::FillHeaderTemplate(Template("HeaderTemplateCrlf.h"), *mClasses.GetAt(0), *mMainPanel,
+                                                  mClasses, mFramework)),
               "#include \"Panel.h\"\r\nclass LMainPanel;\r\n");
 
     const ControlClassInfo ownBase{AString("MyApp.MainPanel"), AString("LMainPanel"), AString("LMyBase")};
-    EXPECT_EQ(Text(SkinUtils::FillHeaderTemplate(Template("HeaderTemplateCrlf.h"), ownBase, *mMainPanel, mClasses,
-                                                 mFramework)),
+    EXPECT_EQ(Bytes(SkinUtils::FillHeaderTemplate(Template("HeaderTemplateCrlf.h"), ownBase, *mMainPanel, mClasses,
+                                                  mFramework)),
               "#include \"MyBase.h\"\r\nclass LMainPanel;\r\n");
     EXPECT_TRUE(SkinUtils::FillHeaderTemplate(AString(), ownBase, *mMainPanel, mClasses, mFramework).IsEmpty());
 }
@@ -164,7 +154,7 @@ TEST_F(SkeletonSources, IncludeListNamesEachQualifyingClassOnce)
          }) {
         classes.Add(ControlClassInfo{AString(name), AString(cpp), AString(base)});
     }
-    const std::string text = Text(SkinUtils::MakeAppControlsHeaderText(classes, mFramework));
+    const std::string text = Bytes(SkinUtils::MakeAppControlsHeaderText(classes, mFramework));
     EXPECT_EQ(text.substr(0, 81), "// =============================================================================\n");
     const std::string body = "#ifndef __APPCONTROLS_H__\n#define __APPCONTROLS_H__\n\n#include \"Main.h\"\n"
                              "#include \"Unused.h\"\n\n#endif // __APPCONTROLS_H__\n";
@@ -184,12 +174,12 @@ TEST_F(SkeletonSources, ExportWritesSkeletonsOfUsedClassesAndAsksBeforeReplacing
     };
 
     ASSERT_EQ(SkinUtils::GenerateSkeletonSources(mClasses, mApplication.Get(), mFramework, question), S_OK);
-    const std::string source = ReadText(Skeleton("MainPanel.cpp"));
+    const std::string source = ReadTextFile(Skeleton("MainPanel.cpp"));
     EXPECT_NE(source.find("void LMainPanel::Init()"), std::string::npos);
-    EXPECT_NE(ReadText(Skeleton("MainPanel.h")).find("class LMainPanel : public LPanel"), std::string::npos);
+    EXPECT_NE(ReadTextFile(Skeleton("MainPanel.h")).find("class LMainPanel : public LPanel"), std::string::npos);
     // ButtonX is used as a child: it gets a skeleton without children.
-    EXPECT_EQ(ReadText(Skeleton("ButtonX.cpp")), "#include \"ButtonX.h\"\nvoid LButtonX::Init()\n{\n}\n");
-    const std::string includes = ReadText(mFolder.Path() / "GeneratedCode" / "AppControls_pch.h");
+    EXPECT_EQ(ReadTextFile(Skeleton("ButtonX.cpp")), "#include \"ButtonX.h\"\nvoid LButtonX::Init()\n{\n}\n");
+    const std::string includes = ReadTextFile(mFolder.Path() / "GeneratedCode" / "AppControls_pch.h");
     EXPECT_NE(includes.find("#include \"MainPanel.h\"\n#include \"ButtonX.h\"\n"), std::string::npos);
 
     // An unchanged export asks nothing; an edited skeleton is kept unless allowed.
@@ -198,10 +188,10 @@ TEST_F(SkeletonSources, ExportWritesSkeletonsOfUsedClassesAndAsksBeforeReplacing
     mFolder.Write("AppSkins/SkeletonSources/MainPanel.cpp", "// filled in by hand\n");
     ASSERT_EQ(SkinUtils::GenerateSkeletonSources(mClasses, mApplication.Get(), mFramework, question), S_OK);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(ReadText(Skeleton("MainPanel.cpp")), "// filled in by hand\n");
+    EXPECT_EQ(ReadTextFile(Skeleton("MainPanel.cpp")), "// filled in by hand\n");
     allow = true;
     ASSERT_EQ(SkinUtils::GenerateSkeletonSources(mClasses, mApplication.Get(), mFramework, question), S_OK);
-    EXPECT_EQ(ReadText(Skeleton("MainPanel.cpp")), source);
+    EXPECT_EQ(ReadTextFile(Skeleton("MainPanel.cpp")), source);
 }
 
 TEST_F(SkeletonSources, MissingTemplatesWriteNoSkeleton)
@@ -218,7 +208,7 @@ TEST_F(SkeletonSources, GeneratedSourcesCompile)
 {
     const std::filesystem::path compile = kFixture / "Compile";
     for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
-        mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadText(compile / name));
+        mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadTextFile(compile / name));
     }
     mFolder.Write("AppSkins/Application.classes",
                   R"({"classes":[{"Name":"MyApp.MainPanel","C++ Class":"LMainPanel","C++ Base Class":"LPanel"},)"
@@ -238,14 +228,14 @@ TEST_F(SkeletonSources, GeneratedSourcesCompile)
         ASSERT_TRUE(std::filesystem::exists(source)) << source;
         const std::string command =
             std::string(ZEK_TEST_CXX_COMPILER) + " -std=c++20 -fsyntax-only" + includes + " '" + source.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadText(source);
+        EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadTextFile(source);
     }
 }
 
 TEST(SkeletonText, ReplaceAllNeverSearchesAReplacementAgain)
 {
-    EXPECT_EQ(Text(SkinUtils::ReplaceAll(AString("a$X$b$X$"), AString("$X$"), AString("$X$$X$"))), "a$X$$X$b$X$$X$");
-    EXPECT_EQ(Text(SkinUtils::ReplaceAll(AString("abc"), AString(""), AString("z"))), "abc");
+    EXPECT_EQ(Bytes(SkinUtils::ReplaceAll(AString("a$X$b$X$"), AString("$X$"), AString("$X$$X$"))), "a$X$$X$b$X$$X$");
+    EXPECT_EQ(Bytes(SkinUtils::ReplaceAll(AString("abc"), AString(""), AString("z"))), "abc");
 }
 
 } // namespace

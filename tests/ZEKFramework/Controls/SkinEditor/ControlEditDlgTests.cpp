@@ -1,0 +1,511 @@
+// The control editor over a running application whose main window holds a
+// title label and a group with a status label: its children, one editor per
+// control, the edit that reaches the running window and the model, the
+// dirty mark and the baseline, navigation, and the skin and looks page.
+#include "EditorSkinTestSupport.h"
+
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
+#include "ZEKFramework/ControlBase/LookDescriptor.h"
+#include "ZEKFramework/ControlBase/LookTextDescriptor.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/Label.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
+#include "ZEKFramework/Controls/TabControl.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ZEK {
+namespace {
+
+using Testing::Expect;
+
+std::string EditorText(const WString& text)
+{
+    return AString(text).GetString();
+}
+
+class ControlEditDlgTest : public Testing::EditorSkinTest {
+protected:
+    void SetUp() override
+    {
+        StartApplication(WString(ZEK_SKIN_EDITOR_FIXTURES "/ControlEditorHost"));
+        // The main window's controls, as the program makes them.
+        ASSERT_EQ(ConstCastRCPtr(app->GetFirstRootWindow())->CreateRootControl(WString(u"mainControl")), S_OK);
+    }
+
+    void TearDown() override
+    {
+        // Whatever a test left open goes with its windows.
+        for (std::uint32_t i = LControlEditDlg::GetOpenEditorCount(); i > 0; --i) {
+            ConstCastRCPtr(LControlEditDlg::GetOpenEditor(i - 1))->EndDialog(0);
+        }
+        EditorSkinTest::TearDown();
+        EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
+    }
+
+    // The main window's control at a path of names below its root control
+    // ("" for the root control itself).
+    ConstRCPtr<LControl> Running(std::initializer_list<const char16_t*> path) const
+    {
+        ConstRCPtr<LControl> control = app->GetRootWindowAt(0)->GetRootControl();
+        for (const char16_t* name : path) {
+            control = control ? control->FindChild(WString(name)) : nullptr;
+        }
+        return control;
+    }
+
+    static RCPtr<LControlEditDlg> Open(const ConstRCPtr<LControl>& control)
+    {
+        return ConstCastRCPtr(LControlEditDlg::OpenControlEditorForControl(control));
+    }
+
+    static void DispatchPosted() { LNotificationCenterManager::DispatchAll(false); }
+
+    template <class T>
+    static RCPtr<T> Below(const LControl* control, std::initializer_list<const char16_t*> path)
+    {
+        RCPtr<LControl> current(const_cast<LControl*>(control));
+        for (const char16_t* name : path) {
+            current = current ? current->GetChild(WString(name)) : nullptr;
+        }
+        return RCPtr<T>::Downcast(current);
+    }
+
+    static RCPtr<LControl> Page(const LControlEditDlg& editor, const char16_t* tab)
+    {
+        return Below<LTabControl>(&editor, {u"tabControl"})->GetPage(WString(tab));
+    }
+
+    static RCPtr<LTabControl> LookTabs(const LControlEditDlg& editor)
+    {
+        return Below<LTabControl>(Page(editor, u"looklist").Get(), {u"tabControl"});
+    }
+
+    static RCPtr<LLookEditPanel> LookPanel(const LControlEditDlg& editor, const char16_t* page)
+    {
+        return RCPtr<LLookEditPanel>::Downcast(LookTabs(editor)->GetPage(WString(page)));
+    }
+
+    // The horizontal text alignment field of a look panel.
+    static RCPtr<LNumericUpDown> HAlignment(const LLookEditPanel& panel)
+    {
+        return Below<LNumericUpDown>(&panel,
+                                     {u"panelTextDescriptor", u"panelEditTextDescriptor", u"numericUpDownHAlignment"});
+    }
+
+    // The horizontal text alignment a look draws with.
+    static float LookAlignment(const ConstRCPtr<LLookDescriptor>& look)
+    {
+        const ConstRCPtr<LLookTextDescriptor>& text = look->GetText() ? look->GetText() : look->GetBase()->GetText();
+        return text ? text->GetPlacement().xAlignment : -1.0f;
+    }
+};
+
+TEST_F(ControlEditDlgTest, TheEditorSkinGivesEveryChildWithItsClass)
+{
+    const RCPtr<LControlEditDlg> editor = Open(Running({u"title"}));
+    ASSERT_TRUE(editor);
+    const std::u16string classPage = u"tabControl/pageHolder/class/";
+    const std::u16string layoutPage = u"tabControl/pageHolder/layout/";
+    const std::u16string lookPage = u"tabControl/pageHolder/looklist/";
+    const std::u16string selection = lookPage + u"panelAddRemoveSelectLook/";
+    const std::u16string looks = lookPage + u"tabControl/pageHolder/";
+    const std::u16string names[] = {
+        classPage + u"panelViewChildren",
+        layoutPage + u"appearance/buttonClipToParent",
+        layoutPage + u"appearance/buttonIsVisible",
+        layoutPage + u"appearance/buttonIsEnabled",
+        layoutPage + u"appearance/buttonIsScaled",
+        layoutPage + u"font",
+        layoutPage + u"xMinSizeToControl",
+        layoutPage + u"xMaxSizeToControl",
+        layoutPage + u"xSizeToControl",
+        layoutPage + u"xPosition",
+        layoutPage + u"yMinSizeToControl",
+        layoutPage + u"yMaxSizeToControl",
+        layoutPage + u"ySizeToControl",
+        layoutPage + u"yPosition",
+        classPage + u"textBoxClassName",
+        classPage + u"renameClassButton",
+        classPage + u"createParamsEditPanel",
+        classPage + u"strings",
+        lookPage + u"comboTextBoxSkin",
+        lookPage + u"comboBoxShowActiveSuffixes",
+        lookPage + u"buttonIsExternalFile",
+        lookPage + u"panelAddRemoveSelectLook",
+        selection + u"labelNumLooks",
+        selection + u"comboBoxSelectedLook",
+        selection + u"comboBoxLookName",
+        selection + u"buttonEditLookList",
+        selection + u"labelEditLookListHeader",
+        lookPage + u"buttonRenameSkin",
+        lookPage + u"tabControl",
+        looks + u"originalLook",
+        looks + u"overrideLook",
+    };
+    // The pages are made when first asked for.
+    for (const char16_t* tab : {u"class", u"layout", u"looklist"}) {
+        ASSERT_TRUE(Page(*editor, tab)) << EditorText(WString(tab));
+    }
+    ASSERT_TRUE(LookTabs(*editor) && LookTabs(*editor)->GetPage(WString(u"overrideLook")));
+    EXPECT_TRUE(Testing::HasChildren(*editor, {Expect<LMainMenu>(u"mainMenu"),
+                                               Expect<LTabControl>(u"tabControl"),
+                                               Expect<LLabel>(u"controlInfoLabel"),
+                                               Expect<LScrollView>(u"tabControl/pageHolder/class"),
+                                               Expect<LScrollView>(u"tabControl/pageHolder/layout"),
+                                               Expect<LScrollView>(u"tabControl/pageHolder/looklist"),
+                                               Expect<LPanel>(names[0].c_str()),
+                                               Expect<LControlEditStringPropertyPanel>(names[0].c_str()),
+                                               Expect<LButton>(names[1].c_str()),
+                                               Expect<LButton>(names[2].c_str()),
+                                               Expect<LButton>(names[3].c_str()),
+                                               Expect<LButton>(names[4].c_str()),
+                                               Expect<LFontSelectionPanel>(names[5].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[6].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[7].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[8].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[9].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[10].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[11].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[12].c_str()),
+                                               Expect<LSizeOrPositionPanel>(names[13].c_str()),
+                                               Expect<LTextBox>(names[14].c_str()),
+                                               Expect<LButton>(names[15].c_str()),
+                                               Expect<LControlEditStringPropertyPanel>(names[16].c_str()),
+                                               Expect<LControlEditStringPropertyPanel>(names[17].c_str()),
+                                               Expect<LComboBox>(names[18].c_str()),
+                                               Expect<LComboBox>(names[19].c_str()),
+                                               Expect<LButton>(names[20].c_str()),
+                                               Expect<LControl>(names[21].c_str()),
+                                               Expect<LLabel>(names[22].c_str()),
+                                               Expect<LComboBox>(names[23].c_str()),
+                                               Expect<LComboBox>(names[24].c_str()),
+                                               Expect<LButton>(names[25].c_str()),
+                                               Expect<LLabel>(names[26].c_str()),
+                                               Expect<LButton>(names[27].c_str()),
+                                               Expect<LTabControl>(names[28].c_str()),
+                                               Expect<LLookEditPanel>(names[29].c_str()),
+                                               Expect<LLookEditPanel>(names[30].c_str())}));
+    // Each property panel found its role in the skin.
+    EXPECT_EQ(Below<LControlEditStringPropertyPanel>(Page(*editor, u"class").Get(), {u"panelViewChildren"})->GetRole(),
+              LControlEditStringPropertyPanel::kChildView);
+    EXPECT_EQ(Below<LControlEditStringPropertyPanel>(Page(*editor, u"class").Get(), {u"strings"})->GetRole(),
+              LControlEditStringPropertyPanel::kStringTable);
+    EXPECT_EQ(
+        Below<LControlEditStringPropertyPanel>(Page(*editor, u"class").Get(), {u"createParamsEditPanel"})->GetRole(),
+        LControlEditStringPropertyPanel::kCreateParams);
+}
+
+TEST_F(ControlEditDlgTest, EachControlHasOneEditorAndClosingAllStopsAtTheNewestWithEdits)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const ConstRCPtr<LControl> main = Running({});
+    ASSERT_TRUE(title && main);
+
+    const RCPtr<LControlEditDlg> titleEditor = Open(title);
+    ASSERT_TRUE(titleEditor);
+    EXPECT_EQ(EditorText(titleEditor->GetEditorKey()), "Framework.PanelMain|title");
+    // The same control again, and its descriptor, give the same editor.
+    EXPECT_EQ(Open(title), titleEditor);
+    EXPECT_EQ(LControlEditDlg::OpenControlEditor(title->GetDescriptor(), WStringArray()), titleEditor);
+    EXPECT_EQ(LControlEditDlg::FindControlEditor(title), titleEditor);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+
+    const RCPtr<LControlEditDlg> mainEditor = Open(main);
+    ASSERT_TRUE(mainEditor);
+    EXPECT_EQ(EditorText(mainEditor->GetEditorKey()), "ROOT|Skin1|mainControl");
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    EXPECT_EQ(LControlEditDlg::OpenControlEditor(nullptr, WStringArray()), nullptr);
+    EXPECT_EQ(LControlEditDlg::OpenControlEditorForControl(nullptr), nullptr);
+
+    // The older editor has edits not yet exported: the newer one closes,
+    // the older one stays and says no.
+    titleEditor->RequestUpdate(false);
+    Below<LButton>(Page(*titleEditor, u"layout").Get(), {u"appearance", u"buttonIsVisible"})->SetOn(false);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    EXPECT_FALSE(LControlEditDlg::CloseAllControlEditors());
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditor(0), titleEditor);
+
+    // After an export the editor closes too; opening the control again makes
+    // a new editor.
+    LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_APP_EDITS_EXPORTED");
+    DispatchPosted();
+    EXPECT_TRUE(LControlEditDlg::CloseAllControlEditors());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
+    EXPECT_TRUE(LControlEditDlg::CloseAllControlEditors());
+    const RCPtr<LControlEditDlg> again = Open(title);
+    EXPECT_TRUE(again);
+    EXPECT_NE(again, titleEditor);
+}
+
+TEST_F(ControlEditDlgTest, ALookEditReachesTheRunningControlTheModelAndTheOtherEditors)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> other = Open(Running({u"group"}));
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor && other);
+    EXPECT_EQ(EditorText(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
+    const ConstRCPtr<LControlDescriptor> otherBefore = other->GetWorkingDescriptor();
+
+    // The look panel shows slot 0 of the label's skin; its text is moved to
+    // the middle.
+    const RCPtr<LLookEditPanel> look = LookPanel(*editor, u"originalLook");
+    ASSERT_TRUE(look && HAlignment(*look));
+    ASSERT_FLOAT_EQ(LookAlignment(title->GetLook(0)->GetDescriptor()), 0.0f);
+    HAlignment(*look)->SetScaledValue(0.5);
+
+    // The running label draws the new look at once...
+    const ConstRCPtr<LControl> redrawn = Running({u"title"});
+    ASSERT_TRUE(redrawn && redrawn->GetLook(0));
+    EXPECT_FLOAT_EQ(LookAlignment(redrawn->GetLook(0)->GetDescriptor()), 0.5f);
+    // ...the model's descriptor holds it...
+    const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(title->GetDescriptor());
+    ASSERT_TRUE(model && model->GetSkin()->GetLookList());
+    EXPECT_FLOAT_EQ(LookAlignment(*model->GetSkin()->GetLookList()->GetAt(0)), 0.5f);
+    // ...and the title is marked with the number of other descriptors changed.
+    EXPECT_EQ(EditorText(editor->GetText()).rfind("(*", 0), 0u) << EditorText(editor->GetText());
+    EXPECT_EQ(EditorText(editor->GetText()).find("(*0)"), std::string::npos);
+
+    // The other editors reload when the posted notice arrives.
+    EXPECT_EQ(other->GetWorkingDescriptor(), otherBefore);
+    DispatchPosted();
+    EXPECT_NE(other->GetWorkingDescriptor(), otherBefore);
+    EXPECT_EQ(EditorText(other->GetText()).rfind("(*", 0), std::string::npos);
+
+    // An export takes a new baseline: no mark.
+    LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_APP_EDITS_EXPORTED");
+    DispatchPosted();
+    EXPECT_EQ(EditorText(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
+}
+
+TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
+{
+    const RCPtr<LControlEditDlg> editor = Open(Running({}));
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> layout = Page(*editor, u"layout");
+    // A top-level control's font inherits from the application, not a parent.
+    const RCPtr<LFontSelectionPanel> font = Below<LFontSelectionPanel>(layout.Get(), {u"font"});
+    ASSERT_TRUE(font);
+    ConstRCPtr<LFontDescriptor> shown;
+    bool inherits = true;
+    font->GetFontDescriptor(shown, inherits);
+    EXPECT_FALSE(inherits);
+    EXPECT_EQ(EditorText(Below<LTextBox>(Page(*editor, u"class").Get(), {u"textBoxClassName"})->GetText()),
+              "Framework.Panel");
+    const RCPtr<LControl> info = Below<LControl>(editor.Get(), {u"controlInfoLabel"});
+    EXPECT_NE(EditorText(info->GetText()).find("mainControl"), std::string::npos) << EditorText(info->GetText());
+
+    // A change while the dialog loads is not an edit.
+    const ConstRCPtr<LControlDescriptor> working = editor->GetWorkingDescriptor();
+    editor->SetControlDescriptor(nullptr);
+    EXPECT_FALSE(editor->IsLoading());
+    EXPECT_EQ(editor->SetControlDescriptor(LControlDescriptor::Create(WString(u"Framework.Panel"), WString(u"gone"),
+                                                                      WString(u"Framework.Panel"), WString(u"None"))),
+              E_FAIL);
+    EXPECT_TRUE(editor->IsLoading());
+    Below<LButton>(layout.Get(), {u"appearance", u"buttonIsVisible"})->SetOn(false);
+    EXPECT_EQ(editor->GetWorkingDescriptor(), working);
+    EXPECT_TRUE(editor->GetWorkingDescriptor()->IsEqual(editor->GetBaselineDescriptor()));
+
+    // A table the user left empty is stored as none.
+    ASSERT_EQ(editor->SetControlDescriptor(working), S_OK);
+    EXPECT_FALSE(editor->IsLoading());
+    editor->RequestUpdate(false);
+    EXPECT_FALSE(editor->GetWorkingDescriptor()->GetStringTable());
+    EXPECT_FALSE(editor->GetWorkingDescriptor()->GetCreateParams());
+}
+
+TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDescriptor)
+{
+    const RCPtr<LControlEditDlg> main = Open(Running({}));
+    ASSERT_TRUE(main);
+    // The go-to-child item holds the children, a child's children as its submenu.
+    const RCPtr<LMainMenu> menuBar = Below<LMainMenu>(main.Get(), {u"mainMenu"});
+    ASSERT_TRUE(menuBar);
+    const RCPtr<LMenuDescriptor> goTo = menuBar->GetMenuDescriptor(1);
+    ASSERT_TRUE(goTo && goTo->GetItem(1));
+    const RCPtr<LMenuItemDescriptor> children = goTo->GetItem(1);
+    ASSERT_EQ(children->GetItemCount(), 2u);
+    EXPECT_EQ(EditorText(children->GetItem(0)->GetLabel()), "title");
+    const RCPtr<LMenuItemDescriptor> group = children->GetItem(1);
+    ASSERT_EQ(group->GetItemCount(), 1u);
+    const RCPtr<LMenuItemDescriptor> status = group->GetItem(0);
+    EXPECT_EQ(EditorText(status->GetNotificationId()), "NID_MENU_GOTO_CHILD");
+
+    // A grandchild from the submenu: the running one.
+    const RCPtr<LControlEditDlg> runningStatus = ConstCastRCPtr(main->OpenChildEditorFromMenu(status));
+    ASSERT_TRUE(runningStatus);
+    EXPECT_EQ(runningStatus->GetRuntimeControl(), Running({u"group", u"status"}));
+    // The go-to-child item is enabled exactly for a control with children.
+    MenuItemState state;
+    main->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_TRUE(state.enabled);
+    runningStatus->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_FALSE(state.enabled);
+    // Its parent: the running group.
+    const ConstRCPtr<LNotification> parentItem = LNotification::Create(
+        u"NID_MENU_GOTO_PARENT", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(goTo.Get()), 0));
+    runningStatus->OnGotoMenu(nullptr, parentItem);
+    const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
+    ASSERT_TRUE(groupEditor);
+    EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
+    // A running child by name: the same editor.
+    EXPECT_EQ(main->OpenChildEditor(WString(u"group")), groupEditor);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
+    ASSERT_TRUE(LControlEditDlg::CloseAllControlEditors());
+
+    // Without running controls the descriptors are opened, with the path
+    // that leads to them.
+    WStringArray path;
+    path.Add(WString(u"Skin1"));
+    const RCPtr<LControlEditDlg> byDescriptor =
+        ConstCastRCPtr(LControlEditDlg::OpenControlEditor(Running({})->GetDescriptor(), path));
+    ASSERT_TRUE(byDescriptor);
+    EXPECT_FALSE(byDescriptor->GetRuntimeControl());
+    const RCPtr<LMenuItemDescriptor> descriptorStatus =
+        Below<LMainMenu>(byDescriptor.Get(), {u"mainMenu"})->GetMenuDescriptor(1)->GetItem(1)->GetItem(1)->GetItem(0);
+    const RCPtr<LControlEditDlg> statusEditor = ConstCastRCPtr(byDescriptor->OpenChildEditorFromMenu(descriptorStatus));
+    ASSERT_TRUE(statusEditor);
+    EXPECT_FALSE(statusEditor->GetRuntimeControl());
+    EXPECT_EQ(EditorText(statusEditor->GetEditorKey()), "Framework.PanelGroup|status");
+    ASSERT_EQ(statusEditor->GetAncestorPath().GetCount(), 3u);
+    EXPECT_EQ(EditorText(*statusEditor->GetAncestorPath().ItemAt(1)), "mainControl");
+    EXPECT_EQ(EditorText(*statusEditor->GetAncestorPath().ItemAt(2)), "group");
+    // Up again: the group's descriptor, one name shorter.
+    statusEditor->OnGotoMenu(nullptr, parentItem);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
+    const ConstRCPtr<LControlEditDlg> groupByDescriptor = LControlEditDlg::GetOpenEditor(2);
+    EXPECT_EQ(EditorText(groupByDescriptor->GetEditorKey()), "Framework.PanelMain|group");
+    EXPECT_EQ(groupByDescriptor->GetAncestorPath().GetCount(), 2u);
+    // A name the model does not hold opens nothing.
+    EXPECT_FALSE(byDescriptor->OpenChildEditor(WString(u"missing")));
+}
+
+TEST_F(ControlEditDlgTest, TheLooksPageFollowsTheSkinAndItsLookList)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> page = Page(*editor, u"looklist");
+    const RCPtr<LComboBox> slots = Below<LComboBox>(page.Get(), {u"panelAddRemoveSelectLook", u"comboBoxSelectedLook"});
+    const RCPtr<LComboBox> names = Below<LComboBox>(page.Get(), {u"panelAddRemoveSelectLook", u"comboBoxLookName"});
+    const RCPtr<LComboBox> suffixes = Below<LComboBox>(page.Get(), {u"comboBoxShowActiveSuffixes"});
+    ASSERT_TRUE(slots && names && suffixes);
+    EXPECT_EQ(EditorText(Below<LControl>(page.Get(), {u"panelAddRemoveSelectLook", u"labelNumLooks"})->GetText()),
+              "2 looks, showing:");
+    ASSERT_EQ(slots->GetListBox()->GetItemCount(), 2);
+    EXPECT_EQ(EditorText(slots->GetListBox()->GetItemData(1)->ToString()), EditorText(title->GetLookName(1)));
+    EXPECT_EQ(slots->GetSelectedIndex(), 0);
+    EXPECT_EQ(EditorText(names->GetText()), "L.text");
+    EXPECT_EQ(EditorText(Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"})->GetText()), "Title");
+    EXPECT_EQ(EditorText(suffixes->GetText()), "No Active Suffixes");
+    EXPECT_FALSE(suffixes->IsEnabled());
+
+    // The override page turns the look name and the look list button off.
+    const RCPtr<LButton> editList = Below<LButton>(page.Get(), {u"panelAddRemoveSelectLook", u"buttonEditLookList"});
+    const RCPtr<LControl> header =
+        Below<LControl>(page.Get(), {u"panelAddRemoveSelectLook", u"labelEditLookListHeader"});
+    ASSERT_EQ(LookTabs(*editor)->SelectTab(WString(u"overrideLook")), S_OK);
+    EXPECT_FALSE(names->IsEnabled());
+    EXPECT_FALSE(editList->IsEnabled());
+    EXPECT_EQ(EditorText(header->GetText()), "Overrides of look:");
+    ASSERT_EQ(LookTabs(*editor)->SelectTab(WString(u"originalLook")), S_OK);
+    EXPECT_TRUE(names->IsEnabled());
+    EXPECT_EQ(EditorText(header->GetText()), "Look:");
+
+    // Copying the text placement from the override page changes only the
+    // looks' overrides.
+    const ConstRCPtr<LSkinDescriptor::LookListType> looks = editor->GetWorkingDescriptor()->GetSkin()->GetLookList();
+    const ConstRCPtr<LLookDescriptorBase> base = (*looks->GetAt(1))->GetBase();
+    const RCPtr<LLookEditPanel> overrides = LookPanel(*editor, u"overrideLook");
+    editor->OnCopyTextDescriptor(ConstRCPtr<LNotificationDistributor>(overrides.Get()), nullptr);
+    EXPECT_EQ((*looks->GetAt(1))->GetBase(), base);
+    EXPECT_EQ((*looks->GetAt(1))->GetText(), overrides->GetTextDescriptor());
+}
+
+TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> page = Page(*editor, u"looklist");
+    const RCPtr<LButton> renameSkin = Below<LButton>(page.Get(), {u"buttonRenameSkin"});
+    const RCPtr<LComboBox> skinBox = Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"});
+    ASSERT_TRUE(renameSkin && skinBox);
+    const auto answer = [](const char16_t* name, const char16_t* mode) {
+        LDialog::SetModalAnswer([name, mode](LDialog& dialog) {
+            Below<LTextBox>(&dialog, {u"textBoxNewSkinName"})->ReplaceText(WString(name), true);
+            Below<LButton>(&dialog, {mode})->SetOn(true);
+            return LDialog::kResultOK;
+        });
+    };
+    const auto click = [](const RCPtr<LButton>& button) {
+        button->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    };
+    const auto modelSkin = [&title]() {
+        return EditorText(LControlDescriptor::FindCurrent(title->GetDescriptor())->GetSkin()->GetSkinName());
+    };
+
+    // Renamed everywhere: the model, the editor and the running control wear
+    // the new name, and a later edit does not bring the old one back.
+    answer(u"Heading", u"buttonRenameAllInstances");
+    click(renameSkin);
+    EXPECT_EQ(modelSkin(), "Heading");
+    EXPECT_EQ(EditorText(editor->GetWorkingDescriptor()->GetSkin()->GetSkinName()), "Heading");
+    EXPECT_EQ(EditorText(skinBox->GetText()), "Heading");
+    editor->RequestUpdate(false);
+    EXPECT_EQ(modelSkin(), "Heading");
+    EXPECT_EQ(EditorText(Running({u"title"})->GetDescriptor()->GetSkin()->GetSkinName()), "Heading");
+
+    // A branch moves this control onto a new skin and leaves the others of
+    // the old one (the status label) as they are.
+    const auto statusSkin = [this]() {
+        const ConstRCPtr<LControl> status = Running({u"group", u"status"});
+        return EditorText(LControlDescriptor::FindCurrent(status->GetDescriptor())->GetSkin()->GetSkinName());
+    };
+    EXPECT_EQ(statusSkin(), "Heading");
+    answer(u"Branch", u"buttonBranchToNewSkin");
+    click(renameSkin);
+    EXPECT_EQ(modelSkin(), "Branch");
+    EXPECT_EQ(statusSkin(), "Heading");
+    WStringArray skins;
+    LSkinDescriptor::GetSkinNamesForClass(WString(u"Framework.Label"), skins);
+    EXPECT_GE(skins.Find(WString(u"Branch"), true, 0), 0);
+
+    // Choosing the old skin again moves the control back onto it.
+    skinBox->SetSelectedIndex(skinBox->GetListBox()->FindItem(WString(u"Heading"), true));
+    EXPECT_EQ(modelSkin(), "Heading");
+    EXPECT_EQ(EditorText(skinBox->GetText()), "Heading");
+
+    // A name that is taken or generated changes nothing.
+    answer(u"*generated", u"buttonRenameAllInstances");
+    click(renameSkin);
+    answer(u"Branch", u"buttonRenameAllInstances");
+    click(renameSkin);
+    EXPECT_EQ(modelSkin(), "Heading");
+}
+
+} // namespace
+} // namespace ZEK
