@@ -79,7 +79,7 @@ void KeepSkin(const ConstRCPtr<LSkinDescriptor>& skin)
     }
 }
 
-LFrameworkApp* App()
+LFrameworkApp* RunningApp()
 {
     return LFrameworkApp::GetApplication();
 }
@@ -148,7 +148,7 @@ ConstRCPtr<LFontDescriptor> ApplicationDefaultFont()
 {
     ConstRCPtr<LFontDescriptor> font = LFontDescriptor::Create();
     LFontDescriptor* out = ConstCastRawPointer(font);
-    if (LFrameworkApp* app = App()) {
+    if (LFrameworkApp* app = RunningApp()) {
         app->GetDefaultFont(out->family, out->size, out->style);
     }
     return font;
@@ -336,7 +336,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::GetOpenEditor(std::uint32_t index)
 
 RCPtr<LControlEditDlg> LControlEditDlg::CreateEditorWindow()
 {
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     if (!app) {
         return nullptr;
     }
@@ -1067,7 +1067,7 @@ void LControlEditDlg::GetInheritedFonts(ConstRCPtr<LFontDescriptor>& parentFont,
 void LControlEditDlg::GetInheritedFontsFromPath(const WStringArray& path, ConstRCPtr<LFontDescriptor>& parentFont,
                                                 ConstRCPtr<LFontDescriptor>& appFont)
 {
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
     if (!description || path.GetCount() == 0) {
         return;
@@ -1156,7 +1156,7 @@ ZEKRESULT LControlEditDlg::FillLookListTab()
     }
     if (mSuffixBox) {
         WStringArray suffixes;
-        LFrameworkApp* app = App();
+        LFrameworkApp* app = RunningApp();
         const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
         if (description) {
             const std::int32_t index = app->GetCurrentSkinIndex();
@@ -1262,7 +1262,7 @@ void LControlEditDlg::OnEditLookList()
 {
     // The look list dialog is another window of the editor; without it the
     // button does nothing.
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     if (!app) {
         return;
     }
@@ -1276,7 +1276,7 @@ void LControlEditDlg::OnEditLookList()
 
 void LControlEditDlg::OnRenameSkin()
 {
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
     if (!app || !skin) {
         return;
