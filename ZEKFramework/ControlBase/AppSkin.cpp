@@ -76,6 +76,55 @@ WString LAppSkin::ToString() const
     return mName.name;
 }
 
+ZEKRESULT LAppSkin::Duplicate(const ConstRCPtr<LAppSkin>& source, ConstRCPtr<LAppSkin>& out)
+{
+    out = nullptr;
+    if (!source) {
+        return E_INVALIDARG;
+    }
+    RCPtr<LAppSkin> copy(new LAppSkin(AppSkinName(), nullptr, nullptr, ControlList()));
+    copy->CopyFrom(*source);
+    out = std::move(copy);
+    return S_OK;
+}
+
+LAppSkin& LAppSkin::CopyFrom(const LAppSkin& source)
+{
+    if (&source == this) {
+        return *this;
+    }
+    mName = source.mName;
+    mFontRCPtr = source.mFontRCPtr ? source.mFontRCPtr->Clone() : nullptr;
+    mStringTableRCPtr = source.mStringTableRCPtr;
+    const std::uint32_t count = source.mControls.GetCount();
+    if (FAILED(mControls.SetCount(count))) {
+        throw std::bad_alloc();
+    }
+    const ConstRCPtr<LAppSkin> self(this);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RCPtr<LControlDescriptor>& control = *source.mControls.GetAt(i);
+        RCPtr<LControlDescriptor> copy;
+        if (control) {
+            copy = ConstCastRCPtr(control->Duplicate(WString()));
+            copy->SetAppSkin(self);
+        }
+        *mControls.GetAt(i) = std::move(copy);
+    }
+    return *this;
+}
+
+const AppSkinName& LAppSkin::SetName(const AppSkinName& name)
+{
+    mName = name;
+    const ConstRCPtr<LAppSkin> self(this);
+    for (std::uint32_t i = 0; i < mControls.GetCount(); ++i) {
+        if (const RCPtr<LControlDescriptor>& control = *mControls.GetAt(i)) {
+            control->SetAppSkin(self);
+        }
+    }
+    return mName;
+}
+
 bool LAppSkin::IsFrameworkSkinning() const
 {
     return mName.name == WString(kFrameworkSkinningName);

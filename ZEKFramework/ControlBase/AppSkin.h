@@ -64,11 +64,26 @@ public:
     // The name without suffixes.
     WString ToString() const override;
 
+    // A new skin into out that is a copy of source (CopyFrom); E_INVALIDARG
+    // (out emptied) for a null source, else 0.
+    static ZEKRESULT Duplicate(const ConstRCPtr<LAppSkin>& source, ConstRCPtr<LAppSkin>& out);
+    // Makes this skin a copy of source: its name and suffixes, a font of its
+    // own with equal values (none when source has none), source's string
+    // table (shared), and a duplicate of each control descriptor of source
+    // re-identified under this skin's name. Returns this skin.
+    LAppSkin& CopyFrom(const LAppSkin& source);
+    // Renames the skin and re-identifies its control descriptors under the
+    // new name; returns the skin's name.
+    const AppSkinName& SetName(const AppSkinName& name);
+
     const AppSkinName& GetName() const { return mName; }
     const ConstRCPtr<LFontDescriptor>& GetFont() const { return mFontRCPtr; }
     const ConstRCPtr<LStringTable>& GetStringTable() const { return mStringTableRCPtr; }
     void SetStringTable(const ConstRCPtr<LStringTable>& stringTable) { mStringTableRCPtr = stringTable; }
     const ControlList& GetControls() const { return mControls; }
+    // The list itself, for the editor's adding and removing of top-level
+    // controls.
+    ControlList& GetControls() { return mControls; }
 
     // Whether the name is exactly the reserved "Framework.Skinning" (suffixes
     // do not count).

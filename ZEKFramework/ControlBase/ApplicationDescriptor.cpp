@@ -133,6 +133,24 @@ void LApplicationDescriptor::SetDefaultFont(const ConstRCPtr<LFontDescriptor>& f
     mDefaultFontRCPtr = font;
 }
 
+ZEKRESULT LApplicationDescriptor::AddAppSkin(const ConstRCPtr<LAppSkin>& skin)
+{
+    if (!skin) {
+        return E_INVALIDARG;
+    }
+    const ZEKRESULT result = mAppSkins.Add(ConstCastRCPtr(skin));
+    return FAILED(result) ? result : S_OK;
+}
+
+ZEKRESULT LApplicationDescriptor::RemoveAppSkinAt(std::uint32_t index)
+{
+    if (index >= mAppSkins.GetCount()) {
+        return E_INVALIDARG;
+    }
+    const ZEKRESULT result = mAppSkins.RemoveAt(index, 1);
+    return FAILED(result) ? result : S_OK;
+}
+
 ZEKRESULT LApplicationDescriptor::SetLocale(std::uint32_t locale, std::uint32_t secondaryLocale)
 {
     bool localeListed = false;

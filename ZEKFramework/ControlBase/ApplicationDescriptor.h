@@ -36,6 +36,11 @@ public:
 
     const WString& GetName() const { return mName; }
     const AppSkinList& GetAppSkins() const { return mAppSkins; }
+    // Appends skin to the skin list: 0, E_INVALIDARG for null.
+    ZEKRESULT AddAppSkin(const ConstRCPtr<LAppSkin>& skin);
+    // Removes the skin at index: 0, E_INVALIDARG (nothing changes) for an
+    // index past the list.
+    ZEKRESULT RemoveAppSkinAt(std::uint32_t index);
     const LocaleList& GetLocales() const { return mLocales; }
     void SetLocales(const LocaleList& locales) { mLocales = locales; }
     std::uint32_t GetCurrentLocale() const { return mCurrentLocale; }

@@ -389,6 +389,38 @@ ZEKRESULT LControlDescriptor::SetIdentifier(const ConstRCPtr<LControlIdentifier>
     return S_OK;
 }
 
+ZEKRESULT LControlDescriptor::SetClassName(const WString& className)
+{
+    if (className.IsEmpty()) {
+        return E_INVALIDARG;
+    }
+    if (className == mClassName) {
+        return S_FALSE;
+    }
+    mClassName = className;
+    if (mSkinRCPtr) {
+        const ConstRCPtr<LSkinIdentifier> identifier = LSkinIdentifier::Create(className, mSkinRCPtr->GetSkinName());
+        RCPtr<LSkinDescriptor>(ConstCastRCPtr(mSkinRCPtr))->SetIdentifier(identifier);
+        // The class as the interned identifier holds it.
+        mClassName = identifier->GetClassName();
+    }
+    return S_OK;
+}
+
+ZEKRESULT LControlDescriptor::SetName(const WString& name)
+{
+    if (name.IsEmpty()) {
+        return E_INVALIDARG;
+    }
+    if (!mIdentifierRCPtr) {
+        return E_FAIL;
+    }
+    if (name == mIdentifierRCPtr->GetName()) {
+        return S_FALSE;
+    }
+    return SetIdentifier(LControlIdentifier::Create(GetOwnerClassName(), GetOwnerSkinName(), name));
+}
+
 void LControlDescriptor::SetAppSkin(const ConstRCPtr<LAppSkin>& appSkin)
 {
     if (appSkin) {

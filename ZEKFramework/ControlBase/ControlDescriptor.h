@@ -109,6 +109,15 @@ public:
     // E_INVALIDARG for null; else stores it, makes it the owner of the skin
     // and returns 0.
     ZEKRESULT SetIdentifier(const ConstRCPtr<LControlIdentifier>& identifier);
+    // E_INVALIDARG for an empty name; 1 (nothing changes) when it is the
+    // present class name (case-sensitive); else takes it and, with a skin,
+    // gives the skin the identifier (className, its present skin name): 0.
+    ZEKRESULT SetClassName(const WString& className);
+    // E_INVALIDARG for an empty name; E_FAIL without identifier (there is no
+    // owner skin to name the control in); 1 when it is the present name
+    // (case-sensitive); else identifies the descriptor as name in the same
+    // owner skin, the skin's owner following: 0.
+    ZEKRESULT SetName(const WString& name);
     // Re-identifies the descriptor as an application-level control of
     // appSkin; nothing for null.
     void SetAppSkin(const ConstRCPtr<LAppSkin>& appSkin);

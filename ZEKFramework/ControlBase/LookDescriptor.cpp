@@ -272,6 +272,11 @@ WString LLookDescriptor::ToString() const
     return mBase ? mBase->ToString() : WString();
 }
 
+RCPtr<LookList> CreateLookList(std::uint32_t count)
+{
+    return RCPtr<LookList>(new LookList(count));
+}
+
 ConstRCPtr<LLookDescriptor>& XmlPendingLook()
 {
     static ConstRCPtr<LLookDescriptor> pending;

@@ -111,6 +111,11 @@ public:
 
     // A new look of base; null for a null base.
     static ConstRCPtr<LLookDescriptor> Create(const ConstRCPtr<LLookDescriptorBase>& base);
+    // The same, under the name the editor's commands use.
+    static ConstRCPtr<LLookDescriptor> CreateFromBase(const ConstRCPtr<LLookDescriptorBase>& base)
+    {
+        return Create(base);
+    }
 
     const ConstRCPtr<LLookDescriptorBase>& GetBase() const { return mBase; }
     // The replacement parts of this use; each null when the base's applies. The
@@ -142,6 +147,9 @@ using ConstLookDescriptorRCPtr = ConstRCPtr<LLookDescriptor>;
 
 // A skin's look list: one entry per look slot, entries may be empty.
 using LookList = LRCPtrArray<LLookDescriptor, 1, 0>;
+
+// A new look list of count empty entries.
+RCPtr<LookList> CreateLookList(std::uint32_t count);
 
 // The look the XML description reader is building (one per process, set and
 // cleared by the reader). While it is set, LLookDescriptor::Copy gives null.

@@ -42,6 +42,18 @@ ConstRCPtr<LSkinDescriptor> LSkinDescriptor::Create(const WString& skinName, con
     return ConstRCPtr<LSkinDescriptor>(new LSkinDescriptor(skinName, className, owner));
 }
 
+ConstRCPtr<LSkinDescriptor> LSkinDescriptor::CreateWithIdentifier(const WString& skinName, const WString& className,
+                                                                  const WString& ownerClassName,
+                                                                  const WString& ownerSkinName,
+                                                                  const WString& controlName)
+{
+    ConstRCPtr<LControlIdentifier> owner;
+    if (!ownerSkinName.IsEmpty()) {
+        owner = LControlIdentifier::Create(ownerClassName, ownerSkinName, controlName);
+    }
+    return Create(skinName, className, owner);
+}
+
 ZEKRESULT LSkinDescriptor::ReleaseCircularReferences()
 {
     SkinDescriptorRegistry().Remove(this);

@@ -40,6 +40,12 @@ public:
 
     static ConstRCPtr<LSkinDescriptor> Create(const WString& skinName, const WString& className,
                                               const ConstRCPtr<LControlIdentifier>& owner = nullptr);
+    // A new skin (className, skinName) owned by the control controlName of
+    // the skin (ownerClassName, ownerSkinName); without owner when
+    // ownerSkinName is empty (or controlName is).
+    static ConstRCPtr<LSkinDescriptor> CreateWithIdentifier(const WString& skinName, const WString& className,
+                                                            const WString& ownerClassName, const WString& ownerSkinName,
+                                                            const WString& controlName);
 
     // Leaves the registry; 0 when only the caller's reference is left.
     ZEKRESULT ReleaseCircularReferences() override;

@@ -1630,7 +1630,10 @@ ZEKRESULT LListBox::OnRowEdited(const ConstRCPtr<LNotificationDistributor>& dist
         ItemInfo copy = control->GetRecord();
         if (control->IsComboEditor()) {
             if (const auto entries = ConstRCPtr<ListItemEntries>::DynamicCast(copy.data)) {
+                // The chosen entry is preselected next time (the tag) and is
+                // the row's text (the list's name).
                 ConstCastRawPointer(entries)->SetTag(text);
+                ConstCastRawPointer(entries)->SetName(text->ToString());
             }
         } else {
             copy.data = text;

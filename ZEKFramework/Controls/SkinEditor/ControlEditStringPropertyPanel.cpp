@@ -15,6 +15,10 @@
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
+#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -85,7 +89,7 @@ const LControlEditStringPropertyPanel::Language LControlEditStringPropertyPanel:
 
 LControlEditStringPropertyPanel::LControlEditStringPropertyPanel(const ConstRCPtr<LControl>& parent,
                                                                  const WString& name)
-    : LPanel(parent, name)
+    : LHandledControl(parent, name)
 {
 }
 
@@ -101,26 +105,6 @@ LControlEditStringPropertyPanel::~LControlEditStringPropertyPanel()
     mRemoveButton = nullptr;
     mEditButton = nullptr;
     mAddButton = nullptr;
-    mHandler = nullptr;
-}
-
-void LControlEditStringPropertyPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                          const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LControlEditStringPropertyPanel::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,10 +116,7 @@ ZEKRESULT LControlEditStringPropertyPanel::Initialize()
     if (FAILED(base)) {
         return base;
     }
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return base;
-    }
+    Handler& handler = CreateNotificationHandler();
     try {
         if (GetChild(u"buttonAddCreateParam")) {
             mRole = kCreateParams;
@@ -148,9 +129,9 @@ ZEKRESULT LControlEditStringPropertyPanel::Initialize()
         SetHeaders();
         if (mRole == kChildView) {
             if (mList) {
-                mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnListRightClickNotification,
-                                                  ConstRCPtr<LNotificationDistributor>(mList.Get()),
-                                                  u"NID_ITEM_RIGHT_CLICK");
+                handler.RegisterForNotification(&LControlEditStringPropertyPanel::OnListRightClickNotification,
+                                                ConstRCPtr<LNotificationDistributor>(mList.Get()),
+                                                u"NID_ITEM_RIGHT_CLICK");
             }
             SetUpContextMenu();
             SetUpOrderColumns();
@@ -160,17 +141,16 @@ ZEKRESULT LControlEditStringPropertyPanel::Initialize()
         }
         for (const RCPtr<LButton>& button : {mAddButton, mEditButton, mRemoveButton}) {
             if (button) {
-                mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnEditButtonNotification,
-                                                  ConstRCPtr<LNotificationDistributor>(button.Get()),
-                                                  u"NID_LEFT_CLICK");
+                handler.RegisterForNotification(&LControlEditStringPropertyPanel::OnEditButtonNotification,
+                                                ConstRCPtr<LNotificationDistributor>(button.Get()), u"NID_LEFT_CLICK");
             }
         }
         if (mList) {
             const ConstRCPtr<LNotificationDistributor> list(mList.Get());
-            mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnItemEditedNotification, list,
-                                              u"NID_ITEM_EDITED");
-            mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnListSelectionNotification, list,
-                                              u"NID_SELECTION_CHANGE");
+            handler.RegisterForNotification(&LControlEditStringPropertyPanel::OnItemEditedNotification, list,
+                                            u"NID_ITEM_EDITED");
+            handler.RegisterForNotification(&LControlEditStringPropertyPanel::OnListSelectionNotification, list,
+                                            u"NID_SELECTION_CHANGE");
         }
     } catch (const std::runtime_error&) {
         return E_FAIL;
@@ -213,9 +193,10 @@ void LControlEditStringPropertyPanel::SetUpContextMenu()
     SetContextMenu(menu);
     const auto bind = [this](const LMenuItemDescriptor& item, const char* function) {
         const WString& id = item.GetNotificationId();
-        CheckResult(mHandler->AddDirectHandler(&LControlEditStringPropertyPanel::OnContextMenuNotification,
-                                               LNotification::RegisterNotificationID(id.GetString())),
-                    function);
+        CheckResult(
+            GetNotificationHandler()->AddDirectHandler(&LControlEditStringPropertyPanel::OnContextMenuNotification,
+                                                       LNotification::RegisterNotificationID(id.GetString())),
+            function);
     };
     for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i) {
         const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
@@ -250,8 +231,9 @@ void LControlEditStringPropertyPanel::SetUpOrderColumns()
             OnItemControlCreatedNotification(
                 distributor, LNotification::Create(u"NID_ITEM_CONTROL_CREATED", ConstRCPtr<LRefCountedObject>(item)));
         }
-        mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnItemControlCreatedNotification,
-                                          distributor, u"NID_ITEM_CONTROL_CREATED");
+        GetNotificationHandler()->RegisterForNotification(
+            &LControlEditStringPropertyPanel::OnItemControlCreatedNotification, distributor,
+            u"NID_ITEM_CONTROL_CREATED");
     }
 }
 
@@ -266,10 +248,10 @@ void LControlEditStringPropertyPanel::SetUpLanguages()
                                                                       WString(language.name), language.locale)));
     }
     const ConstRCPtr<LNotificationDistributor> box(mLanguageBox.Get());
-    mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
-                                      u"NID_SELECTION_CHANGE");
-    mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
-                                      u"NID_ITEM_CHECK_CHANGE");
+    GetNotificationHandler()->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
+                                                      u"NID_SELECTION_CHANGE");
+    GetNotificationHandler()->RegisterForNotification(&LControlEditStringPropertyPanel::OnLanguageNotification, box,
+                                                      u"NID_ITEM_CHECK_CHANGE");
 }
 
 // ---------------------------------------------------------------------------
@@ -414,8 +396,9 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
     mStringTable = nullptr;
     mCreateParamTable = nullptr;
     if (mList) {
-        mHandler->RegisterForNotification(&LControlEditStringPropertyPanel::OnListRightClickNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mList.Get()), u"NID_RIGHT_CLICK");
+        GetNotificationHandler()->RegisterForNotification(
+            &LControlEditStringPropertyPanel::OnListRightClickNotification,
+            ConstRCPtr<LNotificationDistributor>(mList.Get()), u"NID_RIGHT_CLICK");
         const std::int32_t oldRow = mList->GetCurrentRow();
         const WString oldName = oldRow >= 0 ? mList->GetCellText(kNameColumn, oldRow) : WString();
         const std::int32_t sortColumn = mList->GetLastSortColumn();
@@ -496,12 +479,262 @@ void LControlEditStringPropertyPanel::RaiseValueChange()
     Distribute(LNotification::Create(u"NID_VALUE_CHANGE", nullptr));
 }
 
-ZEKRESULT LControlEditStringPropertyPanel::OnEditButtonNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                    const ConstRCPtr<LNotification>&)
+ZEKRESULT LControlEditStringPropertyPanel::OnEditButtonNotification(
+    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    // The add, edit and remove commands change the model through the entry
-    // dialogs; they are bound here so that every role has them.
+    const RCPtr<LControlEditStringPropertyPanel> self(this);
+    Command command = kAdd;
+    if (EditorPanels::IsFrom(distributorRCPtr, mRemoveButton.Get())) {
+        command = kRemove;
+    } else if (EditorPanels::IsFrom(distributorRCPtr, mEditButton.Get())) {
+        command = kEdit;
+    }
+    switch (mRole) {
+    case kChildView:
+        RunChildCommand(command, distributorRCPtr, notificationRCPtr);
+        break;
+    case kStringTable:
+        RunStringTableCommand(command, distributorRCPtr, notificationRCPtr);
+        break;
+    default:
+        RunCreateParamCommand(command, distributorRCPtr, notificationRCPtr);
+        break;
+    }
     return 1;
+}
+
+void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sender& sender, const Raised& notification)
+{
+    // Nothing to change without the edited control.
+    LControlDescriptor* parent = ConstCastRawPointer(mControlDescriptor);
+    const std::int32_t row = CurrentRow();
+    if (!parent || (command != kAdd && row < 0)) {
+        return;
+    }
+    const ConstRCPtr<LControlDescriptor> held(parent);
+    const auto indexOf = [parent](const WString& name) {
+        return parent->GetSkin() ? parent->GetSkin()->IndexOfSubControl(name) : -1;
+    };
+    if (command == kRemove) {
+        const WString name = mList->GetCellText(kNameColumn, row);
+        if (!SkinEditor::ConfirmRemoval(u"Remove Control", u"Are you sure you want to remove Control: %s", name)) {
+            return;
+        }
+        const std::int32_t index = indexOf(name);
+        if (index < 0) {
+            return;
+        }
+        ConstRCPtr<LControlDescriptor> removed;
+        parent->TakeSubControlAt(static_cast<std::uint32_t>(index), removed);
+        OnItemEditedNotification(sender, notification);
+        SetControlDescriptor(held);
+        return;
+    }
+
+    WString editedClass;
+    WString editedName;
+    if (command == kEdit) {
+        editedClass = mList->GetCellText(0, row);
+        editedName = mList->GetCellText(kNameColumn, row);
+    }
+    WStringArray names;
+    WString editedSkin;
+    SkinEditor::CollectChildNames(*parent->GetSubControls(), editedClass, editedName, names, editedSkin);
+    SkinEditor::ChildControlAnswer answer;
+    if (!SkinEditor::AskChildControl(command == kEdit, editedClass, editedName, editedSkin, names, answer)) {
+        return;
+    }
+
+    if (editedName.IsEmpty()) {
+        // A new child in the edited control's skin, placed after every sibling.
+        const ConstRCPtr<LSkinDescriptor>& parentSkin = parent->GetSkin();
+        const RCPtr<LControlDescriptor> child(
+            ConstCastRCPtr(LControlDescriptor::Create(answer.className, answer.name, parent->GetClassName(),
+                                                      parentSkin ? parentSkin->GetSkinName() : WString())));
+        const ConstRCPtr<LSkinDescriptor> skin =
+            SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
+        const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
+        std::int32_t layoutOrder = 0;
+        std::int32_t tabStop = 0;
+        std::int32_t zOrder = 0;
+        if (parentSkin) {
+            parentSkin->GetMaxOrders(layoutOrder, tabStop, zOrder);
+        }
+        layout->layoutOrder = layoutOrder + 1;
+        layout->tabStop = tabStop + 1;
+        layout->zOrder = zOrder + 1;
+        child->SetLayoutDescriptor(layout);
+        child->SetSkin(skin);
+        parent->InsertSubControl(child);
+    } else if (const std::int32_t index = indexOf(editedName); index >= 0) {
+        ConstRCPtr<LControlDescriptor> taken;
+        parent->TakeSubControlAt(static_cast<std::uint32_t>(index), taken);
+        OnItemEditedNotification(sender, notification);
+        LControlDescriptor* child = ConstCastRawPointer(taken);
+        child->SetClassName(answer.className);
+        child->SetName(answer.name);
+        child->SetSkin(SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName));
+        parent->InsertSubControl(taken);
+    }
+    OnItemEditedNotification(sender, notification);
+    SetControlDescriptor(held);
+}
+
+void LControlEditStringPropertyPanel::RunStringTableCommand(Command command, const Sender& sender,
+                                                            const Raised& notification)
+{
+    LStringTable* table = ConstCastRawPointer(mStringTable);
+    const std::int32_t row = CurrentRow();
+    if (!table || (command != kAdd && row < 0)) {
+        return;
+    }
+    const ConstRCPtr<LStringTable> held(table);
+    if (command == kRemove) {
+        const WString id = mList->GetCellText(0, row);
+        if (!SkinEditor::ConfirmRemoval(u"Remove String Table Entry", u"Are you sure you want to remove String ID: %s",
+                                        id)) {
+            return;
+        }
+        LStringTable::StringEntry removed;
+        table->RemoveEntry(id.GetString(), removed);
+        ReloadStringTable();
+        SelectRowOrLast(row);
+        OnItemEditedNotification(sender, notification);
+        // The reload lists the table afresh: the row is selected again.
+        ReloadStringTable();
+        SelectRowOrLast(row);
+        return;
+    }
+
+    const RCPtr<LAddEditStringTableEntryDlg> dialog =
+        SkinEditor::CreateEditorDialog<LAddEditStringTableEntryDlg>(u"dialogAddEditStringTableEntry");
+    if (!dialog) {
+        return;
+    }
+    if (command == kEdit) {
+        const WString id = mList->GetCellText(0, row);
+        WString help;
+        table->GetHelpText(id.GetString(), help);
+        dialog->SetEntry(id, mList->GetCellText(1, row), help);
+    }
+    if (dialog->DoModal() != LDialog::kResultOK) {
+        return;
+    }
+    WString id;
+    WString text;
+    WString help;
+    if (FAILED(dialog->GetEntry(id, text, help))) {
+        return;
+    }
+    std::uint32_t locale = LStringTable::kEnglish;
+    if (mLanguageBox) {
+        std::uint32_t selected = 0;
+        if (RowLocale(mLanguageBox->GetSelectedIndex(), selected)) {
+            locale = selected;
+        }
+    }
+    // Only this locale's text and the help change; the other locales stay.
+    LStringTable::StringEntry entry;
+    table->GetEntry(id.GetString(), entry);
+    entry.help = help;
+    entry.texts[locale] = text;
+    table->SetEntry(id.GetString(), entry);
+    OnItemEditedNotification(sender, notification);
+    ReloadStringTable();
+}
+
+void LControlEditStringPropertyPanel::RunCreateParamCommand(Command command, const Sender& sender,
+                                                            const Raised& notification)
+{
+    if (!mList) {
+        return;
+    }
+    if (command == kRemove) {
+        const std::int32_t row = CurrentRow();
+        const ConstRCPtr<LCreateParamTable> held(mCreateParamTable);
+        if (row < 0 || !held) {
+            return;
+        }
+        const WString name = mList->GetCellText(0, row);
+        if (!SkinEditor::ConfirmRemoval(u"Remove Create Param Entry",
+                                        u"Are you sure you want to remove Create Param ID: %s", name)) {
+            return;
+        }
+        WString value;
+        std::int32_t type = 0;
+        ConstCastRawPointer(held)->RemoveParam(name.GetString(), value, type);
+        SetCreateParams(held);
+        SelectRowOrLast(row);
+        OnItemEditedNotification(sender, notification);
+        // The refill lists the table afresh: the row is selected again.
+        SetCreateParams(held);
+        SelectRowOrLast(row);
+        return;
+    }
+
+    WString editedName;
+    WString editedValue;
+    std::int32_t editedType = -1;
+    if (command == kEdit) {
+        const Array<std::uint32_t>& selected = mList->GetSelectedRows();
+        if (selected.GetCount() != 1) {
+            return;
+        }
+        const auto row = static_cast<std::int32_t>(*selected.ItemAt(0));
+        const auto pair = ConstRCPtr<ParamPair>::DynamicCast(mList->GetCellData(1, row));
+        if (pair && SUCCEEDED(LCreateParamTable::StringToType(pair->second, editedType))) {
+            editedName = mList->GetCellText(0, row);
+            editedValue = pair->first;
+        } else {
+            editedType = -1;
+        }
+    }
+    const RCPtr<LAddEditCreateParamEntryDlg> dialog =
+        SkinEditor::CreateEditorDialog<LAddEditCreateParamEntryDlg>(u"dialogAddEditCreateParam");
+    if (!dialog) {
+        return;
+    }
+    if (editedType >= 0) {
+        dialog->SetParam(editedName, editedValue, editedType);
+    }
+    if (dialog->DoModal() != LDialog::kResultOK) {
+        return;
+    }
+    WString name;
+    WString value;
+    std::int32_t type = 0;
+    if (FAILED(dialog->GetParam(name, value, type))) {
+        return;
+    }
+    if (!mCreateParamTable) {
+        mCreateParamTable = LCreateParamTable::Create(LCreateParamTable::ParamMap());
+    }
+    const ConstRCPtr<LCreateParamTable> held(mCreateParamTable);
+    ConstCastRawPointer(held)->SetParam(name.GetString(), value, type);
+    SetCreateParams(held);
+    mList->SelectRows(mList->FindRow(name, 0, true), -1, true);
+    OnItemEditedNotification(sender, notification);
+    SetCreateParams(held);
+    mList->SelectRows(mList->FindRow(name, 0, true), -1, true);
+}
+
+void LControlEditStringPropertyPanel::ReloadStringTable()
+{
+    if (mApplicationDescriptor && mAppSkin) {
+        const ConstRCPtr<LApplicationDescriptor> application(mApplicationDescriptor);
+        const AppSkinName name = mAppSkin->GetName();
+        SetApplicationSkin(application, name);
+    } else if (mStringTable) {
+        const ConstRCPtr<LStringTable> table(mStringTable);
+        SetStringTable(table);
+    }
+}
+
+void LControlEditStringPropertyPanel::SelectRowOrLast(std::int32_t row)
+{
+    if (mList && mList->GetRowCount() > 0) {
+        mList->SelectRows(std::min(row, mList->GetRowCount() - 1), -1, true);
+    }
 }
 
 ZEKRESULT LControlEditStringPropertyPanel::OnItemEditedNotification(const ConstRCPtr<LNotificationDistributor>&,

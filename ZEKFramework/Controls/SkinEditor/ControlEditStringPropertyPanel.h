@@ -18,7 +18,7 @@
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/Controls/Panel.h"
-#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/ObjectBase/Pair.h"
 
 #include <cstdint>
@@ -33,9 +33,8 @@ class LCreateParamTable;
 class LMultiColumnListBox;
 class LStringTable;
 
-class LControlEditStringPropertyPanel : public LPanel {
+class LControlEditStringPropertyPanel : public LHandledControl<LControlEditStringPropertyPanel, LPanel> {
 public:
-    using Handler = LNotificationHandler<LControlEditStringPropertyPanel>;
     // A row of the language box: (language name, locale id), shown by its name.
     using LanguagePair = LPair<WString, std::uint32_t, &ZEK::ToString<WString>, LTaggableObject>;
     // The value cell of a create parameter: (value text, type name), shown by
@@ -59,14 +58,6 @@ public:
 
     LControlEditStringPropertyPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LControlEditStringPropertyPanel() override;
-
-    // The panel's own bindings first; a handler result of 0 lets the panel's
-    // receiver run as well.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
-    const RCPtr<Handler>& GetNotificationHandler() const { return mHandler; }
 
     // Chooses the role, finds its children, sets the column headers and binds
     // the handlers (child view: the context menu and the number editors of
@@ -104,7 +95,11 @@ public:
     const ConstRCPtr<LCreateParamTable>& GetCreateParams() const { return mCreateParamTable; }
     const ConstRCPtr<LAppSkin>& GetAppSkin() const { return mAppSkin; }
 
-    // "NID_LEFT_CLICK" of the add, edit and remove buttons. 1.
+    // "NID_LEFT_CLICK" of the add, edit and remove buttons: the command of
+    // the sender (remove, edit, else add) on the role's model object, through
+    // the role's entry dialog or, for a removal, a Yes/No question; then
+    // "NID_VALUE_CHANGE" and the list refilled. Cancel, No or no row change
+    // nothing. 1.
     virtual ZEKRESULT OnEditButtonNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                                const ConstRCPtr<LNotification>& notificationRCPtr);
     // "NID_ITEM_EDITED" of the list (ignored while a setter fills it): child
@@ -149,7 +144,18 @@ private:
     void AppendRow(std::initializer_list<WString> texts, const ConstRCPtr<LRefCountedObject>& second = nullptr);
     void RaiseValueChange();
 
-    RCPtr<Handler> mHandler;
+    enum Command { kAdd, kEdit, kRemove };
+    using Sender = ConstRCPtr<LNotificationDistributor>;
+    using Raised = ConstRCPtr<LNotification>;
+    void RunChildCommand(Command command, const Sender& sender, const Raised& notification);
+    void RunStringTableCommand(Command command, const Sender& sender, const Raised& notification);
+    void RunCreateParamCommand(Command command, const Sender& sender, const Raised& notification);
+    // Lists the string table again: the application skin reloaded when the
+    // panel shows one, else the table.
+    void ReloadStringTable();
+    // Makes row, or the last row when row is past the end, the current one.
+    void SelectRowOrLast(std::int32_t row);
+
     std::int32_t mRole = kChildView;
     RCPtr<LButton> mAddButton;
     RCPtr<LButton> mEditButton;

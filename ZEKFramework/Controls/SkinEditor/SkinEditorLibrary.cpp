@@ -7,10 +7,13 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AppChildrenPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
@@ -48,6 +51,9 @@ const EditorClass kEditorClasses[] = {
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
     {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
+    {LAppChildrenPanel::kClassName, &LControl::Create<LAppChildrenPanel>},
+    {LAppSkinsPanel::kClassName, &LControl::Create<LAppSkinsPanel>},
+    {LEditLookListDlg::kClassName, &LControl::Create<LEditLookListDlg>},
     {LControlEditDlg::kClassName, &LControl::Create<LControlEditDlg>},
 };
 

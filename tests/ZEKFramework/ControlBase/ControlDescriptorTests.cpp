@@ -139,6 +139,78 @@ TEST(ControlDescriptor, ConstructionAndIdentity)
     EXPECT_TRUE(appLevel->GetOwnerClassName().IsEmpty());
 }
 
+TEST(ControlDescriptor, SetClassNameRenamesTheSkinItWears)
+{
+    const struct {
+        const char* className;
+        ZEKRESULT result;
+        const char* classAfter;
+    } cases[] = {
+        {"", E_INVALIDARG, "Test.Panel"},
+        {"Test.Panel", S_FALSE, "Test.Panel"},
+        {"test.panel", S_OK, "test.panel"}, // case-sensitive: a new class
+        {"Test.Frame", S_OK, "Test.Frame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        const MutableControl panel = Panel();
+        const LSkinDescriptor* skin = panel->GetSkin().Get();
+        const LControlIdentifier* identifier = panel->GetIdentifier().Get();
+        EXPECT_EQ(c.result, panel->SetClassName(W(c.className)));
+        EXPECT_EQ(c.classAfter, Narrow(panel->GetClassName()));
+        // The same skin object, now identified under the class, keeping its name.
+        EXPECT_EQ(skin, panel->GetSkin().Get());
+        EXPECT_EQ(LSkinIdentifier::Create(W(c.classAfter), W("SkinA")).Get(), skin->GetIdentifier().Get());
+        EXPECT_EQ(identifier, panel->GetIdentifier().Get()) << "the control keeps its identity";
+    }
+
+    const MutableControl bare(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W("ok"), W(""), W(""))));
+    EXPECT_EQ(S_OK, bare->SetClassName(W("Test.Label")));
+    EXPECT_EQ("Test.Label", Narrow(bare->GetClassName()));
+    EXPECT_FALSE(bare->GetSkin()) << "no skin is made for the rename";
+}
+
+TEST(ControlDescriptor, SetNameKeepsTheOwnerSkin)
+{
+    const struct {
+        const char* name;
+        ZEKRESULT result;
+        const char* identifierAfter;
+    } cases[] = {
+        {"", E_INVALIDARG, "Test.Window:Main:panel"},
+        {"panel", S_FALSE, "Test.Window:Main:panel"},
+        {"Panel", S_OK, "Test.Window:Main:Panel"}, // case-sensitive: a new name
+        {"sidebar", S_OK, "Test.Window:Main:sidebar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MutableControl panel = Panel();
+        const ControlPtr child = Sub("child");
+        panel->InsertSubControl(child);
+        EXPECT_EQ(c.result, panel->SetName(W(c.name)));
+        ASSERT_TRUE(panel->GetIdentifier());
+        EXPECT_EQ(c.identifierAfter, Narrow(panel->GetIdentifier()->ToString()));
+        EXPECT_EQ(panel->GetIdentifier().Get(),
+                  LControlIdentifier::Create(W("Test.Window"), W("Main"), panel->GetName()).Get())
+            << "the interned identifier";
+        EXPECT_EQ(panel->GetIdentifier().Get(), panel->GetSkin()->GetOwner().Get()) << "the skin follows";
+        EXPECT_EQ("Test.Panel:SkinA:child", Narrow(child->GetIdentifier()->ToString()))
+            << "sub-controls are named in the skin, not under the control";
+    }
+
+    const MutableControl unnamed(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W(""), W(""), W(""))));
+    EXPECT_EQ(E_FAIL, unnamed->SetName(W("ok")));
+    EXPECT_FALSE(unnamed->GetIdentifier());
+
+    // An application-level control stays at the application level.
+    const ConstRCPtr<LAppSkin> appSkin =
+        LAppSkin::Create(AppSkinName(W("Skin1"), WStringArray()), nullptr, nullptr, ControlArray());
+    const MutableControl main(ConstCastRCPtr(LControlDescriptor::Create(W("Test.Main"), W("main"), appSkin)));
+    EXPECT_EQ(S_OK, main->SetName(W("mainWindow")));
+    EXPECT_EQ(main->GetIdentifier().Get(),
+              LControlDescriptor::Create(W("Test.Main"), W("mainWindow"), appSkin)->GetIdentifier().Get());
+}
+
 TEST(ControlDescriptor, RegistryKeepsCreationOrderAndLosesReleasedDescriptors)
 {
     const std::uint32_t before = LControlDescriptor::GetRegistryCount();

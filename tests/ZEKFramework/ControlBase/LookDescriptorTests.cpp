@@ -392,6 +392,22 @@ TEST_F(LookDescriptorTest, LookDescriptorCarriesReplacementParts)
     EXPECT_FALSE(look->GetText());
 }
 
+TEST_F(LookDescriptorTest, CreateLookListHasEmptyEntriesToFill)
+{
+    EXPECT_EQ(CreateLookList(0)->GetCount(), 0u);
+    const RCPtr<LookList> looks = CreateLookList(3);
+    ASSERT_EQ(looks->GetCount(), 3u);
+    for (std::uint32_t i = 0; i < looks->GetCount(); ++i) {
+        EXPECT_FALSE(*looks->GetAt(i));
+    }
+    const BasePtr base =
+        LLookDescriptorBase::Create(WString(u"LookListEntry"), Docked("LookListEntryClient"), nullptr, nullptr);
+    *looks->GetAt(1) = RCPtr<LLookDescriptor>(ConstCastRCPtr(LLookDescriptor::CreateFromBase(base)));
+    EXPECT_EQ((*looks->GetAt(1))->GetBase().Get(), base.Get());
+    EXPECT_FALSE(LLookDescriptor::CreateFromBase(nullptr));
+    EXPECT_NE(CreateLookList(1).Get(), CreateLookList(1).Get()) << "a new list each time";
+}
+
 TEST_F(LookDescriptorTest, CopyWithAndWithoutParts)
 {
     const DockedPtr client = Docked("LookCopyClient");

@@ -140,6 +140,23 @@ TEST(SkinDescriptor, ConstructionSharesTheIdentifierButRegistersEachSkin)
     EXPECT_EQ(before, LSkinDescriptor::GetRegistryCount());
 }
 
+TEST(SkinDescriptor, CreateWithIdentifierOwnsTheSkinOnlyWithAnOwnerSkin)
+{
+    const SkinPtr owned = LSkinDescriptor::CreateWithIdentifier(W("Test.Button:ok"), W("Test.Button"), W("Test.Panel"),
+                                                                W("SkinA"), W("ok"));
+    EXPECT_EQ("Test.Button:Test.Button:ok", Narrow(owned->GetIdentifier()->ToString()));
+    EXPECT_EQ(LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok")).Get(), owned->GetOwner().Get());
+    EXPECT_TRUE(IsRegistered(owned.Get()));
+
+    // The private skin of a new child: no owner texts, no owner.
+    const SkinPtr unowned =
+        LSkinDescriptor::CreateWithIdentifier(W("Test.Button:ok"), W("Test.Button"), W(""), W(""), W(""));
+    EXPECT_EQ(owned->GetIdentifier().Get(), unowned->GetIdentifier().Get());
+    EXPECT_FALSE(unowned->GetOwner());
+    EXPECT_FALSE(unowned->GetLookList());
+    EXPECT_EQ(0u, unowned->GetSubControls()->GetCount());
+}
+
 TEST(SkinDescriptor, SetOwnerRefusesNull)
 {
     const ConstRCPtr<LControlIdentifier> owner = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok"));

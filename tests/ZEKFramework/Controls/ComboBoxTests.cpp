@@ -469,6 +469,8 @@ TEST_F(ComboEditorTest, TheComboEditorLoadsItsRowsWhenEditedAndCommitsTheChosenR
     ASSERT_TRUE(entries);
     ASSERT_TRUE(entries->GetTag());
     EXPECT_EQ(Narrow(entries->GetTag()->ToString()), "blue");
+    EXPECT_EQ(Narrow(mList->GetItemData(0)->ToString()), "blue") << "the row shows the chosen text";
+    EXPECT_EQ(Narrow(first->GetText()), "blue");
 
     // Writing a text selects its row without committing; an unknown text none.
     EXPECT_EQ(first->SetEditorText(WString(u"red")), S_OK);

@@ -8,7 +8,7 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/ListBox.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorChildTypes.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace ZEK {
@@ -95,13 +94,13 @@ protected:
 
 TEST_F(AddEditControlDlgTest, OffersEveryRegisteredClassSelectsTheFirstWithItsSkinsAndWaitsForAName)
 {
-    EXPECT_TRUE(Testing::HasChildTypes(*mDialog, {
-                                                     {u"comboTextBoxControlClassName", typeid(LComboBox)},
-                                                     {u"textBoxControlName", typeid(LTextBox)},
-                                                     {u"listBoxSkinName", typeid(LListBox)},
-                                                     {u"buttonOK", typeid(LButton)},
-                                                     {u"buttonCancel", typeid(LButton)},
-                                                 }));
+    EXPECT_TRUE(Testing::HasChildren(*mDialog, {
+                                                   Testing::Expect<LComboBox>(u"comboTextBoxControlClassName"),
+                                                   Testing::Expect<LTextBox>(u"textBoxControlName"),
+                                                   Testing::Expect<LListBox>(u"listBoxSkinName"),
+                                                   Testing::Expect<LButton>(u"buttonOK"),
+                                                   Testing::Expect<LButton>(u"buttonCancel"),
+                                               }));
     EXPECT_TRUE(mClass->HasTextBox());
 
     WStringArray classNames;

@@ -10,7 +10,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorChildTypes.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <typeinfo>
 
 namespace ZEK {
 namespace {
@@ -77,13 +76,13 @@ protected:
 
 TEST_F(StringTableEntryDlgTest, TheSkinGivesEveryChildWithItsClass)
 {
-    EXPECT_TRUE(Testing::HasChildTypes(*mDialog, {
-                                                     {u"comboTextBoxStringTableEntryID", typeid(LComboBox)},
-                                                     {u"textBoxStringTableEntryValue", typeid(LTextBox)},
-                                                     {u"textBoxStringTableEntryHelp", typeid(LTextBox)},
-                                                     {u"buttonOK", typeid(LButton)},
-                                                     {u"buttonCancel", typeid(LButton)},
-                                                 }));
+    EXPECT_TRUE(Testing::HasChildren(*mDialog, {
+                                                   Testing::Expect<LComboBox>(u"comboTextBoxStringTableEntryID"),
+                                                   Testing::Expect<LTextBox>(u"textBoxStringTableEntryValue"),
+                                                   Testing::Expect<LTextBox>(u"textBoxStringTableEntryHelp"),
+                                                   Testing::Expect<LButton>(u"buttonOK"),
+                                                   Testing::Expect<LButton>(u"buttonCancel"),
+                                               }));
     EXPECT_TRUE(mId->HasTextBox());
     EXPECT_TRUE(mHelp->GetIgnoreUpDownKeys());
 }
@@ -246,16 +245,16 @@ protected:
 
 TEST_F(CreateParamEntryDlgTest, TheSkinGivesEveryChildAndANewParameterStartsAsAFalseBoolean)
 {
-    EXPECT_TRUE(Testing::HasChildTypes(*mDialog, {
-                                                     {u"comboTextBoxParamID", typeid(LComboBox)},
-                                                     {u"textBoxParamValue", typeid(LTextBox)},
-                                                     {u"comboBoxParamValue", typeid(LComboBox)},
-                                                     {u"numericUpDownParamValueInt", typeid(LNumericUpDown)},
-                                                     {u"numericUpDownParamValueReal", typeid(LNumericUpDown)},
-                                                     {u"comboBoxCreateParamType", typeid(LComboBox)},
-                                                     {u"buttonOK", typeid(LButton)},
-                                                     {u"buttonCancel", typeid(LButton)},
-                                                 }));
+    EXPECT_TRUE(Testing::HasChildren(*mDialog, {
+                                                   Testing::Expect<LComboBox>(u"comboTextBoxParamID"),
+                                                   Testing::Expect<LTextBox>(u"textBoxParamValue"),
+                                                   Testing::Expect<LComboBox>(u"comboBoxParamValue"),
+                                                   Testing::Expect<LNumericUpDown>(u"numericUpDownParamValueInt"),
+                                                   Testing::Expect<LNumericUpDown>(u"numericUpDownParamValueReal"),
+                                                   Testing::Expect<LComboBox>(u"comboBoxCreateParamType"),
+                                                   Testing::Expect<LButton>(u"buttonOK"),
+                                                   Testing::Expect<LButton>(u"buttonCancel"),
+                                               }));
     EXPECT_TRUE(ListHasRow(*mName, "PARAM_DIALOG_KNOWN"));
     ASSERT_EQ(mType->GetListBox()->GetItemCount(), 4);
     for (const char* type : {"Boolean", "Integer", "Real", "String"}) {
