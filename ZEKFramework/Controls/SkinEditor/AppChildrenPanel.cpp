@@ -247,8 +247,8 @@ ZEKRESULT LAppChildrenPanel::OnListItemRightClick(const ConstRCPtr<LNotification
 ZEKRESULT LAppChildrenPanel::OnContextMenuItem(const ConstRCPtr<LNotificationDistributor>&,
                                                const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    const auto activation = ConstRCPtr<LMenuActivationParam>::DynamicCast(
-        notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
+    const auto activation =
+        ConstRCPtr<LMenuActivationParam>::DynamicCast(notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
     const ConstRCPtr<LMenuDescriptor> menu = activation ? activation->GetMenu() : nullptr;
     const std::int32_t index = activation ? activation->GetItemIndex() : -1;
     const RCPtr<LMenuItemDescriptor> item =

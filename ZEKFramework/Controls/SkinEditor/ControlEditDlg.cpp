@@ -20,6 +20,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
@@ -291,12 +292,6 @@ RCPtr<LMenuItemDescriptor> ActivatedItem(const ConstRCPtr<LNotification>& notifi
         return nullptr;
     }
     return menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
-}
-
-// A new look over base, empty for an empty base.
-ConstRCPtr<LLookDescriptor> LookFromBase(const ConstRCPtr<LLookDescriptorBase>& base)
-{
-    return LLookDescriptor::Create(base);
 }
 
 } // namespace
@@ -856,7 +851,7 @@ ZEKRESULT LControlEditDlg::OnValueChanged(const ConstRCPtr<LNotificationDistribu
     }
     if (IsFromControl(distributorRCPtr, mLookNameBox.Get())) {
         const ConstRCPtr<LLookDescriptor> look =
-            LookFromBase(LLookDescriptorBase::FindByName(mLookNameBox->GetText(), true));
+            LLookDescriptor::CreateFromBase(LLookDescriptorBase::FindByName(mLookNameBox->GetText(), true));
         if (!look && mLookNameBox->GetSelectedIndex() != 0) {
             mLookNameBox->SetSelectedIndex(0);
             return 1;
@@ -1125,6 +1120,13 @@ WStringArray LControlEditDlg::LookSlotTexts(std::uint32_t count) const
     return texts;
 }
 
+void LControlEditDlg::ShowLookCount(std::uint32_t slots)
+{
+    if (mLookCountLabel) {
+        mLookCountLabel->SetText(FormatEditorText(mLookCountLabel->GetStringTableText(u"LABEL"), {slots}));
+    }
+}
+
 void LControlEditDlg::ShowLookName(const WString& name)
 {
     if (!mLookNameBox) {
@@ -1179,9 +1181,7 @@ ZEKRESULT LControlEditDlg::FillLookListTab()
     }
     const ConstRCPtr<LSkinDescriptor::LookListType> looks = WorkingLookList();
     const std::uint32_t slots = looks ? looks->GetCount() : 0;
-    if (mLookCountLabel) {
-        mLookCountLabel->SetText(FormatEditorText(mLookCountLabel->GetStringTableText(u"LABEL"), {slots}));
-    }
+    ShowLookCount(slots);
     const std::int32_t selected = mSelectedLookBox ? mSelectedLookBox->GetSelectedIndex() : -1;
     if (mSelectedLookBox) {
         mSelectedLookBox->SetItemsFromStrings(LookSlotTexts(slots));
@@ -1260,18 +1260,46 @@ void LControlEditDlg::OnSkinChosen()
 
 void LControlEditDlg::OnEditLookList()
 {
-    // The look list dialog is another window of the editor; without it the
-    // button does nothing.
     LFrameworkApp* app = RunningApp();
-    if (!app) {
+    const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
+    if (!app || !skin) {
         return;
     }
     const ConstRCPtr<LRootWindow> window =
         app->CreateRootWindow(WString(u"dialogEditLookList"), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    if (!window) {
+    const RCPtr<LEditLookListDlg> dialog(
+        window ? dynamic_cast<LEditLookListDlg*>(ConstCastRawPointer(window->GetRootControl())) : nullptr);
+    if (!dialog) {
         return;
     }
-    // Not reached while the editor skin has no look list dialog.
+    const WString format = dialog->GetStringTableText(u"LABEL");
+    if (!format.IsEmpty()) {
+        dialog->SetText(FormatEditorText(format, {skin->GetSkinName(), mWorkingDescriptor->GetName()}));
+    }
+    {
+        WaitCursor wait(WString(u"Loading LookList Edit Dialog..."));
+        dialog->SetLookList(skin->GetLookList(), mRuntimeControl);
+    }
+    if (dialog->DoModal() != LDialog::kResultOK) {
+        return;
+    }
+    ConstRCPtr<LSkinDescriptor::LookListType> edited;
+    dialog->GetLookList(edited);
+    if (!edited || edited == skin->GetLookList()) {
+        return;
+    }
+    ConstCastRawPointer(skin)->SetLookList(edited);
+    const std::uint32_t slots = edited->GetCount();
+    // The count follows the new list too.
+    ShowLookCount(slots);
+    if (mSelectedLookBox) {
+        const std::int32_t selected = mSelectedLookBox->GetSelectedIndex();
+        mSelectedLookBox->SetSelectedIndex(-1);
+        mSelectedLookBox->SetItemsFromStrings(LookSlotTexts(slots));
+        const std::int32_t last = static_cast<std::int32_t>(slots) - 1;
+        mSelectedLookBox->SetSelectedIndex(selected > last ? last : selected);
+    }
+    RequestUpdate(false);
 }
 
 void LControlEditDlg::OnRenameSkin()
@@ -1430,7 +1458,7 @@ ZEKRESULT LControlEditDlg::OnCopyTextDescriptor(const ConstRCPtr<LNotificationDi
         const ConstRCPtr<LLookDescriptorBase>& base = look->GetBase();
         const ConstRCPtr<LLookDescriptorBase> newBase = LLookDescriptorBase::FindOrCreate(
             base ? base->GetClientPart() : nullptr, base ? base->GetNonClientList() : nullptr, text);
-        const ConstRCPtr<LLookDescriptor> replaced = LookFromBase(newBase);
+        const ConstRCPtr<LLookDescriptor> replaced = LLookDescriptor::CreateFromBase(newBase);
         if (replaced) {
             ConstCastRawPointer(replaced)->SetParts(look->GetClientPart(), look->GetNonClientList(), look->GetText());
         }

@@ -187,6 +187,8 @@ private:
     // Selected-look handling while loading or after a choice.
     void LoadSelectedLook();
     void ShowLookName(const WString& name);
+    // "labelNumLooks" from its format and the number of slots.
+    void ShowLookCount(std::uint32_t slots);
     void OnSkinChosen();
     void OnEditLookList();
     void OnRenameSkin();

@@ -62,7 +62,8 @@ protected:
             mBoxes.push_back(Narrow(caption) + ": " + Narrow(text) + " (" + std::to_string(flags) + ")");
             return mBoxAnswer;
         });
-        mPanel = RCPtr<LAppChildrenPanel>::Downcast(CreateEditorPanel(WString(LAppChildrenPanel::kClassName), 460, 260));
+        mPanel =
+            RCPtr<LAppChildrenPanel>::Downcast(CreateEditorPanel(WString(LAppChildrenPanel::kClassName), 460, 260));
         ASSERT_TRUE(mPanel);
         mList = mPanel->GetList();
         ASSERT_TRUE(mList);
@@ -82,7 +83,8 @@ protected:
     {
         LAppSkin::ControlList list;
         for (const auto& [cls, name] : controls) {
-            list.Add(ConstCastRCPtr(LControlDescriptor::Create(WString(cls), WString(name), WString(), WString(u"Main"))));
+            list.Add(
+                ConstCastRCPtr(LControlDescriptor::Create(WString(cls), WString(name), WString(), WString(u"Main"))));
         }
         return LAppSkin::Create(AppSkinName(WString(u"Main"), WStringArray()), nullptr, nullptr, list);
     }
@@ -116,7 +118,8 @@ protected:
     static ConstRCPtr<LControlDescriptor> Last(const LAppSkin& skin)
     {
         const LAppSkin::ControlList& controls = skin.GetControls();
-        return controls.GetCount() == 0 ? nullptr : ConstRCPtr<LControlDescriptor>(*controls.GetAt(controls.GetCount() - 1));
+        return controls.GetCount() == 0 ? nullptr
+                                        : ConstRCPtr<LControlDescriptor>(*controls.GetAt(controls.GetCount() - 1));
     }
 
     ConstRCPtr<LSkinDescriptor> mWindowSkin;

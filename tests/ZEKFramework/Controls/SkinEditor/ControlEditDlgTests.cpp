@@ -17,6 +17,7 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
@@ -505,6 +506,42 @@ TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
     answer(u"Branch", u"buttonRenameAllInstances");
     click(renameSkin);
     EXPECT_EQ(modelSkin(), "Heading");
+}
+
+TEST_F(ControlEditDlgTest, AShorterLookListSelectsItsLastSlotAndReachesTheModel)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> selection = Below<LControl>(Page(*editor, u"looklist").Get(), {u"panelAddRemoveSelectLook"});
+    const RCPtr<LComboBox> slots = Below<LComboBox>(selection.Get(), {u"comboBoxSelectedLook"});
+    const RCPtr<LButton> editList = Below<LButton>(selection.Get(), {u"buttonEditLookList"});
+    ASSERT_TRUE(slots && editList);
+    slots->SetSelectedIndex(1);
+
+    // The person removes the second look and confirms; then the same again
+    // but cancels.
+    const auto removeLastLook = [](std::int32_t result) {
+        LDialog::SetModalAnswer([result](LDialog& dialog) {
+            const RCPtr<LMultiColumnListBox> rows =
+                Below<LMultiColumnListBox>(&dialog, {u"multiColumnListBoxLooksLookNames"});
+            rows->SelectRows(rows->GetRowCount() - 1, -1, true);
+            Below<LButton>(&dialog, {u"buttonRemoveLook"})->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+            return result;
+        });
+    };
+    removeLastLook(LDialog::kResultOK);
+    editList->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    EXPECT_EQ(slots->GetListBox()->GetItemCount(), 1);
+    EXPECT_EQ(slots->GetSelectedIndex(), 0);
+    const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(title->GetDescriptor());
+    EXPECT_EQ(model->GetSkin()->GetLookList()->GetCount(), 1u);
+    EXPECT_EQ(Utf8Of(Below<LControl>(selection.Get(), {u"labelNumLooks"})->GetText()), "1 looks, showing:");
+
+    removeLastLook(LDialog::kResultCancel);
+    editList->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    EXPECT_EQ(model->GetSkin()->GetLookList()->GetCount(), 1u);
+    EXPECT_EQ(slots->GetListBox()->GetItemCount(), 1);
 }
 
 } // namespace
