@@ -64,22 +64,6 @@ EditorList& OpenEditors()
     return editors;
 }
 
-// The skins the editor made (branches, new names typed in the skin box):
-// the model keeps a skin only while something holds it, and these must stay
-// choosable after the editor that made them has closed.
-RCPtrArray<LSkinDescriptor, 1, 0>& CreatedSkins()
-{
-    static RCPtrArray<LSkinDescriptor, 1, 0> skins;
-    return skins;
-}
-
-void KeepSkin(const ConstRCPtr<LSkinDescriptor>& skin)
-{
-    if (skin) {
-        CreatedSkins().InsertAt(CreatedSkins().GetCount(), ConstCastRCPtr(skin));
-    }
-}
-
 LFrameworkApp* RunningApp()
 {
     return LFrameworkApp::GetApplication();
@@ -1253,7 +1237,7 @@ void LControlEditDlg::OnSkinChosen()
         ConstCastRawPointer(mWorkingDescriptor)->SetSkin(found);
         FillLookListTab();
     } else {
-        KeepSkin(skin->Duplicate(chosen, false));
+        mCreatedSkins.InsertAt(mCreatedSkins.GetCount(), ConstCastRCPtr(skin->Duplicate(chosen, false)));
     }
     RequestUpdate(true);
 }
@@ -1338,7 +1322,7 @@ void LControlEditDlg::OnRenameSkin()
         }
         LControlDescriptor::RenameSkin(skin->GetIdentifier(), newName, excluded);
     } else {
-        KeepSkin(skin->Duplicate(newName, false));
+        mCreatedSkins.InsertAt(mCreatedSkins.GetCount(), ConstCastRCPtr(skin->Duplicate(newName, false)));
         if (mode == LRenameSkinDlg::kModeBranchAndRevert && mBaselineDescriptor) {
             ConstCastRawPointer(mWorkingDescriptor)->SetSkin(mBaselineDescriptor->GetSkin());
             FillLookListTab();
