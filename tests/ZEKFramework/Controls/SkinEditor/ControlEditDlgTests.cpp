@@ -355,6 +355,21 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     const RCPtr<LMenuItemDescriptor> status = group->GetItem(0);
     EXPECT_EQ(Utf8Of(status->GetNotificationId()), "NID_MENU_GOTO_CHILD");
 
+    // The child view's "edit child" item opens the editor of the child in
+    // the current row.
+    const RCPtr<LControlEditStringPropertyPanel> childView =
+        Below<LControlEditStringPropertyPanel>(Page(*main, u"class").Get(), {u"panelViewChildren"});
+    ASSERT_TRUE(childView && childView->GetList() && childView->GetContextMenu());
+    const RCPtr<LMultiColumnListBox>& rows = childView->GetList();
+    rows->SelectRows(rows->FindRow(WString(u"group"), 1, true), -1, true);
+    childView->OnContextMenuNotification(
+        nullptr, LNotification::Create(u"NID_MENU_GOTO_CHILD",
+                                       LMenuActivationParam::Create(
+                                           ConstRCPtr<LRefCountedObject>(childView->GetContextMenu().Get()), 0)));
+    const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
+    ASSERT_TRUE(groupEditor);
+    EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
+
     // A grandchild from the submenu: the running one.
     const RCPtr<LControlEditDlg> runningStatus = ConstCastRCPtr(main->OpenChildEditorFromMenu(status));
     ASSERT_TRUE(runningStatus);
@@ -365,13 +380,12 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     EXPECT_TRUE(state.enabled);
     runningStatus->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
     EXPECT_FALSE(state.enabled);
-    // Its parent: the running group.
+    // Its parent: the running group's editor, brought forward.
     const ConstRCPtr<LNotification> parentItem = LNotification::Create(
         u"NID_MENU_GOTO_PARENT", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(goTo.Get()), 0));
     runningStatus->OnGotoMenu(nullptr, parentItem);
-    const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
-    ASSERT_TRUE(groupEditor);
-    EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
+    EXPECT_EQ(LControlEditDlg::GetOpenEditor(LControlEditDlg::GetOpenEditorCount() - 1), runningStatus);
+    EXPECT_EQ(LControlEditDlg::FindControlEditor(Running({u"group"})), groupEditor);
     // A running child by name: the same editor.
     EXPECT_EQ(main->OpenChildEditor(WString(u"group")), groupEditor);
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
