@@ -253,6 +253,12 @@ TEST_F(ControlEditDlgTest, EachControlHasOneEditorAndClosingAllStopsAtTheNewestW
     // a new editor.
     LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_APP_EDITS_EXPORTED");
     DispatchPosted();
+    // ...unless it runs a modal sub-dialog.
+    const RCPtr<LRootWindow> window = ConstCastRCPtr(titleEditor->GetRootWindow());
+    window->SetModalChild(app->GetFirstRootWindow());
+    EXPECT_FALSE(LControlEditDlg::CloseAllControlEditors());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    window->SetModalChild(nullptr);
     EXPECT_TRUE(LControlEditDlg::CloseAllControlEditors());
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
     EXPECT_TRUE(LControlEditDlg::CloseAllControlEditors());
