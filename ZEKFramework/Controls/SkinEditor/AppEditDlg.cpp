@@ -288,9 +288,10 @@ ZEKRESULT LAppEditDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor
         return 0;
     }
     // Asked once: the window closing after the person agreed asks nothing.
+    // Edits of the control editors mark this editor changed, so an agreement
+    // to lose the changes covers theirs: they close without refusing.
     bool ok = mCloseAgreed || !HasUnexportedChanges() || AskDiscardChanges();
-    // The control editors close with it.
-    if (ok && !LControlEditDlg::CloseAllControlEditors()) {
+    if (ok && !LControlEditDlg::CloseAllControlEditors(true)) {
         ok = false;
     }
     mCloseAgreed = ok;

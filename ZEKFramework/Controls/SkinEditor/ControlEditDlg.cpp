@@ -422,7 +422,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::FindControlEditor(const ConstRCPtr<
     return nullptr;
 }
 
-bool LControlEditDlg::CloseAllControlEditors()
+bool LControlEditDlg::CloseAllControlEditors(bool discardEdits)
 {
     EditorList& editors = OpenEditors();
     for (std::uint32_t i = editors.GetCount(); i > 0; --i) {
@@ -436,7 +436,7 @@ bool LControlEditDlg::CloseAllControlEditors()
             ShowAndRaise(window->GetModalChild(), false);
             return false;
         }
-        if (editor->mWorkingDescriptor && editor->mBaselineDescriptor &&
+        if (!discardEdits && editor->mWorkingDescriptor && editor->mBaselineDescriptor &&
             !editor->mWorkingDescriptor->IsEqual(editor->mBaselineDescriptor)) {
             return false;
         }

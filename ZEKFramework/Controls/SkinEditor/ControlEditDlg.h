@@ -67,8 +67,9 @@ public:
     // Ends the open editors from the newest to the oldest; false, leaving
     // that editor and the older ones open, at the first one that runs a
     // modal sub-dialog (which comes to the top), has edits not yet exported
-    // or refuses to end.
-    static bool CloseAllControlEditors();
+    // (unless discardEdits: the person agreed to lose them) or refuses to
+    // end.
+    static bool CloseAllControlEditors(bool discardEdits = false);
     // The open editors, oldest first.
     static std::uint32_t GetOpenEditorCount();
     static ConstRCPtr<LControlEditDlg> GetOpenEditor(std::uint32_t index);

@@ -13,6 +13,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/MainMenu.h"
@@ -362,6 +363,33 @@ TEST_F(AppEditDlgTest, ExitingAsksTheChangedEditorAndExitsOnlyOnYes)
     EXPECT_TRUE(app->IsExiting());
     // Asked once, though the exit closes the editor's window as well.
     EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(AppEditDlgTest, AgreeingToLoseTheChangesClosesControlEditorsWithEditsToo)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    const ConstRCPtr<LControlEditDlg> controlEditor = editor->OpenChildEditor(WString(u"mainControl"), false);
+    ASSERT_TRUE(controlEditor);
+    LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(
+        u"NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED");
+    app->OnIdle(true);
+    ASSERT_TRUE(editor->HasUnexportedChanges());
+    // The control editor's copy differs from what was last exported.
+    const RCPtr<LControlDescriptor> working = ConstCastRCPtr(controlEditor->GetWorkingDescriptor());
+    const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(working->GetLayout()->Clone()));
+    layout->xSize.absOffset += 10;
+    working->SetLayoutDescriptor(layout);
+    ASSERT_FALSE(working->IsEqual(controlEditor->GetBaselineDescriptor()));
+
+    AnswerMessages(LDialog::kResultNo);
+    EXPECT_FALSE(editor->CloseEditor());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    EXPECT_TRUE(editor->CloseEditor());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
+    EXPECT_FALSE(LAppEditDlg::GetOpenAppEditor());
 }
 
 TEST_F(AppEditDlgTest, AnEmptyNameIsRefusedAndTheOldOneShown)

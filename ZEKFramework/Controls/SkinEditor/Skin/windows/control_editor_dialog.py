@@ -4,11 +4,19 @@ create parameters and strings; its layout and font; its skin and looks."""
 
 from kit import (ROW, SKIN, Size, axis, button, caption, check, child, combobox, edge, label, panel, placed,
                  params, tabs, texts, textbox)
+from windows import look_panel
 from windows.string_property_panel import child_view_panel
 
-WIDTH, HEIGHT = 960, 700
-PAGE_W = WIDTH - 16
 MENU_H = 26
+TAB_H = 26
+# The looks page holds a whole look panel below its skin and look rows; the
+# window is as large as that needs.
+LOOKS_W = look_panel.WIDTH
+LOOKS_H = look_panel.HEIGHT + TAB_H + 4
+PAGE_W = max(944, LOOKS_W + 32)
+WIDTH = PAGE_W + 16
+PAGE_H = 108 + LOOKS_H + 8
+HEIGHT = max(700, MENU_H + 30 + TAB_H + 4 + PAGE_H + 8)
 
 BASE = "Framework.ControlEditorDialog."
 POSITION = BASE + "LayoutEditPanel.PositionPanel"
@@ -116,7 +124,7 @@ def looklist_page(skin):
         combobox("comboBoxShowActiveSuffixes", 616, 6, 260, tab=3, text="Active suffixes"),
         child("panelAddRemoveSelectLook", "Framework.Panel", 8, 38, PAGE_W - 16, 64,
               skin="ControlEditor.LookSelection", tab=4),
-        tabs("tabControl", 8, 108, PAGE_W - 16, 490, [
+        tabs("tabControl", 8, 108, PAGE_W - 16, LOOKS_H, [
             ("originalLook", "Look", None, LOOK),
             ("overrideLook", "Overrides", None, LOOK),
         ], skin_name="Tabs.ControlEditor.Looks", tab=5),
