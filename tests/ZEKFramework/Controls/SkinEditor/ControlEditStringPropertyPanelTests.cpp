@@ -3,6 +3,8 @@
 // reactions to selection, right clicks, in-place edits and the languages.
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 
+#include "EditorSkinTestSupport.h"
+
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -100,28 +102,9 @@ protected:
     // A host control of class Test.Host with sub-controls (class, name,
     // layout order, tab stop, z order); an empty name gives a sub-control
     // without identifier.
-    struct Sub {
-        const char16_t* cls;
-        const char16_t* name;
-        std::int32_t layoutOrder;
-        std::int32_t tabStop;
-        std::int32_t zOrder;
-    };
-    ConstRCPtr<LControlDescriptor> Host(std::initializer_list<Sub> subs)
+    ConstRCPtr<LControlDescriptor> Host(std::initializer_list<Testing::HostSub> subs)
     {
-        const RCPtr<LControlDescriptor> host(ConstCastRCPtr(LControlDescriptor::Create(
-            WString(u"Test.Host"), WString(u"host"), WString(u"Test.Window"), WString(u"Main"))));
-        host->SetSkin(LSkinDescriptor::Create(WString(u"HostSkin"), WString(u"Test.Host")));
-        for (const Sub& sub : subs) {
-            const RCPtr<LControlDescriptor> child(ConstCastRCPtr(LControlDescriptor::Create(
-                WString(sub.cls), WString(sub.name), WString(u"Test.Host"), WString(u"HostSkin"))));
-            const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
-            layout->layoutOrder = sub.layoutOrder;
-            layout->tabStop = sub.tabStop;
-            layout->zOrder = sub.zOrder;
-            child->SetLayoutDescriptor(layout);
-            host->InsertSubControl(child);
-        }
+        const ConstRCPtr<LControlDescriptor> host = Testing::MakeHostDescriptor(subs);
         mHost = host;
         return host;
     }

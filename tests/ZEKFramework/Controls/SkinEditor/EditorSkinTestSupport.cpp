@@ -6,7 +6,9 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
@@ -93,6 +95,24 @@ std::unique_ptr<Platform::Window::Backend> EditorTestApp::CreateWindowBackend()
         return ::testing::AssertionFailure() << AString(control.GetName()).GetString() << faults;
     }
     return ::testing::AssertionSuccess();
+}
+
+ConstRCPtr<LControlDescriptor> MakeHostDescriptor(const std::vector<HostSub>& subs)
+{
+    const RCPtr<LControlDescriptor> host(ConstCastRCPtr(LControlDescriptor::Create(
+        WString(u"Test.Host"), WString(u"host"), WString(u"Test.Window"), WString(u"Main"))));
+    host->SetSkin(LSkinDescriptor::Create(WString(u"HostSkin"), WString(u"Test.Host")));
+    for (const HostSub& sub : subs) {
+        const RCPtr<LControlDescriptor> child(ConstCastRCPtr(LControlDescriptor::Create(
+            WString(sub.cls), WString(sub.name), WString(u"Test.Host"), WString(u"HostSkin"))));
+        const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
+        layout->layoutOrder = sub.layoutOrder;
+        layout->tabStop = sub.tabStop;
+        layout->zOrder = sub.zOrder;
+        child->SetLayoutDescriptor(layout);
+        host->InsertSubControl(child);
+    }
+    return host;
 }
 
 EditorSkinTest::EditorSkinTest() = default;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace ZEK::Testing {
 
@@ -80,6 +81,20 @@ ExpectedChild Expect(const char16_t* name)
 // Whether control has every child of the table with its type; the failure
 // names each child missing or of another type.
 ::testing::AssertionResult HasChildren(const LControl& control, std::initializer_list<ExpectedChild> expected);
+
+// A sub-control of a test host: class, name, layout order, tab stop and z
+// order.
+struct HostSub {
+    const char16_t* cls;
+    const char16_t* name;
+    std::int32_t layoutOrder;
+    std::int32_t tabStop;
+    std::int32_t zOrder;
+};
+
+// A control "host" of class Test.Host (owned by Test.Window in its skin
+// Main) in its skin HostSkin, with the sub-controls given (wearing no skin).
+ConstRCPtr<LControlDescriptor> MakeHostDescriptor(const std::vector<HostSub>& subs);
 
 class EditorSkinTest : public ::testing::Test {
 protected:

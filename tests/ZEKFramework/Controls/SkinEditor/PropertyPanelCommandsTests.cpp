@@ -128,32 +128,10 @@ protected:
         });
     }
 
-    // A control of class Test.Host in its skin HostSkin with sub-controls
-    // (class, name, layout order, tab stop, z order), the sub-controls
-    // wearing no skin.
-    struct CmdSub {
-        const char16_t* cls;
-        const char16_t* name;
-        std::int32_t layoutOrder;
-        std::int32_t tabStop;
-        std::int32_t zOrder;
-    };
-    ConstRCPtr<LControlDescriptor> Host(const std::vector<CmdSub>& subs)
+    using CmdSub = Testing::HostSub;
+    static ConstRCPtr<LControlDescriptor> Host(const std::vector<CmdSub>& subs)
     {
-        const RCPtr<LControlDescriptor> host(ConstCastRCPtr(LControlDescriptor::Create(
-            WString(u"Test.Host"), WString(u"host"), WString(u"Test.Window"), WString(u"Main"))));
-        host->SetSkin(LSkinDescriptor::Create(WString(u"HostSkin"), WString(u"Test.Host")));
-        for (const CmdSub& sub : subs) {
-            const RCPtr<LControlDescriptor> child(ConstCastRCPtr(LControlDescriptor::Create(
-                WString(sub.cls), WString(sub.name), WString(u"Test.Host"), WString(u"HostSkin"))));
-            const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
-            layout->layoutOrder = sub.layoutOrder;
-            layout->tabStop = sub.tabStop;
-            layout->zOrder = sub.zOrder;
-            child->SetLayoutDescriptor(layout);
-            host->InsertSubControl(child);
-        }
-        return host;
+        return Testing::MakeHostDescriptor(subs);
     }
 
     static ConstRCPtr<LControlDescriptor> SubNamed(const LControlDescriptor& host, const char16_t* name)
