@@ -716,13 +716,16 @@ ZEKRESULT LListBox::SetItemData(std::int32_t row, const ConstRCPtr<LRefCountedOb
     const std::int32_t oldWidth = MeasureRowWidth(row);
     GetItemRecord(row).data = data;
     RefreshRow(row);
+    if (mBulkUpdate) {
+        // The bulk change sizes the list and measures every row once at its
+        // end.
+        return S_OK;
+    }
     if (mPopupMode) {
         UpdateClientExtent();
         SizeHeightToContent(GetContentHeight());
     }
-    if (mBulkUpdate) {
-        // The bulk change measures every row once at its end.
-    } else if (oldWidth == mWidestRowWidth) {
+    if (oldWidth == mWidestRowWidth) {
         RecomputeWidestRowWidth();
     } else if (const std::int32_t width = MeasureRowWidth(row); width > mWidestRowWidth) {
         SetWidestRowWidth(width);
@@ -818,11 +821,20 @@ ZEKRESULT LListBox::SetItems(const DataArray* items)
     }
     FlagScope defer(mDeferRowRelayout, !IsShown());
     ZEKRESULT result = S_OK;
-    for (std::int32_t i = count; i-- > 0;) {
-        result = SetItemData(i, *items->GetAt(static_cast<std::uint32_t>(i)));
-        if (FAILED(result)) {
-            break;
+    {
+        // One measure and one sizing for the whole list, not one per row.
+        FlagScope bulk(mBulkUpdate, true);
+        for (std::int32_t i = count; i-- > 0;) {
+            result = SetItemData(i, *items->GetAt(static_cast<std::uint32_t>(i)));
+            if (FAILED(result)) {
+                break;
+            }
         }
+    }
+    UpdateClientExtent();
+    RecomputeWidestRowWidth();
+    if (mPopupMode) {
+        SizeHeightToContent(GetContentHeight());
     }
     return result;
 }
