@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -46,8 +47,19 @@ public:
     {
     }
     bool CanExit() override { return true; }
+    // Runs idleProbe first at each idle pass of the application's loops (a
+    // modal run's too): GUI tests watch there what such a loop shows.
+    bool OnIdle(bool firstPass) override
+    {
+        if (idleProbe) {
+            idleProbe();
+        }
+        return LApplicationBase<EditorTestApp>::OnIdle(firstPass);
+    }
     void GetCompanyName(WString& out) const override { out = WString(u"Editor Tests"); }
     void GetProductName(WString& out) const override { out = WString(u"Editor Tests"); }
+
+    std::function<void()> idleProbe;
 
 protected:
     std::unique_ptr<Platform::Window::Backend> CreateWindowBackend() override;
@@ -86,16 +98,18 @@ protected:
     EditorSkinTest();
     ~EditorSkinTest() override;
 
-    // Starts the application on the tests' small description.
+    // Starts the application on ApplicationFolder()'s description.
     void SetUp() override;
     // Answers nothing any more, closes the windows and ends the application.
     void TearDown() override;
 
     // Starts the application on the description in folder with the editor
-    // skin added (SetUp does it for EditorHostFolder).
+    // skin added (SetUp does it for ApplicationFolder()).
     void StartApplication(const WString& folder);
     // Whether the windows live in memory; the GUI tests' fixture says no.
     virtual bool IsHeadless() const { return true; }
+    // The folder of the description SetUp loads: the tests' small one here.
+    virtual WString ApplicationFolder() const { return EditorHostFolder(); }
 
     // The root control of a root window built from the editor skin's
     // top-level descriptor name (owned by the main window, as the editor's
