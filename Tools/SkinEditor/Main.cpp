@@ -179,7 +179,7 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
             return 2;
         }
     } else {
-        // The application editor answers it once it exists.
+        // The application's receiver opens the application editor.
         ZEK::LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_OPEN_APP_EDITOR_REQ");
     }
     const ZEKRESULT ran = app->StartMainWindow();

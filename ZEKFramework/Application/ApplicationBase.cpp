@@ -226,7 +226,7 @@ void LApplicationBaseCore::ReceiveNotification(const ConstRCPtr<LNotificationDis
         LFrameworkApp::ReceiveNotification(distributorRCPtr, notificationRCPtr);
         return;
     }
-    if (!CanCloseEditors() || !CanExit()) {
+    if (!CloseAppEditor() || !CanExit()) {
         return;
     }
     LFrameworkApp::ReceiveNotification(distributorRCPtr, notificationRCPtr);

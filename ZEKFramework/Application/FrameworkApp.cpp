@@ -275,10 +275,29 @@ namespace ZEK {
 // ---------------------------------------------------------------------------
 // Requests, command lines and start-up
 
+namespace {
+
+LFrameworkApp::AppEditorHooks& InstalledAppEditorHooks()
+{
+    static LFrameworkApp::AppEditorHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
 void LFrameworkApp::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                                         const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    if (!notificationRCPtr || notificationRCPtr->GetName() != WString(kExitCommand)) {
+    if (!notificationRCPtr) {
+        return;
+    }
+    if (notificationRCPtr->GetName() == WString(kOpenEditorCommand)) {
+        if (const AppEditorHooks& hooks = InstalledAppEditorHooks(); hooks.open) {
+            hooks.open();
+        }
+        return;
+    }
+    if (notificationRCPtr->GetName() != WString(kExitCommand)) {
         return;
     }
     mExiting = true;
@@ -312,6 +331,11 @@ std::vector<LFrameworkApp::ControlLibrary>& AddedControlLibraries()
 
 } // namespace
 
+void LFrameworkApp::SetAppEditorHooks(const AppEditorHooks& hooks)
+{
+    InstalledAppEditorHooks() = hooks;
+}
+
 void LFrameworkApp::AddControlLibrary(ControlLibrary library)
 {
     std::vector<ControlLibrary>& libraries = AddedControlLibraries();
@@ -335,6 +359,11 @@ ZEKRESULT LFrameworkApp::RunApplicationStartup()
         }
         if (mApplicationStringsRCPtr) {
             AddHotKeyTable(mApplicationStringsRCPtr);
+        }
+        if (InstalledAppEditorHooks().open) {
+            if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+                RegisterForNotification(ConstRCPtr<LNotificationDistributor>(center.Get()), kOpenEditorCommand);
+            }
         }
         ConstCastRawPointer(mClipboardRCPtr)->Initialize();
         // The stored index is kept within the skins there are; with none,
@@ -561,8 +590,22 @@ ConstRCPtr<LRootWindow> LFrameworkApp::CreateRootWindow(const WString& name, boo
     return CreateRootWindow(name, nullptr, topLevel, systemMenu, minimizeBox, maximizeBox);
 }
 
-bool LFrameworkApp::CanCloseEditors() const
+bool LFrameworkApp::CloseAppEditor()
 {
+    const AppEditorHooks& hooks = InstalledAppEditorHooks();
+    if (!hooks.close) {
+        return true;
+    }
+    for (std::size_t index = mRootWindows.size(); index > 1; --index) {
+        const ConstRCPtr<LRootWindow> window = mRootWindows[index - 1];
+        const ConstRCPtr<LControl> root = window ? window->GetRootControl() : nullptr;
+        if (!root) {
+            continue;
+        }
+        if (const std::optional<bool> closed = hooks.close(*ConstCastRawPointer(root))) {
+            return *closed;
+        }
+    }
     return true;
 }
 

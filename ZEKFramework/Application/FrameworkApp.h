@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,8 +103,9 @@ public:
 
     // The exit request ("NID_APP_EXIT_REQ": exiting becomes true and every
     // root window from the last down to the second is closed; the main window
-    // is left to the application base) and the editor request (no editor in
-    // this program: nothing). Other notifications: nothing.
+    // is left to the application base) and the editor request (the
+    // application editor's hook opens it; nothing without one). Other
+    // notifications: nothing.
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                              const ConstRCPtr<LNotification>& notificationRCPtr) override;
     // Set by the exit request; stays set.
@@ -216,9 +218,20 @@ public:
     ConstRCPtr<LRootWindow> CreateRootWindow(const WString& name, bool topLevel, bool systemMenu, bool minimizeBox,
                                              bool maximizeBox);
 
-    // Whether every open application editor agrees to close: true, this
-    // program has no editor windows.
-    bool CanCloseEditors() const;
+    // The application editor of a control library above the application
+    // (the skin editor's): open answers the editor request; close is asked
+    // with the root control of a root window: no value when that is no
+    // application editor, else whether the editor agreed to close.
+    struct AppEditorHooks {
+        void (*open)() = nullptr;
+        std::optional<bool> (*close)(LControl& root) = nullptr;
+    };
+    // UI thread, before the start-up (which then listens for the request).
+    static void SetAppEditorHooks(const AppEditorHooks& hooks);
+    // Run before the application exits: the application editor in the last
+    // root window that holds one (down to the second window) is asked to
+    // close; its answer, true when there is none.
+    bool CloseAppEditor();
     // A root window's window rectangle changed (old and new); 0, nothing.
     virtual ZEKRESULT OnRootWindowRectChanged(const ConstRCPtr<LRootWindow>& rootWindow, const RectLong& oldRect,
                                               const RectLong& newRect);

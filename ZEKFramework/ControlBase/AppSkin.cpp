@@ -58,6 +58,11 @@ LAppSkin::LAppSkin(const AppSkinName& name, const ConstRCPtr<LFontDescriptor>& f
 // name; the tag goes with the base.
 LAppSkin::~LAppSkin() = default;
 
+void LAppSkin::SetFont(const ConstRCPtr<LFontDescriptor>& font)
+{
+    mFontRCPtr = font;
+}
+
 ConstRCPtr<LAppSkin> LAppSkin::Create(const AppSkinName& name, const ConstRCPtr<LFontDescriptor>& font,
                                       const ConstRCPtr<LStringTable>& stringTable, const ControlList& controls)
 {

@@ -78,6 +78,7 @@ public:
 
     const AppSkinName& GetName() const { return mName; }
     const ConstRCPtr<LFontDescriptor>& GetFont() const { return mFontRCPtr; }
+    void SetFont(const ConstRCPtr<LFontDescriptor>& font);
     const ConstRCPtr<LStringTable>& GetStringTable() const { return mStringTableRCPtr; }
     void SetStringTable(const ConstRCPtr<LStringTable>& stringTable) { mStringTableRCPtr = stringTable; }
     const ControlList& GetControls() const { return mControls; }

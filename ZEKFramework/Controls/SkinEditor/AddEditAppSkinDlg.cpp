@@ -37,43 +37,21 @@ WString JoinSkinSuffixes(const WStringArray& suffixes)
     return text;
 }
 
-LAddEditAppSkinDlg::LAddEditAppSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LDialog(parent, name)
+LAddEditAppSkinDlg::LAddEditAppSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name)
+    : LHandledControl(parent, name)
 {
 }
 
-LAddEditAppSkinDlg::~LAddEditAppSkinDlg()
-{
-    mHandler = nullptr;
-}
-
-void LAddEditAppSkinDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                             const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && IsCreated() && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) &&
-        handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LAddEditAppSkinDlg::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                        NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
-}
+LAddEditAppSkinDlg::~LAddEditAppSkinDlg() = default;
 
 ZEKRESULT LAddEditAppSkinDlg::Initialize()
 {
     const ZEKRESULT result = LDialog::Initialize();
-    mHandler = new SkinHandler(this);
+    CreateNotificationHandler();
     mNameBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinName")));
     mSuffixBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinSuffixes")));
-    if (FAILED(mHandler->RegisterForNotification(&LAddEditAppSkinDlg::OnDialogClosing,
-                                                 ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING"))) {
+    if (FAILED(GetNotificationHandler()->RegisterForNotification(
+            &LAddEditAppSkinDlg::OnDialogClosing, ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING"))) {
         return result;
     }
     return S_OK;

@@ -11,6 +11,7 @@
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -27,17 +28,11 @@ namespace ZEK {
 ZEKRESULT SplitSkinSuffixes(const WString& text, WStringArray& suffixes);
 WString JoinSkinSuffixes(const WStringArray& suffixes);
 
-class LAddEditAppSkinDlg : public LDialog {
+class LAddEditAppSkinDlg : public LHandledControl<LAddEditAppSkinDlg, LDialog> {
 public:
-    using SkinHandler = LNotificationHandler<LAddEditAppSkinDlg>;
-
     LAddEditAppSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LAddEditAppSkinDlg() override;
 
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // Finds the two text boxes and listens to its own "NID_DIALOG_CLOSING";
     // 0, or the base's result when the handler cannot be made.
     ZEKRESULT Initialize() override;
@@ -58,7 +53,6 @@ public:
                               const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
-    RCPtr<SkinHandler> mHandler;
     RCPtr<LTextBox> mNameBox;
     RCPtr<LTextBox> mSuffixBox;
     Array<AppSkinName> mSkinNames;

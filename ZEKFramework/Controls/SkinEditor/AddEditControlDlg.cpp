@@ -15,7 +15,8 @@ const WString kLowerCaseLetters(u"abcdefghijklmnopqrstuvwxyz");
 
 } // namespace
 
-LAddEditControlDlg::LAddEditControlDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LDialog(parent, name)
+LAddEditControlDlg::LAddEditControlDlg(const ConstRCPtr<LControl>& parent, const WString& name)
+    : LHandledControl(parent, name)
 {
 }
 
@@ -24,35 +25,12 @@ LAddEditControlDlg::~LAddEditControlDlg()
     mSkinList = nullptr;
     mNameBox = nullptr;
     mClassBox = nullptr;
-    mHandler = nullptr;
-}
-
-void LAddEditControlDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                             const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LAddEditControlDlg::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                        NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
 }
 
 ZEKRESULT LAddEditControlDlg::Initialize()
 {
-    const ZEKRESULT base = LDialog::Initialize();
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return base;
-    }
+    LDialog::Initialize();
+    CreateNotificationHandler();
     mClassBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboTextBoxControlClassName"));
     mNameBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxControlName"));
     mSkinList = RCPtr<LListBox>::Downcast(GetChild(u"listBoxSkinName"));
@@ -75,17 +53,17 @@ ZEKRESULT LAddEditControlDlg::Initialize()
         }
     }
 
-    mHandler->RegisterForNotification(&LAddEditControlDlg::OnDialogClosing, ConstRCPtr<LNotificationDistributor>(this),
-                                      u"NID_DIALOG_CLOSING");
+    GetNotificationHandler()->RegisterForNotification(
+        &LAddEditControlDlg::OnDialogClosing, ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
     if (mClassBox) {
-        mHandler->RegisterForNotification(&LAddEditControlDlg::OnClassSelectionChange,
-                                          ConstRCPtr<LNotificationDistributor>(mClassBox.Get()),
-                                          u"NID_SELECTION_CHANGE");
+        GetNotificationHandler()->RegisterForNotification(&LAddEditControlDlg::OnClassSelectionChange,
+                                                          ConstRCPtr<LNotificationDistributor>(mClassBox.Get()),
+                                                          u"NID_SELECTION_CHANGE");
     }
     if (mNameBox) {
-        mHandler->RegisterForNotification(&LAddEditControlDlg::OnNameTextChange,
-                                          ConstRCPtr<LNotificationDistributor>(mNameBox.Get()),
-                                          u"NID_TEXTBOX_TEXT_CHANGE");
+        GetNotificationHandler()->RegisterForNotification(&LAddEditControlDlg::OnNameTextChange,
+                                                          ConstRCPtr<LNotificationDistributor>(mNameBox.Get()),
+                                                          u"NID_TEXTBOX_TEXT_CHANGE");
     }
     if (mClassBox) {
         mClassBox->SetSelectedIndex(0);

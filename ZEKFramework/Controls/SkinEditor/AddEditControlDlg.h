@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -17,20 +18,12 @@ class LComboBox;
 class LListBox;
 class LTextBox;
 
-class LAddEditControlDlg : public LDialog {
+class LAddEditControlDlg : public LHandledControl<LAddEditControlDlg, LDialog> {
 public:
-    using Handler = LNotificationHandler<LAddEditControlDlg>;
-
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditChildControl";
 
     LAddEditControlDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LAddEditControlDlg() override;
-
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
-    const RCPtr<Handler>& GetNotificationHandler() const { return mHandler; }
 
     // Finds "comboTextBoxControlClassName", "textBoxControlName" and
     // "listBoxSkinName", limits the name to letters and digits, lists every
@@ -72,7 +65,6 @@ public:
 private:
     void EnableOK(bool enabled);
 
-    RCPtr<Handler> mHandler;
     RCPtr<LComboBox> mClassBox;
     RCPtr<LTextBox> mNameBox;
     RCPtr<LListBox> mSkinList;

@@ -22,7 +22,7 @@ constexpr std::int32_t kTypeCount = 4;
 } // namespace
 
 LAddEditCreateParamEntryDlg::LAddEditCreateParamEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LDialog(parent, name)
+    : LIdEntryDialog(parent, name)
 {
 }
 
@@ -33,49 +33,17 @@ LAddEditCreateParamEntryDlg::~LAddEditCreateParamEntryDlg()
     mIntegerBox = nullptr;
     mBooleanValueBox = nullptr;
     mTextValueBox = nullptr;
-    mNameBox = nullptr;
-    mHandler = nullptr;
-}
-
-void LAddEditCreateParamEntryDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                      const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LAddEditCreateParamEntryDlg::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
 }
 
 ZEKRESULT LAddEditCreateParamEntryDlg::Initialize()
 {
-    const ZEKRESULT base = LDialog::Initialize();
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return base;
-    }
-    mNameBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboTextBoxParamID"));
+    InitializeIdEntry(u"comboTextBoxParamID", LCreateParamTable::GetParamNames());
     mTextValueBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxParamValue"));
     mBooleanValueBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboBoxParamValue"));
     mIntegerBox = RCPtr<LNumericUpDown>::Downcast(GetChild(u"numericUpDownParamValueInt"));
     mRealBox = RCPtr<LNumericUpDown>::Downcast(GetChild(u"numericUpDownParamValueReal"));
     mTypeBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboBoxCreateParamType"));
 
-    if (mNameBox) {
-        if (mNameBox->HasTextBox()) {
-            mNameBox->SetAddTypedText(true);
-        }
-        mNameBox->SetItemsFromStrings(LCreateParamTable::GetParamNames());
-    }
     if (mTypeBox && SUCCEEDED(mTypeBox->SetItemCount(kTypeCount))) {
         const RCPtr<LListBox> rows = mTypeBox->GetListBox();
         for (std::int32_t type = 0; type < kTypeCount; ++type) {
@@ -99,19 +67,15 @@ ZEKRESULT LAddEditCreateParamEntryDlg::Initialize()
     }
 
     if (mTypeBox) {
-        mHandler->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnTypeSelectionNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mTypeBox.Get()),
-                                          u"NID_SELECTION_CHANGE");
+        GetNotificationHandler()->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnTypeSelectionNotification,
+                                                          ConstRCPtr<LNotificationDistributor>(mTypeBox.Get()),
+                                                          u"NID_SELECTION_CHANGE");
     }
-    if (mNameBox) {
-        mHandler->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnIdValidatingNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mNameBox.Get()),
-                                          u"NID_TEXTBOX_VALIDATING");
-    }
-    mHandler->RegisterForNotification(&LAddEditCreateParamEntryDlg::OnDialogClosingNotification,
-                                      ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
     if (mTypeBox) {
+        // The handler does not hear the dialog's children before the
+        // dialog is created: show the type's value control here.
         mTypeBox->SetSelectedIndex(LCreateParamTable::kBoolean);
+        OnTypeSelectionNotification(ConstRCPtr<LNotificationDistributor>(mTypeBox.Get()), nullptr);
     }
     return S_OK;
 }
@@ -185,15 +149,15 @@ ZEKRESULT LAddEditCreateParamEntryDlg::SetParam(const WString& name, const WStri
         mTypeBox->SetSelectedIndex(type);
         mTypeBox->SetEnabled(false);
     }
-    if (mNameBox) {
-        EntryDialogRules::SelectOrAppendRow(*mNameBox, name);
+    if (mIdBox) {
+        EntryDialogRules::SelectOrAppendRow(*mIdBox, name);
     }
     return S_OK;
 }
 
 ZEKRESULT LAddEditCreateParamEntryDlg::GetParam(WString& name, WString& value, std::int32_t& type) const
 {
-    if (!mNameBox || mNameBox->GetText().IsEmpty()) {
+    if (!mIdBox || mIdBox->GetText().IsEmpty()) {
         return E_FAIL;
     }
     const std::int32_t selected = mTypeBox ? mTypeBox->GetSelectedIndex() : -1;
@@ -216,24 +180,10 @@ ZEKRESULT LAddEditCreateParamEntryDlg::GetParam(WString& name, WString& value, s
     default:
         return E_FAIL;
     }
-    name = mNameBox->GetText();
+    name = mIdBox->GetText();
     value = text;
     type = selected;
     return S_OK;
-}
-
-ZEKRESULT LAddEditCreateParamEntryDlg::OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                  const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    EntryDialogRules::UpperCaseProposedText(notificationRCPtr);
-    return 1;
-}
-
-ZEKRESULT LAddEditCreateParamEntryDlg::OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                   const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    EntryDialogRules::RefuseOkWithoutText(*this, mNameBox.Get(), notificationRCPtr);
-    return 1;
 }
 
 } // namespace ZEK

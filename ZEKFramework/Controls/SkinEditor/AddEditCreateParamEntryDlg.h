@@ -7,8 +7,7 @@
 // result (GetParam). It changes no model object.
 #pragma once
 
-#include "ZEKFramework/Controls/Dialog.h"
-#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/Controls/SkinEditor/IdEntryDialog.h"
 
 #include <cstdint>
 
@@ -18,20 +17,12 @@ class LComboBox;
 class LNumericUpDown;
 class LTextBox;
 
-class LAddEditCreateParamEntryDlg : public LDialog {
+class LAddEditCreateParamEntryDlg : public LIdEntryDialog<LAddEditCreateParamEntryDlg> {
 public:
-    using Handler = LNotificationHandler<LAddEditCreateParamEntryDlg>;
-
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditCreateParam";
 
     LAddEditCreateParamEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LAddEditCreateParamEntryDlg() override;
-
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
-    const RCPtr<Handler>& GetNotificationHandler() const { return mHandler; }
 
     // Finds the six children, offers the known parameter names, fills the
     // type box with the four type names, gives both number boxes the 32-bit
@@ -54,20 +45,12 @@ public:
     // control and hides the other three. 1.
     ZEKRESULT OnTypeSelectionNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                           const ConstRCPtr<LNotification>& notificationRCPtr);
-    // As in the string-table entry dialog: the name in upper case; OK with an
-    // empty name stays open. 1.
-    ZEKRESULT OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr);
-    ZEKRESULT OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                          const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
     // The value control of a type code; null outside 0..3.
     LControl* ValueControl(std::int32_t type) const;
     static void SetBoxValue(LNumericUpDown* box, double value);
 
-    RCPtr<Handler> mHandler;
-    RCPtr<LComboBox> mNameBox;
     RCPtr<LTextBox> mTextValueBox;
     RCPtr<LComboBox> mBooleanValueBox;
     RCPtr<LNumericUpDown> mIntegerBox;

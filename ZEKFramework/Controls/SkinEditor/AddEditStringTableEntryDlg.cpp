@@ -33,7 +33,7 @@ WString UnescapeEntryText(const WString& typed)
 } // namespace
 
 LAddEditStringTableEntryDlg::LAddEditStringTableEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LDialog(parent, name)
+    : LIdEntryDialog(parent, name)
 {
 }
 
@@ -41,53 +41,16 @@ LAddEditStringTableEntryDlg::~LAddEditStringTableEntryDlg()
 {
     mHelpBox = nullptr;
     mTextBox = nullptr;
-    mIdBox = nullptr;
-    mHandler = nullptr;
-}
-
-void LAddEditStringTableEntryDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                      const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mHandler && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LAddEditStringTableEntryDlg::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
 }
 
 ZEKRESULT LAddEditStringTableEntryDlg::Initialize()
 {
-    const ZEKRESULT base = LDialog::Initialize();
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return base;
-    }
-    mIdBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboTextBoxStringTableEntryID"));
+    InitializeIdEntry(u"comboTextBoxStringTableEntryID", LStringTable::GetKnownIds());
     mTextBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryValue"));
     mHelpBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryHelp"));
-    if (mIdBox) {
-        if (mIdBox->HasTextBox()) {
-            mIdBox->SetAddTypedText(true);
-        }
-        mIdBox->SetItemsFromStrings(LStringTable::GetKnownIds());
-        mHandler->RegisterForNotification(&LAddEditStringTableEntryDlg::OnIdValidatingNotification,
-                                          ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
-                                          u"NID_TEXTBOX_VALIDATING");
-    }
     if (mHelpBox) {
         mHelpBox->SetIgnoreUpDownKeys(true);
     }
-    mHandler->RegisterForNotification(&LAddEditStringTableEntryDlg::OnDialogClosingNotification,
-                                      ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
     return S_OK;
 }
 
@@ -118,20 +81,6 @@ ZEKRESULT LAddEditStringTableEntryDlg::GetEntry(WString& id, WString& text, WStr
     text = UnescapeEntryText(mTextBox ? mTextBox->GetText() : WString());
     help = mHelpBox ? mHelpBox->GetText() : WString();
     return S_OK;
-}
-
-ZEKRESULT LAddEditStringTableEntryDlg::OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                  const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    EntryDialogRules::UpperCaseProposedText(notificationRCPtr);
-    return 1;
-}
-
-ZEKRESULT LAddEditStringTableEntryDlg::OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>&,
-                                                                   const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    EntryDialogRules::RefuseOkWithoutText(*this, mIdBox.Get(), notificationRCPtr);
-    return 1;
 }
 
 } // namespace ZEK

@@ -6,30 +6,18 @@
 // model object.
 #pragma once
 
-#include "ZEKFramework/Controls/Dialog.h"
-#include "ZEKFramework/Notification/NotificationHandler.h"
+#include "ZEKFramework/Controls/SkinEditor/IdEntryDialog.h"
 
 namespace ZEK {
 
-class LComboBox;
 class LTextBox;
 
-class LAddEditStringTableEntryDlg : public LDialog {
+class LAddEditStringTableEntryDlg : public LIdEntryDialog<LAddEditStringTableEntryDlg> {
 public:
-    using Handler = LNotificationHandler<LAddEditStringTableEntryDlg>;
-
     static constexpr const WChar* kClassName = u"Framework.Skinning.DialogAddEditStringTableEntry";
 
     LAddEditStringTableEntryDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LAddEditStringTableEntryDlg() override;
-
-    // The dialog's own bindings first; a handler result of 0 lets the
-    // dialog's receiver run as well.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
-    const RCPtr<Handler>& GetNotificationHandler() const { return mHandler; }
 
     // Finds "comboTextBoxStringTableEntryID", "textBoxStringTableEntryValue"
     // and "textBoxStringTableEntryHelp", offers the known string-table ids in
@@ -46,16 +34,7 @@ public:
     // with an empty id (outs unchanged).
     ZEKRESULT GetEntry(WString& id, WString& text, WString& help) const;
 
-    // "NID_TEXTBOX_VALIDATING" of the id box: the id is taken in upper case. 1.
-    ZEKRESULT OnIdValidatingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr);
-    // "NID_DIALOG_CLOSING" of the dialog: OK with an empty id stays open. 1.
-    ZEKRESULT OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                          const ConstRCPtr<LNotification>& notificationRCPtr);
-
 private:
-    RCPtr<Handler> mHandler;
-    RCPtr<LComboBox> mIdBox;
     RCPtr<LTextBox> mTextBox;
     RCPtr<LTextBox> mHelpBox;
 };

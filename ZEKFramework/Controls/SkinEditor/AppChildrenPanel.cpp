@@ -7,6 +7,7 @@
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -63,46 +64,12 @@ ZEKRESULT LAppChildrenPanel::Initialize()
             handler.RegisterForNotification(&LAppChildrenPanel::OnListSelectionChange, list, u"NID_SELECTION_CHANGE");
             handler.RegisterForNotification(&LAppChildrenPanel::OnListItemRightClick, list, u"NID_ITEM_RIGHT_CLICK");
         }
-        SetUpContextMenu();
+        SkinEditor::InstallContextMenu(*this, handler, &LAppChildrenPanel::OnContextMenuItem,
+                                       "ZEK::LAppChildrenPanel::Initialize");
     } catch (const std::runtime_error&) {
         return E_FAIL;
     }
     return base;
-}
-
-void LAppChildrenPanel::SetUpContextMenu()
-{
-    Array<RCPtr<LMenuDescriptor>> menus;
-    ApplyContextMenuParams(menus);
-    if (menus.GetCount() != 1) {
-        return;
-    }
-    const RCPtr<LMenuDescriptor> menu = *menus.ItemAt(0);
-    SetContextMenu(menu);
-    const auto bind = [this](const LMenuItemDescriptor& item) {
-        const NotificationID id = LNotification::RegisterNotificationID(item.GetNotificationId().GetString());
-        if (!id) {
-            ThrowRuntimeError("ZEK::LAppChildrenPanel::Initialize");
-        }
-        CheckResult(GetNotificationHandler()->AddDirectHandler(&LAppChildrenPanel::OnContextMenuItem, id),
-                    "ZEK::LAppChildrenPanel::Initialize");
-    };
-    // Items with sub-items register those (one level) instead of themselves.
-    for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i) {
-        const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
-        if (!item) {
-            continue;
-        }
-        if (!item->HasItems()) {
-            bind(*item);
-            continue;
-        }
-        for (std::uint32_t j = 0; j < item->GetItemCount(); ++j) {
-            if (const RCPtr<LMenuItemDescriptor> nested = item->GetItem(j)) {
-                bind(*nested);
-            }
-        }
-    }
 }
 
 ZEKRESULT LAppChildrenPanel::SetAppSkin(const ConstRCPtr<LAppSkin>& appSkin)
@@ -232,23 +199,15 @@ ZEKRESULT LAppChildrenPanel::OnListSelectionChange(const ConstRCPtr<LNotificatio
 ZEKRESULT LAppChildrenPanel::OnListItemRightClick(const ConstRCPtr<LNotificationDistributor>&,
                                                   const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    const RCPtr<LAppChildrenPanel> self(this);
-    const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(
-        notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
-    if (cell && mList) {
-        mList->SelectRows(cell->second, -1, true);
-    }
-    if (const RCPtr<LMenuDescriptor> menu = GetContextMenu()) {
-        ApplyContextMenu(menu);
-    }
+    SkinEditor::SelectRowAndOpenMenu(*this, mList.Get(), notificationRCPtr);
     return 1;
 }
 
 ZEKRESULT LAppChildrenPanel::OnContextMenuItem(const ConstRCPtr<LNotificationDistributor>&,
                                                const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    const auto activation = ConstRCPtr<LMenuActivationParam>::DynamicCast(
-        notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
+    const auto activation =
+        ConstRCPtr<LMenuActivationParam>::DynamicCast(notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
     const ConstRCPtr<LMenuDescriptor> menu = activation ? activation->GetMenu() : nullptr;
     const std::int32_t index = activation ? activation->GetItemIndex() : -1;
     const RCPtr<LMenuItemDescriptor> item =

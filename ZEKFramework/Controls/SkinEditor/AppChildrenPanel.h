@@ -65,7 +65,6 @@ public:
 private:
     void UpdateButtons();
     void RaiseValueChange();
-    void SetUpContextMenu();
     void RemoveCurrent();
     void AddOrEdit(bool edit);
 

@@ -162,14 +162,14 @@ namespace {
 
 using SkinEditor::ChildAs;
 
-constexpr ColorT<float> kNoColor(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr ColorT<float> kSelectorNoColor(0.0f, 0.0f, 0.0f, 0.0f);
 
 std::uint32_t gLivePanels = 0;
 
 // The interned solid colorizer of color.
 ConstRCPtr<LColorizer> SolidColorizer(const ColorT<float>& color)
 {
-    return LColorizer::GetGenerated(color, LColorizer::kSolid, kNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
+    return LColorizer::GetGenerated(color, LColorizer::kSolid, kSelectorNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // The swatch bitmap a row of the named colours holds; null for other data.
@@ -197,7 +197,7 @@ std::uint32_t LColorizerColorSelectorPanel::GetLiveCount()
 }
 
 LColorizerColorSelectorPanel::LColorizerColorSelectorPanel(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LPanel(parent, name)
+    : LHandledControl(parent, name)
 {
     ++gLivePanels;
 }
@@ -221,28 +221,6 @@ LColorizerColorSelectorPanel::~LColorizerColorSelectorPanel()
     mHexPanel = nullptr;
     mHexText = nullptr;
     mCombo = nullptr;
-    mHandler = nullptr;
-}
-
-void LColorizerColorSelectorPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                       const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    if (mHandler && IsCreated()) {
-        ZEKRESULT result = S_OK;
-        if (mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &result) && result != S_OK) {
-            return;
-        }
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LColorizerColorSelectorPanel::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
 }
 
 void LColorizerColorSelectorPanel::BuildNamedColors()
@@ -265,8 +243,9 @@ void LColorizerColorSelectorPanel::BuildNamedColors()
     }
     const RCPtr<NamedColorList> list = ConstCastRCPtr(GetNamedColors());
     for (const NamedColor& entry : kNamedColors) {
-        const ConstRCPtr<LColorizer> colorizer = LColorizer::GetOrCreate(
-            WString(entry.name), ColorT<float>(entry.argb), LColorizer::kSolid, kNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
+        const ConstRCPtr<LColorizer> colorizer =
+            LColorizer::GetOrCreate(WString(entry.name), ColorT<float>(entry.argb), LColorizer::kSolid,
+                                    kSelectorNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
         const ConstRCPtr<LBitmap> swatch = LBitmap::ApplyColorizer(colorizer, 1.0f, width, height, nullptr, nullptr);
         list->InsertAt(list->GetCount(), ConstCastRCPtr(ConstRCPtr<LTaggableObject>(
                                              LTaggableConstWrapper::Create(ConstRCPtr<LRefCountedObject>(swatch)))));
@@ -279,10 +258,7 @@ ZEKRESULT LColorizerColorSelectorPanel::Initialize()
     if (FAILED(result)) {
         return result;
     }
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return result;
-    }
+    CreateNotificationHandler();
     try {
         mCombo = ChildAs<LCheckedComboBox>(this, u"comboBoxColor");
         if (mCombo) {
@@ -330,8 +306,9 @@ ZEKRESULT LColorizerColorSelectorPanel::Initialize()
 
         const auto registerFor = [this](const RCPtr<LControl>& child, const WChar* id) {
             if (child) {
-                mHandler->RegisterForNotification(&LColorizerColorSelectorPanel::OnColorEditNotification,
-                                                  ConstRCPtr<LNotificationDistributor>(child.Get()), id);
+                GetNotificationHandler()->RegisterForNotification(
+                    &LColorizerColorSelectorPanel::OnColorEditNotification,
+                    ConstRCPtr<LNotificationDistributor>(child.Get()), id);
             }
         };
         registerFor(mCombo, u"NID_SELECTION_CHANGE");
@@ -422,7 +399,7 @@ ZEKRESULT LColorizerColorSelectorPanel::OnColorEditNotification(
         return 1;
     }
     const auto* sender = dynamic_cast<const LControl*>(distributorRCPtr.Get());
-    ColorT<float> color = kNoColor;
+    ColorT<float> color = kSelectorNoColor;
     if (mCombo && sender == mCombo.Get() && mCombo->GetSelectedIndex() >= 0) {
         const RCPtr<LListBox> rows = mCombo->GetListBox();
         const ConstRCPtr<LRefCountedObject> data =

@@ -11,6 +11,7 @@
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/Result.h"
@@ -22,9 +23,8 @@
 
 namespace ZEK {
 
-class LColorizerColorSelectorPanel : public LPanel {
+class LColorizerColorSelectorPanel : public LHandledControl<LColorizerColorSelectorPanel, LPanel> {
 public:
-    using Handler = LNotificationHandler<LColorizerColorSelectorPanel>;
     using NamedColorList = LRCPtrArray<LTaggableObject, 1, 0>;
 
     static constexpr const WChar* kClassName = u"Framework.ControlEditorDialog.ColorSelectorPanel";
@@ -42,12 +42,6 @@ public:
     explicit LColorizerColorSelectorPanel(const WString& name = WString());
     // The last live panel empties the shared list of named colours.
     ~LColorizerColorSelectorPanel() override;
-
-    // The panel's own bindings first, then the panel's base.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
 
     // Finds the children, builds the shared list when it is empty, fills the
     // combo box and shows opaque black. The base's failure unchanged;
@@ -78,7 +72,6 @@ public:
 private:
     void BuildNamedColors();
 
-    ConstRCPtr<Handler> mHandler;
     RCPtr<LCheckedComboBox> mCombo;
     RCPtr<LTextBox> mHexText;
     RCPtr<LControl> mHexPanel;

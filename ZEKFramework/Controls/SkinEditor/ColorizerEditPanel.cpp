@@ -12,7 +12,7 @@ namespace {
 using SkinEditor::ChildAs;
 
 constexpr std::int32_t kVertical = 1;
-constexpr ColorT<float> kNoColor(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr ColorT<float> kColorizerNoColor(0.0f, 0.0f, 0.0f, 0.0f);
 
 void Expand(const RCPtr<LControl>& control, bool expand)
 {
@@ -60,7 +60,8 @@ void FindPoint(const LControl* panel, RCPtr<LNumericUpDown>& x, RCPtr<LNumericUp
 
 } // namespace
 
-LColorizerEditPanel::LColorizerEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name)
+LColorizerEditPanel::LColorizerEditPanel(const ConstRCPtr<LControl>& parent, const WString& name)
+    : LHandledControl(parent, name)
 {
 }
 
@@ -81,28 +82,6 @@ LColorizerEditPanel::~LColorizerEditPanel()
     mAlphaPanel = nullptr;
     mEndColor = nullptr;
     mStartColor = nullptr;
-    mHandler = nullptr;
-}
-
-void LColorizerEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                              const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    if (mHandler && IsCreated()) {
-        ZEKRESULT result = S_OK;
-        if (mHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &result) && result != S_OK) {
-            return;
-        }
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LColorizerEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                         NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
 }
 
 ZEKRESULT LColorizerEditPanel::Initialize()
@@ -111,10 +90,7 @@ ZEKRESULT LColorizerEditPanel::Initialize()
     if (FAILED(result)) {
         return result;
     }
-    mHandler = new Handler(this);
-    if (!mHandler) {
-        return result;
-    }
+    CreateNotificationHandler();
     try {
         mEditPanel = ChildAs<LPanel>(this, u"panelEditColorizer");
         mHeaderPanel = ChildAs<LPanel>(this, u"panelHeader");
@@ -139,15 +115,15 @@ ZEKRESULT LColorizerEditPanel::Initialize()
         using Member = Handler::Handler;
         const auto registerFor = [this](const RCPtr<LControl>& child, Member handler) {
             if (child) {
-                mHandler->RegisterForNotification(handler, ConstRCPtr<LNotificationDistributor>(child.Get()),
-                                                  u"NID_VALUE_CHANGE");
+                GetNotificationHandler()->RegisterForNotification(
+                    handler, ConstRCPtr<LNotificationDistributor>(child.Get()), u"NID_VALUE_CHANGE");
             }
         };
         registerFor(mEnableButton, &LColorizerEditPanel::OnEnableOrFillTypeNotification);
         if (mFillType) {
-            mHandler->RegisterForNotification(&LColorizerEditPanel::OnEnableOrFillTypeNotification,
-                                              ConstRCPtr<LNotificationDistributor>(mFillType.Get()),
-                                              u"NID_SELECTION_CHANGE");
+            GetNotificationHandler()->RegisterForNotification(&LColorizerEditPanel::OnEnableOrFillTypeNotification,
+                                                              ConstRCPtr<LNotificationDistributor>(mFillType.Get()),
+                                                              u"NID_SELECTION_CHANGE");
         }
         for (const RCPtr<LNumericUpDown>& point : mPoints) {
             registerFor(point, &LColorizerEditPanel::OnEditValueNotification);
@@ -246,7 +222,7 @@ ZEKRESULT LColorizerEditPanel::GetColorizer(ConstRCPtr<LColorizer>& colorizer, f
     if (!IsEnabledOn()) {
         return S_OK;
     }
-    ColorT<float> start = kNoColor;
+    ColorT<float> start = kColorizerNoColor;
     if (mStartColor) {
         mStartColor->GetColor(start);
     }
@@ -254,10 +230,10 @@ ZEKRESULT LColorizerEditPanel::GetColorizer(ConstRCPtr<LColorizer>& colorizer, f
     // No fill type chosen reads as a solid colour.
     const std::int32_t type = mFillType ? mFillType->GetSelectedIndex() : LColorizer::kSolid;
     if (type <= LColorizer::kSolid) {
-        colorizer = LColorizer::GetGenerated(start, LColorizer::kSolid, kNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
+        colorizer = LColorizer::GetGenerated(start, LColorizer::kSolid, kColorizerNoColor, 0.0f, 0.0f, 0.0f, 0.0f);
         return S_OK;
     }
-    ColorT<float> end = kNoColor;
+    ColorT<float> end = kColorizerNoColor;
     if (mEndColor) {
         mEndColor->GetColor(end);
     }

@@ -14,26 +14,19 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 
 namespace ZEK {
 
-class LColorizerEditPanel : public LPanel {
+class LColorizerEditPanel : public LHandledControl<LColorizerEditPanel, LPanel> {
 public:
-    using Handler = LNotificationHandler<LColorizerEditPanel>;
-
     static constexpr const WChar* kClassName = u"Framework.ColorizorPanel";
 
     LColorizerEditPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LColorizerEditPanel(const WString& name = WString());
     ~LColorizerEditPanel() override;
-
-    // The panel's own bindings first, then the panel's base.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
 
     // Finds the children, sets the ranges of the alpha modifier (0 to 1) and
     // of the points (start (0, 0), end (0, 1)) and collapses the sections.
@@ -78,7 +71,6 @@ private:
     void ShowEditSections(bool enabled);
     void SendValueChange();
 
-    ConstRCPtr<Handler> mHandler;
     RCPtr<LColorizerColorSelectorPanel> mStartColor;
     RCPtr<LColorizerColorSelectorPanel> mEndColor;
     RCPtr<LPanel> mAlphaPanel;

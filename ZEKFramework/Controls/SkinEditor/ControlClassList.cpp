@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/Controls/SkinEditor/TextView.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
@@ -21,15 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string_view View(const AString& text)
-{
-    return std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-}
-
-AString FromView(std::string_view text)
-{
-    return AString(std::string(text).c_str());
-}
+using SkinEditor::FromView;
+using SkinEditor::View;
 
 // The inside of a JSON string literal holding text; bytes that are no valid
 // UTF-8 become U+FFFD.

@@ -19,7 +19,9 @@
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
@@ -63,23 +65,7 @@ EditorList& OpenEditors()
     return editors;
 }
 
-// The skins the editor made (branches, new names typed in the skin box):
-// the model keeps a skin only while something holds it, and these must stay
-// choosable after the editor that made them has closed.
-RCPtrArray<LSkinDescriptor, 1, 0>& CreatedSkins()
-{
-    static RCPtrArray<LSkinDescriptor, 1, 0> skins;
-    return skins;
-}
-
-void KeepSkin(const ConstRCPtr<LSkinDescriptor>& skin)
-{
-    if (skin) {
-        CreatedSkins().InsertAt(CreatedSkins().GetCount(), ConstCastRCPtr(skin));
-    }
-}
-
-LFrameworkApp* App()
+LFrameworkApp* RunningApp()
 {
     return LFrameworkApp::GetApplication();
 }
@@ -148,7 +134,7 @@ ConstRCPtr<LFontDescriptor> ApplicationDefaultFont()
 {
     ConstRCPtr<LFontDescriptor> font = LFontDescriptor::Create();
     LFontDescriptor* out = ConstCastRawPointer(font);
-    if (LFrameworkApp* app = App()) {
+    if (LFrameworkApp* app = RunningApp()) {
         app->GetDefaultFont(out->family, out->size, out->style);
     }
     return font;
@@ -293,12 +279,6 @@ RCPtr<LMenuItemDescriptor> ActivatedItem(const ConstRCPtr<LNotification>& notifi
     return menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
 }
 
-// A new look over base, empty for an empty base.
-ConstRCPtr<LLookDescriptor> LookFromBase(const ConstRCPtr<LLookDescriptorBase>& base)
-{
-    return LLookDescriptor::Create(base);
-}
-
 } // namespace
 
 LControlEditDlg::LControlEditDlg(const ConstRCPtr<LControl>& parent, const WString& name)
@@ -336,7 +316,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::GetOpenEditor(std::uint32_t index)
 
 RCPtr<LControlEditDlg> LControlEditDlg::CreateEditorWindow()
 {
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     if (!app) {
         return nullptr;
     }
@@ -856,7 +836,7 @@ ZEKRESULT LControlEditDlg::OnValueChanged(const ConstRCPtr<LNotificationDistribu
     }
     if (IsFromControl(distributorRCPtr, mLookNameBox.Get())) {
         const ConstRCPtr<LLookDescriptor> look =
-            LookFromBase(LLookDescriptorBase::FindByName(mLookNameBox->GetText(), true));
+            LLookDescriptor::CreateFromBase(LLookDescriptorBase::FindByName(mLookNameBox->GetText(), true));
         if (!look && mLookNameBox->GetSelectedIndex() != 0) {
             mLookNameBox->SetSelectedIndex(0);
             return 1;
@@ -1067,7 +1047,7 @@ void LControlEditDlg::GetInheritedFonts(ConstRCPtr<LFontDescriptor>& parentFont,
 void LControlEditDlg::GetInheritedFontsFromPath(const WStringArray& path, ConstRCPtr<LFontDescriptor>& parentFont,
                                                 ConstRCPtr<LFontDescriptor>& appFont)
 {
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
     if (!description || path.GetCount() == 0) {
         return;
@@ -1125,6 +1105,13 @@ WStringArray LControlEditDlg::LookSlotTexts(std::uint32_t count) const
     return texts;
 }
 
+void LControlEditDlg::ShowLookCount(std::uint32_t slots)
+{
+    if (mLookCountLabel) {
+        mLookCountLabel->SetText(FormatEditorText(mLookCountLabel->GetStringTableText(u"LABEL"), {slots}));
+    }
+}
+
 void LControlEditDlg::ShowLookName(const WString& name)
 {
     if (!mLookNameBox) {
@@ -1156,7 +1143,7 @@ ZEKRESULT LControlEditDlg::FillLookListTab()
     }
     if (mSuffixBox) {
         WStringArray suffixes;
-        LFrameworkApp* app = App();
+        LFrameworkApp* app = RunningApp();
         const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
         if (description) {
             const std::int32_t index = app->GetCurrentSkinIndex();
@@ -1179,9 +1166,7 @@ ZEKRESULT LControlEditDlg::FillLookListTab()
     }
     const ConstRCPtr<LSkinDescriptor::LookListType> looks = WorkingLookList();
     const std::uint32_t slots = looks ? looks->GetCount() : 0;
-    if (mLookCountLabel) {
-        mLookCountLabel->SetText(FormatEditorText(mLookCountLabel->GetStringTableText(u"LABEL"), {slots}));
-    }
+    ShowLookCount(slots);
     const std::int32_t selected = mSelectedLookBox ? mSelectedLookBox->GetSelectedIndex() : -1;
     if (mSelectedLookBox) {
         mSelectedLookBox->SetItemsFromStrings(LookSlotTexts(slots));
@@ -1253,30 +1238,58 @@ void LControlEditDlg::OnSkinChosen()
         ConstCastRawPointer(mWorkingDescriptor)->SetSkin(found);
         FillLookListTab();
     } else {
-        KeepSkin(skin->Duplicate(chosen, false));
+        mCreatedSkins.InsertAt(mCreatedSkins.GetCount(), ConstCastRCPtr(skin->Duplicate(chosen, false)));
     }
     RequestUpdate(true);
 }
 
 void LControlEditDlg::OnEditLookList()
 {
-    // The look list dialog is another window of the editor; without it the
-    // button does nothing.
-    LFrameworkApp* app = App();
-    if (!app) {
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
+    if (!app || !skin) {
         return;
     }
     const ConstRCPtr<LRootWindow> window =
         app->CreateRootWindow(WString(u"dialogEditLookList"), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    if (!window) {
+    const RCPtr<LEditLookListDlg> dialog(
+        window ? dynamic_cast<LEditLookListDlg*>(ConstCastRawPointer(window->GetRootControl())) : nullptr);
+    if (!dialog) {
         return;
     }
-    // Not reached while the editor skin has no look list dialog.
+    const WString format = dialog->GetStringTableText(u"LABEL");
+    if (!format.IsEmpty()) {
+        dialog->SetText(FormatEditorText(format, {skin->GetSkinName(), mWorkingDescriptor->GetName()}));
+    }
+    {
+        WaitCursor wait(WString(u"Loading LookList Edit Dialog..."));
+        dialog->SetLookList(skin->GetLookList(), mRuntimeControl);
+    }
+    if (dialog->DoModal() != LDialog::kResultOK) {
+        return;
+    }
+    ConstRCPtr<LSkinDescriptor::LookListType> edited;
+    dialog->GetLookList(edited);
+    if (!edited || edited == skin->GetLookList()) {
+        return;
+    }
+    ConstCastRawPointer(skin)->SetLookList(edited);
+    const std::uint32_t slots = edited->GetCount();
+    // The count follows the new list too.
+    ShowLookCount(slots);
+    if (mSelectedLookBox) {
+        const std::int32_t selected = mSelectedLookBox->GetSelectedIndex();
+        mSelectedLookBox->SetSelectedIndex(-1);
+        mSelectedLookBox->SetItemsFromStrings(LookSlotTexts(slots));
+        const std::int32_t last = static_cast<std::int32_t>(slots) - 1;
+        mSelectedLookBox->SetSelectedIndex(selected > last ? last : selected);
+    }
+    RequestUpdate(false);
 }
 
 void LControlEditDlg::OnRenameSkin()
 {
-    LFrameworkApp* app = App();
+    LFrameworkApp* app = RunningApp();
     const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
     if (!app || !skin) {
         return;
@@ -1310,7 +1323,7 @@ void LControlEditDlg::OnRenameSkin()
         }
         LControlDescriptor::RenameSkin(skin->GetIdentifier(), newName, excluded);
     } else {
-        KeepSkin(skin->Duplicate(newName, false));
+        mCreatedSkins.InsertAt(mCreatedSkins.GetCount(), ConstCastRCPtr(skin->Duplicate(newName, false)));
         if (mode == LRenameSkinDlg::kModeBranchAndRevert && mBaselineDescriptor) {
             ConstCastRawPointer(mWorkingDescriptor)->SetSkin(mBaselineDescriptor->GetSkin());
             FillLookListTab();
@@ -1341,6 +1354,8 @@ void LControlEditDlg::OnRenameClass()
         mClassNameBox->SetText(newName);
     }
     SetControlDescriptor(mWorkingDescriptor);
+    // Saved by the next export, which the person starts.
+    LAppEditDlg::MarkOpenEditorChanged();
 }
 
 ZEKRESULT LControlEditDlg::OnLookListTabNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
@@ -1430,7 +1445,7 @@ ZEKRESULT LControlEditDlg::OnCopyTextDescriptor(const ConstRCPtr<LNotificationDi
         const ConstRCPtr<LLookDescriptorBase>& base = look->GetBase();
         const ConstRCPtr<LLookDescriptorBase> newBase = LLookDescriptorBase::FindOrCreate(
             base ? base->GetClientPart() : nullptr, base ? base->GetNonClientList() : nullptr, text);
-        const ConstRCPtr<LLookDescriptor> replaced = LookFromBase(newBase);
+        const ConstRCPtr<LLookDescriptor> replaced = LLookDescriptor::CreateFromBase(newBase);
         if (replaced) {
             ConstCastRawPointer(replaced)->SetParts(look->GetClientPart(), look->GetNonClientList(), look->GetText());
         }
@@ -1556,9 +1571,10 @@ ZEKRESULT LControlEditDlg::OnGotoMenu(const ConstRCPtr<LNotificationDistributor>
                 path.SetCount(path.GetCount() - 1);
             }
             OpenControlEditor(mWorkingDescriptor->FindParentDescriptor(), path);
+        } else {
+            // A top-level control's parent is the application.
+            LAppEditDlg::OpenAppEditor();
         }
-        // A top-level control's parent is the application: its editor is
-        // opened by the application editor, which is another window.
     }
     return 0;
 }
@@ -1567,6 +1583,7 @@ ZEKRESULT LControlEditDlg::OnExportMenu(const ConstRCPtr<LNotificationDistributo
 {
     // The export belongs to the application editor; without one open the
     // command does nothing.
+    LAppEditDlg::ExportFromOpenEditor();
     return 0;
 }
 

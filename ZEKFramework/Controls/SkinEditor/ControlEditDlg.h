@@ -187,6 +187,8 @@ private:
     // Selected-look handling while loading or after a choice.
     void LoadSelectedLook();
     void ShowLookName(const WString& name);
+    // "labelNumLooks" from its format and the number of slots.
+    void ShowLookCount(std::uint32_t slots);
     void OnSkinChosen();
     void OnEditLookList();
     void OnRenameSkin();
@@ -242,6 +244,10 @@ private:
     ConstRCPtr<LCreateParamTable> mEditedCreateParams;
     WStringArray mAncestorPath;
     WString mEditorKey;
+    // The skins this editor made (branches, new names): the model keeps a
+    // skin only while something holds it, so they stay choosable while the
+    // editor is open (and afterwards while a control wears them).
+    RCPtrArray<LSkinDescriptor, 1, 0> mCreatedSkins;
     bool mLoading = false;
     // Whether the look name box's menu receiver is this dialog (an internal
     // reference).

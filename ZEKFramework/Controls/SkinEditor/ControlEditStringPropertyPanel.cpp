@@ -18,8 +18,9 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
-#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -133,7 +134,8 @@ ZEKRESULT LControlEditStringPropertyPanel::Initialize()
                                                 ConstRCPtr<LNotificationDistributor>(mList.Get()),
                                                 u"NID_ITEM_RIGHT_CLICK");
             }
-            SetUpContextMenu();
+            SkinEditor::InstallContextMenu(*this, handler, &LControlEditStringPropertyPanel::OnContextMenuNotification,
+                                           "ZEK::LControlEditStringPropertyPanel::Initialize");
             SetUpOrderColumns();
         }
         if (mRole == kStringTable) {
@@ -180,39 +182,6 @@ void LControlEditStringPropertyPanel::SetHeaders()
     const WString right = GetStringTableText(u"COLUMN_RIGHT_HEADER");
     mList->SetColumnHeaderText(0, left.IsEmpty() ? WString(names.leftHeader) : left);
     mList->SetColumnHeaderText(1, right.IsEmpty() ? WString(names.rightHeader) : right);
-}
-
-void LControlEditStringPropertyPanel::SetUpContextMenu()
-{
-    Array<RCPtr<LMenuDescriptor>> menus;
-    ApplyContextMenuParams(menus);
-    if (menus.GetCount() != 1) {
-        return;
-    }
-    const RCPtr<LMenuDescriptor> menu = *menus.ItemAt(0);
-    SetContextMenu(menu);
-    const auto bind = [this](const LMenuItemDescriptor& item, const char* function) {
-        const WString& id = item.GetNotificationId();
-        CheckResult(
-            GetNotificationHandler()->AddDirectHandler(&LControlEditStringPropertyPanel::OnContextMenuNotification,
-                                                       LNotification::RegisterNotificationID(id.GetString())),
-            function);
-    };
-    for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i) {
-        const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
-        if (!item) {
-            continue;
-        }
-        if (!item->HasItems()) {
-            bind(*item, "ZEK::LControlEditStringPropertyPanel::Initialize");
-            continue;
-        }
-        for (std::uint32_t j = 0; j < item->GetItemCount(); ++j) {
-            if (const RCPtr<LMenuItemDescriptor> nested = item->GetItem(j)) {
-                bind(*nested, "ZEK::LControlEditStringPropertyPanel::Initialize");
-            }
-        }
-    }
 }
 
 void LControlEditStringPropertyPanel::SetUpOrderColumns()
@@ -767,15 +736,7 @@ ZEKRESULT LControlEditStringPropertyPanel::OnListSelectionNotification(const Con
 ZEKRESULT LControlEditStringPropertyPanel::OnListRightClickNotification(
     const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    const RCPtr<LControlEditStringPropertyPanel> self(this);
-    const auto cell = ConstRCPtr<LMultiColumnListBox::CellParam>::DynamicCast(
-        notificationRCPtr ? notificationRCPtr->GetData() : nullptr);
-    if (cell && mList) {
-        mList->SelectRows(cell->second, -1, true);
-    }
-    if (const RCPtr<LMenuDescriptor> menu = GetContextMenu()) {
-        ApplyContextMenu(menu);
-    }
+    SkinEditor::SelectRowAndOpenMenu(*this, mList.Get(), notificationRCPtr);
     return 1;
 }
 

@@ -129,7 +129,6 @@ public:
 private:
     void FindChildren();
     void SetHeaders();
-    void SetUpContextMenu();
     void SetUpOrderColumns();
     void SetUpLanguages();
     // Edit and remove enabled exactly when the list has a current row.

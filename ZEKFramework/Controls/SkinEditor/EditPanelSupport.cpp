@@ -63,22 +63,52 @@ void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNo
     box.SetContextMenuReceiver(receiver);
 }
 
-bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
+void RenameMenu::Install(LControl& owner, LControl* box, const WString& label)
 {
+    if (!box) {
+        return;
+    }
+    InstallRenameMenu(*box, label, ConstRCPtr<LNotificationReceiver>(&owner));
+    owner.AdjustInternalReferences(1);
+    mIsReceiver = true;
+}
+
+void RenameMenu::Release(LControl& owner, LControl* box)
+{
+    if (mIsReceiver && box && box->GetContextMenuReceiver().Get() == &owner) {
+        mIsReceiver = false;
+        owner.AdjustInternalReferences(-1);
+        box->SetContextMenuReceiver(nullptr);
+    }
+}
+
+WString GetActivatedItemId(const ConstRCPtr<LNotification>& notificationRCPtr, std::int32_t* index)
+{
+    if (index) {
+        *index = -1;
+    }
     if (!notificationRCPtr) {
-        return false;
+        return WString();
     }
     const ConstRCPtr<LMenuActivationParam> activation =
         ConstRCPtr<LMenuActivationParam>::DynamicCast(notificationRCPtr->GetData());
-    if (!activation) {
-        return false;
-    }
-    const ConstRCPtr<LMenuDescriptor> menu = activation->GetMenu();
+    const ConstRCPtr<LMenuDescriptor> menu = activation ? activation->GetMenu() : nullptr;
     if (!menu || activation->GetItemIndex() < 0) {
-        return false;
+        return WString();
     }
     const RCPtr<LMenuItemDescriptor> item = menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
-    return item && item->GetNotificationId() == WString(kRenameComponentId);
+    if (!item) {
+        return WString();
+    }
+    if (index) {
+        *index = activation->GetItemIndex();
+    }
+    return item->GetNotificationId();
+}
+
+bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    return GetActivatedItemId(notificationRCPtr) == WString(kRenameComponentId);
 }
 
 bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName)
@@ -105,6 +135,17 @@ bool AskNewName(const WString& kind, const WString& currentName, const WStringAr
         }
     }
     return confirmed;
+}
+
+bool RenameItem(const WString& kind, const WString& currentName, const WStringArray& takenNames,
+                ZEKRESULT (*rename)(const WString&, const WString&), WString& shownName)
+{
+    WString newName;
+    if (!AskNewName(kind, currentName, takenNames, newName)) {
+        return false;
+    }
+    shownName = rename(currentName, newName) == S_OK ? newName : currentName;
+    return true;
 }
 
 } // namespace ZEK::EditPanel

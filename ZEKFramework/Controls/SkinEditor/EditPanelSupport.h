@@ -23,6 +23,9 @@ RCPtr<T> FindChildAs(const LControl* parent, const WChar* name)
     return RCPtr<T>(dynamic_cast<T*>(parent->GetChild(WString(name)).Get()));
 }
 
+// The largest whole number a size or offset entry takes.
+inline constexpr std::int32_t kLargest = 9999;
+
 // The control's value rounded half away from zero; 0 for null.
 std::int32_t GetInt(const LControl* control);
 // Sets the control's value (clamped to its range); nothing for null.
@@ -44,6 +47,25 @@ extern const WChar* const kRenameComponentId;
 // that reference as internal. Throws "Failed Result" when the id cannot be
 // interned.
 void InstallRenameMenu(LControl& box, const WString& label, const ConstRCPtr<LNotificationReceiver>& receiver);
+
+// A panel's name box with the rename menu whose receiver is the panel: the
+// box's reference to the panel counts as internal until Release gives it up
+// (from the panel's ReleaseCircularReferences).
+class RenameMenu {
+public:
+    // InstallRenameMenu on box with owner as receiver; nothing for null.
+    void Install(LControl& owner, LControl* box, const WString& label);
+    // Takes owner off box as receiver, when Install made it that and box
+    // still has it.
+    void Release(LControl& owner, LControl* box);
+
+private:
+    bool mIsReceiver = false;
+};
+// The notification id of the menu item a menu notification activated
+// (its LMenuActivationParam names the menu and the item's index), with the
+// index in index when given; empty when it names no item.
+WString GetActivatedItemId(const ConstRCPtr<LNotification>& notificationRCPtr, std::int32_t* index = nullptr);
 // Whether a "NID_RENAME_COMPONENT" notification names the rename item of
 // the menu it came from.
 bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);
@@ -53,5 +75,12 @@ bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr);
 // when the person confirmed a name that is free, not empty and not
 // generated ("*"); false otherwise (also without the dialog).
 bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName);
+
+// Runs AskNewName for the item of kind named currentName and renames it with
+// rename (old name, new name). True when a name was confirmed, with
+// shownName the name to show now: the new one, or currentName when the
+// rename failed.
+bool RenameItem(const WString& kind, const WString& currentName, const WStringArray& takenNames,
+                ZEKRESULT (*rename)(const WString&, const WString&), WString& shownName);
 
 } // namespace ZEK::EditPanel

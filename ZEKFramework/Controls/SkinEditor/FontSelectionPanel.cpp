@@ -297,7 +297,8 @@ void FillRows(const RCPtr<LComboBox>& combo, const IArray<WString>& texts)
 
 using namespace EditorPanels;
 
-LFontSelectionPanel::LFontSelectionPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name)
+LFontSelectionPanel::LFontSelectionPanel(const ConstRCPtr<LControl>& parent, const WString& name)
+    : LHandledControl(parent, name)
 {
 }
 
@@ -306,25 +307,6 @@ LFontSelectionPanel::LFontSelectionPanel(const WString& name) : LFontSelectionPa
 LFontSelectionPanel::~LFontSelectionPanel()
 {
     mParentFont = nullptr;
-    mHandler = nullptr;
-}
-
-void LFontSelectionPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                              const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    if (mHandler && IsCreated() && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr)) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LFontSelectionPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                         NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
 }
 
 void LFontSelectionPanel::FindChildren()
@@ -352,7 +334,7 @@ ZEKRESULT LFontSelectionPanel::Initialize()
         return base;
     }
     try {
-        mHandler = new FontPanelHandler(this);
+        CreateNotificationHandler();
         mUpdating = true;
         FindChildren();
 
@@ -370,8 +352,8 @@ ZEKRESULT LFontSelectionPanel::Initialize()
 
         const auto watch = [this](const RCPtr<LControl>& child, const WChar* id) {
             if (child) {
-                mHandler->RegisterForNotification(&LFontSelectionPanel::OnValueChange,
-                                                  ConstRCPtr<LNotificationDistributor>(child.Get()), id);
+                GetNotificationHandler()->RegisterForNotification(
+                    &LFontSelectionPanel::OnValueChange, ConstRCPtr<LNotificationDistributor>(child.Get()), id);
             }
         };
         watch(mFromParent, u"NID_VALUE_CHANGE");

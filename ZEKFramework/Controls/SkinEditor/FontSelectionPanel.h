@@ -22,6 +22,7 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -32,10 +33,8 @@
 
 namespace ZEK {
 
-class LFontSelectionPanel : public LPanel {
+class LFontSelectionPanel : public LHandledControl<LFontSelectionPanel, LPanel> {
 public:
-    using FontPanelHandler = LNotificationHandler<LFontSelectionPanel>;
-
     static constexpr const WChar* kClassName = u"Framework.ControlEditorDialog.LayoutEditPanel.FontEditPanel";
     static constexpr const WChar* kInheritsFromPanelClassName =
         u"Framework.ControlEditorDialog.LayoutEditPanel.FontEditPanel.InheritsFromPanel";
@@ -56,11 +55,6 @@ public:
     explicit LFontSelectionPanel(const WString& name = WString());
     ~LFontSelectionPanel() override;
 
-    // The panel's own bindings first, then the panel base's.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // The panel base's (its failure returned unchanged); then finds the
     // children, fills the choice lists, sets the size field's range and
     // registers for the children's changes. A runtime error gives E_FAIL.
@@ -107,7 +101,6 @@ private:
     void SetSizeField(double value);
     void FindChildren();
 
-    RCPtr<FontPanelHandler> mHandler;
     RCPtr<LButton> mOverrideFontName;
     RCPtr<LButton> mOverrideFontStyle;
     RCPtr<LButton> mOverrideFontSize;

@@ -2,6 +2,12 @@
 
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 #include <cmath>
@@ -17,13 +23,8 @@ constexpr std::int32_t kAllEdges = 1 | 2 | 4 | 8;
 // The text part is a plain colour fill of this size, stretched.
 constexpr std::int32_t kTextPartSize = 4;
 
-// The child name of parent cast to T; empty when parent is empty, there is
-// no such child or it is no T.
-template <class T, class P>
-RCPtr<T> FindChildAs(const RCPtr<P>& parent, const WChar* name)
-{
-    return parent ? RCPtr<T>::Downcast(parent->GetChild(WString(name))) : RCPtr<T>();
-}
+using EditorPanels::SetFieldValue;
+using EditPanel::FindChildAs;
 
 ConstRCPtr<LNotificationDistributor> DistributorOf(const RCPtr<LControl>& control)
 {
@@ -36,14 +37,6 @@ bool IsSender(const ConstRCPtr<LNotificationDistributor>& sender, const RCPtr<T>
     return control && sender.Get() == static_cast<const LNotificationDistributor*>(control.Get());
 }
 
-// Shows value in an up-down; nothing for a missing one.
-void ShowValue(const RCPtr<LNumericUpDown>& field, double value)
-{
-    if (field) {
-        field->SetNormalizedValue(field->ValueToNormalized(value));
-    }
-}
-
 double ReadValue(const RCPtr<LNumericUpDown>& field)
 {
     return field ? field->GetValue() : 0.0;
@@ -51,32 +44,11 @@ double ReadValue(const RCPtr<LNumericUpDown>& field)
 
 } // namespace
 
-LLookEditPanel::LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
-
-LLookEditPanel::~LLookEditPanel()
+LLookEditPanel::LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LHandledControl(parent, name)
 {
-    mLookHandler = nullptr;
 }
 
-void LLookEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mLookHandler && IsCreated() &&
-        mLookHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LLookEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                    NotificationID id)
-{
-    if (mLookHandler) {
-        mLookHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
+LLookEditPanel::~LLookEditPanel() = default;
 
 ZEKRESULT LLookEditPanel::Initialize()
 {
@@ -85,7 +57,7 @@ ZEKRESULT LLookEditPanel::Initialize()
         return result;
     }
     try {
-        mLookHandler = new LookEditHandler(this);
+        CreateNotificationHandler();
         FindChildren();
         SetRanges();
         RegisterNotifications();
@@ -97,34 +69,44 @@ ZEKRESULT LLookEditPanel::Initialize()
 
 void LLookEditPanel::FindChildren()
 {
-    const RCPtr<LControl> self(this);
-    mClientAreaPanel = FindChildAs<LControl>(self, u"panelClientAreaDefinition");
-    mClientSwitch = FindChildAs<LButton>(FindChildAs<LControl>(mClientAreaPanel, u"panelHeader"),
+    mClientAreaPanel = FindChildAs<LControl>(this, u"panelClientAreaDefinition");
+    mClientSwitch = FindChildAs<LButton>(FindChildAs<LControl>(mClientAreaPanel.Get(), u"panelHeader").Get(),
                                          u"buttonOverrideClientAreaDefinition");
-    mClientPositionPanel = FindChildAs<LControl>(mClientAreaPanel, u"panelClientPosition");
-    const RCPtr<LControl> editPosition = FindChildAs<LControl>(mClientPositionPanel, u"panelEditPosition");
-    mClientOffsetBottom = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetBottom");
-    mClientOffsetLeft = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetLeft");
-    mClientOffsetRight = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetRight");
-    mClientOffsetTop = FindChildAs<LNumericUpDown>(editPosition, u"numericUpDownClientOffsetTop");
+    mClientPositionPanel = FindChildAs<LControl>(mClientAreaPanel.Get(), u"panelClientPosition");
+    const RCPtr<LControl> editPosition = FindChildAs<LControl>(mClientPositionPanel.Get(), u"panelEditPosition");
+    mClientOffsetBottom = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetBottom");
+    mClientOffsetLeft = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetLeft");
+    mClientOffsetRight = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetRight");
+    mClientOffsetTop = FindChildAs<LNumericUpDown>(editPosition.Get(), u"numericUpDownClientOffsetTop");
+    mPartPanel = FindChildAs<LPartEditPanel>(mClientAreaPanel.Get(), u"panelPart");
+    // The part panel's heading names what the part is for here.
+    const RCPtr<LControl> partLabel =
+        FindChildAs<LControl>(FindChildAs<LControl>(mPartPanel.Get(), u"panelHeader").Get(), u"labelPart");
+    if (partLabel) {
+        partLabel->SetText(partLabel->GetStringTableText(u"LABEL_CLIENT_AREA_DEFINITION"));
+    }
+    mNonClientListPanel = FindChildAs<LNonClientListEditPanel>(this, u"panelNonClientList");
 
-    mTextPanel = FindChildAs<LControl>(self, u"panelTextDescriptor");
-    const RCPtr<LPanel> textHeader = FindChildAs<LPanel>(mTextPanel, u"panelHeader");
-    mTextEnabledButton = FindChildAs<LButton>(textHeader, u"buttonIsEnabled");
-    mCopyButton = FindChildAs<LButton>(textHeader, u"buttonCopyToAllOtherLooks");
-    mTextSwitch = FindChildAs<LButton>(textHeader, u"buttonOverrideTextDescriptor");
-    mEditTextPanel = FindChildAs<LPanel>(mTextPanel, u"panelEditTextDescriptor");
+    mTextPanel = FindChildAs<LControl>(this, u"panelTextDescriptor");
+    const RCPtr<LPanel> textHeader = FindChildAs<LPanel>(mTextPanel.Get(), u"panelHeader");
+    mTextEnabledButton = FindChildAs<LButton>(textHeader.Get(), u"buttonIsEnabled");
+    mCopyButton = FindChildAs<LButton>(textHeader.Get(), u"buttonCopyToAllOtherLooks");
+    mTextSwitch = FindChildAs<LButton>(textHeader.Get(), u"buttonOverrideTextDescriptor");
+    mEditTextPanel = FindChildAs<LPanel>(mTextPanel.Get(), u"panelEditTextDescriptor");
     const auto edge = [this](const WChar* name) {
-        const RCPtr<LPanel> panel = FindChildAs<LPanel>(mEditTextPanel, name);
-        return EdgeControls{FindChildAs<LNumericUpDown>(panel, u"numericUpDownAbsSize"),
-                            FindChildAs<LNumericUpDown>(panel, u"numericUpDownRelativeSize")};
+        const RCPtr<LPanel> panel = FindChildAs<LPanel>(mEditTextPanel.Get(), name);
+        return EdgeControls{FindChildAs<LNumericUpDown>(panel.Get(), u"numericUpDownAbsSize"),
+                            FindChildAs<LNumericUpDown>(panel.Get(), u"numericUpDownRelativeSize")};
     };
     mTextBottom = edge(u"relativeAbsolutePanelTextBottom");
     mTextLeft = edge(u"relativeAbsolutePanelTextLeft");
     mTextRight = edge(u"relativeAbsolutePanelTextRight");
     mTextTop = edge(u"relativeAbsolutePanelTextTop");
-    mHAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownHAlignment");
-    mVAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel, u"numericUpDownVAlignment");
+    mColorSelector =
+        FindChildAs<LColorizerColorSelectorPanel>(mEditTextPanel.Get(), u"colorSelectorPanelFontPartColorizor");
+    mFontPanel = FindChildAs<LFontSelectionPanel>(mEditTextPanel.Get(), u"font");
+    mHAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel.Get(), u"numericUpDownHAlignment");
+    mVAlignment = FindChildAs<LNumericUpDown>(mEditTextPanel.Get(), u"numericUpDownVAlignment");
 }
 
 void LLookEditPanel::SetRanges()
@@ -157,14 +139,18 @@ void LLookEditPanel::SetRanges()
 
 void LLookEditPanel::RegisterNotifications()
 {
-    const auto bind = [this](LookEditHandler::Handler handler, const RCPtr<LControl>& control, const WChar* id) {
+    const auto bind = [this](Handler::Handler handler, const RCPtr<LControl>& control, const WChar* id) {
         if (control) {
-            mLookHandler->RegisterForNotification(handler, DistributorOf(control), id);
+            GetNotificationHandler()->RegisterForNotification(handler, DistributorOf(control), id);
         }
     };
     for (const RCPtr<LButton>& button : {mClientSwitch, mTextSwitch, mTextEnabledButton}) {
         bind(&LLookEditPanel::OnSwitchChanged, button, u"NID_VALUE_CHANGE");
     }
+    bind(&LLookEditPanel::OnValueChanged, mPartPanel, u"NID_VALUE_CHANGE");
+    bind(&LLookEditPanel::OnValueChanged, mNonClientListPanel, u"NID_VALUE_CHANGE");
+    bind(&LLookEditPanel::OnValueChanged, mColorSelector, u"NID_VALUE_CHANGE");
+    bind(&LLookEditPanel::OnValueChanged, mFontPanel, u"NID_VALUE_CHANGE");
     for (const EdgeControls* edge : {&mTextTop, &mTextLeft, &mTextBottom, &mTextRight}) {
         bind(&LLookEditPanel::OnValueChanged, edge->absolute, u"NID_VALUE_CHANGE");
         bind(&LLookEditPanel::OnValueChanged, edge->relative, u"NID_VALUE_CHANGE");
@@ -187,6 +173,9 @@ ZEKRESULT LLookEditPanel::OnSwitchChanged(const ConstRCPtr<LNotificationDistribu
     const bool clientOn = IsClientSwitchOn();
     if (mClientPositionPanel) {
         clientOn ? mClientPositionPanel->BeginExpand(kAxisY) : mClientPositionPanel->BeginCollapse(kAxisY);
+    }
+    if (mPartPanel) {
+        mPartPanel->SetCollapsed(!clientOn);
     }
     const bool textShown = IsTextSwitchOn() && IsTextEnabled();
     if (mCopyButton) {
@@ -216,7 +205,20 @@ ConstRCPtr<LDockedPart> LLookEditPanel::ReadClientPart() const
     placement.offsetTop = RoundField(ReadValue(mClientOffsetTop));
     placement.offsetRight = RoundField(ReadValue(mClientOffsetRight));
     placement.offsetBottom = RoundField(ReadValue(mClientOffsetBottom));
-    return LDockedPart::GetOrCreate(mShownPart, placement);
+    ConstRCPtr<LVisualPartDescriptor> part;
+    if (mPartPanel) {
+        mPartPanel->GetPart(part);
+    }
+    return LDockedPart::GetOrCreate(part, placement);
+}
+
+ConstRCPtr<LNonClientList> LLookEditPanel::ReadNonClientList() const
+{
+    ConstRCPtr<LNonClientList> list;
+    if (mNonClientListPanel) {
+        mNonClientListPanel->GetNonClientList(list);
+    }
+    return list;
 }
 
 ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
@@ -228,9 +230,17 @@ ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
         // As an override the shared empty text hides the base's text.
         return isOverrideLook ? LLookTextDescriptor::GetEmpty() : nullptr;
     }
+    ColorT<float> color(0.0f, 0.0f, 0.0f, 1.0f);
+    if (mColorSelector) {
+        mColorSelector->GetColor(color);
+    }
+    ConstRCPtr<LFontDescriptor> font;
+    if (mFontPanel) {
+        bool inheritsFromParent = false;
+        mFontPanel->GetFontDescriptor(font, inheritsFromParent);
+    }
     const ColorT<float> none;
-    const ConstRCPtr<LColorizer> colorizer =
-        LColorizer::GetGenerated(mShownColor, LColorizer::kSolid, none, 0, 0, 0, 0);
+    const ConstRCPtr<LColorizer> colorizer = LColorizer::GetGenerated(color, LColorizer::kSolid, none, 0, 0, 0, 0);
     const ConstRCPtr<LVisualPartDescriptor> part = LVisualPartDescriptor::GetGeneratedForFill(
         colorizer, kTextPartSize, kTextPartSize, kResizeStretch, 1.0f, LImageLocation());
     LookTextPlacement placement;
@@ -244,7 +254,7 @@ ConstRCPtr<LLookTextDescriptor> LLookEditPanel::ReadTextDescriptor() const
     placement.yRelEnd = static_cast<float>(ReadValue(mTextBottom.relative));
     placement.yAbsEnd = RoundField(ReadValue(mTextBottom.absolute));
     placement.yAlignment = static_cast<float>(ReadValue(mVAlignment));
-    return LLookTextDescriptor::Create(placement, part, mShownFont);
+    return LLookTextDescriptor::Create(placement, part, font);
 }
 
 ZEKRESULT LLookEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
@@ -253,7 +263,7 @@ ZEKRESULT LLookEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistribut
         return 1;
     }
     clientPart = ReadClientPart();
-    nonClientList = mShownNonClientList;
+    nonClientList = ReadNonClientList();
     textDescriptor = ReadTextDescriptor();
     Distribute(LNotification::Create(u"NID_VALUE_CHANGE", nullptr));
     return 1;
@@ -268,51 +278,56 @@ ZEKRESULT LLookEditPanel::OnCopyTextDescriptorClicked(const ConstRCPtr<LNotifica
 
 void LLookEditPanel::ShowPart(const ConstRCPtr<LDockedPart>& part)
 {
-    mShownPart = part ? part->GetPart() : ConstRCPtr<LVisualPartDescriptor>();
+    if (mPartPanel) {
+        mPartPanel->SetPart(part ? part->GetPart() : ConstRCPtr<LVisualPartDescriptor>());
+    }
 }
 
-void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor)
+void LLookEditPanel::ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor,
+                              const ConstRCPtr<LFontDescriptor>& inheritedFont)
 {
     ConstRCPtr<LFontDescriptor> font;
     if (descriptor) {
         const LookTextPlacement& placement = descriptor->GetPlacement();
-        ShowValue(mTextTop.absolute, placement.yAbsStart);
-        ShowValue(mTextTop.relative, placement.yRelStart);
-        ShowValue(mTextLeft.absolute, placement.xAbsStart);
-        ShowValue(mTextLeft.relative, placement.xRelStart);
-        ShowValue(mTextBottom.absolute, placement.yAbsEnd);
-        ShowValue(mTextBottom.relative, placement.yRelEnd);
-        ShowValue(mTextRight.absolute, placement.xAbsEnd);
-        ShowValue(mTextRight.relative, placement.xRelEnd);
-        ShowValue(mHAlignment, placement.xAlignment);
-        ShowValue(mVAlignment, placement.yAlignment);
+        SetFieldValue(mTextTop.absolute.Get(), placement.yAbsStart);
+        SetFieldValue(mTextTop.relative.Get(), placement.yRelStart);
+        SetFieldValue(mTextLeft.absolute.Get(), placement.xAbsStart);
+        SetFieldValue(mTextLeft.relative.Get(), placement.xRelStart);
+        SetFieldValue(mTextBottom.absolute.Get(), placement.yAbsEnd);
+        SetFieldValue(mTextBottom.relative.Get(), placement.yRelEnd);
+        SetFieldValue(mTextRight.absolute.Get(), placement.xAbsEnd);
+        SetFieldValue(mTextRight.relative.Get(), placement.xRelEnd);
+        SetFieldValue(mHAlignment.Get(), placement.xAlignment);
+        SetFieldValue(mVAlignment.Get(), placement.yAlignment);
         const ConstRCPtr<LVisualPartDescriptor>& part = descriptor->GetPart();
-        if (part && part->GetColorizer()) {
-            mShownColor = part->GetColorizer()->color;
+        if (part && part->GetColorizer() && mColorSelector) {
+            mColorSelector->SetColor(part->GetColorizer()->color);
         }
         font = descriptor->GetFont();
     } else {
-        ShowValue(mTextTop.absolute, 2);
-        ShowValue(mTextTop.relative, 0);
-        ShowValue(mTextLeft.absolute, 2);
-        ShowValue(mTextLeft.relative, 0);
-        ShowValue(mTextBottom.absolute, -2);
-        ShowValue(mTextBottom.relative, 1);
-        ShowValue(mTextRight.absolute, -2);
-        ShowValue(mTextRight.relative, 1);
-        ShowValue(mHAlignment, 0);
-        ShowValue(mVAlignment, 0);
+        SetFieldValue(mTextTop.absolute.Get(), 2);
+        SetFieldValue(mTextTop.relative.Get(), 0);
+        SetFieldValue(mTextLeft.absolute.Get(), 2);
+        SetFieldValue(mTextLeft.relative.Get(), 0);
+        SetFieldValue(mTextBottom.absolute.Get(), -2);
+        SetFieldValue(mTextBottom.relative.Get(), 1);
+        SetFieldValue(mTextRight.absolute.Get(), -2);
+        SetFieldValue(mTextRight.relative.Get(), 1);
+        SetFieldValue(mHAlignment.Get(), 0);
+        SetFieldValue(mVAlignment.Get(), 0);
     }
     // The descriptor may be shared: a missing font is replaced in a local
     // reference only.
     if (!font) {
         font = LFontDescriptor::Create();
     }
-    mShownFont = font;
+    if (mFontPanel) {
+        mFontPanel->SetFontDescriptor(font, inheritedFont, nullptr, false);
+    }
 }
 
 ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool overrideLook,
-                                  [[maybe_unused]] const ConstRCPtr<LFontDescriptor>& inheritedFont)
+                                  const ConstRCPtr<LFontDescriptor>& inheritedFont)
 {
     isUpdating = true;
     clientPart = nullptr;
@@ -333,7 +348,9 @@ ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool 
                 button->BeginCollapse(kAxisX);
             }
         }
-        mShownNonClientList = nonClientList;
+        if (mNonClientListPanel) {
+            mNonClientListPanel->SetNonClientList(nonClientList, false, true);
+        }
     } else {
         bool clientPresent = false;
         bool nonClientPresent = false;
@@ -359,24 +376,26 @@ ZEKRESULT LLookEditPanel::SetLook(const ConstRCPtr<LLookDescriptor>& look, bool 
         if (mTextSwitch) {
             mTextSwitch->SetOn(textPresent);
         }
-        mShownNonClientList = nonClientPresent ? nonClientList : nullptr;
+        if (mNonClientListPanel) {
+            mNonClientListPanel->SetNonClientList(nonClientList, true, nonClientPresent);
+        }
         if (!nonClientPresent) {
             nonClientList = nullptr;
         }
     }
     if (clientPart) {
         const DockPlacement& placement = clientPart->GetPlacement();
-        ShowValue(mClientOffsetBottom, placement.offsetBottom);
-        ShowValue(mClientOffsetLeft, placement.offsetLeft);
-        ShowValue(mClientOffsetRight, placement.offsetRight);
-        ShowValue(mClientOffsetTop, placement.offsetTop);
+        SetFieldValue(mClientOffsetBottom.Get(), placement.offsetBottom);
+        SetFieldValue(mClientOffsetLeft.Get(), placement.offsetLeft);
+        SetFieldValue(mClientOffsetRight.Get(), placement.offsetRight);
+        SetFieldValue(mClientOffsetTop.Get(), placement.offsetTop);
     }
     // The shared empty text stands for a look without text.
     const bool hasText = textDescriptor && textDescriptor.Get() != LLookTextDescriptor::GetEmpty().Get();
     if (mTextEnabledButton) {
         mTextEnabledButton->SetOn(hasText);
     }
-    ShowText(hasText ? textDescriptor : ConstRCPtr<LLookTextDescriptor>());
+    ShowText(hasText ? textDescriptor : ConstRCPtr<LLookTextDescriptor>(), inheritedFont);
     OnSwitchChanged(nullptr, nullptr);
     isUpdating = false;
     return S_OK;

@@ -2,7 +2,7 @@
 // docked to all four edges with four offsets), its non-client list and its
 // text placement (rectangle, alignment, colour and font). The client area's
 // visual part, the non-client list, the text colour and the text font are
-// kept as SetLook showed them.
+// edited in the panel's part, non-client list, colour and font panels.
 //
 // Own-contents mode shows and edits the look's shared base; BuildLookDescriptor
 // turns the panel into a new look. Override mode shows the look's overrides
@@ -20,25 +20,23 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
-#include "ZEKFramework/Utilities/Color.h"
 
 #include <cstdint>
 
 namespace ZEK {
 
-class LLookEditPanel : public LPanel {
-public:
-    using LookEditHandler = LNotificationHandler<LLookEditPanel>;
+class LColorizerColorSelectorPanel;
+class LFontSelectionPanel;
+class LNonClientListEditPanel;
+class LPartEditPanel;
 
+class LLookEditPanel : public LHandledControl<LLookEditPanel, LPanel> {
+public:
     LLookEditPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LLookEditPanel() override;
 
-    // The panel's own bindings first, then the panel base's.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // Finds the children, sets the ranges of the up-downs and registers for
     // their changes. The base's failure at once; E_FAIL when a look-up throws.
     ZEKRESULT Initialize() override;
@@ -87,16 +85,17 @@ private:
     void FindChildren();
     void SetRanges();
     void RegisterNotifications();
-    // Shows the text values of descriptor, or the defaults without one.
-    void ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor);
+    // Shows the text values of descriptor, or the defaults without one, and
+    // the font with inheritedFont as the font it inherits from.
+    void ShowText(const ConstRCPtr<LLookTextDescriptor>& descriptor, const ConstRCPtr<LFontDescriptor>& inheritedFont);
     void ShowPart(const ConstRCPtr<LDockedPart>& part);
     ConstRCPtr<LDockedPart> ReadClientPart() const;
+    ConstRCPtr<LNonClientList> ReadNonClientList() const;
     ConstRCPtr<LLookTextDescriptor> ReadTextDescriptor() const;
     bool IsClientSwitchOn() const { return mClientSwitch && mClientSwitch->IsOn(); }
     bool IsTextSwitchOn() const { return mTextSwitch && mTextSwitch->IsOn(); }
     bool IsTextEnabled() const { return mTextEnabledButton && mTextEnabledButton->IsOn(); }
 
-    RCPtr<LookEditHandler> mLookHandler;
     ConstRCPtr<LDockedPart> clientPart;
     ConstRCPtr<LNonClientList> nonClientList;
     ConstRCPtr<LLookTextDescriptor> textDescriptor;
@@ -109,6 +108,8 @@ private:
     RCPtr<LNumericUpDown> mClientOffsetLeft;
     RCPtr<LNumericUpDown> mClientOffsetRight;
     RCPtr<LNumericUpDown> mClientOffsetTop;
+    RCPtr<LPartEditPanel> mPartPanel;
+    RCPtr<LNonClientListEditPanel> mNonClientListPanel;
     RCPtr<LControl> mTextPanel;
     RCPtr<LButton> mTextEnabledButton;
     RCPtr<LButton> mCopyButton;
@@ -118,16 +119,12 @@ private:
     EdgeControls mTextLeft;
     EdgeControls mTextRight;
     EdgeControls mTextTop;
+    RCPtr<LColorizerColorSelectorPanel> mColorSelector;
+    RCPtr<LFontSelectionPanel> mFontPanel;
     RCPtr<LNumericUpDown> mHAlignment;
     RCPtr<LNumericUpDown> mVAlignment;
 
     bool isUpdating = false;
-
-    // What SetLook showed of the values the panel has no editor of its own for.
-    ConstRCPtr<LVisualPartDescriptor> mShownPart;
-    ConstRCPtr<LNonClientList> mShownNonClientList;
-    ColorT<float> mShownColor{0.0f, 0.0f, 0.0f, 1.0f};
-    ConstRCPtr<LFontDescriptor> mShownFont;
 };
 
 } // namespace ZEK

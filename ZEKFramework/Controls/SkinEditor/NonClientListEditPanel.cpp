@@ -13,6 +13,7 @@
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
 #include <exception>
@@ -24,11 +25,10 @@ namespace {
 using EditPanel::FindChildAs;
 using EditPanel::GetInt;
 using EditPanel::IsOn;
+using EditPanel::kLargest;
 using EditPanel::SetInt;
 using EditPanel::SetIntRange;
 using EditPanel::ShowSection;
-
-constexpr std::int32_t kLargest = 9999;
 
 // The docking children by index: the edges top, left, bottom, right, then
 // width and height.
@@ -44,48 +44,16 @@ constexpr const WChar* kEdgeLabelNames[] = {u"labelTopOffset", u"labelLeftOffset
 // The edge bit of top, left, bottom and right.
 constexpr std::int32_t kEdgeBits[] = {2, 1, 8, 4};
 
-class UpdatingScope {
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = mWas; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mWas;
-};
-
 } // namespace
 
 LNonClientListEditPanel::LNonClientListEditPanel(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LPanel(parent, name)
+    : LHandledControl(parent, name)
 {
 }
 
 LNonClientListEditPanel::LNonClientListEditPanel(const WString& name) : LNonClientListEditPanel(nullptr, name) {}
 
 LNonClientListEditPanel::~LNonClientListEditPanel() = default;
-
-void LNonClientListEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                  const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mListHandler && IsCreated() &&
-        mListHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LNonClientListEditPanel::UnregisterForNotification(
-    const ConstRCPtr<LNotificationDistributor>& distributorRCPtr, NotificationID id)
-{
-    if (mListHandler) {
-        mListHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
 
 void LNonClientListEditPanel::FindChildren()
 {
@@ -110,9 +78,10 @@ void LNonClientListEditPanel::FindChildren()
 
 void LNonClientListEditPanel::RegisterNotifications()
 {
-    const auto bind = [this](NonClientListHandler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
+    const auto bind = [this](Handler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
         if (sender) {
-            mListHandler->RegisterForNotification(handler, ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
+            GetNotificationHandler()->RegisterForNotification(handler,
+                                                              ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
         }
     };
     bind(&LNonClientListEditPanel::OnSwitchChanged, mOverrideButton, u"NID_VALUE_CHANGE");
@@ -137,7 +106,7 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
         return base;
     }
     try {
-        mListHandler = new NonClientListHandler(this);
+        CreateNotificationHandler();
         FindChildren();
         if (mExpandButton) {
             mExpandButton->SetAutoValueSet(true);
@@ -148,14 +117,10 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
         SetIntRange(mDockingValues[kWidth].Get(), 1, kLargest);
         SetIntRange(mDockingValues[kHeight].Get(), 1, kLargest);
         RegisterNotifications();
-        if (mNameBox) {
-            EditPanel::InstallRenameMenu(*mNameBox, WString(u"Rename NonClientList..."),
-                                         ConstRCPtr<LNotificationReceiver>(this));
-            AdjustInternalReferences(1);
-            mIsMenuReceiver = true;
-        }
-        mListHandler->AddDirectHandler(&LNonClientListEditPanel::OnRenameComponent,
-                                       LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
+        mRenameMenu.Install(*this, mNameBox.Get(), WString(u"Rename NonClientList..."));
+        GetNotificationHandler()->AddDirectHandler(
+            &LNonClientListEditPanel::OnRenameComponent,
+            LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
     } catch (const std::exception&) {
         return E_FAIL;
     }
@@ -164,11 +129,7 @@ ZEKRESULT LNonClientListEditPanel::Initialize()
 
 ZEKRESULT LNonClientListEditPanel::ReleaseCircularReferences()
 {
-    if (mIsMenuReceiver && mNameBox && mNameBox->GetContextMenuReceiver().Get() == this) {
-        mIsMenuReceiver = false;
-        AdjustInternalReferences(-1);
-        mNameBox->SetContextMenuReceiver(nullptr);
-    }
+    mRenameMenu.Release(*this, mNameBox.Get());
     return LPanel::ReleaseCircularReferences();
 }
 
@@ -199,7 +160,7 @@ void LNonClientListEditPanel::SetNonClientList(const ConstRCPtr<LNonClientList>&
 {
     const RCPtr<LNonClientListEditPanel> self(this);
     {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         mIsOverrideLook = isOverrideLook;
         if (mOverrideButton) {
             if (!isOverrideLook) {
@@ -350,7 +311,7 @@ ZEKRESULT LNonClientListEditPanel::ShowDockedPart(const ConstRCPtr<LNotification
         return 1;
     }
     const RCPtr<LNonClientListEditPanel> self(this);
-    UpdatingScope updating(mIsUpdating);
+    FlagScope updating(mIsUpdating);
     const std::int32_t last = static_cast<std::int32_t>(mNonClientList->GetCount()) - 1;
     index = index > last ? last : index;
     const ConstRCPtr<LDockedPart> docked = mNonClientList->GetAt(static_cast<std::uint32_t>(index));
@@ -458,7 +419,7 @@ ZEKRESULT LNonClientListEditPanel::OnValueChanged(const ConstRCPtr<LNotification
     *parts.GetAt(index) = docked;
     mNonClientList = LNonClientList::GetGenerated(parts);
     {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         FillNameBox(mNonClientList->GetName());
     }
     OnNameSelected(nullptr, nullptr);
@@ -512,14 +473,13 @@ ZEKRESULT LNonClientListEditPanel::OnRenameComponent(const ConstRCPtr<LNotificat
         return 0;
     }
     const RCPtr<LNonClientListEditPanel> self(this);
-    const WString oldName = mNameBox->GetText();
     WStringArray names;
     LNonClientList::GetAllNames(names, true);
-    WString newName;
-    if (EditPanel::AskNewName(WString(u"NonClientList"), oldName, names, newName)) {
-        const bool renamed = LNonClientList::Rename(oldName, newName) == S_OK;
-        UpdatingScope updating(mIsUpdating);
-        FillNameBox(renamed ? newName : oldName);
+    WString shownName;
+    if (EditPanel::RenameItem(WString(u"NonClientList"), mNameBox->GetText(), names, &LNonClientList::Rename,
+                              shownName)) {
+        FlagScope updating(mIsUpdating);
+        FillNameBox(shownName);
     }
     return 0;
 }

@@ -13,6 +13,8 @@
 
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 namespace ZEK {
@@ -23,10 +25,8 @@ class LLabel;
 class LNumericUpDown;
 class LPartEditPanel;
 
-class LNonClientListEditPanel : public LPanel {
+class LNonClientListEditPanel : public LHandledControl<LNonClientListEditPanel, LPanel> {
 public:
-    using NonClientListHandler = LNotificationHandler<LNonClientListEditPanel>;
-
     static constexpr const WChar* kClassName = u"Framework.NonClientListPanel";
     // The name box's first row: no list.
     static constexpr const WChar* kNoListText = u"<No NonClientList defined>";
@@ -35,10 +35,6 @@ public:
     explicit LNonClientListEditPanel(const WString& name = WString());
     ~LNonClientListEditPanel() override;
 
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // The panel's base first (its failure is returned); then the children,
     // value ranges, registrations and the name box's context menu. E_FAIL
     // when any of it throws.
@@ -58,9 +54,6 @@ public:
     // selected one. Neither sends "NID_VALUE_CHANGE".
     virtual void AddDockedPart();
     virtual void RemoveDockedPart();
-
-    // The handler map (for CAutoNotificationDisabler).
-    const RCPtr<NonClientListHandler>& GetNotificationHandler() const { return mListHandler; }
 
     // The children, as Initialize found them (null when absent).
     const RCPtr<LButton>& GetOverrideButton() const { return mOverrideButton; }
@@ -104,7 +97,6 @@ private:
     void CopyDockedParts(LNonClientList::DockedPartArray& parts) const;
     void SendValueChange();
 
-    RCPtr<NonClientListHandler> mListHandler;
     RCPtr<LPanel> mHeaderPanel;
     RCPtr<LPanel> mNamePanel;
     RCPtr<LButton> mOverrideButton;
@@ -124,8 +116,8 @@ private:
     ConstRCPtr<LNonClientList> mNonClientList;
     bool mIsUpdating = false;
     bool mPartPanelLoaded = false;
-    // The name box holds this panel as its context-menu receiver.
-    bool mIsMenuReceiver = false;
+    // The name box's rename menu, which holds this panel as its receiver.
+    EditPanel::RenameMenu mRenameMenu;
 };
 
 } // namespace ZEK

@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -13,17 +14,8 @@
 
 namespace ZEK::EditorPanels {
 
-// The direct child name of parent as a T; null when parent is null, or the
-// child is absent or of another class.
-template <class T>
-RCPtr<T> FindChildAs(const LControl* parent, const WChar* name)
-{
-    if (!parent) {
-        return RCPtr<T>();
-    }
-    const RCPtr<LControl> child = parent->GetChild(WString(name));
-    return RCPtr<T>(dynamic_cast<T*>(child.Get()));
-}
+// The one typed child look-up of the editor's panels.
+using EditPanel::FindChildAs;
 
 inline bool IsOn(const RCPtr<LButton>& button)
 {

@@ -9,15 +9,12 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
-
-#if __has_include("ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h")
-#include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
-#define ZEK_PART_PANEL_HAS_COLORIZER_PANEL 1
-#endif
 
 #include <algorithm>
 #include <exception>
@@ -30,24 +27,10 @@ namespace {
 using EditPanel::FindChildAs;
 using EditPanel::GetInt;
 using EditPanel::IsOn;
+using EditPanel::kLargest;
 using EditPanel::SetInt;
 using EditPanel::SetIntRange;
 using EditPanel::ShowSection;
-
-constexpr std::int32_t kLargest = 9999;
-
-// Sets a flag for the length of a scope and restores what it was.
-class UpdatingScope {
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = mWas; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mWas;
-};
 
 // The size of the image at path; nullopt when it cannot be loaded.
 std::optional<std::pair<std::int32_t, std::int32_t>> ImageSize(const WString& path)
@@ -65,77 +48,28 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ImageSize(const WString& pa
     return std::make_pair(width, height);
 }
 
-// The steps the panel takes on its colorizer panel; none while the editor
-// has no colorizer panel class.
-namespace PartColorizer {
-
-ConstRCPtr<LColorizer> Solid(const ColorT<float>& colour)
+ConstRCPtr<LColorizer> SolidPartColorizer(const ColorT<float>& colour)
 {
     return LColorizer::GetGenerated(colour, LColorizer::kSolid, ColorT<float>(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0.0f,
                                     0.0f);
 }
 
-#ifdef ZEK_PART_PANEL_HAS_COLORIZER_PANEL
-LColorizerEditPanel* Cast(LPanel* panel)
-{
-    return dynamic_cast<LColorizerEditPanel*>(panel);
-}
-
-void Set(LPanel* panel, const ConstRCPtr<LColorizer>& colorizer, float alphaModifier)
-{
-    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
-        colorizerPanel->SetColorizer(colorizer, alphaModifier);
-    }
-}
-
-void Get(LPanel* panel, ConstRCPtr<LColorizer>& colorizer, float& alphaModifier)
-{
-    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
-        colorizerPanel->GetColorizer(colorizer, alphaModifier);
-    }
-}
-
-void SetEnableButtonEnabled(LPanel* panel, bool enabled)
-{
-    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
-        colorizerPanel->SetEnableButtonEnabled(enabled);
-    }
-}
-
-void SetCollapsed(LPanel* panel, bool collapsed)
-{
-    if (LColorizerEditPanel* colorizerPanel = Cast(panel)) {
-        colorizerPanel->SetCollapsed(collapsed);
-    }
-}
-#else
-void Set(LPanel*, const ConstRCPtr<LColorizer>&, float) {}
-void Get(LPanel*, ConstRCPtr<LColorizer>&, float&) {}
-void SetEnableButtonEnabled(LPanel*, bool) {}
-void SetCollapsed(LPanel*, bool) {}
-#endif
-
 // The alpha modifier the colorizer panel shows (it shows one with or
-// without a colorizer); 1 when it has no such box.
-float ShownAlphaModifier(LPanel* panel)
+// without a colorizer); 1 without the panel or its box.
+float ShownAlphaModifier(const LColorizerEditPanel* panel)
 {
-    const RCPtr<LPanel> edit = EditPanel::FindChildAs<LPanel>(panel, u"panelEditColorizer");
-    const RCPtr<LNumericUpDown> alpha = EditPanel::FindChildAs<LNumericUpDown>(
-        EditPanel::FindChildAs<LPanel>(edit.Get(), u"panelAlphaMod").Get(), u"numericUpDownAlphaMod");
+    const LNumericUpDown* alpha = panel ? panel->GetAlphaModifier().Get() : nullptr;
     return alpha ? static_cast<float>(alpha->GetValue()) : 1.0f;
 }
 
 // Switches the colorizer panel's enable switch off when a person could.
-void SwitchOffWhenUsable(LPanel* panel)
+void SwitchColorizerOffWhenUsable(const LColorizerEditPanel* panel)
 {
-    const RCPtr<LButton> enable =
-        EditPanel::FindChildAs<LButton>(EditPanel::FindChildAs<LPanel>(panel, u"panelHeader").Get(), u"buttonEnabled");
+    LButton* enable = panel ? panel->GetEnableButton().Get() : nullptr;
     if (enable && enable->IsEnabledWithAncestors()) {
         enable->SetOn(false);
     }
 }
-
-} // namespace PartColorizer
 
 ConstRCPtr<LControlFactory> CurrentFactory()
 {
@@ -145,31 +79,13 @@ ConstRCPtr<LControlFactory> CurrentFactory()
 
 } // namespace
 
-LPartEditPanel::LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LPanel(parent, name) {}
+LPartEditPanel::LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name) : LHandledControl(parent, name)
+{
+}
 
 LPartEditPanel::LPartEditPanel(const WString& name) : LPartEditPanel(nullptr, name) {}
 
 LPartEditPanel::~LPartEditPanel() = default;
-
-void LPartEditPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mPartHandler && IsCreated() &&
-        mPartHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LPartEditPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                    NotificationID id)
-{
-    if (mPartHandler) {
-        mPartHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
 
 void LPartEditPanel::FindChildren()
 {
@@ -193,14 +109,15 @@ void LPartEditPanel::FindChildren()
     mX = FindChildAs<LNumericUpDown>(mOffsetPanel.Get(), u"numericUpDownX");
     mY = FindChildAs<LNumericUpDown>(mOffsetPanel.Get(), u"numericUpDownY");
     mResizeType = FindChildAs<LComboBox>(mResizePanel.Get(), u"comboBoxResizeType");
-    mColorizerPanel = FindChildAs<LPanel>(mEditorPanel.Get(), u"colorizorPanel");
+    mColorizerPanel = FindChildAs<LColorizerEditPanel>(mEditorPanel.Get(), u"colorizorPanel");
 }
 
 void LPartEditPanel::RegisterNotifications()
 {
-    const auto bind = [this](PartHandler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
+    const auto bind = [this](Handler::Handler handler, const RCPtr<LControl>& sender, const WChar* id) {
         if (sender) {
-            mPartHandler->RegisterForNotification(handler, ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
+            GetNotificationHandler()->RegisterForNotification(handler,
+                                                              ConstRCPtr<LNotificationDistributor>(sender.Get()), id);
         }
     };
     bind(&LPartEditPanel::OnValueChanged, mNameBox, u"NID_SELECTION_CHANGE");
@@ -221,13 +138,13 @@ ZEKRESULT LPartEditPanel::Initialize()
         return base;
     }
     try {
-        mPartHandler = new PartHandler(this);
+        CreateNotificationHandler();
         FindChildren();
         if (mExpandButton) {
             mExpandButton->SetAutoValueSet(true);
-            mPartHandler->RegisterForNotification(&LPartEditPanel::OnExpandChanged,
-                                                  ConstRCPtr<LNotificationDistributor>(mExpandButton.Get()),
-                                                  u"NID_VALUE_CHANGE");
+            GetNotificationHandler()->RegisterForNotification(&LPartEditPanel::OnExpandChanged,
+                                                              ConstRCPtr<LNotificationDistributor>(mExpandButton.Get()),
+                                                              u"NID_VALUE_CHANGE");
         }
         SetIntRange(mWidth.Get(), 0, kLargest);
         SetIntRange(mHeight.Get(), 0, kLargest);
@@ -239,14 +156,9 @@ ZEKRESULT LPartEditPanel::Initialize()
             mImageFile->SetSelectedIndex(0);
         }
         RegisterNotifications();
-        if (mNameBox) {
-            EditPanel::InstallRenameMenu(*mNameBox, WString(u"Rename Part..."),
-                                         ConstRCPtr<LNotificationReceiver>(this));
-            AdjustInternalReferences(1);
-            mIsMenuReceiver = true;
-        }
-        mPartHandler->AddDirectHandler(&LPartEditPanel::OnRenameComponent,
-                                       LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
+        mRenameMenu.Install(*this, mNameBox.Get(), WString(u"Rename Part..."));
+        GetNotificationHandler()->AddDirectHandler(
+            &LPartEditPanel::OnRenameComponent, LNotification::RegisterNotificationID(EditPanel::kRenameComponentId));
     } catch (const std::exception&) {
         return E_FAIL;
     }
@@ -255,11 +167,7 @@ ZEKRESULT LPartEditPanel::Initialize()
 
 ZEKRESULT LPartEditPanel::ReleaseCircularReferences()
 {
-    if (mIsMenuReceiver && mNameBox && mNameBox->GetContextMenuReceiver().Get() == this) {
-        mIsMenuReceiver = false;
-        AdjustInternalReferences(-1);
-        mNameBox->SetContextMenuReceiver(nullptr);
-    }
+    mRenameMenu.Release(*this, mNameBox.Get());
     return LPanel::ReleaseCircularReferences();
 }
 
@@ -282,7 +190,9 @@ void LPartEditPanel::ShowEditorSections(bool expanded)
             ShowSection(section, false);
         }
     }
-    PartColorizer::SetCollapsed(mColorizerPanel.Get(), !expanded);
+    if (mColorizerPanel) {
+        mColorizerPanel->SetCollapsed(!expanded);
+    }
 }
 
 void LPartEditPanel::SetCollapsed(bool collapsed)
@@ -295,7 +205,9 @@ void LPartEditPanel::SetCollapsed(bool collapsed)
               static_cast<LControl*>(mMaskSection.Get()), static_cast<LControl*>(mMaskHeader.Get())}) {
             ShowSection(section, false);
         }
-        PartColorizer::SetCollapsed(mColorizerPanel.Get(), true);
+        if (mColorizerPanel) {
+            mColorizerPanel->SetCollapsed(true);
+        }
         return;
     }
     ShowSection(mHeaderPanel.Get(), true);
@@ -406,10 +318,10 @@ void LPartEditPanel::FillNameBox(const WString& name)
 ZEKRESULT LPartEditPanel::SetPart(const ConstRCPtr<LVisualPartDescriptor>& partIn)
 {
     const RCPtr<LPartEditPanel> self(this);
-    UpdatingScope updating(mIsUpdating);
+    FlagScope updating(mIsUpdating);
     ConstRCPtr<LVisualPartDescriptor> part = partIn;
     if (!part) {
-        const ConstRCPtr<LColorizer> black = PartColorizer::Solid(ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
+        const ConstRCPtr<LColorizer> black = SolidPartColorizer(ColorT<float>(0.0f, 0.0f, 0.0f, 1.0f));
         part = LVisualPartDescriptor::GetGeneratedForFill(black, 16, 16, kResizeTile, 1.0f, LImageLocation());
     }
     // The ranges a previous image part narrowed must not cut this part's
@@ -424,7 +336,9 @@ ZEKRESULT LPartEditPanel::SetPart(const ConstRCPtr<LVisualPartDescriptor>& partI
     if (mResizeType) {
         mResizeType->SetSelectedIndex(part->GetResizeType());
     }
-    PartColorizer::Set(mColorizerPanel.Get(), part->GetColorizer(), part->GetAlphaModifier());
+    if (mColorizerPanel) {
+        mColorizerPanel->SetColorizer(part->GetColorizer(), part->GetAlphaModifier());
+    }
     const LImageLocation& image = part->GetImage();
     if (image.name.IsEmpty()) {
         if (mUsesImageButton) {
@@ -447,7 +361,9 @@ ZEKRESULT LPartEditPanel::SetPart(const ConstRCPtr<LVisualPartDescriptor>& partI
         }
         UpdateValueRanges();
     }
-    PartColorizer::SetEnableButtonEnabled(mColorizerPanel.Get(), IsOn(mUsesImageButton.Get()));
+    if (mColorizerPanel) {
+        mColorizerPanel->SetEnableButtonEnabled(IsOn(mUsesImageButton.Get()));
+    }
     if (IsOn(mExpandButton.Get())) {
         mExpandButton->SetOn(false);
     } else {
@@ -464,8 +380,10 @@ ZEKRESULT LPartEditPanel::GetPart(ConstRCPtr<LVisualPartDescriptor>& part)
     const std::int32_t resizeType = mResizeType ? mResizeType->GetSelectedIndex() : kResizeStretch;
     ConstRCPtr<LColorizer> colorizer;
     // An image part without colorizer keeps the alpha modifier shown too.
-    float alphaModifier = PartColorizer::ShownAlphaModifier(mColorizerPanel.Get());
-    PartColorizer::Get(mColorizerPanel.Get(), colorizer, alphaModifier);
+    float alphaModifier = ShownAlphaModifier(mColorizerPanel.Get());
+    if (mColorizerPanel) {
+        mColorizerPanel->GetColorizer(colorizer, alphaModifier);
+    }
     if (!path.IsEmpty()) {
         const LImageLocation image{path, GetInt(mX.Get()), GetInt(mY.Get()), width, height};
         part =
@@ -475,7 +393,7 @@ ZEKRESULT LPartEditPanel::GetPart(ConstRCPtr<LVisualPartDescriptor>& part)
                                                           LImageLocation());
     }
     if (part && mNameBox) {
-        UpdatingScope updating(mIsUpdating);
+        FlagScope updating(mIsUpdating);
         mNameBox->SetTextIfChanged(part->GetName());
     }
     return S_OK;
@@ -494,7 +412,9 @@ ZEKRESULT LPartEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistribut
     const auto is = [sender](const auto& child) {
         return child && static_cast<const LNotificationDistributor*>(child.Get()) == sender;
     };
-    PartColorizer::SetEnableButtonEnabled(mColorizerPanel.Get(), IsOn(mUsesImageButton.Get()));
+    if (mColorizerPanel) {
+        mColorizerPanel->SetEnableButtonEnabled(IsOn(mUsesImageButton.Get()));
+    }
     if (is(mUsesImageButton) || is(mUsesMaskButton)) {
         ShowEditorSections(IsOn(mExpandButton.Get()));
         // The ranges follow the switch either way: the image's, or the
@@ -504,7 +424,7 @@ ZEKRESULT LPartEditPanel::OnValueChanged(const ConstRCPtr<LNotificationDistribut
         }
         if (!mIsUpdating && IsOn(mUsesImageButton.Get())) {
             // An image part starts without a colorizer.
-            PartColorizer::SwitchOffWhenUsable(mColorizerPanel.Get());
+            SwitchColorizerOffWhenUsable(mColorizerPanel.Get());
         }
     }
     if (mIsUpdating) {
@@ -532,14 +452,13 @@ ZEKRESULT LPartEditPanel::OnRenameComponent(const ConstRCPtr<LNotificationDistri
         return 0;
     }
     const RCPtr<LPartEditPanel> self(this);
-    const WString oldName = mNameBox->GetText();
     WStringArray names;
     LVisualPartDescriptor::GetAllNames(names, true);
-    WString newName;
-    if (EditPanel::AskNewName(WString(u"Visual Part"), oldName, names, newName)) {
-        const bool renamed = LVisualPartDescriptor::Rename(oldName, newName) == S_OK;
-        UpdatingScope updating(mIsUpdating);
-        FillNameBox(renamed ? newName : oldName);
+    WString shownName;
+    if (EditPanel::RenameItem(WString(u"Visual Part"), mNameBox->GetText(), names, &LVisualPartDescriptor::Rename,
+                              shownName)) {
+        FlagScope updating(mIsUpdating);
+        FillNameBox(shownName);
     }
     return 0;
 }

@@ -10,29 +10,26 @@
 #pragma once
 
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 
 namespace ZEK {
 
 class LButton;
+class LColorizerEditPanel;
 class LComboBox;
 class LNumericUpDown;
 class LVisualPartDescriptor;
 
-class LPartEditPanel : public LPanel {
+class LPartEditPanel : public LHandledControl<LPartEditPanel, LPanel> {
 public:
-    using PartHandler = LNotificationHandler<LPartEditPanel>;
-
     static constexpr const WChar* kClassName = u"Framework.PartPanel";
 
     LPartEditPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LPartEditPanel(const WString& name = WString());
     ~LPartEditPanel() override;
 
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // The panel's base first (its failure is returned); then the children,
     // value ranges, image list, registrations and the name box's context
     // menu. E_FAIL when any of it throws.
@@ -49,9 +46,6 @@ public:
     // Hides the whole panel (true) or shows it again (false).
     void SetCollapsed(bool collapsed);
 
-    // The handler map (for CAutoNotificationDisabler).
-    const RCPtr<PartHandler>& GetNotificationHandler() const { return mPartHandler; }
-
     // The children, as Initialize found them (null when absent).
     const RCPtr<LComboBox>& GetNameBox() const { return mNameBox; }
     const RCPtr<LButton>& GetExpandButton() const { return mExpandButton; }
@@ -63,7 +57,7 @@ public:
     const RCPtr<LNumericUpDown>& GetYBox() const { return mY; }
     const RCPtr<LComboBox>& GetImageFileBox() const { return mImageFile; }
     const RCPtr<LComboBox>& GetResizeTypeBox() const { return mResizeType; }
-    const RCPtr<LPanel>& GetColorizerPanel() const { return mColorizerPanel; }
+    const RCPtr<LColorizerEditPanel>& GetColorizerPanel() const { return mColorizerPanel; }
 
     // Handlers (the control's value hook keeps its name beside them).
     using LPanel::OnValueChanged;
@@ -90,7 +84,6 @@ private:
     void FillNameBox(const WString& name);
     void SendValueChange();
 
-    RCPtr<PartHandler> mPartHandler;
     RCPtr<LPanel> mHeaderPanel;
     RCPtr<LPanel> mNamePanel;
     RCPtr<LPanel> mEditorPanel;
@@ -112,10 +105,10 @@ private:
     RCPtr<LNumericUpDown> mY;
     RCPtr<LComboBox> mResizeType;
     // The colorizer editor ("colorizorPanel").
-    RCPtr<LPanel> mColorizerPanel;
+    RCPtr<LColorizerEditPanel> mColorizerPanel;
     bool mIsUpdating = false;
-    // The name box holds this panel as its context-menu receiver.
-    bool mIsMenuReceiver = false;
+    // The name box's rename menu, which holds this panel as its receiver.
+    EditPanel::RenameMenu mRenameMenu;
 };
 
 } // namespace ZEK

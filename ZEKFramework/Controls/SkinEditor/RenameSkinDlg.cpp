@@ -2,46 +2,22 @@
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 namespace ZEK {
 
 namespace {
 
-template <class T>
-RCPtr<T> FindChildAs(const LControl& parent, const WChar* name)
-{
-    return RCPtr<T>::Downcast(parent.GetChild(WString(name)));
-}
+using EditPanel::FindChildAs;
 
 } // namespace
 
-LRenameSkinDlg::LRenameSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LDialog(parent, name) {}
-
-LRenameSkinDlg::~LRenameSkinDlg()
+LRenameSkinDlg::LRenameSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name) : LHandledControl(parent, name)
 {
-    mRenameHandler = nullptr;
 }
 
-void LRenameSkinDlg::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                         const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    ZEKRESULT handled = 0;
-    if (mRenameHandler && IsCreated() &&
-        mRenameHandler->HandleNotification(distributorRCPtr, notificationRCPtr, &handled) && handled != 0) {
-        return;
-    }
-    LDialog::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LRenameSkinDlg::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                    NotificationID id)
-{
-    if (mRenameHandler) {
-        mRenameHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LDialog::UnregisterForNotification(distributorRCPtr, id);
-}
+LRenameSkinDlg::~LRenameSkinDlg() = default;
 
 ZEKRESULT LRenameSkinDlg::Initialize()
 {
@@ -49,29 +25,29 @@ ZEKRESULT LRenameSkinDlg::Initialize()
     if (FAILED(result)) {
         return result;
     }
-    mRenameHandler = new RenameHandler(this);
-    mCurrentNameBox = FindChildAs<LTextBox>(*this, u"textBoxCurrentSkinName");
+    CreateNotificationHandler();
+    mCurrentNameBox = FindChildAs<LTextBox>(this, u"textBoxCurrentSkinName");
     if (mCurrentNameBox) {
         mCurrentNameBox->SetReadOnly(true);
     }
-    mNewNameBox = FindChildAs<LTextBox>(*this, u"textBoxNewSkinName");
+    mNewNameBox = FindChildAs<LTextBox>(this, u"textBoxNewSkinName");
     if (mNewNameBox) {
-        mRenameHandler->RegisterForNotification(&LRenameSkinDlg::OnNewNameTextChange,
-                                                ConstRCPtr<LNotificationDistributor>(mNewNameBox.Get()),
-                                                u"NID_TEXTBOX_TEXT_CHANGE");
+        GetNotificationHandler()->RegisterForNotification(&LRenameSkinDlg::OnNewNameTextChange,
+                                                          ConstRCPtr<LNotificationDistributor>(mNewNameBox.Get()),
+                                                          u"NID_TEXTBOX_TEXT_CHANGE");
     }
-    mRenameAllButton = FindChildAs<LButton>(*this, u"buttonRenameAllInstances");
-    mBranchButton = FindChildAs<LButton>(*this, u"buttonBranchToNewSkin");
-    mBranchAndRevertButton = FindChildAs<LButton>(*this, u"buttonBranchAndRevertAllOthers");
+    mRenameAllButton = FindChildAs<LButton>(this, u"buttonRenameAllInstances");
+    mBranchButton = FindChildAs<LButton>(this, u"buttonBranchToNewSkin");
+    mBranchAndRevertButton = FindChildAs<LButton>(this, u"buttonBranchAndRevertAllOthers");
     if (mRenameAllButton) {
         mRenameAllButton->SetOn(true);
     }
-    mOKButton = FindChildAs<LButton>(*this, u"buttonOK");
+    mOKButton = FindChildAs<LButton>(this, u"buttonOK");
     if (mOKButton) {
         mOKButton->SetEnabled(false);
     }
-    mRenameHandler->RegisterForNotification(&LRenameSkinDlg::OnDialogClosing,
-                                            ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
+    GetNotificationHandler()->RegisterForNotification(
+        &LRenameSkinDlg::OnDialogClosing, ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING");
     return S_OK;
 }
 

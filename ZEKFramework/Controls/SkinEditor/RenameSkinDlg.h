@@ -13,6 +13,7 @@
 
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -22,10 +23,8 @@
 
 namespace ZEK {
 
-class LRenameSkinDlg : public LDialog {
+class LRenameSkinDlg : public LHandledControl<LRenameSkinDlg, LDialog> {
 public:
-    using RenameHandler = LNotificationHandler<LRenameSkinDlg>;
-
     static constexpr std::int32_t kModeRenameAll = 0;
     static constexpr std::int32_t kModeBranch = 1;
     static constexpr std::int32_t kModeBranchAndRevert = 2;
@@ -33,11 +32,6 @@ public:
     LRenameSkinDlg(const ConstRCPtr<LControl>& parent, const WString& name);
     ~LRenameSkinDlg() override;
 
-    // The dialog's own bindings first, then the dialog base's.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // Finds the children: the current-name box read-only, the first mode
     // button on, OK disabled. The base's negative result at once; else 0.
     ZEKRESULT Initialize() override;
@@ -78,7 +72,6 @@ private:
     // and the kind.
     void UpdateTitle();
 
-    RCPtr<RenameHandler> mRenameHandler;
     RCPtr<LTextBox> mCurrentNameBox;
     RCPtr<LTextBox> mNewNameBox;
     RCPtr<LButton> mRenameAllButton;

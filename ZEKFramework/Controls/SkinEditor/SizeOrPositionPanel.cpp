@@ -46,34 +46,13 @@ void SetRangeAndStep(const RCPtr<LNumericUpDown>& field, double minimum, double 
 using namespace EditorPanels;
 
 LSizeOrPositionPanel::LSizeOrPositionPanel(const ConstRCPtr<LControl>& parent, const WString& name)
-    : LPanel(parent, name)
+    : LHandledControl(parent, name)
 {
 }
 
 LSizeOrPositionPanel::LSizeOrPositionPanel(const WString& name) : LSizeOrPositionPanel(nullptr, name) {}
 
-LSizeOrPositionPanel::~LSizeOrPositionPanel()
-{
-    mHandler = nullptr;
-}
-
-void LSizeOrPositionPanel::ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                               const ConstRCPtr<LNotification>& notificationRCPtr)
-{
-    if (mHandler && IsCreated() && mHandler->HandleNotification(distributorRCPtr, notificationRCPtr)) {
-        return;
-    }
-    LPanel::ReceiveNotification(distributorRCPtr, notificationRCPtr);
-}
-
-ZEKRESULT LSizeOrPositionPanel::UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                                          NotificationID id)
-{
-    if (mHandler) {
-        mHandler->RemoveNotificationHandler(distributorRCPtr, id);
-    }
-    return LPanel::UnregisterForNotification(distributorRCPtr, id);
-}
+LSizeOrPositionPanel::~LSizeOrPositionPanel() = default;
 
 ZEKRESULT LSizeOrPositionPanel::Initialize()
 {
@@ -82,11 +61,11 @@ ZEKRESULT LSizeOrPositionPanel::Initialize()
         return base;
     }
     try {
-        mHandler = new SizeOrPositionHandler(this);
+        CreateNotificationHandler();
         const auto watch = [this](const RCPtr<LControl>& child, const WChar* id) {
             if (child) {
-                mHandler->RegisterForNotification(&LSizeOrPositionPanel::OnValueChange,
-                                                  ConstRCPtr<LNotificationDistributor>(child.Get()), id);
+                GetNotificationHandler()->RegisterForNotification(
+                    &LSizeOrPositionPanel::OnValueChange, ConstRCPtr<LNotificationDistributor>(child.Get()), id);
             }
         };
 

@@ -18,6 +18,7 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -28,10 +29,8 @@
 
 namespace ZEK {
 
-class LSizeOrPositionPanel : public LPanel {
+class LSizeOrPositionPanel : public LHandledControl<LSizeOrPositionPanel, LPanel> {
 public:
-    using SizeOrPositionHandler = LNotificationHandler<LSizeOrPositionPanel>;
-
     static constexpr const WChar* kPositionClassName = u"Framework.ControlEditorDialog.LayoutEditPanel.PositionPanel";
     static constexpr const WChar* kSizeClassName = u"Framework.ControlEditorDialog.LayoutEditPanel.SizeToControlPanel";
     static constexpr const WChar* kSizeLimitClassName =
@@ -70,11 +69,6 @@ public:
     explicit LSizeOrPositionPanel(const WString& name = WString());
     ~LSizeOrPositionPanel() override;
 
-    // The panel's own bindings first, then the panel base's.
-    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                             const ConstRCPtr<LNotification>& notificationRCPtr) override;
-    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
-                                        NotificationID id) override;
     // The panel base's (its failure returned unchanged); then finds the
     // children, decides the mode, sets the fields' ranges and registers for
     // their changes. E_FAIL when the sibling-type panel lacks one of its
@@ -119,7 +113,6 @@ private:
     void ShowSiblingTypes(bool show);
     void ReadOffsets(float& relOffset, double& absOffset) const;
 
-    RCPtr<SizeOrPositionHandler> mHandler;
     std::int32_t mMode = kModeSize;
     RCPtr<LComboBox> mReference;
     RCPtr<LNumericUpDown> mAbsSize;

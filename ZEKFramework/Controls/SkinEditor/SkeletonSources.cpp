@@ -9,6 +9,7 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
+#include "ZEKFramework/Controls/SkinEditor/TextView.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
@@ -24,15 +25,8 @@ namespace {
 // Templates and skeletons are small source files; anything larger is refused.
 constexpr std::size_t kMaxSourceBytes = 4u << 20;
 
-std::string_view View(const AString& text)
-{
-    return std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-}
-
-AString FromView(std::string_view text)
-{
-    return AString(std::string(text).c_str());
-}
+using SkinEditor::FromView;
+using SkinEditor::View;
 
 std::string Replaced(std::string text, std::string_view find, std::string_view replacement)
 {

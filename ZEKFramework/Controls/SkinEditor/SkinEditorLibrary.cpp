@@ -8,6 +8,7 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppChildrenPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
@@ -21,6 +22,8 @@
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <optional>
 
 namespace ZEK {
 
@@ -51,11 +54,27 @@ const EditorClass kEditorClasses[] = {
     {LPartEditPanel::kClassName, &LControl::Create<LPartEditPanel>},
     {LNonClientListEditPanel::kClassName, &LControl::Create<LNonClientListEditPanel>},
     {u"Framework.Skinning.DialogAddEditSkin", &LControl::Create<LAddEditAppSkinDlg>},
+    {LAppEditDlg::kClassName, &LControl::Create<LAppEditDlg>},
     {LAppChildrenPanel::kClassName, &LControl::Create<LAppChildrenPanel>},
     {LAppSkinsPanel::kClassName, &LControl::Create<LAppSkinsPanel>},
     {LEditLookListDlg::kClassName, &LControl::Create<LEditLookListDlg>},
     {LControlEditDlg::kClassName, &LControl::Create<LControlEditDlg>},
 };
+
+// The framework application's editor request.
+void OpenAppEditorOnRequest()
+{
+    LAppEditDlg::OpenAppEditor();
+}
+
+// The framework application's exit: an application editor is asked to close.
+std::optional<bool> CloseIfAppEditor(LControl& root)
+{
+    if (auto* editor = dynamic_cast<LAppEditDlg*>(&root)) {
+        return RCPtr<LAppEditDlg>(editor)->CloseEditor();
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -82,6 +101,7 @@ WStringArray GetSkinEditorClassNames()
 void InstallSkinEditorLibrary()
 {
     LFrameworkApp::AddControlLibrary(&RegisterSkinEditorLibrary);
+    LFrameworkApp::SetAppEditorHooks({&OpenAppEditorOnRequest, &CloseIfAppEditor});
 }
 
 } // namespace ZEK

@@ -18,7 +18,9 @@ WStringArray GetSkinEditorClassNames();
 
 // Makes the start-up of every framework application of the process register
 // the editor's classes after the framework's controls
-// (LFrameworkApp::AddControlLibrary), so each can build the editor's windows.
+// (LFrameworkApp::AddControlLibrary), so each can build the editor's windows,
+// and makes the application open the application editor on
+// "NID_OPEN_APP_EDITOR_REQ" and ask it to close before it exits.
 // A program that links the editor calls it once before its application
 // starts; calling it again changes nothing.
 void InstallSkinEditorLibrary();

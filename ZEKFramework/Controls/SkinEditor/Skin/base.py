@@ -1,7 +1,7 @@
 """The editor's colours, looks and the skins of the framework controls its
 windows use. The colours are the updater's, so the editor looks like it."""
 
-from kit import BAR, LIST_LOOKS, ROW, SKIN, Size, axis, column_children, edge, placed, row_template, scroll_bar
+from kit import BAR, LIST_LOOKS, MENU_ROW, ROW, SKIN, Size, axis, column_children, edge, placed, row_template, scroll_bar
 
 # Width of a combo box's drop strip and of a numeric entry's step buttons.
 DROP = 18
@@ -64,6 +64,7 @@ def contribute(skin):
     _field_controls(skin)
     _list_controls(skin)
     _slider(skin)
+    _menus(skin)
 
 
 def _field_controls(skin):
@@ -201,3 +202,33 @@ def _slider(skin):
         placed("thumbEnd", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), 12),
                axis(edge("client", 0.0, 0), Size("client", 1.0, 0)), skin="Thumb", tab=0),
     ])
+
+
+def _menus(skin):
+    """The menu bar of an editor window (kit.menu_bar): entries made from its
+    template, each dropping down a popup of menu rows."""
+    skin.look("FS.menuBar", "FS.P.button")
+    skin.look("FS.menuEntry", "FS.P.clear", text_part="FS.P.text", x_align=0.5)
+    skin.look("FS.menuEntryOpen", "FS.P.selection", text_part="FS.P.text", x_align=0.5)
+    skin.look("FS.menuEntryDisabled", "FS.P.clear", text_part="FS.P.textDisabled", x_align=0.5)
+    skin.look("FS.menu", "FS.P.card", "FS.N.border")
+    skin.look("FS.menuRow", "FS.P.card", text_part="FS.P.text", inset=24)
+    skin.look("FS.menuRowHover", "FS.P.selection", text_part="FS.P.text", inset=24)
+    skin.look("FS.menuRowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=24)
+    skin.control_skin("Framework.MainMenu", "MenuBar", ["FS.menuBar"], [
+        placed("templateMenu", "Framework.ComboMenu", axis(edge("client", 0.0, 4), 90),
+               axis(edge("client", 0.5, 0, anchor=0.5), MENU_ROW), skin="MenuEntry", tab=0),
+    ])
+    skin.control_skin("Framework.ComboMenu", "MenuEntry",
+                      ["FS.menuEntry", "FS.menuEntryOpen", "FS.menuEntryOpen", "FS.menuEntryDisabled"], [
+        placed("popupMenu", "Framework.PopupMenu", axis(edge("parent", 0.0, 0), 260),
+               axis(edge("parent", 1.0, 0), MENU_ROW), skin=SKIN, tab=0, clip=False),
+    ])
+    skin.control_skin("Framework.PopupMenu", SKIN, ["FS.menu"], [
+        placed("templateItem", "Framework.MenuItem", axis(edge("client", 0.0, 0), Size("client", 1.0, 0)),
+               axis(edge("client", 0.0, 0), MENU_ROW), skin=SKIN, tab=0),
+    ])
+    # Rows: unchecked plain, hover, pressed, the checked three, disabled;
+    # then the same for rows with a submenu, and the separator.
+    row = ["FS.menuRow", "FS.menuRowHover", "FS.menuRowHover"]
+    skin.control_skin("Framework.MenuItem", SKIN, row * 2 + ["FS.menuRowDisabled"] + row * 2 + ["FS.menuRow"])

@@ -83,6 +83,39 @@ def layout(x, y, w, h, tab=-1, visible=True, clip=True, right=False, bottom=Fals
     }
 
 
+def below(control, sibling, gap=2):
+    """Places control `gap` pixels under its sibling, so that it follows the
+    sibling's height while sections open and close."""
+    position = control["layout"]["yPlacement"]["position"]
+    position.update(reference=sibling, relOffset=1.0, absOffset=gap)
+    return control
+
+
+def collapsible(control, height=None):
+    """A section that closes to no height and opens to `height` (by default
+    the height it is made with)."""
+    placement = control["layout"]["yPlacement"]
+    if height is None:
+        height = placement["size"]["absOffset"]
+    placement["minSize"] = {"reference": "self", "relOffset": 0, "absOffset": 0}
+    placement["maxSize"] = {"reference": "self", "relOffset": 0, "absOffset": int(height)}
+    return control
+
+
+def stack(sections, gap=2):
+    """Chains a list of (control, height, opens and closes) from the top."""
+    out = []
+    previous = None
+    for control, height, opens in sections:
+        if previous:
+            below(control, previous, gap)
+        if opens:
+            collapsible(control, height)
+        out.append(control)
+        previous = control["name"]
+    return out
+
+
 def texts(**entries):
     """A string table of English texts: texts(LABEL="Name:")."""
     return [{"id": key, "strings": [{"lcid": ENGLISH, "text": value}]} for key, value in entries.items()]
@@ -212,6 +245,22 @@ def column_children(widths):
     return children + lists + [scroll_bar()]
 
 
+# Height of a menu bar and of a menu row.
+MENU_ROW = 24
+
+
+def menu_bar(name, w, menus, **kw):
+    """A menu bar across the top of its window, w pixels wide. menus is a list
+    of (caption, [(notification id, label), ...]); an id "-" is a separator.
+    The bar makes one entry per menu from its texts."""
+    strings = {}
+    for m, (caption, items) in enumerate(menus):
+        strings["MENU_LABEL.%02d" % m] = caption
+        for i, (nid, text) in enumerate(items):
+            strings["CONTEXT_MENU%d.%02d.%s" % (m, i, nid)] = text
+    return child(name, "Framework.MainMenu", 0, 0, w, MENU_ROW, skin="MenuBar", strings=texts(**strings), **kw)
+
+
 def slider(name, x, y, w, h=20, **kw):
     return child(name, "Framework.Slider", x, y, w, h, **kw)
 
@@ -238,6 +287,15 @@ def tabs(name, x, y, w, h, pages, cls="Framework.TabControl", skin_name=None, **
 
 _PENDING_TABS = []
 _PENDING_COLUMNS = []
+
+
+def ok_cancel(w, h, tab):
+    """The "buttonOK" and "buttonCancel" of a w x h dialog, at its bottom
+    right, taking the tab stops `tab` and `tab` + 1."""
+    return [
+        button("buttonOK", w - 184, h - 36, 80, 24, text="OK", tab=tab),
+        button("buttonCancel", w - 92, h - 36, 80, 24, text="Cancel", tab=tab + 1),
+    ]
 
 
 class EditorSkin:
@@ -323,6 +381,16 @@ class EditorSkin:
         top["layout"]["xPlacement"]["position"]["reference"] = "parent"
         top["layout"]["yPlacement"]["position"]["reference"] = "parent"
         self.top_level.append(top)
+
+    def dialog(self, name, cls, w, h, children, title, edit_title=None):
+        """A modal dialog: window(...) with children and then OK and Cancel
+        (next in the tab order). edit_title (key, text) is the title the
+        dialog takes when it edits rather than adds."""
+        tab = max([c["layout"]["tabStop"] for c in children] + [-1]) + 1
+        self.window(name, cls, w, h, list(children) + ok_cancel(w, h, tab), title=title)
+        if edit_title:
+            key, text = edit_title
+            self.top_level[-1]["stringTable"] += texts(**{key: text})
 
     def string(self, key, text):
         self.strings.append({"id": key, "strings": [{"lcid": ENGLISH, "text": text}]})

@@ -6,6 +6,8 @@
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -13,8 +15,11 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/AppChildrenPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +51,18 @@ RCPtr<T> TopChild(const LControl& parent, const char16_t* name)
     return RCPtr<T>::Downcast(parent.GetChild(WString(name)));
 }
 
+// A window's root control that opens control editors, as the application
+// editor does: it records what it is asked.
+class TopEditorOpener : public LPanel, public IAppChildEditorOpener {
+public:
+    using LPanel::LPanel;
+    void OpenChildEditorFor(const WString& name, bool showControl) override
+    {
+        requests.push_back(Narrow(name) + (showControl ? " shown" : " described"));
+    }
+    std::vector<std::string> requests;
+};
+
 class AppChildrenPanelTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
@@ -62,7 +79,8 @@ protected:
             mBoxes.push_back(Narrow(caption) + ": " + Narrow(text) + " (" + std::to_string(flags) + ")");
             return mBoxAnswer;
         });
-        mPanel = RCPtr<LAppChildrenPanel>::Downcast(CreateEditorPanel(WString(LAppChildrenPanel::kClassName), 460, 260));
+        mPanel =
+            RCPtr<LAppChildrenPanel>::Downcast(CreateEditorPanel(WString(LAppChildrenPanel::kClassName), 460, 260));
         ASSERT_TRUE(mPanel);
         mList = mPanel->GetList();
         ASSERT_TRUE(mList);
@@ -82,7 +100,8 @@ protected:
     {
         LAppSkin::ControlList list;
         for (const auto& [cls, name] : controls) {
-            list.Add(ConstCastRCPtr(LControlDescriptor::Create(WString(cls), WString(name), WString(), WString(u"Main"))));
+            list.Add(
+                ConstCastRCPtr(LControlDescriptor::Create(WString(cls), WString(name), WString(), WString(u"Main"))));
         }
         return LAppSkin::Create(AppSkinName(WString(u"Main"), WStringArray()), nullptr, nullptr, list);
     }
@@ -116,7 +135,8 @@ protected:
     static ConstRCPtr<LControlDescriptor> Last(const LAppSkin& skin)
     {
         const LAppSkin::ControlList& controls = skin.GetControls();
-        return controls.GetCount() == 0 ? nullptr : ConstRCPtr<LControlDescriptor>(*controls.GetAt(controls.GetCount() - 1));
+        return controls.GetCount() == 0 ? nullptr
+                                        : ConstRCPtr<LControlDescriptor>(*controls.GetAt(controls.GetCount() - 1));
     }
 
     ConstRCPtr<LSkinDescriptor> mWindowSkin;
@@ -267,6 +287,49 @@ TEST_F(AppChildrenPanelTest, CancelAndAMissingRowChangeNothing)
     Press(u"buttonEditChild");
     EXPECT_EQ(TopRows(*mList), std::vector<std::string>{"Test.TopLevel.Bare fresh"});
     EXPECT_EQ(mValueChanges->count, 1);
+}
+
+TEST_F(AppChildrenPanelTest, TheContextMenuOpensTheCurrentRowsEditorThroughTheHost)
+{
+    // The panel inside an opener, with the context menu texts the editor
+    // skin gives it where it is placed.
+    const ConstRCPtr<LControlFactory>& factory = app->GetControlFactory();
+    ConstCastRawPointer(factory)->RegisterControlClass(WString(u"Test.TopLevel.Opener"),
+                                                       &LControl::Create<TopEditorOpener>);
+    const RCPtr<LControlDescriptor> host(ConstCastRCPtr(MakeSkinEditorPanelHost(
+        Testing::EditorSkinFolder(), WString(LAppChildrenPanel::kClassName), WString(u"Std"), 460, 260)));
+    ASSERT_TRUE(host);
+    host->SetClassName(WString(u"Test.TopLevel.Opener"));
+    LStringTable::EntryMap entries;
+    entries[WString(u"CONTEXT_MENU.00.NID_MENU_GOTO_CHILD")].texts[9] = WString(u"Edit Control");
+    entries[WString(u"CONTEXT_MENU.01.NID_MENU_GOTO_CONTROL")].texts[9] = WString(u"Show and Edit Control");
+    ConstCastRawPointer(*host->GetSubControls()->GetAt(0))->SetStringTable(LStringTable::Create(entries));
+    const ConstRCPtr<LRootWindow> window = app->CreateRootWindow(host, false, true, false, false);
+    ASSERT_TRUE(window);
+    const auto opener = RCPtr<TopEditorOpener>::Downcast(ConstCastRCPtr(window->GetRootControl()));
+    ASSERT_TRUE(opener);
+    const auto panel = RCPtr<LAppChildrenPanel>::Downcast(opener->GetChild(WString(u"panel")));
+    ASSERT_TRUE(panel);
+    const RCPtr<LMenuDescriptor> menu = panel->GetContextMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 2u);
+
+    ASSERT_EQ(panel->SetAppSkin(Skin({{kTopBareClass, u"main"}, {kTopBareClass, u"about"}})), S_OK);
+    // A right click makes its row the current one before the menu opens.
+    panel->GetList()->Distribute(LNotification::Create(
+        u"NID_ITEM_RIGHT_CLICK", ConstRCPtr<LRefCountedObject>(new LMultiColumnListBox::CellParam(1, 1))));
+    EXPECT_EQ(panel->GetList()->GetCurrentRow(), 1);
+
+    // The menu's items, as its popup delivers them to the panel.
+    const auto choose = [&](const char16_t* id, std::int32_t index) {
+        panel->ReceiveNotification(ConstRCPtr<LNotificationDistributor>(),
+                                   LNotification::Create(id, LMenuActivationParam::Create(menu, index)));
+    };
+    choose(u"NID_MENU_GOTO_CHILD", 0);
+    choose(u"NID_MENU_GOTO_CONTROL", 1);
+    choose(u"NID_MENU_GOTO_CONTROL", 0); // the item at the index decides
+    choose(u"NID_MENU_GOTO_CHILD", 5);   // outside the menu: nothing
+    EXPECT_EQ(opener->requests, (std::vector<std::string>{"about described", "about shown", "about described"}));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
@@ -40,7 +41,7 @@ namespace {
 
 using Testing::Expect;
 
-std::string EditorText(const WString& text)
+std::string Utf8Of(const WString& text)
 {
     return AString(text).GetString();
 }
@@ -166,7 +167,7 @@ TEST_F(ControlEditDlgTest, TheEditorSkinGivesEveryChildWithItsClass)
     };
     // The pages are made when first asked for.
     for (const char16_t* tab : {u"class", u"layout", u"looklist"}) {
-        ASSERT_TRUE(Page(*editor, tab)) << EditorText(WString(tab));
+        ASSERT_TRUE(Page(*editor, tab)) << Utf8Of(WString(tab));
     }
     ASSERT_TRUE(LookTabs(*editor) && LookTabs(*editor)->GetPage(WString(u"overrideLook")));
     EXPECT_TRUE(Testing::HasChildren(*editor, {Expect<LMainMenu>(u"mainMenu"),
@@ -225,7 +226,7 @@ TEST_F(ControlEditDlgTest, EachControlHasOneEditorAndClosingAllStopsAtTheNewestW
 
     const RCPtr<LControlEditDlg> titleEditor = Open(title);
     ASSERT_TRUE(titleEditor);
-    EXPECT_EQ(EditorText(titleEditor->GetEditorKey()), "Framework.PanelMain|title");
+    EXPECT_EQ(Utf8Of(titleEditor->GetEditorKey()), "Framework.PanelMain|title");
     // The same control again, and its descriptor, give the same editor.
     EXPECT_EQ(Open(title), titleEditor);
     EXPECT_EQ(LControlEditDlg::OpenControlEditor(title->GetDescriptor(), WStringArray()), titleEditor);
@@ -234,7 +235,7 @@ TEST_F(ControlEditDlgTest, EachControlHasOneEditorAndClosingAllStopsAtTheNewestW
 
     const RCPtr<LControlEditDlg> mainEditor = Open(main);
     ASSERT_TRUE(mainEditor);
-    EXPECT_EQ(EditorText(mainEditor->GetEditorKey()), "ROOT|Skin1|mainControl");
+    EXPECT_EQ(Utf8Of(mainEditor->GetEditorKey()), "ROOT|Skin1|mainControl");
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
     EXPECT_EQ(LControlEditDlg::OpenControlEditor(nullptr, WStringArray()), nullptr);
     EXPECT_EQ(LControlEditDlg::OpenControlEditorForControl(nullptr), nullptr);
@@ -252,6 +253,12 @@ TEST_F(ControlEditDlgTest, EachControlHasOneEditorAndClosingAllStopsAtTheNewestW
     // a new editor.
     LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_APP_EDITS_EXPORTED");
     DispatchPosted();
+    // ...unless it runs a modal sub-dialog.
+    const RCPtr<LRootWindow> window = ConstCastRCPtr(titleEditor->GetRootWindow());
+    window->SetModalChild(app->GetFirstRootWindow());
+    EXPECT_FALSE(LControlEditDlg::CloseAllControlEditors());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    window->SetModalChild(nullptr);
     EXPECT_TRUE(LControlEditDlg::CloseAllControlEditors());
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
     EXPECT_TRUE(LControlEditDlg::CloseAllControlEditors());
@@ -266,7 +273,7 @@ TEST_F(ControlEditDlgTest, ALookEditReachesTheRunningControlTheModelAndTheOtherE
     const RCPtr<LControlEditDlg> other = Open(Running({u"group"}));
     const RCPtr<LControlEditDlg> editor = Open(title);
     ASSERT_TRUE(editor && other);
-    EXPECT_EQ(EditorText(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
+    EXPECT_EQ(Utf8Of(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
     const ConstRCPtr<LControlDescriptor> otherBefore = other->GetWorkingDescriptor();
 
     // The look panel shows slot 0 of the label's skin; its text is moved to
@@ -285,19 +292,19 @@ TEST_F(ControlEditDlgTest, ALookEditReachesTheRunningControlTheModelAndTheOtherE
     ASSERT_TRUE(model && model->GetSkin()->GetLookList());
     EXPECT_FLOAT_EQ(LookAlignment(*model->GetSkin()->GetLookList()->GetAt(0)), 0.5f);
     // ...and the title is marked with the number of other descriptors changed.
-    EXPECT_EQ(EditorText(editor->GetText()).rfind("(*", 0), 0u) << EditorText(editor->GetText());
-    EXPECT_EQ(EditorText(editor->GetText()).find("(*0)"), std::string::npos);
+    EXPECT_EQ(Utf8Of(editor->GetText()).rfind("(*", 0), 0u) << Utf8Of(editor->GetText());
+    EXPECT_EQ(Utf8Of(editor->GetText()).find("(*0)"), std::string::npos);
 
     // The other editors reload when the posted notice arrives.
     EXPECT_EQ(other->GetWorkingDescriptor(), otherBefore);
     DispatchPosted();
     EXPECT_NE(other->GetWorkingDescriptor(), otherBefore);
-    EXPECT_EQ(EditorText(other->GetText()).rfind("(*", 0), std::string::npos);
+    EXPECT_EQ(Utf8Of(other->GetText()).rfind("(*", 0), std::string::npos);
 
     // An export takes a new baseline: no mark.
     LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(u"NID_APP_EDITS_EXPORTED");
     DispatchPosted();
-    EXPECT_EQ(EditorText(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
+    EXPECT_EQ(Utf8Of(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
 }
 
 TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
@@ -312,10 +319,10 @@ TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
     bool inherits = true;
     font->GetFontDescriptor(shown, inherits);
     EXPECT_FALSE(inherits);
-    EXPECT_EQ(EditorText(Below<LTextBox>(Page(*editor, u"class").Get(), {u"textBoxClassName"})->GetText()),
+    EXPECT_EQ(Utf8Of(Below<LTextBox>(Page(*editor, u"class").Get(), {u"textBoxClassName"})->GetText()),
               "Framework.Panel");
     const RCPtr<LControl> info = Below<LControl>(editor.Get(), {u"controlInfoLabel"});
-    EXPECT_NE(EditorText(info->GetText()).find("mainControl"), std::string::npos) << EditorText(info->GetText());
+    EXPECT_NE(Utf8Of(info->GetText()).find("mainControl"), std::string::npos) << Utf8Of(info->GetText());
 
     // A change while the dialog loads is not an edit.
     const ConstRCPtr<LControlDescriptor> working = editor->GetWorkingDescriptor();
@@ -348,11 +355,26 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     ASSERT_TRUE(goTo && goTo->GetItem(1));
     const RCPtr<LMenuItemDescriptor> children = goTo->GetItem(1);
     ASSERT_EQ(children->GetItemCount(), 2u);
-    EXPECT_EQ(EditorText(children->GetItem(0)->GetLabel()), "title");
+    EXPECT_EQ(Utf8Of(children->GetItem(0)->GetLabel()), "title");
     const RCPtr<LMenuItemDescriptor> group = children->GetItem(1);
     ASSERT_EQ(group->GetItemCount(), 1u);
     const RCPtr<LMenuItemDescriptor> status = group->GetItem(0);
-    EXPECT_EQ(EditorText(status->GetNotificationId()), "NID_MENU_GOTO_CHILD");
+    EXPECT_EQ(Utf8Of(status->GetNotificationId()), "NID_MENU_GOTO_CHILD");
+
+    // The child view's "edit child" item opens the editor of the child in
+    // the current row.
+    const RCPtr<LControlEditStringPropertyPanel> childView =
+        Below<LControlEditStringPropertyPanel>(Page(*main, u"class").Get(), {u"panelViewChildren"});
+    ASSERT_TRUE(childView && childView->GetList() && childView->GetContextMenu());
+    const RCPtr<LMultiColumnListBox>& rows = childView->GetList();
+    rows->SelectRows(rows->FindRow(WString(u"group"), 1, true), -1, true);
+    childView->OnContextMenuNotification(
+        nullptr, LNotification::Create(u"NID_MENU_GOTO_CHILD",
+                                       LMenuActivationParam::Create(
+                                           ConstRCPtr<LRefCountedObject>(childView->GetContextMenu().Get()), 0)));
+    const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
+    ASSERT_TRUE(groupEditor);
+    EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
 
     // A grandchild from the submenu: the running one.
     const RCPtr<LControlEditDlg> runningStatus = ConstCastRCPtr(main->OpenChildEditorFromMenu(status));
@@ -364,13 +386,12 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     EXPECT_TRUE(state.enabled);
     runningStatus->UpdateMenuItem(goTo, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
     EXPECT_FALSE(state.enabled);
-    // Its parent: the running group.
+    // Its parent: the running group's editor, brought forward.
     const ConstRCPtr<LNotification> parentItem = LNotification::Create(
         u"NID_MENU_GOTO_PARENT", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(goTo.Get()), 0));
     runningStatus->OnGotoMenu(nullptr, parentItem);
-    const ConstRCPtr<LControlEditDlg> groupEditor = LControlEditDlg::FindControlEditor(Running({u"group"}));
-    ASSERT_TRUE(groupEditor);
-    EXPECT_EQ(groupEditor->GetRuntimeControl(), Running({u"group"}));
+    EXPECT_EQ(LControlEditDlg::GetOpenEditor(LControlEditDlg::GetOpenEditorCount() - 1), runningStatus);
+    EXPECT_EQ(LControlEditDlg::FindControlEditor(Running({u"group"})), groupEditor);
     // A running child by name: the same editor.
     EXPECT_EQ(main->OpenChildEditor(WString(u"group")), groupEditor);
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
@@ -389,15 +410,15 @@ TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDesc
     const RCPtr<LControlEditDlg> statusEditor = ConstCastRCPtr(byDescriptor->OpenChildEditorFromMenu(descriptorStatus));
     ASSERT_TRUE(statusEditor);
     EXPECT_FALSE(statusEditor->GetRuntimeControl());
-    EXPECT_EQ(EditorText(statusEditor->GetEditorKey()), "Framework.PanelGroup|status");
+    EXPECT_EQ(Utf8Of(statusEditor->GetEditorKey()), "Framework.PanelGroup|status");
     ASSERT_EQ(statusEditor->GetAncestorPath().GetCount(), 3u);
-    EXPECT_EQ(EditorText(*statusEditor->GetAncestorPath().ItemAt(1)), "mainControl");
-    EXPECT_EQ(EditorText(*statusEditor->GetAncestorPath().ItemAt(2)), "group");
+    EXPECT_EQ(Utf8Of(*statusEditor->GetAncestorPath().ItemAt(1)), "mainControl");
+    EXPECT_EQ(Utf8Of(*statusEditor->GetAncestorPath().ItemAt(2)), "group");
     // Up again: the group's descriptor, one name shorter.
     statusEditor->OnGotoMenu(nullptr, parentItem);
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
     const ConstRCPtr<LControlEditDlg> groupByDescriptor = LControlEditDlg::GetOpenEditor(2);
-    EXPECT_EQ(EditorText(groupByDescriptor->GetEditorKey()), "Framework.PanelMain|group");
+    EXPECT_EQ(Utf8Of(groupByDescriptor->GetEditorKey()), "Framework.PanelMain|group");
     EXPECT_EQ(groupByDescriptor->GetAncestorPath().GetCount(), 2u);
     // A name the model does not hold opens nothing.
     EXPECT_FALSE(byDescriptor->OpenChildEditor(WString(u"missing")));
@@ -413,14 +434,14 @@ TEST_F(ControlEditDlgTest, TheLooksPageFollowsTheSkinAndItsLookList)
     const RCPtr<LComboBox> names = Below<LComboBox>(page.Get(), {u"panelAddRemoveSelectLook", u"comboBoxLookName"});
     const RCPtr<LComboBox> suffixes = Below<LComboBox>(page.Get(), {u"comboBoxShowActiveSuffixes"});
     ASSERT_TRUE(slots && names && suffixes);
-    EXPECT_EQ(EditorText(Below<LControl>(page.Get(), {u"panelAddRemoveSelectLook", u"labelNumLooks"})->GetText()),
+    EXPECT_EQ(Utf8Of(Below<LControl>(page.Get(), {u"panelAddRemoveSelectLook", u"labelNumLooks"})->GetText()),
               "2 looks, showing:");
     ASSERT_EQ(slots->GetListBox()->GetItemCount(), 2);
-    EXPECT_EQ(EditorText(slots->GetListBox()->GetItemData(1)->ToString()), EditorText(title->GetLookName(1)));
+    EXPECT_EQ(Utf8Of(slots->GetListBox()->GetItemData(1)->ToString()), Utf8Of(title->GetLookName(1)));
     EXPECT_EQ(slots->GetSelectedIndex(), 0);
-    EXPECT_EQ(EditorText(names->GetText()), "L.text");
-    EXPECT_EQ(EditorText(Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"})->GetText()), "Title");
-    EXPECT_EQ(EditorText(suffixes->GetText()), "No Active Suffixes");
+    EXPECT_EQ(Utf8Of(names->GetText()), "L.text");
+    EXPECT_EQ(Utf8Of(Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"})->GetText()), "Title");
+    EXPECT_EQ(Utf8Of(suffixes->GetText()), "No Active Suffixes");
     EXPECT_FALSE(suffixes->IsEnabled());
 
     // The override page turns the look name and the look list button off.
@@ -430,10 +451,10 @@ TEST_F(ControlEditDlgTest, TheLooksPageFollowsTheSkinAndItsLookList)
     ASSERT_EQ(LookTabs(*editor)->SelectTab(WString(u"overrideLook")), S_OK);
     EXPECT_FALSE(names->IsEnabled());
     EXPECT_FALSE(editList->IsEnabled());
-    EXPECT_EQ(EditorText(header->GetText()), "Overrides of look:");
+    EXPECT_EQ(Utf8Of(header->GetText()), "Overrides of look:");
     ASSERT_EQ(LookTabs(*editor)->SelectTab(WString(u"originalLook")), S_OK);
     EXPECT_TRUE(names->IsEnabled());
-    EXPECT_EQ(EditorText(header->GetText()), "Look:");
+    EXPECT_EQ(Utf8Of(header->GetText()), "Look:");
 
     // Copying the text placement from the override page changes only the
     // looks' overrides.
@@ -465,7 +486,7 @@ TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
         button->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
     };
     const auto modelSkin = [&title]() {
-        return EditorText(LControlDescriptor::FindCurrent(title->GetDescriptor())->GetSkin()->GetSkinName());
+        return Utf8Of(LControlDescriptor::FindCurrent(title->GetDescriptor())->GetSkin()->GetSkinName());
     };
 
     // Renamed everywhere: the model, the editor and the running control wear
@@ -473,17 +494,17 @@ TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
     answer(u"Heading", u"buttonRenameAllInstances");
     click(renameSkin);
     EXPECT_EQ(modelSkin(), "Heading");
-    EXPECT_EQ(EditorText(editor->GetWorkingDescriptor()->GetSkin()->GetSkinName()), "Heading");
-    EXPECT_EQ(EditorText(skinBox->GetText()), "Heading");
+    EXPECT_EQ(Utf8Of(editor->GetWorkingDescriptor()->GetSkin()->GetSkinName()), "Heading");
+    EXPECT_EQ(Utf8Of(skinBox->GetText()), "Heading");
     editor->RequestUpdate(false);
     EXPECT_EQ(modelSkin(), "Heading");
-    EXPECT_EQ(EditorText(Running({u"title"})->GetDescriptor()->GetSkin()->GetSkinName()), "Heading");
+    EXPECT_EQ(Utf8Of(Running({u"title"})->GetDescriptor()->GetSkin()->GetSkinName()), "Heading");
 
     // A branch moves this control onto a new skin and leaves the others of
     // the old one (the status label) as they are.
     const auto statusSkin = [this]() {
         const ConstRCPtr<LControl> status = Running({u"group", u"status"});
-        return EditorText(LControlDescriptor::FindCurrent(status->GetDescriptor())->GetSkin()->GetSkinName());
+        return Utf8Of(LControlDescriptor::FindCurrent(status->GetDescriptor())->GetSkin()->GetSkinName());
     };
     EXPECT_EQ(statusSkin(), "Heading");
     answer(u"Branch", u"buttonBranchToNewSkin");
@@ -497,7 +518,7 @@ TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
     // Choosing the old skin again moves the control back onto it.
     skinBox->SetSelectedIndex(skinBox->GetListBox()->FindItem(WString(u"Heading"), true));
     EXPECT_EQ(modelSkin(), "Heading");
-    EXPECT_EQ(EditorText(skinBox->GetText()), "Heading");
+    EXPECT_EQ(Utf8Of(skinBox->GetText()), "Heading");
 
     // A name that is taken or generated changes nothing.
     answer(u"*generated", u"buttonRenameAllInstances");
@@ -505,6 +526,42 @@ TEST_F(ControlEditDlgTest, RenamingBranchingAndChoosingASkinKeepTheModelInStep)
     answer(u"Branch", u"buttonRenameAllInstances");
     click(renameSkin);
     EXPECT_EQ(modelSkin(), "Heading");
+}
+
+TEST_F(ControlEditDlgTest, AShorterLookListSelectsItsLastSlotAndReachesTheModel)
+{
+    const ConstRCPtr<LControl> title = Running({u"title"});
+    const RCPtr<LControlEditDlg> editor = Open(title);
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> selection = Below<LControl>(Page(*editor, u"looklist").Get(), {u"panelAddRemoveSelectLook"});
+    const RCPtr<LComboBox> slots = Below<LComboBox>(selection.Get(), {u"comboBoxSelectedLook"});
+    const RCPtr<LButton> editList = Below<LButton>(selection.Get(), {u"buttonEditLookList"});
+    ASSERT_TRUE(slots && editList);
+    slots->SetSelectedIndex(1);
+
+    // The person removes the second look and confirms; then the same again
+    // but cancels.
+    const auto removeLastLook = [](std::int32_t result) {
+        LDialog::SetModalAnswer([result](LDialog& dialog) {
+            const RCPtr<LMultiColumnListBox> rows =
+                Below<LMultiColumnListBox>(&dialog, {u"multiColumnListBoxLooksLookNames"});
+            rows->SelectRows(rows->GetRowCount() - 1, -1, true);
+            Below<LButton>(&dialog, {u"buttonRemoveLook"})->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+            return result;
+        });
+    };
+    removeLastLook(LDialog::kResultOK);
+    editList->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    EXPECT_EQ(slots->GetListBox()->GetItemCount(), 1);
+    EXPECT_EQ(slots->GetSelectedIndex(), 0);
+    const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(title->GetDescriptor());
+    EXPECT_EQ(model->GetSkin()->GetLookList()->GetCount(), 1u);
+    EXPECT_EQ(Utf8Of(Below<LControl>(selection.Get(), {u"labelNumLooks"})->GetText()), "1 looks, showing:");
+
+    removeLastLook(LDialog::kResultCancel);
+    editList->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    EXPECT_EQ(model->GetSkin()->GetLookList()->GetCount(), 1u);
+    EXPECT_EQ(slots->GetListBox()->GetItemCount(), 1);
 }
 
 } // namespace

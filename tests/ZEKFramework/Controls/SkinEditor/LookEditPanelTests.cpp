@@ -1,6 +1,7 @@
 // The look edit panel built from the editor skin: its children, and looks
-// shown with SetLook, edited through the children and read back as the
-// interned skin objects of the edited values.
+// shown with SetLook, edited through the children (up-downs and the part,
+// non-client list, colour and font panels) and read back as the interned
+// skin objects of the edited values.
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
@@ -10,10 +11,16 @@
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +40,10 @@ const Path kClientPosition = {"panelClientAreaDefinition", "panelClientPosition"
 const Path kEditPosition = {"panelClientAreaDefinition", "panelClientPosition", "panelEditPosition"};
 const Path kTextHeader = {"panelTextDescriptor", "panelHeader"};
 const Path kEditText = {"panelTextDescriptor", "panelEditTextDescriptor"};
+const Path kPartPanel = {"panelClientAreaDefinition", "panelPart"};
+const Path kNonClientListPanel = {"panelNonClientList"};
+const Path kColorSelector = {"panelTextDescriptor", "panelEditTextDescriptor", "colorSelectorPanelFontPartColorizor"};
+const Path kFontPanel = {"panelTextDescriptor", "panelEditTextDescriptor", "font"};
 
 Path Below(Path path, std::initializer_list<std::string> more)
 {
@@ -51,12 +62,14 @@ Path TextEdge(const char* edge, bool absolute)
                              absolute ? "numericUpDownAbsSize" : "numericUpDownRelativeSize"});
 }
 
-ConstRCPtr<LVisualPartDescriptor> FillPart(float red)
+// A solid fill of colour argb (0xAARRGGBB: colours the panels' 8-bit
+// fields hold exactly), width x 4.
+ConstRCPtr<LVisualPartDescriptor> FillPart(std::uint32_t argb, std::int32_t width = 4)
 {
     const ColorT<float> none;
     return LVisualPartDescriptor::GetGeneratedForFill(
-        LColorizer::GetGenerated(ColorT<float>(red, 0.5f, 0.25f, 1.0f), LColorizer::kSolid, none, 0, 0, 0, 0), 4, 4, 0,
-        1.0f, LImageLocation());
+        LColorizer::GetGenerated(ColorT<float>(argb), LColorizer::kSolid, none, 0, 0, 0, 0), width, 4, 0, 1.0f,
+        LImageLocation());
 }
 
 ConstRCPtr<LDockedPart> Client(const ConstRCPtr<LVisualPartDescriptor>& part, std::int32_t left, std::int32_t top,
@@ -97,10 +110,15 @@ LookTextPlacement Placement()
     return p;
 }
 
-ConstRCPtr<LLookTextDescriptor> Text(const LookTextPlacement& placement, float red)
+ConstRCPtr<LLookTextDescriptor> Text(const LookTextPlacement& placement, std::uint32_t argb,
+                                     const ConstRCPtr<LFontDescriptor>& font = LFontDescriptor::Create())
 {
-    return LLookTextDescriptor::Create(placement, FillPart(red), LFontDescriptor::Create());
+    return LLookTextDescriptor::Create(placement, FillPart(argb), font);
 }
+
+// The text colours of the fixture's looks.
+constexpr std::uint32_t kTextColor = 0xFFA08040;
+constexpr std::uint32_t kOtherTextColor = 0xFF20E0C0;
 
 void ExpectSameText(const ConstRCPtr<LLookTextDescriptor>& actual, const ConstRCPtr<LLookTextDescriptor>& expected)
 {
@@ -119,9 +137,9 @@ protected:
         mChanges = new Testing::NotificationCounter();
         ASSERT_EQ(mPanel->RegisterClient(mChanges, u"NID_VALUE_CHANGE", 0), S_OK);
 
-        mClientPartDescriptor = FillPart(0.125f);
-        mBase = LLookDescriptorBase::FindOrCreate(Client(mClientPartDescriptor, 1, 2, -3, -4), Frame(FillPart(0.375f)),
-                                                  Text(Placement(), 0.625f));
+        mClientPartDescriptor = FillPart(0xFF204060);
+        mBase = LLookDescriptorBase::FindOrCreate(Client(mClientPartDescriptor, 1, 2, -3, -4),
+                                                  Frame(FillPart(0xFF6080A0)), Text(Placement(), kTextColor));
         ASSERT_TRUE(mBase);
         mLook = LLookDescriptor::Create(mBase);
     }
@@ -155,6 +173,20 @@ protected:
 
     RCPtr<LLookDescriptor> Overridable() const { return ConstCastRCPtr(LLookDescriptor::Create(mBase)); }
 
+    template <class T>
+    RCPtr<T> Panel(const Path& path) const
+    {
+        return RCPtr<T>::Downcast(Child(path));
+    }
+
+    // The base of the look the panel builds; null when it builds none.
+    ConstRCPtr<LLookDescriptorBase> BuiltBase() const
+    {
+        ConstRCPtr<LLookDescriptor> built;
+        EXPECT_EQ(mPanel->BuildLookDescriptor(built), S_OK);
+        return built ? built->GetBase() : nullptr;
+    }
+
     RCPtr<LLookEditPanel> mPanel;
     RCPtr<Testing::NotificationCounter> mChanges;
     ConstRCPtr<LVisualPartDescriptor> mClientPartDescriptor;
@@ -186,6 +218,10 @@ TEST_F(LookEditPanelTest, TheSkinGivesEveryChildWithItsClassUnderBothClassNames)
         {TextEdge("Top", false), typeid(LNumericUpDown)},
         {Below(kEditText, {"numericUpDownHAlignment"}), typeid(LNumericUpDown)},
         {Below(kEditText, {"numericUpDownVAlignment"}), typeid(LNumericUpDown)},
+        {kPartPanel, typeid(LPartEditPanel)},
+        {kNonClientListPanel, typeid(LNonClientListEditPanel)},
+        {kColorSelector, typeid(LColorizerColorSelectorPanel)},
+        {kFontPanel, typeid(LFontSelectionPanel)},
     };
     const RCPtr<LLookEditPanel> second =
         MakePanel<LLookEditPanel>("Framework.ControlEditorDialog.LookEditorPanel", 420, 320);
@@ -207,6 +243,10 @@ TEST_F(LookEditPanelTest, TheSkinGivesEveryChildWithItsClassUnderBothClassNames)
                                 Path{"panelTextDescriptor"}, kTextHeader, kEditText}) {
         EXPECT_TRUE(RCPtr<LPanel>::Downcast(Child(section))) << section.back();
     }
+    // The part panel's heading says what the part is for here.
+    const RCPtr<LControl> partLabel = Child(Below(kPartPanel, {"panelHeader", "labelPart"}));
+    ASSERT_TRUE(partLabel);
+    EXPECT_EQ(Testing::Narrow(partLabel->GetText()), "Client area part");
 }
 
 TEST_F(LookEditPanelTest, AnEmptyLookShowsTheTextDefaultsAndSendsNothing)
@@ -290,7 +330,7 @@ TEST_F(LookEditPanelTest, OwnContentsReadBackAsTheInternedObjectsOfTheEditedValu
         EXPECT_EQ(base.GetClientPart().Get(),
                   Client(mClientPartDescriptor, client[0], client[1], client[2], client[3]).Get());
         EXPECT_EQ(base.GetNonClientList().Get(), mBase->GetNonClientList().Get());
-        ExpectSameText(base.GetText(), Text(placement, 0.625f));
+        ExpectSameText(base.GetText(), Text(placement, kTextColor));
         EXPECT_FALSE(built->GetClientPart() || built->GetNonClientList() || built->GetText()) << "no overrides";
         EXPECT_EQ(base.GetName().GetAt(0), u'*');
     }
@@ -301,7 +341,7 @@ TEST_F(LookEditPanelTest, TextSwitchedOffGivesNoTextOfItsOwnAndHidesTheBaseTextA
     for (const bool asOverride : {false, true}) {
         SCOPED_TRACE(asOverride ? "override" : "own contents");
         const RCPtr<LLookDescriptor> look = Overridable();
-        look->SetParts(nullptr, nullptr, Text(Placement(), 0.875f));
+        look->SetParts(nullptr, nullptr, Text(Placement(), kOtherTextColor));
         ASSERT_EQ(mPanel->SetLook(look, asOverride, nullptr), S_OK);
         const RCPtr<LButton> enabled = Switch(Below(kTextHeader, {"buttonIsEnabled"}));
         const RCPtr<LButton> copy = Switch(Below(kTextHeader, {"buttonCopyToAllOtherLooks"}));
@@ -347,7 +387,7 @@ TEST_F(LookEditPanelTest, OverridesShowTheBaseAndWriteOnlyWhatIsSwitchedOn)
     ASSERT_EQ(mPanel->ApplyOverrides(look), S_OK);
     LookTextPlacement placement = Placement();
     placement.xAbsEnd = -20;
-    ExpectSameText(look->GetText(), Text(placement, 0.625f));
+    ExpectSameText(look->GetText(), Text(placement, kTextColor));
     EXPECT_EQ(look->GetBase().Get(), mBase.Get()) << "the base is never touched";
 
     // Shown again, the overrides come back as they were written.
@@ -372,6 +412,125 @@ TEST_F(LookEditPanelTest, AnOverrideThatHidesTheTextStaysHiddenThroughEdits)
     Enter(ClientOffset("Left"), 6);
     ASSERT_EQ(mPanel->ApplyOverrides(look), S_OK);
     EXPECT_EQ(look->GetText().Get(), LLookTextDescriptor::GetEmpty().Get());
+}
+
+TEST_F(LookEditPanelTest, TheLooksPartListColourAndFontReachTheChildPanels)
+{
+    const ConstRCPtr<LFontDescriptor> font = [] {
+        const RCPtr<LFontDescriptor> f(new LFontDescriptor());
+        f->size = 13.5f;
+        f->style = 1;
+        return ConstRCPtr<LFontDescriptor>(f);
+    }();
+    const RCPtr<LLookDescriptor> look = Overridable();
+    look->SetParts(nullptr, nullptr, Text(Placement(), kOtherTextColor, font));
+    for (const bool asOverride : {false, true}) {
+        SCOPED_TRACE(asOverride ? "override" : "own contents");
+        ASSERT_EQ(mPanel->SetLook(look, asOverride, nullptr), S_OK);
+        EXPECT_EQ(mChanges->count, 0);
+
+        ConstRCPtr<LVisualPartDescriptor> part;
+        ASSERT_EQ(Panel<LPartEditPanel>(kPartPanel)->GetPart(part), S_OK);
+        EXPECT_EQ(part.Get(), mClientPartDescriptor.Get());
+
+        // In override mode the base's list is shown but not overridden.
+        const RCPtr<LNonClientListEditPanel> nonClient = Panel<LNonClientListEditPanel>(kNonClientListPanel);
+        EXPECT_EQ(nonClient->GetOverrideButton()->IsOn(), !asOverride);
+        ConstRCPtr<LNonClientList> list;
+        ASSERT_EQ(nonClient->GetNonClientList(list), S_OK);
+        EXPECT_EQ(list.Get(), asOverride ? nullptr : mBase->GetNonClientList().Get());
+
+        // Own contents shows the base's text, override mode the look's own.
+        ColorT<float> color;
+        ASSERT_EQ(Panel<LColorizerColorSelectorPanel>(kColorSelector)->GetColor(color), S_OK);
+        EXPECT_EQ(color, ColorT<float>(asOverride ? kOtherTextColor : kTextColor));
+        ConstRCPtr<LFontDescriptor> shownFont;
+        bool inherits = true;
+        ASSERT_EQ(Panel<LFontSelectionPanel>(kFontPanel)->GetFontDescriptor(shownFont, inherits), S_OK);
+        ASSERT_TRUE(shownFont);
+        EXPECT_TRUE(shownFont->IsEqual(asOverride ? font : LFontDescriptor::Create()));
+        EXPECT_FALSE(inherits);
+    }
+}
+
+TEST_F(LookEditPanelTest, EditsInTheChildPanelsReadBackAsTheInternedObjects)
+{
+    LNonClientList::DockedPartArray otherParts;
+    DockPlacement placement;
+    placement.edges = 8;
+    placement.width = 3;
+    otherParts.Add(LDockedPart::GetOrCreate(FillPart(0xFF102030), placement));
+    const ConstRCPtr<LNonClientList> named = LNonClientList::GetOrCreate(WString(u"Test.Look.OtherFrame"), otherParts);
+    ASSERT_TRUE(named);
+    const ConstRCPtr<LFontDescriptor> sized = [] {
+        const RCPtr<LFontDescriptor> f(new LFontDescriptor());
+        f->size = 14.0f;
+        return ConstRCPtr<LFontDescriptor>(f);
+    }();
+
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        ConstRCPtr<LDockedPart> client;
+        ConstRCPtr<LNonClientList> nonClient;
+        ConstRCPtr<LLookTextDescriptor> text;
+    } edits[] = {
+        {"the part's width",
+         [this] {
+             const RCPtr<LNumericUpDown> width = Panel<LPartEditPanel>(kPartPanel)->GetWidthBox();
+             width->SetNormalizedValue(width->ValueToNormalized(9));
+         },
+         Client(FillPart(0xFF204060, 9), 1, 2, -3, -4), mBase->GetNonClientList(), mBase->GetText()},
+        {"a named non-client list",
+         [this] {
+             const RCPtr<LComboBox> names = Panel<LNonClientListEditPanel>(kNonClientListPanel)->GetNameBox();
+             names->SetSelectedIndex(names->GetListBox()->FindItem(WString(u"Test.Look.OtherFrame"), true));
+         },
+         mBase->GetClientPart(), named, mBase->GetText()},
+        {"the text's red",
+         [this] {
+             const RCPtr<LNumericUpDown> red = Panel<LColorizerColorSelectorPanel>(kColorSelector)->GetChannel(0);
+             red->SetNormalizedValue(red->ValueToNormalized(0x30));
+         },
+         mBase->GetClientPart(), mBase->GetNonClientList(), Text(Placement(), 0xFF308040)},
+        {"the font's size",
+         [this] {
+             const RCPtr<LFontSelectionPanel> font = Panel<LFontSelectionPanel>(kFontPanel);
+             RCPtr<LButton>::Downcast(font->GetChild(WString(u"buttonOverrideFontSize")))->SetOn(true);
+             const RCPtr<LNumericUpDown> size =
+                 RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize")));
+             size->SetNormalizedValue(size->ValueToNormalized(14));
+         },
+         mBase->GetClientPart(), mBase->GetNonClientList(), Text(Placement(), kTextColor, sized)},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        ASSERT_EQ(mPanel->SetLook(mLook, false, nullptr), S_OK);
+        const int before = mChanges->count;
+        e.edit();
+        EXPECT_GT(mChanges->count, before);
+        const ConstRCPtr<LLookDescriptorBase> base = BuiltBase();
+        ASSERT_TRUE(base);
+        EXPECT_EQ(base->GetClientPart().Get(), e.client.Get());
+        EXPECT_EQ(base->GetNonClientList().Get(), e.nonClient.Get());
+        ExpectSameText(base->GetText(), e.text);
+    }
+}
+
+TEST_F(LookEditPanelTest, TheNonClientListOverrideFollowsItsOwnSwitch)
+{
+    const RCPtr<LLookDescriptor> look = Overridable();
+    ASSERT_EQ(mPanel->SetLook(look, true, nullptr), S_OK);
+    const RCPtr<LButton> overrideList = Panel<LNonClientListEditPanel>(kNonClientListPanel)->GetOverrideButton();
+    overrideList->SetOn(true);
+    EXPECT_EQ(mChanges->count, 1);
+    ASSERT_EQ(mPanel->ApplyOverrides(look), S_OK);
+    EXPECT_EQ(look->GetNonClientList().Get(), mBase->GetNonClientList().Get()) << "the base's list, shown";
+    EXPECT_FALSE(look->GetClientPart() || look->GetText());
+
+    overrideList->SetOn(false);
+    ASSERT_EQ(mPanel->ApplyOverrides(look), S_OK);
+    EXPECT_FALSE(look->GetNonClientList());
 }
 
 TEST_F(LookEditPanelTest, TheWrongModeIsRefused)

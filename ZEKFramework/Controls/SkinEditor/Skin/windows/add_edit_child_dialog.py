@@ -1,7 +1,7 @@
 """The dialog that asks for the class, the name and the skin of a child
 control."""
 
-from kit import button, combobox, label, listbox, textbox, texts
+from kit import combobox, label, listbox, textbox
 
 W, H = 460, 330
 FIELD_X, FIELD_W = 96, 350
@@ -16,9 +16,6 @@ def contribute(skin):
         label("labelControlNameRule", FIELD_X, 70, FIELD_W, text="Letters and digits only."),
         label("labelSkinName", 12, 98, 80, text="Skin:"),
         listbox("listBoxSkinName", FIELD_X, 96, FIELD_W, 180, tab=2),
-        button("buttonOK", 188, 12, 80, text="OK", right=True, bottom=True, tab=3),
-        button("buttonCancel", 96, 12, 80, text="Cancel", right=True, bottom=True, tab=4),
     ]
-    skin.window("dialogAddEditChildControl", "Framework.Skinning.DialogAddEditChildControl", W, H, children,
-                title="Add Child Control")
-    skin.top_level[-1]["stringTable"] += texts(LABEL_EDIT_CHILD_DIALOG="Edit Child Control")
+    skin.dialog("dialogAddEditChildControl", "Framework.Skinning.DialogAddEditChildControl", W, H, children,
+                title="Add Child Control", edit_title=("LABEL_EDIT_CHILD_DIALOG", "Edit Child Control"))

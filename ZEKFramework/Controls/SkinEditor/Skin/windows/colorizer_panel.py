@@ -2,11 +2,10 @@
 colorizer, then the fill type, the start colour, the gradient's end colour
 and points, and the part's alpha modifier. Sections that do not apply close."""
 
-from kit import SKIN, check, child, combobox, label, numeric, params, texts
+from kit import SKIN, below, check, child, collapsible, combobox, label, numeric, params, texts
 from windows.colour_selector_panel import CLASS as COLOUR_SELECTOR
 from windows.colour_selector_panel import HEIGHT as COLOUR_HEIGHT
 from windows.colour_selector_panel import WIDTH as COLOUR_WIDTH
-from windows.colour_selector_panel import below, collapsible
 
 CLASS = "Framework.ColorizorPanel"
 HEADER = "Framework.ColorizorPanel.HeaderPanel"
@@ -54,12 +53,12 @@ def contribute(skin):
     skin.control_skin(EDIT, SKIN, ["FS.window"], [
         collapsible(child("panelFillType", FILL_TYPE, 0, 0, COLOUR_WIDTH, 26, tab=0)),
         below(collapsible(child("colorSelector", COLOUR_SELECTOR, 0, 0, COLOUR_WIDTH, COLOUR_HEIGHT, tab=1)),
-              "panelFillType"),
+              "panelFillType", gap=4),
         below(collapsible(child("gradientEditPanel", GRADIENT, 0, 0, COLOUR_WIDTH, GRADIENT_HEIGHT, tab=2)),
-              "colorSelector"),
-        below(child("panelAlphaMod", ALPHA, 0, 0, COLOUR_WIDTH, 24, tab=3), "gradientEditPanel"),
+              "colorSelector", gap=4),
+        below(child("panelAlphaMod", ALPHA, 0, 0, COLOUR_WIDTH, 24, tab=3), "gradientEditPanel", gap=4),
     ])
     skin.panel_class(CLASS, [
         collapsible(child("panelHeader", HEADER, 0, 0, WIDTH, 24, tab=0)),
-        below(child("panelEditColorizer", EDIT, LEFT, 0, WIDTH - LEFT, EDIT_HEIGHT, tab=1), "panelHeader"),
+        below(child("panelEditColorizer", EDIT, LEFT, 0, WIDTH - LEFT, EDIT_HEIGHT, tab=1), "panelHeader", gap=4),
     ])

@@ -13,22 +13,6 @@ WIDTH = 250
 HEIGHT = 100
 
 
-def below(control, sibling, gap=4):
-    """Places control `gap` pixels below its sibling `sibling`, so that it
-    follows the sibling as that opens and closes."""
-    position = control["layout"]["yPlacement"]["position"]
-    position.update({"reference": sibling, "relOffset": 1.0, "absOffset": gap})
-    return control
-
-
-def collapsible(control):
-    """Lets control close to nothing and open to its full height on the
-    vertical axis (the timed expand and collapse)."""
-    placement = control["layout"]["yPlacement"]
-    placement["maxSize"]["absOffset"] = placement["size"]["absOffset"]
-    return control
-
-
 def _swatch_combo(skin):
     """A combo box of named colours: each row shows its swatch in the place
     of a check box, and the face shows the colour chosen."""

@@ -2,7 +2,7 @@
 its type and its value, entered in the control that suits the type. The four
 value controls share one place; the dialog shows the one of the chosen type."""
 
-from kit import button, combobox, label, numeric, textbox, texts
+from kit import combobox, label, numeric, textbox, texts
 
 W, H = 460, 178
 FIELD_X, FIELD_W = 96, 350
@@ -22,9 +22,6 @@ def contribute(skin):
         numeric("numericUpDownParamValueInt", FIELD_X, VALUE_Y, 160, tab=2),
         numeric("numericUpDownParamValueReal", FIELD_X, VALUE_Y, 160, tab=2),
         textbox("textBoxParamValue", FIELD_X, VALUE_Y, FIELD_W, tab=2),
-        button("buttonOK", 188, 12, 80, text="OK", right=True, bottom=True, tab=3),
-        button("buttonCancel", 96, 12, 80, text="Cancel", right=True, bottom=True, tab=4),
     ]
-    skin.window("dialogAddEditCreateParam", "Framework.Skinning.DialogAddEditCreateParam", W, H, children,
-                title="Add Create Parameter")
-    skin.top_level[-1]["stringTable"] += texts(LABEL_EDIT_CREATE_PARAM="Edit Create Parameter")
+    skin.dialog("dialogAddEditCreateParam", "Framework.Skinning.DialogAddEditCreateParam", W, H, children,
+                title="Add Create Parameter", edit_title=("LABEL_EDIT_CREATE_PARAM", "Edit Create Parameter"))

@@ -11,6 +11,9 @@ INHERITS = PANEL + ".InheritsFromPanel"
 LABEL_W = 110
 VALUE_X = 120
 ROW = 28
+# The panel's extent: the inherits row and five property rows.
+WIDTH = 380
+HEIGHT = 32 + 5 * ROW
 
 
 def toggle(name, x, y, w, text, radio=False, strings=None, tab=-1):

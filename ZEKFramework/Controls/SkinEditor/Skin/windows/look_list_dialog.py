@@ -2,7 +2,7 @@
 beside the look assigned to it, chosen in place from a combo box. The list
 has no column headers, so its rows cannot be sorted out of index order."""
 
-from kit import (BAR, SKIN, Size, axis, button, child, edge, label, placed, row_template, scroll_bar)
+from kit import (BAR, SKIN, Size, axis, button, child, edge, label, placed, row_template, scroll_bar, texts)
 
 W, H = 440, 340
 LIST_X, LIST_Y = 12, 34
@@ -48,3 +48,6 @@ def contribute(skin):
         button("buttonCancel", W - 92, H - 36, 80, text="Cancel", tab=4),
     ]
     skin.window("dialogEditLookList", "Framework.Skinning.DialogEditLookList", W, H, children, title="Edit Look List")
+    # The title the control editor gives the dialog: the skin's name, then
+    # the control's.
+    skin.top_level[-1]["stringTable"] += texts(LABEL="Look List of Skin %s: %s")

@@ -3,8 +3,8 @@ switch, the name row with the expand switch, the docked-part selection row,
 and the docking switches and offsets above a part panel for the selected
 docked part."""
 
-from kit import SKIN, button, check, child, combobox, label, numeric
-from windows.part_panel import PANEL_HEIGHT, ROW, TOGGLE, WIDTH, section, stack
+from kit import SKIN, button, check, child, combobox, label, numeric, stack
+from windows.part_panel import PANEL_HEIGHT, ROW, TOGGLE, WIDTH, section
 
 EDITOR = "Framework.ControlEditorDialog.LookEditorPanel.NonClientListEditorPanel"
 # The docking rows: switch name, its caption, the offset box and, for the
@@ -18,6 +18,9 @@ DOCKING = [
     ("Height", "Height", None),
 ]
 DOCKING_HEIGHT = len(DOCKING) * 26 + 4
+EDIT_HEIGHT = DOCKING_HEIGHT + PANEL_HEIGHT + 2
+# The whole panel with every section open.
+HEIGHT = 24 + ROW + ROW + EDIT_HEIGHT + 3 * 2
 
 
 def docking_rows():
@@ -53,12 +56,11 @@ def contribute(skin):
         (section("panelDocking", EDITOR + ".DockingPanel", DOCKING_HEIGHT, tab=0), DOCKING_HEIGHT, True),
         (child("panelPart", "Framework.PartPanel", 0, 0, WIDTH, PANEL_HEIGHT, tab=1), PANEL_HEIGHT, False),
     ]))
-    edit_height = DOCKING_HEIGHT + PANEL_HEIGHT + 2
     skin.panel_class("Framework.NonClientListPanel", stack([
         (section("panelHeader", "Framework.NonClientListPanel.HeaderPanel", 24, tab=0), 24, False),
         (section("panelNameCollapseButton", "Framework.NonClientListPanel.NameAndCollapseButtonPanel", ROW, tab=1),
          ROW, True),
         (section("panelDockedPartSelection", "Framework.NonClientListPanel.DockedPartSelectionPanel", ROW, tab=2),
          ROW, True),
-        (section("panelEditNonClientList", EDITOR, edit_height, tab=3), edit_height, False),
+        (section("panelEditNonClientList", EDITOR, EDIT_HEIGHT, tab=3), EDIT_HEIGHT, False),
     ]))

@@ -2,7 +2,7 @@
 expand switch, and the editor sections (size, resize mode, image file and
 offset, alpha mask, colorizer) that open and close below it."""
 
-from kit import SKIN, caption, check, child, combobox, label, numeric, params, texts
+from kit import SKIN, caption, check, child, combobox, label, numeric, params, stack, texts
 
 WIDTH = 300
 ROW = 28
@@ -17,43 +17,14 @@ PANEL_HEIGHT = 24 + ROW + EDITOR_HEIGHT + 2 * 2
 OFFSET_CLASS = "Framework.ControlEditorDialog.ColorizorEditorPanel.XYValuesPanel"
 
 
-def below(control, sibling, gap=2):
-    """Places control `gap` pixels under its sibling, so that it follows the
-    sibling's height while sections open and close."""
-    position = control["layout"]["yPlacement"]["position"]
-    position.update(reference=sibling, relOffset=1.0, absOffset=gap)
-    return control
-
-
-def collapsible(control, height):
-    """A section that closes to no height and opens to `height`."""
-    placement = control["layout"]["yPlacement"]
-    placement["minSize"] = {"reference": "self", "relOffset": 0, "absOffset": 0}
-    placement["maxSize"] = {"reference": "self", "relOffset": 0, "absOffset": int(height)}
-    return control
-
-
-def stack(sections, gap=2):
-    """Chains a list of (control, height, opens and closes) from the top."""
-    out = []
-    previous = None
-    for control, height, opens in sections:
-        if previous:
-            below(control, previous, gap)
-        if opens:
-            collapsible(control, height)
-        out.append(control)
-        previous = control["name"]
-    return out
-
-
 def section(name, cls, height, tab=-1):
     return child(name, cls, 0, 0, WIDTH, height, skin=SKIN, tab=tab)
 
 
 def contribute(skin):
     skin.control_skin("Framework.PartPanel.HeaderPanel", SKIN, ["FS.window"],
-                      [caption("labelPart", 4, 3, WIDTH - 8, text="Visual part")])
+                      [caption("labelPart", 4, 3, WIDTH - 8, text="Visual part",
+                               strings=texts(LABEL_CLIENT_AREA_DEFINITION="Client area part"))])
     skin.control_skin("Framework.PartPanel.NameAndCollapseButtonPanel", SKIN, ["FS.window"], [
         combobox("comboTextBoxPartName", 4, 3, WIDTH - 84, editable=True, tab=0),
         check("buttonExpandCollapse", WIDTH - 74, 4, 70, text="Edit", tab=1),

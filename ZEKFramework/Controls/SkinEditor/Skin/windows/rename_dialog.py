@@ -1,7 +1,7 @@
 """The dialog that renames a skin, control class, look, visual part or
 non-client list, and for a skin offers to branch instead."""
 
-from kit import button, check, label, params, textbox
+from kit import check, label, params, textbox
 
 WIDTH, HEIGHT = 400, 196
 
@@ -20,7 +20,5 @@ def contribute(skin):
         mode("buttonRenameAllInstances", 78, "Rename all instances"),
         mode("buttonBranchToNewSkin", 102, "Branch to a new skin"),
         mode("buttonBranchAndRevertAllOthers", 126, "Branch and revert all others"),
-        button("buttonOK", WIDTH - 184, HEIGHT - 36, 80, 24, text="OK", tab=1),
-        button("buttonCancel", WIDTH - 92, HEIGHT - 36, 80, 24, text="Cancel", tab=2),
     ]
-    skin.window("dialogRenameSkin", "Framework.Skinning.DialogRenameSkin", WIDTH, HEIGHT, children, title="Rename")
+    skin.dialog("dialogRenameSkin", "Framework.Skinning.DialogRenameSkin", WIDTH, HEIGHT, children, title="Rename")

@@ -1,7 +1,7 @@
 """The dialog that adds or edits one string-table entry: its id, its text in
 the language chosen in the property panel, and its help text."""
 
-from kit import button, combobox, label, textbox, texts
+from kit import combobox, label, textbox
 
 W, H = 460, 246
 FIELD_X, FIELD_W = 96, 350
@@ -16,9 +16,7 @@ def contribute(skin):
         label("labelStringTableEntryEscapes", FIELD_X, 70, FIELD_W, text="Type \\n for a line break, \\t for a tab."),
         label("labelStringTableEntryHelp", 12, 98, 80, text="Help:"),
         textbox("textBoxStringTableEntryHelp", FIELD_X, 96, FIELD_W, 96, tab=2),
-        button("buttonOK", 188, 12, 80, text="OK", right=True, bottom=True, tab=3),
-        button("buttonCancel", 96, 12, 80, text="Cancel", right=True, bottom=True, tab=4),
     ]
-    skin.window("dialogAddEditStringTableEntry", "Framework.Skinning.DialogAddEditStringTableEntry", W, H, children,
-                title="Add String Table Entry")
-    skin.top_level[-1]["stringTable"] += texts(LABEL_EDIT_STRING_TABLE_ENTRY="Edit String Table Entry")
+    skin.dialog("dialogAddEditStringTableEntry", "Framework.Skinning.DialogAddEditStringTableEntry", W, H, children,
+                title="Add String Table Entry",
+                edit_title=("LABEL_EDIT_STRING_TABLE_ENTRY", "Edit String Table Entry"))

@@ -1,5 +1,6 @@
 // The look edit panel edited by clicks: the text switched off and on again,
-// a client offset stepped by its up button.
+// a client offset stepped by its up button, the text colour stepped in the
+// colour panel.
 #include "EditorGuiWindow.h"
 
 #include "Support/NotificationCounter.h"
@@ -11,6 +12,7 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,8 @@ class LookEditPanelGuiTest : public Testing::EditorGuiWindow {
 protected:
     void SetUp() override
     {
-        OpenWindow("lookPanel", "Framework.LookEditorPanel", 420, 320);
+        // The panel's size in the editor skin, every section open.
+        OpenWindow("lookPanel", "Framework.LookEditorPanel", 1012, 730);
         ASSERT_FALSE(HasFatalFailure());
         panel = RCPtr<LLookEditPanel>::Downcast(Top());
         ASSERT_TRUE(panel);
@@ -34,8 +37,8 @@ protected:
 
         const ColorT<float> none;
         part = LVisualPartDescriptor::GetGeneratedForFill(
-            LColorizer::GetGenerated(ColorT<float>(0.5f, 0.5f, 0.5f, 1.0f), LColorizer::kSolid, none, 0, 0, 0, 0), 4, 4,
-            0, 1.0f, LImageLocation());
+            LColorizer::GetGenerated(ColorT<float>(0xFF808080u), LColorizer::kSolid, none, 0, 0, 0, 0), 4, 4, 0, 1.0f,
+            LImageLocation());
         DockPlacement client;
         client.edges = 15;
         client.offsetTop = 2;
@@ -105,6 +108,27 @@ TEST_F(LookEditPanelGuiTest, ClicksSwitchTheTextAndStepAClientOffset)
     stepped.offsetTop = 3;
     ASSERT_TRUE(Built());
     EXPECT_EQ(Built()->GetClientPart().Get(), LDockedPart::GetOrCreate(part, stepped).Get());
+}
+
+TEST_F(LookEditPanelGuiTest, AClickInTheColourPanelChangesTheTextColour)
+{
+    const RCPtr<LControl> edit = Child({"panelTextDescriptor", "panelEditTextDescriptor"});
+    ASSERT_TRUE(edit);
+    // The section's timed opening ends with the application clock.
+    ASSERT_TRUE(RunUntil([&] {
+        mApp->now += 16;
+        return !edit->IsExpanding(1);
+    }));
+    const RCPtr<LColorizerColorSelectorPanel> colour = RCPtr<LColorizerColorSelectorPanel>::Downcast(
+        Child({"panelTextDescriptor", "panelEditTextDescriptor", "colorSelectorPanelFontPartColorizor"}));
+    ASSERT_TRUE(colour && colour->GetChannel(0) && colour->GetChannel(0)->GetUpButton());
+    ASSERT_TRUE(ClickOn(*colour->GetChannel(0)->GetUpButton()));
+    ASSERT_TRUE(WaitForChanges(1));
+    ASSERT_TRUE(Built() && Built()->GetText());
+    const ConstRCPtr<LVisualPartDescriptor> textPart = Built()->GetText()->GetPart();
+    ASSERT_TRUE(textPart && textPart->GetColorizer());
+    EXPECT_EQ(textPart->GetColorizer()->color, ColorT<float>(0xFF818080u)) << "one step more red";
+    EXPECT_EQ(Built()->GetClientPart(), base->GetClientPart()) << "nothing else changed";
 }
 
 } // namespace

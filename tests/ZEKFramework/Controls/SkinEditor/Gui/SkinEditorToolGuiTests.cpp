@@ -1,6 +1,6 @@
 // The skin-editor tool on the program's own X server: it shows the
-// description's main window and ends when that window is closed; a window
-// name the editor skin lacks ends it with 2.
+// description's main window and the application editor, and ends when the
+// main window is closed; a window name the editor skin lacks ends it with 2.
 
 #include "Support/Eventually.h"
 #include "Support/Gui/XConnection.h"
@@ -43,24 +43,37 @@ bool Ends(Platform::ChildProcess& child)
     return false;
 }
 
-TEST(SkinEditorToolGui, ShowsTheDescriptionsMainWindowAndEndsWhenItCloses)
+// A window of the tool (the one program on this server besides ourselves)
+// that is shown and whose title does or does not begin with prefix.
+ZEK::Test::XWindowId FindToolWindow(ZEK::Test::XConnection& x, const std::string& prefix, bool withPrefix)
+{
+    return ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId candidate) {
+        const auto owner = ZEK::Test::ReadProperty(x, candidate, "_NET_WM_PID");
+        XWindowAttributes attributes{};
+        if (!owner || owner->values.empty() || static_cast<long>(owner->values.front()) == ::getpid() ||
+            XGetWindowAttributes(x, candidate, &attributes) == 0 || attributes.map_state != IsViewable) {
+            return false;
+        }
+        const auto title = ZEK::Test::ReadProperty(x, candidate, "_NET_WM_NAME");
+        return (title && title->bytes.starts_with(prefix)) == withPrefix;
+    });
+}
+
+TEST(SkinEditorToolGui, OpensTheApplicationEditorBesideTheMainWindowAndEndsWhenTheMainWindowCloses)
 {
     Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"}, false);
     ZEK::Test::XConnection x;
     const ZEK::Test::XErrorTrap trap(x);
+    const std::string editorTitle = "Edit Application: EditorHost";
+    ZEK::Test::XWindowId editor = 0;
     ZEK::Test::XWindowId window = 0;
-    // The pid of the child: ChildProcess keeps it to itself, so the window is
-    // found by the one program that runs on this server besides ourselves.
     ASSERT_TRUE(ZEK::Test::Eventually([&] {
-        window = ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId candidate) {
-            const auto owner = ZEK::Test::ReadProperty(x, candidate, "_NET_WM_PID");
-            XWindowAttributes attributes{};
-            return owner && !owner->values.empty() && static_cast<long>(owner->values.front()) != ::getpid() &&
-                   XGetWindowAttributes(x, candidate, &attributes) != 0 && attributes.map_state == IsViewable;
-        });
-        return window != 0 || tool.Poll();
+        editor = FindToolWindow(x, editorTitle, true);
+        window = FindToolWindow(x, "Edit Application", false);
+        return (editor != 0 && window != 0) || tool.Poll();
     }));
     ASSERT_FALSE(tool.HasEnded()) << tool.GetResult().error;
+    // The editor has nothing to export: closing the main window ends it all.
     ZEK::Test::SendWindowManagerProtocol(x, window, "WM_DELETE_WINDOW");
     XSync(x, False);
     ASSERT_TRUE(Ends(tool));

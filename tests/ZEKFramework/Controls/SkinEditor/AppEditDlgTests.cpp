@@ -1,0 +1,601 @@
+// The application editor on a small description "Demo" (two skins, the first
+// with two top-level controls and a string table in English and French, the
+// second with one control and no string table):
+// its children, the open request, the changed state and closing, exiting,
+// the export and the localisation spreadsheets through the file dialog seam.
+
+#include "EditorSkinTestSupport.h"
+
+#include "Platform/FileDialog.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppChildrenPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
+#include "ZEKFramework/Controls/TabControl.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ZEK::Testing {
+namespace {
+
+const std::filesystem::path kAppEditorFixture = std::filesystem::path(ZEK_SKIN_EDITOR_FIXTURES) / "AppEditor";
+
+std::string ReadAppEditorFile(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Counts the notifications of one id posted to the default notification
+// centre while it lives.
+class AppEditorPostCounter {
+public:
+    explicit AppEditorPostCounter(const WChar* id) : mClient(new Client())
+    {
+        mClient->RegisterForNotification(
+            ConstRCPtr<LNotificationDistributor>(LNotificationCenterManager::GetDefaultNotificationCenter().Get()), id);
+    }
+    ~AppEditorPostCounter() { mClient->UnregisterFromAll(); }
+    AppEditorPostCounter(const AppEditorPostCounter&) = delete;
+    AppEditorPostCounter& operator=(const AppEditorPostCounter&) = delete;
+    int Count() const { return mClient->count; }
+
+private:
+    class Client final : public LNotificationClient {
+    public:
+        void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&) override
+        {
+            ++count;
+        }
+        int count = 0;
+    };
+    RCPtr<Client> mClient;
+};
+
+// The file dialog answers with a path (or cancels, for an empty one) and
+// records what it was asked.
+class AppEditorDialogRunner final : public Platform::IFileDialogRunner {
+public:
+    Platform::ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        asked.push_back(arguments);
+        if (answer.empty()) {
+            return {Platform::ProcessResult::Status::kExited, 1, {}, {}};
+        }
+        return {Platform::ProcessResult::Status::kExited, 0, answer + "\n", {}};
+    }
+    std::string answer;
+    std::vector<std::vector<std::string>> asked;
+};
+
+// A menu notification for the item of menu carrying id.
+ConstRCPtr<LNotification> AppEditorMenuItem(const WChar* id)
+{
+    const RCPtr<LMenuDescriptor> menu(new LMenuDescriptor());
+    menu->InsertNewItem(0, WString(u"Item"), WString(id), true, false);
+    return LNotification::Create(id, LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(menu.Get()), 0));
+}
+
+class AppEditDlgTest : public EditorSkinTest {
+protected:
+    void SetUp() override { StartApplication(WString(kAppEditorFixture.string().c_str())); }
+    void TearDown() override
+    {
+        Platform::SetFileDialogRunner(nullptr);
+        EditorSkinTest::TearDown();
+    }
+
+    // Opens the editor as the application's request does.
+    RCPtr<LAppEditDlg> Open()
+    {
+        LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(LFrameworkApp::kOpenEditorCommand);
+        app->OnIdle(true);
+        return LAppEditDlg::GetOpenAppEditor();
+    }
+
+    // Answers every message box with answer and records its texts.
+    void AnswerMessages(std::int32_t answer)
+    {
+        app->SetMessageBoxAnswer([this, answer](const WString& text, const WString& caption, std::uint32_t) {
+            messages.push_back(std::string(AString(caption).GetString()) + ": " + AString(text).GetString());
+            return answer;
+        });
+    }
+
+    std::shared_ptr<AppEditorDialogRunner> UseFileDialog(const std::string& answer)
+    {
+        auto runner = std::make_shared<AppEditorDialogRunner>();
+        runner->answer = answer;
+        Platform::SetFileDialogRunner(runner);
+        return runner;
+    }
+
+    static std::string Title(const LAppEditDlg& editor)
+    {
+        return std::string(AString(editor.GetTitleText()).GetString());
+    }
+
+    std::vector<std::string> messages;
+};
+
+TEST(AppEditorCopy, ACopyKeepsTheNameLocalesDefaultFontAndTheSameSkins)
+{
+    LApplicationDescriptor::AppSkinList skins;
+    skins.Add(ConstCastRCPtr(
+        LAppSkin::Create(AppSkinName(WString(u"Skin1"), WStringArray()), nullptr, nullptr, LAppSkin::ControlList())));
+    const ConstRCPtr<LApplicationDescriptor> source = LApplicationDescriptor::Create(WString(u"Demo"), skins);
+    LApplicationDescriptor::LocaleList locales;
+    locales.Add(9);
+    locales.Add(0x040C);
+    ConstCastRawPointer(source)->SetLocales(locales);
+    ConstCastRawPointer(source)->SetLocale(0x040C, LStringTable::kEnglish);
+    const ConstRCPtr<LFontDescriptor> font = LFontDescriptor::Create();
+    ConstCastRawPointer(source)->SetDefaultFont(font);
+
+    const ConstRCPtr<LApplicationDescriptor> copy = CopyApplicationDescriptor(source);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(AString(copy->GetName()).GetString(), std::string("Demo"));
+    ASSERT_EQ(copy->GetLocales().GetCount(), 2u);
+    EXPECT_EQ(*copy->GetLocales().GetAt(1), 0x040Cu);
+    EXPECT_EQ(copy->GetCurrentLocale(), 0x040Cu);
+    EXPECT_EQ(copy->GetDefaultFont(), font);
+    ASSERT_EQ(copy->GetAppSkins().GetCount(), 1u);
+    EXPECT_EQ(copy->GetAppSkins().GetAt(0)->Get(), skins.GetAt(0)->Get());
+    EXPECT_FALSE(CopyApplicationDescriptor(nullptr));
+}
+
+TEST_F(AppEditDlgTest, TheEditorSkinBuildsTheDialogWithEveryChild)
+{
+    const RCPtr<LControl> dialog = CreateEditorWindow(WString(LAppEditDlg::kDescriptorName));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(IsA<LAppEditDlg>(*dialog));
+    EXPECT_TRUE(HasChildren(*dialog, {
+                                         Expect<LMainMenu>(u"mainMenu"),
+                                         Expect<LControl>(u"panelSkinAndFont"),
+                                         Expect<LFontSelectionPanel>(u"panelSkinAndFont/panelFont"),
+                                         Expect<LAppSkinsPanel>(u"panelSkinAndFont/panelSkins"),
+                                         Expect<LControlEditStringPropertyPanel>(u"panelStringTable"),
+                                         Expect<LAppChildrenPanel>(u"panelAppChildren"),
+                                         Expect<LPanel>(u"panelAppName"),
+                                         Expect<LTextBox>(u"panelAppName/textBox"),
+                                     }));
+    // The string-table page plays its string-table role.
+    const auto* strings =
+        dynamic_cast<LControlEditStringPropertyPanel*>(dialog->GetChild(WString(u"panelStringTable")).Get());
+    ASSERT_NE(strings, nullptr);
+    EXPECT_TRUE(strings->GetLanguageBox());
+    // The goto-child item is item 1 of menu 1.
+    const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(dialog->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(menu);
+    const RCPtr<LMenuDescriptor> gotoMenu = menu->GetMenuDescriptor(LAppEditDlg::kGotoMenu);
+    ASSERT_TRUE(gotoMenu);
+    ASSERT_GT(gotoMenu->GetItemCount(), LAppEditDlg::kGotoChildItem);
+}
+
+TEST_F(AppEditDlgTest, TheRequestOpensOneEditorShowingTheCurrentSkin)
+{
+    const std::uint32_t windowsBefore = app->GetRootWindowCount();
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(app->GetRootWindowCount(), windowsBefore + 1);
+    EXPECT_EQ(Title(*editor), "Edit Application: Demo");
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    const RCPtr<LTextBox> nameBox =
+        RCPtr<LTextBox>::Downcast(editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
+    ASSERT_TRUE(nameBox);
+    EXPECT_EQ(AString(nameBox->GetText()).GetString(), std::string("Demo"));
+
+    // The goto-child submenu lists the current skin's top-level controls.
+    ASSERT_EQ(editor->GetChildNames().GetCount(), 2u);
+    EXPECT_EQ(AString(*editor->GetChildNames().GetAt(0)).GetString(), std::string("mainControl"));
+    EXPECT_EQ(AString(*editor->GetChildNames().GetAt(1)).GetString(), std::string("dialogAbout"));
+    const RCPtr<LMenuDescriptor> gotoMenu = editor->GetMainMenu()->GetMenuDescriptor(LAppEditDlg::kGotoMenu);
+    ASSERT_TRUE(gotoMenu);
+    const RCPtr<LMenuItemDescriptor> gotoChild = gotoMenu->GetItem(LAppEditDlg::kGotoChildItem);
+    ASSERT_TRUE(gotoChild);
+    ASSERT_EQ(gotoChild->GetItemCount(), 2u);
+    EXPECT_EQ(AString(gotoChild->GetItem(1)->GetLabel()).GetString(), std::string("dialogAbout"));
+    EXPECT_EQ(AString(gotoChild->GetItem(1)->GetNotificationId()).GetString(), std::string("NID_MENU_GOTO_CHILD"));
+    MenuItemState state;
+    editor->UpdateMenuItem(gotoMenu, 1, WString(u"NID_MENU_GOTO_CHILD"), state);
+    EXPECT_TRUE(state.enabled);
+
+    // A second request raises the same editor.
+    EXPECT_EQ(Open(), editor);
+    EXPECT_EQ(app->GetRootWindowCount(), windowsBefore + 1);
+}
+
+TEST_F(AppEditDlgTest, ThePagesFollowTheSkinSelectedInTheSkinsPage)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> skinsPage = editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelSkins"));
+    const RCPtr<LMultiColumnListBox> skins =
+        RCPtr<LMultiColumnListBox>::Downcast(skinsPage->GetChild(WString(u"multiColumnListBox")));
+    ASSERT_TRUE(skins);
+    ASSERT_EQ(skins->GetRowCount(), 3) << "the two skins and the editor's own";
+    skins->SelectRows(skins->FindRow(WString(u"Skin2"), 0, true), -1, true);
+    ASSERT_EQ(editor->GetChildNames().GetCount(), 1u);
+    const auto* strings =
+        dynamic_cast<LControlEditStringPropertyPanel*>(editor->GetChild(WString(u"panelStringTable")).Get());
+    ASSERT_NE(strings, nullptr);
+    ASSERT_TRUE(strings->GetAppSkin());
+    EXPECT_EQ(AString(strings->GetAppSkin()->GetName().name).GetString(), std::string("Skin2"));
+    const auto* children = dynamic_cast<LAppChildrenPanel*>(editor->GetChild(WString(u"panelAppChildren")).Get());
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children->GetAppSkin(), strings->GetAppSkin());
+
+    // A control of a skin the application does not show is edited by its
+    // description.
+    const ConstRCPtr<LControlEditDlg> controlEditor = editor->OpenChildEditor(WString(u"mainControl"), false);
+    ASSERT_TRUE(controlEditor);
+    EXPECT_EQ(controlEditor->GetWorkingDescriptor()->GetIdentifier()->GetText(),
+              (*strings->GetAppSkin()->GetControls().GetAt(0))->GetIdentifier()->GetText());
+    EXPECT_FALSE(editor->OpenChildEditor(WString(u"noSuchControl"), false));
+    EXPECT_TRUE(editor->CloseEditor());
+}
+
+TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(LAppEditDlg&)> make;
+        // A page's edit hands the working copy to the running application.
+        bool publishes = true;
+    };
+    const auto valueChange = [](const char16_t* path) {
+        return [path](LAppEditDlg& editor) {
+            RCPtr<LControl> page(&editor);
+            std::u16string rest(path);
+            for (std::size_t slash; (slash = rest.find(u'/')) != std::u16string::npos; rest.erase(0, slash + 1)) {
+                page = page->GetChild(WString(rest.substr(0, slash).c_str()));
+            }
+            page->GetChild(WString(rest.c_str()))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+        };
+    };
+    const Edit edits[] = {
+        {"a string-table edit", valueChange(u"panelStringTable")},
+        {"a font edit", valueChange(u"panelSkinAndFont/panelFont")},
+        {"a top-level control edit", valueChange(u"panelAppChildren")},
+        {"a skin list edit", valueChange(u"panelSkinAndFont/panelSkins")},
+        {"an edit in a control editor",
+         [this](LAppEditDlg&) {
+             LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(
+                 u"NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED");
+             app->OnIdle(true);
+         },
+         false},
+        {"a rename",
+         [](LAppEditDlg& editor) {
+             const RCPtr<LControl> box = editor.GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox"));
+             box->Distribute(LNotification::Create(
+                 u"NID_TEXTBOX_VALIDATING",
+                 ConstRCPtr<LRefCountedObject>(new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const RCPtr<LAppEditDlg> editor = Open();
+        ASSERT_TRUE(editor);
+        ASSERT_FALSE(editor->HasUnexportedChanges());
+        edit.make(*editor);
+        EXPECT_TRUE(editor->HasUnexportedChanges());
+        EXPECT_EQ(Title(*editor).substr(Title(*editor).size() - 3), "(*)") << Title(*editor);
+        if (edit.publishes) {
+            EXPECT_EQ(app->GetControlFactory()->GetApplicationDescriptor(), editor->GetEditedDescriptor());
+        }
+
+        messages.clear();
+        AnswerMessages(LDialog::kResultNo);
+        EXPECT_FALSE(editor->CloseEditor());
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+
+        AnswerMessages(LAppEditDlg::kAnswerYes);
+        EXPECT_TRUE(editor->CloseEditor());
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_FALSE(LAppEditDlg::GetOpenAppEditor());
+        app->OnIdle(true);
+    }
+}
+
+TEST_F(AppEditDlgTest, AnEditorWithoutChangesClosesWithoutAsking)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    // What the pages do once shown (layout, focus) is no edit.
+    for (int pass = 0; pass < 3; ++pass) {
+        app->OnIdle(pass == 0);
+    }
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    AnswerMessages(LDialog::kResultNo);
+    EXPECT_TRUE(editor->CloseEditor());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AppEditDlgTest, ExitingAsksTheChangedEditorAndExitsOnlyOnYes)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
+
+    AnswerMessages(LDialog::kResultNo);
+    center->PostNotification(LFrameworkApp::kExitCommand);
+    app->OnIdle(true);
+    EXPECT_FALSE(app->IsExiting());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    center->PostNotification(LFrameworkApp::kExitCommand);
+    app->OnIdle(true);
+    EXPECT_TRUE(app->IsExiting());
+    // Asked once, though the exit closes the editor's window as well.
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(AppEditDlgTest, AnEmptyNameIsRefusedAndTheOldOneShown)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    const ConstRCPtr<LTextValidationParams> params(new LTextValidationParams(WString(), WString(u"Demo")));
+    editor->GetChild(WString(u"panelAppName"))
+        ->GetChild(WString(u"textBox"))
+        ->Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATING", params));
+    EXPECT_EQ(AString(params->GetText()).GetString(), std::string("Demo"));
+    EXPECT_TRUE(params->GetAccept());
+    EXPECT_EQ(Title(*editor), "Edit Application: Demo");
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+}
+
+TEST_F(AppEditDlgTest, AFailedExportIsReportedAndKeepsTheChanges)
+{
+    // The tests' application has no skin source folder: nothing can be saved.
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    EXPECT_EQ(LAppEditDlg::ExportFromOpenEditor(), S_OK);
+    app->OnIdle(true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Export Skin Files: "), std::string::npos) << messages[0];
+    EXPECT_EQ(exported.Count(), 0);
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+}
+
+class AppEditDlgExportTest : public AppEditDlgTest {
+protected:
+    void SetUp() override
+    {
+        mFolder.Write("AppSkins/Application.dsc", ReadAppEditorFile(kAppEditorFixture / "Application.dsc"));
+        mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
+        StartApplication(mFolder.Folder());
+    }
+    void TearDown() override
+    {
+        AppEditDlgTest::TearDown();
+        mScope.reset();
+    }
+
+    SkinTestFolder mFolder;
+    std::unique_ptr<SkinSourceFolderScope> mScope;
+};
+
+TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelAppName"))
+        ->GetChild(WString(u"textBox"))
+        ->Distribute(LNotification::Create(
+            u"NID_TEXTBOX_VALIDATING",
+            ConstRCPtr<LRefCountedObject>(new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_FILE_EXPORT"));
+    app->OnIdle(true);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    EXPECT_EQ(exported.Count(), 1);
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    EXPECT_EQ(Title(*editor), "Edit Application: Renamed");
+    const std::string saved = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(saved.find("\"Renamed\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "AppSkins" / "Application.classes"));
+    AnswerMessages(LDialog::kResultNo);
+    EXPECT_TRUE(editor->CloseEditor()) << "nothing is left to ask about";
+}
+
+TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAndKeepsTheChanges)
+{
+    // A class list that is no JSON: the class list step throws.
+    mFolder.Write("AppSkins/Application.classes", "{ not json");
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    LAppEditDlg::ExportFromOpenEditor();
+    app->OnIdle(true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Export Skin Files: The export stopped: "), std::string::npos) << messages[0];
+    EXPECT_EQ(exported.Count(), 0);
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+    // The steps after the failing one did not run.
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
+}
+
+TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExportsNothing)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    // Go To > Top-Level Control > dialogAbout: its editor, on its description.
+    const RCPtr<LMenuItemDescriptor> gotoChild =
+        editor->GetMainMenu()->GetMenuDescriptor(LAppEditDlg::kGotoMenu)->GetItem(LAppEditDlg::kGotoChildItem);
+    ConstCastRawPointer(editor->GetRootWindow())
+        ->Distribute(LNotification::Create(
+            u"NID_MENU_GOTO_CHILD", LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(gotoChild.Get()), 1)));
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    const RCPtr<LControlEditDlg> controlEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
+              std::string("Demo.AboutDialog"));
+
+    const std::string savedBefore = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    LDialog::SetModalAnswer([](LDialog& dialog) {
+        RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
+            ->ReplaceText(WString(u"Demo.InfoDialog"), true);
+        return LDialog::kResultOK;
+    });
+    const RCPtr<LControl> classPage =
+        RCPtr<LTabControl>::Downcast(controlEditor->GetChild(WString(u"tabControl")))->GetPage(WString(u"class"));
+    ASSERT_TRUE(classPage);
+    classPage->GetChild(WString(u"renameClassButton"))->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    app->OnIdle(true);
+    EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
+              std::string("Demo.InfoDialog"));
+    EXPECT_EQ(exported.Count(), 0);
+    EXPECT_EQ(ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc"), savedBefore);
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode"));
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+
+    // Closing the application editor closes its control editors.
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    EXPECT_TRUE(editor->CloseEditor());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
+}
+
+TEST_F(AppEditDlgExportTest, ASkeletonSourceThatWasChangedIsReplacedOnlyWhenThePersonSaysYes)
+{
+    const std::filesystem::path templates = kAppEditorFixture.parent_path() / "Skeleton";
+    for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+        mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name, ReadAppEditorFile(templates / name));
+    }
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    AnswerMessages(LDialog::kResultNo);
+    ASSERT_EQ(LAppEditDlg::ExportFromOpenEditor(), S_OK);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    // The class of dialogAbout got its skeleton.
+    std::filesystem::path source;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path() / "AppSkins" / "SkeletonSources")) {
+        if (entry.path().extension() == ".cpp") {
+            source = entry.path();
+        }
+    }
+    ASSERT_FALSE(source.empty());
+    const std::string generated = ReadAppEditorFile(source);
+    mFolder.Write(std::filesystem::relative(source, mFolder.Path()).string(), "// filled in by hand\n");
+
+    LAppEditDlg::ExportFromOpenEditor();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(source.filename().string()), std::string::npos) << messages[0];
+    EXPECT_EQ(ReadAppEditorFile(source), "// filled in by hand\n");
+
+    AnswerMessages(LAppEditDlg::kAnswerYes);
+    LAppEditDlg::ExportFromOpenEditor();
+    EXPECT_EQ(ReadAppEditorFile(source), generated);
+}
+
+TEST_F(AppEditDlgTest, TheSpreadsheetExportWritesTheChosenFile)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    const std::string path = (folder.Path() / "Demo.ts8").string();
+    const auto runner = UseFileDialog(path);
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    ASSERT_EQ(runner->asked.size(), 1u);
+    EXPECT_TRUE(messages.empty());
+    const std::string written = ReadAppEditorFile(path);
+    EXPECT_EQ(written, MakeLocalisationSpreadsheet(*editor->GetEditedDescriptor()));
+    EXPECT_NE(written.find("\t\"D'accord\"\n"), std::string::npos) << written;
+    EXPECT_FALSE(editor->HasUnexportedChanges()) << "exporting texts changes nothing";
+
+    // Cancelled: nothing written; a folder that does not exist: reported.
+    std::filesystem::remove(path);
+    runner->answer.clear();
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    runner->answer = (folder.Path() / "missing" / "Demo.ts8").string();
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be written"), std::string::npos) << messages[0];
+}
+
+// The sheet as a spreadsheet program saves it: UTF-16 little-endian.
+std::string AppEditorUtf16(const std::string& utf8)
+{
+    std::string bytes;
+    const WString text(utf8.c_str());
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTook)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    const std::string sheet = "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\n"
+                              "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"Okay\"\t\"Bien\"\n"
+                              "Demo\t-App-:-Root-\tSkin1\tNO_SUCH_ID\t\"\"\t\"x\"\t\"y\"\n";
+    folder.Write("Demo.txt", AppEditorUtf16(sheet));
+    UseFileDialog((folder.Path() / "Demo.txt").string());
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Localization Spreadsheet: 1 rows were imported, 1 rows were skipped.");
+    const ConstRCPtr<LAppSkin> skin = *editor->GetEditedDescriptor()->GetAppSkins().GetAt(0);
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(skin->GetStringTable()->GetEntry(u"LABEL_OK", entry));
+    EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Okay"));
+    EXPECT_EQ(AString(entry.texts[0x040C]).GetString(), std::string("Bien"));
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+
+    // A file that is no sheet is reported and changes nothing more.
+    folder.Write("Other.txt", "not a sheet");
+    UseFileDialog((folder.Path() / "Other.txt").string());
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find("is not a localization spreadsheet"), std::string::npos) << messages[1];
+}
+
+} // namespace
+} // namespace ZEK::Testing
