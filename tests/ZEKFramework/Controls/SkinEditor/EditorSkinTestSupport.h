@@ -18,7 +18,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -47,19 +46,8 @@ public:
     {
     }
     bool CanExit() override { return true; }
-    // Runs idleProbe first at each idle pass of the application's loops (a
-    // modal run's too): GUI tests watch there what such a loop shows.
-    bool OnIdle(bool firstPass) override
-    {
-        if (idleProbe) {
-            idleProbe();
-        }
-        return LApplicationBase<EditorTestApp>::OnIdle(firstPass);
-    }
     void GetCompanyName(WString& out) const override { out = WString(u"Editor Tests"); }
     void GetProductName(WString& out) const override { out = WString(u"Editor Tests"); }
-
-    std::function<void()> idleProbe;
 
 protected:
     std::unique_ptr<Platform::Window::Backend> CreateWindowBackend() override;

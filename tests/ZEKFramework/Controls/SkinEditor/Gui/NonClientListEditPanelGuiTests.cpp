@@ -27,8 +27,8 @@ constexpr std::size_t kDockRight = 3;
 // A blue fill docked by edges (a colour the panel's 8-bit editors keep).
 ConstRCPtr<LDockedPart> BlueDocked(std::int32_t edges, std::int32_t top, std::int32_t bottom)
 {
-    const ConstRCPtr<LColorizer> blue = LColorizer::GetGenerated(ColorT<float>(0, 0, 1, 1), LColorizer::kSolid,
-                                                                 ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0);
+    const ConstRCPtr<LColorizer> blue =
+        LColorizer::GetGenerated(ColorT<float>(0, 0, 1, 1), LColorizer::kSolid, ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0);
     DockPlacement placement;
     placement.edges = edges;
     placement.offsetTop = top;

@@ -40,8 +40,8 @@ protected:
 
     static ConstRCPtr<LVisualPartDescriptor> RedFill(std::int32_t width, std::int32_t height, std::int32_t resize)
     {
-        const ConstRCPtr<LColorizer> red = LColorizer::GetGenerated(
-            ColorT<float>(1, 0, 0, 1), LColorizer::kSolid, ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0);
+        const ConstRCPtr<LColorizer> red = LColorizer::GetGenerated(ColorT<float>(1, 0, 0, 1), LColorizer::kSolid,
+                                                                    ColorT<float>(0, 0, 0, 0), 0, 0, 0, 0);
         return LVisualPartDescriptor::GetGeneratedForFill(red, width, height, resize, 1.0f, LImageLocation());
     }
 

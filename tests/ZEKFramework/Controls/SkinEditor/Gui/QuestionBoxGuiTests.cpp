@@ -5,7 +5,6 @@
 // its own connection.
 
 #include "EditorGuiTest.h"
-#include "TitledWindow.h"
 
 #include "Support/Eventually.h"
 #include "Support/Gui/XConnection.h"
@@ -27,6 +26,17 @@ namespace ZEK::Testing {
 namespace {
 
 class QuestionBoxGuiTest : public EditorGuiTest {};
+
+// The mapped window whose title is caption; 0 while there is none.
+ZEK::Test::XWindowId FindBox(ZEK::Test::XConnection& x, const std::string& caption)
+{
+    return ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId window) {
+        const auto name = ZEK::Test::ReadProperty(x, window, "WM_NAME");
+        XWindowAttributes attributes{};
+        return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    });
+}
 
 TEST_F(QuestionBoxGuiTest, ReturnAnswersYesAndEscapeNo)
 {
@@ -53,7 +63,7 @@ TEST_F(QuestionBoxGuiTest, ReturnAnswersYesAndEscapeNo)
             // The box may go between a look-up and the key.
             const ZEK::Test::XErrorTrap trap(x);
             ZEK::Test::XWindowId box = 0;
-            if (!ZEK::Test::Eventually([&] { return (box = FindViewableWindow(x, c.caption)) != 0; })) {
+            if (!ZEK::Test::Eventually([&] { return (box = FindBox(x, c.caption)) != 0; })) {
                 ADD_FAILURE() << "no box came";
                 return;
             }
