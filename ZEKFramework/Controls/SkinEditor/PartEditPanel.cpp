@@ -71,7 +71,7 @@ void SwitchColorizerOffWhenUsable(const LColorizerEditPanel* panel)
     }
 }
 
-ConstRCPtr<LControlFactory> CurrentFactory()
+ConstRCPtr<LControlFactory> PartPanelFactory()
 {
     IApplicationServices* services = ApplicationServices::Get();
     return services ? services->GetControlFactory() : nullptr;
@@ -151,7 +151,7 @@ ZEKRESULT LPartEditPanel::Initialize()
         SetIntRange(mX.Get(), 0, kLargest);
         SetIntRange(mY.Get(), 0, kLargest);
         if (mImageFile) {
-            const ConstRCPtr<LControlFactory> factory = CurrentFactory();
+            const ConstRCPtr<LControlFactory> factory = PartPanelFactory();
             mImageFile->SetItemsFromStrings(factory ? factory->GetImageFileNames() : WStringArray());
             mImageFile->SetSelectedIndex(0);
         }
@@ -226,7 +226,7 @@ WString LPartEditPanel::GetImagePath() const
     if (!mImageFile || !IsOn(mUsesImageButton.Get())) {
         return WString();
     }
-    const ConstRCPtr<LControlFactory> factory = CurrentFactory();
+    const ConstRCPtr<LControlFactory> factory = PartPanelFactory();
     return factory ? factory->GetImageFilePath(mImageFile->GetText()) : WString();
 }
 

@@ -181,9 +181,14 @@ Time ServerTime(Display* display, Window window)
     return CurrentTime;
 }
 
-XErrorTrap::XErrorTrap(Display* display) : m_display(display), m_outer(t_trap)
+void XErrorTrap::InstallHandler()
 {
     std::call_once(g_handlerInstalled, [] { g_previousHandler = XSetErrorHandler(TrapXError); });
+}
+
+XErrorTrap::XErrorTrap(Display* display) : m_display(display), m_outer(t_trap)
+{
+    InstallHandler();
     XSync(m_display, False);
     t_trap = this;
 }

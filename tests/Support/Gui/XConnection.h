@@ -119,6 +119,11 @@ public:
 
     // Called by the error handler for an error of this thread.
     static bool Record(XDisplay* display, int errorCode);
+    // Puts the trapping handler in place (once; the first trap does it
+    // otherwise). Done before the program's window layer starts, it sits
+    // under the layer's own handler, which passes errors on to it, so that
+    // the layer's brief handler swaps on another thread cannot drop it.
+    static void InstallHandler();
 
 private:
     XDisplay* m_display;

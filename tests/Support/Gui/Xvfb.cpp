@@ -1,5 +1,7 @@
 #include "Support/Gui/Xvfb.h"
 
+#include "Support/Gui/XConnection.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -158,6 +160,7 @@ void XvfbEnvironment::SetUp()
         // running against no display (or the machine's own).
         GTEST_FAIL() << "The GUI tests need their own X server: " << error;
     }
+    XErrorTrap::InstallHandler();
 }
 
 void XvfbEnvironment::TearDown()

@@ -11,6 +11,8 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
@@ -21,6 +23,8 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
@@ -108,18 +112,20 @@ protected:
         return RCPtr<LLookEditPanel>::Downcast(LookTabs(editor)->GetPage(WString(page)));
     }
 
-    // The horizontal text alignment field of a look panel.
-    static RCPtr<LNumericUpDown> HAlignment(const LLookEditPanel& panel)
+    // The red channel of a look panel's text colour.
+    static RCPtr<LNumericUpDown> TextRed(const LLookEditPanel& panel)
     {
-        return Below<LNumericUpDown>(&panel,
-                                     {u"panelTextDescriptor", u"panelEditTextDescriptor", u"numericUpDownHAlignment"});
+        const RCPtr<LColorizerColorSelectorPanel> colour = Below<LColorizerColorSelectorPanel>(
+            &panel, {u"panelTextDescriptor", u"panelEditTextDescriptor", u"colorSelectorPanelFontPartColorizor"});
+        return colour ? colour->GetChannel(0) : nullptr;
     }
 
-    // The horizontal text alignment a look draws with.
-    static float LookAlignment(const ConstRCPtr<LLookDescriptor>& look)
+    // The colour a look draws its text with (ARGB); 0 without a text part.
+    static std::uint32_t TextColour(const ConstRCPtr<LLookDescriptor>& look)
     {
         const ConstRCPtr<LLookTextDescriptor>& text = look->GetText() ? look->GetText() : look->GetBase()->GetText();
-        return text ? text->GetPlacement().xAlignment : -1.0f;
+        const ConstRCPtr<LVisualPartDescriptor> part = text ? text->GetPart() : nullptr;
+        return part && part->GetColorizer() ? part->GetColorizer()->color.ToARGB() : 0u;
     }
 };
 
@@ -276,21 +282,21 @@ TEST_F(ControlEditDlgTest, ALookEditReachesTheRunningControlTheModelAndTheOtherE
     EXPECT_EQ(Utf8Of(editor->GetText()), "Framework.Panel:Main : Framework.Label : title");
     const ConstRCPtr<LControlDescriptor> otherBefore = other->GetWorkingDescriptor();
 
-    // The look panel shows slot 0 of the label's skin; its text is moved to
-    // the middle.
+    // The look panel shows slot 0 of the label's skin; its text is
+    // recoloured.
     const RCPtr<LLookEditPanel> look = LookPanel(*editor, u"originalLook");
-    ASSERT_TRUE(look && HAlignment(*look));
-    ASSERT_FLOAT_EQ(LookAlignment(title->GetLook(0)->GetDescriptor()), 0.0f);
-    HAlignment(*look)->SetScaledValue(0.5);
+    ASSERT_TRUE(look && TextRed(*look));
+    ASSERT_EQ(TextColour(title->GetLook(0)->GetDescriptor()), 0xFF202020u);
+    TextRed(*look)->SetNormalizedValue(TextRed(*look)->ValueToNormalized(0xC0));
 
-    // The running label draws the new look at once...
+    // The running label draws the new colour at once...
     const ConstRCPtr<LControl> redrawn = Running({u"title"});
     ASSERT_TRUE(redrawn && redrawn->GetLook(0));
-    EXPECT_FLOAT_EQ(LookAlignment(redrawn->GetLook(0)->GetDescriptor()), 0.5f);
+    EXPECT_EQ(TextColour(redrawn->GetLook(0)->GetDescriptor()), 0xFFC02020u);
     // ...the model's descriptor holds it...
     const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(title->GetDescriptor());
     ASSERT_TRUE(model && model->GetSkin()->GetLookList());
-    EXPECT_FLOAT_EQ(LookAlignment(*model->GetSkin()->GetLookList()->GetAt(0)), 0.5f);
+    EXPECT_EQ(TextColour(*model->GetSkin()->GetLookList()->GetAt(0)), 0xFFC02020u);
     // ...and the title is marked with the number of other descriptors changed.
     EXPECT_EQ(Utf8Of(editor->GetText()).rfind("(*", 0), 0u) << Utf8Of(editor->GetText());
     EXPECT_EQ(Utf8Of(editor->GetText()).find("(*0)"), std::string::npos);
@@ -342,6 +348,16 @@ TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
     editor->RequestUpdate(false);
     EXPECT_FALSE(editor->GetWorkingDescriptor()->GetStringTable());
     EXPECT_FALSE(editor->GetWorkingDescriptor()->GetCreateParams());
+
+    // Without an application editor the export item does nothing; going up
+    // from a top-level control opens the application editor.
+    EXPECT_EQ(editor->OnExportMenu(nullptr, nullptr), 0);
+    EXPECT_FALSE(LAppEditDlg::GetOpenAppEditor());
+    const RCPtr<LMenuDescriptor> goTo = Below<LMainMenu>(editor.Get(), {u"mainMenu"})->GetMenuDescriptor(1);
+    editor->OnGotoMenu(
+        nullptr, LNotification::Create(u"NID_MENU_GOTO_PARENT",
+                                       LMenuActivationParam::Create(ConstRCPtr<LRefCountedObject>(goTo.Get()), 0)));
+    EXPECT_TRUE(LAppEditDlg::GetOpenAppEditor());
 }
 
 TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDescriptor)
