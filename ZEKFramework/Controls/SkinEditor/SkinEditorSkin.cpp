@@ -201,6 +201,11 @@ ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, co
     LSkinDescriptor::ControlDescriptorArray children;
     children.Add(panel);
     hostSkin->SetSubControls(children);
+    // The host wears its panel's looks: a control without a look hands no
+    // pointer input on to its children, and the panel could not be clicked.
+    if (const ConstRCPtr<LSkinDescriptor>& panelSkin = panel->GetSkin()) {
+        hostSkin->SetLookList(panelSkin->GetLookList());
+    }
     RCPtr<LControlDescriptor> host(
         ConstCastRCPtr(LControlDescriptor::Create(hostClass, WString(u"panelHost"), editor)));
     host->SetSkin(hostSkin);

@@ -120,7 +120,7 @@ EditorSkinTest::~EditorSkinTest() = default;
 
 void EditorSkinTest::SetUp()
 {
-    StartApplication(EditorHostFolder());
+    StartApplication(ApplicationFolder());
 }
 
 void EditorSkinTest::StartApplication(const WString& folder)

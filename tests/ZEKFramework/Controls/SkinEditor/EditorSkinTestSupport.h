@@ -101,16 +101,18 @@ protected:
     EditorSkinTest();
     ~EditorSkinTest() override;
 
-    // Starts the application on the tests' small description.
+    // Starts the application on ApplicationFolder()'s description.
     void SetUp() override;
     // Answers nothing any more, closes the windows and ends the application.
     void TearDown() override;
 
     // Starts the application on the description in folder with the editor
-    // skin added (SetUp does it for EditorHostFolder).
+    // skin added (SetUp does it for ApplicationFolder()).
     void StartApplication(const WString& folder);
     // Whether the windows live in memory; the GUI tests' fixture says no.
     virtual bool IsHeadless() const { return true; }
+    // The folder of the description SetUp loads: the tests' small one here.
+    virtual WString ApplicationFolder() const { return EditorHostFolder(); }
 
     // The root control of a root window built from the editor skin's
     // top-level descriptor name (owned by the main window, as the editor's

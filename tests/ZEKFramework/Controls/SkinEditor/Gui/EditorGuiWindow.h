@@ -2,15 +2,21 @@
 // the generated editor skin, driven by real input through XTEST.
 #pragma once
 
+#include "ListRows.h"
 #include "Support/Gui/SkinWindowTest.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+
+// Only the keysym names; Xlib's macros would break the headers above.
+#include <X11/keysym.h>
 
 namespace ZEK::Testing {
 
@@ -71,6 +77,43 @@ protected:
         mInput->Release();
         if (!RunUntil([&] { return !CaptureControl(); })) {
             return ::testing::AssertionFailure() << "the release did not arrive";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Opens the drop-down of combo with a click and clicks its row; false
+    // when the list did not open or close with that row selected.
+    ::testing::AssertionResult ChooseRow(const LComboBox& combo, std::int32_t row)
+    {
+        PointAt(combo);
+        mInput->Click();
+        const RCPtr<LListBox> list = combo.GetListBox();
+        if (!list || !RunUntil([&] { return combo.IsDropDownShown() && list->GetRect().height > 0; })) {
+            return ::testing::AssertionFailure() << "the drop-down did not open";
+        }
+        const RCPtr<LControl> shown = ShownRowControl(*list, row);
+        if (!shown) {
+            return ::testing::AssertionFailure() << "row " << row << " is not shown";
+        }
+        PointAt(*shown);
+        mInput->Click();
+        if (!RunUntil([&] { return !combo.IsDropDownShown() && combo.GetSelectedIndex() == row; })) {
+            return ::testing::AssertionFailure()
+                   << "row " << row << " was not chosen; selected " << combo.GetSelectedIndex();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Clicks a text field, selects all its text and types keys over it.
+    ::testing::AssertionResult TypeOver(const LControl& field, std::initializer_list<unsigned long> keys)
+    {
+        if (::testing::AssertionResult clicked = ClickOn(field); !clicked) {
+            return clicked;
+        }
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, ZEK::Test::kShift);
+        for (const unsigned long key : keys) {
+            mInput->TapKey(key);
         }
         return ::testing::AssertionSuccess();
     }
