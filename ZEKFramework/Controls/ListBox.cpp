@@ -713,12 +713,11 @@ ZEKRESULT LListBox::SetItemData(std::int32_t row, const ConstRCPtr<LRefCountedOb
         return S_OK;
     }
     const RCPtr<LListBox> self(this);
-    const std::int32_t oldWidth = MeasureRowWidth(row);
+    // A bulk change sizes the list and measures every row once at its end.
+    const std::int32_t oldWidth = mBulkUpdate ? 0 : MeasureRowWidth(row);
     GetItemRecord(row).data = data;
     RefreshRow(row);
     if (mBulkUpdate) {
-        // The bulk change sizes the list and measures every row once at its
-        // end.
         return S_OK;
     }
     if (mPopupMode) {

@@ -3,6 +3,7 @@
 // edges through its children, and the override switch.
 
 #include "EditPanelTestWindow.h"
+#include "Support/DockPlacements.h"
 #include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
@@ -43,20 +44,7 @@ ConstRCPtr<LVisualPartDescriptor> Line(std::int32_t x, std::int32_t width, std::
     return LVisualPartDescriptor::GetGeneratedForImage(location, kResizeStretch, nullptr, 1.0f, LImageLocation());
 }
 
-DockPlacement Placement(std::int32_t edges, std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, std::optional<std::int32_t> width = std::nullopt,
-                        std::optional<std::int32_t> height = std::nullopt)
-{
-    DockPlacement placement;
-    placement.edges = edges;
-    placement.offsetLeft = left;
-    placement.offsetTop = top;
-    placement.offsetRight = right;
-    placement.offsetBottom = bottom;
-    placement.width = width;
-    placement.height = height;
-    return placement;
-}
+using Test::Placement;
 
 // The list of these docked parts (a generated name unless one is given).
 ConstRCPtr<LNonClientList> List(std::initializer_list<ConstRCPtr<LDockedPart>> parts, const WString& name = WString())
