@@ -1,16 +1,13 @@
 // The application editor on the program's own X server, opened as the
 // application's request opens it and edited with real input: the application
 // renamed by typed keys, and a skin chosen with a click in its skins page.
-#include "EditorGuiTest.h"
+#include "AppEditDlgGuiTest.h"
 #include "ListRows.h"
 
 #include "Support/Narrow.h"
-#include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
-#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/TextBox.h"
-#include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +17,10 @@
 namespace ZEK::Testing {
 namespace {
 
-class AppEditDlgGuiTest : public EditorGuiTest {
-protected:
-    WString ApplicationFolder() const override { return WString(ZEK_SKIN_EDITOR_FIXTURES "/AppEditor"); }
-
-    void TearDown() override
-    {
-        if (editor) {
-            app->SetMessageBoxAnswer([](const WString&, const WString&, std::uint32_t) { return 7; });
-            editor->CloseEditor();
-        }
-        editor = nullptr;
-        EditorGuiTest::TearDown();
-    }
-
-    RCPtr<LAppEditDlg> editor;
-};
-
 TEST_F(AppEditDlgGuiTest, TheApplicationIsRenamedByKeysAndASkinChosenByAClick)
 {
-    LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(LFrameworkApp::kOpenEditorCommand);
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(LAppEditDlg::GetOpenAppEditor()); }));
-    editor = LAppEditDlg::GetOpenAppEditor();
-    ASSERT_TRUE(ShowWithFocus(*editor));
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
     const RCPtr<LTextBox> name =
         RCPtr<LTextBox>::Downcast(editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
     ASSERT_TRUE(name);
