@@ -616,6 +616,12 @@ TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTo
     EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Okay"));
     EXPECT_EQ(AString(entry.texts[0x040C]).GetString(), std::string("Bien"));
     EXPECT_TRUE(editor->HasUnexportedChanges());
+    // The string page lists the imported text.
+    const RCPtr<LMultiColumnListBox> shown =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")))->GetList();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->GetRowCount(), 1);
+    EXPECT_EQ(AString(shown->GetCellText(1, 0)).GetString(), std::string("Okay"));
 
     // A file that is no sheet is reported and changes nothing more.
     folder.Write("Other.txt", "not a sheet");
