@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 
@@ -43,19 +44,30 @@ public:
     // Does open (input that makes the application run a dialog of class
     // Dialog modally), then steps(dialog) inside the dialog's modal run once
     // the dialog is shown; returns once the run has ended. A failure when no
-    // such dialog came or when the steps left it running (it is then
-    // cancelled, so that the test goes on); a fatal failure inside steps
-    // ends them.
+    // such dialog came (another modal dialog running instead is cancelled
+    // after the deadline) or when the steps left it running (it is then
+    // cancelled); so the test goes on. A fatal failure inside steps ends
+    // them.
     template <class Dialog, class Open, class Steps>
     ::testing::AssertionResult Answer(const Open& open, const Steps& steps)
     {
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
         bool started = false;
         bool answered = false;
+        bool cancelledOther = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         mApp.idleProbe = [&] {
             // Once: the steps turn the loop, whose idle passes come back here.
-            Dialog* dialog = started ? nullptr : RunningModally<Dialog>();
+            if (started) {
+                return;
+            }
+            Dialog* dialog = RunningModally<Dialog>();
             if (!dialog) {
+                // Another dialog's run would hold the test up for good.
+                if (LDialog* other = RunningModally<LDialog>(); other && std::chrono::steady_clock::now() > deadline) {
+                    other->EndDialog(LDialog::kResultCancel);
+                    cancelledOther = true;
+                }
                 return;
             }
             started = true;
@@ -71,7 +83,8 @@ public:
         const bool ran = RunUntil([&] { return answered; });
         mApp.idleProbe = nullptr;
         if (!ran) {
-            return ::testing::AssertionFailure() << "no modal dialog of the class came";
+            return ::testing::AssertionFailure()
+                   << "no modal dialog of the class came" << (cancelledOther ? "; another one was cancelled" : "");
         }
         return result;
     }
