@@ -85,23 +85,13 @@ protected:
     // when the list did not open or close with that row selected.
     ::testing::AssertionResult ChooseRow(const LComboBox& combo, std::int32_t row)
     {
-        PointAt(combo);
-        mInput->Click();
-        const RCPtr<LListBox> list = combo.GetListBox();
-        if (!list || !RunUntil([&] { return combo.IsDropDownShown() && list->GetRect().height > 0; })) {
-            return ::testing::AssertionFailure() << "the drop-down did not open";
-        }
-        const RCPtr<LControl> shown = ShownRowControl(*list, row);
-        if (!shown) {
-            return ::testing::AssertionFailure() << "row " << row << " is not shown";
-        }
-        PointAt(*shown);
-        mInput->Click();
-        if (!RunUntil([&] { return !combo.IsDropDownShown() && combo.GetSelectedIndex() == row; })) {
-            return ::testing::AssertionFailure()
-                   << "row " << row << " was not chosen; selected " << combo.GetSelectedIndex();
-        }
-        return ::testing::AssertionSuccess();
+        return ChooseComboRow(
+            combo, row,
+            [&](const LControl& control) {
+                PointAt(control);
+                mInput->Click();
+            },
+            [&](const auto& done) { return RunUntil(done); });
     }
 
     // Clicks a text field, selects all its text and types keys over it.

@@ -9,12 +9,13 @@
 //
 //   ModalGui modal(*app, *mInput);
 //   ASSERT_TRUE(modal.Answer<LSomeDlg>([&] { ClickOn(*button); }, [&](LSomeDlg& dialog) {
-//       ASSERT_TRUE(modal.TypeInto(*field, {XK_a}));
+//       ASSERT_TRUE(modal.TypeOver(*field, {XK_a}));
 //       ASSERT_TRUE(modal.ClickOn(*ok));
 //   }));
 #pragma once
 
 #include "../EditorSkinTestSupport.h"
+#include "ListRows.h"
 #include "Support/Gui/WindowLoop.h"
 #include "Support/Gui/XTestInput.h"
 #include "ZEKFramework/ControlBase/Control.h"
@@ -24,8 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
+
+// Only the keysym names; Xlib's macros would break the headers above.
+#include <X11/keysym.h>
 
 namespace ZEK::Testing {
 
@@ -39,19 +44,30 @@ public:
     // Does open (input that makes the application run a dialog of class
     // Dialog modally), then steps(dialog) inside the dialog's modal run once
     // the dialog is shown; returns once the run has ended. A failure when no
-    // such dialog came or when the steps left it running (it is then
-    // cancelled, so that the test goes on); a fatal failure inside steps
-    // ends them.
+    // such dialog came (another modal dialog running instead is cancelled
+    // after the deadline) or when the steps left it running (it is then
+    // cancelled); so the test goes on. A fatal failure inside steps ends
+    // them.
     template <class Dialog, class Open, class Steps>
     ::testing::AssertionResult Answer(const Open& open, const Steps& steps)
     {
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
         bool started = false;
         bool answered = false;
+        bool cancelledOther = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         mApp.idleProbe = [&] {
             // Once: the steps turn the loop, whose idle passes come back here.
-            Dialog* dialog = started ? nullptr : RunningModally<Dialog>();
+            if (started) {
+                return;
+            }
+            Dialog* dialog = RunningModally<Dialog>();
             if (!dialog) {
+                // Another dialog's run would hold the test up for good.
+                if (LDialog* other = RunningModally<LDialog>(); other && std::chrono::steady_clock::now() > deadline) {
+                    other->EndDialog(LDialog::kResultCancel);
+                    cancelledOther = true;
+                }
                 return;
             }
             started = true;
@@ -67,7 +83,8 @@ public:
         const bool ran = RunUntil([&] { return answered; });
         mApp.idleProbe = nullptr;
         if (!ran) {
-            return ::testing::AssertionFailure() << "no modal dialog of the class came";
+            return ::testing::AssertionFailure()
+                   << "no modal dialog of the class came" << (cancelledOther ? "; another one was cancelled" : "");
         }
         return result;
     }
@@ -80,21 +97,30 @@ public:
         return ZEK::Test::RunWindowLoopUntil(*mApp.GetWindowBackend(), done);
     }
 
+    // Moves the pointer to the middle of control; false when control is in
+    // no system window.
+    bool PointAt(const LControl& control)
+    {
+        const auto* window = WindowOf(control);
+        if (!window) {
+            return false;
+        }
+        const PointDouble origin = control.GetPositionInRoot();
+        const RectDouble& rect = control.GetRect();
+        return mInput.MoveTo(static_cast<ZEK::Test::XWindowId>(window->GetSystemWindowId()),
+                             static_cast<int>(std::lround(origin.x + rect.width / 2)),
+                             static_cast<int>(std::lround(origin.y + rect.height / 2)));
+    }
+
     // Clicks the middle of control: pressed until its window has seen the
     // press (a control took the capture), released until the capture is
     // given up. A failure when either did not arrive.
     ::testing::AssertionResult ClickOn(const LControl& control)
     {
         const ConstRCPtr<LRootWindow> root = control.GetRootWindow();
-        const auto* window = root ? dynamic_cast<const OSWindow*>(root->GetWindowServices().Get()) : nullptr;
-        if (!window) {
+        if (!root || !PointAt(control)) {
             return ::testing::AssertionFailure() << "the control is in no system window";
         }
-        const PointDouble origin = control.GetPositionInRoot();
-        const RectDouble& rect = control.GetRect();
-        mInput.MoveTo(static_cast<ZEK::Test::XWindowId>(window->GetSystemWindowId()),
-                      static_cast<int>(std::lround(origin.x + rect.width / 2)),
-                      static_cast<int>(std::lround(origin.y + rect.height / 2)));
         mInput.Press();
         if (!RunUntil([&] { return static_cast<bool>(root->GetCaptureControl()); })) {
             mInput.Release();
@@ -108,9 +134,9 @@ public:
     }
 
     // Clicks field, runs until it has the focus and its window the keyboard
-    // (keys typed earlier would go to the window that had it), and types
-    // keys into it.
-    ::testing::AssertionResult TypeInto(const LControl& field, std::initializer_list<unsigned long> keys)
+    // (keys typed earlier would go to the window that had it), selects all
+    // its text and types keys over it.
+    ::testing::AssertionResult TypeOver(const LControl& field, std::initializer_list<unsigned long> keys)
     {
         if (::testing::AssertionResult clicked = ClickOn(field); !clicked) {
             return clicked;
@@ -118,10 +144,24 @@ public:
         if (!RunUntil([&] { return ContainsFocus(field) && HasKeyboard(field); })) {
             return ::testing::AssertionFailure() << "the field did not get the keyboard";
         }
+        mInput.TapKey(XK_Home);
+        mInput.TapKey(XK_End, ZEK::Test::kShift);
         for (const unsigned long key : keys) {
             mInput.TapKey(key);
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Opens the drop-down of combo with a click and clicks its row.
+    ::testing::AssertionResult ChooseRow(const LComboBox& combo, std::int32_t row)
+    {
+        return ChooseComboRow(
+            combo, row,
+            [&](const LControl& control) {
+                PointAt(control);
+                mInput.Click();
+            },
+            [&](const auto& done) { return RunUntil(done); });
     }
 
 private:
@@ -142,12 +182,18 @@ private:
         return nullptr;
     }
 
+    // The system window that shows control; null for none.
+    static const OSWindow* WindowOf(const LControl& control)
+    {
+        const ConstRCPtr<LRootWindow> root = control.GetRootWindow();
+        return root ? dynamic_cast<const OSWindow*>(root->GetWindowServices().Get()) : nullptr;
+    }
+
     // Whether keys typed now reach the window of control: the window the
     // application takes keys in.
     static bool HasKeyboard(const LControl& control)
     {
-        const ConstRCPtr<LRootWindow> root = control.GetRootWindow();
-        const auto* window = root ? dynamic_cast<const OSWindow*>(root->GetWindowServices().Get()) : nullptr;
+        const OSWindow* window = WindowOf(control);
         return window && window->HasFocus();
     }
 
