@@ -70,31 +70,4 @@ RCPtr<T> EditorPanelOf(const ConstRCPtr<LControl>& root, const char* hostName = 
     return RCPtr<T>(holder ? dynamic_cast<T*>(holder->GetChild(WString(u"panel")).Get()) : nullptr);
 }
 
-// Counts the "NID_VALUE_CHANGE" a panel sends upward, from Watch to Stop.
-class PanelChangeCounter {
-public:
-    ::testing::AssertionResult Watch(const RCPtr<LControl>& panel)
-    {
-        Stop();
-        mPanel = panel;
-        mCounter = new NotificationCounter();
-        if (!mPanel || mPanel->RegisterClient(mCounter.Get(), u"NID_VALUE_CHANGE", 0) != S_OK) {
-            return ::testing::AssertionFailure() << "no panel to watch";
-        }
-        return ::testing::AssertionSuccess();
-    }
-    void Stop()
-    {
-        if (mPanel) {
-            mPanel->UnregisterClient(mCounter.Get(), u"NID_VALUE_CHANGE");
-        }
-        mPanel = nullptr;
-    }
-    int Count() const { return mCounter ? mCounter->count : 0; }
-
-private:
-    RCPtr<LControl> mPanel;
-    RCPtr<NotificationCounter> mCounter;
-};
-
 } // namespace ZEK::Testing

@@ -9,8 +9,10 @@
 // and the dialog's seams (SetMessageBoxAnswer, LDialog::SetModalAnswer).
 #pragma once
 
+#include "Support/NotificationCounter.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -47,8 +50,16 @@ public:
     {
     }
     bool CanExit() override { return true; }
+    // The test's clock while now is set, else the system's.
+    std::uint32_t GetTimeInMilliseconds() const override
+    {
+        return now ? *now : LApplicationBase<EditorTestApp>::GetTimeInMilliseconds();
+    }
     void GetCompanyName(WString& out) const override { out = WString(u"Editor Tests"); }
     void GetProductName(WString& out) const override { out = WString(u"Editor Tests"); }
+
+    // The test's clock in milliseconds; unset, the system's.
+    std::optional<std::uint32_t> now;
 
 protected:
     std::unique_ptr<Platform::Window::Backend> CreateWindowBackend() override;
@@ -56,6 +67,20 @@ protected:
 private:
     bool mHeadless;
 };
+
+// The control at the path of child names below parent; empty when a step is
+// missing.
+inline RCPtr<LControl> FindBelow(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
+{
+    RCPtr<LControl> control = parent;
+    for (const std::string& name : path) {
+        if (!control) {
+            break;
+        }
+        control = control->GetChild(WString(name.c_str()));
+    }
+    return control;
+}
 
 // One child a window must have: its name (a path "group/child" reaches a child
 // of a child) and its C++ type.
@@ -96,6 +121,23 @@ struct HostSub {
 // Main) in its skin HostSkin, with the sub-controls given (wearing no skin).
 ConstRCPtr<LControlDescriptor> MakeHostDescriptor(const std::vector<HostSub>& subs);
 
+// DoModal with answer standing in for the person: it may fill the dialog and
+// returns the button code it ends with. The seam is cleared afterwards.
+std::int32_t RunModally(LDialog& dialog, const std::function<std::int32_t(LDialog&)>& answer);
+
+// Counts the "NID_VALUE_CHANGE" a panel sends upward, from Watch to Stop.
+class PanelChangeCounter {
+public:
+    ~PanelChangeCounter() { Stop(); }
+    ::testing::AssertionResult Watch(const RCPtr<LControl>& panel);
+    void Stop();
+    int Count() const { return mCounter ? mCounter->count : 0; }
+
+private:
+    RCPtr<LControl> mPanel;
+    RCPtr<NotificationCounter> mCounter;
+};
+
 class EditorSkinTest : public ::testing::Test {
 protected:
     EditorSkinTest();
@@ -118,11 +160,39 @@ protected:
     // top-level descriptor name (owned by the main window, as the editor's
     // dialogs are); null when none was made.
     RCPtr<LControl> CreateEditorWindow(const WString& descriptorName) const;
+    // The same root control cast to T; null when none was made or it is no T.
+    template <class T>
+    RCPtr<T> CreateEditorWindowAs(const WString& descriptorName) const
+    {
+        return RCPtr<T>::Downcast(CreateEditorWindow(descriptorName));
+    }
     // A control of className in its skin skinName of the editor skin, filling a
     // root window of width x height of its own (named "panel" in the host
     // "panelHost"); null when none was made.
     RCPtr<LControl> CreateEditorPanel(const WString& className, std::int32_t width = 640, std::int32_t height = 480,
                                       const WString& skinName = WString(u"Std")) const;
+    // The same panel cast to T; null when none was made or it is no T.
+    template <class T>
+    RCPtr<T> CreateEditorPanelAs(const WString& className, std::int32_t width = 640, std::int32_t height = 480) const
+    {
+        return RCPtr<T>::Downcast(CreateEditorPanel(className, width, height));
+    }
+    // The top-level descriptor CreateEditorPanel builds its window from, for a
+    // test to change before CreatePanelWindow: the host named hostName, its
+    // only child "panel".
+    ConstRCPtr<LControlDescriptor> MakeEditorPanelHost(const WString& className, std::int32_t width,
+                                                       std::int32_t height,
+                                                       const WString& hostName = WString(u"panelHost")) const;
+    // The panel of className read from document, a copy of EditorSkinJson()
+    // the test changed, in a root window of width x height.
+    RCPtr<LControl> CreateEditorPanelFrom(const nlohmann::json& document, const WString& className, std::int32_t width,
+                                          std::int32_t height) const;
+    // The child "panel" of a root window built from host (owned by the main
+    // window); null when none was made.
+    RCPtr<LControl> CreatePanelWindow(const ConstRCPtr<LControlDescriptor>& host) const;
+    // Runs idle passes of control's window on the test's clock, a second
+    // apart, until timed openings and closings have ended.
+    void Settle(const LControl& control) const;
 
     RCPtr<EditorTestApp> app;
 

@@ -29,20 +29,6 @@
 
 namespace ZEK::Testing {
 
-// The control at the path of child names below parent; empty when a
-// step is missing.
-inline RCPtr<LControl> FindBelow(const RCPtr<LControl>& parent, const std::vector<std::string>& path)
-{
-    RCPtr<LControl> control = parent;
-    for (const std::string& name : path) {
-        if (!control) {
-            break;
-        }
-        control = control->GetChild(WString(name.c_str()));
-    }
-    return control;
-}
-
 // The generated editor skin as a JSON document, prepared and read as the
 // application skin "Framework.Skinning".
 struct EditorSkinDocument {
