@@ -1,17 +1,22 @@
 #include "EditorSkinTestSupport.h"
 
+#include "Platform/Graphics/PngEncoder.h"
 #include "Platform/Window/HeadlessBackend.h"
 #include "Support/ScopedVariable.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
 #include "ZEKFramework/Controls/Dialog.h"
+#include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -25,9 +30,31 @@
 #include <string>
 #include <vector>
 
+namespace ZEK {
+
+void PrintTo(const ConstRCPtr<LVisualPartDescriptor>& part, std::ostream* out)
+{
+    *out << (part ? AString(part->GetName() + WString(u" ") + part->ToString()).GetString() : "(none)");
+}
+
+void PrintTo(const ConstRCPtr<LNonClientList>& list, std::ostream* out)
+{
+    *out << (list ? AString(list->GetName() + WString(u" ") + list->ToString()).GetString() : "(none)");
+}
+
+} // namespace ZEK
+
 namespace ZEK::Testing {
 
 namespace {
+
+// A new folder below the temporary one, named from pattern ("name-XXXXXX");
+// empty when none could be made.
+std::string MakeTemporaryFolder(const char* pattern)
+{
+    std::string path = (std::filesystem::temp_directory_path() / pattern).string();
+    return ::mkdtemp(path.data()) ? path : std::string();
+}
 
 // One step of a child path: the child named by the text up to the next "/".
 RCPtr<LControl> FindChildPath(const LControl& control, const std::u16string& path)
@@ -229,9 +256,8 @@ void EditorSkinTest::SetUp()
 void EditorSkinTest::StartApplication(const WString& folder)
 {
     // The application keeps its settings below the configuration folder.
-    std::string pattern = (std::filesystem::temp_directory_path() / "editor-skin-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mConfigFolder = pattern;
+    mConfigFolder = MakeTemporaryFolder("editor-skin-XXXXXX");
+    ASSERT_FALSE(mConfigFolder.empty());
     mConfigVariable = std::make_unique<ScopedVariable>("XDG_CONFIG_HOME", mConfigFolder);
 
     InstallSkinEditorLibrary();
@@ -340,6 +366,73 @@ void PanelChangeCounter::Stop()
         mPanel->UnregisterClient(mCounter.Get(), u"NID_VALUE_CHANGE");
     }
     mPanel = nullptr;
+}
+
+void EditPanelTest::SetUp()
+{
+    mSkinFolder = MakeTemporaryFolder("edit-panel-XXXXXX");
+    ASSERT_FALSE(mSkinFolder.empty());
+    std::filesystem::create_directories(mSkinFolder / "Images");
+    const std::vector<std::uint8_t> pixels(kImageWidth * kImageHeight * 4, 0xFF);
+    ASSERT_EQ(Platform::Gdi::WritePng(pixels.data(), kImageWidth * 4, kImageWidth, kImageHeight,
+                                      (mSkinFolder / "Images" / kImageName).string()),
+              Platform::Gdi::Status::Ok);
+    std::filesystem::copy_file(std::filesystem::path(AString(EditorHostFolder()).GetString()) / "Application.dsc",
+                               mSkinFolder / "Application.dsc");
+    SkinUtils::SetSkinSourceFolderForTesting(WString(mSkinFolder.string().c_str()));
+    changes = new NotificationCounter();
+    EditorSkinTest::SetUp();
+}
+
+void EditPanelTest::TearDown()
+{
+    if (mWatched) {
+        mWatched->UnregisterClient(ConstRCPtr<LNotificationReceiver>(changes.Get()), u"NID_VALUE_CHANGE");
+    }
+    mWatched = nullptr;
+    EditorSkinTest::TearDown();
+    SkinUtils::SetSkinSourceFolderForTesting(WString());
+    if (!mSkinFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(mSkinFolder, ignored);
+    }
+}
+
+ConstRCPtr<LColorizer> EditPanelTest::Solid(float r, float g, float b, float a)
+{
+    return LColorizer::GetGenerated(ColorT<float>(r, g, b, a), LColorizer::kSolid, ColorT<float>(0, 0, 0, 0), 0, 0, 0,
+                                    0);
+}
+
+ConstRCPtr<LVisualPartDescriptor> EditPanelTest::Fill(const ConstRCPtr<LColorizer>& colorizer, std::int32_t width,
+                                                      std::int32_t height, std::int32_t resize, float alpha)
+{
+    return LVisualPartDescriptor::GetGeneratedForFill(colorizer, width, height, resize, alpha, LImageLocation());
+}
+
+ConstRCPtr<LVisualPartDescriptor> EditPanelTest::ImagePart(std::int32_t x, std::int32_t y, std::int32_t width,
+                                                           std::int32_t height, std::int32_t resize, float alpha)
+{
+    const LImageLocation location{SkinUtils::ResolveImagePath(WString(kImageName)), x, y, width, height};
+    return LVisualPartDescriptor::GetGeneratedForImage(location, resize, nullptr, alpha, LImageLocation());
+}
+
+void EditPanelTest::RenameThroughTheMenu(LControl& panel, LControl& nameBox, const char16_t* newName)
+{
+    LDialog::SetModalAnswer([newName](LDialog& dialog) {
+        const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxNewSkinName"));
+        EXPECT_TRUE(box);
+        if (box) {
+            box->SetText(WString(newName));
+        }
+        return LDialog::kResultOK;
+    });
+    const RCPtr<LMenuDescriptor> menu = nameBox.GetContextMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 1u);
+    panel.ReceiveNotification(nullptr,
+                              LNotification::Create(u"NID_RENAME_COMPONENT", LMenuActivationParam::Create(menu, 0)));
+    LDialog::SetModalAnswer(nullptr);
 }
 
 } // namespace ZEK::Testing

@@ -12,6 +12,9 @@
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -20,13 +23,23 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+namespace ZEK {
+
+// Parts and lists print as their texts in test failures.
+void PrintTo(const ConstRCPtr<LVisualPartDescriptor>& part, std::ostream* out);
+void PrintTo(const ConstRCPtr<LNonClientList>& list, std::ostream* out);
+
+} // namespace ZEK
 
 namespace ZEK::Testing {
 
@@ -199,6 +212,53 @@ protected:
 private:
     std::string mConfigFolder;
     std::unique_ptr<ScopedVariable> mConfigVariable;
+};
+
+// The part and non-client list panels over a skin folder of the test's own:
+// the application is read from it (so the image files of its "Images" folder
+// are the skin's), and a counter takes the panel's "NID_VALUE_CHANGE".
+class EditPanelTest : public EditorSkinTest {
+protected:
+    // The image of the skin folder: 40 x 30 pixels.
+    static constexpr std::int32_t kImageWidth = 40;
+    static constexpr std::int32_t kImageHeight = 30;
+    static constexpr const char* kImageName = "sheet.png";
+
+    void SetUp() override;
+    void TearDown() override;
+    WString ApplicationFolder() const override { return WString(mSkinFolder.string().c_str()); }
+
+    // The panel of class cls, width x height, its "NID_VALUE_CHANGE" counted
+    // in changes.
+    template <class T>
+    RCPtr<T> MakeWatchedPanel(const WChar* cls, std::int32_t width, std::int32_t height)
+    {
+        const RCPtr<T> panel = CreateEditorPanelAs<T>(WString(cls), width, height);
+        if (panel) {
+            mWatched = RCPtr<LControl>(panel.Get());
+            panel->RegisterClient(ConstRCPtr<LNotificationReceiver>(changes.Get()), u"NID_VALUE_CHANGE", 0);
+        }
+        return panel;
+    }
+
+    static ConstRCPtr<LColorizer> Solid(float r, float g, float b, float a = 1.0f);
+    static ConstRCPtr<LVisualPartDescriptor> Fill(const ConstRCPtr<LColorizer>& colorizer, std::int32_t width,
+                                                  std::int32_t height, std::int32_t resize = kResizeStretch,
+                                                  float alpha = 1.0f);
+    // The part of a region of the skin folder's image.
+    static ConstRCPtr<LVisualPartDescriptor> ImagePart(std::int32_t x, std::int32_t y, std::int32_t width,
+                                                       std::int32_t height, std::int32_t resize = kResizeTile,
+                                                       float alpha = 1.0f);
+
+    // Runs the rename item of the name box's context menu with the person
+    // typing newName into the rename dialog and pressing OK.
+    static void RenameThroughTheMenu(LControl& panel, LControl& nameBox, const char16_t* newName);
+
+    std::filesystem::path mSkinFolder;
+    RCPtr<NotificationCounter> changes;
+
+private:
+    RCPtr<LControl> mWatched;
 };
 
 } // namespace ZEK::Testing
