@@ -214,6 +214,47 @@ private:
     std::unique_ptr<ScopedVariable> mConfigVariable;
 };
 
+// One editor panel of class P at a time, 380 x 200, what it reports upward
+// counted in changes.
+template <class P>
+class EditorPanelTest : public EditorSkinTest {
+protected:
+    static constexpr std::int32_t kPanelWidth = 380;
+    static constexpr std::int32_t kPanelHeight = 200;
+
+    // Builds the panel of panelClass in place of the one before: in a host
+    // named hostName when given, and from the editor skin's document as
+    // edit changed its "controls" table when given.
+    void BuildPanel(const WChar* panelClass, const char* hostName = nullptr,
+                    const std::function<void(nlohmann::json&)>& edit = nullptr)
+    {
+        changes.Stop();
+        panel = nullptr;
+        RCPtr<LControl> made;
+        if (edit) {
+            nlohmann::json document = EditorSkinJson();
+            edit(document["controls"]);
+            made = CreateEditorPanelFrom(document, WString(panelClass), kPanelWidth, kPanelHeight);
+        } else {
+            made = CreatePanelWindow(MakeEditorPanelHost(WString(panelClass), kPanelWidth, kPanelHeight,
+                                                         WString(hostName ? hostName : "panelHost")));
+        }
+        panel = RCPtr<P>::Downcast(made);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(changes.Watch(made));
+    }
+
+    void TearDown() override
+    {
+        changes.Stop();
+        panel = nullptr;
+        EditorSkinTest::TearDown();
+    }
+
+    RCPtr<P> panel;
+    PanelChangeCounter changes;
+};
+
 // The part and non-client list panels over a skin folder of the test's own:
 // the application is read from it (so the image files of its "Images" folder
 // are the skin's), and a counter takes the panel's "NID_VALUE_CHANGE".
