@@ -68,11 +68,21 @@ public:
     {
         return now ? *now : LApplicationBase<EditorTestApp>::GetTimeInMilliseconds();
     }
+    // Runs idleProbe first at each idle pass of the application's loops (a
+    // modal run's too): a GUI test answers a modal dialog from there.
+    bool OnIdle(bool firstPass) override
+    {
+        if (idleProbe) {
+            idleProbe();
+        }
+        return LApplicationBase<EditorTestApp>::OnIdle(firstPass);
+    }
     void GetCompanyName(WString& out) const override { out = WString(u"Editor Tests"); }
     void GetProductName(WString& out) const override { out = WString(u"Editor Tests"); }
 
     // The test's clock in milliseconds; unset, the system's.
     std::optional<std::uint32_t> now;
+    std::function<void()> idleProbe;
 
 protected:
     std::unique_ptr<Platform::Window::Backend> CreateWindowBackend() override;
