@@ -23,6 +23,10 @@ namespace ZEK {
 
 namespace {
 
+// The class and skin of the host of a panel shown on its own.
+constexpr char16_t kPanelHostClass[] = u"Framework.Panel";
+constexpr char16_t kPanelHostSkinName[] = u"SkinEditor.PanelHost";
+
 // The generated document; a null document when the file cannot be read.
 nlohmann::json ReadEditorDocument(const WString& folder)
 {
@@ -68,12 +72,11 @@ RCPtr<LControlDescriptor> MakeRegisteredPanel(const WString& className, const WS
     return panel;
 }
 
-// The same panel read from the editor skin document in folder, for a control
-// skin no window of the editor uses; null when there is none.
-RCPtr<LControlDescriptor> ReadPanel(const WString& folder, const WString& className, const WString& skinName,
-                                    const WString& hostClass, const WString& hostSkinName)
+// The same panel read from an editor skin document (its images in folder),
+// for a control skin no window of the editor uses; null when there is none.
+RCPtr<LControlDescriptor> ReadPanel(const nlohmann::json& document, const WString& folder, const WString& className,
+                                    const WString& skinName, const WString& hostClass, const WString& hostSkinName)
 {
-    const nlohmann::json document = ReadEditorDocument(folder);
     if (!document.is_object()) {
         return nullptr;
     }
@@ -107,6 +110,35 @@ RCPtr<LControlDescriptor> ReadPanel(const WString& folder, const WString& classN
     }
 }
 
+// The top-level descriptor "panelHost" of the loaded editor skin, width x
+// height, holding panel; null without panel or editor skin.
+ConstRCPtr<LControlDescriptor> HostPanel(const RCPtr<LControlDescriptor>& panel, std::int32_t width,
+                                         std::int32_t height)
+{
+    const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin();
+    if (!editor || !panel) {
+        return nullptr;
+    }
+    RCPtr<LSkinDescriptor> hostSkin(
+        ConstCastRCPtr(LSkinDescriptor::Create(WString(kPanelHostSkinName), WString(kPanelHostClass))));
+    LSkinDescriptor::ControlDescriptorArray children;
+    children.Add(panel);
+    hostSkin->SetSubControls(children);
+    // The host wears its panel's looks: a control without a look hands no
+    // pointer input on to its children, and the panel could not be clicked.
+    if (const ConstRCPtr<LSkinDescriptor>& panelSkin = panel->GetSkin()) {
+        hostSkin->SetLookList(panelSkin->GetLookList());
+    }
+    RCPtr<LControlDescriptor> host(
+        ConstCastRCPtr(LControlDescriptor::Create(WString(kPanelHostClass), WString(u"panelHost"), editor)));
+    host->SetSkin(hostSkin);
+    RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
+    SetHostAxis(layout->xPosition, layout->xSize, width);
+    SetHostAxis(layout->yPosition, layout->ySize, height);
+    host->SetLayoutDescriptor(layout);
+    return host;
+}
+
 } // namespace
 
 WString GetSkinEditorSkinFileName()
@@ -127,6 +159,19 @@ ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const WString& folder)
     ConstRCPtr<LAppSkin> editorSkin;
     if (FAILED(JsonSkinStorage::LoadAppSkinFile(editorSkin, folder, GetSkinEditorSkinFileName())) || !editorSkin) {
         return E_FAIL;
+    }
+    return AddSkinEditorSkin(factory, editorSkin);
+}
+
+ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const ConstRCPtr<LAppSkin>& editorSkin)
+{
+    const ConstRCPtr<LApplicationDescriptor> loaded = factory.GetApplicationDescriptor();
+    if (!loaded || !editorSkin) {
+        return E_FAIL;
+    }
+    const AppSkinName editorName{WString(LAppSkin::kFrameworkSkinningName), WStringArray{}};
+    if (loaded->FindAppSkin(editorName)) {
+        return 1;
     }
     LApplicationDescriptor::AppSkinList skins;
     const LApplicationDescriptor::AppSkinList& present = loaded->GetAppSkins();
@@ -183,37 +228,25 @@ WStringArray GetSkinEditorPanelClasses(const WString& folder)
 ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, const WString& className,
                                                        const WString& skinName, std::int32_t width, std::int32_t height)
 {
-    const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin();
-    if (!editor) {
+    if (!GetFrameworkSkinningAppSkin()) {
         return nullptr;
     }
-    const WString hostClass(u"Framework.Panel");
-    const WString hostSkinName(u"SkinEditor.PanelHost");
-    RCPtr<LControlDescriptor> panel = MakeRegisteredPanel(className, skinName, hostClass, hostSkinName);
+    RCPtr<LControlDescriptor> panel =
+        MakeRegisteredPanel(className, skinName, WString(kPanelHostClass), WString(kPanelHostSkinName));
     if (!panel) {
-        panel = ReadPanel(folder, className, skinName, hostClass, hostSkinName);
+        panel = ReadPanel(ReadEditorDocument(folder), folder, className, skinName, WString(kPanelHostClass),
+                          WString(kPanelHostSkinName));
     }
-    if (!panel) {
-        return nullptr;
-    }
+    return HostPanel(panel, width, height);
+}
 
-    RCPtr<LSkinDescriptor> hostSkin(ConstCastRCPtr(LSkinDescriptor::Create(hostSkinName, hostClass)));
-    LSkinDescriptor::ControlDescriptorArray children;
-    children.Add(panel);
-    hostSkin->SetSubControls(children);
-    // The host wears its panel's looks: a control without a look hands no
-    // pointer input on to its children, and the panel could not be clicked.
-    if (const ConstRCPtr<LSkinDescriptor>& panelSkin = panel->GetSkin()) {
-        hostSkin->SetLookList(panelSkin->GetLookList());
-    }
-    RCPtr<LControlDescriptor> host(
-        ConstCastRCPtr(LControlDescriptor::Create(hostClass, WString(u"panelHost"), editor)));
-    host->SetSkin(hostSkin);
-    RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
-    SetHostAxis(layout->xPosition, layout->xSize, width);
-    SetHostAxis(layout->yPosition, layout->ySize, height);
-    host->SetLayoutDescriptor(layout);
-    return host;
+ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const nlohmann::json& document, const WString& folder,
+                                                       const WString& className, const WString& skinName,
+                                                       std::int32_t width, std::int32_t height)
+{
+    return HostPanel(
+        ReadPanel(document, folder, className, skinName, WString(kPanelHostClass), WString(kPanelHostSkinName)), width,
+        height);
 }
 
 } // namespace ZEK

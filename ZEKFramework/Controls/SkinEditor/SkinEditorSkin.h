@@ -9,10 +9,13 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 
 namespace ZEK {
 
+class LAppSkin;
 class LControlDescriptor;
 class LControlFactory;
 
@@ -26,6 +29,9 @@ WString GetSkinEditorSkinFileName();
 // already; E_FAIL without a loaded description or when the file cannot be
 // read.
 ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const WString& folder);
+// The same with the editor skin already read (a program that starts several
+// applications reads it once); E_FAIL also for a null skin.
+ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const ConstRCPtr<LAppSkin>& editorSkin);
 
 // The names of the top-level control descriptors of the loaded editor skin
 // (its dialogs), in skin order; empty without the editor skin.
@@ -44,5 +50,11 @@ WStringArray GetSkinEditorPanelClasses(const WString& folder);
 ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, const WString& className,
                                                        const WString& skinName, std::int32_t width,
                                                        std::int32_t height);
+// The same host with the panel read from document, an editor skin document
+// (a changed copy of the generated one) whose images are in folder, instead
+// of the loaded editor skin. Null also when document has no such skin.
+ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const nlohmann::json& document, const WString& folder,
+                                                       const WString& className, const WString& skinName,
+                                                       std::int32_t width, std::int32_t height);
 
 } // namespace ZEK

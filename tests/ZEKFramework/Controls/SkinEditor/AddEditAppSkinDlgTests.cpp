@@ -1,8 +1,9 @@
 // The add-or-edit skin dialog built from the editor skin: its children, the
 // suffix text, the two modes and which names OK accepts.
+#include "Support/Narrow.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +62,12 @@ TEST(SkinSuffixText, SplitKeepsEmptyPiecesBeforeADotAndDropsAnEmptyLastOne)
     EXPECT_EQ(Narrow(JoinSkinSuffixes(WStringArray())), "");
 }
 
-class AddEditAppSkinDlgTest : public Testing::EditorSkinWindow {
+class AddEditAppSkinDlgTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        EditorSkinWindow::SetUp();
-        mDialog = MakeWindow<LAddEditAppSkinDlg>("dialogAddEditSkin");
+        EditorSkinTest::SetUp();
+        mDialog = CreateEditorWindowAs<LAddEditAppSkinDlg>(WString(u"dialogAddEditSkin"));
         ASSERT_TRUE(mDialog);
         mName = RCPtr<LTextBox>::Downcast(mDialog->GetChild(WString(u"textBoxSkinName")));
         mSuffixes = RCPtr<LTextBox>::Downcast(mDialog->GetChild(WString(u"textBoxSkinSuffixes")));

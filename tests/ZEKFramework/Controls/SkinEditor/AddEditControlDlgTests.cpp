@@ -1,5 +1,6 @@
 // The add-or-edit child control dialog built from the editor skin: the
 // classes and skins it offers, the names it accepts, and when OK is refused.
+#include "Support/Narrow.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -9,8 +10,6 @@
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
-#include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +36,11 @@ std::vector<std::string> ChildDialogRows(const LListBox& list)
     return rows;
 }
 
-class AddEditControlDlgTest : public Testing::EditorSkinWindow {
+class AddEditControlDlgTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        EditorSkinWindow::SetUp();
+        EditorSkinTest::SetUp();
         // Registered before the dialog is made, which lists them.
         mSkins.push_back(LSkinDescriptor::Create(WString(u"Beta"), WString(kSkinnedClass)));
         mSkins.push_back(LSkinDescriptor::Create(WString(u"Alpha"), WString(kSkinnedClass)));
@@ -49,7 +48,7 @@ protected:
             mControls.push_back(
                 LControlDescriptor::Create(WString(cls), WString(u"sample"), WString(u"Test.Owner"), WString(u"Std")));
         }
-        mDialog = MakeWindow<LAddEditControlDlg>("dialogAddEditChildControl");
+        mDialog = CreateEditorWindowAs<LAddEditControlDlg>(WString(u"dialogAddEditChildControl"));
         ASSERT_TRUE(mDialog);
         mClass = RCPtr<LComboBox>::Downcast(mDialog->GetChild(WString(u"comboTextBoxControlClassName")));
         mName = RCPtr<LTextBox>::Downcast(mDialog->GetChild(WString(u"textBoxControlName")));
@@ -61,7 +60,7 @@ protected:
     void TearDown() override
     {
         mDialog = nullptr;
-        EditorSkinWindow::TearDown();
+        EditorSkinTest::TearDown();
         for (const ConstRCPtr<LControlDescriptor>& control : mControls) {
             ConstCastRawPointer(control)->ReleaseCircularReferences();
         }
@@ -177,11 +176,8 @@ TEST_F(AddEditControlDlgTest, AModalRunHandsBackClassNameAndSkinAndRefusesOKWith
 {
     for (const char* name : {"", "knob3"}) {
         SCOPED_TRACE(name);
-        ConstRCPtr<LRootWindow> root;
-        const auto dialog =
-            Testing::MakeModalDialog<LAddEditControlDlg>(*mFactory, mSkin, u"dialogAddEditChildControl", root);
+        const auto dialog = CreateEditorWindowAs<LAddEditControlDlg>(WString(u"dialogAddEditChildControl"));
         ASSERT_TRUE(dialog);
-        mMade.push_back(dialog);
         const std::int32_t result = Testing::RunModally(*dialog, [name](LDialog& shown) {
             const RCPtr<LControl> self(&shown);
             const auto classes = RCPtr<LComboBox>::Downcast(self->GetChild(WString(u"comboTextBoxControlClassName")));

@@ -3,7 +3,7 @@
 // the sections that open and close, and what it reports to its owner.
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 
-#include "EditorPanelHost.h"
+#include "EditorSkinTestSupport.h"
 #include "Support/NotificationCounter.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +22,21 @@ std::string ColorizerName(const ConstRCPtr<LColorizer>& colorizer)
     return colorizer ? AString(colorizer->name).GetString() : std::string("(none)");
 }
 
-class ColorizerEditPanelTest : public Testing::EditorPanelWindow {
+class ColorizerEditPanelTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        Open(AString(LColorizerEditPanel::kClassName).GetString(), 280, 420);
-        mPanel = Panel<LColorizerEditPanel>();
+        EditorSkinTest::SetUp();
+        // Timed openings move on the test's clock.
+        app->now = 100000;
+        mPanel = CreateEditorPanelAs<LColorizerEditPanel>(WString(LColorizerEditPanel::kClassName), 280, 420);
         ASSERT_TRUE(mPanel);
         ASSERT_TRUE(mPanel->GetStartColorSelector() && mPanel->GetEndColorSelector());
         ASSERT_TRUE(mPanel->GetEnableButton() && mPanel->GetFillType() && mPanel->GetAlphaModifier());
         for (std::int32_t i = 0; i < 4; ++i) {
             ASSERT_TRUE(mPanel->GetPoint(i));
         }
-        Settle();
+        Settle(*mPanel);
         mLog = new Testing::NotificationCounter();
         ASSERT_EQ(mPanel->RegisterClient(mLog, u"NID_VALUE_CHANGE", 0), S_OK);
     }
@@ -44,7 +46,7 @@ protected:
             mPanel->UnregisterClientFromAll(mLog);
         }
         mPanel = nullptr;
-        EditorPanelWindow::TearDown();
+        EditorSkinTest::TearDown();
     }
 
     ConstRCPtr<LColorizer> Read(float& alpha) const
@@ -61,7 +63,7 @@ protected:
     // The section states: start colour, fill type, gradient, header.
     std::string Sections()
     {
-        Settle();
+        Settle(*mPanel);
         std::string text;
         for (const RCPtr<LControl>& section :
              {RCPtr<LControl>(mPanel->GetStartColorSelector()), RCPtr<LControl>(mPanel->GetFillTypePanel()),

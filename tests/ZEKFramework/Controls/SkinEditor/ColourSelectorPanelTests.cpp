@@ -3,9 +3,11 @@
 // reports to its owner, and the named-colour list the panels share.
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 
-#include "EditorPanelHost.h"
+#include "EditorSkinTestSupport.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +27,14 @@ ColorT<float> FromArgb(std::uint32_t argb)
     return ColorT<float>(argb);
 }
 
-class ColourSelectorPanelTest : public Testing::EditorPanelWindow {
+class ColourSelectorPanelTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        Open(AString(SelectorPanel::kClassName).GetString(), 250, 100);
-        mPanel = Panel<LColorizerColorSelectorPanel>();
+        EditorSkinTest::SetUp();
+        // Timed openings move on the test's clock.
+        app->now = 100000;
+        mPanel = CreateEditorPanelAs<LColorizerColorSelectorPanel>(WString(SelectorPanel::kClassName), 250, 100);
         ASSERT_TRUE(mPanel);
         mCombo = mPanel->GetComboBox();
         mHex = mPanel->GetHexTextBox();
@@ -49,7 +53,7 @@ protected:
         mCombo = nullptr;
         mHex = nullptr;
         mPanel = nullptr;
-        EditorPanelWindow::TearDown();
+        EditorSkinTest::TearDown();
     }
 
     // The hex text typed and confirmed, as a person does.
@@ -279,9 +283,9 @@ TEST_F(ColourSelectorPanelTest, TheSharedListLivesAsLongAsAnyPanel)
 {
     const ConstRCPtr<LControlDescriptor> descriptor = mPanel->GetDescriptor();
     ASSERT_TRUE(descriptor);
-    ConstRCPtr<LControl> second = mFactory->CreateControl(
+    ConstRCPtr<LControl> second = app->GetControlFactory()->CreateControl(
         LControlFactory::CreateChildDescriptor(descriptor, descriptor->GetLayout(), WString(u"second")),
-        mWindow->GetRootControl());
+        mPanel->GetRootWindow()->GetRootControl());
     ASSERT_TRUE(RCPtr<LColorizerColorSelectorPanel>::Downcast(ConstCastRCPtr(second)));
     // Destroying one panel leaves the other its named colours.
     EXPECT_EQ(SelectorPanel::GetLiveCount(), 2u);
@@ -298,7 +302,7 @@ TEST_F(ColourSelectorPanelTest, TheSharedListLivesAsLongAsAnyPanel)
     mHex = nullptr;
     mPanel->UnregisterClientFromAll(mLog);
     mPanel = nullptr;
-    EditorPanelWindow::TearDown();
+    EditorSkinTest::TearDown();
     EXPECT_EQ(SelectorPanel::GetLiveCount(), 0u);
     EXPECT_EQ(SelectorPanel::GetNamedColors()->GetCount(), 0u);
 }

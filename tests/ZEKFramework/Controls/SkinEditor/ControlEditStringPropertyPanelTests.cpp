@@ -5,6 +5,7 @@
 
 #include "EditorSkinTestSupport.h"
 
+#include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -20,7 +21,6 @@
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 
@@ -72,7 +72,7 @@ LStringTable::StringEntry PanelEntry(std::initializer_list<std::pair<std::uint32
     return entry;
 }
 
-class PropertyPanelTest : public Testing::EditorSkinWindow {
+class PropertyPanelTest : public Testing::EditorSkinTest {
 protected:
     void TearDown() override
     {
@@ -80,12 +80,16 @@ protected:
             ConstCastRawPointer(mHost)->ReleaseCircularReferences();
             mHost = nullptr;
         }
-        EditorSkinWindow::TearDown();
+        EditorSkinTest::TearDown();
     }
 
-    RCPtr<Panel> Make(const char16_t* cls)
+    // The panel of class cls, from the editor skin or, when given, from a
+    // changed copy of its document.
+    RCPtr<Panel> Make(const char16_t* cls, const nlohmann::json* document = nullptr)
     {
-        const RCPtr<Panel> panel = MakePanel<Panel>(Narrow(WString(cls)).c_str(), 460, 260);
+        const RCPtr<Panel> panel =
+            RCPtr<Panel>::Downcast(document ? CreateEditorPanelFrom(*document, WString(cls), 460, 260)
+                                            : CreateEditorPanel(WString(cls), 460, 260));
         if (panel) {
             mList = panel->GetList();
             mValueChanges = new Testing::NotificationCounter();
@@ -190,7 +194,8 @@ TEST_F(PropertyPanelTest, TheChildrenTheSkinGivesChooseTheRoleNotTheClassName)
 {
     // The string-table panel's skin given a create-parameter add button too,
     // and the create-parameter panel's skin without its add button.
-    for (nlohmann::json& control : mDocument["controls"]) {
+    nlohmann::json document = Testing::EditorSkinJson();
+    for (nlohmann::json& control : document["controls"]) {
         if (control["class"] == "Framework.ControlEditorDialog.StringEditPanel") {
             nlohmann::json extra = control["subControls"].at(0);
             extra["name"] = "buttonAddCreateParam";
@@ -207,8 +212,8 @@ TEST_F(PropertyPanelTest, TheChildrenTheSkinGivesChooseTheRoleNotTheClassName)
             }
         }
     }
-    EXPECT_EQ(Make(Panel::kStringEditClassName)->GetRole(), Panel::kCreateParams);
-    EXPECT_EQ(Make(Panel::kCreateParamsClassName)->GetRole(), Panel::kChildView);
+    EXPECT_EQ(Make(Panel::kStringEditClassName, &document)->GetRole(), Panel::kCreateParams);
+    EXPECT_EQ(Make(Panel::kCreateParamsClassName, &document)->GetRole(), Panel::kChildView);
 }
 
 // ---------------------------------------------------------------------------
@@ -371,19 +376,14 @@ TEST_F(PropertyPanelTest, TheChildViewTakesItsContextMenuFromItsHostsTexts)
     EXPECT_FALSE(bare->GetContextMenu() && bare->GetContextMenu()->HasItems()) << "a host without texts gives none";
 
     // The child view as a host places it, with the menu's texts.
-    nlohmann::json document = mDocument;
-    nlohmann::json top = document["subControls"].at(0);
-    top["name"] = "childViewWithMenu";
-    top["class"] = "Framework.ControlEditorDialog.ChildViewPanel";
-    top["skin"] = "Std";
-    top["stringTable"] = {
-        {{"id", "CONTEXT_MENU.00.NID_MENU_GOTO_CHILD"}, {"strings", {{{"lcid", 9}, {"text", "Edit Child Control"}}}}}};
-    document["subControls"].push_back(top);
-    const ConstRCPtr<LAppSkin> skin = ReadSkin(document);
-    const ConstRCPtr<LControl> made =
-        mFactory->CreateControlByName(WString(u"childViewWithMenu"), LRootWindow::Create(), skin);
+    const ConstRCPtr<LControlDescriptor> host =
+        MakeEditorPanelHost(WString(Panel::kChildViewClassName), 460, 260, WString(u"childViewWithMenu"));
+    ASSERT_TRUE(host);
+    LStringTable::EntryMap texts;
+    texts[WString(u"CONTEXT_MENU.00.NID_MENU_GOTO_CHILD")] = PanelEntry({{9, "Edit Child Control"}});
+    ConstCastRawPointer(*host->GetSubControls()->GetAt(0))->SetStringTable(LStringTable::Create(texts));
+    const RCPtr<LControl> made = CreatePanelWindow(host);
     ASSERT_TRUE(made);
-    mMade.push_back(made);
     const auto panel = ConstRCPtr<Panel>::DynamicCast(made);
     ASSERT_TRUE(panel);
     const RCPtr<LMenuDescriptor> menu = panel->GetContextMenu();
@@ -430,7 +430,7 @@ protected:
 
     RCPtr<LApplicationDescriptor> Application() const
     {
-        return RCPtr<LApplicationDescriptor>(ConstCastRCPtr(mFactory->GetApplicationDescriptor()));
+        return RCPtr<LApplicationDescriptor>(ConstCastRCPtr(app->GetControlFactory()->GetApplicationDescriptor()));
     }
 
     static LApplicationDescriptor::LocaleList Locales(std::initializer_list<std::uint32_t> ids)

@@ -1,6 +1,7 @@
 // The string-table entry dialog and the create-parameter dialog built from
 // the editor skin: their children, the ids and names they offer, what they
 // hand back, and OK refused by the cancel flag of their closing notification.
+#include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/CreateParamTable.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
@@ -11,8 +12,6 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
-#include "ZEKFramework/Controls/SkinEditor/ModalDialogRun.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -49,17 +48,17 @@ bool ListHasRow(const LComboBox& combo, const char* text)
 // ---------------------------------------------------------------------------
 // String-table entry
 
-class StringTableEntryDlgTest : public Testing::EditorSkinWindow {
+class StringTableEntryDlgTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        EditorSkinWindow::SetUp();
+        EditorSkinTest::SetUp();
         // An id some table of the skin model holds, before the dialog is made.
         LStringTable::EntryMap entries;
         entries[WString(u"ENTRY_DIALOG_KNOWN_ID")] = LStringTable::StringEntry();
         mKnownTable = LStringTable::Create(entries);
 
-        mDialog = MakeWindow<LAddEditStringTableEntryDlg>("dialogAddEditStringTableEntry");
+        mDialog = CreateEditorWindowAs<LAddEditStringTableEntryDlg>(WString(u"dialogAddEditStringTableEntry"));
         ASSERT_TRUE(mDialog);
         mId = EntryChild<LComboBox>(mDialog, u"comboTextBoxStringTableEntryID");
         mText = EntryChild<LTextBox>(mDialog, u"textBoxStringTableEntryValue");
@@ -128,11 +127,9 @@ TEST_F(StringTableEntryDlgTest, AModalRunAcceptsAFilledEntryAndRefusesOKWithoutA
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.id);
-        ConstRCPtr<LRootWindow> root;
-        const auto dialog = Testing::MakeModalDialog<LAddEditStringTableEntryDlg>(
-            *mFactory, mSkin, u"dialogAddEditStringTableEntry", root);
+        const auto dialog =
+            CreateEditorWindowAs<LAddEditStringTableEntryDlg>(WString(u"dialogAddEditStringTableEntry"));
         ASSERT_TRUE(dialog);
-        mMade.push_back(dialog);
         const std::int32_t result = Testing::RunModally(*dialog, [&run](LDialog& shown) {
             TypeAndConfirm(*EntryChild<LComboBox>(RCPtr<LControl>(&shown), u"comboTextBoxStringTableEntryID"), run.id);
             EntryChild<LTextBox>(RCPtr<LControl>(&shown), u"textBoxStringTableEntryValue")
@@ -188,16 +185,16 @@ TEST_F(StringTableEntryDlgTest, EditingSetsTheTitleAndSelectsTheIdOrAddsIt)
 // ---------------------------------------------------------------------------
 // Create parameter
 
-class CreateParamEntryDlgTest : public Testing::EditorSkinWindow {
+class CreateParamEntryDlgTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        EditorSkinWindow::SetUp();
+        EditorSkinTest::SetUp();
         LCreateParamTable::ParamMap params;
         params[WString(u"PARAM_DIALOG_KNOWN")] = LCreateParamTable::Param(WString(u"1"), WString(u"Integer"));
         LCreateParamTable::Create(params);
 
-        mDialog = MakeWindow<LAddEditCreateParamEntryDlg>("dialogAddEditCreateParam");
+        mDialog = CreateEditorWindowAs<LAddEditCreateParamEntryDlg>(WString(u"dialogAddEditCreateParam"));
         ASSERT_TRUE(mDialog);
         mName = EntryChild<LComboBox>(mDialog, u"comboTextBoxParamID");
         mType = EntryChild<LComboBox>(mDialog, u"comboBoxCreateParamType");
@@ -281,11 +278,8 @@ TEST_F(CreateParamEntryDlgTest, AModalRunAcceptsANamedParameterAndRefusesOKWitho
 {
     for (const char* name : {"", "step_size"}) {
         SCOPED_TRACE(name);
-        ConstRCPtr<LRootWindow> root;
-        const auto dialog =
-            Testing::MakeModalDialog<LAddEditCreateParamEntryDlg>(*mFactory, mSkin, u"dialogAddEditCreateParam", root);
+        const auto dialog = CreateEditorWindowAs<LAddEditCreateParamEntryDlg>(WString(u"dialogAddEditCreateParam"));
         ASSERT_TRUE(dialog);
-        mMade.push_back(dialog);
         const std::int32_t result = Testing::RunModally(*dialog, [name](LDialog& shown) {
             const RCPtr<LControl> self(&shown);
             TypeAndConfirm(*EntryChild<LComboBox>(self, u"comboTextBoxParamID"), name);

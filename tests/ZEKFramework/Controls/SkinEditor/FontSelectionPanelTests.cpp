@@ -4,7 +4,7 @@
 // the notifications they send upward.
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 
-#include "EditorPanelWindow.h"
+#include "EditorSkinTestSupport.h"
 #include "Support/Narrow.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Renderer/Font.h"
@@ -65,9 +65,13 @@ std::string Describe(const ConstRCPtr<LFontDescriptor>& font)
     return font ? Narrow(font->ToString()) : "(null)";
 }
 
-class FontPanelTest : public Testing::EditorPanelWindow<LFontSelectionPanel> {
+class FontPanelTest : public Testing::EditorPanelTest<LFontSelectionPanel> {
 protected:
-    void SetUp() override { Build(); }
+    void SetUp() override
+    {
+        EditorPanelTest::SetUp();
+        Build();
+    }
 
     void Build(const char* host = nullptr) { BuildPanel(LFontSelectionPanel::kClassName, host); }
 
@@ -372,7 +376,8 @@ TEST_F(FontPanelTest, AFamilyWithoutARowSelectsNoneAndReadsBackUnset)
 
 class FontPanelHostTest : public FontPanelTest {
 protected:
-    void SetUp() override {}
+    // The panel is built by the test, in each host.
+    void SetUp() override { EditorPanelTest::SetUp(); }
 };
 
 TEST_F(FontPanelHostTest, InTheApplicationEditorTheOverridesNameTheApplicationsFont)
@@ -393,7 +398,6 @@ TEST_F(FontPanelHostTest, InTheApplicationEditorTheOverridesNameTheApplicationsF
             labels.push_back(Narrow(Button(name)->GetText()));
         }
         EXPECT_EQ(labels, row.labels) << row.host;
-        TearDown();
     }
 }
 

@@ -2,6 +2,7 @@
 // shown with SetLook, edited through the children (up-downs and the part,
 // non-client list, colour and font panels) and read back as the interned
 // skin objects of the edited values.
+#include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
@@ -16,7 +17,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/NonClientListEditPanel.h"
@@ -127,12 +128,12 @@ void ExpectSameText(const ConstRCPtr<LLookTextDescriptor>& actual, const ConstRC
         << Testing::Narrow(actual->ToString()) << " vs " << Testing::Narrow(expected->ToString());
 }
 
-class LookEditPanelTest : public Testing::EditorSkinWindow {
+class LookEditPanelTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        EditorSkinWindow::SetUp();
-        mPanel = MakePanel<LLookEditPanel>("Framework.LookEditorPanel", 420, 320);
+        EditorSkinTest::SetUp();
+        mPanel = CreateEditorPanelAs<LLookEditPanel>(WString(u"Framework.LookEditorPanel"), 420, 320);
         ASSERT_TRUE(mPanel);
         mChanges = new Testing::NotificationCounter();
         ASSERT_EQ(mPanel->RegisterClient(mChanges, u"NID_VALUE_CHANGE", 0), S_OK);
@@ -150,7 +151,7 @@ protected:
             mPanel->UnregisterClientFromAll(mChanges);
         }
         mPanel = nullptr;
-        EditorSkinWindow::TearDown();
+        EditorSkinTest::TearDown();
     }
 
     RCPtr<LControl> Child(const Path& path) const { return Testing::FindBelow(RCPtr<LControl>(mPanel.Get()), path); }
@@ -224,7 +225,7 @@ TEST_F(LookEditPanelTest, TheSkinGivesEveryChildWithItsClassUnderBothClassNames)
         {kFontPanel, typeid(LFontSelectionPanel)},
     };
     const RCPtr<LLookEditPanel> second =
-        MakePanel<LLookEditPanel>("Framework.ControlEditorDialog.LookEditorPanel", 420, 320);
+        CreateEditorPanelAs<LLookEditPanel>(WString(u"Framework.ControlEditorDialog.LookEditorPanel"), 420, 320);
     ASSERT_TRUE(second);
     for (const auto& child : children) {
         std::string name;

@@ -2,7 +2,7 @@
 // read back as the interned lists, docked parts added, removed and placed on
 // edges through its children, and the override switch.
 
-#include "EditPanelTestWindow.h"
+#include "EditorSkinTestSupport.h"
 #include "Support/DockPlacements.h"
 #include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
@@ -56,11 +56,11 @@ ConstRCPtr<LNonClientList> List(std::initializer_list<ConstRCPtr<LDockedPart>> p
     return name.IsEmpty() ? LNonClientList::GetGenerated(array) : LNonClientList::GetOrCreate(name, array);
 }
 
-class NonClientListEditPanelTest : public EditPanelTestWindow {
+class NonClientListEditPanelTest : public EditPanelTest {
 protected:
     void SetUp() override
     {
-        EditPanelTestWindow::SetUp();
+        EditPanelTest::SetUp();
         panel = MakeWatchedPanel<LNonClientListEditPanel>(LNonClientListEditPanel::kClassName, 320, 900);
         ASSERT_TRUE(panel);
         top = LDockedPart::GetOrCreate(Line(0, 1, 2), Placement(1 | 2 | 4, 0, 0, 0, 0, std::nullopt, 2));
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         panel = nullptr;
-        EditPanelTestWindow::TearDown();
+        EditPanelTest::TearDown();
     }
 
     ConstRCPtr<LNonClientList> Read() const
@@ -92,39 +92,38 @@ protected:
 
 TEST_F(NonClientListEditPanelTest, TheEditorSkinGivesEveryChildWithItsClass)
 {
-    EXPECT_TRUE(HasPanelChildren(
-        RCPtr<LControl>(panel.Get()),
-        {
-            ExpectPanelChild<LPanel>("panelHeader"),
-            ExpectPanelChild<LPanel>("panelNameCollapseButton"),
-            ExpectPanelChild<LButton>("panelHeader/buttonOverrideNonClientList"),
-            ExpectPanelChild<LComboBox>("panelNameCollapseButton/comboTextBoxName"),
-            ExpectPanelChild<LButton>("panelNameCollapseButton/buttonExpandCollapse"),
-            ExpectPanelChild<LPanel>("panelDockedPartSelection"),
-            ExpectPanelChild<LPanel>("panelEditNonClientList"),
-            ExpectPanelChild<LButton>("panelDockedPartSelection/buttonAddDockedPart"),
-            ExpectPanelChild<LComboBox>("panelDockedPartSelection/comboBoxShowDockedPart"),
-            ExpectPanelChild<LLabel>("panelDockedPartSelection/labelNumberDockedParts"),
-            ExpectPanelChild<LButton>("panelDockedPartSelection/buttonRemoveDockedPart"),
-            ExpectPanelChild<LPanel>("panelEditNonClientList/panelDocking"),
-            ExpectPanelChild<LPartEditPanel>("panelEditNonClientList/panelPart"),
-            ExpectPanelChild<LButton>("panelEditNonClientList/panelDocking/buttonEnabledBottom"),
-            ExpectPanelChild<LButton>("panelEditNonClientList/panelDocking/buttonEnabledHeight"),
-            ExpectPanelChild<LButton>("panelEditNonClientList/panelDocking/buttonEnabledLeft"),
-            ExpectPanelChild<LButton>("panelEditNonClientList/panelDocking/buttonEnabledRight"),
-            ExpectPanelChild<LButton>("panelEditNonClientList/panelDocking/buttonEnabledTop"),
-            ExpectPanelChild<LButton>("panelEditNonClientList/panelDocking/buttonEnabledWidth"),
-            ExpectPanelChild<LNumericUpDown>("panelEditNonClientList/panelDocking/numericUpDownDockingBottom"),
-            ExpectPanelChild<LNumericUpDown>("panelEditNonClientList/panelDocking/numericUpDownDockingHeight"),
-            ExpectPanelChild<LNumericUpDown>("panelEditNonClientList/panelDocking/numericUpDownDockingLeft"),
-            ExpectPanelChild<LNumericUpDown>("panelEditNonClientList/panelDocking/numericUpDownDockingRight"),
-            ExpectPanelChild<LNumericUpDown>("panelEditNonClientList/panelDocking/numericUpDownDockingTop"),
-            ExpectPanelChild<LNumericUpDown>("panelEditNonClientList/panelDocking/numericUpDownDockingWidth"),
-            ExpectPanelChild<LControl>("panelEditNonClientList/panelDocking/labelTopOffset"),
-            ExpectPanelChild<LControl>("panelEditNonClientList/panelDocking/labelLeftOffset"),
-            ExpectPanelChild<LControl>("panelEditNonClientList/panelDocking/labelBottomOffset"),
-            ExpectPanelChild<LControl>("panelEditNonClientList/panelDocking/labelRightOffset"),
-        }));
+    EXPECT_TRUE(HasChildren(
+        *panel, {
+                    Expect<LPanel>(u"panelHeader"),
+                    Expect<LPanel>(u"panelNameCollapseButton"),
+                    Expect<LButton>(u"panelHeader/buttonOverrideNonClientList"),
+                    Expect<LComboBox>(u"panelNameCollapseButton/comboTextBoxName"),
+                    Expect<LButton>(u"panelNameCollapseButton/buttonExpandCollapse"),
+                    Expect<LPanel>(u"panelDockedPartSelection"),
+                    Expect<LPanel>(u"panelEditNonClientList"),
+                    Expect<LButton>(u"panelDockedPartSelection/buttonAddDockedPart"),
+                    Expect<LComboBox>(u"panelDockedPartSelection/comboBoxShowDockedPart"),
+                    Expect<LLabel>(u"panelDockedPartSelection/labelNumberDockedParts"),
+                    Expect<LButton>(u"panelDockedPartSelection/buttonRemoveDockedPart"),
+                    Expect<LPanel>(u"panelEditNonClientList/panelDocking"),
+                    Expect<LPartEditPanel>(u"panelEditNonClientList/panelPart"),
+                    Expect<LButton>(u"panelEditNonClientList/panelDocking/buttonEnabledBottom"),
+                    Expect<LButton>(u"panelEditNonClientList/panelDocking/buttonEnabledHeight"),
+                    Expect<LButton>(u"panelEditNonClientList/panelDocking/buttonEnabledLeft"),
+                    Expect<LButton>(u"panelEditNonClientList/panelDocking/buttonEnabledRight"),
+                    Expect<LButton>(u"panelEditNonClientList/panelDocking/buttonEnabledTop"),
+                    Expect<LButton>(u"panelEditNonClientList/panelDocking/buttonEnabledWidth"),
+                    Expect<LNumericUpDown>(u"panelEditNonClientList/panelDocking/numericUpDownDockingBottom"),
+                    Expect<LNumericUpDown>(u"panelEditNonClientList/panelDocking/numericUpDownDockingHeight"),
+                    Expect<LNumericUpDown>(u"panelEditNonClientList/panelDocking/numericUpDownDockingLeft"),
+                    Expect<LNumericUpDown>(u"panelEditNonClientList/panelDocking/numericUpDownDockingRight"),
+                    Expect<LNumericUpDown>(u"panelEditNonClientList/panelDocking/numericUpDownDockingTop"),
+                    Expect<LNumericUpDown>(u"panelEditNonClientList/panelDocking/numericUpDownDockingWidth"),
+                    Expect<LControl>(u"panelEditNonClientList/panelDocking/labelTopOffset"),
+                    Expect<LControl>(u"panelEditNonClientList/panelDocking/labelLeftOffset"),
+                    Expect<LControl>(u"panelEditNonClientList/panelDocking/labelBottomOffset"),
+                    Expect<LControl>(u"panelEditNonClientList/panelDocking/labelRightOffset"),
+                }));
 }
 
 TEST_F(NonClientListEditPanelTest, AListShownReadsBackAsItselfWithItsDockedPartsListed)

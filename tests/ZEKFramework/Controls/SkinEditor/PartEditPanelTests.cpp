@@ -2,8 +2,9 @@
 // the interned descriptors, edits through its children, the image ranges and
 // when it tells its owner.
 
-#include "EditPanelTestWindow.h"
+#include "EditorSkinTestSupport.h"
 #include "Support/Narrow.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
@@ -24,18 +25,18 @@
 namespace ZEK::Testing {
 namespace {
 
-class PartEditPanelTest : public EditPanelTestWindow {
+class PartEditPanelTest : public EditPanelTest {
 protected:
     void SetUp() override
     {
-        EditPanelTestWindow::SetUp();
+        EditPanelTest::SetUp();
         panel = MakeWatchedPanel<LPartEditPanel>(LPartEditPanel::kClassName, 320, 700);
         ASSERT_TRUE(panel);
     }
     void TearDown() override
     {
         panel = nullptr;
-        EditPanelTestWindow::TearDown();
+        EditPanelTest::TearDown();
     }
 
     ConstRCPtr<LVisualPartDescriptor> Read() const
@@ -59,32 +60,30 @@ protected:
 
 TEST_F(PartEditPanelTest, TheEditorSkinGivesEveryChildWithItsClass)
 {
-    EXPECT_TRUE(HasPanelChildren(
-        RCPtr<LControl>(panel.Get()),
+    EXPECT_TRUE(HasChildren(
+        *panel,
         {
-            ExpectPanelChild<LPanel>("panelHeader"),
-            ExpectPanelChild<LPanel>("panelNameCollapseButton"),
-            ExpectPanelChild<LPanel>("panelPartEditor"),
-            ExpectPanelChild<LPanel>("panelPartEditor/paneImageSettingsHeader"),
-            ExpectPanelChild<LButton>("panelPartEditor/paneImageSettingsHeader/buttonUsesImageFile"),
-            ExpectPanelChild<LPanel>("panelPartEditor/panelImageSettingsEditor"),
-            ExpectPanelChild<LPanel>("panelPartEditor/panelPartSize"),
-            ExpectPanelChild<LPanel>("panelPartEditor/panelResizeType"),
-            ExpectPanelChild<LPanel>("panelPartEditor/panelAlphaMaskSettingsHeader"),
-            ExpectPanelChild<LPanel>("panelPartEditor/panelAlphaMaskSetingsEditor"),
-            ExpectPanelChild<LButton>("panelPartEditor/panelAlphaMaskSettingsHeader/buttonUsesAlphaMask"),
-            ExpectPanelChild<LComboBox>("panelNameCollapseButton/comboTextBoxPartName"),
-            ExpectPanelChild<LButton>("panelNameCollapseButton/buttonExpandCollapse"),
-            ExpectPanelChild<LNumericUpDown>("panelPartEditor/panelPartSize/numericUpDownWidth"),
-            ExpectPanelChild<LNumericUpDown>("panelPartEditor/panelPartSize/numericUpDownHeight"),
-            ExpectPanelChild<LComboBox>("panelPartEditor/panelImageSettingsEditor/comboBoxImageFile"),
-            ExpectPanelChild<LControl>("panelPartEditor/panelImageSettingsEditor/xyValuesPanelOffset"),
-            ExpectPanelChild<LNumericUpDown>(
-                "panelPartEditor/panelImageSettingsEditor/xyValuesPanelOffset/numericUpDownX"),
-            ExpectPanelChild<LNumericUpDown>(
-                "panelPartEditor/panelImageSettingsEditor/xyValuesPanelOffset/numericUpDownY"),
-            ExpectPanelChild<LComboBox>("panelPartEditor/panelResizeType/comboBoxResizeType"),
-            ExpectPanelChild<LPanel>("panelPartEditor/colorizorPanel"),
+            Expect<LPanel>(u"panelHeader"),
+            Expect<LPanel>(u"panelNameCollapseButton"),
+            Expect<LPanel>(u"panelPartEditor"),
+            Expect<LPanel>(u"panelPartEditor/paneImageSettingsHeader"),
+            Expect<LButton>(u"panelPartEditor/paneImageSettingsHeader/buttonUsesImageFile"),
+            Expect<LPanel>(u"panelPartEditor/panelImageSettingsEditor"),
+            Expect<LPanel>(u"panelPartEditor/panelPartSize"),
+            Expect<LPanel>(u"panelPartEditor/panelResizeType"),
+            Expect<LPanel>(u"panelPartEditor/panelAlphaMaskSettingsHeader"),
+            Expect<LPanel>(u"panelPartEditor/panelAlphaMaskSetingsEditor"),
+            Expect<LButton>(u"panelPartEditor/panelAlphaMaskSettingsHeader/buttonUsesAlphaMask"),
+            Expect<LComboBox>(u"panelNameCollapseButton/comboTextBoxPartName"),
+            Expect<LButton>(u"panelNameCollapseButton/buttonExpandCollapse"),
+            Expect<LNumericUpDown>(u"panelPartEditor/panelPartSize/numericUpDownWidth"),
+            Expect<LNumericUpDown>(u"panelPartEditor/panelPartSize/numericUpDownHeight"),
+            Expect<LComboBox>(u"panelPartEditor/panelImageSettingsEditor/comboBoxImageFile"),
+            Expect<LControl>(u"panelPartEditor/panelImageSettingsEditor/xyValuesPanelOffset"),
+            Expect<LNumericUpDown>(u"panelPartEditor/panelImageSettingsEditor/xyValuesPanelOffset/numericUpDownX"),
+            Expect<LNumericUpDown>(u"panelPartEditor/panelImageSettingsEditor/xyValuesPanelOffset/numericUpDownY"),
+            Expect<LComboBox>(u"panelPartEditor/panelResizeType/comboBoxResizeType"),
+            Expect<LPanel>(u"panelPartEditor/colorizorPanel"),
         }));
     // The resize modes in their order, and the image files of the skin folder.
     const RCPtr<LListBox> modes = panel->GetResizeTypeBox()->GetListBox();

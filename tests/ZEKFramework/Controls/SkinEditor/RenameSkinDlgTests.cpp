@@ -1,8 +1,9 @@
 // The rename dialog built from the editor skin: its children, which names it
 // accepts, the title and the rename modes.
+#include "Support/Narrow.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Dialog.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorSkinWindow.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorSkinTestSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
@@ -25,12 +26,18 @@ WStringArray RenameNames(std::initializer_list<const char*> names)
     return out;
 }
 
-class RenameSkinDlgTest : public Testing::EditorSkinWindow {
+class RenameSkinDlgTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        EditorSkinWindow::SetUp();
-        mDialog = MakeWindow<LRenameSkinDlg>("dialogRenameSkin");
+        EditorSkinTest::SetUp();
+        OpenDialog();
+    }
+
+    // A new dialog (a modal run ends with its window), as the editor makes it.
+    void OpenDialog()
+    {
+        mDialog = CreateEditorWindowAs<LRenameSkinDlg>(WString(u"dialogRenameSkin"));
         ASSERT_TRUE(mDialog);
         mNewName = RCPtr<LTextBox>::Downcast(mDialog->GetChild(WString(u"textBoxNewSkinName")));
         mOK = RCPtr<LButton>::Downcast(mDialog->GetChild(WString(u"buttonOK")));
@@ -43,7 +50,7 @@ protected:
         mDialog = nullptr;
         mNewName = nullptr;
         mOK = nullptr;
-        EditorSkinWindow::TearDown();
+        EditorSkinTest::TearDown();
     }
 
     RCPtr<LButton> ModeButton(const char16_t* name) const
@@ -85,7 +92,6 @@ TEST_F(RenameSkinDlgTest, TheSkinGivesEveryChildWithItsClass)
 
 TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheModalRun)
 {
-    mDialog->SetupForRename(WString(u"Look"), WString(u"Glow"), RenameNames({"Glow", "Shadow"}));
     const struct {
         const char16_t* text;
         bool accepted;
@@ -98,6 +104,8 @@ TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheModalRun)
     for (const auto& c : cases) {
         const WString text(c.text);
         SCOPED_TRACE(Narrow(text));
+        OpenDialog();
+        mDialog->SetupForRename(WString(u"Look"), WString(u"Glow"), RenameNames({"Glow", "Shadow"}));
         // The person types the name and presses OK (Enter does even while OK
         // is disabled): a refused name keeps the dialog open, so the run
         // counts as cancelled.
@@ -114,6 +122,7 @@ TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheModalRun)
         EXPECT_EQ(Narrow(name), Narrow(text)) << "the typed name is handed out either way";
     }
     // Cancel is never refused.
+    OpenDialog();
     LDialog::SetModalAnswer([](LDialog&) { return LDialog::kResultCancel; });
     EXPECT_EQ(mDialog->DoModal(), LDialog::kResultCancel);
 }

@@ -4,7 +4,7 @@
 // sent upward.
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 
-#include "EditorPanelWindow.h"
+#include "EditorSkinTestSupport.h"
 #include "Support/Narrow.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
@@ -30,7 +30,7 @@ WStringArray Siblings(std::initializer_list<const WChar*> names)
     return out;
 }
 
-class SizePanelTest : public Testing::EditorPanelWindow<LSizeOrPositionPanel> {
+class SizePanelTest : public Testing::EditorPanelTest<LSizeOrPositionPanel> {
 protected:
     void Build(const WChar* panelClass, const std::function<void(nlohmann::json&)>& edit = nullptr)
     {
@@ -137,7 +137,6 @@ TEST_F(SizePanelTest, EachClassFindsItsChildrenAndStartsInItsMode)
         } else if (SiblingTypes()) {
             EXPECT_TRUE(SiblingType(u"toSibLayout")->IsOn());
         }
-        TearDown();
     }
 }
 
@@ -170,7 +169,6 @@ TEST_F(SizePanelTest, GettersAndSettersOfAnotherModeFail)
     EXPECT_EQ(panel->SetSizeLimit(limit, none), E_FAIL);
     EXPECT_EQ(panel->GetMode(), SizePos::kModePosition);
     EXPECT_EQ(panel->GetPosition(position), S_OK);
-    TearDown();
 
     Build(SizePos::kSizeClassName);
     ASSERT_FALSE(HasFatalFailure());

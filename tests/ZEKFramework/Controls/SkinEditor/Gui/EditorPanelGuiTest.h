@@ -1,23 +1,85 @@
 // A window on the program's own X server showing one editor panel of the
-// editor's skin (see EditorPanelHost.h), driven by real input through XTEST.
+// editor's skin, driven by real input through XTEST: the editor skin's tables
+// and control skins, plus a top-level control "main" (class
+// "Test.EditorHost") whose only child "panel" is the panel class under test,
+// loaded as an application description so the control factory builds the
+// panel and its children exactly as the editor skin describes them.
 #pragma once
 
-#include "Platform/Window/Window.h"
+#include "../EditorSkinTestSupport.h"
 #include "Support/Gui/Pixels.h"
+#include "Support/Gui/SkinWindowTest.h"
 #include "Support/Gui/WindowLoop.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
+#include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
-#include "ZEKFramework/Controls/SkinEditor/EditorPanelHost.h"
+#include "ZEKFramework/Controls/ControlsLibrary.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <memory>
+#include <cstdint>
 #include <string>
 
 namespace ZEK::Testing {
 
-class EditorPanelGuiTest : public ::testing::Test {
+// The description of the host of panelClass (skin "Std"), the panel at
+// (8, 8) of width x height in a window 16 pixels larger.
+inline std::string EditorPanelHostDescription(const std::string& panelClass, int width, int height)
+{
+    const nlohmann::json& skin = EditorSkinJson();
+    const auto place = [](int position, int size) {
+        const nlohmann::json none = {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}};
+        return nlohmann::json{
+            {"position",
+             {{"anchor", 0}, {"docked", false}, {"reference", "client"}, {"relOffset", 0}, {"absOffset", position}}},
+            {"size", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", size}}},
+            {"minSize", none},
+            {"maxSize", none}};
+    };
+    const auto control = [&](const std::string& name, const std::string& cls, int x, int y, int w, int h) {
+        return nlohmann::json{{"name", name},
+                              {"class", cls},
+                              {"skin", "Std"},
+                              {"storage", "internal"},
+                              {"layout",
+                               {{"clip", true},
+                                {"zOrder", 0},
+                                {"lOrder", 0},
+                                {"tabStop", 0},
+                                {"visible", true},
+                                {"xPlacement", place(x, w)},
+                                {"yPlacement", place(y, h)}}}};
+    };
+    nlohmann::json description = {{"name", "EditorPanelHost"}, {"locales", {9}}};
+    for (const char* table : {"colorizers", "parts", "nonClientLists", "looks", "controls", "font"}) {
+        description[table] = skin.at(table);
+    }
+    description["controls"].push_back({{"class", "Test.EditorHost"},
+                                       {"skin", "Std"},
+                                       {"lookList", {"FS.window"}},
+                                       {"subControls", {control("panel", panelClass, 8, 8, width, height)}}});
+    description["skins"] = {
+        {{"name", "Skin1"}, {"subControls", {control("main", "Test.EditorHost", 0, 0, width + 16, height + 16)}}}};
+    return description.dump();
+}
+
+// A control factory with the host of panelClass (written to folder) loaded
+// and the framework's and the editor's classes registered; null on failure.
+inline RCPtr<LControlFactory> MakeEditorPanelFactory(const SkinTestFolder& folder, const std::string& panelClass,
+                                                     int width, int height)
+{
+    folder.Write("Application.dsc", EditorPanelHostDescription(panelClass, width, height));
+    const RCPtr<LControlFactory> factory(new LControlFactory(WString(u"EditorPanelHost")));
+    const bool made = factory->LoadApplication(folder.Folder(), 9) >= 0 &&
+                      factory->RegisterControlClass(WString(u"Test.EditorHost"), &LControl::Create<LControl>) == S_OK &&
+                      RegisterControlsLibrary(*factory) == S_OK && RegisterSkinEditorLibrary(*factory) == S_OK;
+    return made ? factory : RCPtr<LControlFactory>();
+}
+
+class EditorPanelGuiTest : public SkinWindowTest {
 protected:
     // The editor skin's window colour.
     static constexpr std::uint32_t kWindowColour = 0xEEF1F5;
@@ -26,49 +88,16 @@ protected:
     // it has the focus.
     void OpenPanel(const std::string& panelClass, int width, int height)
     {
-        namespace Win = Platform::Window;
-        mX = std::make_unique<ZEK::Test::XConnection>();
-        mInput = std::make_unique<ZEK::Test::XTestInput>(*mX);
-        mFactory = MakeEditorPanelFactory(mFolder, panelClass, width, height);
-        ASSERT_TRUE(mFactory);
-        mApp = new TestApplication(mFactory);
-        mApp->now = 100000;
-        mBackend = Win::CreateDisplayBackend();
-        ASSERT_TRUE(mBackend);
-        mWindow = new OSWindow(*mBackend);
-        Win::WindowParams params;
-        params.client = {0, 0, width + 16, height + 16};
-        ASSERT_EQ(mWindow->Create(params), S_OK);
-        ASSERT_EQ(mWindow->InitializeRenderer(kRendererGdiplus), S_OK);
-        ASSERT_EQ(Root()->CreateRootControl(WString(u"main")), S_OK);
-        ASSERT_TRUE(Root()->GetRootControl());
-        mApp->active.insert(Root());
+        const RCPtr<LControlFactory> factory = MakeEditorPanelFactory(mFolder, panelClass, width, height);
+        ASSERT_TRUE(factory);
+        OpenWindowFrom(factory, WString(u"main"), width + 16, height + 16);
+        ASSERT_FALSE(HasFatalFailure());
         mWindow->Show(true);
         // Input counts once the window has the focus and its first picture:
         // the host's margin in the editor's window colour.
         const ZEK::Test::PixelRect margin{0, 0, width + 16, 4};
-        ASSERT_TRUE(RunUntil([&] {
-            return mWindow->HasFocus() &&
-                   ZEK::Test::IsSolidColour(*mX, mX->Root(), ZEK::Test::InClientArea(*mWindow, margin),
-                                            ZEK::Test::Rgb::FromHex(kWindowColour));
-        }));
+        ASSERT_TRUE(RunUntil([&] { return mWindow->HasFocus() && Solid(margin, kWindowColour); }));
     }
-
-    void TearDown() override
-    {
-        if (mWindow) {
-            mWindow->Destroy();
-            mWindow = nullptr;
-        }
-        LNotificationCenterManager::GetDefaultNotificationCenter()->DiscardQueued();
-        mBackend.reset();
-        mApp = nullptr;
-        mFactory = nullptr;
-        mInput.reset();
-        mX.reset();
-    }
-
-    LRootWindow* Root() const { return ConstCastRawPointer(mWindow->GetRootWindow()); }
 
     template <class T>
     RCPtr<T> PanelAs() const
@@ -81,7 +110,7 @@ protected:
     template <class Done>
     bool RunUntil(const Done& done)
     {
-        return ZEK::Test::RunWindowLoopUntil(*mBackend, [&] {
+        return SkinWindowTest::RunUntil([&] {
             mApp->now += 16;
             return done();
         });
@@ -94,20 +123,12 @@ protected:
         ASSERT_TRUE(control);
         ASSERT_TRUE(RunUntil([&] { return control->GetRect().width > 0 && control->GetRect().height > 0; }));
         const PointDouble origin = control->GetPositionInRoot();
-        const ZEK::Test::PixelRect point{static_cast<int>(origin.x + control->GetRect().width / 2),
-                                         static_cast<int>(origin.y + control->GetRect().height / 2), 1, 1};
-        const ZEK::Test::PixelRect screen = ZEK::Test::InClientArea(*mWindow, point);
-        mInput->MoveTo(screen.x, screen.y);
+        MoveTo(ZEK::Test::PixelRect{static_cast<int>(origin.x + control->GetRect().width / 2),
+                                    static_cast<int>(origin.y + control->GetRect().height / 2), 1, 1});
         mInput->Click();
     }
 
     SkinTestFolder mFolder;
-    std::unique_ptr<ZEK::Test::XConnection> mX;
-    std::unique_ptr<ZEK::Test::XTestInput> mInput;
-    RCPtr<LControlFactory> mFactory;
-    RCPtr<TestApplication> mApp;
-    std::unique_ptr<Platform::Window::Backend> mBackend;
-    RCPtr<OSWindow> mWindow;
 };
 
 } // namespace ZEK::Testing
