@@ -29,7 +29,7 @@ namespace ZEK {
 
 namespace {
 
-using json = nlohmann::json;
+using json = JsonValue;
 namespace Keys = JsonKeys;
 
 // Controls inside controls (internal or from external files) deeper than this
@@ -110,16 +110,16 @@ WString ReadString(const json& object, const std::string& key)
 // "/", which no plain file name is.
 WString ReadFileName(const json& value)
 {
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.find('\0') != std::string::npos) {
+    const std::string_view text = value.get_ref<const std::string_view&>();
+    if (text.find('\0') != std::string_view::npos) {
         return WString(u"/");
     }
     return FromUtf8(text);
 }
 
-json ParseDocument(const std::vector<std::uint8_t>& bytes)
+JsonTree ParseDocument(const std::vector<std::uint8_t>& bytes)
 {
-    return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+    return JsonTree(bytes.data(), bytes.data() + bytes.size());
 }
 
 // The text of a description at path: a file's bytes read into file, or a
@@ -145,8 +145,7 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
 // The value of key in object; null when object is not an object or lacks the key.
 const json* FindKey(const json& object, const std::string& key)
 {
-    const auto found = object.find(key);
-    return found != object.end() ? &*found : nullptr;
+    return object.Find(key);
 }
 
 void RequireArray(const json& value)
@@ -212,6 +211,12 @@ JsonSkinStorage::JsonSkinStorage(const WString& folder, const json& document, Ex
 {
 }
 
+JsonSkinStorage::JsonSkinStorage(const WString& folder, const nlohmann::json& document, ExternalControlMap& externals)
+    : mFolder(folder), mOwnTree(std::make_unique<JsonTree>(document)), mDocument(mOwnTree->Root()),
+      mExternals(externals)
+{
+}
+
 JsonSkinStorage::~JsonSkinStorage() = default;
 
 // ---------------------------------------------------------------------------
@@ -226,9 +231,9 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
         return E_FAIL;
     }
     try {
-        const json document = json::parse(begin, end, nullptr, true, false);
+        const JsonTree document(begin, end);
         ExternalControlMap externals;
-        JsonSkinStorage reader(folder, document, externals);
+        JsonSkinStorage reader(folder, document.Root(), externals);
         ConstRCPtr<LApplicationDescriptor> result = reader.ReadApplication();
         descriptor = result;
         controls.swap(reader.mControls);
@@ -247,10 +252,10 @@ ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const 
         return E_FAIL;
     }
     try {
-        const json document = json::parse(begin, end, nullptr, true, false);
+        const JsonTree document(begin, end);
         const WString skinName = File::RemoveExtension(File::GetFileName(fileName));
         ExternalControlMap externals;
-        JsonSkinStorage reader(folder, document, externals);
+        JsonSkinStorage reader(folder, document.Root(), externals);
         ConstRCPtr<LAppSkin> result = reader.ReadAppSkinFile(skinName);
         appSkin = result;
         return S_OK;
@@ -284,8 +289,8 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
 
     try {
         const ReadingGuard guard(externals.loading, key, externals.depth);
-        const json document = ParseDocument(ReadWholeFile(path));
-        JsonSkinStorage reader(folder, document, externals);
+        const JsonTree document = ParseDocument(ReadWholeFile(path));
+        JsonSkinStorage reader(folder, document.Root(), externals);
         RCPtr<LSkinDescriptor> result(ConstCastRCPtr(reader.ReadExternalControl(className, skinName)));
         result->SetStoredExternally(true);
         externals.controls.emplace(key, result);
@@ -360,7 +365,7 @@ void JsonSkinStorage::ReadSharedTables()
 void JsonSkinStorage::ReadColorizers(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         mDictionaries.colorizers.insert(ReadColorizer(element));
     }
 }
@@ -368,7 +373,7 @@ void JsonSkinStorage::ReadColorizers(const json& table)
 void JsonSkinStorage::ReadParts(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         mDictionaries.parts.insert(ReadPart(element));
     }
 }
@@ -376,7 +381,7 @@ void JsonSkinStorage::ReadParts(const json& table)
 void JsonSkinStorage::ReadNonClientLists(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         mDictionaries.nonClientLists.insert(ReadNonClientList(element));
     }
 }
@@ -384,7 +389,7 @@ void JsonSkinStorage::ReadNonClientLists(const json& table)
 void JsonSkinStorage::ReadLooks(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         mDictionaries.looks.insert(ReadLook(element));
     }
 }
@@ -392,7 +397,7 @@ void JsonSkinStorage::ReadLooks(const json& table)
 void JsonSkinStorage::ReadControls(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         // A control that a sub-control already had read from this very
         // element is in the dictionary; reading it again would make the same.
         const ControlSkinKey key(ReadString(element, Keys::Control::kClass), ReadString(element, Keys::Control::kSkin));
@@ -404,11 +409,13 @@ void JsonSkinStorage::ReadControls(const json& table)
     }
 }
 
-JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const json& object)
+template <class Json>
+JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const Json& object)
 {
     ColorizerRecord record;
-    record.type = ColorizerTypeFromText(object.at(Keys::Colorizer::kType).get_ref<const std::string&>());
-    record.color = object.at(Keys::Colorizer::kColor).get<ColorT<float>>();
+    record.type =
+        ColorizerTypeFromText(object.at(Keys::Colorizer::kType).template get_ref<const typename Json::string_t&>());
+    record.color = object.at(Keys::Colorizer::kColor).template get<ColorT<float>>();
     if (record.type == LColorizer::kLinearGradient || record.type == LColorizer::kRadialGradient) {
         TryGetOptional(object, Keys::Colorizer::kGradientEndColor, record.endColor);
         TryGetOptional(object, Keys::Colorizer::kGradientStartX, record.startX);
@@ -418,6 +425,9 @@ JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const json
     }
     return record;
 }
+
+template JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const JsonValue&);
+template JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const nlohmann::json&);
 
 std::pair<WString, ConstRCPtr<LColorizer>> JsonSkinStorage::ReadColorizer(const json& object) const
 {
@@ -495,7 +505,7 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
     const WString name = ReadString(object, Keys::Part::kName);
     const std::int32_t width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
     const std::int32_t height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
-    const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string&>());
+    const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string_view&>());
 
     const LImageLocation image =
         ReadImageLocation(object,
@@ -549,8 +559,8 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
     const json& parts = object.at(Keys::NonClientList::kParts);
     RequireArray(parts);
 
-    LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.size()));
-    for (const json& element : parts) {
+    LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.ArraySize()));
+    for (const json& element : parts.Elements()) {
         const DockedPartRecord record = element.get<DockedPartRecord>();
         dockedParts.Add(LDockedPart::GetOrCreate(FindDockedPart(record.part), MakeDockPlacement(record)));
     }
@@ -619,8 +629,8 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
 ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
 {
     RequireArray(names);
-    RCPtr<LookList> list(new LookList(0, static_cast<std::uint32_t>(names.size())));
-    for (const json& element : names) {
+    RCPtr<LookList> list(new LookList(0, static_cast<std::uint32_t>(names.ArraySize())));
+    for (const json& element : names.Elements()) {
         if (element.is_null()) {
             list->Add(RCPtr<LLookDescriptor>());
             continue;
@@ -646,7 +656,7 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
 
     LApplicationDescriptor::LocaleList locales;
     if (mDocument.contains(Keys::Document::kLocales)) {
-        for (const json& locale : mDocument.at(Keys::Document::kLocales)) {
+        for (const json& locale : mDocument.at(Keys::Document::kLocales).Elements()) {
             locales.Add(ReadNumber<std::uint32_t>(locale));
         }
     }
@@ -679,7 +689,7 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
 void JsonSkinStorage::ReadAppSkins(const json& skins, RCPtrArray<LAppSkin, 1, 0>& out)
 {
     RequireArray(skins);
-    for (const json& element : skins) {
+    for (const json& element : skins.Elements()) {
         // A skin whose application-skin file cannot be loaded is left out:
         // the model expects every entry of the list to be a skin.
         if (const ConstRCPtr<LAppSkin> skin = ReadAppSkin(element)) {
@@ -710,7 +720,7 @@ void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& s
 {
     if (const json* suffixes = FindKey(skin, Keys::AppSkin::kSuffixes)) {
         contents.suffixes.Clear();
-        for (const json& suffix : *suffixes) {
+        for (const json& suffix : suffixes->Elements()) {
             contents.suffixes.Add(ReadString(suffix));
         }
     }
@@ -814,7 +824,7 @@ void JsonSkinStorage::ReadSubControls(const json& subControls, const WString& pa
                                       ControlDescriptorArray& out)
 {
     RequireArray(subControls);
-    for (const json& element : subControls) {
+    for (const json& element : subControls.Elements()) {
         out.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(ReadSubControl(element, parentClass, parentSkin))));
     }
 }
@@ -827,7 +837,7 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
     const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
     std::int32_t storage = kComponentStorageInternal;
     if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage)) {
-        storage = ComponentStorageFromText(storageText->get_ref<const std::string&>());
+        storage = ComponentStorageFromText(storageText->get_ref<const std::string_view&>());
     }
 
     ConstRCPtr<LSkinDescriptor> skin;
@@ -902,7 +912,7 @@ const json* JsonSkinStorage::FindControlElement(const ControlSkinKey& key)
     if (!mControlElementsIndexed) {
         mControlElementsIndexed = true;
         if (mDocument.is_object() && mDocument.contains(Keys::Document::kControls)) {
-            for (const json& element : mDocument.at(Keys::Document::kControls)) {
+            for (const json& element : mDocument.at(Keys::Document::kControls).Elements()) {
                 mControlElements.emplace(ControlSkinKey(ReadString(element, Keys::Control::kClass),
                                                         ReadString(element, Keys::Control::kSkin)),
                                          &element);
@@ -988,11 +998,11 @@ ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
 {
     RequireArray(table);
     LStringTable::EntryMap entries;
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         const WString id = ReadString(element, Keys::StringTable::kId);
         LStringTable::StringEntry entry;
         TryGetOptional(element, Keys::StringTable::kHelp, entry.help);
-        for (const json& text : element.at(Keys::StringTable::kStrings)) {
+        for (const json& text : element.at(Keys::StringTable::kStrings).Elements()) {
             const std::uint32_t lcid = ReadNumber<std::uint32_t>(text.at(Keys::StringTable::kLcid));
             entry.texts.emplace(lcid, ReadString(text, Keys::StringTable::kText));
         }
@@ -1005,10 +1015,10 @@ ConstRCPtr<LCreateParamTable> JsonSkinStorage::ReadCreateParams(const json& para
 {
     RequireArray(params);
     RCPtr<LCreateParamTable> table(new LCreateParamTable(LCreateParamTable::ParamMap()));
-    for (const json& element : params) {
+    for (const json& element : params.Elements()) {
         const WString id = ReadString(element, Keys::CreateParam::kId);
         const std::int32_t type =
-            CreateParamTypeFromText(element.at(Keys::CreateParam::kType).get_ref<const std::string&>());
+            CreateParamTypeFromText(element.at(Keys::CreateParam::kType).get_ref<const std::string_view&>());
         const WString value = ReadString(element, Keys::CreateParam::kValue);
         // An empty name is refused by the table and skipped.
         table->SetParam(id.GetString(), value, type);
