@@ -105,6 +105,22 @@ WString ReadString(const json& object, const std::string& key)
     return object.at(key).get<WString>();
 }
 
+// The text of a name in the document as the reader's indexes hold it: a wide
+// name ends at a zero character.
+std::string_view NameText(const json& value)
+{
+    const std::string_view text = value.get_ref<const std::string_view&>();
+    return text.substr(0, text.find('\0'));
+}
+
+// The entry of index named by value (a string); null when there is none.
+template <class T>
+ConstRCPtr<T> FindByText(const std::unordered_map<std::string_view, ConstRCPtr<T>>& index, const json& value)
+{
+    const auto found = index.find(NameText(value));
+    return found != index.end() ? found->second : nullptr;
+}
+
 // A file name from the document; a zero character in it counts as an
 // unusable name (the wide conversion would cut it off silently), given as
 // "/", which no plain file name is.
@@ -341,7 +357,10 @@ WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& 
 
 void JsonSkinStorage::ReadSharedTables()
 {
-    mDictionaries.ClearNameDictionaries();
+    mColorizersByText.clear();
+    mPartsByText.clear();
+    mNonClientListsByText.clear();
+    mLooksByText.clear();
     if (!mDocument.is_object()) {
         return;
     }
@@ -366,7 +385,8 @@ void JsonSkinStorage::ReadColorizers(const json& table)
 {
     RequireArray(table);
     for (const json& element : table.Elements()) {
-        mDictionaries.colorizers.insert(ReadColorizer(element));
+        auto made = ReadColorizer(element).second;
+        mColorizersByText.emplace(NameText(element.at(Keys::Colorizer::kName)), std::move(made));
     }
 }
 
@@ -374,7 +394,8 @@ void JsonSkinStorage::ReadParts(const json& table)
 {
     RequireArray(table);
     for (const json& element : table.Elements()) {
-        mDictionaries.parts.insert(ReadPart(element));
+        auto made = ReadPart(element).second;
+        mPartsByText.emplace(NameText(element.at(Keys::Part::kName)), std::move(made));
     }
 }
 
@@ -382,7 +403,8 @@ void JsonSkinStorage::ReadNonClientLists(const json& table)
 {
     RequireArray(table);
     for (const json& element : table.Elements()) {
-        mDictionaries.nonClientLists.insert(ReadNonClientList(element));
+        auto made = ReadNonClientList(element).second;
+        mNonClientListsByText.emplace(NameText(element.at(Keys::NonClientList::kName)), std::move(made));
     }
 }
 
@@ -390,7 +412,8 @@ void JsonSkinStorage::ReadLooks(const json& table)
 {
     RequireArray(table);
     for (const json& element : table.Elements()) {
-        mDictionaries.looks.insert(ReadLook(element));
+        auto made = ReadLook(element).second;
+        mLooksByText.emplace(NameText(element.at(Keys::Look::kName)), std::move(made));
     }
 }
 
@@ -400,12 +423,14 @@ void JsonSkinStorage::ReadControls(const json& table)
     for (const json& element : table.Elements()) {
         // A control that a sub-control already had read from this very
         // element is in the dictionary; reading it again would make the same.
-        const ControlSkinKey key(ReadString(element, Keys::Control::kClass), ReadString(element, Keys::Control::kSkin));
-        if (mControls.count(key) != 0 && FindControlElement(key) == &element) {
+        const json& className = element.at(Keys::Control::kClass);
+        const json& skinName = element.at(Keys::Control::kSkin);
+        const ControlSkinKey key(ReadString(className), ReadString(skinName));
+        if (mControlIndex.count(key) != 0 && FindControlElement(NameText(className), NameText(skinName)) == &element) {
             continue;
         }
         const ConstRCPtr<LSkinDescriptor> skin = ReadControl(element);
-        mControls.emplace(ControlSkinKey(skin->GetClassName(), skin->GetSkinName()), skin);
+        AddControl(ControlSkinKey(skin->GetClassName(), skin->GetSkinName()), skin);
     }
 }
 
@@ -460,7 +485,13 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
     if (file.IsEmpty()) {
         JsonTypeError(keys.emptyText);
     }
-    location.name = ResolveImagePath(mFolder, file);
+    // Parts share their few image files: each is looked for once.
+    const std::u16string fileKey(file.GetString(), static_cast<std::size_t>(file.GetLength()));
+    auto resolved = mImagePaths.find(fileKey);
+    if (resolved == mImagePaths.end()) {
+        resolved = mImagePaths.emplace(fileKey, ResolveImagePath(mFolder, file)).first;
+    }
+    location.name = resolved->second;
     if (location.name.IsEmpty()) {
         JsonTypeError(keys.missingText);
     }
@@ -515,11 +546,10 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
 
     ConstRCPtr<LColorizer> colorizer;
     if (const json* colorizerName = FindKey(object, Keys::Part::kColorizer)) {
-        const auto found = mDictionaries.colorizers.find(ReadString(*colorizerName));
-        if (found == mDictionaries.colorizers.end()) {
+        colorizer = FindByText(mColorizersByText, *colorizerName);
+        if (!colorizer) {
             JsonTypeError("colorizer not found");
         }
-        colorizer = found->second;
     }
     if (!colorizer && image.name.IsEmpty()) {
         JsonTypeError("neither 'colorizer' nor 'imageFile' is defined");
@@ -562,7 +592,8 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
     LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.ArraySize()));
     for (const json& element : parts.Elements()) {
         const DockedPartRecord record = element.get<DockedPartRecord>();
-        dockedParts.Add(LDockedPart::GetOrCreate(FindDockedPart(record.part), MakeDockPlacement(record)));
+        dockedParts.Add(
+            LDockedPart::GetOrCreate(FindDockedPart(element.at(Keys::DockedPart::kName)), MakeDockPlacement(record)));
     }
 
     ConstRCPtr<LNonClientList> list;
@@ -577,13 +608,14 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
 
 // The part descriptor of a docked or client part. The empty name, when no part
 // of the table has it, stands for a docked part without part descriptor.
-ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const WString& name) const
+ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const json& name) const
 {
-    const auto found = mDictionaries.parts.find(name);
-    if (found != mDictionaries.parts.end()) {
+    const std::string_view text = NameText(name);
+    const auto found = mPartsByText.find(text);
+    if (found != mPartsByText.end()) {
         return found->second;
     }
-    if (!name.IsEmpty()) {
+    if (!text.empty()) {
         JsonTypeError("part not found");
     }
     return nullptr;
@@ -594,26 +626,25 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
     const WString name = ReadString(object, Keys::Look::kName);
 
     const ClientPartRecord client = object.at(Keys::Look::kClientPart).get<ClientPartRecord>();
-    const ConstRCPtr<LDockedPart> clientPart =
-        LDockedPart::GetOrCreate(FindDockedPart(client.part), MakeClientPlacement(client));
+    const ConstRCPtr<LDockedPart> clientPart = LDockedPart::GetOrCreate(
+        FindDockedPart(object.at(Keys::Look::kClientPart).at(Keys::ClientPart::kName)), MakeClientPlacement(client));
 
     ConstRCPtr<LNonClientList> nonClientList;
     if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
-        const auto found = mDictionaries.nonClientLists.find(ReadString(*listName));
-        if (found == mDictionaries.nonClientLists.end()) {
+        nonClientList = FindByText(mNonClientListsByText, *listName);
+        if (!nonClientList) {
             JsonTypeError("non-client list not found");
         }
-        nonClientList = found->second;
     }
 
     ConstRCPtr<LLookTextDescriptor> text;
     if (const json* textObject = FindKey(object, Keys::Look::kText)) {
         const LookTextRecord record = textObject->get<LookTextRecord>();
-        const auto found = mDictionaries.parts.find(record.part);
-        if (found == mDictionaries.parts.end()) {
+        const ConstRCPtr<LVisualPartDescriptor> part = FindByText(mPartsByText, textObject->at(Keys::LookText::kPart));
+        if (!part) {
             JsonTypeError("text foreground client part not found");
         }
-        text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), found->second, nullptr);
+        text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), part, nullptr);
     }
 
     ConstRCPtr<LLookDescriptorBase> base;
@@ -635,11 +666,11 @@ ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
             list->Add(RCPtr<LLookDescriptor>());
             continue;
         }
-        const auto found = mDictionaries.looks.find(ReadString(element));
-        if (found == mDictionaries.looks.end()) {
+        const ConstRCPtr<LLookDescriptor> look = FindByText(mLooksByText, element);
+        if (!look) {
             JsonTypeError("look not found");
         }
-        list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second)));
+        list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(look)));
     }
     return list;
 }
@@ -895,31 +926,44 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& className, const WString& skinName)
 {
     const ControlSkinKey key(className, skinName);
-    if (const auto found = mControls.find(key); found != mControls.end()) {
+    if (const auto found = mControlIndex.find(key); found != mControlIndex.end()) {
         return found->second;
     }
-    const json* element = FindControlElement(key);
+    const json* element = FindControlElement(ToUtf8(className), ToUtf8(skinName));
     if (!element) {
         return nullptr;
     }
     const ConstRCPtr<LSkinDescriptor> skin = ReadControl(*element);
-    mControls.emplace(key, skin);
+    AddControl(key, skin);
     return skin;
 }
 
-const json* JsonSkinStorage::FindControlElement(const ControlSkinKey& key)
+void JsonSkinStorage::AddControl(const ControlSkinKey& key, const ConstRCPtr<LSkinDescriptor>& skin)
+{
+    if (mControlIndex.emplace(key, skin).second) {
+        mControls.emplace(key, skin);
+    }
+}
+
+std::size_t JsonSkinStorage::TextPairHash::operator()(const std::pair<std::string_view, std::string_view>& texts) const
+{
+    const std::hash<std::string_view> hash;
+    return hash(texts.first) * 31 + hash(texts.second);
+}
+
+const json* JsonSkinStorage::FindControlElement(std::string_view className, std::string_view skinName)
 {
     if (!mControlElementsIndexed) {
         mControlElementsIndexed = true;
         if (mDocument.is_object() && mDocument.contains(Keys::Document::kControls)) {
             for (const json& element : mDocument.at(Keys::Document::kControls).Elements()) {
-                mControlElements.emplace(ControlSkinKey(ReadString(element, Keys::Control::kClass),
-                                                        ReadString(element, Keys::Control::kSkin)),
+                mControlElements.emplace(std::make_pair(NameText(element.at(Keys::Control::kClass)),
+                                                        NameText(element.at(Keys::Control::kSkin))),
                                          &element);
             }
         }
     }
-    const auto found = mControlElements.find(key);
+    const auto found = mControlElements.find(std::make_pair(className, skinName));
     return found != mControlElements.end() ? found->second : nullptr;
 }
 
@@ -963,10 +1007,27 @@ ConstRCPtr<LLayoutDescriptor> JsonSkinStorage::ReadLayout(const json& layout)
 
 namespace {
 
+// The reference text of a layout value. Most are one of the reference words,
+// given as shared strings instead of being converted each time.
+WString ReadReference(const json& object, const std::string& key)
+{
+    static const WString kWords[] = {WString(u"parent"), WString(u"client"), WString(u"self"), WString(u"children")};
+    const json& value = object.at(key);
+    const std::string_view text = NameText(value);
+    for (const WString& word : kWords) {
+        if (text.size() == static_cast<std::size_t>(word.GetLength()) &&
+            std::equal(text.begin(), text.end(), word.GetString())) {
+            return word;
+        }
+    }
+    return FromUtf8(text);
+}
+
 void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
 {
     limit.referenceName = WString();
-    SizeLimitReferenceFromText(ReadString(object, Keys::Size::kReference), limit.namedReference, limit.referenceName);
+    SizeLimitReferenceFromText(ReadReference(object, Keys::Size::kReference), limit.namedReference,
+                               limit.referenceName);
     limit.relOffset = ReadNumber<float>(object.at(Keys::Size::kRelOffset));
     limit.absOffset = ReadNumber<std::int32_t>(object.at(Keys::Size::kAbsOffset));
 }
@@ -979,14 +1040,14 @@ void JsonSkinStorage::ReadAxisPlacement(const json& placement, AxisPlacement& ou
     out.position.anchor = ReadNumber<float>(position.at(Keys::Position::kAnchor));
     out.docked = position.at(Keys::Position::kDocked).get<bool>();
     out.position.referenceName = WString();
-    PositionReferenceFromText(ReadString(position, Keys::Position::kReference), out.position.referenceKind,
+    PositionReferenceFromText(ReadReference(position, Keys::Position::kReference), out.position.referenceKind,
                               out.position.referenceName);
     out.position.relOffset = ReadNumber<float>(position.at(Keys::Position::kRelOffset));
     out.position.absOffset = ReadNumber<std::int32_t>(position.at(Keys::Position::kAbsOffset));
 
     const json& size = placement.at(Keys::Placement::kSize);
     out.size.referenceName = WString();
-    SizeReferenceFromText(ReadString(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
+    SizeReferenceFromText(ReadReference(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
     out.size.relOffset = ReadNumber<float>(size.at(Keys::Size::kRelOffset));
     out.size.absOffset = ReadNumber<std::int32_t>(size.at(Keys::Size::kAbsOffset));
 

@@ -28,6 +28,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -165,7 +168,6 @@ public:
     static ConstRCPtr<LStringTable> ReadStringTable(const JsonValue& table);
     static ConstRCPtr<LCreateParamTable> ReadCreateParams(const JsonValue& params);
 
-    const JsonSkinDictionaries& GetDictionaries() const { return mDictionaries; }
     ControlDictionary& GetControlDictionary() { return mControls; }
 
 private:
@@ -176,12 +178,32 @@ private:
 
     LImageLocation ReadImageLocation(const JsonValue& object, const ImageKeys& keys, std::int32_t width,
                                      std::int32_t height) const;
-    ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const WString& name) const;
+    // The part named by name (a string of the document).
+    ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const JsonValue& name) const;
     // The first element of the document's control table with this class and
-    // skin; null when there is none. Indexes the table on first use.
-    const JsonValue* FindControlElement(const ControlSkinKey& key);
+    // skin (UTF-8 texts); null when there is none. Indexes the table on first use.
+    const JsonValue* FindControlElement(std::string_view className, std::string_view skinName);
+    // Adds skin to the control dictionary under key unless key is taken.
+    void AddControl(const ControlSkinKey& key, const ConstRCPtr<LSkinDescriptor>& skin);
 
-    JsonSkinDictionaries mDictionaries;
+    struct TextPairHash {
+        std::size_t operator()(const std::pair<std::string_view, std::string_view>& texts) const;
+    };
+    template <class T>
+    using TextIndex = std::unordered_map<std::string_view, ConstRCPtr<T>>;
+    // The shared tables by name: the UTF-8 text each name was read from, up to
+    // a zero character as the wide name (names in a tree are valid UTF-8, so
+    // equal texts are equal names); the first entry of a name stays.
+    TextIndex<LColorizer> mColorizersByText;
+    TextIndex<LVisualPartDescriptor> mPartsByText;
+    TextIndex<LNonClientList> mNonClientListsByText;
+    TextIndex<LLookDescriptor> mLooksByText;
+    // The control dictionary (mControls), hashed for the reader's look-ups.
+    std::unordered_map<ControlSkinKey, ConstRCPtr<LSkinDescriptor>, ControlSkinKeyHash, ControlSkinKeyEqual>
+        mControlIndex;
+    // Image files already looked for during this read, by name.
+    mutable std::unordered_map<std::u16string, WString> mImagePaths;
+
     WString mFolder;
     WStringArray mSuffixes;
     // Set by the constructor that copies the library's document.
@@ -190,7 +212,7 @@ private:
     ExternalControlMap& mExternals;
     ControlDictionary mControls;
     std::set<ControlSkinKey> mReading;
-    std::map<ControlSkinKey, const JsonValue*> mControlElements;
+    std::unordered_map<std::pair<std::string_view, std::string_view>, const JsonValue*, TextPairHash> mControlElements;
     bool mControlElementsIndexed = false;
 };
 
