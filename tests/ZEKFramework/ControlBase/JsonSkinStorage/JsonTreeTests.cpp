@@ -79,10 +79,12 @@ TEST(JsonTreeTest, ReadsAndFailsLikeTheLibrarysDocument)
         std::function<std::string(const json&)> document;
         std::function<std::string(const JsonValue&)> tree;
     };
-#define ZEK_BOTH(name, body) \
-    Access { name, [](const json& v) { return Outcome([&] { return body; }); }, [](const JsonValue& v) { \
-        return Outcome([&] { return body; });                                                            \
-    } }
+#define ZEK_BOTH(name, body)                                                                                           \
+    Access                                                                                                             \
+    {                                                                                                                  \
+        name, [](const json& v) { return Outcome([&] { return body; }); },                                             \
+            [](const JsonValue& v) { return Outcome([&] { return body; }); }                                           \
+    }
     const Access accesses[] = {
         ZEK_BOTH("type", std::string(v.type_name())),
         ZEK_BOTH("at key", Describe(v.at("a"))),
@@ -211,8 +213,9 @@ TEST(JsonTreeTest, ReaderFindsNamesAsTheirWideForm)
         {"size", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 5}}},
         {"minSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}},
         {"maxSize", {{"reference", "self"}, {"relOffset", 0}, {"absOffset", 0}}}};
-    const json layout = {{"clip", true},        {"zOrder", 0},          {"lOrder", 0}, {"tabStop", 0},
-                         {"visible", true},     {"xPlacement", placement}, {"yPlacement", placement}};
+    const json layout = {{"clip", true},           {"zOrder", 0},     {"lOrder", 0},
+                         {"tabStop", 0},           {"visible", true}, {"xPlacement", placement},
+                         {"yPlacement", placement}};
     const auto look = [](const std::string& name, const std::string& part) {
         return json{{"name", name},
                     {"clientPart",
@@ -232,15 +235,14 @@ TEST(JsonTreeTest, ReaderFindsNamesAsTheirWideForm)
         {"looks", json::array({look("T.look", "T.fill"), look("T.look", "T.blue"),
                                look(std::string("T.other\0z", 9), std::string("T.blue\0w", 8))})},
         {"controls",
-         json::array({{{"class", "TPanel"},
-                       {"skin", "Std"},
-                       {"lookList", {"T.look", std::string("T.other\0", 8)}},
-                       {"subControls",
-                        json::array({{{"name", "in"},
-                                      {"class", std::string("TInner\0a", 8)},
-                                      {"skin", "Std"},
-                                      {"layout", layout}}})}},
-                      {{"class", "TInner"}, {"skin", "Std"}, {"lookList", {"T.other"}}}})},
+         json::array(
+             {{{"class", "TPanel"},
+               {"skin", "Std"},
+               {"lookList", {"T.look", std::string("T.other\0", 8)}},
+               {"subControls",
+                json::array(
+                    {{{"name", "in"}, {"class", std::string("TInner\0a", 8)}, {"skin", "Std"}, {"layout", layout}}})}},
+              {{"class", "TInner"}, {"skin", "Std"}, {"lookList", {"T.other"}}}})},
     };
     JsonSkinStorage::ExternalControlMap externals;
     JsonSkinStorage reader(WString(), document, externals);
