@@ -424,8 +424,9 @@ void JsonSkinStorage::ReadControls(const json& table)
         // A control that a sub-control already had read from this very
         // element is in the dictionary; reading it again would make the same.
         const json& className = element.at(Keys::Control::kClass);
+        const WString classText = ReadString(className);
         const json& skinName = element.at(Keys::Control::kSkin);
-        const ControlSkinKey key(ReadString(className), ReadString(skinName));
+        const ControlSkinKey key(classText, ReadString(skinName));
         if (mControlIndex.count(key) != 0 && FindControlElement(NameText(className), NameText(skinName)) == &element) {
             continue;
         }

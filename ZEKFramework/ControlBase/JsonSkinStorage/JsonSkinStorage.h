@@ -98,7 +98,9 @@ public:
     // The folder "::" stands for the program's resources. document and
     // externals are kept by reference and must outlive the reader.
     JsonSkinStorage(const WString& folder, const JsonValue& document, ExternalControlMap& externals);
-    // Reads a copy of a document of the JSON library; externals as above.
+    // Reads a copy of a document of the JSON library (JsonTree's copy: a
+    // string that is not UTF-8 throws the library's type error 316); externals
+    // as above.
     JsonSkinStorage(const WString& folder, const nlohmann::json& document, ExternalControlMap& externals);
     JsonSkinStorage(const JsonSkinStorage&) = delete;
     JsonSkinStorage& operator=(const JsonSkinStorage&) = delete;

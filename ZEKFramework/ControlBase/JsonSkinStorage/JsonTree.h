@@ -175,7 +175,9 @@ public:
     // Parses text as the JSON library's parse does (no comments, nothing but
     // white space after the value); throws the library's parse errors.
     JsonTree(const std::uint8_t* begin, const std::uint8_t* end);
-    // The same values as document.
+    // The same values as document, which is written out and parsed again: a
+    // string that is not UTF-8 throws the library's type error 316, and a
+    // number that is not finite reads as null, as it is written.
     explicit JsonTree(const nlohmann::json& document);
     JsonTree(JsonTree&&) noexcept;
     JsonTree& operator=(JsonTree&&) noexcept;
