@@ -4,8 +4,7 @@
 // the loader turns into E_FAIL; a crash, a sanitizer report or a leak is a fault.
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
-
-#include <nlohmann/json.hpp>
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const nlohmann::json document = nlohmann::json::parse(data, data + size, nullptr, true, false);
+        const ZEK::JsonTree document(data, data + size);
         // "::" is the program's resources: the description's skin and image
         // files are looked up there and not found.
         ZEK::JsonSkinStorage::ExternalControlMap externals;
-        ZEK::JsonSkinStorage reader(ZEK::WString(u"::"), document, externals);
+        ZEK::JsonSkinStorage reader(ZEK::WString(u"::"), document.Root(), externals);
         const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor> application = reader.ReadApplication();
     } catch (...) {
     }

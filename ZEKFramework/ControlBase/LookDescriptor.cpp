@@ -17,8 +17,10 @@ LookDescriptorRegistry& TheLookDescriptorRegistry()
 
 std::uint32_t SortedInsertPosition(const LookDescriptorRegistry& registry, const LLookDescriptorBase& candidate)
 {
-    return registry.InsertPosition(candidate, [](const LLookDescriptorBase& entry, const LLookDescriptorBase& c) {
-        return entry.IsLessOrSame(ConstRCPtr<LLookDescriptorBase>(&c));
+    // The candidate is held once for the whole search, not once per probe.
+    const ConstRCPtr<LLookDescriptorBase> candidatePtr(&candidate);
+    return registry.InsertPosition(candidate, [&](const LLookDescriptorBase& entry, const LLookDescriptorBase&) {
+        return entry.IsLessOrSame(candidatePtr);
     });
 }
 

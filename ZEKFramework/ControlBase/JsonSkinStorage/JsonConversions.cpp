@@ -10,7 +10,7 @@ namespace {
 
 // One table of enumeration texts: the text at index i has the code i.
 template <std::size_t N>
-int FindText(const char* const (&texts)[N], const std::string& text)
+int FindText(const char* const (&texts)[N], std::string_view text)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (text == texts[i]) {
@@ -70,11 +70,11 @@ void NumberOutOfRange()
     JsonTypeError("number out of range");
 }
 
-std::int32_t ColorizerTypeFromText(const std::string& text)
+std::int32_t ColorizerTypeFromText(std::string_view text)
 {
     const int code = FindText(kColorizerTypeTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected color type: " + text);
+        JsonTypeError("unexpected color type: " + std::string(text));
     }
     return code;
 }
@@ -84,11 +84,11 @@ const char* ColorizerTypeToText(std::int32_t code)
     return TextOf(kColorizerTypeTexts, code);
 }
 
-std::int32_t ResizeTypeFromText(const std::string& text)
+std::int32_t ResizeTypeFromText(std::string_view text)
 {
     const int code = FindText(kResizeTypeTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected resize type: " + text);
+        JsonTypeError("unexpected resize type: " + std::string(text));
     }
     return code;
 }
@@ -98,11 +98,11 @@ const char* ResizeTypeToText(std::int32_t code)
     return TextOf(kResizeTypeTexts, code);
 }
 
-std::int32_t ComponentStorageFromText(const std::string& text)
+std::int32_t ComponentStorageFromText(std::string_view text)
 {
     const int code = FindText(kComponentStorageTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected component storage type: " + text);
+        JsonTypeError("unexpected component storage type: " + std::string(text));
     }
     return code;
 }
@@ -112,7 +112,7 @@ const char* ComponentStorageToText(std::int32_t code)
     return TextOf(kComponentStorageTexts, code);
 }
 
-std::int32_t TextOverflowFromText(const std::string& text)
+std::int32_t TextOverflowFromText(std::string_view text)
 {
     const int code = FindText(kTextOverflowTexts, text);
     if (code < 0) {
@@ -126,7 +126,7 @@ const char* TextOverflowToText(std::int32_t code)
     return TextOf(kTextOverflowTexts, code);
 }
 
-std::int32_t CreateParamTypeFromText(const std::string& text)
+std::int32_t CreateParamTypeFromText(std::string_view text)
 {
     const int code = FindText(kCreateParamTypeTexts, text);
     if (code < 0) {
@@ -298,7 +298,7 @@ WString SizeLimitReferenceToText(bool named, const WString& name)
     return SiblingText(name, IsAnyOf(name, {kSelfText, kChildrenText}) || StartsWithAny(name, {kPositionPrefix}));
 }
 
-ColorT<float> ColorFromText(const std::string& text)
+ColorT<float> ColorFromText(std::string_view text)
 {
     if (text.empty() || text[0] != '#') {
         JsonTypeError("color must start with '#'");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
 #include "ZEKFramework/Utilities/Color.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
@@ -20,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -34,16 +36,16 @@ namespace ZEK {
 inline constexpr std::int32_t kComponentStorageExternal = 0;
 inline constexpr std::int32_t kComponentStorageInternal = 1;
 
-std::int32_t ColorizerTypeFromText(const std::string& text); // "unexpected color type: " + text
+std::int32_t ColorizerTypeFromText(std::string_view text); // "unexpected color type: " + text
 const char* ColorizerTypeToText(std::int32_t code);
-std::int32_t ResizeTypeFromText(const std::string& text); // "unexpected resize type: " + text
+std::int32_t ResizeTypeFromText(std::string_view text); // "unexpected resize type: " + text
 const char* ResizeTypeToText(std::int32_t code);
-std::int32_t ComponentStorageFromText(const std::string& text); // "unexpected component storage type: " + text
+std::int32_t ComponentStorageFromText(std::string_view text); // "unexpected component storage type: " + text
 const char* ComponentStorageToText(std::int32_t code);
-std::int32_t TextOverflowFromText(const std::string& text); // "unexpected text overflow type value"
+std::int32_t TextOverflowFromText(std::string_view text); // "unexpected text overflow type value"
 const char* TextOverflowToText(std::int32_t code);
 // Create-parameter type words: "bool" 0, "integer" 1, "real" 2, "string" 3.
-std::int32_t CreateParamTypeFromText(const std::string& text); // "unexpected create param type value"
+std::int32_t CreateParamTypeFromText(std::string_view text); // "unexpected create param type value"
 const char* CreateParamTypeToText(std::int32_t code);
 
 // Layout references. A sibling's name is written bare, or after the sibling
@@ -65,7 +67,7 @@ void SizeLimitReferenceFromText(const WString& text, bool& named, WString& name)
 WString SizeLimitReferenceToText(bool named, const WString& name);
 
 // Colour text: "#RRGGBBAA", "#RRGGBB" (alpha 0) or "#AA" (colour 0).
-ColorT<float> ColorFromText(const std::string& text);
+ColorT<float> ColorFromText(std::string_view text);
 // "#RRGGBBAA" in upper-case digits, from the colour's packed form.
 std::string ColorToText(const ColorT<float>& color);
 
@@ -196,19 +198,27 @@ void from_json(const BasicJsonType& json, LookTextRecord& value)
     value.part = json.at(JsonKeys::LookText::kPart).template get<WString>();
 }
 
+// The value of key in json; null when json is not an object or lacks the key.
+inline const nlohmann::json* FindMember(const nlohmann::json& json, const std::string& key)
+{
+    const auto found = json.find(key);
+    return found != json.end() ? &*found : nullptr;
+}
+inline const JsonValue* FindMember(const JsonValue& json, std::string_view key)
+{
+    return json.Find(key);
+}
+
 // Empty when json is not an object or lacks the key; else the key's value
 // converted to T by ReadValue (a null value is present and fails its conversion).
 template <class T, class BasicJsonType>
 std::optional<T> GetOptional(const BasicJsonType& json, const std::string& key)
 {
-    if (!json.is_object()) {
+    const BasicJsonType* value = FindMember(json, key);
+    if (!value) {
         return std::nullopt;
     }
-    const auto it = json.find(key);
-    if (it == json.end()) {
-        return std::nullopt;
-    }
-    return ReadValue<T>(*it);
+    return ReadValue<T>(*value);
 }
 
 // False, leaving target untouched, when the key is absent (as GetOptional);
@@ -216,14 +226,11 @@ std::optional<T> GetOptional(const BasicJsonType& json, const std::string& key)
 template <class T, class BasicJsonType>
 bool TryGetOptional(const BasicJsonType& json, const std::string& key, T& target)
 {
-    if (!json.is_object()) {
+    const BasicJsonType* value = FindMember(json, key);
+    if (!value) {
         return false;
     }
-    const auto it = json.find(key);
-    if (it == json.end()) {
-        return false;
-    }
-    target = ReadValue<T>(*it);
+    target = ReadValue<T>(*value);
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace ZEK {
@@ -53,6 +56,32 @@ bool ControlSkinKey::operator<(const ControlSkinKey& other) const
         return false;
     }
     return suffixes < other.suffixes;
+}
+
+namespace {
+
+std::u16string_view Units(const WString& text)
+{
+    return {text.GetString(), static_cast<std::size_t>(text.GetLength())};
+}
+
+} // namespace
+
+std::size_t ControlSkinKeyHash::operator()(const ControlSkinKey& key) const
+{
+    const std::hash<std::u16string_view> hash;
+    std::size_t result = hash(Units(key.identifierText)) * 31 + hash(Units(key.skinName));
+    for (const WString& suffix : key.suffixes) {
+        result = result * 31 + hash(Units(suffix));
+    }
+    return result;
+}
+
+bool ControlSkinKeyEqual::operator()(const ControlSkinKey& a, const ControlSkinKey& b) const
+{
+    return Units(a.identifierText) == Units(b.identifierText) && Units(a.skinName) == Units(b.skinName) &&
+           std::equal(a.suffixes.begin(), a.suffixes.end(), b.suffixes.begin(), b.suffixes.end(),
+                      [](const WString& x, const WString& y) { return Units(x) == Units(y); });
 }
 
 JsonSkinDictionaries::JsonSkinDictionaries() = default;

@@ -44,6 +44,15 @@ struct ControlSkinKey {
     std::vector<WString> suffixes;
 };
 
+// Hash and equality of ControlSkinKey that agree with its order: two keys are
+// equal when neither is less.
+struct ControlSkinKeyHash {
+    std::size_t operator()(const ControlSkinKey& key) const;
+};
+struct ControlSkinKeyEqual {
+    bool operator()(const ControlSkinKey& a, const ControlSkinKey& b) const;
+};
+
 class JsonSkinDictionaries {
 public:
     JsonSkinDictionaries();

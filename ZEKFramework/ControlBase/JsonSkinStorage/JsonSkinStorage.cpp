@@ -29,7 +29,7 @@ namespace ZEK {
 
 namespace {
 
-using json = nlohmann::json;
+using json = JsonValue;
 namespace Keys = JsonKeys;
 
 // Controls inside controls (internal or from external files) deeper than this
@@ -105,21 +105,37 @@ WString ReadString(const json& object, const std::string& key)
     return object.at(key).get<WString>();
 }
 
+// The text of a name in the document as the reader's indexes hold it: a wide
+// name ends at a zero character.
+std::string_view NameText(const json& value)
+{
+    const std::string_view text = value.get_ref<const std::string_view&>();
+    return text.substr(0, text.find('\0'));
+}
+
+// The entry of index named by value (a string); null when there is none.
+template <class T>
+ConstRCPtr<T> FindByText(const std::unordered_map<std::string_view, ConstRCPtr<T>>& index, const json& value)
+{
+    const auto found = index.find(NameText(value));
+    return found != index.end() ? found->second : nullptr;
+}
+
 // A file name from the document; a zero character in it counts as an
 // unusable name (the wide conversion would cut it off silently), given as
 // "/", which no plain file name is.
 WString ReadFileName(const json& value)
 {
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.find('\0') != std::string::npos) {
+    const std::string_view text = value.get_ref<const std::string_view&>();
+    if (text.find('\0') != std::string_view::npos) {
         return WString(u"/");
     }
     return FromUtf8(text);
 }
 
-json ParseDocument(const std::vector<std::uint8_t>& bytes)
+JsonTree ParseDocument(const std::vector<std::uint8_t>& bytes)
 {
-    return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+    return JsonTree(bytes.data(), bytes.data() + bytes.size());
 }
 
 // The text of a description at path: a file's bytes read into file, or a
@@ -145,8 +161,7 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
 // The value of key in object; null when object is not an object or lacks the key.
 const json* FindKey(const json& object, const std::string& key)
 {
-    const auto found = object.find(key);
-    return found != object.end() ? &*found : nullptr;
+    return object.Find(key);
 }
 
 void RequireArray(const json& value)
@@ -212,6 +227,12 @@ JsonSkinStorage::JsonSkinStorage(const WString& folder, const json& document, Ex
 {
 }
 
+JsonSkinStorage::JsonSkinStorage(const WString& folder, const nlohmann::json& document, ExternalControlMap& externals)
+    : mFolder(folder), mOwnTree(std::make_unique<JsonTree>(document)), mDocument(mOwnTree->Root()),
+      mExternals(externals)
+{
+}
+
 JsonSkinStorage::~JsonSkinStorage() = default;
 
 // ---------------------------------------------------------------------------
@@ -226,9 +247,9 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
         return E_FAIL;
     }
     try {
-        const json document = json::parse(begin, end, nullptr, true, false);
+        const JsonTree document(begin, end);
         ExternalControlMap externals;
-        JsonSkinStorage reader(folder, document, externals);
+        JsonSkinStorage reader(folder, document.Root(), externals);
         ConstRCPtr<LApplicationDescriptor> result = reader.ReadApplication();
         descriptor = result;
         controls.swap(reader.mControls);
@@ -247,10 +268,10 @@ ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const 
         return E_FAIL;
     }
     try {
-        const json document = json::parse(begin, end, nullptr, true, false);
+        const JsonTree document(begin, end);
         const WString skinName = File::RemoveExtension(File::GetFileName(fileName));
         ExternalControlMap externals;
-        JsonSkinStorage reader(folder, document, externals);
+        JsonSkinStorage reader(folder, document.Root(), externals);
         ConstRCPtr<LAppSkin> result = reader.ReadAppSkinFile(skinName);
         appSkin = result;
         return S_OK;
@@ -284,8 +305,8 @@ ZEKRESULT JsonSkinStorage::LoadExternalControl(ConstRCPtr<LSkinDescriptor>& skin
 
     try {
         const ReadingGuard guard(externals.loading, key, externals.depth);
-        const json document = ParseDocument(ReadWholeFile(path));
-        JsonSkinStorage reader(folder, document, externals);
+        const JsonTree document = ParseDocument(ReadWholeFile(path));
+        JsonSkinStorage reader(folder, document.Root(), externals);
         RCPtr<LSkinDescriptor> result(ConstCastRCPtr(reader.ReadExternalControl(className, skinName)));
         result->SetStoredExternally(true);
         externals.controls.emplace(key, result);
@@ -336,7 +357,10 @@ WString JsonSkinStorage::ResolveImagePath(const WString& folder, const WString& 
 
 void JsonSkinStorage::ReadSharedTables()
 {
-    mDictionaries.ClearNameDictionaries();
+    mColorizersByText.clear();
+    mPartsByText.clear();
+    mNonClientListsByText.clear();
+    mLooksByText.clear();
     if (!mDocument.is_object()) {
         return;
     }
@@ -360,55 +384,64 @@ void JsonSkinStorage::ReadSharedTables()
 void JsonSkinStorage::ReadColorizers(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
-        mDictionaries.colorizers.insert(ReadColorizer(element));
+    for (const json& element : table.Elements()) {
+        auto made = ReadColorizer(element).second;
+        mColorizersByText.emplace(NameText(element.at(Keys::Colorizer::kName)), std::move(made));
     }
 }
 
 void JsonSkinStorage::ReadParts(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
-        mDictionaries.parts.insert(ReadPart(element));
+    for (const json& element : table.Elements()) {
+        auto made = ReadPart(element).second;
+        mPartsByText.emplace(NameText(element.at(Keys::Part::kName)), std::move(made));
     }
 }
 
 void JsonSkinStorage::ReadNonClientLists(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
-        mDictionaries.nonClientLists.insert(ReadNonClientList(element));
+    for (const json& element : table.Elements()) {
+        auto made = ReadNonClientList(element).second;
+        mNonClientListsByText.emplace(NameText(element.at(Keys::NonClientList::kName)), std::move(made));
     }
 }
 
 void JsonSkinStorage::ReadLooks(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
-        mDictionaries.looks.insert(ReadLook(element));
+    for (const json& element : table.Elements()) {
+        auto made = ReadLook(element).second;
+        mLooksByText.emplace(NameText(element.at(Keys::Look::kName)), std::move(made));
     }
 }
 
 void JsonSkinStorage::ReadControls(const json& table)
 {
     RequireArray(table);
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         // A control that a sub-control already had read from this very
         // element is in the dictionary; reading it again would make the same.
-        const ControlSkinKey key(ReadString(element, Keys::Control::kClass), ReadString(element, Keys::Control::kSkin));
-        if (mControls.count(key) != 0 && FindControlElement(key) == &element) {
+        const json& className = element.at(Keys::Control::kClass);
+        const WString classText = ReadString(className);
+        const json& skinName = element.at(Keys::Control::kSkin);
+        const ControlSkinKey key(classText, ReadString(skinName));
+        if (mControlIndex.count(key) != 0 && FindControlElement(NameText(className), NameText(skinName)) == &element) {
             continue;
         }
         const ConstRCPtr<LSkinDescriptor> skin = ReadControl(element);
-        mControls.emplace(ControlSkinKey(skin->GetClassName(), skin->GetSkinName()), skin);
+        AddControl(ControlSkinKey(skin->GetClassName(), skin->GetSkinName()), skin);
     }
 }
 
-JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const json& object)
+template <class Json>
+JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const Json& object)
 {
     ColorizerRecord record;
-    record.type = ColorizerTypeFromText(object.at(Keys::Colorizer::kType).get_ref<const std::string&>());
-    record.color = object.at(Keys::Colorizer::kColor).get<ColorT<float>>();
+    record.type =
+        ColorizerTypeFromText(object.at(Keys::Colorizer::kType).template get_ref<const typename Json::string_t&>());
+    record.color = object.at(Keys::Colorizer::kColor).template get<ColorT<float>>();
     if (record.type == LColorizer::kLinearGradient || record.type == LColorizer::kRadialGradient) {
         TryGetOptional(object, Keys::Colorizer::kGradientEndColor, record.endColor);
         TryGetOptional(object, Keys::Colorizer::kGradientStartX, record.startX);
@@ -418,6 +451,9 @@ JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const json
     }
     return record;
 }
+
+template JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const JsonValue&);
+template JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(const nlohmann::json&);
 
 std::pair<WString, ConstRCPtr<LColorizer>> JsonSkinStorage::ReadColorizer(const json& object) const
 {
@@ -450,7 +486,13 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
     if (file.IsEmpty()) {
         JsonTypeError(keys.emptyText);
     }
-    location.name = ResolveImagePath(mFolder, file);
+    // Parts share their few image files: each is looked for once.
+    const std::u16string fileKey(file.GetString(), static_cast<std::size_t>(file.GetLength()));
+    auto resolved = mImagePaths.find(fileKey);
+    if (resolved == mImagePaths.end()) {
+        resolved = mImagePaths.emplace(fileKey, ResolveImagePath(mFolder, file)).first;
+    }
+    location.name = resolved->second;
     if (location.name.IsEmpty()) {
         JsonTypeError(keys.missingText);
     }
@@ -495,7 +537,7 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
     const WString name = ReadString(object, Keys::Part::kName);
     const std::int32_t width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
     const std::int32_t height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
-    const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string&>());
+    const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string_view&>());
 
     const LImageLocation image =
         ReadImageLocation(object,
@@ -505,11 +547,10 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
 
     ConstRCPtr<LColorizer> colorizer;
     if (const json* colorizerName = FindKey(object, Keys::Part::kColorizer)) {
-        const auto found = mDictionaries.colorizers.find(ReadString(*colorizerName));
-        if (found == mDictionaries.colorizers.end()) {
+        colorizer = FindByText(mColorizersByText, *colorizerName);
+        if (!colorizer) {
             JsonTypeError("colorizer not found");
         }
-        colorizer = found->second;
     }
     if (!colorizer && image.name.IsEmpty()) {
         JsonTypeError("neither 'colorizer' nor 'imageFile' is defined");
@@ -549,10 +590,11 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
     const json& parts = object.at(Keys::NonClientList::kParts);
     RequireArray(parts);
 
-    LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.size()));
-    for (const json& element : parts) {
+    LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.ArraySize()));
+    for (const json& element : parts.Elements()) {
         const DockedPartRecord record = element.get<DockedPartRecord>();
-        dockedParts.Add(LDockedPart::GetOrCreate(FindDockedPart(record.part), MakeDockPlacement(record)));
+        dockedParts.Add(
+            LDockedPart::GetOrCreate(FindDockedPart(element.at(Keys::DockedPart::kName)), MakeDockPlacement(record)));
     }
 
     ConstRCPtr<LNonClientList> list;
@@ -567,13 +609,14 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
 
 // The part descriptor of a docked or client part. The empty name, when no part
 // of the table has it, stands for a docked part without part descriptor.
-ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const WString& name) const
+ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const json& name) const
 {
-    const auto found = mDictionaries.parts.find(name);
-    if (found != mDictionaries.parts.end()) {
+    const std::string_view text = NameText(name);
+    const auto found = mPartsByText.find(text);
+    if (found != mPartsByText.end()) {
         return found->second;
     }
-    if (!name.IsEmpty()) {
+    if (!text.empty()) {
         JsonTypeError("part not found");
     }
     return nullptr;
@@ -584,26 +627,25 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
     const WString name = ReadString(object, Keys::Look::kName);
 
     const ClientPartRecord client = object.at(Keys::Look::kClientPart).get<ClientPartRecord>();
-    const ConstRCPtr<LDockedPart> clientPart =
-        LDockedPart::GetOrCreate(FindDockedPart(client.part), MakeClientPlacement(client));
+    const ConstRCPtr<LDockedPart> clientPart = LDockedPart::GetOrCreate(
+        FindDockedPart(object.at(Keys::Look::kClientPart).at(Keys::ClientPart::kName)), MakeClientPlacement(client));
 
     ConstRCPtr<LNonClientList> nonClientList;
     if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
-        const auto found = mDictionaries.nonClientLists.find(ReadString(*listName));
-        if (found == mDictionaries.nonClientLists.end()) {
+        nonClientList = FindByText(mNonClientListsByText, *listName);
+        if (!nonClientList) {
             JsonTypeError("non-client list not found");
         }
-        nonClientList = found->second;
     }
 
     ConstRCPtr<LLookTextDescriptor> text;
     if (const json* textObject = FindKey(object, Keys::Look::kText)) {
         const LookTextRecord record = textObject->get<LookTextRecord>();
-        const auto found = mDictionaries.parts.find(record.part);
-        if (found == mDictionaries.parts.end()) {
+        const ConstRCPtr<LVisualPartDescriptor> part = FindByText(mPartsByText, textObject->at(Keys::LookText::kPart));
+        if (!part) {
             JsonTypeError("text foreground client part not found");
         }
-        text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), found->second, nullptr);
+        text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), part, nullptr);
     }
 
     ConstRCPtr<LLookDescriptorBase> base;
@@ -619,17 +661,17 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
 ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
 {
     RequireArray(names);
-    RCPtr<LookList> list(new LookList(0, static_cast<std::uint32_t>(names.size())));
-    for (const json& element : names) {
+    RCPtr<LookList> list(new LookList(0, static_cast<std::uint32_t>(names.ArraySize())));
+    for (const json& element : names.Elements()) {
         if (element.is_null()) {
             list->Add(RCPtr<LLookDescriptor>());
             continue;
         }
-        const auto found = mDictionaries.looks.find(ReadString(element));
-        if (found == mDictionaries.looks.end()) {
+        const ConstRCPtr<LLookDescriptor> look = FindByText(mLooksByText, element);
+        if (!look) {
             JsonTypeError("look not found");
         }
-        list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(found->second)));
+        list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(look)));
     }
     return list;
 }
@@ -646,7 +688,7 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
 
     LApplicationDescriptor::LocaleList locales;
     if (mDocument.contains(Keys::Document::kLocales)) {
-        for (const json& locale : mDocument.at(Keys::Document::kLocales)) {
+        for (const json& locale : mDocument.at(Keys::Document::kLocales).Elements()) {
             locales.Add(ReadNumber<std::uint32_t>(locale));
         }
     }
@@ -679,7 +721,7 @@ ConstRCPtr<LApplicationDescriptor> JsonSkinStorage::ReadApplication()
 void JsonSkinStorage::ReadAppSkins(const json& skins, RCPtrArray<LAppSkin, 1, 0>& out)
 {
     RequireArray(skins);
-    for (const json& element : skins) {
+    for (const json& element : skins.Elements()) {
         // A skin whose application-skin file cannot be loaded is left out:
         // the model expects every entry of the list to be a skin.
         if (const ConstRCPtr<LAppSkin> skin = ReadAppSkin(element)) {
@@ -710,7 +752,7 @@ void JsonSkinStorage::ReadAppSkinContents(const WString& skinName, const json& s
 {
     if (const json* suffixes = FindKey(skin, Keys::AppSkin::kSuffixes)) {
         contents.suffixes.Clear();
-        for (const json& suffix : *suffixes) {
+        for (const json& suffix : suffixes->Elements()) {
             contents.suffixes.Add(ReadString(suffix));
         }
     }
@@ -814,7 +856,7 @@ void JsonSkinStorage::ReadSubControls(const json& subControls, const WString& pa
                                       ControlDescriptorArray& out)
 {
     RequireArray(subControls);
-    for (const json& element : subControls) {
+    for (const json& element : subControls.Elements()) {
         out.Add(RCPtr<LControlDescriptor>(ConstCastRCPtr(ReadSubControl(element, parentClass, parentSkin))));
     }
 }
@@ -827,7 +869,7 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
     const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
     std::int32_t storage = kComponentStorageInternal;
     if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage)) {
-        storage = ComponentStorageFromText(storageText->get_ref<const std::string&>());
+        storage = ComponentStorageFromText(storageText->get_ref<const std::string_view&>());
     }
 
     ConstRCPtr<LSkinDescriptor> skin;
@@ -885,31 +927,44 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& className, const WString& skinName)
 {
     const ControlSkinKey key(className, skinName);
-    if (const auto found = mControls.find(key); found != mControls.end()) {
+    if (const auto found = mControlIndex.find(key); found != mControlIndex.end()) {
         return found->second;
     }
-    const json* element = FindControlElement(key);
+    const json* element = FindControlElement(ToUtf8(className), ToUtf8(skinName));
     if (!element) {
         return nullptr;
     }
     const ConstRCPtr<LSkinDescriptor> skin = ReadControl(*element);
-    mControls.emplace(key, skin);
+    AddControl(key, skin);
     return skin;
 }
 
-const json* JsonSkinStorage::FindControlElement(const ControlSkinKey& key)
+void JsonSkinStorage::AddControl(const ControlSkinKey& key, const ConstRCPtr<LSkinDescriptor>& skin)
+{
+    if (mControlIndex.emplace(key, skin).second) {
+        mControls.emplace(key, skin);
+    }
+}
+
+std::size_t JsonSkinStorage::TextPairHash::operator()(const std::pair<std::string_view, std::string_view>& texts) const
+{
+    const std::hash<std::string_view> hash;
+    return hash(texts.first) * 31 + hash(texts.second);
+}
+
+const json* JsonSkinStorage::FindControlElement(std::string_view className, std::string_view skinName)
 {
     if (!mControlElementsIndexed) {
         mControlElementsIndexed = true;
         if (mDocument.is_object() && mDocument.contains(Keys::Document::kControls)) {
-            for (const json& element : mDocument.at(Keys::Document::kControls)) {
-                mControlElements.emplace(ControlSkinKey(ReadString(element, Keys::Control::kClass),
-                                                        ReadString(element, Keys::Control::kSkin)),
+            for (const json& element : mDocument.at(Keys::Document::kControls).Elements()) {
+                mControlElements.emplace(std::make_pair(NameText(element.at(Keys::Control::kClass)),
+                                                        NameText(element.at(Keys::Control::kSkin))),
                                          &element);
             }
         }
     }
-    const auto found = mControlElements.find(key);
+    const auto found = mControlElements.find(std::make_pair(className, skinName));
     return found != mControlElements.end() ? found->second : nullptr;
 }
 
@@ -953,10 +1008,27 @@ ConstRCPtr<LLayoutDescriptor> JsonSkinStorage::ReadLayout(const json& layout)
 
 namespace {
 
+// The reference text of a layout value. Most are one of the reference words,
+// given as shared strings instead of being converted each time.
+WString ReadReference(const json& object, const std::string& key)
+{
+    static const WString kWords[] = {WString(u"parent"), WString(u"client"), WString(u"self"), WString(u"children")};
+    const json& value = object.at(key);
+    const std::string_view text = NameText(value);
+    for (const WString& word : kWords) {
+        if (text.size() == static_cast<std::size_t>(word.GetLength()) &&
+            std::equal(text.begin(), text.end(), word.GetString())) {
+            return word;
+        }
+    }
+    return FromUtf8(text);
+}
+
 void ReadSizeLimit(const json& object, LayoutAxisLimit& limit)
 {
     limit.referenceName = WString();
-    SizeLimitReferenceFromText(ReadString(object, Keys::Size::kReference), limit.namedReference, limit.referenceName);
+    SizeLimitReferenceFromText(ReadReference(object, Keys::Size::kReference), limit.namedReference,
+                               limit.referenceName);
     limit.relOffset = ReadNumber<float>(object.at(Keys::Size::kRelOffset));
     limit.absOffset = ReadNumber<std::int32_t>(object.at(Keys::Size::kAbsOffset));
 }
@@ -969,14 +1041,14 @@ void JsonSkinStorage::ReadAxisPlacement(const json& placement, AxisPlacement& ou
     out.position.anchor = ReadNumber<float>(position.at(Keys::Position::kAnchor));
     out.docked = position.at(Keys::Position::kDocked).get<bool>();
     out.position.referenceName = WString();
-    PositionReferenceFromText(ReadString(position, Keys::Position::kReference), out.position.referenceKind,
+    PositionReferenceFromText(ReadReference(position, Keys::Position::kReference), out.position.referenceKind,
                               out.position.referenceName);
     out.position.relOffset = ReadNumber<float>(position.at(Keys::Position::kRelOffset));
     out.position.absOffset = ReadNumber<std::int32_t>(position.at(Keys::Position::kAbsOffset));
 
     const json& size = placement.at(Keys::Placement::kSize);
     out.size.referenceName = WString();
-    SizeReferenceFromText(ReadString(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
+    SizeReferenceFromText(ReadReference(size, Keys::Size::kReference), out.size.referenceKind, out.size.referenceName);
     out.size.relOffset = ReadNumber<float>(size.at(Keys::Size::kRelOffset));
     out.size.absOffset = ReadNumber<std::int32_t>(size.at(Keys::Size::kAbsOffset));
 
@@ -988,11 +1060,11 @@ ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
 {
     RequireArray(table);
     LStringTable::EntryMap entries;
-    for (const json& element : table) {
+    for (const json& element : table.Elements()) {
         const WString id = ReadString(element, Keys::StringTable::kId);
         LStringTable::StringEntry entry;
         TryGetOptional(element, Keys::StringTable::kHelp, entry.help);
-        for (const json& text : element.at(Keys::StringTable::kStrings)) {
+        for (const json& text : element.at(Keys::StringTable::kStrings).Elements()) {
             const std::uint32_t lcid = ReadNumber<std::uint32_t>(text.at(Keys::StringTable::kLcid));
             entry.texts.emplace(lcid, ReadString(text, Keys::StringTable::kText));
         }
@@ -1005,10 +1077,10 @@ ConstRCPtr<LCreateParamTable> JsonSkinStorage::ReadCreateParams(const json& para
 {
     RequireArray(params);
     RCPtr<LCreateParamTable> table(new LCreateParamTable(LCreateParamTable::ParamMap()));
-    for (const json& element : params) {
+    for (const json& element : params.Elements()) {
         const WString id = ReadString(element, Keys::CreateParam::kId);
         const std::int32_t type =
-            CreateParamTypeFromText(element.at(Keys::CreateParam::kType).get_ref<const std::string&>());
+            CreateParamTypeFromText(element.at(Keys::CreateParam::kType).get_ref<const std::string_view&>());
         const WString value = ReadString(element, Keys::CreateParam::kValue);
         // An empty name is refused by the table and skipped.
         table->SetParam(id.GetString(), value, type);

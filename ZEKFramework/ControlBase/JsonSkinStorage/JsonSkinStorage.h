@@ -3,13 +3,15 @@
 // JsonSkinStorage reads one JSON document: first the shared tables
 // (colorizers, parts, non-client lists, looks, controls) into its
 // dictionaries, then the skins and controls, which refer to the table entries
-// by name. Every failure is thrown as nlohmann's type error (id 1000, or the
-// library's own errors); only the static load entries catch, and they answer
-// E_FAIL without touching their outputs.
+// by name. The load entries parse into a JsonTree (no document of the JSON
+// library is built). Every failure is thrown as nlohmann's type error (id
+// 1000, or the library's own errors); only the static load entries catch, and
+// they answer E_FAIL without touching their outputs.
 #pragma once
 
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinDictionaries.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/VisualPart/ImageLocation.h"
@@ -24,7 +26,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +97,10 @@ public:
 
     // The folder "::" stands for the program's resources. document and
     // externals are kept by reference and must outlive the reader.
+    JsonSkinStorage(const WString& folder, const JsonValue& document, ExternalControlMap& externals);
+    // Reads a copy of a document of the JSON library (JsonTree's copy: a
+    // string that is not UTF-8 throws the library's type error 316); externals
+    // as above.
     JsonSkinStorage(const WString& folder, const nlohmann::json& document, ExternalControlMap& externals);
     JsonSkinStorage(const JsonSkinStorage&) = delete;
     JsonSkinStorage& operator=(const JsonSkinStorage&) = delete;
@@ -118,22 +128,24 @@ public:
 
     // Shared tables.
     void ReadSharedTables();
-    void ReadColorizers(const nlohmann::json& table);
-    void ReadParts(const nlohmann::json& table);
-    void ReadNonClientLists(const nlohmann::json& table);
-    void ReadLooks(const nlohmann::json& table);
-    void ReadControls(const nlohmann::json& table);
+    void ReadColorizers(const JsonValue& table);
+    void ReadParts(const JsonValue& table);
+    void ReadNonClientLists(const JsonValue& table);
+    void ReadLooks(const JsonValue& table);
+    void ReadControls(const JsonValue& table);
 
     // One table element each: (the name as written, the object made).
-    std::pair<WString, ConstRCPtr<LColorizer>> ReadColorizer(const nlohmann::json& object) const;
-    std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> ReadPart(const nlohmann::json& object) const;
-    std::pair<WString, ConstRCPtr<LNonClientList>> ReadNonClientList(const nlohmann::json& object) const;
-    std::pair<WString, ConstRCPtr<LLookDescriptor>> ReadLook(const nlohmann::json& object) const;
-    ConstRCPtr<LookList> ReadLookList(const nlohmann::json& names) const;
+    std::pair<WString, ConstRCPtr<LColorizer>> ReadColorizer(const JsonValue& object) const;
+    std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> ReadPart(const JsonValue& object) const;
+    std::pair<WString, ConstRCPtr<LNonClientList>> ReadNonClientList(const JsonValue& object) const;
+    std::pair<WString, ConstRCPtr<LLookDescriptor>> ReadLook(const JsonValue& object) const;
+    ConstRCPtr<LookList> ReadLookList(const JsonValue& names) const;
 
     // "type", "color" and, for gradients, the end colour and points of a
     // colorizer object (the name is not read).
-    static ColorizerRecord ReadColorizerValues(const nlohmann::json& object);
+    // Reads either kind of document.
+    template <class Json>
+    static ColorizerRecord ReadColorizerValues(const Json& object);
     // The interned colorizer: by name unless the name is generated ("*")
     // or taken, else by value. A radial gradient is made as a solid colour.
     static ConstRCPtr<LColorizer> MakeColorizer(const ColorizerRecord& record);
@@ -141,24 +153,23 @@ public:
 
     // Application, skins and controls.
     ConstRCPtr<LApplicationDescriptor> ReadApplication();
-    void ReadAppSkins(const nlohmann::json& skins, RCPtrArray<LAppSkin, 1, 0>& out);
-    ConstRCPtr<LAppSkin> ReadAppSkin(const nlohmann::json& skin);
-    void ReadAppSkinContents(const WString& skinName, const nlohmann::json& skin, AppSkinContents& contents);
+    void ReadAppSkins(const JsonValue& skins, RCPtrArray<LAppSkin, 1, 0>& out);
+    ConstRCPtr<LAppSkin> ReadAppSkin(const JsonValue& skin);
+    void ReadAppSkinContents(const WString& skinName, const JsonValue& skin, AppSkinContents& contents);
     ConstRCPtr<LAppSkin> ReadAppSkinFile(const WString& skinName);
-    ConstRCPtr<LSkinDescriptor> ReadControl(const nlohmann::json& control);
+    ConstRCPtr<LSkinDescriptor> ReadControl(const JsonValue& control);
     ConstRCPtr<LSkinDescriptor> ReadExternalControl(const WString& className, const WString& skinName);
-    void ReadSubControls(const nlohmann::json& subControls, const WString& parentClass, const WString& parentSkin,
+    void ReadSubControls(const JsonValue& subControls, const WString& parentClass, const WString& parentSkin,
                          ControlDescriptorArray& out);
-    ConstRCPtr<LControlDescriptor> ReadSubControl(const nlohmann::json& subControl, const WString& parentClass,
+    ConstRCPtr<LControlDescriptor> ReadSubControl(const JsonValue& subControl, const WString& parentClass,
                                                   const WString& parentSkin);
     ConstRCPtr<LSkinDescriptor> FindInternalControl(const WString& className, const WString& skinName);
     ConstRCPtr<LSkinDescriptor> FindExternalControl(const WString& className, const WString& skinName);
-    static ConstRCPtr<LLayoutDescriptor> ReadLayout(const nlohmann::json& layout);
-    static void ReadAxisPlacement(const nlohmann::json& placement, AxisPlacement& out);
-    static ConstRCPtr<LStringTable> ReadStringTable(const nlohmann::json& table);
-    static ConstRCPtr<LCreateParamTable> ReadCreateParams(const nlohmann::json& params);
+    static ConstRCPtr<LLayoutDescriptor> ReadLayout(const JsonValue& layout);
+    static void ReadAxisPlacement(const JsonValue& placement, AxisPlacement& out);
+    static ConstRCPtr<LStringTable> ReadStringTable(const JsonValue& table);
+    static ConstRCPtr<LCreateParamTable> ReadCreateParams(const JsonValue& params);
 
-    const JsonSkinDictionaries& GetDictionaries() const { return mDictionaries; }
     ControlDictionary& GetControlDictionary() { return mControls; }
 
 private:
@@ -167,21 +178,43 @@ private:
     class ReadingGuard;
     struct ImageKeys;
 
-    LImageLocation ReadImageLocation(const nlohmann::json& object, const ImageKeys& keys, std::int32_t width,
+    LImageLocation ReadImageLocation(const JsonValue& object, const ImageKeys& keys, std::int32_t width,
                                      std::int32_t height) const;
-    ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const WString& name) const;
+    // The part named by name (a string of the document).
+    ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const JsonValue& name) const;
     // The first element of the document's control table with this class and
-    // skin; null when there is none. Indexes the table on first use.
-    const nlohmann::json* FindControlElement(const ControlSkinKey& key);
+    // skin (UTF-8 texts); null when there is none. Indexes the table on first use.
+    const JsonValue* FindControlElement(std::string_view className, std::string_view skinName);
+    // Adds skin to the control dictionary under key unless key is taken.
+    void AddControl(const ControlSkinKey& key, const ConstRCPtr<LSkinDescriptor>& skin);
 
-    JsonSkinDictionaries mDictionaries;
+    struct TextPairHash {
+        std::size_t operator()(const std::pair<std::string_view, std::string_view>& texts) const;
+    };
+    template <class T>
+    using TextIndex = std::unordered_map<std::string_view, ConstRCPtr<T>>;
+    // The shared tables by name: the UTF-8 text each name was read from, up to
+    // a zero character as the wide name (names in a tree are valid UTF-8, so
+    // equal texts are equal names); the first entry of a name stays.
+    TextIndex<LColorizer> mColorizersByText;
+    TextIndex<LVisualPartDescriptor> mPartsByText;
+    TextIndex<LNonClientList> mNonClientListsByText;
+    TextIndex<LLookDescriptor> mLooksByText;
+    // The control dictionary (mControls), hashed for the reader's look-ups.
+    std::unordered_map<ControlSkinKey, ConstRCPtr<LSkinDescriptor>, ControlSkinKeyHash, ControlSkinKeyEqual>
+        mControlIndex;
+    // Image files already looked for during this read, by name.
+    mutable std::unordered_map<std::u16string, WString> mImagePaths;
+
     WString mFolder;
     WStringArray mSuffixes;
-    const nlohmann::json& mDocument;
+    // Set by the constructor that copies the library's document.
+    std::unique_ptr<JsonTree> mOwnTree;
+    const JsonValue& mDocument;
     ExternalControlMap& mExternals;
     ControlDictionary mControls;
     std::set<ControlSkinKey> mReading;
-    std::map<ControlSkinKey, const nlohmann::json*> mControlElements;
+    std::unordered_map<std::pair<std::string_view, std::string_view>, const JsonValue*, TextPairHash> mControlElements;
     bool mControlElementsIndexed = false;
 };
 

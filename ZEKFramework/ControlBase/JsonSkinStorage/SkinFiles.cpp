@@ -70,9 +70,10 @@ std::optional<LImageLocation> ReadImageFile(const json& object, const std::strin
 // ---------------------------------------------------------------------------
 // Records
 
-void from_json(const json& object, ClientPartRecord& record)
+template <class Json>
+void from_json(const Json& object, ClientPartRecord& record)
 {
-    record.part = object.at(Keys::ClientPart::kName).get<WString>();
+    record.part = object.at(Keys::ClientPart::kName).template get<WString>();
     record.offsetLeft = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetLeft));
     record.offsetTop = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetTop));
     record.offsetRight = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetRight));
@@ -86,9 +87,10 @@ void from_json(const json& object, LookRecord& record)
     record.text = GetOptional<LookTextRecord>(object, Keys::Look::kText);
 }
 
-void from_json(const json& object, DockedPartRecord& record)
+template <class Json>
+void from_json(const Json& object, DockedPartRecord& record)
 {
-    record.part = object.at(Keys::DockedPart::kName).get<WString>();
+    record.part = object.at(Keys::DockedPart::kName).template get<WString>();
     record.offsetLeft = GetOptional<std::int32_t>(object, Keys::DockedPart::kOffsetLeft);
     record.offsetTop = GetOptional<std::int32_t>(object, Keys::DockedPart::kOffsetTop);
     record.offsetRight = GetOptional<std::int32_t>(object, Keys::DockedPart::kOffsetRight);
@@ -96,6 +98,11 @@ void from_json(const json& object, DockedPartRecord& record)
     record.width = GetOptional<std::int32_t>(object, Keys::DockedPart::kWidth);
     record.height = GetOptional<std::int32_t>(object, Keys::DockedPart::kHeight);
 }
+
+template void from_json(const json&, ClientPartRecord&);
+template void from_json(const JsonValue&, ClientPartRecord&);
+template void from_json(const json&, DockedPartRecord&);
+template void from_json(const JsonValue&, DockedPartRecord&);
 
 void from_json(const json& object, NonClientListRecord& record)
 {

@@ -79,9 +79,13 @@ LookTextPlacement MakeLookTextPlacement(const LookTextRecord& record);
 // The converters. A name inside the file is not read: the caller names the
 // record after the file. Failures are the JSON library's errors, or its type
 // error 1000 with the texts of JsonTypeError.
-void from_json(const nlohmann::json& json, ClientPartRecord& record);
+// The client and docked part records read from the library's document or
+// from a JsonTree (the description reader's).
+template <class Json>
+void from_json(const Json& json, ClientPartRecord& record);
 void from_json(const nlohmann::json& json, LookRecord& record);
-void from_json(const nlohmann::json& json, DockedPartRecord& record);
+template <class Json>
+void from_json(const Json& json, DockedPartRecord& record);
 void from_json(const nlohmann::json& json, NonClientListRecord& record);
 void from_json(const nlohmann::json& json, PartRecord& record);
 

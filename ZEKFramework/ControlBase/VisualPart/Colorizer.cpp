@@ -15,9 +15,10 @@ ColorizerRegistry& TheColorizerRegistry()
 
 std::uint32_t SortedInsertPosition(const ColorizerRegistry& registry, const LColorizer& candidate)
 {
-    return registry.InsertPosition(candidate, [&](const LColorizer& entry, const LColorizer& c) {
-        return entry.IsLessOrEqual(ConstRCPtr<LColorizer>(&c));
-    });
+    // The candidate is held once for the whole search, not once per probe.
+    const ConstRCPtr<LColorizer> candidatePtr(&candidate);
+    return registry.InsertPosition(
+        candidate, [&](const LColorizer& entry, const LColorizer&) { return entry.IsLessOrEqual(candidatePtr); });
 }
 
 // Exact equality of all four channels.

@@ -87,9 +87,8 @@ ConstRCPtr<LDockedPart> LDockedPart::GetOrCreate(const ConstRCPtr<LVisualPartDes
     const RCPtr<LDockedPart> candidate(new LDockedPart(part, placement));
 
     DockedPartRegistry& registry = TheDockedPartRegistry();
-    const std::uint32_t place = registry.InsertPosition(*candidate, [](const LDockedPart& entry, const LDockedPart& c) {
-        const DockedPartPtr cPtr(&c);
-        return entry.IsEqual(cPtr) || entry.IsLess(cPtr);
+    const std::uint32_t place = registry.InsertPosition(*candidate, [&](const LDockedPart& entry, const LDockedPart&) {
+        return entry.IsEqual(candidate) || entry.IsLess(candidate);
     });
     registry.Insert(place, candidate);
     index.emplace(key, candidate.Get());

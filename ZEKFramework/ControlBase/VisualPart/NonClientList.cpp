@@ -18,15 +18,14 @@ NonClientListRegistry& TheNonClientListRegistry()
     return TheSortedRegistry<LNonClientList>();
 }
 
-bool IsNotAfter(const LNonClientList& entry, const LNonClientList& candidate)
-{
-    const NonClientListPtr candidatePtr(&candidate);
-    return entry.IsEqual(candidatePtr) || entry.IsLess(candidatePtr);
-}
-
+// Entries equal to or less than the candidate come before it. The candidate is
+// held once for the whole search, not once per probe.
 std::uint32_t SortedInsertPosition(const NonClientListRegistry& registry, const LNonClientList& candidate)
 {
-    return registry.InsertPosition(candidate, IsNotAfter);
+    const NonClientListPtr candidatePtr(&candidate);
+    return registry.InsertPosition(candidate, [&](const LNonClientList& entry, const LNonClientList&) {
+        return entry.IsEqual(candidatePtr) || entry.IsLess(candidatePtr);
+    });
 }
 
 // The index just after every docked part of parts that is less than or equal

@@ -28,19 +28,16 @@ VisualPartDescriptorRegistry& TheVisualPartDescriptorRegistry()
 // after", except one that the order itself puts after the candidate: equality
 // allows a tolerance and ignores case where the order does not, and an entry
 // placed after its successor would break the bisection.
-bool IsDescriptorNotAfter(const LVisualPartDescriptor& entry, const LVisualPartDescriptor& candidate)
-{
-    const VisualPartDescriptorPtr entryPtr(&entry);
-    const VisualPartDescriptorPtr candidatePtr(&candidate);
-    if (entry.IsLess(candidatePtr)) {
-        return true;
-    }
-    return entry.IsEqual(candidatePtr) && !candidate.IsLess(entryPtr);
-}
-
+// The candidate is held once for the whole search, not once per probe.
 std::uint32_t SortedInsertPosition(const VisualPartDescriptorRegistry& registry, const LVisualPartDescriptor& candidate)
 {
-    return registry.InsertPosition(candidate, IsDescriptorNotAfter);
+    const VisualPartDescriptorPtr candidatePtr(&candidate);
+    return registry.InsertPosition(candidate, [&](const LVisualPartDescriptor& entry, const LVisualPartDescriptor&) {
+        if (entry.IsLess(candidatePtr)) {
+            return true;
+        }
+        return entry.IsEqual(candidatePtr) && !candidate.IsLess(VisualPartDescriptorPtr(&entry));
+    });
 }
 
 // How two descriptors relate in the order: bit 0 a is less, bit 1 b is less,

@@ -103,7 +103,8 @@ RCPtr<LControlDescriptor> ReadPanel(const nlohmann::json& document, const WStrin
         JsonSkinStorage::ExternalControlMap externals;
         JsonSkinStorage reader(folder, document, externals);
         reader.ReadSharedTables();
-        return ConstCastRCPtr(reader.ReadSubControl(child, hostClass, hostSkinName));
+        const JsonTree childTree(child);
+        return ConstCastRCPtr(reader.ReadSubControl(childTree.Root(), hostClass, hostSkinName));
     } catch (const std::exception&) {
         // The editor skin has no such control skin.
         return nullptr;

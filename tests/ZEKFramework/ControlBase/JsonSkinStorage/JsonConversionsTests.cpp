@@ -28,7 +28,7 @@ std::pair<int, std::string> TypeErrorOf(F f)
 TEST(JsonConversionsTest, EnumerationTextsBothWays)
 {
     struct Case {
-        std::int32_t (*from)(const std::string&);
+        std::int32_t (*from)(std::string_view);
         const char* (*to)(std::int32_t);
         std::vector<std::string> texts;
         const char* rejected;

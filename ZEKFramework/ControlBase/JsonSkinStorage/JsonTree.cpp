@@ -1,0 +1,354 @@
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace ZEK {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The context the library's errors carry: none (no diagnostics are built in).
+constexpr const json* kNoContext = nullptr;
+
+[[noreturn]] void ThrowTypeError(int id, const std::string& text)
+{
+    throw json::type_error::create(id, text, kNoContext);
+}
+
+[[noreturn]] void ThrowOutOfRange(int id, const std::string& text)
+{
+    throw json::out_of_range::create(id, text, kNoContext);
+}
+
+// Descriptions are a few hundred kilobytes at most; larger texts get larger blocks.
+constexpr std::size_t kMinimumBlockSize = 64 * 1024;
+
+// The library orders an object's keys as std::string does: bytes as unsigned values.
+bool KeyLess(const JsonValue* a, const JsonValue* b)
+{
+    return a->Key() < b->Key();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Elements
+
+JsonElements::Iterator JsonElements::begin() const
+{
+    Iterator it;
+    if (!mOrdered.empty()) {
+        it.mIndirect = mOrdered.data();
+    } else {
+        it.mDirect = mFirst;
+    }
+    return it;
+}
+
+JsonElements::Iterator JsonElements::end() const
+{
+    Iterator it;
+    if (!mOrdered.empty()) {
+        it.mIndirect = mOrdered.data() + mOrdered.size();
+    } else {
+        it.mDirect = mFirst + mCount;
+    }
+    return it;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+const char* JsonValue::type_name() const
+{
+    switch (mType) {
+    case value_t::null:
+        return "null";
+    case value_t::object:
+        return "object";
+    case value_t::array:
+        return "array";
+    case value_t::string:
+        return "string";
+    case value_t::boolean:
+        return "boolean";
+    case value_t::binary:
+        return "binary";
+    case value_t::discarded:
+        return "discarded";
+    default:
+        return "number";
+    }
+}
+
+const JsonValue* JsonValue::Find(std::string_view key) const
+{
+    if (!is_object()) {
+        return nullptr;
+    }
+    // From the end: a repeated key's last value is the one the library keeps.
+    for (const JsonValue* member = mChildren + mCount; member != mChildren;) {
+        --member;
+        if (member->mKeyLength == key.size() && std::memcmp(member->mKey, key.data(), key.size()) == 0) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+const JsonValue& JsonValue::at(std::string_view key) const
+{
+    if (!is_object()) {
+        ThrowTypeError(304, std::string("cannot use at() with ") + type_name());
+    }
+    const JsonValue* found = Find(key);
+    if (!found) {
+        ThrowOutOfRange(403, "key '" + std::string(key) + "' not found");
+    }
+    return *found;
+}
+
+const JsonValue& JsonValue::at(std::size_t index) const
+{
+    if (!is_array()) {
+        ThrowTypeError(304, std::string("cannot use at() with ") + type_name());
+    }
+    if (index >= mCount) {
+        ThrowOutOfRange(401, "array index " + std::to_string(index) + " is out of range");
+    }
+    return mChildren[index];
+}
+
+std::string JsonValue::value(std::string_view key, const std::string& fallback) const
+{
+    if (!is_object()) {
+        ThrowTypeError(306, std::string("cannot use value() with ") + type_name());
+    }
+    const JsonValue* found = Find(key);
+    return found ? found->get<std::string>() : fallback;
+}
+
+JsonElements JsonValue::Elements() const
+{
+    JsonElements elements;
+    switch (mType) {
+    case value_t::null:
+        break;
+    case value_t::array:
+        elements.mFirst = mChildren;
+        elements.mCount = mCount;
+        break;
+    case value_t::object: {
+        std::vector<const JsonValue*>& ordered = elements.mOrdered;
+        ordered.reserve(mCount);
+        for (std::uint32_t i = 0; i < mCount; ++i) {
+            ordered.push_back(mChildren + i);
+        }
+        std::stable_sort(ordered.begin(), ordered.end(), KeyLess);
+        // Of equal keys the last stays.
+        const auto last = std::unique(ordered.rbegin(), ordered.rend(),
+                                      [](const JsonValue* a, const JsonValue* b) { return a->Key() == b->Key(); });
+        ordered.erase(ordered.begin(), last.base());
+        elements.mFirst = ordered.empty() ? nullptr : ordered.front();
+        break;
+    }
+    default:
+        elements.mFirst = this;
+        elements.mCount = 1;
+        break;
+    }
+    return elements;
+}
+
+std::string_view JsonValue::Text() const
+{
+    if (!is_string()) {
+        ThrowTypeError(303, std::string("incompatible ReferenceType for get_ref, actual type is ") + type_name());
+    }
+    return {mString, mCount};
+}
+
+bool JsonValue::Boolean() const
+{
+    if (!is_boolean()) {
+        NotA("boolean");
+    }
+    return mBoolean;
+}
+
+void JsonValue::NotA(const char* what) const
+{
+    ThrowTypeError(302, std::string("type must be ") + what + ", but is " + type_name());
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+// The event handler of the library's parser: values wait on a stack until
+// their container ends, then move into the tree in one piece.
+class JsonTreeBuilder {
+public:
+    explicit JsonTreeBuilder(JsonTree& tree) : mTree(tree) {}
+
+    bool null()
+    {
+        Push(JsonValue::value_t::null);
+        return true;
+    }
+    bool boolean(bool value)
+    {
+        Push(JsonValue::value_t::boolean).mBoolean = value;
+        return true;
+    }
+    bool number_integer(std::int64_t value)
+    {
+        Push(JsonValue::value_t::number_integer).mInteger = value;
+        return true;
+    }
+    bool number_unsigned(std::uint64_t value)
+    {
+        Push(JsonValue::value_t::number_unsigned).mUnsigned = value;
+        return true;
+    }
+    bool number_float(double value, const std::string&)
+    {
+        Push(JsonValue::value_t::number_float).mFloat = value;
+        return true;
+    }
+    bool string(std::string& text)
+    {
+        JsonValue& value = Push(JsonValue::value_t::string);
+        value.mString = Copy(text);
+        value.mCount = static_cast<std::uint32_t>(text.size());
+        return true;
+    }
+    bool binary(json::binary_t&)
+    {
+        Push(JsonValue::value_t::binary);
+        return true;
+    }
+    bool key(std::string& text)
+    {
+        mKey = Copy(text);
+        mKeyLength = static_cast<std::uint32_t>(text.size());
+        return true;
+    }
+    bool start_object(std::size_t) { return Open(JsonValue::value_t::object); }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(JsonValue::value_t::array); }
+    bool end_array() { return Close(); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error)
+    {
+        throw error;
+    }
+
+    // The root, moved into the tree; null when nothing was parsed.
+    const JsonValue* Finish()
+    {
+        if (mPending.size() != 1) {
+            return nullptr;
+        }
+        auto* root = static_cast<JsonValue*>(mTree.Allocate(sizeof(JsonValue)));
+        *root = mPending.front();
+        return root;
+    }
+
+private:
+    JsonValue& Push(JsonValue::value_t type)
+    {
+        JsonValue& value = mPending.emplace_back();
+        value.mType = type;
+        value.mKey = mKey;
+        value.mKeyLength = mKeyLength;
+        mKey = nullptr;
+        mKeyLength = 0;
+        return value;
+    }
+    bool Open(JsonValue::value_t type)
+    {
+        Push(type);
+        mOpen.push_back(mPending.size());
+        return true;
+    }
+    bool Close()
+    {
+        const std::size_t first = mOpen.back();
+        mOpen.pop_back();
+        const std::size_t count = mPending.size() - first;
+        JsonValue& container = mPending[first - 1];
+        container.mCount = static_cast<std::uint32_t>(count);
+        if (count > 0) {
+            auto* children = static_cast<JsonValue*>(mTree.Allocate(count * sizeof(JsonValue)));
+            std::copy(mPending.begin() + static_cast<std::ptrdiff_t>(first), mPending.end(), children);
+            container.mChildren = children;
+        }
+        mPending.resize(first);
+        return true;
+    }
+    // A copy of text in the tree, zero-terminated.
+    const char* Copy(const std::string& text)
+    {
+        auto* copy = static_cast<char*>(mTree.Allocate(text.size() + 1));
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+        return copy;
+    }
+
+    JsonTree& mTree;
+    std::vector<JsonValue> mPending;
+    std::vector<std::size_t> mOpen;
+    const char* mKey = nullptr;
+    std::uint32_t mKeyLength = 0;
+};
+
+JsonTree::JsonTree(const std::uint8_t* begin, const std::uint8_t* end)
+{
+    Parse(begin, end);
+}
+
+JsonTree::JsonTree(const nlohmann::json& document)
+{
+    // Written out and read back: the same values, without a walk of our own
+    // over a document that may nest deeply.
+    const std::string text = document.dump();
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+    Parse(begin, begin + text.size());
+}
+
+JsonTree::JsonTree(JsonTree&&) noexcept = default;
+JsonTree& JsonTree::operator=(JsonTree&&) noexcept = default;
+JsonTree::~JsonTree() = default;
+
+void JsonTree::Parse(const std::uint8_t* begin, const std::uint8_t* end)
+{
+    // Nodes and texts take about as many bytes as the text itself.
+    mBlockSize = std::max(kMinimumBlockSize, static_cast<std::size_t>(end - begin) * 2);
+    JsonTreeBuilder builder(*this);
+    json::sax_parse(begin, end, &builder, json::input_format_t::json, true, false);
+    mRoot = builder.Finish();
+    if (!mRoot) {
+        mRoot = static_cast<JsonValue*>(Allocate(sizeof(JsonValue)));
+        new (const_cast<JsonValue*>(mRoot)) JsonValue();
+    }
+}
+
+void* JsonTree::Allocate(std::size_t size)
+{
+    constexpr std::size_t kAlign = alignof(JsonValue);
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size > mLeft) {
+        const std::size_t blockSize = std::max(mBlockSize, size);
+        mBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
+        mNext = mBlocks.back().get();
+        mLeft = blockSize;
+    }
+    void* result = mNext;
+    mNext += size;
+    mLeft -= size;
+    return result;
+}
+
+} // namespace ZEK
