@@ -207,9 +207,9 @@ def _slider(skin):
 def _menus(skin):
     """The menu bar of an editor window (kit.menu_bar): entries made from its
     template, each dropping down a popup of menu rows."""
-    # Entries are filled like the bar: a clear one would pass a press on to
-    # the bar, and its menu would never open under the pointer.
     skin.look("FS.menuBar", "FS.P.button")
+    # Entries in the bar's own colour: opaque, so that a click on an entry
+    # reaches it instead of passing through to the bar.
     skin.look("FS.menuEntry", "FS.P.button", text_part="FS.P.text", x_align=0.5)
     skin.look("FS.menuEntryOpen", "FS.P.selection", text_part="FS.P.text", x_align=0.5)
     skin.look("FS.menuEntryDisabled", "FS.P.button", text_part="FS.P.textDisabled", x_align=0.5)
