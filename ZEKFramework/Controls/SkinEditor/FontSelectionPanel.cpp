@@ -473,6 +473,8 @@ void LFontSelectionPanel::SelectFamily(const WString& family)
     const RCPtr<LListBox> list = mFontCombo->GetListBox();
     const std::int32_t row = list ? list->SelectItemByText(family, -1, true) : -1;
     mFontCombo->SetSelectedIndex(row);
+    // A family this machine lacks keeps its name in the description.
+    mUnlistedFamily = row < 0 ? family : WString();
     if (row < 0) {
         // No row: the face shows nothing rather than the family before.
         mFontCombo->SetTextIfChanged(WString());
@@ -555,8 +557,8 @@ ZEKRESULT LFontSelectionPanel::GetFontDescriptor(ConstRCPtr<LFontDescriptor>& fo
 {
     const RCPtr<LFontDescriptor> out(new LFontDescriptor());
     inheritsFromParent = IsOn(mFromParent);
-    if (IsOn(mOverrideFontName) && SelectedIndex(mFontCombo) >= 0) {
-        out->family = mFontCombo->GetText();
+    if (IsOn(mOverrideFontName)) {
+        out->family = SelectedIndex(mFontCombo) >= 0 ? mFontCombo->GetText() : mUnlistedFamily;
     }
     if (IsOn(mOverrideFontStyle)) {
         out->style = SelectedIndex(mStyleCombo);

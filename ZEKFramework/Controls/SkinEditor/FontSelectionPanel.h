@@ -66,7 +66,8 @@ public:
     ZEKRESULT SetFontDescriptor(const ConstRCPtr<LFontDescriptor>& font, const ConstRCPtr<LFontDescriptor>& appFont,
                                 const ConstRCPtr<LFontDescriptor>& parentFont, bool inheritsFromParent);
     // A new description of what the panel shows: only the properties whose
-    // override is on are set. 0.
+    // override is on are set. A family that no row shows (one not installed
+    // here) is given back as it was shown until a row is chosen. 0.
     ZEKRESULT GetFontDescriptor(ConstRCPtr<LFontDescriptor>& font, bool& inheritsFromParent) const;
 
     // Any watched child changed: follows an override button with its value
@@ -120,6 +121,8 @@ private:
     WString mParentFamily;
     float mParentSize = 0.0f;
     std::int32_t mParentStyle = 0;
+    // The family last selected when no row shows it; empty once a row is.
+    WString mUnlistedFamily;
     // Set while Initialize or SetFontDescriptor fill the children.
     bool mUpdating = false;
     RCPtr<LButton> mOverrideXOverflow;

@@ -359,17 +359,21 @@ TEST_F(FontPanelTest, RelativeSizeStartsAtZeroAndGoesWithTheSizeOverride)
     EXPECT_TRUE(Read()->IsEqual(LFontDescriptor::Create())) << Describe(Read());
 }
 
-TEST_F(FontPanelTest, AFamilyWithoutARowSelectsNoneAndReadsBackUnset)
+TEST_F(FontPanelTest, AFamilyWithoutARowSelectsNoneAndReadsBackAsShownUntilARowIsChosen)
 {
     const std::string family = Narrow(LFontSelectionPanel::GetDefaultFamily());
     panel->SetFontDescriptor(Font(family.c_str(), -1, 0.0f, false, -1, -1), nullptr, nullptr, false);
-    ASSERT_GE(Combo(u"comboBoxFont")->GetSelectedIndex(), 0);
+    const std::int32_t listed = Combo(u"comboBoxFont")->GetSelectedIndex();
+    ASSERT_GE(listed, 0);
     panel->SetFontDescriptor(Font("No Such Family 7", -1, 0.0f, false, -1, -1), nullptr, nullptr, false);
     EXPECT_TRUE(Button(u"buttonOverrideFontName")->IsOn());
     EXPECT_EQ(Combo(u"comboBoxFont")->GetSelectedIndex(), -1);
-    // Neither the face nor the read-back keeps the family shown before.
+    // The face keeps nothing of the family shown before; the read-back keeps
+    // the family shown, which a host writes back with its other edits.
     EXPECT_EQ(Narrow(Combo(u"comboBoxFont")->GetText()), "");
-    EXPECT_EQ(Narrow(Read()->family), "");
+    EXPECT_EQ(Narrow(Read()->family), "No Such Family 7");
+    Combo(u"comboBoxFont")->SetSelectedIndex(listed);
+    EXPECT_EQ(Narrow(Read()->family), family);
     // Null is refused.
     EXPECT_EQ(panel->SetFontDescriptor(nullptr, nullptr, nullptr, false), E_INVALIDARG);
 }

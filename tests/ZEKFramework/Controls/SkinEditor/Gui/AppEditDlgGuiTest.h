@@ -4,7 +4,10 @@
 
 #include "EditorGuiTest.h"
 
+#include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/OSWindow.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
@@ -22,6 +25,22 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(LAppEditDlg::GetOpenAppEditor()); }));
         editor = LAppEditDlg::GetOpenAppEditor();
         ASSERT_TRUE(ShowWithFocus(*editor));
+    }
+
+    // Shows the main window with the application's main control, as the
+    // application shows it when it starts, its client area at (x, y) of the
+    // screen.
+    void ShowMainWindow(std::int32_t x, std::int32_t y)
+    {
+        WString name;
+        app->GetMainControlName(name);
+        ASSERT_EQ(ConstCastRawPointer(app->GetFirstRootWindow())->CreateRootControl(name), S_OK);
+        OSWindow* main = app->GetMainWindow();
+        ASSERT_TRUE(main);
+        RectT<std::int32_t> client;
+        ASSERT_EQ(main->GetClientRect(client), S_OK);
+        main->SetClientRect({x, y, client.width, client.height});
+        ASSERT_TRUE(ShowWithFocus(*app->GetFirstRootWindow()->GetRootControl()));
     }
 
     WString ApplicationFolder() const override { return WString(ZEK_SKIN_EDITOR_FIXTURES "/AppEditor"); }

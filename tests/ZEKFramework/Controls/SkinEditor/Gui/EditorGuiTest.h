@@ -54,8 +54,8 @@ protected:
         return RunUntil([&] { return window->HasFocus(); });
     }
 
-    // A click in the middle of control.
-    void ClickOn(const LControl& control)
+    // Moves the pointer to the middle of control.
+    void PointAt(const LControl& control)
     {
         const PointDouble origin = control.GetPositionInRoot();
         const RectDouble& rect = control.GetRect();
@@ -63,6 +63,12 @@ protected:
                                          static_cast<int>(std::lround(origin.y + rect.height / 2)), 1, 1};
         const ZEK::Test::PixelRect screen = ZEK::Test::InClientArea(*WindowOf(control), point);
         mInput->MoveTo(screen.x, screen.y);
+    }
+
+    // A click in the middle of control.
+    void ClickOn(const LControl& control)
+    {
+        PointAt(control);
         mInput->Click();
     }
 
