@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Configures a release tree of the project: clang compiles it (in about 55 %
 # of GCC's time for these sources) and lld links it. Every release build
-# (scripts/run.sh, package.sh, screenshots.sh, measure-unattended-memory.sh)
-# comes from here, so the program a person runs is the one CI packs. Libraries
-# are linked only when used, as Debian's GCC does by default.
+# (scripts/run.sh, package.sh, screenshots.sh, measure-unattended-memory.sh,
+# bench.sh) comes from here, so the program a person runs is the one CI packs
+# and the one the benchmarks time. Libraries are linked only when used, as
+# Debian's GCC does by default.
 #   scripts/configure-release.sh BUILD_FOLDER [CMAKE_ARGUMENT...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
