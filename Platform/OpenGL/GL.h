@@ -4,12 +4,12 @@
 // draws into (resolved at run time, see Context.h).
 //
 // The GL, GLU and EGL libraries are not linked to the program: a program
-// that draws with Cairo never loads them (they cost a start-up several
-// libraries and their relocations). The first context made (Context::Create)
-// loads them and fills the entry points below; every name the renderer
-// calls (glBegin, gluNewTess ...) stands for its entry point, so the calls
-// read as plain GL. GL is called only with a context current, hence only
-// after the load.
+// that draws with Cairo never loads them (with their dependencies, six
+// libraries to map and relocate before main). The first context made
+// (Context::Create) loads them and fills the entry points below; every name
+// the renderer calls (glBegin, gluNewTess ...) stands for its entry point, so
+// the calls read as plain GL. GL is called only with a context current,
+// hence only after the load.
 #pragma once
 
 #ifndef GL_GLEXT_PROTOTYPES

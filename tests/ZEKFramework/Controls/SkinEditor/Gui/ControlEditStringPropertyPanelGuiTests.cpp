@@ -66,18 +66,19 @@ TEST_F(PropertyPanelGuiTest, AStringTableEntryIsAddedThroughTheEntryDialogWithKe
     ASSERT_TRUE(ShowWithFocus(*panel));
 
     ModalGui modal(*app, *mInput);
-    const auto answered = modal.Answer<LAddEditStringTableEntryDlg>([&] { ClickOn(*add); },
-                                                                    [&](LAddEditStringTableEntryDlg& dialog) {
-        const RCPtr<LControl> id = dialog.GetChild(WString(u"comboTextBoxStringTableEntryID"));
-        const RCPtr<LTextBox> text =
-            RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxStringTableEntryValue")));
-        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-        ASSERT_TRUE(id && text && ok);
-        ASSERT_TRUE(modal.TypeInto(*id, {XK_b, XK_y, XK_e}));
-        ASSERT_TRUE(modal.TypeInto(*text, {XK_c, XK_i, XK_a, XK_o}));
-        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(text->GetText()) == "ciao"; })) << Narrow(text->GetText());
-        ASSERT_TRUE(modal.ClickOn(*ok));
-    });
+    const auto answered = modal.Answer<LAddEditStringTableEntryDlg>(
+        [&] { ClickOn(*add); },
+        [&](LAddEditStringTableEntryDlg& dialog) {
+            const RCPtr<LControl> id = dialog.GetChild(WString(u"comboTextBoxStringTableEntryID"));
+            const RCPtr<LTextBox> text =
+                RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxStringTableEntryValue")));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(id && text && ok);
+            ASSERT_TRUE(modal.TypeInto(*id, {XK_b, XK_y, XK_e}));
+            ASSERT_TRUE(modal.TypeInto(*text, {XK_c, XK_i, XK_a, XK_o}));
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(text->GetText()) == "ciao"; })) << Narrow(text->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        });
     ASSERT_TRUE(answered);
 
     // The id box writes ids in capitals; the text is the language shown's.
