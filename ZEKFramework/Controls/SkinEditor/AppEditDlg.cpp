@@ -715,6 +715,11 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
     }
     if (imported.taken > 0) {
         mChanged = true;
+        // The string page lists the imported texts, not the ones it was filled with.
+        if (mStringTablePanel && mStringTablePanel->GetAppSkin()) {
+            const SkinEditor::ScopedFlag updating(mUpdating);
+            mStringTablePanel->SetApplicationSkin(mEditedDescriptor, mStringTablePanel->GetAppSkin()->GetName());
+        }
         UpdateTitle();
     }
     Tell(FormatEditorText(WString(u"%u rows were imported, %u rows were skipped."), {imported.taken, imported.skipped}),

@@ -104,8 +104,9 @@ public:
     ZEKRESULT ExportStringTables(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                  const ConstRCPtr<LNotification>& notificationRCPtr);
     // Menu "NID_MENU_IMPORT_STRING_TABLES": a translated spreadsheet chosen in
-    // an open dialog read into the working copy's string tables; the person
-    // is told how many rows were taken and skipped. 0.
+    // an open dialog read into the working copy's string tables, which the
+    // string page then lists again; the person is told how many rows were
+    // taken and skipped. 0.
     ZEKRESULT ImportStringTables(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                  const ConstRCPtr<LNotification>& notificationRCPtr);
 

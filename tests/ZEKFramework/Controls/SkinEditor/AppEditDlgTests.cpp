@@ -7,6 +7,7 @@
 #include "EditorSkinTestSupport.h"
 
 #include "Platform/FileDialog.h"
+#include "Support/AnsweredFileDialog.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
@@ -81,22 +82,6 @@ private:
     RCPtr<Client> mClient;
 };
 
-// The file dialog answers with a path (or cancels, for an empty one) and
-// records what it was asked.
-class AppEditorDialogRunner final : public Platform::IFileDialogRunner {
-public:
-    Platform::ProcessResult Run(const std::vector<std::string>& arguments) override
-    {
-        asked.push_back(arguments);
-        if (answer.empty()) {
-            return {Platform::ProcessResult::Status::kExited, 1, {}, {}};
-        }
-        return {Platform::ProcessResult::Status::kExited, 0, answer + "\n", {}};
-    }
-    std::string answer;
-    std::vector<std::vector<std::string>> asked;
-};
-
 // A menu notification for the item of menu carrying id.
 ConstRCPtr<LNotification> AppEditorMenuItem(const WChar* id)
 {
@@ -131,9 +116,9 @@ protected:
         });
     }
 
-    std::shared_ptr<AppEditorDialogRunner> UseFileDialog(const std::string& answer)
+    std::shared_ptr<AnsweredFileDialog> UseFileDialog(const std::string& answer)
     {
-        auto runner = std::make_shared<AppEditorDialogRunner>();
+        auto runner = std::make_shared<AnsweredFileDialog>();
         runner->answer = answer;
         Platform::SetFileDialogRunner(runner);
         return runner;
@@ -616,6 +601,12 @@ TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTo
     EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Okay"));
     EXPECT_EQ(AString(entry.texts[0x040C]).GetString(), std::string("Bien"));
     EXPECT_TRUE(editor->HasUnexportedChanges());
+    // The string page lists the imported text.
+    const RCPtr<LMultiColumnListBox> shown =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")))->GetList();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->GetRowCount(), 1);
+    EXPECT_EQ(AString(shown->GetCellText(1, 0)).GetString(), std::string("Okay"));
 
     // A file that is no sheet is reported and changes nothing more.
     folder.Write("Other.txt", "not a sheet");

@@ -1,0 +1,292 @@
+// The application editor's export commands on the program's own X server,
+// each chosen by clicks in the editor's menu bar: the skin files exported to
+// the skin source folder after a rename typed in the name box, a failed
+// export into a folder that cannot be written, and a localisation
+// spreadsheet exported, edited as a spreadsheet program saves it and
+// imported again. Paths a person would pick in the file dialog come through
+// the dialog's runner.
+//
+// The description is the editor tests' "Demo" in a folder of its own, its
+// control dialogAbout stored in an external control file.
+#include "AppEditDlgGuiTest.h"
+#include "ListRows.h"
+
+#include "Platform/FileDialog.h"
+#include "Support/AnsweredFileDialog.h"
+#include "Support/FileAccess.h"
+#include "Support/Narrow.h"
+#include "Support/NotificationCounter.h"
+#include "Support/TextFile.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include <X11/keysym.h>
+
+namespace ZEK::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExportGuiFixtures(ZEK_SKIN_EDITOR_FIXTURES);
+
+// The menu bar's entries and items of the editor.
+struct ExportGuiMenuItem {
+    std::uint32_t menu;
+    std::int32_t item;
+};
+constexpr ExportGuiMenuItem kExportSkinItem{0, 0};
+constexpr ExportGuiMenuItem kImportSheetItem{0, 1};
+constexpr ExportGuiMenuItem kExportSheetItem{1, 0};
+
+// UTF-16 little-endian with a byte order mark and CR LF line ends, as a
+// spreadsheet program saves "Unicode text".
+std::string ExportGuiUnicodeText(const std::string& utf8)
+{
+    std::string bytes("\xFF\xFE", 2);
+    const WString text(utf8.c_str());
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        if (c == u'\n') {
+            bytes += std::string("\r\0", 2);
+        }
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+nlohmann::json ExportGuiJson(const fs::path& path)
+{
+    return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
+}
+
+class AppEditDlgExportGuiTest : public AppEditDlgGuiTest {
+protected:
+    void SetUp() override
+    {
+        // dialogAbout lives in its own file AppSkins/<class>/<skin>.skn.
+        nlohmann::json description = ExportGuiJson(kExportGuiFixtures / "AppEditor" / "Application.dsc");
+        ASSERT_FALSE(description.is_discarded());
+        description["skins"][0]["subControls"][1]["storage"] = "external";
+        mFolder.Write("AppSkins/Application.dsc", description.dump(1));
+        mFolder.Write("AppSkins/Demo.AboutDialog/Main.skn", R"({
+ "colorizers": [{"name": "X.c", "type": "solid", "color": "#FFFFFFFF"}],
+ "parts": [{"name": "X.p", "width": 1, "height": 1, "resize": "stretch", "colorizer": "X.c"}],
+ "looks": [{"name": "X.look",
+            "clientPart": {"name": "X.p", "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "offsetBottom": 0}}],
+ "lookList": ["X.look"]
+})");
+        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
+                          ReadTextFile(kExportGuiFixtures / "Skeleton" / name));
+        }
+        mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
+        AppEditDlgGuiTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+
+        mExported = new NotificationCounter();
+        LNotificationCenterManager::GetDefaultNotificationCenter()->RegisterClient(mExported, u"NID_APP_EDITS_EXPORTED",
+                                                                                   0);
+        app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+            mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+            return 1;
+        });
+        OpenEditor();
+    }
+
+    void TearDown() override
+    {
+        if (mExported) {
+            LNotificationCenterManager::GetDefaultNotificationCenter()->UnregisterClientFromAll(mExported);
+        }
+        Platform::SetFileDialogRunner(nullptr);
+        AppEditDlgGuiTest::TearDown();
+        mScope.reset();
+    }
+
+    WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    std::shared_ptr<AnsweredFileDialog> AnswerFileDialog(const fs::path& path)
+    {
+        auto runner = std::make_shared<AnsweredFileDialog>();
+        runner->answer = path.string();
+        Platform::SetFileDialogRunner(runner);
+        return runner;
+    }
+
+    // Opens a menu of the bar with a click on its entry and clicks its item;
+    // false when the menu did not open or did not close after the click.
+    ::testing::AssertionResult ChooseMenuItem(ExportGuiMenuItem choice)
+    {
+        const RCPtr<LComboMenu> entry = editor->GetMainMenu()->GetMenu(choice.menu);
+        if (!entry) {
+            return ::testing::AssertionFailure() << "no menu " << choice.menu;
+        }
+        ClickOn(*entry);
+        const RCPtr<LPopupMenu> popup = entry->GetPopupMenu();
+        if (!popup || !RunUntil([&] { return entry->IsDropDownShown() && ShownRowControl(*popup, choice.item); })) {
+            return ::testing::AssertionFailure() << "menu " << choice.menu << " did not open";
+        }
+        ClickOn(*ShownRowControl(*popup, choice.item));
+        if (!RunUntil([&] { return !entry->IsDropDownShown(); })) {
+            return ::testing::AssertionFailure() << "menu " << choice.menu << " stayed open";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Renames the application by keys typed at the end of its name box.
+    void TypeAtEndOfName(std::initializer_list<unsigned long> keys)
+    {
+        const RCPtr<LControl> name = editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox"));
+        ASSERT_TRUE(name);
+        ClickOn(*name);
+        ASSERT_TRUE(RunUntil([&] { return name->HasFocus(); }));
+        mInput->TapKey(XK_End);
+        for (const unsigned long key : keys) {
+            mInput->TapKey(key);
+        }
+        mInput->TapKey(XK_Return);
+    }
+
+    std::string Title() const { return Narrow(editor->GetTitleText()); }
+
+    SkinTestFolder mFolder;
+    std::unique_ptr<SkinSourceFolderScope> mScope;
+    RCPtr<NotificationCounter> mExported;
+    std::vector<std::string> mMessages;
+};
+
+TEST_F(AppEditDlgExportGuiTest, ExportSkinFilesWritesTheRenamedDescriptionAndTheGeneratedSources)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    TypeAtEndOfName({XK_2});
+    ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: Demo2(*)"; })) << Title();
+
+    ASSERT_TRUE(ChooseMenuItem(kExportSkinItem));
+    ASSERT_TRUE(RunUntil([&] { return mExported->count == 1; }));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    EXPECT_EQ(Title(), "Edit Application: Demo2");
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+
+    // The description, read back, carries the new name and both skins.
+    const nlohmann::json description = ExportGuiJson(mFolder.Path() / "AppSkins" / "Application.dsc");
+    ASSERT_FALSE(description.is_discarded());
+    EXPECT_EQ(description.value("name", ""), "Demo2");
+    ASSERT_EQ(description["skins"].size(), 2u);
+    const nlohmann::json& about = description["skins"][0]["subControls"][1];
+    EXPECT_EQ(about.value("name", ""), "dialogAbout");
+    EXPECT_EQ(about.value("storage", ""), "external");
+    // The external control file was written again (the writer adds the
+    // version the file did not have).
+    const nlohmann::json external = ExportGuiJson(mFolder.Path() / "AppSkins" / "Demo.AboutDialog" / "Main.skn");
+    ASSERT_FALSE(external.is_discarded());
+    EXPECT_TRUE(external.contains("version")) << external.dump();
+    EXPECT_EQ(external["lookList"], nlohmann::json::array({"X.look"}));
+
+    // The class list names the application's own class, and every generated
+    // source follows its row.
+    const nlohmann::json classes = ExportGuiJson(mFolder.Path() / "AppSkins" / "Application.classes");
+    ASSERT_FALSE(classes.is_discarded());
+    ASSERT_TRUE(classes.contains("classes")) << classes.dump();
+    std::string cppClass;
+    for (const nlohmann::json& row : classes["classes"]) {
+        EXPECT_NE(row.value("Name", "").rfind("Framework.", 0), 0u) << row.dump();
+        if (row.value("Name", "") == "Demo.AboutDialog") {
+            cppClass = row.value("C++ Class", "");
+        }
+    }
+    ASSERT_FALSE(cppClass.empty()) << classes.dump();
+    const std::string registrations = ReadTextFile(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h");
+    EXPECT_NE(registrations.find("\"Demo.AboutDialog\""), std::string::npos) << registrations;
+    EXPECT_NE(registrations.find(cppClass), std::string::npos) << registrations;
+    const std::string file = cppClass.substr(1);
+    const fs::path skeletons = mFolder.Path() / "AppSkins" / "SkeletonSources";
+    EXPECT_NE(ReadTextFile(skeletons / (file + ".h")).find("class " + cppClass), std::string::npos);
+    EXPECT_NE(ReadTextFile(skeletons / (file + ".cpp")).find(cppClass + "::"), std::string::npos);
+    const std::string includes = ReadTextFile(mFolder.Path() / "GeneratedCode" / "AppControls_pch.h");
+    EXPECT_NE(includes.find("\"" + file + ".h\""), std::string::npos) << includes;
+}
+
+TEST_F(AppEditDlgExportGuiTest, AnExportIntoAFolderThatCannotBeWrittenIsReportedAndKeepsTheChanges)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    TypeAtEndOfName({XK_3});
+    ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: Demo3(*)"; })) << Title();
+    const fs::path appSkins = mFolder.Path() / "AppSkins";
+    const std::string before = ReadTextFile(appSkins / "Application.dsc");
+    {
+        const FilePermissionsBind bound;
+        fs::permissions(appSkins, fs::perms::owner_read | fs::perms::owner_exec);
+        ASSERT_TRUE(ChooseMenuItem(kExportSkinItem));
+        ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+        fs::permissions(appSkins, fs::perms::owner_all);
+    }
+    EXPECT_EQ(mMessages,
+              std::vector<std::string>{"Export Skin Files: The skin files could not be written to the skin folder."});
+    app->OnIdle(true);
+    EXPECT_EQ(mExported->count, 0);
+    EXPECT_EQ(Title(), "Edit Application: Demo3(*)");
+    EXPECT_EQ(ReadTextFile(appSkins / "Application.dsc"), before);
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "GeneratedCode"));
+}
+
+TEST_F(AppEditDlgExportGuiTest, AnEditedSpreadsheetImportedAgainChangesTheTextTheEditorShows)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const SkinTestFolder sheets;
+    const fs::path exported = sheets.Path() / "Demo.ts8";
+    const auto runner = AnswerFileDialog(exported);
+    ASSERT_TRUE(ChooseMenuItem(kExportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return runner->asked.size() == 1u && fs::exists(exported); }));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // Translated in a spreadsheet program: the English text of LABEL_OK
+    // changed, saved as Unicode text.
+    std::string sheet = ReadTextFile(exported);
+    ASSERT_EQ(sheet.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a byte order mark";
+    sheet.erase(0, 3);
+    const std::string row = "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"OK\"\t\"D'accord\"\n";
+    const std::size_t at = sheet.find(row);
+    ASSERT_NE(at, std::string::npos) << sheet;
+    sheet.replace(at, row.size(), "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"Fine\"\t\"D'accord\"\n");
+    sheets.Write("Demo.txt", ExportGuiUnicodeText(sheet));
+
+    const RCPtr<LMultiColumnListBox> list =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")))->GetList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    const auto shown = [&] { return Narrow(list->GetCellText(1, 0)); };
+    ASSERT_EQ(shown(), "OK");
+
+    AnswerFileDialog(sheets.Path() / "Demo.txt");
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages,
+              std::vector<std::string>{"Localization Spreadsheet: 1 rows were imported, 0 rows were skipped."});
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(
+        (*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))->GetStringTable()->GetEntry(u"LABEL_OK", entry));
+    EXPECT_EQ(Narrow(entry.texts[LStringTable::kEnglish]), "Fine");
+    EXPECT_EQ(Narrow(entry.texts[0x040C]), "D'accord");
+    EXPECT_TRUE(RunUntil([&] { return shown() == "Fine"; })) << shown();
+    EXPECT_EQ(Title(), "Edit Application: Demo(*)");
+}
+
+} // namespace
+} // namespace ZEK::Testing
