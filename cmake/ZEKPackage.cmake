@@ -20,6 +20,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded when the OpenGL renderer makes its first context, not linked, so the
+# library scan above does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libopengl0, libglu1-mesa, libegl1")
 # Started by the program: the file chooser, the opener of links, and the
 # metric-compatible face of the skin's Arial.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, xdg-utils, fonts-liberation2")

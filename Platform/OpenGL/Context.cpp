@@ -4,15 +4,40 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace ZEK::Platform::GL {
 
 namespace {
+
+// The EGL library, loaded with the first context (see GL.h).
+constexpr const char* kEGLLibrary = "libEGL.so.1";
+
+// The EGL entry points this layer calls.
+struct EGLFunctions {
+    decltype(&::eglBindAPI) bindAPI = nullptr;
+    decltype(&::eglChooseConfig) chooseConfig = nullptr;
+    decltype(&::eglCreateContext) createContext = nullptr;
+    decltype(&::eglDestroyContext) destroyContext = nullptr;
+    decltype(&::eglGetCurrentContext) getCurrentContext = nullptr;
+    decltype(&::eglGetError) getError = nullptr;
+    decltype(&::eglGetProcAddress) getProcAddress = nullptr;
+    decltype(&::eglInitialize) initialize = nullptr;
+    decltype(&::eglMakeCurrent) makeCurrent = nullptr;
+    decltype(&::eglQueryString) queryString = nullptr;
+
+    bool Complete() const
+    {
+        return bindAPI && chooseConfig && createContext && destroyContext && getCurrentContext && getError &&
+               getProcAddress && initialize && makeCurrent && queryString;
+    }
+};
 
 // The framebuffer-object entry points, resolved once.
 struct FramebufferFunctions {
@@ -29,27 +54,58 @@ struct FramebufferFunctions {
     }
 };
 
-template <class F>
-void Resolve(F& function, const char* name)
-{
-    function = reinterpret_cast<F>(eglGetProcAddress(name));
-}
-
 // The process's EGL display on the surfaceless platform, initialised once
 // and kept for the process's life (terminating it would end every context).
 struct Display {
     EGLDisplay display = EGL_NO_DISPLAY;
     std::string error;
+    EGLFunctions egl;
     FramebufferFunctions fbo;
 };
+
+// Loads EGL, GL and GLU; false with the reason in error.
+bool LoadEGL(EGLFunctions& egl, std::string& error)
+{
+    if (!LoadLibraries(error)) {
+        return false;
+    }
+    void* library = dlopen(kEGLLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        error = std::string("cannot load ") + kEGLLibrary + (reason ? std::string(": ") + reason : std::string());
+        return false;
+    }
+    const auto find = [library](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    };
+    find(egl.bindAPI, "eglBindAPI");
+    find(egl.chooseConfig, "eglChooseConfig");
+    find(egl.createContext, "eglCreateContext");
+    find(egl.destroyContext, "eglDestroyContext");
+    find(egl.getCurrentContext, "eglGetCurrentContext");
+    find(egl.getError, "eglGetError");
+    find(egl.getProcAddress, "eglGetProcAddress");
+    find(egl.initialize, "eglInitialize");
+    find(egl.makeCurrent, "eglMakeCurrent");
+    find(egl.queryString, "eglQueryString");
+    if (!egl.Complete()) {
+        error = std::string(kEGLLibrary) + " lacks an entry point";
+        return false;
+    }
+    return true;
+}
 
 Display& GetDisplay()
 {
     static Display shared = [] {
         Display d;
-        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (!LoadEGL(d.egl, d.error)) {
+            return d;
+        }
+        const EGLFunctions& egl = d.egl;
+        const char* clientExtensions = egl.queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(egl.getProcAddress("eglGetPlatformDisplayEXT"));
         if (!clientExtensions || !std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless") ||
             !getPlatformDisplay) {
             d.error = "EGL has no surfaceless platform";
@@ -58,16 +114,19 @@ Display& GetDisplay()
         d.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0;
         EGLint minor = 0;
-        if (d.display == EGL_NO_DISPLAY || !eglInitialize(d.display, &major, &minor)) {
+        if (d.display == EGL_NO_DISPLAY || !egl.initialize(d.display, &major, &minor)) {
             d.display = EGL_NO_DISPLAY;
             d.error = "EGL cannot initialise the surfaceless display";
             return d;
         }
-        Resolve(d.fbo.genFramebuffers, "glGenFramebuffers");
-        Resolve(d.fbo.deleteFramebuffers, "glDeleteFramebuffers");
-        Resolve(d.fbo.bindFramebuffer, "glBindFramebuffer");
-        Resolve(d.fbo.framebufferTexture2D, "glFramebufferTexture2D");
-        Resolve(d.fbo.checkFramebufferStatus, "glCheckFramebufferStatus");
+        const auto resolve = [&egl](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(egl.getProcAddress(name));
+        };
+        resolve(d.fbo.genFramebuffers, "glGenFramebuffers");
+        resolve(d.fbo.deleteFramebuffers, "glDeleteFramebuffers");
+        resolve(d.fbo.bindFramebuffer, "glBindFramebuffer");
+        resolve(d.fbo.framebufferTexture2D, "glFramebufferTexture2D");
+        resolve(d.fbo.checkFramebufferStatus, "glCheckFramebufferStatus");
         if (!d.fbo.Complete()) {
             d.error = "OpenGL has no framebuffer objects";
         }
@@ -86,23 +145,24 @@ std::shared_ptr<Context> Context::Create(Failure& failure)
     const std::lock_guard<std::mutex> lock(creating);
     Display& d = GetDisplay();
     if (d.display == EGL_NO_DISPLAY || !d.fbo.Complete()) {
-        failure = {true, eglGetError(), d.error};
+        failure = {true, d.egl.getError ? d.egl.getError() : 0, d.error};
         return nullptr;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        failure = {true, eglGetError(), "EGL does not offer desktop OpenGL"};
+    const EGLFunctions& egl = d.egl;
+    if (!egl.bindAPI(EGL_OPENGL_API)) {
+        failure = {true, egl.getError(), "EGL does not offer desktop OpenGL"};
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(d.display, configAttributes, &config, 1, &count) || count < 1) {
+    if (!egl.chooseConfig(d.display, configAttributes, &config, 1, &count) || count < 1) {
         config = nullptr;
     }
     // No version asked: a compatibility context, which keeps the fixed-function pipeline.
-    const EGLContext made = eglCreateContext(d.display, config, EGL_NO_CONTEXT, nullptr);
+    const EGLContext made = egl.createContext(d.display, config, EGL_NO_CONTEXT, nullptr);
     if (made == EGL_NO_CONTEXT) {
-        failure = {false, eglGetError(), "EGL cannot create an OpenGL context"};
+        failure = {false, egl.getError(), "EGL cannot create an OpenGL context"};
         return nullptr;
     }
     std::shared_ptr<Context> context(new Context());
@@ -117,18 +177,18 @@ std::shared_ptr<Context> Context::GetCurrent()
 
 Context::~Context()
 {
-    Display& d = GetDisplay();
-    if (eglGetCurrentContext() == mContext) {
-        eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    const Display& d = GetDisplay();
+    if (d.egl.getCurrentContext() == mContext) {
+        d.egl.makeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    eglDestroyContext(d.display, mContext);
+    d.egl.destroyContext(d.display, mContext);
 }
 
 bool Context::MakeCurrent()
 {
-    Display& d = GetDisplay();
-    if (eglGetCurrentContext() != mContext &&
-        !eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(mContext))) {
+    const Display& d = GetDisplay();
+    if (d.egl.getCurrentContext() != mContext &&
+        !d.egl.makeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(mContext))) {
         return false;
     }
     tCurrent = weak_from_this();
@@ -137,8 +197,9 @@ bool Context::MakeCurrent()
 
 void Context::ReleaseCurrent()
 {
-    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
-        eglMakeCurrent(GetDisplay().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    const Display& d = GetDisplay();
+    if (d.egl.getCurrentContext && d.egl.getCurrentContext() != EGL_NO_CONTEXT) {
+        d.egl.makeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     tCurrent.reset();
 }

@@ -25,9 +25,10 @@ struct Tessellator {
         }
         gluTessNormal(tess, 0, 0, 1);
         gluTessProperty(tess, GLU_TESS_TOLERANCE, 1.0);
-        gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(&glVertex3dv));
-        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(&glBegin));
-        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<TessCallback>(&glEnd));
+        // The GL entry points themselves (glBegin ... name the loaded ones).
+        gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(glVertex3dv));
+        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(glBegin));
+        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<TessCallback>(glEnd));
     }
     Tessellator(const Tessellator&) = delete;
     Tessellator& operator=(const Tessellator&) = delete;
