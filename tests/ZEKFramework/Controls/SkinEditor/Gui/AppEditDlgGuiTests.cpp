@@ -169,7 +169,7 @@ TEST_F(AppEditDlgJourneyGuiTest, ASkinIsAddedThroughItsModalDialogByKeysAndClick
             const RCPtr<LTextBox> name = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxSkinName")));
             const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
             ASSERT_TRUE(name && ok);
-            ASSERT_TRUE(modal.TypeInto(*name, {}));
+            ASSERT_TRUE(modal.TypeOver(*name, {}));
             mInput->TapKey(XK_n, ZEK::Test::kShift);
             for (const unsigned long key : {XK_i, XK_g, XK_h, XK_t}) {
                 mInput->TapKey(key);
