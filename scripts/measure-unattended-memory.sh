@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-5}"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_TESTS=OFF >/dev/null
+"$root/scripts/configure-release.sh" "$root/build/release" >/dev/null
 log="$root/build/release/build.log"
 if ! cmake --build "$root/build/release" --target firmware-updater -j "$(nproc)" >"$log" 2>&1; then
   cat "$log" >&2

@@ -8,10 +8,9 @@ build="$(realpath -m "${1:-build/package}")"
 
 # Only the program, the skin editor tool and what is installed with them are
 # built (cpack then installs without building everything), in batches (unity
-# build), linked by gold.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DZEK_BUILD_TESTS=OFF -DZEK_BUILD_BENCHMARKS=OFF -DZEK_BUILD_FUZZERS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-  -DZEK_UNITY_BUILD=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold >&2
+# build).
+scripts/configure-release.sh "$build" -DCMAKE_INSTALL_PREFIX=/usr -DZEK_BUILD_BENCHMARKS=OFF \
+  -DZEK_BUILD_FUZZERS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DZEK_UNITY_BUILD=ON >&2
 cmake --build "$build" -j "$(nproc)" --target firmware-updater skin-editor >&2
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >&2)

@@ -10,7 +10,7 @@ build="$root/build/release"
 
 "$root/scripts/setup.sh" >&2
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_BUILD_TESTS=OFF >/dev/null
+  "$root/scripts/configure-release.sh" "$build" >/dev/null
 fi
 log="$build/screenshots-build.log"
 if ! cmake --build "$build" --target firmware-updater screenshot -j "$(nproc)" >"$log" 2>&1; then

@@ -62,9 +62,9 @@ fi
 stage "Debian package test"
 ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -L package
 
-# GCC compiles the program, the skin editor and every library they use in the
-# package's release build (as scripts/run.sh does), so this tree builds only
-# what the concurrency tests need.
+# The program and the skin editor are built (release, clang) for the package
+# above, so this tree builds only what the concurrency tests need, with the
+# other compiler.
 stage "Build the concurrency tests with ThreadSanitizer (GCC)"
 # gold (binutils) links faster than GNU ld.
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \

@@ -1049,6 +1049,13 @@ std::int32_t OSWindow::RunModal()
     if (ownerWasEnabled) {
         owner->mEnabled = false;
     }
+    // The pointer belongs to this window now: a press of the owner's in
+    // progress (the click that opened this window is still being handled)
+    // ends here. Its pointer grab would send this window's clicks to the
+    // disabled owner until the focus moved.
+    if (owner && owner->mCaptureHeld) {
+        owner->ReleaseCapture();
+    }
     mEnabled = true;
     if (!mWindow->IsVisible()) {
         ShowWindow(kShowNormal);

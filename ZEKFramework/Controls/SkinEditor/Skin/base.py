@@ -208,9 +208,11 @@ def _menus(skin):
     """The menu bar of an editor window (kit.menu_bar): entries made from its
     template, each dropping down a popup of menu rows."""
     skin.look("FS.menuBar", "FS.P.button")
-    skin.look("FS.menuEntry", "FS.P.clear", text_part="FS.P.text", x_align=0.5)
+    # Entries in the bar's own colour: opaque, so that a click on an entry
+    # reaches it instead of passing through to the bar.
+    skin.look("FS.menuEntry", "FS.P.button", text_part="FS.P.text", x_align=0.5)
     skin.look("FS.menuEntryOpen", "FS.P.selection", text_part="FS.P.text", x_align=0.5)
-    skin.look("FS.menuEntryDisabled", "FS.P.clear", text_part="FS.P.textDisabled", x_align=0.5)
+    skin.look("FS.menuEntryDisabled", "FS.P.button", text_part="FS.P.textDisabled", x_align=0.5)
     skin.look("FS.menu", "FS.P.card", "FS.N.border")
     skin.look("FS.menuRow", "FS.P.card", text_part="FS.P.text", inset=24)
     skin.look("FS.menuRowHover", "FS.P.selection", text_part="FS.P.text", inset=24)

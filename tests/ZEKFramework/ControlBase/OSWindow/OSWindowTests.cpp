@@ -584,6 +584,28 @@ TEST_F(OSWindowTest, AModalLoopRunsUntilItsWindowClosesWithItsOwnerDisabled)
     EXPECT_TRUE(mWindow->HoldsCapture());
 }
 
+TEST_F(OSWindowTest, AModalLoopEndsTheOwnersPressInProgress)
+{
+    // A dialog already shown, the focus given back to its owner: no focus
+    // change comes when its loop starts.
+    const RCPtr<OSWindow> dialog = MakeWindow({150, 80, 80, 60}, Win::WindowKind::TopLevel, mWindow.Get());
+    ASSERT_TRUE(dialog);
+    dialog->Show(true);
+    mWindow->SetFocus();
+    Drain();
+    // The press whose click opens the dialog is still being handled.
+    Post(Win::EventType::ButtonDown, 30, 20, Win::kButtonLeft);
+    Drain();
+    ASSERT_TRUE(mWindow->HoldsCapture());
+    ASSERT_EQ(mBackend.GetCaptureWindow(), mWindow->GetPlatformWindow()->GetId());
+    Post(Win::EventType::Close, 0, 0, 0, dialog->GetPlatformWindow()->GetId());
+    EXPECT_EQ(dialog->RunModal(), 0);
+    // The owner's pointer grab would have taken the dialog's clicks.
+    EXPECT_FALSE(mWindow->HoldsCapture());
+    EXPECT_EQ(mBackend.GetCaptureWindow(), 0u);
+    EXPECT_FALSE(mRoot->GetCaptureControl());
+}
+
 TEST_F(OSWindowTest, AQuitRequestEndsAModalLoopAndStaysForTheOuterLoop)
 {
     const RCPtr<OSWindow> dialog = MakeWindow({150, 80, 80, 60}, Win::WindowKind::TopLevel, mWindow.Get());

@@ -7,10 +7,13 @@
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
@@ -182,6 +185,30 @@ TEST_F(EditorBaseSkinTest, ComboBoxListDropsBelowItsFace)
         EXPECT_TRUE(combo->IsDropDownShown());
         EXPECT_EQ(combo->SetSelectedIndex(1), 1);
         EXPECT_EQ(combo->GetText(), WString(u"two"));
+    }
+}
+
+TEST_F(EditorBaseSkinTest, APointerOnAMenuBarEntryFindsTheEntryNotTheBar)
+{
+    const RCPtr<LControl> dialog = CreateEditorWindow(WString(u"dialogAppSkinEditor"));
+    ASSERT_TRUE(dialog);
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(dialog->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(bar);
+    ASSERT_GT(bar->GetMenuCount(), 0u);
+    LRootWindow* root = ConstCastRawPointer(dialog->GetRootWindow());
+    for (std::uint32_t i = 0; i < bar->GetMenuCount(); ++i) {
+        const RCPtr<LComboMenu> entry = bar->GetMenu(i);
+        SCOPED_TRACE(AString(entry->GetName()).GetString());
+        // Beside the caption's text, where a clear look lets the press through.
+        const PointDouble at = entry->GetPositionInRoot();
+        for (const double x : {at.x + 2, at.x + entry->GetRect().width / 2}) {
+            PointLong local;
+            const RCPtr<LControl> hit = root->HitTest(
+                PointLong(static_cast<std::int32_t>(x), static_cast<std::int32_t>(at.y + entry->GetRect().height / 2)),
+                local, false);
+            EXPECT_EQ(hit.Get(), entry.Get())
+                << "x " << x << " hit " << (hit ? AString(hit->GetName()).GetString() : "");
+        }
     }
 }
 

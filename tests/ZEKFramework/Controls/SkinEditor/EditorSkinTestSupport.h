@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -47,8 +48,19 @@ public:
     {
     }
     bool CanExit() override { return true; }
+    // Runs idleProbe first at each idle pass of the application's loops (a
+    // modal run's too): a GUI test answers a modal dialog from there.
+    bool OnIdle(bool firstPass) override
+    {
+        if (idleProbe) {
+            idleProbe();
+        }
+        return LApplicationBase<EditorTestApp>::OnIdle(firstPass);
+    }
     void GetCompanyName(WString& out) const override { out = WString(u"Editor Tests"); }
     void GetProductName(WString& out) const override { out = WString(u"Editor Tests"); }
+
+    std::function<void()> idleProbe;
 
 protected:
     std::unique_ptr<Platform::Window::Backend> CreateWindowBackend() override;
