@@ -315,6 +315,11 @@ ZEKRESULT LListBox::CreateRowControl()
     }
     AttachRowControl(*control);
     control->SetUseParentToolTip(true);
+    if (RowsSizedToText() && !mBulkUpdate) {
+        // As wide as the rows made before it (a list shown after its rows
+        // were measured makes most of its row controls then).
+        PlaceRowWidth(*control);
+    }
     mRowControls.push_back(static_cast<std::uint32_t>(IndexOfChild(control.Get())));
     const std::int32_t row = GetRowOfControl(ConstRCPtr<LControl>(control.Get()));
     RefreshRow(row);
@@ -332,6 +337,12 @@ void LListBox::FillRowControls()
     const RectDouble client = ClientRect();
     const double bottom = client.y + client.height + GetScrollOffset().y;
     while (mRowControls.size() < kMaxRowControls) {
+        // A hidden list (a closed drop-down) shows no rows: it keeps the one
+        // row control the rows are measured with and makes the others when
+        // it is shown.
+        if (!IsVisible() && !mRowControls.empty()) {
+            break;
+        }
         double lastBottom = 0.0;
         if (const RCPtr<LListBoxItem> last = GetItemControl(GetItemControlCount() - 1)) {
             lastBottom = last->GetRect().y + last->GetRect().height;
@@ -344,6 +355,16 @@ void LListBox::FillRowControls()
             break;
         }
     }
+}
+
+bool LListBox::SetVisible(bool visible)
+{
+    const RCPtr<LListBox> self(this);
+    const bool shown = LScrollView::SetVisible(visible);
+    if (visible) {
+        FillRowControls();
+    }
+    return shown;
 }
 
 ZEKRESULT LListBox::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
@@ -500,15 +521,26 @@ ZEKRESULT LListBox::EnsureVisible(std::int32_t row)
     }
     const RCPtr<LListBox> self(this);
     const double clientBottom = GetScrollOffset().y + ClientRect().height;
+    const std::int32_t controls = GetItemControlCount();
     std::int32_t v = 0;
-    for (std::int32_t k = 0; k < GetItemControlCount(); ++k) {
+    for (std::int32_t k = 0; k < controls; ++k) {
         const RectDouble& rect = GetItemControl(k)->GetRect();
         if (clientBottom >= rect.y + rect.height) {
             ++v;
         }
     }
+    if (!IsVisible()) {
+        // A hidden list has not made all its row controls yet: those it will
+        // make lie one below the other under its last one.
+        const RectDouble& lastRect = GetItemControl(controls - 1)->GetRect();
+        for (std::int32_t k = controls; lastRect.height > 0 && k < static_cast<std::int32_t>(kMaxRowControls) &&
+                                        clientBottom >= lastRect.y + (k - controls + 2) * lastRect.height;
+             ++k) {
+            ++v;
+        }
+    }
     v = std::max(v, 1);
-    const std::int32_t last = GetRowOfControl(ConstRCPtr<LControl>(GetItemControl(v - 1).Get()));
+    const std::int32_t last = RowOfSlot(v - 1);
     std::int32_t lastStart = -1;
     for (std::int32_t k = count - 1, seen = 0; k >= 0; --k) {
         if (!IsHidden(k) && ++seen == v) {
@@ -577,6 +609,11 @@ std::int32_t LListBox::GetRowOfControl(const ConstRCPtr<LControl>& control) cons
     if (k < 0 || !control) {
         return -1;
     }
+    return RowOfSlot(k);
+}
+
+std::int32_t LListBox::RowOfSlot(std::int32_t k) const
+{
     const std::int32_t count = GetItemCount();
     std::int32_t row = mFirstShownRow;
     while (row < count && IsHidden(row)) {
@@ -1088,10 +1125,7 @@ void LListBox::UpdateClientExtent()
         return;
     }
     const RCPtr<LListBox> self(this);
-    const ConstRCPtr<LLayoutDescriptor> templateLayout =
-        mTemplateDescriptor ? mTemplateDescriptor->GetLayout() : ConstRCPtr<LLayoutDescriptor>();
-    const bool widthFromRows =
-        !mTemplateDescriptor || (templateLayout && templateLayout->xSize.referenceKind == kLayoutReferenceSelf);
+    const bool widthFromRows = RowsSizedToText();
     const double width = widthFromRows ? mWidestRowWidth : 0.0;
     const double height = GetContentHeight();
     const PointDouble& extent = GetClientExtent();
@@ -1100,22 +1134,33 @@ void LListBox::UpdateClientExtent()
     }
     if (widthFromRows && mTemplateDescriptor) {
         for (std::int32_t k = 0; k < GetItemControlCount(); ++k) {
-            const RCPtr<LListBoxItem> control = GetItemControl(k);
-            LayoutAxisPosition position;
-            LayoutAxisValue size;
-            control->GetPlacement(0, position, size);
-            position.anchor = 0.5f;
-            position.referenceKind = kLayoutReferenceClient;
-            position.referenceName = WString();
-            position.relOffset = 0.5f;
-            position.absOffset = 0.0;
-            size.referenceKind = kLayoutReferenceSelf;
-            size.referenceName = WString();
-            size.relOffset = 0.0f;
-            size.absOffset = mWidestRowWidth;
-            control->SetPlacement(0, position, size);
+            PlaceRowWidth(*GetItemControl(k));
         }
     }
+}
+
+bool LListBox::RowsSizedToText() const
+{
+    const ConstRCPtr<LLayoutDescriptor> templateLayout =
+        mTemplateDescriptor ? mTemplateDescriptor->GetLayout() : ConstRCPtr<LLayoutDescriptor>();
+    return !mTemplateDescriptor || (templateLayout && templateLayout->xSize.referenceKind == kLayoutReferenceSelf);
+}
+
+void LListBox::PlaceRowWidth(LListBoxItem& control)
+{
+    LayoutAxisPosition position;
+    LayoutAxisValue size;
+    control.GetPlacement(0, position, size);
+    position.anchor = 0.5f;
+    position.referenceKind = kLayoutReferenceClient;
+    position.referenceName = WString();
+    position.relOffset = 0.5f;
+    position.absOffset = 0.0;
+    size.referenceKind = kLayoutReferenceSelf;
+    size.referenceName = WString();
+    size.relOffset = 0.0f;
+    size.absOffset = mWidestRowWidth;
+    control.SetPlacement(0, position, size);
 }
 
 std::int32_t LListBox::GetContentHeight() const

@@ -113,6 +113,8 @@ public:
     virtual bool OnItemActivating() { return true; }
     // The row a row control shows, -1 when it is not one of the list's.
     virtual std::int32_t GetRowOfControl(const ConstRCPtr<LControl>& control) const;
+    // A list shown again makes the row controls its client area needs.
+    bool SetVisible(bool visible) override;
     // 0, 1 when unchanged, E_INVALIDARG out of range.
     virtual ZEKRESULT SetItemHidden(std::int32_t row, bool hidden);
     // Clones one more row control from the template. A subclass runs this
@@ -263,12 +265,21 @@ private:
     // Registers the list for a row control's pointer notifications and sets
     // its capture forwarding and drag threshold.
     void AttachRowControl(LListBoxItem& control);
+    // Makes row controls down to the bottom of the client area; a hidden list
+    // makes only its first.
     void FillRowControls();
+    // The row the k-th row control from the top shows (the count of rows
+    // when it shows none).
+    std::int32_t RowOfSlot(std::int32_t k) const;
     void SetWidestRowWidth(std::int32_t width);
     void RecomputeWidestRowWidth();
     void SetWidthForContent(std::int32_t width);
     void SizeHeightToContent(std::int32_t height);
     bool ExpandsHorizontally() const;
+    // Whether the row controls are as wide as the widest row's text (the
+    // template sizes its width itself).
+    bool RowsSizedToText() const;
+    void PlaceRowWidth(LListBoxItem& control);
     // The look's client area without the bars (list coordinates).
     RectDouble ClientRect() const;
     bool IsHidden(std::int32_t row) const;

@@ -16,7 +16,7 @@ void AddActive(LNotificationDistributor* distributor)
 {
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.activeLock);
-    RCPtrArray<LNotificationDistributor, 1, 0>& list = statics.activeDistributors;
+    Detail::ActiveDistributorList& list = statics.activeDistributors;
     const std::uint32_t count = list.GetCount();
     if (list.SetCount(count + 1) != static_cast<ZEKRESULT>(count + 1)) {
         Detail::ThrowBufferAllocationFailure();
@@ -33,7 +33,7 @@ void RemoveActive(const LNotificationDistributor* distributor, ConstRCPtr<LNotif
 {
     Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
     Mutex::Locker locker(statics.activeLock);
-    RCPtrArray<LNotificationDistributor, 1, 0>& list = statics.activeDistributors;
+    Detail::ActiveDistributorList& list = statics.activeDistributors;
     const RCPtr<LNotificationDistributor>* items = list.GetData();
     for (std::uint32_t i = list.GetCount(); i-- > 0;) {
         if (items[i].Get() == distributor) {

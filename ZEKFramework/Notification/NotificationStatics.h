@@ -69,6 +69,8 @@ struct NotificationIDIndex {
     const WChar* lastID = nullptr;
 };
 
+using ActiveDistributorList = RCPtrArray<LNotificationDistributor, 1024, 0>;
+
 struct NotificationStatics {
     NotificationStatics() = default;
     NotificationStatics(const NotificationStatics&) = delete;
@@ -82,8 +84,10 @@ struct NotificationStatics {
     NotificationIDIndex idIndex;
     NotificationPool pool;
     // Distributors that have registrations (one internal reference each).
+    // Every control with a handler is one, so a window adds thousands: the
+    // list grows by a thousand entries at a time, not by one.
     Mutex activeLock;
-    RCPtrArray<LNotificationDistributor, 1, 0> activeDistributors;
+    ActiveDistributorList activeDistributors;
 };
 
 NotificationStatics& GetNotificationStatics();

@@ -188,6 +188,24 @@ TEST_F(ComboBoxTest, APressOpensTheListBelowWithTheShownRowSelectedAndFocused)
     EXPECT_EQ(Events(), "combo:NID_DROPDOWN_OPENING");
 }
 
+TEST_F(ComboBoxTest, AClosedListHasOneRowControlAndOpensWithTheRowsItShows)
+{
+    Fill(*mCombo, 200);
+    ASSERT_EQ(mCombo->SetSelectedIndex(150), 150);
+    const RCPtr<LListBox> rows = mCombo->GetListBox();
+    EXPECT_EQ(rows->GetItemControlCount(), 1);
+
+    Click(50, 30);
+    ASSERT_TRUE(mCombo->IsDropDownShown());
+    const int inView = static_cast<int>(rows->GetRect().height) / Skin::kRowHeight;
+    ASSERT_GT(inView, 1);
+    EXPECT_LE(rows->GetItemControlCount(), inView + 1);
+    // The chosen row is the last of those shown, and shows its text.
+    ASSERT_EQ(rows->GetControlIndexOfRow(150), inView - 1);
+    EXPECT_EQ(Narrow(rows->GetItemControl(inView - 1)->GetText()), "row 150");
+    EXPECT_EQ(Narrow(rows->GetItemControl(0)->GetText()), "row " + std::to_string(151 - inView));
+}
+
 TEST_F(ComboBoxTest, NearTheBottomTheListOpensAboveLimitedToTheRoomLeft)
 {
     const RCPtr<LComboBox> low = Find<LComboBox>("low");

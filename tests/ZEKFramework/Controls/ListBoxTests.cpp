@@ -93,6 +93,20 @@ public:
     using LCheckedListBox::LCheckedListBox;
 };
 
+// A list measuring its rows' texts at a fixed width per character, beside
+// the template's width (the tests draw no text).
+class LMeasuredListBox : public LListBox {
+public:
+    static constexpr std::int32_t kCharacterWidth = 6;
+    using LListBox::LListBox;
+    std::int32_t MeasureRowWidth(std::int32_t row) const override
+    {
+        const ConstRCPtr<LRefCountedObject> data = GetItemData(row);
+        return GetExtraRowWidth() +
+               (data ? static_cast<std::int32_t>(data->ToString().GetLength()) : 0) * kCharacterWidth;
+    }
+};
+
 // Records the list's notifications: "NID_SELECTION_CHANGE", and for the
 // ones with a row its number ("NID_ITEM_EDITED:3").
 class ListLog : public Testing::NotificationRecorder {
@@ -251,6 +265,82 @@ TEST_F(ListBoxTest, AThousandRowsShowThroughAHandfulOfReusedRowControls)
     mList->SetScrollOffset(PointDouble(0, 45));
     EXPECT_EQ(mList->GetFirstShownRow(), 2);
     EXPECT_EQ(Shown(*mList).substr(0, 5), "row 3");
+}
+
+TEST_F(ListBoxTest, AHiddenListMakesOneRowControlAndScrollsAsWhenShown)
+{
+    Fill(*mList, 1000);
+    ASSERT_EQ(mList->SetItemHidden(498, true), S_OK);
+    // Each row selected in turn scrolls the list alike, shown or hidden
+    // while it is selected: a row below comes in as the last of the five, a
+    // row above as the first, a row in view scrolls nothing.
+    struct Step {
+        int row;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {500, "row 495|row 496|row 497|row 499|row 500"},
+        {20, "row 20|row 21|row 22|row 23|row 24"},
+        {22, "row 20|row 21|row 22|row 23|row 24"},
+        {999, "row 995|row 996|row 997|row 998|row 999"},
+        {0, "row 0|row 1|row 2|row 3|row 4"},
+    };
+    for (const bool hidden : {false, true}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::to_string(step.row) + (hidden ? " hidden" : " shown"));
+            mList->SetVisible(!hidden);
+            ASSERT_EQ(mList->SelectRange(step.row, -1, true), step.row);
+            mList->SetVisible(true);
+            mWindow->ProcessIdle(true);
+            EXPECT_EQ(Shown(*mList), step.shown);
+        }
+    }
+
+    // A list filled while hidden makes its first row control only (it
+    // measures the rows), and the others once shown.
+    TearDown();
+    BuildWith("");
+    mList->SetVisible(false);
+    Fill(*mList, 1000);
+    EXPECT_EQ(mList->GetItemControlCount(), 1);
+    ASSERT_EQ(mList->SelectRange(300, -1, true), 300);
+    EXPECT_EQ(mList->GetItemControlCount(), 1);
+    mList->SetVisible(true);
+    mWindow->ProcessIdle(true);
+    EXPECT_EQ(mList->GetItemControlCount(), 5);
+    EXPECT_EQ(Shown(*mList), "row 296|row 297|row 298|row 299|row 300");
+}
+
+TEST_F(ListBoxTest, RowsSizedToTheirTextAreAsWideAsTheWidestRowWhenEverMade)
+{
+    using Testing::SkinText::Axis;
+    using Testing::SkinText::Ref;
+    // The template sizes its own width: each row control is as wide as the
+    // widest row, also those a hidden list makes once it is shown.
+    const std::string row = Testing::SkinText::Child("templateItem", "Framework.ListBoxItem",
+                                                     Axis(Ref("client", 0, 0, 0), Ref("self", 0, 30)),
+                                                     Axis(Ref("client", 0, 0, 0), Ref("self", 0, kRowHeight)), -1);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "filled hidden" : "filled shown");
+        TearDown();
+        Build(ListBoxClasses() + ", " + Class("Test.MeasuredList", Looks(1), row + ", " + VerticalBar()), "",
+              Control("list", "Test.MeasuredList", "Std", kListX, kListY, 200, 100));
+        ASSERT_EQ(mFactory->RegisterControlClass(WString(u"Test.MeasuredList"), &LControl::Create<LMeasuredListBox>),
+                  S_OK);
+        mList = RCPtr<LListBox>(dynamic_cast<LListBox*>(ConstCastRawPointer(
+            mFactory->CreateControl(mFactory->FindControlDescriptor(WString(u"list")), mWindow->GetRootControl()))));
+        ASSERT_TRUE(mList);
+        mList->SetVisible(!hidden);
+        mWindow->ProcessIdle(true);
+        Texts(*mList, {"a", "b", "a row wider than the template", "c", "d", "e", "f"});
+        mList->SetVisible(true);
+        mWindow->ProcessIdle(true);
+        ASSERT_EQ(mList->GetItemControlCount(), 5);
+        ASSERT_EQ(mList->GetWidestRowWidth(), 30 + 29 * LMeasuredListBox::kCharacterWidth);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(mList->GetItemControl(k)->GetRect().width, mList->GetWidestRowWidth()) << k;
+        }
+    }
 }
 
 TEST_F(ListBoxTest, RowRecordsFollowTheirRowsNotTheRowControls)
