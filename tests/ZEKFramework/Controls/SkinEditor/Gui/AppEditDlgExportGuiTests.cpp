@@ -277,8 +277,10 @@ TEST_F(AppEditDlgExportGuiTest, AnEditedSpreadsheetImportedAgainChangesTheTextTh
     AnswerFileDialog(sheets.Path() / "Demo.txt");
     ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
     ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    // Every row of the sheet comes back: LABEL_OK and the main window's label
+    // and status texts.
     EXPECT_EQ(mMessages,
-              std::vector<std::string>{"Localization Spreadsheet: 1 rows were imported, 0 rows were skipped."});
+              std::vector<std::string>{"Localization Spreadsheet: 3 rows were imported, 0 rows were skipped."});
     LStringTable::StringEntry entry;
     ASSERT_TRUE(
         (*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))->GetStringTable()->GetEntry(u"LABEL_OK", entry));
