@@ -5,6 +5,7 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/SkinIdentifier.h"
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +37,18 @@ nlohmann::json ReadEditorDocument(const WString& folder)
         return nlohmann::json::parse(file.begin(), file.end());
     } catch (const std::exception&) {
         return nlohmann::json();
+    }
+}
+
+// The generated document parsed as the skin reader reads it, so that it is
+// parsed once; none when the file cannot be read.
+std::optional<JsonTree> ParseEditorDocument(const WString& folder)
+{
+    try {
+        const std::vector<std::uint8_t> file = ReadWholeFile(File::JoinPath(folder, GetSkinEditorSkinFileName()));
+        return JsonTree(file.data(), file.data() + file.size());
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 
@@ -74,7 +88,7 @@ RCPtr<LControlDescriptor> MakeRegisteredPanel(const WString& className, const WS
 
 // The same panel read from an editor skin document (its images in folder),
 // for a control skin no window of the editor uses; null when there is none.
-RCPtr<LControlDescriptor> ReadPanel(const nlohmann::json& document, const WString& folder, const WString& className,
+RCPtr<LControlDescriptor> ReadPanel(const JsonValue& document, const WString& folder, const WString& className,
                                     const WString& skinName, const WString& hostClass, const WString& hostSkinName)
 {
     if (!document.is_object()) {
@@ -235,8 +249,10 @@ ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const WString& folder, co
     RCPtr<LControlDescriptor> panel =
         MakeRegisteredPanel(className, skinName, WString(kPanelHostClass), WString(kPanelHostSkinName));
     if (!panel) {
-        panel = ReadPanel(ReadEditorDocument(folder), folder, className, skinName, WString(kPanelHostClass),
-                          WString(kPanelHostSkinName));
+        if (const std::optional<JsonTree> document = ParseEditorDocument(folder)) {
+            panel = ReadPanel(document->Root(), folder, className, skinName, WString(kPanelHostClass),
+                              WString(kPanelHostSkinName));
+        }
     }
     return HostPanel(panel, width, height);
 }
@@ -245,9 +261,13 @@ ConstRCPtr<LControlDescriptor> MakeSkinEditorPanelHost(const nlohmann::json& doc
                                                        const WString& className, const WString& skinName,
                                                        std::int32_t width, std::int32_t height)
 {
+    if (!document.is_object()) {
+        return nullptr;
+    }
+    const JsonTree tree(document);
     return HostPanel(
-        ReadPanel(document, folder, className, skinName, WString(kPanelHostClass), WString(kPanelHostSkinName)), width,
-        height);
+        ReadPanel(tree.Root(), folder, className, skinName, WString(kPanelHostClass), WString(kPanelHostSkinName)),
+        width, height);
 }
 
 } // namespace ZEK
