@@ -128,26 +128,38 @@ bool LGLRenderContextInfo::ReadPixels(std::vector<std::uint32_t>& pixels, std::i
 
 void LGLRenderContextInfo::Present()
 {
-    if (offscreen || !hdc || invalidRegion.GetCount() == 0) {
+    if (offscreen || !hdc || invalidRegion.GetCount() == 0 || !mFramebuffer) {
         return;
     }
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    if (!ReadPixels(mFrame, width, height)) {
-        return;
-    }
-    const auto* pixels = reinterpret_cast<const std::uint8_t*>(mFrame.data());
-    for (const RectList::Rect& r : invalidRegion) {
-        const std::int64_t left = std::max<std::int64_t>(r.left, 0);
-        const std::int64_t top = std::max<std::int64_t>(r.top, 0);
-        const std::int64_t right = std::min<std::int64_t>(r.right, width);
-        const std::int64_t bottom = std::min<std::int64_t>(r.bottom, height);
-        if (left >= right || top >= bottom) {
-            continue;
+    const std::int32_t width = mFramebuffer->GetWidth();
+    const std::int32_t height = mFramebuffer->GetHeight();
+    // A rectangle of the region cut to the framebuffer; empty when outside it.
+    const auto inside = [width, height](const RectList::Rect& r) {
+        return RectList::Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
+                              std::min(r.bottom, height)};
+    };
+    // Only the box around the region's rectangles is read: a small repaint
+    // reads a few rows and columns, not the whole framebuffer.
+    RectList::Rect box{width, height, 0, 0};
+    for (const RectList::Rect& region : invalidRegion) {
+        const RectList::Rect r = inside(region);
+        if (!r.IsEmpty()) {
+            box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                   std::max(box.bottom, r.bottom)};
         }
-        hdc->CopyFromFrame(pixels, width * 4, width, height, static_cast<std::int32_t>(left),
-                           static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
-                           static_cast<std::int32_t>(bottom - top));
+    }
+    if (box.IsEmpty()) {
+        return;
+    }
+    mFrame.resize(static_cast<std::size_t>(width) * height);
+    auto* frame = reinterpret_cast<std::uint8_t*>(mFrame.data());
+    const std::ptrdiff_t first = (static_cast<std::ptrdiff_t>(box.top) * width + box.left) * 4;
+    mFramebuffer->ReadPixels(box.left, box.top, box.right - box.left, box.bottom - box.top, frame + first, width * 4);
+    for (const RectList::Rect& region : invalidRegion) {
+        const RectList::Rect r = inside(region);
+        if (!r.IsEmpty()) {
+            hdc->CopyFromFrame(frame, width * 4, width, height, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
     }
 }
 

@@ -43,7 +43,8 @@ public:
     // ARGB values, top row first); false without a framebuffer. Needs the GL
     // context current.
     bool ReadPixels(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
-    // Copies the invalid region's rectangles of the framebuffer to hdc.
+    // Copies the invalid region's rectangles of the framebuffer to hdc,
+    // reading only the box around them.
     void Present();
 
 private:

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -323,26 +325,62 @@ TEST(GLRenderer, TextDrawsGlyphsFromTheAtlasAndAnEmptyTextNothing)
     EXPECT_EQ(p.At(40, 12), kClear);
 }
 
-// A window context copies the rectangles it is to repaint to its window.
+// A window context copies the rectangles it is to repaint to its window, each
+// with the frame's pixels at its place, and reads no more of the framebuffer
+// than the box around them.
 TEST(GLRenderer, AWindowContextPresentsItsInvalidRectangles)
 {
+    static constexpr std::int32_t kSide = 20;
+    static constexpr std::uint32_t kUnread = 0x12345678;
     struct Window : Platform::Gdi::WindowTarget {
         std::int32_t GetDpiX() const override { return 96; }
         void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t, std::int32_t, std::int32_t x,
                            std::int32_t y, std::int32_t w, std::int32_t h) override
         {
             rects.push_back({x, y, w, h});
-            std::memcpy(&firstPixel, pixels + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+            frame = pixels;
+            frameStride = stride;
+            for (std::int32_t row = y; row < y + h; ++row) {
+                std::memcpy(&screen[static_cast<std::size_t>(row) * kSide + x],
+                            pixels + static_cast<std::ptrdiff_t>(row) * stride + x * 4,
+                            static_cast<std::size_t>(w) * 4);
+            }
+        }
+        std::uint32_t FrameAt(std::int32_t x, std::int32_t y) const
+        {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, frame + static_cast<std::ptrdiff_t>(y) * frameStride + x * 4, 4);
+            return pixel;
         }
         std::vector<RectLong> rects;
-        std::uint32_t firstPixel = 0;
+        std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(kSide * kSide, kUnread);
+        const std::uint8_t* frame = nullptr;
+        std::int32_t frameStride = 0;
     } window;
-    const RCPtr<LRenderContextInfo> context = MakeContext(20, 20, &window);
+    const RCPtr<LRenderContextInfo> context = MakeContext(kSide, kSide, &window);
+    // Red on the left, blue on the right; the second rectangle runs past the
+    // framebuffer's right edge and is cut to it.
     context->invalidRegion.AddRect({3, 4, 8, 9});
-    Shared().RenderFrame(context, [] { Shared().FillRect({0, 0, 20, 20}, Colour(kRed), true); });
-    ASSERT_EQ(window.rects.size(), 1u);
-    EXPECT_EQ(window.rects[0], RectLong(3, 4, 5, 5));
-    EXPECT_EQ(window.firstPixel, kRed);
+    context->invalidRegion.AddRect({12, 10, 25, 14});
+    Shared().RenderFrame(context, [] {
+        Shared().FillRect({0, 0, kSide / 2, kSide}, Colour(kRed), true);
+        Shared().FillRect({kSide / 2, 0, kSide / 2, kSide}, Colour(kBlue), true);
+    });
+    std::sort(window.rects.begin(), window.rects.end(), [](const RectLong& a, const RectLong& b) { return a.x < b.x; });
+    EXPECT_EQ(window.rects, (std::vector<RectLong>{{3, 4, 5, 5}, {12, 10, 8, 4}}));
+    for (std::int32_t y = 0; y < kSide; ++y) {
+        for (std::int32_t x = 0; x < kSide; ++x) {
+            const bool first = x >= 3 && x < 8 && y >= 4 && y < 9;
+            const bool second = x >= 12 && y >= 10 && y < 14;
+            const std::uint32_t expected = first ? kRed : second ? kBlue : kUnread;
+            EXPECT_EQ(window.screen[static_cast<std::size_t>(y) * kSide + x], expected) << x << ", " << y;
+        }
+    }
+    // Pixels outside the box (3, 4) to (20, 14) around them were not read.
+    EXPECT_EQ(window.FrameAt(3, 4), kRed);
+    EXPECT_EQ(window.FrameAt(19, 13), kBlue);
+    EXPECT_EQ(window.FrameAt(0, 0), 0u);
+    EXPECT_EQ(window.FrameAt(19, 15), 0u);
 }
 
 // A frame inside a frame draws into its own context; the outer one goes on
