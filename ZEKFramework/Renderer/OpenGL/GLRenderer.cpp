@@ -4,6 +4,7 @@
 #include "Platform/OpenGL/GL.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Renderer/Font.h"
+#include "ZEKFramework/Renderer/OpenGL/GLGlyphRenderer.h"
 #include "ZEKFramework/Renderer/OpenGL/GLPolygon.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/Utilities/Rounding.h"
@@ -241,8 +242,11 @@ void LGLRenderer::TakeContext(LGLRenderContextInfo& context)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(static_cast<float>(context.state.origin.x), static_cast<float>(context.state.origin.y), 0);
-    SetScissor({context.state.clipRect.x + context.state.origin.x, context.state.clipRect.y + context.state.origin.y,
-                context.state.clipRect.width, context.state.clipRect.height});
+    mClipScissor =
+        ScissorOf({context.state.clipRect.x + context.state.origin.x, context.state.clipRect.y + context.state.origin.y,
+                   context.state.clipRect.width, context.state.clipRect.height});
+    mGLScissorKnown = false;
+    UseClipScissor();
 }
 
 ZEKRESULT LGLRenderer::RenderStart(const RCPtr<LRenderContextInfo>& context)
@@ -287,11 +291,11 @@ void LGLRenderer::PurgeCaches()
     mRectListCache.PurgeUnused();
 }
 
-void LGLRenderer::SetScissor(const RectDouble& rect)
+LGLRenderer::ScissorBox LGLRenderer::ScissorOf(const RectDouble& rect) const
 {
     const LGLRenderContextInfo* context = GetCurrentGLContext();
     if (!context) {
-        return;
+        return {};
     }
     // Worked out in doubles, so that an unbounded clip keeps its visible part.
     // The framebuffer's rows run as the window's (the projection above), so
@@ -304,18 +308,60 @@ void LGLRenderer::SetScissor(const RectDouble& rect)
     const double visibleHeight = bottom < 0 ? h + bottom : h;
     const bool starts = left < context->viewport.width && bottom < context->viewport.height;
     if (visibleWidth > 0 && visibleHeight > 0 && starts) {
-        glScissor(ScissorValue(std::max(left, 0.0)), ScissorValue(std::max(bottom, 0.0)), ScissorValue(visibleWidth),
-                  ScissorValue(visibleHeight));
-    } else {
-        glScissor(context->viewport.width, 0, 1, 1);
+        return {ScissorValue(std::max(left, 0.0)), ScissorValue(std::max(bottom, 0.0)), ScissorValue(visibleWidth),
+                ScissorValue(visibleHeight)};
     }
+    return {context->viewport.width, 0, 1, 1};
+}
+
+void LGLRenderer::ApplyScissor(const ScissorBox& box)
+{
+    if (!mGLScissorKnown || !(box == mGLScissor)) {
+        glScissor(box.x, box.y, box.width, box.height);
+        mGLScissor = box;
+        mGLScissorKnown = true;
+    }
+}
+
+void LGLRenderer::SetScissor(const RectDouble& rect)
+{
+    if (GetCurrentGLContext()) {
+        ApplyScissor(ScissorOf(rect));
+    }
+}
+
+void LGLRenderer::UseClipScissor()
+{
+    ApplyScissor(mClipScissor);
+}
+
+void LGLRenderer::UseScissorFor(const RectDouble& bounds)
+{
+    const LGLRenderContextInfo* context = GetCurrentGLContext();
+    if (!context) {
+        return;
+    }
+    // Every pixel the drawing can touch, with a pixel to spare.
+    const double left = std::floor(bounds.x) - 1;
+    const double top = std::floor(bounds.y) - 1;
+    const double right = std::ceil(bounds.x + bounds.width) + 1;
+    const double bottom = std::ceil(bounds.y + bounds.height) + 1;
+    if (!mClipScissor.Holds(left, top, right, bottom)) {
+        UseClipScissor();
+        return;
+    }
+    if (mGLScissorKnown && mGLScissor.Holds(left, top, right, bottom)) {
+        return;
+    }
+    ApplyScissor({0, 0, context->viewport.width, context->viewport.height});
 }
 
 void LGLRenderer::SetClipRect(const RectDouble& clip)
 {
     LRenderer::SetClipRect(clip);
     if (const LGLRenderContextInfo* context = GetCurrentGLContext()) {
-        SetScissor({clip.x + context->state.origin.x, clip.y + context->state.origin.y, clip.width, clip.height});
+        mClipScissor =
+            ScissorOf({clip.x + context->state.origin.x, clip.y + context->state.origin.y, clip.width, clip.height});
     }
 }
 
@@ -336,11 +382,29 @@ void LGLRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& font, c
     SetColor(color);
     const PointDouble at{static_cast<double>(position.x), static_cast<double>(position.y)};
     Translate(at);
+    // Each batch of glyph quads gets its scissor from its bounds; a processor
+    // of another kind draws under the clip's.
+    auto* glyphs =
+        dynamic_cast<LGLGlyphRenderer*>(const_cast<LGlyphProcessor*>(mFontRenderer->GetGlyphProcessor().Get()));
+    if (glyphs) {
+        glyphs->SetBatchHandler([this](const RectFloat& bounds) {
+            const PointDouble& origin = GetCurrentContext()->state.origin;
+            UseScissorFor({bounds.x + origin.x, bounds.y + origin.y, bounds.width, bounds.height});
+        });
+    } else {
+        UseClipScissor();
+    }
     try {
         mFontRenderer->RenderText(text, font, mFontRenderer->GetGlyphProcessor(), 0, 0, LGlyphProcessor::kDrawFlags);
     } catch (...) {
+        if (glyphs) {
+            glyphs->SetBatchHandler(nullptr);
+        }
         Translate({-at.x, -at.y});
         throw;
+    }
+    if (glyphs) {
+        glyphs->SetBatchHandler(nullptr);
     }
     Translate({-at.x, -at.y});
 }
@@ -350,6 +414,7 @@ void LGLRenderer::FrameRect(const RectLong& rect, const ColorT<float>& color, fl
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
     glLineWidth(penWidth);
     SetColor(color);
     const RectDouble r = Normalized(rect);
@@ -374,6 +439,11 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
         return;
     }
     if (blend) {
+        const RectDouble r = Normalized(rect);
+        const PointDouble& o = context->state.origin;
+        if (!mBoundsHidden) {
+            UseScissorFor({r.x + o.x, r.y + o.y, r.width, r.height});
+        }
         SetColor(color);
         glDisable(GL_TEXTURE_2D);
         // An opaque colour replaces what is there and always passes the alpha
@@ -383,7 +453,6 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
             glDisable(GL_BLEND);
             glDisable(GL_ALPHA_TEST);
         }
-        const RectDouble r = Normalized(rect);
         glBegin(GL_QUADS);
         glVertex2d(r.x, r.y);
         glVertex2d(r.x + r.width, r.y);
@@ -400,7 +469,8 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
     SetScissor({rect.x + o.x, rect.y + o.y, static_cast<double>(rect.width), static_cast<double>(rect.height)});
     glClear(GL_COLOR_BUFFER_BIT);
     const RectDouble& clip = context->state.clipRect;
-    SetScissor({clip.x + o.x, clip.y + o.y, clip.width, clip.height});
+    mClipScissor = ScissorOf({clip.x + o.x, clip.y + o.y, clip.width, clip.height});
+    UseClipScissor();
 }
 
 void LGLRenderer::FillAndFrameRect(const RectLong& rect, const ColorT<float>& fill, const ColorT<float>& frame,
@@ -414,6 +484,7 @@ void LGLRenderer::DrawColorRectList(const ColorRectListT<float>& list, const Poi
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
     glPushMatrix();
     glTranslatef(static_cast<float>(offset.x), static_cast<float>(offset.y), 0);
     RCPtr<LGLDisplayList> compiling;
@@ -438,12 +509,17 @@ void LGLRenderer::DrawColorRectList(const ColorRectListT<float>& list, const Poi
     }
     if (draw) {
         const std::size_t count = std::min(list.rects.size(), list.colors.size());
+        // The rectangles are moved by the offset and may go into a list: they
+        // draw under the clip's scissor set above and leave it alone.
+        const bool hidden = mBoundsHidden;
+        mBoundsHidden = true;
         for (std::size_t i = count; i-- > 0;) {
             const RectFloat& r = list.rects[i];
             const RectLong scaled{RoundToInt(list.scaleX * r.x), RoundToInt(list.scaleY * r.y),
                                   RoundToInt(list.scaleX * r.width), RoundToInt(list.scaleY * r.height)};
             FillRect(scaled, ColorT<float>(list.colors[i]), true);
         }
+        mBoundsHidden = hidden;
         if (compiling) {
             compiling->EndCompile();
             compiling->Call(0, 1);
@@ -457,6 +533,7 @@ void LGLRenderer::DrawLine(const PointFloat& from, const PointFloat& to, const C
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
     glLineWidth(width);
     SetColor(color);
     glDisable(GL_TEXTURE_2D);
@@ -472,6 +549,7 @@ void LGLRenderer::DrawPoints(PolylineT<float>& points, const ColorT<float>& colo
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
     PolylineCache* own = &mPolylineCache;
     PolylineCache* other = nullptr;
     switch (kind) {
@@ -592,6 +670,7 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& 
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
     const RectT<std::int32_t>& source = bitmap->GetRegion();
     RCPtr<LGLTexture>& entry = mTextureCache.GetEntry(*bitmap, false);
     if (!entry || !entry->IsLoaded()) {
@@ -676,6 +755,7 @@ ZEKRESULT LGLRenderer::DrawRenderContext(const ConstRCPtr<LRenderContextInfo>& s
     if (!read) {
         return E_FAIL;
     }
+    UseClipScissor();
     // The source's pixels are premultiplied: drawn over what is there as they are.
     TextureImage image;
     image.Set(reinterpret_cast<std::uint8_t*>(pixels.data()), w * 4, 4, w, h, GL_BGRA, GL_UNSIGNED_BYTE);

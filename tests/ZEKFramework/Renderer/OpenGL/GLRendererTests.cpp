@@ -131,6 +131,71 @@ TEST(GLRenderer, TheClipCutsDrawingAtItsEdges)
     }
 }
 
+// Drawing that lies inside its clip may draw without the clip's scissor;
+// whatever was drawn before, drawing that crosses its clip is still cut at it,
+// and drawing inside a clip is not cut by an earlier clip's box.
+TEST(GLRenderer, TheClipCutsDrawingWhateverWasDrawnInsideItBefore)
+{
+    const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 1);
+    const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap(32, 32, Colour(kBlue));
+    ColorRectListT<float> list;
+    list.rects = {{0, 0, 32, 32}};
+    list.colors = {kBlue};
+    PolylineT<float> square;
+    square.points = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+    const RectDouble clip{8, 8, 16, 16};
+    const struct {
+        const char* name;
+        std::function<void(LGLRenderer&)> cross;
+    } cases[] = {
+        {"fill", [](LGLRenderer& r) { r.FillRect({0, 0, 32, 32}, Colour(kBlue), true); }},
+        {"text", [&](LGLRenderer& r) { r.DrawText(WString(u"HHHHHH"), font, {12, 21}, Colour(kBlue)); }},
+        {"rectangle list", [&](LGLRenderer& r) { r.DrawColorRectList(list, {0, 0}, true); }},
+        {"polygon", [&](LGLRenderer& r) { r.FillPolygon(square, Colour(kBlue), {0, 0}, {1, 1}, true); }},
+        {"bitmap", [&](LGLRenderer& r) { r.DrawBitmap(bitmap, {0, 0, 32, 32}, 0); }},
+        {"frame", [](LGLRenderer& r) { r.FrameRect({12, 12, 28, 28}, Colour(kBlue), 1.0f); }},
+        {"line", [](LGLRenderer& r) { r.DrawLine({0, 16}, {31, 16}, Colour(kBlue), 1.0f); }},
+    };
+    for (const auto& c : cases) {
+        const Picture p = Draw(32, 32, [&](LGLRenderer& r) {
+            r.SetClipRect(clip);
+            r.DrawText(WString(u"H"), font, {10, 21}, Colour(kGreen));
+            r.FillRect({10, 10, 4, 4}, Colour(kGreen), true);
+            c.cross(r);
+        });
+        bool drewInside = false;
+        for (std::int32_t y = 0; y < 32; ++y) {
+            for (std::int32_t x = 0; x < 32; ++x) {
+                const bool inside = x >= 8 && x < 24 && y >= 8 && y < 24;
+                if (!inside) {
+                    ASSERT_EQ(p.At(x, y), kClear) << c.name << " at " << x << ", " << y;
+                } else {
+                    drewInside |= Bluish(p.At(x, y));
+                }
+            }
+        }
+        EXPECT_TRUE(drewInside) << c.name;
+    }
+    // A small clip's box in GL does not cut a later clip's drawing. Texts are
+    // placed by their baseline: an "H" at (10, 21) stands on rows 9 to 20.
+    const Picture p = Draw(32, 32, [&](LGLRenderer& r) {
+        r.SetClipRect({0, 0, 4, 4});
+        r.FillRect({0, 0, 32, 32}, Colour(kRed), true);
+        r.SetClipRect(clip);
+        r.FillRect({20, 20, 3, 3}, Colour(kGreen), true);
+        r.DrawText(WString(u"H"), font, {10, 21}, Colour(kBlue));
+    });
+    EXPECT_EQ(p.At(3, 3), kRed);
+    EXPECT_EQ(p.At(5, 5), kClear);
+    EXPECT_EQ(p.At(21, 21), kGreen);
+    int inked = 0;
+    for (std::uint32_t pixel : p.pixels) {
+        inked += Bluish(pixel);
+    }
+    // Two stems and a bar.
+    EXPECT_GT(inked, 20);
+}
+
 TEST(GLRenderer, TranslationMovesTheDrawingAndAZeroMoveChangesNothing)
 {
     const Picture p = Draw(16, 16, [](LGLRenderer& r) {
