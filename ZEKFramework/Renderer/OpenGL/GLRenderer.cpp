@@ -207,6 +207,7 @@ ZEKRESULT LGLRenderer::InitRenderContextInfo(const RectLong& viewport, WindowHan
         RaiseRuntimeError("ZEK::LGLRenderer::InitRenderContextInfo");
     }
     SetFixedState();
+    mBlendingOff = false;
     return S_OK;
 }
 
@@ -247,6 +248,8 @@ void LGLRenderer::TakeContext(LGLRenderContextInfo& context)
                    context.state.clipRect.width, context.state.clipRect.height});
     mGLScissorKnown = false;
     UseClipScissor();
+    mBlendingOff = true;
+    SetBlending(true);
 }
 
 ZEKRESULT LGLRenderer::RenderStart(const RCPtr<LRenderContextInfo>& context)
@@ -330,6 +333,20 @@ void LGLRenderer::SetScissor(const RectDouble& rect)
     }
 }
 
+void LGLRenderer::SetBlending(bool on)
+{
+    if (mBlendingOff == on) {
+        if (on) {
+            glEnable(GL_BLEND);
+            glEnable(GL_ALPHA_TEST);
+        } else {
+            glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
+        }
+        mBlendingOff = !on;
+    }
+}
+
 void LGLRenderer::UseClipScissor()
 {
     ApplyScissor(mClipScissor);
@@ -384,6 +401,7 @@ void LGLRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& font, c
     Translate(at);
     // Each batch of glyph quads gets its scissor from its bounds; a processor
     // of another kind draws under the clip's.
+    SetBlending(true);
     auto* glyphs =
         dynamic_cast<LGLGlyphRenderer*>(const_cast<LGlyphProcessor*>(mFontRenderer->GetGlyphProcessor().Get()));
     if (glyphs) {
@@ -415,6 +433,7 @@ void LGLRenderer::FrameRect(const RectLong& rect, const ColorT<float>& color, fl
         return;
     }
     UseClipScissor();
+    SetBlending(true);
     glLineWidth(penWidth);
     SetColor(color);
     const RectDouble r = Normalized(rect);
@@ -448,20 +467,18 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
         glDisable(GL_TEXTURE_2D);
         // An opaque colour replaces what is there and always passes the alpha
         // test: the same pixels without the cost of blending and testing them.
+        // Blending stays off for the opaque fills that follow; in a list the
+        // fill turns it back on itself, as the list is replayed wherever.
         const bool opaque = color.a >= 1.0f;
-        if (opaque) {
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
-        }
+        SetBlending(!opaque);
         glBegin(GL_QUADS);
         glVertex2d(r.x, r.y);
         glVertex2d(r.x + r.width, r.y);
         glVertex2d(r.x + r.width, r.y + r.height);
         glVertex2d(r.x, r.y + r.height);
         glEnd();
-        if (opaque) {
-            glEnable(GL_BLEND);
-            glEnable(GL_ALPHA_TEST);
+        if (mBoundsHidden) {
+            SetBlending(true);
         }
         return;
     }
@@ -485,6 +502,7 @@ void LGLRenderer::DrawColorRectList(const ColorRectListT<float>& list, const Poi
         return;
     }
     UseClipScissor();
+    SetBlending(true);
     glPushMatrix();
     glTranslatef(static_cast<float>(offset.x), static_cast<float>(offset.y), 0);
     RCPtr<LGLDisplayList> compiling;
@@ -534,6 +552,7 @@ void LGLRenderer::DrawLine(const PointFloat& from, const PointFloat& to, const C
         return;
     }
     UseClipScissor();
+    SetBlending(true);
     glLineWidth(width);
     SetColor(color);
     glDisable(GL_TEXTURE_2D);
@@ -550,6 +569,7 @@ void LGLRenderer::DrawPoints(PolylineT<float>& points, const ColorT<float>& colo
         return;
     }
     UseClipScissor();
+    SetBlending(true);
     PolylineCache* own = &mPolylineCache;
     PolylineCache* other = nullptr;
     switch (kind) {
@@ -671,6 +691,7 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& 
         return;
     }
     UseClipScissor();
+    SetBlending(true);
     const RectT<std::int32_t>& source = bitmap->GetRegion();
     RCPtr<LGLTexture>& entry = mTextureCache.GetEntry(*bitmap, false);
     if (!entry || !entry->IsLoaded()) {
@@ -756,6 +777,7 @@ ZEKRESULT LGLRenderer::DrawRenderContext(const ConstRCPtr<LRenderContextInfo>& s
         return E_FAIL;
     }
     UseClipScissor();
+    SetBlending(true);
     // The source's pixels are premultiplied: drawn over what is there as they are.
     TextureImage image;
     image.Set(reinterpret_cast<std::uint8_t*>(pixels.data()), w * 4, 4, w, h, GL_BGRA, GL_UNSIGNED_BYTE);

@@ -176,6 +176,8 @@ private:
     // fragment state, so labels and fills drawn inside their own clips then
     // draw without one.
     void UseScissorFor(const RectDouble& bounds);
+    // Turns blending and the alpha test on or off when they are not already.
+    void SetBlending(bool on);
 
     ConstRCPtr<LFontRenderer> mFontRenderer;
     WindowHandle mWindow = nullptr;
@@ -196,6 +198,8 @@ private:
     // transform of their own: their bounds in the window are not known, and
     // a scissor set then would go into the list. They draw under the clip's.
     bool mBoundsHidden = false;
+    // True while opaque fills left blending and the alpha test off.
+    bool mBlendingOff = false;
 };
 
 } // namespace ZEK

@@ -271,6 +271,42 @@ TEST(GLRenderer, CachedPointListsCompileOnceAndRebuildWhenChanged)
     EXPECT_EQ(p.At(5, 5), kRed);
 }
 
+// Opaque fills draw without blending; whatever follows them blends again:
+// over an opaque picture, blended drawing leaves every pixel opaque, while
+// translucent colour written without blending would not.
+TEST(GLRenderer, DrawingAfterOpaqueFillsBlendsAgain)
+{
+    constexpr std::uint32_t kHalfBlue = 0x800000FF;
+    const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 1);
+    const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap(8, 8, Colour(kHalfBlue));
+    ColorRectListT<float> list;
+    list.rects = {{4, 4, 10, 10}};
+    list.colors = {kHalfBlue};
+    const struct {
+        const char* name;
+        std::function<void(LGLRenderer&)> draw;
+    } cases[] = {
+        {"fill", [](LGLRenderer& r) { r.FillRect({4, 4, 10, 10}, Colour(kHalfBlue), true); }},
+        {"rectangle list", [&](LGLRenderer& r) { r.DrawColorRectList(list, {0, 0}, true); }},
+        {"text", [&](LGLRenderer& r) { r.DrawText(WString(u"HH"), font, {2, 16}, Colour(kBlue)); }},
+        {"bitmap", [&](LGLRenderer& r) { r.DrawBitmap(bitmap, {4, 4, 8, 8}, 0); }},
+        {"line", [](LGLRenderer& r) { r.DrawLine({0, 8}, {15, 8}, Colour(kHalfBlue), 1.0f); }},
+    };
+    for (const auto& c : cases) {
+        const Picture p = Draw(16, 16, [&](LGLRenderer& r) {
+            r.FillRect({0, 0, 16, 16}, Colour(kRed), true);
+            r.FillRect({0, 0, 2, 2}, Colour(kGreen), true);
+            c.draw(r);
+        });
+        bool changed = false;
+        for (std::uint32_t pixel : p.pixels) {
+            ASSERT_EQ(pixel >> 24, 0xFFu) << c.name << std::hex << " " << pixel;
+            changed |= (pixel & 0xFF) != 0;
+        }
+        EXPECT_TRUE(changed) << c.name;
+    }
+}
+
 TEST(GLRenderer, RectangleListsDrawFromTheLastSoTheFirstLiesOnTop)
 {
     ColorRectListT<float> list;
