@@ -466,7 +466,7 @@ template JsonSkinStorage::ColorizerRecord JsonSkinStorage::ReadColorizerValues(c
 
 std::pair<WString, ConstRCPtr<LColorizer>> JsonSkinStorage::ReadColorizer(const json& object) const
 {
-    const WString& name = ReadName(object, Keys::Colorizer::kName);
+    const WString name = ReadString(object, Keys::Colorizer::kName);
     ColorizerRecord record = ReadColorizerValues(object);
     record.name = name;
     return {name, MakeColorizer(record)};
@@ -543,7 +543,7 @@ ConstRCPtr<LColorizer> JsonSkinStorage::MakeGeneratedColorizer(const ColorizerRe
 
 std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(const json& object) const
 {
-    const WString& name = ReadName(object, Keys::Part::kName);
+    const WString name = ReadString(object, Keys::Part::kName);
     const std::int32_t width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
     const std::int32_t height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
     const std::int32_t resize = ResizeTypeFromText(object.at(Keys::Part::kResize).get_ref<const std::string_view&>());
@@ -595,7 +595,7 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
 
 std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientList(const json& object) const
 {
-    const WString& name = ReadName(object, Keys::NonClientList::kName);
+    const WString name = ReadString(object, Keys::NonClientList::kName);
     const json& parts = object.at(Keys::NonClientList::kParts);
     RequireArray(parts);
 
@@ -649,7 +649,7 @@ ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const json& na
 
 std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const json& object) const
 {
-    const WString& name = ReadName(object, Keys::Look::kName);
+    const WString name = ReadString(object, Keys::Look::kName);
 
     const json& clientObject = object.at(Keys::Look::kClientPart);
     const json& clientName = StringAt(clientObject, Keys::ClientPart::kName);
@@ -894,7 +894,7 @@ void JsonSkinStorage::ReadSubControls(const json& subControls, const WString& pa
 ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subControl, const WString& parentClass,
                                                                const WString& parentSkin)
 {
-    const WString& name = ReadName(subControl, Keys::SubControl::kName);
+    const WString name = ReadString(subControl, Keys::SubControl::kName);
     const json& classText = subControl.at(Keys::SubControl::kClass);
     const WString& className = ReadName(classText);
     const json& skinText = subControl.at(Keys::SubControl::kSkin);
@@ -1109,7 +1109,7 @@ ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
         }
         entries.emplace(id, std::move(entry));
     }
-    return LStringTable::Create(entries);
+    return LStringTable::Create(std::move(entries));
 }
 
 ConstRCPtr<LCreateParamTable> JsonSkinStorage::ReadCreateParams(const json& params)

@@ -180,9 +180,10 @@ private:
 
     LImageLocation ReadImageLocation(const JsonValue& object, const ImageKeys& keys, std::int32_t width,
                                      std::int32_t height) const;
-    // The wide form of a name of the document (a string; anything else is
-    // the library's type error 303), converted once per text and shared by
-    // every name with that text.
+    // The wide form of a class or skin name of the document (a string;
+    // anything else is the library's type error 303), converted once per text
+    // and shared by every name with that text: controls and sub-controls name
+    // a few classes and skins many times over.
     const WString& ReadName(const JsonValue& value) const;
     const WString& ReadName(const JsonValue& object, std::string_view key) const;
     // The part named by name (a string of the document).
