@@ -207,21 +207,33 @@ std::vector<std::string> KnownIdsStartingWith(const std::string& prefix)
 
 TEST(StringTableKnownIds, TablesMadeOrGivenEntriesEnterTheirIdsOnceInSortedOrder)
 {
+    // The known ids are process-wide and only grow: each run of this test
+    // uses ids of its own, so a repeated run starts from none of them.
+    static int run = 0;
+    const std::string prefix = "KNOWN_TEST_" + std::to_string(run++) + "_";
+    const auto id = [&](const char* name) { return WString((prefix + name).c_str()); };
+    const auto ids = [&](std::initializer_list<const char*> names) {
+        std::vector<std::string> out;
+        for (const char* name : names) {
+            out.push_back(prefix + name);
+        }
+        return out;
+    };
+
     LStringTable::EntryMap entries;
-    entries[WString("KNOWN_TEST_B")] = MakeEntry({{9, "b"}});
-    entries[WString("KNOWN_TEST_D")] = MakeEntry({{9, "d"}});
+    entries[id("B")] = MakeEntry({{9, "b"}});
+    entries[id("D")] = MakeEntry({{9, "d"}});
     const ConstRCPtr<LStringTable> table = LStringTable::Create(entries);
-    EXPECT_EQ(KnownIdsStartingWith("KNOWN_TEST_"), (std::vector<std::string>{"KNOWN_TEST_B", "KNOWN_TEST_D"}));
+    EXPECT_EQ(KnownIdsStartingWith(prefix), ids({"B", "D"}));
 
     LStringTable* editable = ConstCastRawPointer(table);
-    EXPECT_EQ(editable->SetEntry(u"KNOWN_TEST_A", MakeEntry({{9, "a"}})), S_OK);
-    EXPECT_EQ(editable->SetEntry(u"KNOWN_TEST_D", MakeEntry({{9, "d2"}})), 1);
+    EXPECT_EQ(editable->SetEntry(id("A").GetString(), MakeEntry({{9, "a"}})), S_OK);
+    EXPECT_EQ(editable->SetEntry(id("D").GetString(), MakeEntry({{9, "d2"}})), 1);
     EXPECT_EQ(editable->SetEntry(u"", MakeEntry({{9, "none"}})), E_INVALIDARG);
     Entry removed;
-    EXPECT_EQ(editable->RemoveEntry(u"KNOWN_TEST_B", removed), S_OK);
+    EXPECT_EQ(editable->RemoveEntry(id("B").GetString(), removed), S_OK);
     // The list only grows: a removed id stays known.
-    EXPECT_EQ(KnownIdsStartingWith("KNOWN_TEST_"),
-              (std::vector<std::string>{"KNOWN_TEST_A", "KNOWN_TEST_B", "KNOWN_TEST_D"}));
+    EXPECT_EQ(KnownIdsStartingWith(prefix), ids({"A", "B", "D"}));
 }
 
 } // namespace
