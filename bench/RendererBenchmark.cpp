@@ -24,7 +24,9 @@
 // otherwise), as Cairo does: a frame this small costs more to hand to
 // rasteriser threads than it gains from them, and Mesa 22 starts one thread
 // per online core whatever taskset allows, so on two cores of a busy machine
-// its threads only wait for each other.
+// its threads only wait for each other. BM_OpenGLSmallRepaint repaints the
+// one control's rectangle through it: only the pixels around it are read
+// back ("ratio_vs_full" over its full repaint).
 #include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/WindowTarget.h"
 #include "Tools/RenderLook/LookPicture.h"
@@ -376,6 +378,7 @@ private:
 };
 
 double gFullRepaintSeconds = 0;
+double gOpenGLFullRepaintSeconds = 0;
 
 void BM_FullRepaint(benchmark::State& state)
 {
@@ -413,15 +416,11 @@ void BM_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_SmallRepaint(benchmark::State& state)
+// Repaints one control's rectangle of the scene's frame, a label's with the
+// window behind it; "ratio_vs_full" is its time over the full repaint's.
+void RepaintOneControl(benchmark::State& state, Scene& scene, double fullRepaintSeconds)
 {
-    Scene scene;
-    if (!scene.ready || gFullRepaintSeconds <= 0) {
-        state.SkipWithError("runs after BM_FullRepaint");
-        return;
-    }
     scene.Paint({0, 0, kWidth, kHeight});
-    // One control's rectangle: a label's, with the window behind it.
     const RectLong control{290, 115, 100, 30};
     double ours = 0;
     for (auto _ : state) {
@@ -431,7 +430,17 @@ void BM_SmallRepaint(benchmark::State& state)
         ours += seconds;
         state.SetIterationTime(seconds);
     }
-    state.counters["ratio_vs_full"] = ours / static_cast<double>(state.iterations()) / gFullRepaintSeconds;
+    state.counters["ratio_vs_full"] = ours / static_cast<double>(state.iterations()) / fullRepaintSeconds;
+}
+
+void BM_SmallRepaint(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.ready || gFullRepaintSeconds <= 0) {
+        state.SkipWithError("runs after BM_FullRepaint");
+        return;
+    }
+    RepaintOneControl(state, scene, gFullRepaintSeconds);
 }
 BENCHMARK(BM_SmallRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -463,9 +472,21 @@ void BM_OpenGLFullRepaint(benchmark::State& state)
         baseline += Seconds(middle, end);
         state.SetIterationTime(Seconds(start, middle));
     }
+    gOpenGLFullRepaintSeconds = ours / static_cast<double>(state.iterations());
     state.counters["cairo_us"] = baseline / static_cast<double>(state.iterations()) * 1e6;
     state.counters["ratio_vs_cairo"] = ours / baseline;
 }
 BENCHMARK(BM_OpenGLFullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_OpenGLSmallRepaint(benchmark::State& state)
+{
+    Scene scene(kRendererOpenGL);
+    if (!scene.ready || gOpenGLFullRepaintSeconds <= 0) {
+        state.SkipWithError("runs after BM_OpenGLFullRepaint");
+        return;
+    }
+    RepaintOneControl(state, scene, gOpenGLFullRepaintSeconds);
+}
+BENCHMARK(BM_OpenGLSmallRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

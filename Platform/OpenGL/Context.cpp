@@ -302,10 +302,16 @@ void Framebuffer::Bind()
 
 void Framebuffer::ReadPixels(std::uint8_t* pixels, std::int32_t stride)
 {
+    ReadPixels(0, 0, mWidth, mHeight, pixels, stride);
+}
+
+void Framebuffer::ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                             std::uint8_t* pixels, std::int32_t stride)
+{
     Bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
-    glReadPixels(0, 0, mWidth, mHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     DiscardErrors();
 }

@@ -83,6 +83,11 @@ public:
     // in memory blue, green, red, alpha; rows stride bytes apart), in the
     // framebuffer's row order (its first row first).
     void ReadPixels(std::uint8_t* pixels, std::int32_t stride);
+    // Copies the rectangle (x, y, width, height) of the framebuffer, which
+    // must lie inside it, into pixels as above: pixels points at the copy of
+    // its first pixel.
+    void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::uint8_t* pixels,
+                    std::int32_t stride);
 
 private:
     Framebuffer() = default;

@@ -127,6 +127,20 @@ void LGLGlyphRenderer::BeginText(const ConstRCPtr<LFont>& font, std::int32_t fla
 void LGLGlyphRenderer::DrawPendingQuads()
 {
     if (mCurrentFont && !mQuads.empty()) {
+        if (mBatchHandler) {
+            // Each vertex is s, t, x, y.
+            float left = FLT_MAX;
+            float top = FLT_MAX;
+            float right = -FLT_MAX;
+            float bottom = -FLT_MAX;
+            for (std::size_t i = 0; i + 3 < mQuads.size(); i += 4) {
+                left = std::min(left, mQuads[i + 2]);
+                right = std::max(right, mQuads[i + 2]);
+                top = std::min(top, mQuads[i + 3]);
+                bottom = std::max(bottom, mQuads[i + 3]);
+            }
+            mBatchHandler({left, top, right - left, bottom - top});
+        }
         mCurrentFont->DrawQuads(mQuads);
     }
     mQuads.clear();

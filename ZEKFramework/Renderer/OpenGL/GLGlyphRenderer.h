@@ -18,6 +18,7 @@
 #include "ZEKFramework/Utilities/Rect.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ZEK {
@@ -80,6 +81,11 @@ public:
     void ProcessGlyph(const SGlyphInfo& glyph) override;
     void GetTextBounds(float bounds[4]) const override;
 
+    // Called with the bounds (in the text's coordinates) of each batch of
+    // glyph quads just before it is drawn; null for none.
+    using BatchHandler = std::function<void(const RectFloat& bounds)>;
+    void SetBatchHandler(BatchHandler handler) { mBatchHandler = std::move(handler); }
+
     const FontCache& GetFontCache() const { return mFontCache; }
     const RCPtr<LCachedFont>& GetCurrentFont() const { return mCurrentFont; }
 
@@ -94,6 +100,7 @@ private:
     // The glyph quads of the current font not drawn yet: drawn as one batch
     // when the text ends or before the atlas texture is loaded anew.
     std::vector<float> mQuads;
+    BatchHandler mBatchHandler;
 
     void DrawPendingQuads();
 };

@@ -4,6 +4,7 @@
 #include "Platform/OpenGL/GL.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Renderer/Font.h"
+#include "ZEKFramework/Renderer/OpenGL/GLGlyphRenderer.h"
 #include "ZEKFramework/Renderer/OpenGL/GLPolygon.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
 #include "ZEKFramework/Utilities/Rounding.h"
@@ -128,26 +129,38 @@ bool LGLRenderContextInfo::ReadPixels(std::vector<std::uint32_t>& pixels, std::i
 
 void LGLRenderContextInfo::Present()
 {
-    if (offscreen || !hdc || invalidRegion.GetCount() == 0) {
+    if (offscreen || !hdc || invalidRegion.GetCount() == 0 || !mFramebuffer) {
         return;
     }
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    if (!ReadPixels(mFrame, width, height)) {
-        return;
-    }
-    const auto* pixels = reinterpret_cast<const std::uint8_t*>(mFrame.data());
-    for (const RectList::Rect& r : invalidRegion) {
-        const std::int64_t left = std::max<std::int64_t>(r.left, 0);
-        const std::int64_t top = std::max<std::int64_t>(r.top, 0);
-        const std::int64_t right = std::min<std::int64_t>(r.right, width);
-        const std::int64_t bottom = std::min<std::int64_t>(r.bottom, height);
-        if (left >= right || top >= bottom) {
-            continue;
+    const std::int32_t width = mFramebuffer->GetWidth();
+    const std::int32_t height = mFramebuffer->GetHeight();
+    // A rectangle of the region cut to the framebuffer; empty when outside it.
+    const auto inside = [width, height](const RectList::Rect& r) {
+        return RectList::Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
+                              std::min(r.bottom, height)};
+    };
+    // Only the box around the region's rectangles is read: a small repaint
+    // reads a few rows and columns, not the whole framebuffer.
+    RectList::Rect box{width, height, 0, 0};
+    for (const RectList::Rect& region : invalidRegion) {
+        const RectList::Rect r = inside(region);
+        if (!r.IsEmpty()) {
+            box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                   std::max(box.bottom, r.bottom)};
         }
-        hdc->CopyFromFrame(pixels, width * 4, width, height, static_cast<std::int32_t>(left),
-                           static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
-                           static_cast<std::int32_t>(bottom - top));
+    }
+    if (box.IsEmpty()) {
+        return;
+    }
+    mFrame.resize(static_cast<std::size_t>(width) * height);
+    auto* frame = reinterpret_cast<std::uint8_t*>(mFrame.data());
+    const std::ptrdiff_t first = (static_cast<std::ptrdiff_t>(box.top) * width + box.left) * 4;
+    mFramebuffer->ReadPixels(box.left, box.top, box.right - box.left, box.bottom - box.top, frame + first, width * 4);
+    for (const RectList::Rect& region : invalidRegion) {
+        const RectList::Rect r = inside(region);
+        if (!r.IsEmpty()) {
+            hdc->CopyFromFrame(frame, width * 4, width, height, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
     }
 }
 
@@ -194,6 +207,7 @@ ZEKRESULT LGLRenderer::InitRenderContextInfo(const RectLong& viewport, WindowHan
         RaiseRuntimeError("ZEK::LGLRenderer::InitRenderContextInfo");
     }
     SetFixedState();
+    mBlendingOff = false;
     return S_OK;
 }
 
@@ -229,8 +243,13 @@ void LGLRenderer::TakeContext(LGLRenderContextInfo& context)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(static_cast<float>(context.state.origin.x), static_cast<float>(context.state.origin.y), 0);
-    SetScissor({context.state.clipRect.x + context.state.origin.x, context.state.clipRect.y + context.state.origin.y,
-                context.state.clipRect.width, context.state.clipRect.height});
+    mClipScissor =
+        ScissorOf({context.state.clipRect.x + context.state.origin.x, context.state.clipRect.y + context.state.origin.y,
+                   context.state.clipRect.width, context.state.clipRect.height});
+    mGLScissorKnown = false;
+    UseClipScissor();
+    mBlendingOff = true;
+    SetBlending(true);
 }
 
 ZEKRESULT LGLRenderer::RenderStart(const RCPtr<LRenderContextInfo>& context)
@@ -275,11 +294,11 @@ void LGLRenderer::PurgeCaches()
     mRectListCache.PurgeUnused();
 }
 
-void LGLRenderer::SetScissor(const RectDouble& rect)
+LGLRenderer::ScissorBox LGLRenderer::ScissorOf(const RectDouble& rect) const
 {
     const LGLRenderContextInfo* context = GetCurrentGLContext();
     if (!context) {
-        return;
+        return {};
     }
     // Worked out in doubles, so that an unbounded clip keeps its visible part.
     // The framebuffer's rows run as the window's (the projection above), so
@@ -292,18 +311,74 @@ void LGLRenderer::SetScissor(const RectDouble& rect)
     const double visibleHeight = bottom < 0 ? h + bottom : h;
     const bool starts = left < context->viewport.width && bottom < context->viewport.height;
     if (visibleWidth > 0 && visibleHeight > 0 && starts) {
-        glScissor(ScissorValue(std::max(left, 0.0)), ScissorValue(std::max(bottom, 0.0)), ScissorValue(visibleWidth),
-                  ScissorValue(visibleHeight));
-    } else {
-        glScissor(context->viewport.width, 0, 1, 1);
+        return {ScissorValue(std::max(left, 0.0)), ScissorValue(std::max(bottom, 0.0)), ScissorValue(visibleWidth),
+                ScissorValue(visibleHeight)};
     }
+    return {context->viewport.width, 0, 1, 1};
+}
+
+void LGLRenderer::ApplyScissor(const ScissorBox& box)
+{
+    if (!mGLScissorKnown || !(box == mGLScissor)) {
+        glScissor(box.x, box.y, box.width, box.height);
+        mGLScissor = box;
+        mGLScissorKnown = true;
+    }
+}
+
+void LGLRenderer::SetScissor(const RectDouble& rect)
+{
+    if (GetCurrentGLContext()) {
+        ApplyScissor(ScissorOf(rect));
+    }
+}
+
+void LGLRenderer::SetBlending(bool on)
+{
+    if (mBlendingOff == on) {
+        if (on) {
+            glEnable(GL_BLEND);
+            glEnable(GL_ALPHA_TEST);
+        } else {
+            glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
+        }
+        mBlendingOff = !on;
+    }
+}
+
+void LGLRenderer::UseClipScissor()
+{
+    ApplyScissor(mClipScissor);
+}
+
+void LGLRenderer::UseScissorFor(const RectDouble& bounds)
+{
+    const LGLRenderContextInfo* context = GetCurrentGLContext();
+    if (!context) {
+        return;
+    }
+    // Every pixel the drawing can touch, with a pixel to spare.
+    const double left = std::floor(bounds.x) - 1;
+    const double top = std::floor(bounds.y) - 1;
+    const double right = std::ceil(bounds.x + bounds.width) + 1;
+    const double bottom = std::ceil(bounds.y + bounds.height) + 1;
+    if (!mClipScissor.Holds(left, top, right, bottom)) {
+        UseClipScissor();
+        return;
+    }
+    if (mGLScissorKnown && mGLScissor.Holds(left, top, right, bottom)) {
+        return;
+    }
+    ApplyScissor({0, 0, context->viewport.width, context->viewport.height});
 }
 
 void LGLRenderer::SetClipRect(const RectDouble& clip)
 {
     LRenderer::SetClipRect(clip);
     if (const LGLRenderContextInfo* context = GetCurrentGLContext()) {
-        SetScissor({clip.x + context->state.origin.x, clip.y + context->state.origin.y, clip.width, clip.height});
+        mClipScissor =
+            ScissorOf({clip.x + context->state.origin.x, clip.y + context->state.origin.y, clip.width, clip.height});
     }
 }
 
@@ -324,11 +399,30 @@ void LGLRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& font, c
     SetColor(color);
     const PointDouble at{static_cast<double>(position.x), static_cast<double>(position.y)};
     Translate(at);
+    // Each batch of glyph quads gets its scissor from its bounds; a processor
+    // of another kind draws under the clip's.
+    SetBlending(true);
+    auto* glyphs =
+        dynamic_cast<LGLGlyphRenderer*>(const_cast<LGlyphProcessor*>(mFontRenderer->GetGlyphProcessor().Get()));
+    if (glyphs) {
+        glyphs->SetBatchHandler([this](const RectFloat& bounds) {
+            const PointDouble& origin = GetCurrentContext()->state.origin;
+            UseScissorFor({bounds.x + origin.x, bounds.y + origin.y, bounds.width, bounds.height});
+        });
+    } else {
+        UseClipScissor();
+    }
     try {
         mFontRenderer->RenderText(text, font, mFontRenderer->GetGlyphProcessor(), 0, 0, LGlyphProcessor::kDrawFlags);
     } catch (...) {
+        if (glyphs) {
+            glyphs->SetBatchHandler(nullptr);
+        }
         Translate({-at.x, -at.y});
         throw;
+    }
+    if (glyphs) {
+        glyphs->SetBatchHandler(nullptr);
     }
     Translate({-at.x, -at.y});
 }
@@ -338,6 +432,8 @@ void LGLRenderer::FrameRect(const RectLong& rect, const ColorT<float>& color, fl
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
+    SetBlending(true);
     glLineWidth(penWidth);
     SetColor(color);
     const RectDouble r = Normalized(rect);
@@ -362,25 +458,27 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
         return;
     }
     if (blend) {
+        const RectDouble r = Normalized(rect);
+        const PointDouble& o = context->state.origin;
+        if (!mBoundsHidden) {
+            UseScissorFor({r.x + o.x, r.y + o.y, r.width, r.height});
+        }
         SetColor(color);
         glDisable(GL_TEXTURE_2D);
         // An opaque colour replaces what is there and always passes the alpha
         // test: the same pixels without the cost of blending and testing them.
+        // Blending stays off for the opaque fills that follow; in a list the
+        // fill turns it back on itself, as the list is replayed wherever.
         const bool opaque = color.a >= 1.0f;
-        if (opaque) {
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
-        }
-        const RectDouble r = Normalized(rect);
+        SetBlending(!opaque);
         glBegin(GL_QUADS);
         glVertex2d(r.x, r.y);
         glVertex2d(r.x + r.width, r.y);
         glVertex2d(r.x + r.width, r.y + r.height);
         glVertex2d(r.x, r.y + r.height);
         glEnd();
-        if (opaque) {
-            glEnable(GL_BLEND);
-            glEnable(GL_ALPHA_TEST);
+        if (mBoundsHidden) {
+            SetBlending(true);
         }
         return;
     }
@@ -388,7 +486,8 @@ void LGLRenderer::FillRect(const RectLong& rect, const ColorT<float>& color, boo
     SetScissor({rect.x + o.x, rect.y + o.y, static_cast<double>(rect.width), static_cast<double>(rect.height)});
     glClear(GL_COLOR_BUFFER_BIT);
     const RectDouble& clip = context->state.clipRect;
-    SetScissor({clip.x + o.x, clip.y + o.y, clip.width, clip.height});
+    mClipScissor = ScissorOf({clip.x + o.x, clip.y + o.y, clip.width, clip.height});
+    UseClipScissor();
 }
 
 void LGLRenderer::FillAndFrameRect(const RectLong& rect, const ColorT<float>& fill, const ColorT<float>& frame,
@@ -402,6 +501,8 @@ void LGLRenderer::DrawColorRectList(const ColorRectListT<float>& list, const Poi
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
+    SetBlending(true);
     glPushMatrix();
     glTranslatef(static_cast<float>(offset.x), static_cast<float>(offset.y), 0);
     RCPtr<LGLDisplayList> compiling;
@@ -426,12 +527,17 @@ void LGLRenderer::DrawColorRectList(const ColorRectListT<float>& list, const Poi
     }
     if (draw) {
         const std::size_t count = std::min(list.rects.size(), list.colors.size());
+        // The rectangles are moved by the offset and may go into a list: they
+        // draw under the clip's scissor set above and leave it alone.
+        const bool hidden = mBoundsHidden;
+        mBoundsHidden = true;
         for (std::size_t i = count; i-- > 0;) {
             const RectFloat& r = list.rects[i];
             const RectLong scaled{RoundToInt(list.scaleX * r.x), RoundToInt(list.scaleY * r.y),
                                   RoundToInt(list.scaleX * r.width), RoundToInt(list.scaleY * r.height)};
             FillRect(scaled, ColorT<float>(list.colors[i]), true);
         }
+        mBoundsHidden = hidden;
         if (compiling) {
             compiling->EndCompile();
             compiling->Call(0, 1);
@@ -445,6 +551,8 @@ void LGLRenderer::DrawLine(const PointFloat& from, const PointFloat& to, const C
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
+    SetBlending(true);
     glLineWidth(width);
     SetColor(color);
     glDisable(GL_TEXTURE_2D);
@@ -460,6 +568,8 @@ void LGLRenderer::DrawPoints(PolylineT<float>& points, const ColorT<float>& colo
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
+    SetBlending(true);
     PolylineCache* own = &mPolylineCache;
     PolylineCache* other = nullptr;
     switch (kind) {
@@ -580,6 +690,8 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const RectLong& 
     if (!GetCurrentGLContext()) {
         return;
     }
+    UseClipScissor();
+    SetBlending(true);
     const RectT<std::int32_t>& source = bitmap->GetRegion();
     RCPtr<LGLTexture>& entry = mTextureCache.GetEntry(*bitmap, false);
     if (!entry || !entry->IsLoaded()) {
@@ -664,6 +776,8 @@ ZEKRESULT LGLRenderer::DrawRenderContext(const ConstRCPtr<LRenderContextInfo>& s
     if (!read) {
         return E_FAIL;
     }
+    UseClipScissor();
+    SetBlending(true);
     // The source's pixels are premultiplied: drawn over what is there as they are.
     TextureImage image;
     image.Set(reinterpret_cast<std::uint8_t*>(pixels.data()), w * 4, 4, w, h, GL_BGRA, GL_UNSIGNED_BYTE);

@@ -43,7 +43,8 @@ public:
     // ARGB values, top row first); false without a framebuffer. Needs the GL
     // context current.
     bool ReadPixels(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
-    // Copies the invalid region's rectangles of the framebuffer to hdc.
+    // Copies the invalid region's rectangles of the framebuffer to hdc,
+    // reading only the box around them.
     void Present();
 
 private:
@@ -118,7 +119,7 @@ public:
     void SetClipRect(const RectDouble& clip) override;
     void Translate(const PointDouble& offset) override;
 
-    // The scissor box for a rectangle in window coordinates (y downwards).
+    // Sets the scissor box for a rectangle in window coordinates (y downwards).
     void SetScissor(const RectDouble& rect);
     // Releases cache entries not used since the previous purge.
     void PurgeCaches();
@@ -141,12 +142,42 @@ public:
 private:
     enum class PointsKind { Segments, Polyline, Outline, Fill };
 
+    // A scissor box as GL takes it (x, y, width, height; y from the top).
+    struct ScissorBox {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+
+        bool operator==(const ScissorBox&) const = default;
+        // Whether the box holds every pixel of (left, top) to (right, bottom).
+        bool Holds(double left, double top, double right, double bottom) const
+        {
+            return left >= x && top >= y && right <= static_cast<double>(x) + width &&
+                   bottom <= static_cast<double>(y) + height;
+        }
+    };
+
     LGLRenderContextInfo* GetCurrentGLContext() const;
     // Makes the renderer's context current on the context on top, its
     // framebuffer bound, viewport, matrix and scissor from its state.
     void TakeContext(LGLRenderContextInfo& context);
     void DrawPoints(PolylineT<float>& points, const ColorT<float>& color, const PointFloat& offset,
                     const PointFloat& scale, bool keepCached, PointsKind kind);
+    // The scissor box for a rectangle in window coordinates.
+    ScissorBox ScissorOf(const RectDouble& rect) const;
+    void ApplyScissor(const ScissorBox& box);
+    // The clip's box in GL, for drawing whose bounds are not known.
+    void UseClipScissor();
+    // A scissor for drawing that lies within bounds (window coordinates):
+    // when the clip does not cut it, any box around it gives the same
+    // pixels, and the one GL has is kept, or the whole viewport taken. Every
+    // change of the scissor makes Mesa's software rasteriser rebuild its
+    // fragment state, so labels and fills drawn inside their own clips then
+    // draw without one.
+    void UseScissorFor(const RectDouble& bounds);
+    // Turns blending and the alpha test on or off when they are not already.
+    void SetBlending(bool on);
 
     ConstRCPtr<LFontRenderer> mFontRenderer;
     WindowHandle mWindow = nullptr;
@@ -158,6 +189,17 @@ private:
     PolylineCache mPolylineCache{kListCacheCapacity};
     RectListCache mRectListCache{kListCacheCapacity};
     TextureCache mTextureCache{kTextureCacheCapacity};
+    // The scissor box the current clip calls for, and the one set in GL
+    // (unknown until set after the context was taken).
+    ScissorBox mClipScissor;
+    ScissorBox mGLScissor;
+    bool mGLScissorKnown = false;
+    // True while rectangles are drawn into a display list or under a
+    // transform of their own: their bounds in the window are not known, and
+    // a scissor set then would go into the list. They draw under the clip's.
+    bool mBoundsHidden = false;
+    // True while opaque fills left blending and the alpha test off.
+    bool mBlendingOff = false;
 };
 
 } // namespace ZEK

@@ -326,7 +326,6 @@ void LGLTexture::DrawQuads(const std::vector<float>& batch) const
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch.size() / 4));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(mTarget);
 }
 
 } // namespace ZEK

@@ -82,6 +82,10 @@ public:
                     float tb) const;
     // Draws a batch of quads of this texture with one vertex-array call: many
     // glyphs of one atlas then cost one draw instead of a call per vertex.
+    // Texturing stays enabled afterwards (every untextured drawing of the
+    // renderer disables it itself): texts drawn one after another then keep
+    // the same GL state, which Mesa's software rasteriser would otherwise
+    // rebuild for each.
     void DrawQuads(const std::vector<float>& batch) const;
     static constexpr std::size_t kQuadFloats = 16;
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -129,6 +131,71 @@ TEST(GLRenderer, TheClipCutsDrawingAtItsEdges)
     }
 }
 
+// Drawing that lies inside its clip may draw without the clip's scissor;
+// whatever was drawn before, drawing that crosses its clip is still cut at it,
+// and drawing inside a clip is not cut by an earlier clip's box.
+TEST(GLRenderer, TheClipCutsDrawingWhateverWasDrawnInsideItBefore)
+{
+    const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 1);
+    const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap(32, 32, Colour(kBlue));
+    ColorRectListT<float> list;
+    list.rects = {{0, 0, 32, 32}};
+    list.colors = {kBlue};
+    PolylineT<float> square;
+    square.points = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+    const RectDouble clip{8, 8, 16, 16};
+    const struct {
+        const char* name;
+        std::function<void(LGLRenderer&)> cross;
+    } cases[] = {
+        {"fill", [](LGLRenderer& r) { r.FillRect({0, 0, 32, 32}, Colour(kBlue), true); }},
+        {"text", [&](LGLRenderer& r) { r.DrawText(WString(u"HHHHHH"), font, {12, 21}, Colour(kBlue)); }},
+        {"rectangle list", [&](LGLRenderer& r) { r.DrawColorRectList(list, {0, 0}, true); }},
+        {"polygon", [&](LGLRenderer& r) { r.FillPolygon(square, Colour(kBlue), {0, 0}, {1, 1}, true); }},
+        {"bitmap", [&](LGLRenderer& r) { r.DrawBitmap(bitmap, {0, 0, 32, 32}, 0); }},
+        {"frame", [](LGLRenderer& r) { r.FrameRect({12, 12, 28, 28}, Colour(kBlue), 1.0f); }},
+        {"line", [](LGLRenderer& r) { r.DrawLine({0, 16}, {31, 16}, Colour(kBlue), 1.0f); }},
+    };
+    for (const auto& c : cases) {
+        const Picture p = Draw(32, 32, [&](LGLRenderer& r) {
+            r.SetClipRect(clip);
+            r.DrawText(WString(u"H"), font, {10, 21}, Colour(kGreen));
+            r.FillRect({10, 10, 4, 4}, Colour(kGreen), true);
+            c.cross(r);
+        });
+        bool drewInside = false;
+        for (std::int32_t y = 0; y < 32; ++y) {
+            for (std::int32_t x = 0; x < 32; ++x) {
+                const bool inside = x >= 8 && x < 24 && y >= 8 && y < 24;
+                if (!inside) {
+                    ASSERT_EQ(p.At(x, y), kClear) << c.name << " at " << x << ", " << y;
+                } else {
+                    drewInside |= Bluish(p.At(x, y));
+                }
+            }
+        }
+        EXPECT_TRUE(drewInside) << c.name;
+    }
+    // A small clip's box in GL does not cut a later clip's drawing. Texts are
+    // placed by their baseline: an "H" at (10, 21) stands on rows 9 to 20.
+    const Picture p = Draw(32, 32, [&](LGLRenderer& r) {
+        r.SetClipRect({0, 0, 4, 4});
+        r.FillRect({0, 0, 32, 32}, Colour(kRed), true);
+        r.SetClipRect(clip);
+        r.FillRect({20, 20, 3, 3}, Colour(kGreen), true);
+        r.DrawText(WString(u"H"), font, {10, 21}, Colour(kBlue));
+    });
+    EXPECT_EQ(p.At(3, 3), kRed);
+    EXPECT_EQ(p.At(5, 5), kClear);
+    EXPECT_EQ(p.At(21, 21), kGreen);
+    int inked = 0;
+    for (std::uint32_t pixel : p.pixels) {
+        inked += Bluish(pixel);
+    }
+    // Two stems and a bar.
+    EXPECT_GT(inked, 20);
+}
+
 TEST(GLRenderer, TranslationMovesTheDrawingAndAZeroMoveChangesNothing)
 {
     const Picture p = Draw(16, 16, [](LGLRenderer& r) {
@@ -202,6 +269,42 @@ TEST(GLRenderer, CachedPointListsCompileOnceAndRebuildWhenChanged)
     });
     // The replayed fill drew as the compiled one did.
     EXPECT_EQ(p.At(5, 5), kRed);
+}
+
+// Opaque fills draw without blending; whatever follows them blends again:
+// over an opaque picture, blended drawing leaves every pixel opaque, while
+// translucent colour written without blending would not.
+TEST(GLRenderer, DrawingAfterOpaqueFillsBlendsAgain)
+{
+    constexpr std::uint32_t kHalfBlue = 0x800000FF;
+    const ConstRCPtr<LFont> font = LFont::GetFont(WString(u"DejaVu Sans"), 12.0f, 1);
+    const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap(8, 8, Colour(kHalfBlue));
+    ColorRectListT<float> list;
+    list.rects = {{4, 4, 10, 10}};
+    list.colors = {kHalfBlue};
+    const struct {
+        const char* name;
+        std::function<void(LGLRenderer&)> draw;
+    } cases[] = {
+        {"fill", [](LGLRenderer& r) { r.FillRect({4, 4, 10, 10}, Colour(kHalfBlue), true); }},
+        {"rectangle list", [&](LGLRenderer& r) { r.DrawColorRectList(list, {0, 0}, true); }},
+        {"text", [&](LGLRenderer& r) { r.DrawText(WString(u"HH"), font, {2, 16}, Colour(kBlue)); }},
+        {"bitmap", [&](LGLRenderer& r) { r.DrawBitmap(bitmap, {4, 4, 8, 8}, 0); }},
+        {"line", [](LGLRenderer& r) { r.DrawLine({0, 8}, {15, 8}, Colour(kHalfBlue), 1.0f); }},
+    };
+    for (const auto& c : cases) {
+        const Picture p = Draw(16, 16, [&](LGLRenderer& r) {
+            r.FillRect({0, 0, 16, 16}, Colour(kRed), true);
+            r.FillRect({0, 0, 2, 2}, Colour(kGreen), true);
+            c.draw(r);
+        });
+        bool changed = false;
+        for (std::uint32_t pixel : p.pixels) {
+            ASSERT_EQ(pixel >> 24, 0xFFu) << c.name << std::hex << " " << pixel;
+            changed |= (pixel & 0xFF) != 0;
+        }
+        EXPECT_TRUE(changed) << c.name;
+    }
 }
 
 TEST(GLRenderer, RectangleListsDrawFromTheLastSoTheFirstLiesOnTop)
@@ -323,26 +426,62 @@ TEST(GLRenderer, TextDrawsGlyphsFromTheAtlasAndAnEmptyTextNothing)
     EXPECT_EQ(p.At(40, 12), kClear);
 }
 
-// A window context copies the rectangles it is to repaint to its window.
+// A window context copies the rectangles it is to repaint to its window, each
+// with the frame's pixels at its place, and reads no more of the framebuffer
+// than the box around them.
 TEST(GLRenderer, AWindowContextPresentsItsInvalidRectangles)
 {
+    static constexpr std::int32_t kSide = 20;
+    static constexpr std::uint32_t kUnread = 0x12345678;
     struct Window : Platform::Gdi::WindowTarget {
         std::int32_t GetDpiX() const override { return 96; }
         void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t, std::int32_t, std::int32_t x,
                            std::int32_t y, std::int32_t w, std::int32_t h) override
         {
             rects.push_back({x, y, w, h});
-            std::memcpy(&firstPixel, pixels + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+            frame = pixels;
+            frameStride = stride;
+            for (std::int32_t row = y; row < y + h; ++row) {
+                std::memcpy(&screen[static_cast<std::size_t>(row) * kSide + x],
+                            pixels + static_cast<std::ptrdiff_t>(row) * stride + x * 4,
+                            static_cast<std::size_t>(w) * 4);
+            }
+        }
+        std::uint32_t FrameAt(std::int32_t x, std::int32_t y) const
+        {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, frame + static_cast<std::ptrdiff_t>(y) * frameStride + x * 4, 4);
+            return pixel;
         }
         std::vector<RectLong> rects;
-        std::uint32_t firstPixel = 0;
+        std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(kSide * kSide, kUnread);
+        const std::uint8_t* frame = nullptr;
+        std::int32_t frameStride = 0;
     } window;
-    const RCPtr<LRenderContextInfo> context = MakeContext(20, 20, &window);
+    const RCPtr<LRenderContextInfo> context = MakeContext(kSide, kSide, &window);
+    // Red on the left, blue on the right; the second rectangle runs past the
+    // framebuffer's right edge and is cut to it.
     context->invalidRegion.AddRect({3, 4, 8, 9});
-    Shared().RenderFrame(context, [] { Shared().FillRect({0, 0, 20, 20}, Colour(kRed), true); });
-    ASSERT_EQ(window.rects.size(), 1u);
-    EXPECT_EQ(window.rects[0], RectLong(3, 4, 5, 5));
-    EXPECT_EQ(window.firstPixel, kRed);
+    context->invalidRegion.AddRect({12, 10, 25, 14});
+    Shared().RenderFrame(context, [] {
+        Shared().FillRect({0, 0, kSide / 2, kSide}, Colour(kRed), true);
+        Shared().FillRect({kSide / 2, 0, kSide / 2, kSide}, Colour(kBlue), true);
+    });
+    std::sort(window.rects.begin(), window.rects.end(), [](const RectLong& a, const RectLong& b) { return a.x < b.x; });
+    EXPECT_EQ(window.rects, (std::vector<RectLong>{{3, 4, 5, 5}, {12, 10, 8, 4}}));
+    for (std::int32_t y = 0; y < kSide; ++y) {
+        for (std::int32_t x = 0; x < kSide; ++x) {
+            const bool first = x >= 3 && x < 8 && y >= 4 && y < 9;
+            const bool second = x >= 12 && y >= 10 && y < 14;
+            const std::uint32_t expected = first ? kRed : second ? kBlue : kUnread;
+            EXPECT_EQ(window.screen[static_cast<std::size_t>(y) * kSide + x], expected) << x << ", " << y;
+        }
+    }
+    // Pixels outside the box (3, 4) to (20, 14) around them were not read.
+    EXPECT_EQ(window.FrameAt(3, 4), kRed);
+    EXPECT_EQ(window.FrameAt(19, 13), kBlue);
+    EXPECT_EQ(window.FrameAt(0, 0), 0u);
+    EXPECT_EQ(window.FrameAt(19, 15), 0u);
 }
 
 // A frame inside a frame draws into its own context; the outer one goes on
