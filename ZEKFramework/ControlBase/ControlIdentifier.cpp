@@ -32,7 +32,7 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& classNa
     }
     const ConstRCPtr<LSkinIdentifier> skinIdentifier = LSkinIdentifier::Create(className, skinName);
     WString text = skinIdentifier->GetText();
-    text += WString(":");
+    text += Detail::IdentifierSeparator();
     text += name;
     return ControlIdentifierRegistry().Intern(text, [&] { return new LControlIdentifier(name, skinIdentifier, text); });
 }
@@ -44,9 +44,9 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Find(const WString& className
         return nullptr;
     }
     WString text(className.IsEmpty() ? WString(LSkinIdentifier::kAppClassName) : className);
-    text += WString(":");
+    text += Detail::IdentifierSeparator();
     text += skinName;
-    text += WString(":");
+    text += Detail::IdentifierSeparator();
     text += name;
     return ControlIdentifierRegistry().Find(text);
 }

@@ -21,6 +21,15 @@
 
 namespace ZEK::Detail {
 
+// The ":" between the parts of an identifier's text, made once instead of
+// converted from narrow text for every identifier (never destroyed, like the
+// registries).
+inline const WString& IdentifierSeparator()
+{
+    static const WString* const separator = new WString(u":");
+    return *separator;
+}
+
 // What both registries share: the elements, removal by pointer and access.
 template <class T>
 class RegistryBase {

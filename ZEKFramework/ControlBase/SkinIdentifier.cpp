@@ -26,7 +26,7 @@ LSkinIdentifier::~LSkinIdentifier() = default;
 ConstRCPtr<LSkinIdentifier> LSkinIdentifier::Create(const WString& className, const WString& skinName)
 {
     WString text(className.IsEmpty() ? WString(kAppClassName) : className);
-    text += WString(":");
+    text += Detail::IdentifierSeparator();
     text += skinName;
     return SkinIdentifierRegistry().Intern(text, [&] { return new LSkinIdentifier(className, skinName, text); });
 }

@@ -1,5 +1,7 @@
 #include "ZEKFramework/ControlBase/StringTable.h"
 
+#include <utility>
+
 namespace ZEK {
 
 namespace {
@@ -17,17 +19,17 @@ WStringArray& KnownIds()
 
 } // namespace
 
-LStringTable::LStringTable(const EntryMap& entries) : mEntries(entries) {}
+LStringTable::LStringTable(EntryMap entries) : mEntries(std::move(entries)) {}
 
 LStringTable::~LStringTable() = default;
 
-ConstRCPtr<LStringTable> LStringTable::Create(const EntryMap& entries)
+ConstRCPtr<LStringTable> LStringTable::Create(EntryMap entries)
 {
     WStringArray& ids = KnownIds();
     for (const auto& entry : entries) {
         ids.InsertSorted(entry.first);
     }
-    return ConstRCPtr<LStringTable>(new LStringTable(entries));
+    return ConstRCPtr<LStringTable>(new LStringTable(std::move(entries)));
 }
 
 // The text for the current locale (even an empty one). A table whose current

@@ -32,12 +32,12 @@ public:
     using EntryMap = std::map<WString, StringEntry>;
     using StringPairArray = Array<Pair<WString, WString>>;
 
-    // Holds a copy of entries; current locale 0, secondary locale English.
-    explicit LStringTable(const EntryMap& entries);
+    // Holds entries; current locale 0, secondary locale English.
+    explicit LStringTable(EntryMap entries);
     ~LStringTable() override;
 
     // Enters every id of entries into the list of known ids, then makes a table.
-    static ConstRCPtr<LStringTable> Create(const EntryMap& entries);
+    static ConstRCPtr<LStringTable> Create(EntryMap entries);
 
     // The id's text in the best locale; false (text unchanged) when the id is absent.
     bool GetString(const WChar* id, WString& text) const;

@@ -186,8 +186,9 @@ void from_json(const BasicJsonType& json, TextOverflowCode& value)
     value.code = TextOverflowFromText(json.template get_ref<const typename BasicJsonType::string_t&>());
 }
 
+// A look text's fields but for its part's name, which is left as it was.
 template <class BasicJsonType>
-void from_json(const BasicJsonType& json, LookTextRecord& value)
+void ReadPlacement(const BasicJsonType& json, LookTextRecord& value)
 {
     value.xAlignment = ReadNumber<float>(json.at(JsonKeys::LookText::kXAlignment));
     value.xRelOffset = ReadNumberPair<float>(json.at(JsonKeys::LookText::kXRelOffset));
@@ -195,6 +196,12 @@ void from_json(const BasicJsonType& json, LookTextRecord& value)
     value.yAlignment = ReadNumber<float>(json.at(JsonKeys::LookText::kYAlignment));
     value.yRelOffset = ReadNumberPair<float>(json.at(JsonKeys::LookText::kYRelOffset));
     value.yAbsOffset = ReadNumberPair<std::int32_t>(json.at(JsonKeys::LookText::kYAbsOffset));
+}
+
+template <class BasicJsonType>
+void from_json(const BasicJsonType& json, LookTextRecord& value)
+{
+    ReadPlacement(json, value);
     value.part = json.at(JsonKeys::LookText::kPart).template get<WString>();
 }
 

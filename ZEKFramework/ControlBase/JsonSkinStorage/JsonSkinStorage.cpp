@@ -113,6 +113,15 @@ std::string_view NameText(const json& value)
     return text.substr(0, text.find('\0'));
 }
 
+// The value of key in object, which must be a string (else the library's
+// type error 303, as reading it as a name would give).
+const json& StringAt(const json& object, std::string_view key)
+{
+    const json& value = object.at(key);
+    (void)value.get_ref<const std::string_view&>();
+    return value;
+}
+
 // The entry of index named by value (a string); null when there is none.
 template <class T>
 ConstRCPtr<T> FindByText(const std::unordered_map<std::string_view, ConstRCPtr<T>>& index, const json& value)
@@ -424,9 +433,9 @@ void JsonSkinStorage::ReadControls(const json& table)
         // A control that a sub-control already had read from this very
         // element is in the dictionary; reading it again would make the same.
         const json& className = element.at(Keys::Control::kClass);
-        const WString classText = ReadString(className);
+        const WString& classText = ReadName(className);
         const json& skinName = element.at(Keys::Control::kSkin);
-        const ControlSkinKey key(classText, ReadString(skinName));
+        const ControlSkinKey key(classText, ReadName(skinName));
         if (mControlIndex.count(key) != 0 && FindControlElement(NameText(className), NameText(skinName)) == &element) {
             continue;
         }
@@ -592,9 +601,10 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
 
     LNonClientList::DockedPartArray dockedParts(0, static_cast<std::uint32_t>(parts.ArraySize()));
     for (const json& element : parts.Elements()) {
-        const DockedPartRecord record = element.get<DockedPartRecord>();
-        dockedParts.Add(
-            LDockedPart::GetOrCreate(FindDockedPart(element.at(Keys::DockedPart::kName)), MakeDockPlacement(record)));
+        const json& partName = StringAt(element, Keys::DockedPart::kName);
+        DockedPartRecord record;
+        ReadPlacement(element, record);
+        dockedParts.Add(LDockedPart::GetOrCreate(FindDockedPart(partName), MakeDockPlacement(record)));
     }
 
     ConstRCPtr<LNonClientList> list;
@@ -605,6 +615,21 @@ std::pair<WString, ConstRCPtr<LNonClientList>> JsonSkinStorage::ReadNonClientLis
         list = LNonClientList::GetGenerated(dockedParts);
     }
     return {name, list};
+}
+
+const WString& JsonSkinStorage::ReadName(const json& value) const
+{
+    const std::string_view text = value.get_ref<const std::string_view&>();
+    auto found = mNames.find(text);
+    if (found == mNames.end()) {
+        found = mNames.emplace(text, FromUtf8(text)).first;
+    }
+    return found->second;
+}
+
+const WString& JsonSkinStorage::ReadName(const json& object, std::string_view key) const
+{
+    return ReadName(object.at(key));
 }
 
 // The part descriptor of a docked or client part. The empty name, when no part
@@ -626,9 +651,12 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
 {
     const WString name = ReadString(object, Keys::Look::kName);
 
-    const ClientPartRecord client = object.at(Keys::Look::kClientPart).get<ClientPartRecord>();
-    const ConstRCPtr<LDockedPart> clientPart = LDockedPart::GetOrCreate(
-        FindDockedPart(object.at(Keys::Look::kClientPart).at(Keys::ClientPart::kName)), MakeClientPlacement(client));
+    const json& clientObject = object.at(Keys::Look::kClientPart);
+    const json& clientName = StringAt(clientObject, Keys::ClientPart::kName);
+    ClientPartRecord client;
+    ReadPlacement(clientObject, client);
+    const ConstRCPtr<LDockedPart> clientPart =
+        LDockedPart::GetOrCreate(FindDockedPart(clientName), MakeClientPlacement(client));
 
     ConstRCPtr<LNonClientList> nonClientList;
     if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
@@ -640,8 +668,10 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
 
     ConstRCPtr<LLookTextDescriptor> text;
     if (const json* textObject = FindKey(object, Keys::Look::kText)) {
-        const LookTextRecord record = textObject->get<LookTextRecord>();
-        const ConstRCPtr<LVisualPartDescriptor> part = FindByText(mPartsByText, textObject->at(Keys::LookText::kPart));
+        LookTextRecord record;
+        ReadPlacement(*textObject, record);
+        const ConstRCPtr<LVisualPartDescriptor> part =
+            FindByText(mPartsByText, StringAt(*textObject, Keys::LookText::kPart));
         if (!part) {
             JsonTypeError("text foreground client part not found");
         }
@@ -815,8 +845,8 @@ void SortByLayoutOrder(JsonSkinStorage::ControlDescriptorArray& controls)
 
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadControl(const json& control)
 {
-    const WString className = ReadString(control, Keys::Control::kClass);
-    const WString skinName = ReadString(control, Keys::Control::kSkin);
+    const WString& className = ReadName(control, Keys::Control::kClass);
+    const WString& skinName = ReadName(control, Keys::Control::kSkin);
     // A control whose sub-controls lead back to it would be read forever.
     const ReadingGuard guard(mReading, ControlSkinKey(className, skinName), mExternals.depth);
 
@@ -865,8 +895,10 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
                                                                const WString& parentSkin)
 {
     const WString name = ReadString(subControl, Keys::SubControl::kName);
-    const WString className = ReadString(subControl, Keys::SubControl::kClass);
-    const WString skinName = ReadString(subControl, Keys::SubControl::kSkin);
+    const json& classText = subControl.at(Keys::SubControl::kClass);
+    const WString& className = ReadName(classText);
+    const json& skinText = subControl.at(Keys::SubControl::kSkin);
+    const WString& skinName = ReadName(skinText);
     std::int32_t storage = kComponentStorageInternal;
     if (const json* storageText = FindKey(subControl, Keys::SubControl::kStorage)) {
         storage = ComponentStorageFromText(storageText->get_ref<const std::string_view&>());
@@ -877,7 +909,8 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
         skin = FindExternalControl(className, skinName);
     }
     if (!skin) {
-        skin = FindInternalControl(className, skinName);
+        // The texts up to a zero character are what the wide names hold.
+        skin = FindInternalControl(className, skinName, NameText(classText), NameText(skinText));
     }
     if (!skin) {
         JsonTypeError("failed to load control skin");
@@ -926,11 +959,17 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
 
 ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& className, const WString& skinName)
 {
+    return FindInternalControl(className, skinName, ToUtf8(className), ToUtf8(skinName));
+}
+
+ConstRCPtr<LSkinDescriptor> JsonSkinStorage::FindInternalControl(const WString& className, const WString& skinName,
+                                                                 std::string_view classText, std::string_view skinText)
+{
     const ControlSkinKey key(className, skinName);
     if (const auto found = mControlIndex.find(key); found != mControlIndex.end()) {
         return found->second;
     }
-    const json* element = FindControlElement(ToUtf8(className), ToUtf8(skinName));
+    const json* element = FindControlElement(classText, skinText);
     if (!element) {
         return nullptr;
     }
@@ -1070,7 +1109,7 @@ ConstRCPtr<LStringTable> JsonSkinStorage::ReadStringTable(const json& table)
         }
         entries.emplace(id, std::move(entry));
     }
-    return LStringTable::Create(entries);
+    return LStringTable::Create(std::move(entries));
 }
 
 ConstRCPtr<LCreateParamTable> JsonSkinStorage::ReadCreateParams(const json& params)

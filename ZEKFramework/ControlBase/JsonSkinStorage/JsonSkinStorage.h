@@ -180,8 +180,18 @@ private:
 
     LImageLocation ReadImageLocation(const JsonValue& object, const ImageKeys& keys, std::int32_t width,
                                      std::int32_t height) const;
+    // The wide form of a class or skin name of the document (a string;
+    // anything else is the library's type error 303), converted once per text
+    // and shared by every name with that text: controls and sub-controls name
+    // a few classes and skins many times over.
+    const WString& ReadName(const JsonValue& value) const;
+    const WString& ReadName(const JsonValue& object, std::string_view key) const;
     // The part named by name (a string of the document).
     ConstRCPtr<LVisualPartDescriptor> FindDockedPart(const JsonValue& name) const;
+    // FindInternalControl with the names' UTF-8 texts at hand: the control
+    // table is searched by them, not by the wide names converted back.
+    ConstRCPtr<LSkinDescriptor> FindInternalControl(const WString& className, const WString& skinName,
+                                                    std::string_view classText, std::string_view skinText);
     // The first element of the document's control table with this class and
     // skin (UTF-8 texts); null when there is none. Indexes the table on first use.
     const JsonValue* FindControlElement(std::string_view className, std::string_view skinName);
@@ -205,6 +215,8 @@ private:
         mControlIndex;
     // Image files already looked for during this read, by name.
     mutable std::unordered_map<std::u16string, WString> mImagePaths;
+    // The names read so far by their texts in the document (see ReadName).
+    mutable std::unordered_map<std::string_view, WString> mNames;
 
     WString mFolder;
     WStringArray mSuffixes;

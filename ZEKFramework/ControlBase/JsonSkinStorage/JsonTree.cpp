@@ -1,6 +1,7 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -30,6 +31,91 @@ constexpr std::size_t kMinimumBlockSize = 64 * 1024;
 bool KeyLess(const JsonValue* a, const JsonValue* b)
 {
     return a->Key() < b->Key();
+}
+
+// Eight bytes of text as one word.
+std::uint64_t LoadWord(const std::uint8_t* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+// The high bit of every byte of word that is zero, set; every other bit clear.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    return ~(((word & kLows) + kLows) | word | kLows);
+}
+
+// The number of bytes of a loaded word, in text order, before the first one
+// marked in marks (high bits of bytes); 8 when none is.
+int BytesBefore(std::uint64_t marks)
+{
+    if (marks == 0) {
+        return 8;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(marks) / 8;
+    } else {
+        return std::countl_zero(marks) / 8;
+    }
+}
+
+bool IsBlank(std::uint8_t c)
+{
+    return c == '\t' || c == ' ';
+}
+
+// Copies the text from begin to end to out without the tabs and spaces that
+// follow a line feed, and returns the end of the copy. Line feeds stay, so
+// tokens stay apart; outside strings the left-out characters are white space,
+// and inside a string they can only follow a line feed that already makes the
+// text invalid, so the copy parses to the same values, or fails, as the text
+// does. Eight bytes are looked at a time.
+std::uint8_t* CutIndentation(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t* out)
+{
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Au;
+    constexpr std::uint64_t kTabs = 0x0909090909090909u;
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    const std::uint8_t* in = begin;
+    while (end - in >= 8) {
+        const std::uint64_t word = LoadWord(in);
+        std::memcpy(out, in, 8);
+        const int kept = BytesBefore(ZeroBytes(word ^ kLineFeeds));
+        if (kept == 8) {
+            in += 8;
+            out += 8;
+            continue;
+        }
+        in += kept + 1;
+        out += kept + 1;
+        for (;;) {
+            if (end - in < 8) {
+                while (in != end && IsBlank(*in)) {
+                    ++in;
+                }
+                break;
+            }
+            const std::uint64_t next = LoadWord(in);
+            const int blanks = BytesBefore(~(ZeroBytes(next ^ kTabs) | ZeroBytes(next ^ kSpaces)) & kHighs);
+            in += blanks;
+            if (blanks < 8) {
+                break;
+            }
+        }
+    }
+    while (in != end) {
+        const std::uint8_t c = *in++;
+        *out++ = c;
+        if (c == '\n') {
+            while (in != end && IsBlank(*in)) {
+                ++in;
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -324,11 +410,31 @@ JsonTree::~JsonTree() = default;
 
 void JsonTree::Parse(const std::uint8_t* begin, const std::uint8_t* end)
 {
-    // Nodes and texts take about as many bytes as the text itself.
-    mBlockSize = std::max(kMinimumBlockSize, static_cast<std::size_t>(end - begin) * 2);
-    JsonTreeBuilder builder(*this);
-    json::sax_parse(begin, end, &builder, json::input_format_t::json, true, false);
-    mRoot = builder.Finish();
+    // Nodes and texts take about as many bytes as the text itself, and so
+    // does the copy of the text the parser reads.
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    mBlockSize = std::max(kMinimumBlockSize, size * 3);
+    // The parser takes several times longer per character of white space
+    // than a plain copy does, and most of a description's text is the
+    // indentation of its lines: the parser reads a copy without it, which it
+    // takes as the same values. Text that does not parse is parsed once more
+    // as given, so that the error is the library's for it, positions included.
+    auto* const compact = static_cast<std::uint8_t*>(Allocate(size));
+    const std::uint8_t* const compactBegin = compact;
+    const std::uint8_t* const compactEnd = CutIndentation(begin, end, compact);
+    try {
+        JsonTreeBuilder builder(*this);
+        json::sax_parse(compactBegin, compactEnd, &builder, json::input_format_t::json, true, false);
+        mRoot = builder.Finish();
+    } catch (const json::exception&) {
+        mBlocks.clear();
+        mNext = nullptr;
+        mLeft = 0;
+        mBlockSize = std::max(kMinimumBlockSize, size * 2);
+        JsonTreeBuilder builder(*this);
+        json::sax_parse(begin, end, &builder, json::input_format_t::json, true, false);
+        mRoot = builder.Finish();
+    }
     if (!mRoot) {
         mRoot = static_cast<JsonValue*>(Allocate(sizeof(JsonValue)));
         new (const_cast<JsonValue*>(mRoot)) JsonValue();

@@ -74,6 +74,12 @@ template <class Json>
 void from_json(const Json& object, ClientPartRecord& record)
 {
     record.part = object.at(Keys::ClientPart::kName).template get<WString>();
+    ReadPlacement(object, record);
+}
+
+template <class Json>
+void ReadPlacement(const Json& object, ClientPartRecord& record)
+{
     record.offsetLeft = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetLeft));
     record.offsetTop = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetTop));
     record.offsetRight = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetRight));
@@ -91,6 +97,12 @@ template <class Json>
 void from_json(const Json& object, DockedPartRecord& record)
 {
     record.part = object.at(Keys::DockedPart::kName).template get<WString>();
+    ReadPlacement(object, record);
+}
+
+template <class Json>
+void ReadPlacement(const Json& object, DockedPartRecord& record)
+{
     record.offsetLeft = GetOptional<std::int32_t>(object, Keys::DockedPart::kOffsetLeft);
     record.offsetTop = GetOptional<std::int32_t>(object, Keys::DockedPart::kOffsetTop);
     record.offsetRight = GetOptional<std::int32_t>(object, Keys::DockedPart::kOffsetRight);
@@ -103,6 +115,8 @@ template void from_json(const json&, ClientPartRecord&);
 template void from_json(const JsonValue&, ClientPartRecord&);
 template void from_json(const json&, DockedPartRecord&);
 template void from_json(const JsonValue&, DockedPartRecord&);
+template void ReadPlacement(const JsonValue&, ClientPartRecord&);
+template void ReadPlacement(const JsonValue&, DockedPartRecord&);
 
 void from_json(const json& object, NonClientListRecord& record)
 {

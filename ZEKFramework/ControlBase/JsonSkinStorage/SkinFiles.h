@@ -83,6 +83,12 @@ LookTextPlacement MakeLookTextPlacement(const LookTextRecord& record);
 // from a JsonTree (the description reader's).
 template <class Json>
 void from_json(const Json& json, ClientPartRecord& record);
+// The record's fields but for the part's name, which is left as it was (the
+// description reader finds parts by the name's text, not its wide form).
+template <class Json>
+void ReadPlacement(const Json& json, ClientPartRecord& record);
+template <class Json>
+void ReadPlacement(const Json& json, DockedPartRecord& record);
 void from_json(const nlohmann::json& json, LookRecord& record);
 template <class Json>
 void from_json(const Json& json, DockedPartRecord& record);

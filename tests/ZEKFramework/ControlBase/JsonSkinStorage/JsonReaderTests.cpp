@@ -231,6 +231,12 @@ TEST(JsonReaderTest, EveryReaderErrorFailsTheLoadAndLeavesTheSlotsAlone)
         {"incompatible ReferenceType for get_ref, actual type is number", 303,
          set("/skins/0/subControls/0/createParams/0/value", 1)},
         {"cannot use value() with array", 306, [](json& doc) { doc = json::array({1}); }},
+        // A part's name that is no string fails as such before a bad number beside it.
+        {"incompatible ReferenceType for get_ref, actual type is number", 303,
+         [](json& doc) { doc["nonClientLists"][0]["parts"][0].update({{"name", 1}, {"offsetLeft", "0"}}); }},
+        {"incompatible ReferenceType for get_ref, actual type is boolean", 303,
+         [](json& doc) { doc["looks"][0]["clientPart"].update({{"name", true}, {"offsetTop", "0"}}); }},
+        {"incompatible ReferenceType for get_ref, actual type is number", 303, set("/looks/0/text/part", 2)},
     };
 
     TempFolder temp;

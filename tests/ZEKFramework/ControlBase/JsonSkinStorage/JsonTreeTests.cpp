@@ -126,6 +126,13 @@ TEST(JsonTreeTest, ReadsAndFailsLikeTheLibrarysDocument)
         R"("a")",
         R"(12)",
         R"(null)",
+        // Indented lines, runs of indentation longer than eight bytes, blanks
+        // inside strings, carriage returns, and indentation that opens and
+        // ends the text.
+        "{\n\t\t\"a\": \"x  \\n\\t y\",\n \t \"b\": 2\n}",
+        "{\"a\":\n\t\t\t\t\t\t\t\t\t\t\t[5,\n                  6,\r\n\t\t7]}",
+        "\n\t\t{\"a\": \" \"}\n\t\t\t",
+        "\n\t\t{\"a\" : \"\\u0009\"}\n\t",
     };
     for (const char* text : documents) {
         const json document = json::parse(text);
@@ -149,6 +156,12 @@ TEST(JsonTreeTest, RefusesWhatTheLibraryRefusesWithTheSameError)
         "[\"\xC3\"]",
         R"(["\ud800"])",
         "[tru]",
+        // Indented text that fails: the error, positions included, is the
+        // one for the text as given.
+        "[\"a\n\t\tb\"]",
+        "[1,\n\t\t2\n\t\t\t\t\t\t\t\t\t\t3]",
+        "\n\t\t\xEF\xBB\xBF{}",
+        "{\n\t\"a\": 1,\n\t\"b\": \n\t\t\t}",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
