@@ -14,7 +14,6 @@
 #include "Panel/Engine/UpdateProcessor.h"
 #include "Panel/UI/Application.h"
 #include "Platform/Debug.h"
-#include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/Text.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
@@ -26,7 +25,6 @@
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
-#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
@@ -149,19 +147,6 @@ ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
                                << ", skin " << firstSkin.ToNarrow().GetString() << ", locale "
                                << static_cast<unsigned>(application->GetCurrentLocale()) << std::endl;
     return factory;
-}
-
-// Loads the faces of the description's default font, regular and bold, on a
-// thread of their own while the program goes on starting: the window's first
-// frame lays its texts out in them.
-void StartLoadingFonts(const ZEK::LControlFactory& factory)
-{
-    const ZEK::ConstRCPtr<ZEK::LFontDescriptor>& font = factory.GetApplicationDescriptor()->GetDefaultFont();
-    if (!font || font->family.IsEmpty() || font->size < 1.0f) {
-        return;
-    }
-    const float pixelSize = font->size * static_cast<float>(ZEK::Platform::Gdi::GetScreenDpiX()) / 72.0f;
-    ZEK::Platform::Gdi::FontCollection::StartLoadingInstalled({font->family.ToNarrow().GetString()}, pixelSize);
 }
 
 // The window is needed but no display can be opened. An upload already
@@ -303,7 +288,7 @@ int main()
     // A run that may show the window loads its fonts while it starts; the
     // load ends before the process does.
     if (!unattended) {
-        StartLoadingFonts(*factory);
+        LApplication::StartLoadingFonts(*factory);
     }
     int code = kExitCodeStartupError;
     try {

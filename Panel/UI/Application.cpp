@@ -1,10 +1,15 @@
 #include "Panel/UI/Application.h"
 
 #include "Panel/UI/MainControl.h"
+#include "Platform/Graphics/Surface.h"
+#include "Platform/Graphics/Text.h"
 #include "Platform/Resource.h"
 #include "Platform/Window/Window.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
@@ -87,6 +92,27 @@ ZEKRESULT LApplication::RunApplicationStartup()
     // downgrades allowed, whatever the command line said.
     processor->SetAlwaysUpdate(true);
     return 0;
+}
+
+bool LApplication::StartLoadingFonts(const ZEK::LControlFactory& factory)
+{
+    const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory.GetApplicationDescriptor();
+    if (!application) {
+        return false;
+    }
+    // The skins' fonts are the ones the windows use; the description's own
+    // default stands in only where the first skin names none.
+    const ZEK::LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
+    ZEK::ConstRCPtr<ZEK::LFontDescriptor> font = skins.GetCount() > 0 ? (*skins.GetAt(0))->GetFont() : nullptr;
+    if (!font || font->family.IsEmpty()) {
+        font = application->GetDefaultFont();
+    }
+    if (!font || font->family.IsEmpty() || font->size < 1.0f) {
+        return false;
+    }
+    const float pixelSize = font->size * static_cast<float>(ZEK::Platform::Gdi::GetScreenDpiX()) / 72.0f;
+    ZEK::Platform::Gdi::FontCollection::StartLoadingInstalled({font->family.ToNarrow().GetString()}, pixelSize);
+    return true;
 }
 
 bool LApplication::CanExit()

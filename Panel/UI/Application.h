@@ -40,6 +40,11 @@ public:
     // result (kEndWithoutWindow: the run is over) is returned as it is. On
     // the way to the window downgrades are allowed.
     ZEKRESULT RunApplicationStartup() override;
+    // Loads the faces of the font a first start shows (the first skin's,
+    // else the description's default font) in regular and bold on a thread
+    // of their own, so that the first frame's texts find them loaded. False
+    // when the description names no such font.
+    static bool StartLoadingFonts(const ZEK::LControlFactory& factory);
     // The main control's answer; true without one.
     bool CanExit() override;
     // An upload still running (and the rescan after it) is let end first:

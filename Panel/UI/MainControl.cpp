@@ -225,7 +225,12 @@ ZEKRESULT LMainControl::ProcessRootWindowAquired()
     if (const ConstRCPtr<IWindowOSServices>& services = rootWindow->GetWindowServices()) {
         IWindowOSServices* window = ConstCastRawPointer(services);
         window->SetTopMost(true);
-        Platform::Sleep(10);
+        // The pause lets the window system restack a shown window. One not
+        // shown yet (the main window while it is made) comes up on top when
+        // it is shown, so nothing is waited for.
+        if (window->IsShown()) {
+            Platform::Sleep(10);
+        }
         window->SetTopMost(false);
     }
     if (!mMainHandler) {

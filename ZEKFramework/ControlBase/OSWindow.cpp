@@ -1019,6 +1019,11 @@ ZEKRESULT OSWindow::SetTopMost(bool topMost)
     return S_OK;
 }
 
+bool OSWindow::IsShown() const
+{
+    return mWindow && mWindow->IsVisible();
+}
+
 ZEKRESULT OSWindow::EndModal(std::int32_t result)
 {
     if (!mWindow) {

@@ -135,6 +135,7 @@ public:
     ZEKRESULT Redraw() override;
     ZEKRESULT BringToTop() override;
     ZEKRESULT SetTopMost(bool topMost) override;
+    bool IsShown() const override;
     ZEKRESULT EndModal(std::int32_t result) override;
     std::int32_t RunModal() override;
     ZEKRESULT RunModalUntil(const std::function<bool()>& done) override;

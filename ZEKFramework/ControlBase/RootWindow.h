@@ -65,6 +65,8 @@ public:
     virtual ZEKRESULT Redraw() { return E_FAIL; }
     virtual ZEKRESULT BringToTop() { return E_FAIL; }
     virtual ZEKRESULT SetTopMost(bool) { return E_FAIL; }
+    // Whether the window is shown on the screen.
+    virtual bool IsShown() const { return false; }
     // Ends the window's modal loop with result, or closes the window when
     // none runs.
     virtual ZEKRESULT EndModal(std::int32_t) { return E_FAIL; }

@@ -56,6 +56,12 @@ public:
         endModalResults.push_back(result);
         return S_OK;
     }
+    ZEKRESULT SetTopMost(bool topMost) override
+    {
+        topMostCalls.push_back(topMost);
+        return S_OK;
+    }
+    bool IsShown() const override { return shown; }
     bool IsModal() const override { return modal; }
     bool IsActive() const override { return active; }
     bool HasFocus() const override { return focused; }
@@ -96,6 +102,7 @@ public:
     bool active = true;
     bool focused = true;
     bool modal = false;
+    bool shown = false;
     PointT<std::int32_t> pointer;
     std::uint32_t buttons = 0;
     CursorHandle cursor = 0;
@@ -107,6 +114,7 @@ public:
     int setClientRectCount = 0;
     std::vector<RectT<std::int32_t>> invalidated;
     std::vector<std::int32_t> endModalResults;
+    std::vector<bool> topMostCalls;
     std::vector<CaretCall> caretCalls;
 };
 

@@ -1,9 +1,11 @@
 // The updater's application class with the real engine against the simulated
-// device: its shutdown while the firmware is written.
+// device: its shutdown while the firmware is written, and the fonts a window
+// start loads ahead.
 #include "DeviceSimulator/SimulatedBackend.h"
 #include "DeviceSimulator/SimulatedDevice.h"
 #include "Panel/UI/Application.h"
 #include "Platform/Devices/DeviceBackend.h"
+#include "Platform/Graphics/Text.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TempFolderTest.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -65,6 +67,17 @@ TEST_F(UpdaterApplicationTest, ShutdownLetsARunningUploadEndFirst)
     EXPECT_TRUE(ReadText("received.bin") == std::string(1600, '\x5A')) << "the image as the device wrote it";
     // What the worker posted meanwhile is delivered to nobody.
     application = nullptr;
+}
+
+// The updater's description names its font in its skin, not as a default of
+// its own: the fonts a window start loads ahead are the skin's.
+TEST_F(UpdaterApplicationTest, AWindowStartLoadsTheFontsOfTheSkinAhead)
+{
+    RCPtr<LControlFactory> factory(new LControlFactory(WString(u"Updater")));
+    ASSERT_GE(factory->LoadApplication(WString(ZEK_UPDATER_SKIN_FOLDER), 9), 0);
+    EXPECT_TRUE(LApplication::StartLoadingFonts(*factory));
+    // The load ends before the process does.
+    EXPECT_TRUE(Platform::Gdi::FontCollection::GetInstalled());
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -253,11 +254,13 @@ protected:
         mApp->processor = processor;
     }
 
-    // The main window with the skin's main control.
-    void OpenWindow()
+    // The main window with the skin's main control; shown: the system window
+    // is on the screen already when the tree is attached.
+    void OpenWindow(bool shown = false)
     {
         mServices = new Testing::FakeWindowServices();
         mServices->clientSize = PointT<std::int32_t>(800, 630);
+        mServices->shown = shown;
         mWindow = ConstCastRCPtr(LRootWindow::Create(ConstRCPtr<IWindowOSServices>(mServices.Get())));
         mApp->AddRootWindow(mWindow);
         ASSERT_EQ(mWindow->CreateRootControl(WString(u"mainControl")), S_OK);
@@ -885,6 +888,25 @@ TEST_F(MainControlTest, TheVersionLabelShowsTheProductVersion)
     const std::string version = Text("updaterVersionLabel");
     EXPECT_EQ(version.rfind("Updater: ", 0), 0u) << version;
     EXPECT_GT(version.size(), std::string("Updater: ").size());
+}
+
+TEST_F(MainControlTest, AttachingTheTreeBringsTheWindowToTheFrontAndPausesOnlyForAShownWindow)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown yet");
+        Reset();
+        UseDevice("version=5.2");
+        LoadSkin();
+        StartProcessor();
+        const auto start = std::chrono::steady_clock::now();
+        OpenWindow(shown);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(mServices->topMostCalls, (std::vector<bool>{true, false}));
+        // Only a lower bound: a pause always lasts at least its length.
+        if (shown) {
+            EXPECT_GE(elapsed, std::chrono::milliseconds(10));
+        }
+    }
 }
 
 TEST_F(MainControlTest, AGermanWindowTellsTheRemainingTimeInGerman)
