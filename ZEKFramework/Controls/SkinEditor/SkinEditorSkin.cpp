@@ -29,17 +29,6 @@ namespace {
 constexpr char16_t kPanelHostClass[] = u"Framework.Panel";
 constexpr char16_t kPanelHostSkinName[] = u"SkinEditor.PanelHost";
 
-// The generated document; a null document when the file cannot be read.
-nlohmann::json ReadEditorDocument(const WString& folder)
-{
-    try {
-        const std::vector<std::uint8_t> file = ReadWholeFile(File::JoinPath(folder, GetSkinEditorSkinFileName()));
-        return nlohmann::json::parse(file.begin(), file.end());
-    } catch (const std::exception&) {
-        return nlohmann::json();
-    }
-}
-
 // The generated document parsed as the skin reader reads it, so that it is
 // parsed once; none when the file cannot be read.
 std::optional<JsonTree> ParseEditorDocument(const WString& folder)
@@ -216,17 +205,21 @@ WStringArray GetSkinEditorWindowNames()
 
 WStringArray GetSkinEditorPanelClasses(const WString& folder)
 {
-    const nlohmann::json document = ReadEditorDocument(folder);
+    const std::optional<JsonTree> document = ParseEditorDocument(folder);
     std::set<std::string> withStd;
     std::set<std::string> dialogs;
-    if (document.is_object()) {
-        for (const nlohmann::json& control : document.value("controls", nlohmann::json::array())) {
-            if (control.value("skin", std::string()) == "Std") {
-                withStd.insert(control.value("class", std::string()));
+    if (document && document->Root().is_object()) {
+        if (const JsonValue* controls = document->Root().Find("controls")) {
+            for (const JsonValue& control : controls->Elements()) {
+                if (control.value("skin", std::string()) == "Std") {
+                    withStd.insert(control.value("class", std::string()));
+                }
             }
         }
-        for (const nlohmann::json& top : document.value("subControls", nlohmann::json::array())) {
-            dialogs.insert(top.value("class", std::string()));
+        if (const JsonValue* tops = document->Root().Find("subControls")) {
+            for (const JsonValue& top : tops->Elements()) {
+                dialogs.insert(top.value("class", std::string()));
+            }
         }
     }
     WStringArray panels;
