@@ -16,10 +16,9 @@ void NotificationPool::ReleaseChain(const LNotification* chain)
     while (chain) {
         // Read first: a released notification may go straight back into the
         // pool when pooling is on again.
-        const LNotification* next = chain->mPoolNext;
-        chain->mPoolNext = nullptr;
-        ConstRCPtr<LNotification> pooledRCPtr = std::move(chain->mPoolSelf);
-        pooledRCPtr.Reset();
+        const LNotification* next = chain->mNext;
+        chain->mNext = nullptr;
+        NotificationReference::Adopt(chain).Reset();
         chain = next;
     }
 }
@@ -36,16 +35,16 @@ void NotificationPool::PutChain(const LNotification* first, const LNotification*
     // be taken and pushed again while a push replaces it.
     const LNotification* head = returned.load(std::memory_order_relaxed);
     do {
-        last->mPoolNext = head;
+        last->mNext = head;
     } while (!returned.compare_exchange_weak(head, first, std::memory_order_seq_cst, std::memory_order_relaxed));
 }
 
 const LNotification*& NotificationPool::LastLink(const LNotification* chain)
 {
-    while (chain->mPoolNext) {
-        chain = chain->mPoolNext;
+    while (chain->mNext) {
+        chain = chain->mNext;
     }
-    return chain->mPoolNext;
+    return chain->mNext;
 }
 
 ConstRCPtr<LNotification> NotificationPool::TakeLocked()
@@ -60,10 +59,10 @@ ConstRCPtr<LNotification> NotificationPool::TakeLocked()
     if (!taken) {
         return ConstRCPtr<LNotification>();
     }
-    resting = taken->mPoolNext;
-    taken->mPoolNext = nullptr;
+    resting = taken->mNext;
+    taken->mNext = nullptr;
     ++takenCount;
-    return std::move(taken->mPoolSelf);
+    return NotificationReference::Adopt(taken);
 }
 
 const LNotification* NotificationPool::TakeAllLocked()
@@ -76,7 +75,7 @@ const LNotification* NotificationPool::TakeAllLocked()
         chain = resting;
     }
     resting = nullptr;
-    for (const LNotification* n = chain; n; n = n->mPoolNext) {
+    for (const LNotification* n = chain; n; n = n->mNext) {
         ++takenCount;
     }
     return chain;
@@ -332,10 +331,10 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
                     continue;
                 }
                 notification->mRecycling = false;
-                notification->mPoolSelf = std::move(items[i]);
-                notification->mPoolNext = nullptr;
+                Detail::NotificationReference::Leave(items[i]);
+                notification->mNext = nullptr;
                 if (chainLast) {
-                    chainLast->mPoolNext = notification;
+                    chainLast->mNext = notification;
                 } else {
                     chainFirst = notification;
                 }
@@ -363,10 +362,7 @@ int LNotification::Release() const
         ConstRCPtr<LRefCountedObject> data = std::move(mData);
         data.Reset();
         if (gNotificationPooling.load(std::memory_order_acquire)) {
-            // The pool's reference replaces the released one before the
-            // notification can be seen in the pool.
-            mPoolSelf = this;
-            LRefCountedObject::Release();
+            // The released reference becomes the pool's.
             mRecycling = false;
             Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
             statics.pool.Put(this);
