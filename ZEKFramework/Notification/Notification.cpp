@@ -50,16 +50,20 @@ const LNotification*& NotificationPool::LastLink(const LNotification* chain)
 ConstRCPtr<LNotification> NotificationPool::TakeLocked()
 {
     if (returned.load(std::memory_order_relaxed)) {
-        // Handed back after everything resting here: they go first.
-        const LNotification* chain = returned.exchange(nullptr, std::memory_order_acquire);
-        LastLink(chain) = resting;
-        resting = chain;
+        // Handed back after everything resting here: they go first, as a
+        // list of their own (the slot made first, so that a failed
+        // allocation loses nothing).
+        resting.push_back(nullptr);
+        resting.back() = returned.exchange(nullptr, std::memory_order_acquire);
     }
-    const LNotification* taken = resting;
-    if (!taken) {
+    while (!resting.empty() && !resting.back()) {
+        resting.pop_back();
+    }
+    if (resting.empty()) {
         return ConstRCPtr<LNotification>();
     }
-    resting = taken->mNext;
+    const LNotification* taken = resting.back();
+    resting.back() = taken->mNext;
     taken->mNext = nullptr;
     ++takenCount;
     return NotificationReference::Adopt(taken);
@@ -69,12 +73,18 @@ const LNotification* NotificationPool::TakeAllLocked()
 {
     // In one order with the switch and the pushes: see EmptyPoolIfPoolingOff.
     const LNotification* chain = returned.exchange(nullptr, std::memory_order_seq_cst);
-    if (chain) {
-        LastLink(chain) = resting;
-    } else {
-        chain = resting;
+    // The resting lists follow, the newest first, joined into one.
+    for (auto list = resting.rbegin(); list != resting.rend(); ++list) {
+        if (!*list) {
+            continue;
+        }
+        if (chain) {
+            LastLink(chain) = *list;
+        } else {
+            chain = *list;
+        }
     }
-    resting = nullptr;
+    resting.clear();
     for (const LNotification* n = chain; n; n = n->mNext) {
         ++takenCount;
     }

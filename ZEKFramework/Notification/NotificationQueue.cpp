@@ -149,7 +149,12 @@ ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>
 
 ZEKRESULT LNotificationQueue::PutInRingLocked(ConstRCPtr<LNotification>&& notificationRCPtr, bool level)
 {
+    // Everything posted before goes into the ring first, so that this one
+    // lands behind it (and a level finds the newest one there).
     DrainIntakeLocked();
+    while (mDrainedOldest) {
+        mQueue.Enqueue(TakeDrainedLocked());
+    }
     if (!level) {
         mQueue.Enqueue(std::move(notificationRCPtr));
         return mIntake.queuedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
@@ -179,36 +184,39 @@ int LNotificationQueue::PutInIntake(ConstRCPtr<LNotification>&& notificationRCPt
     return count;
 }
 
-int LNotificationQueue::DrainIntakeLocked(ConstRCPtr<LNotification>* batch, int max)
+void LNotificationQueue::DrainIntakeLocked()
 {
     const LNotification* newest = mIntake.newest.exchange(nullptr, std::memory_order_acquire);
     if (!newest) {
-        return 0;
+        return;
     }
-    // Newest first in the intake: turned round into the order of posting.
+    // Newest first in the intake: turned round into the order of posting,
+    // behind what was drained before.
     const LNotification* oldest = nullptr;
+    const LNotification* last = newest;
     while (newest) {
         const LNotification* next = newest->mNext;
         newest->mNext = oldest;
         oldest = newest;
         newest = next;
     }
-    int taken = 0;
-    if (mQueue.GetCount() == 0) {
-        for (; oldest && taken < max; ++taken) {
-            const LNotification* next = oldest->mNext;
-            oldest->mNext = nullptr;
-            batch[taken] = Detail::NotificationReference::Adopt(oldest);
-            oldest = next;
-        }
+    if (mDrainedNewest) {
+        mDrainedNewest->mNext = oldest;
+    } else {
+        mDrainedOldest = oldest;
     }
-    while (oldest) {
-        const LNotification* next = oldest->mNext;
-        oldest->mNext = nullptr;
-        mQueue.Enqueue(Detail::NotificationReference::Adopt(oldest));
-        oldest = next;
+    mDrainedNewest = last;
+}
+
+ConstRCPtr<LNotification> LNotificationQueue::TakeDrainedLocked()
+{
+    const LNotification* oldest = mDrainedOldest;
+    mDrainedOldest = oldest->mNext;
+    if (!mDrainedOldest) {
+        mDrainedNewest = nullptr;
     }
-    return taken;
+    oldest->mNext = nullptr;
+    return Detail::NotificationReference::Adopt(oldest);
 }
 
 bool LNotificationQueue::DispatchQueued(bool idle)
@@ -313,9 +321,13 @@ int LNotificationQueue::DequeueBatch(ConstRCPtr<LNotification>* batch, int max)
 
 int LNotificationQueue::DequeueBatchLocked(ConstRCPtr<LNotification>* batch, int max)
 {
-    int taken = DrainIntakeLocked(batch, max);
-    if (taken < max) {
-        taken += mQueue.DequeueMany(batch + taken, max - taken);
+    // The ring holds the oldest, then come the drained ones, then the intake.
+    int taken = mQueue.DequeueMany(batch, max);
+    if (taken < max && !mDrainedOldest) {
+        DrainIntakeLocked();
+    }
+    for (; taken < max && mDrainedOldest; ++taken) {
+        batch[taken] = TakeDrainedLocked();
     }
     if (taken > 0) {
         mIntake.queuedCount.fetch_sub(taken, std::memory_order_acq_rel);

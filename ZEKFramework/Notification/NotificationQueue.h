@@ -97,10 +97,12 @@ private:
     ZEKRESULT PutInRingLocked(ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
     // Pushes the marked notification onto the intake; the number queued.
     int PutInIntake(ConstRCPtr<LNotification>&& notificationRCPtr);
-    // Moves what waits in the intake behind the ring, oldest first; under
-    // the queue lock. With a ring that is empty, the oldest of them, up to
-    // max, go to batch instead; returns how many went there.
-    int DrainIntakeLocked(ConstRCPtr<LNotification>* batch = nullptr, int max = 0);
+    // Moves what waits in the intake behind the drained list, oldest first.
+    // Under the queue lock.
+    void DrainIntakeLocked();
+    // Takes the oldest drained notification (there must be one). Under the
+    // queue lock.
+    ConstRCPtr<LNotification> TakeDrainedLocked();
     // Moves up to max of the oldest queued notifications to batch and counts
     // them out; how many. DequeueBatchLocked under the queue lock.
     int DequeueBatch(ConstRCPtr<LNotification>* batch, int max);
@@ -132,6 +134,11 @@ private:
     // Guarded by mLock, not by a lock of its own.
     RCPtrQueue<LNotification, 256, Mutex> mQueue;
     Intake mIntake;
+    // Notifications taken from the intake and not yet from the queue, oldest
+    // first, linked through mNext: they come after the ring and before the
+    // intake. Under the queue lock.
+    const LNotification* mDrainedOldest = nullptr;
+    const LNotification* mDrainedNewest = nullptr;
     // The attached distributor while it is part of this object: it lives as
     // long as the queue, so posts read it without the lock. Changed under
     // the lock.

@@ -44,9 +44,10 @@ struct NotificationReference : ConstRCPtr<LNotification> {
 // without a lock, pushed onto the returned list with one compare-and-swap, so
 // the thread that releases notifications never waits for the threads that
 // make them. Taking happens under the notification lock, which the makers
-// hold anyway for the id: a take moves the returned list, newest first, in
-// front of the resting one and takes the first. The returned list has a cache
-// line of its own, apart from what the makers use.
+// hold anyway for the id: a take moves the returned list, newest first, on top
+// of the resting lists, without walking it, and takes the first of the top
+// list. The returned list has a cache line of its own, apart from what the
+// makers use.
 struct alignas(64) NotificationPool {
     // Pushes a notification whose reference the pool takes over.
     void Put(const LNotification* notification);
@@ -69,9 +70,10 @@ struct alignas(64) NotificationPool {
     std::atomic<const LNotification*> returned{nullptr};
     // Notifications handed back and taken so far (both wrap around).
     std::atomic<std::uint32_t> returnedCount{0};
-    // Under the notification lock: the count taken and the resting list.
+    // Under the notification lock: the count taken and the resting lists,
+    // the newest last, each linked through mNext.
     alignas(64) std::uint32_t takenCount = 0;
-    const LNotification* resting = nullptr;
+    std::vector<const LNotification*> resting;
 };
 
 // Finds ids without a scan: the ids by address and by text, built from the

@@ -347,6 +347,44 @@ TEST_P(QueueTest, DispatchedNotificationsReturnToThePool)
     EXPECT_EQ(log.Size(), 5u);
 }
 
+// Posts made by a client while a dispatch is under way queue behind
+// everything taken for that dispatch, a level as well as a plain one.
+TEST_P(QueueTest, PostsFromInsideADispatchQueueBehindTheRest)
+{
+    constexpr int kPosts = 40;
+    Entries delivered;
+    auto client = MakeClient("A", nullptr);
+    RCPtr<LNotificationQueue> q = queue;
+    client->SetAction([&delivered, q](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                      const ConstRCPtr<LNotification>& n) {
+        const int value = dynamic_cast<const CountedData&>(*n->GetData()).Value();
+        delivered.push_back(NameOf(n) + "=" + std::to_string(value));
+        if (value == 0 && n->GetName() == WString(u"NID_SEQ")) {
+            q.Get()->PostLevelNotification(
+                LNotification::Create(u"NID_LEVEL", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 1))));
+            q.Get()->PostNotification(
+                LNotification::Create(u"NID_EVENT", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 2))));
+        }
+    });
+    for (const char16_t* id : {u"NID_SEQ", u"NID_LEVEL", u"NID_EVENT"}) {
+        client->RegisterForNotification(distributor, id);
+    }
+    Entries expected;
+    for (int i = 0; i < kPosts; ++i) {
+        queue->PostNotification(
+            LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+        expected.push_back("NID_SEQ=" + std::to_string(i));
+    }
+
+    EXPECT_TRUE(queue->DispatchQueued(false));
+    EXPECT_EQ(delivered, expected);
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    expected.push_back("NID_LEVEL=1");
+    expected.push_back("NID_EVENT=2");
+    EXPECT_EQ(delivered, expected);
+    client->SetAction(nullptr);
+}
+
 // Plain posts from several threads and levels from one more, while this
 // thread dispatches: every plain post arrives once, each thread's in the order
 // it posted them; levels arrive in order and the last one is never dropped.
