@@ -65,6 +65,11 @@ ConstRCPtr<LNotification> NotificationPool::TakeLocked()
     const LNotification* taken = resting.back();
     resting.back() = taken->mNext;
     taken->mNext = nullptr;
+    // The next one to take most likely sits in the releasing thread's cache:
+    // fetched now, it arrives while this one is filled in and posted.
+    if (resting.back()) {
+        __builtin_prefetch(resting.back(), 1);
+    }
     ++takenCount;
     return NotificationReference::Adopt(taken);
 }
