@@ -15,7 +15,10 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ZEK::Platform::Window {
@@ -101,6 +104,20 @@ void CopyDroppingAlpha(const std::uint8_t* from, std::int32_t fromPitch, std::ui
 
 // One backend at a time: SDL's state is the process's.
 bool gBackendExists = false;
+
+// The connection to the desktop's message bus that StartConnectingToDesktop
+// began. Never destroyed: a run may end without a window.
+struct DesktopConnection {
+    std::mutex lock;
+    bool started = false;
+    std::thread thread;
+};
+
+DesktopConnection& GetDesktopConnection()
+{
+    static auto* const connection = new DesktopConnection;
+    return *connection;
+}
 
 class DisplayBackend;
 
@@ -800,11 +817,47 @@ bool HasDisplay()
     return display != nullptr && display[0] != '\0';
 }
 
+void StartConnectingToDesktop()
+{
+    if (!HasDisplay()) {
+        return;
+    }
+    DesktopConnection& connection = GetDesktopConnection();
+    std::lock_guard<std::mutex> guard(connection.lock);
+    if (connection.started || gBackendExists) {
+        return;
+    }
+    connection.started = true;
+    // Without a thread SDL connects when the backend opens, as without this
+    // call.
+    try {
+        connection.thread = std::thread([] {
+            // With no subsystem named, SDL only connects to the session and
+            // system buses (D-Bus), which the video subsystem then finds open.
+            SDL_InitSubSystem(0);
+            // The thread's own SDL data (its error text).
+            SDL_TLSCleanup();
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+void FinishConnectingToDesktop()
+{
+    DesktopConnection& connection = GetDesktopConnection();
+    std::lock_guard<std::mutex> guard(connection.lock);
+    if (connection.thread.joinable()) {
+        connection.thread.join();
+    }
+}
+
 std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
 {
     if (!HasDisplay() || gBackendExists) {
         return nullptr;
     }
+    // SDL's start-up is not safe beside a connection still being made.
+    FinishConnectingToDesktop();
     // Only the X server counts as a display: never SDL's offscreen or dummy
     // drivers, which it would fall back to on its own.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
