@@ -10,7 +10,7 @@
 //
 // "notifications_per_second", "baseline_per_second" and "swap_per_second" are
 // the three rates; "ratio_vs_mutex_deque" is the first divided by the plain
-// hand-off's (aim: 0.5 or above), "ratio_vs_mutex_deque_swap" the same against
+// hand-off's (aim: 0.7 or above), "ratio_vs_mutex_deque_swap" the same against
 // the swapping one.
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"

@@ -16,10 +16,9 @@ void NotificationPool::ReleaseChain(const LNotification* chain)
     while (chain) {
         // Read first: a released notification may go straight back into the
         // pool when pooling is on again.
-        const LNotification* next = chain->mPoolNext;
-        chain->mPoolNext = nullptr;
-        ConstRCPtr<LNotification> pooledRCPtr = std::move(chain->mPoolSelf);
-        pooledRCPtr.Reset();
+        const LNotification* next = chain->mNext;
+        chain->mNext = nullptr;
+        NotificationReference::Adopt(chain).Reset();
         chain = next;
     }
 }
@@ -36,47 +35,57 @@ void NotificationPool::PutChain(const LNotification* first, const LNotification*
     // be taken and pushed again while a push replaces it.
     const LNotification* head = returned.load(std::memory_order_relaxed);
     do {
-        last->mPoolNext = head;
+        last->mNext = head;
     } while (!returned.compare_exchange_weak(head, first, std::memory_order_seq_cst, std::memory_order_relaxed));
 }
 
 const LNotification*& NotificationPool::LastLink(const LNotification* chain)
 {
-    while (chain->mPoolNext) {
-        chain = chain->mPoolNext;
+    while (chain->mNext) {
+        chain = chain->mNext;
     }
-    return chain->mPoolNext;
+    return chain->mNext;
 }
 
 ConstRCPtr<LNotification> NotificationPool::TakeLocked()
 {
     if (returned.load(std::memory_order_relaxed)) {
-        // Handed back after everything resting here: they go first.
-        const LNotification* chain = returned.exchange(nullptr, std::memory_order_acquire);
-        LastLink(chain) = resting;
-        resting = chain;
+        // Handed back after everything resting here: they go first, as a
+        // list of their own (the slot made first, so that a failed
+        // allocation loses nothing).
+        resting.push_back(nullptr);
+        resting.back() = returned.exchange(nullptr, std::memory_order_acquire);
     }
-    const LNotification* taken = resting;
-    if (!taken) {
+    while (!resting.empty() && !resting.back()) {
+        resting.pop_back();
+    }
+    if (resting.empty()) {
         return ConstRCPtr<LNotification>();
     }
-    resting = taken->mPoolNext;
-    taken->mPoolNext = nullptr;
+    const LNotification* taken = resting.back();
+    resting.back() = taken->mNext;
+    taken->mNext = nullptr;
     ++takenCount;
-    return std::move(taken->mPoolSelf);
+    return NotificationReference::Adopt(taken);
 }
 
 const LNotification* NotificationPool::TakeAllLocked()
 {
     // In one order with the switch and the pushes: see EmptyPoolIfPoolingOff.
     const LNotification* chain = returned.exchange(nullptr, std::memory_order_seq_cst);
-    if (chain) {
-        LastLink(chain) = resting;
-    } else {
-        chain = resting;
+    // The resting lists follow, the newest first, joined into one.
+    for (auto list = resting.rbegin(); list != resting.rend(); ++list) {
+        if (!*list) {
+            continue;
+        }
+        if (chain) {
+            LastLink(chain) = *list;
+        } else {
+            chain = *list;
+        }
     }
-    resting = nullptr;
-    for (const LNotification* n = chain; n; n = n->mPoolNext) {
+    resting.clear();
+    for (const LNotification* n = chain; n; n = n->mNext) {
         ++takenCount;
     }
     return chain;
@@ -332,10 +341,10 @@ void LNotification::ReleaseAll(ConstRCPtr<LNotification>* items, int count)
                     continue;
                 }
                 notification->mRecycling = false;
-                notification->mPoolSelf = std::move(items[i]);
-                notification->mPoolNext = nullptr;
+                Detail::NotificationReference::Leave(items[i]);
+                notification->mNext = nullptr;
                 if (chainLast) {
-                    chainLast->mPoolNext = notification;
+                    chainLast->mNext = notification;
                 } else {
                     chainFirst = notification;
                 }
@@ -363,10 +372,7 @@ int LNotification::Release() const
         ConstRCPtr<LRefCountedObject> data = std::move(mData);
         data.Reset();
         if (gNotificationPooling.load(std::memory_order_acquire)) {
-            // The pool's reference replaces the released one before the
-            // notification can be seen in the pool.
-            mPoolSelf = this;
-            LRefCountedObject::Release();
+            // The released reference becomes the pool's.
             mRecycling = false;
             Detail::NotificationStatics& statics = Detail::GetNotificationStatics();
             statics.pool.Put(this);

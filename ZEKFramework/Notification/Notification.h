@@ -67,15 +67,12 @@ private:
     // notifications they held last go into the pool in one hand-back.
     static void ReleaseAll(ConstRCPtr<LNotification>* items, int count);
 
-    union {
-        NotificationID mID;
-        // While the notification rests in the pool, which needs no id: the
-        // next one there.
-        mutable const LNotification* mPoolNext;
-    };
+    NotificationID mID;
+    // The next notification while this one rests in the pool or waits in a
+    // queue's intake (never both at once). Either holds the notification's
+    // reference itself, with no pointer object.
+    mutable const LNotification* mNext = nullptr;
     mutable ConstRCPtr<LRefCountedObject> mData;
-    // The pool's reference to the notification while it rests there.
-    mutable ConstRCPtr<LNotification> mPoolSelf;
     mutable std::atomic<bool> mQueued{false};
     mutable bool mRecycling = false;
 

@@ -62,7 +62,7 @@ ZEKRESULT LNotificationQueue::LPostingReceiver::UnregisterForNotification(const 
 // ---------------------------------------------------------------------------
 // LNotificationQueue
 
-LNotificationQueue::LNotificationQueue() : mQueue(&mLock)
+LNotificationQueue::LNotificationQueue()
 {
     mIdleNotificationRCPtr = LNotification::Create(u"NID_IDLE");
     // The receiver's reference back is this queue's internal reference.
@@ -77,13 +77,13 @@ LNotificationQueue::~LNotificationQueue()
 
 ConstRCPtr<LNotificationDistributor> LNotificationQueue::GetDistributor() const
 {
-    Mutex::Locker locker(mLock);
+    std::lock_guard<std::mutex> locker(mLock);
     return mDistributorRCPtr;
 }
 
 ConstRCPtr<LNotificationQueue::LPostingReceiver> LNotificationQueue::GetPostingReceiver() const
 {
-    Mutex::Locker locker(mLock);
+    std::lock_guard<std::mutex> locker(mLock);
     return mPostingReceiverRCPtr;
 }
 
@@ -108,9 +108,16 @@ ZEKRESULT LNotificationQueue::Post(ConstRCPtr<LNotification>&& notificationRCPtr
     if (!notificationRCPtr || notificationRCPtr->IsQueued()) {
         return E_INVALIDARG;
     }
+    const LNotificationDistributor* own = mOwnDistributor.load(std::memory_order_acquire);
+    if (own && !level && !own->mHasCoalescing.load(std::memory_order_acquire)) {
+        if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel)) {
+            return E_INVALIDARG;
+        }
+        return PutInIntake(std::move(notificationRCPtr));
+    }
     ConstRCPtr<LNotificationDistributor> distributorRCPtr;
     {
-        Mutex::Locker locker(mLock);
+        std::lock_guard<std::mutex> locker(mLock);
         const LNotificationDistributor* distributor = mDistributorRCPtr.Get();
         if (!distributor) {
             return E_FAIL;
@@ -120,7 +127,7 @@ ZEKRESULT LNotificationQueue::Post(ConstRCPtr<LNotification>&& notificationRCPtr
             if (notificationRCPtr->mQueued.exchange(true, std::memory_order_acq_rel)) {
                 return E_INVALIDARG;
             }
-            return PutInRing(std::move(notificationRCPtr), level);
+            return PutInRingLocked(std::move(notificationRCPtr), level);
         }
         distributorRCPtr = mDistributorRCPtr;
     }
@@ -136,28 +143,85 @@ ZEKRESULT LNotificationQueue::Enqueue(const ConstRCPtr<LNotificationDistributor>
         return E_INVALIDARG;
     }
     ConstCastRawPointer(distributorRCPtr)->MarkPending(notificationRCPtr);
-    return PutInRing(std::move(notificationRCPtr), level);
+    std::lock_guard<std::mutex> locker(mLock);
+    return PutInRingLocked(std::move(notificationRCPtr), level);
 }
 
-ZEKRESULT LNotificationQueue::PutInRing(ConstRCPtr<LNotification>&& notificationRCPtr, bool level)
+ZEKRESULT LNotificationQueue::PutInRingLocked(ConstRCPtr<LNotification>&& notificationRCPtr, bool level)
 {
+    // Everything posted before goes into the ring first, so that this one
+    // lands behind it (and a level finds the newest one there).
+    DrainIntakeLocked();
+    while (mDrainedOldest) {
+        mQueue.Enqueue(TakeDrainedLocked());
+    }
     if (!level) {
-        return mQueue.Enqueue(std::move(notificationRCPtr));
+        mQueue.Enqueue(std::move(notificationRCPtr));
+        return mIntake.queuedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
     }
     const NotificationID id = notificationRCPtr->GetID();
-    const int count = mQueue.EnqueueOrReplaceNewest(notificationRCPtr,
-                                                    [id](const LNotification& newest) { return newest.GetID() == id; });
+    mQueue.EnqueueOrReplaceNewest(notificationRCPtr,
+                                  [id](const LNotification& newest) { return newest.GetID() == id; });
     // What is left here is the notification that was replaced: out of the
     // ring, it may be posted again.
     if (notificationRCPtr) {
         notificationRCPtr->mQueued.store(false, std::memory_order_release);
+        return mIntake.queuedCount.load(std::memory_order_acquire);
     }
+    return mIntake.queuedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+int LNotificationQueue::PutInIntake(ConstRCPtr<LNotification>&& notificationRCPtr)
+{
+    // Counted first, so that the count never falls below what can be taken.
+    const int count = mIntake.queuedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+    const LNotification* notification = Detail::NotificationReference::Leave(notificationRCPtr);
+    const LNotification* newest = mIntake.newest.load(std::memory_order_relaxed);
+    do {
+        notification->mNext = newest;
+    } while (!mIntake.newest.compare_exchange_weak(newest, notification, std::memory_order_release,
+                                                   std::memory_order_relaxed));
     return count;
+}
+
+void LNotificationQueue::DrainIntakeLocked()
+{
+    const LNotification* newest = mIntake.newest.exchange(nullptr, std::memory_order_acquire);
+    if (!newest) {
+        return;
+    }
+    // Newest first in the intake: turned round into the order of posting,
+    // behind what was drained before.
+    const LNotification* oldest = nullptr;
+    const LNotification* last = newest;
+    while (newest) {
+        const LNotification* next = newest->mNext;
+        newest->mNext = oldest;
+        oldest = newest;
+        newest = next;
+    }
+    if (mDrainedNewest) {
+        mDrainedNewest->mNext = oldest;
+    } else {
+        mDrainedOldest = oldest;
+    }
+    mDrainedNewest = last;
+}
+
+ConstRCPtr<LNotification> LNotificationQueue::TakeDrainedLocked()
+{
+    const LNotification* oldest = mDrainedOldest;
+    mDrainedOldest = oldest->mNext;
+    if (!mDrainedOldest) {
+        mDrainedNewest = nullptr;
+    }
+    oldest->mNext = nullptr;
+    return Detail::NotificationReference::Adopt(oldest);
 }
 
 bool LNotificationQueue::DispatchQueued(bool idle)
 {
-    if (!idle && mQueue.GetCount() == 0) {
+    if (!idle && GetQueuedCount() == 0) {
         return false;
     }
     // Only what is queued now: notifications posted meanwhile wait for the
@@ -166,15 +230,15 @@ bool LNotificationQueue::DispatchQueued(bool idle)
     constexpr int kBatch = 32;
     ConstRCPtr<LNotification> batch[kBatch];
     const bool dispatch = !mDispatching;
-    int remaining = dispatch ? mQueue.GetCount() : 0;
+    int remaining = dispatch ? GetQueuedCount() : 0;
     int taken = 0;
     ConstRCPtr<LNotificationDistributor> distributorRCPtr;
     {
         // The distributor and the first batch in one hold of the lock.
-        Mutex::Locker locker(mLock);
+        std::lock_guard<std::mutex> locker(mLock);
         distributorRCPtr = mDistributorRCPtr;
         if (remaining > 0) {
-            taken = mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch);
+            taken = DequeueBatchLocked(batch, remaining < kBatch ? remaining : kBatch);
         }
     }
     if (dispatch) {
@@ -208,43 +272,81 @@ bool LNotificationQueue::DispatchQueued(bool idle)
             } catch (...) {
                 // What the failed delivery left undelivered stays queued, in
                 // its order, in front of everything else.
-                for (int k = taken - 1; k > next; --k) {
-                    mQueue.EnqueueFront(batch[k]);
+                if (taken - 1 > next) {
+                    std::lock_guard<std::mutex> locker(mLock);
+                    for (int k = taken - 1; k > next; --k) {
+                        mQueue.EnqueueFront(batch[k]);
+                    }
+                    mIntake.queuedCount.fetch_add(taken - 1 - next, std::memory_order_acq_rel);
                 }
                 LNotification::ReleaseAll(batch, taken);
                 throw;
             }
             // Back to the pool together: one hold of the notification lock.
             LNotification::ReleaseAll(batch, taken);
-            taken = remaining > 0 ? mQueue.DequeueMany(batch, remaining < kBatch ? remaining : kBatch) : 0;
+            taken = remaining > 0 ? DequeueBatch(batch, remaining < kBatch ? remaining : kBatch) : 0;
         }
     }
     if (idle && distributorRCPtr) {
         ConstCastRawPointer(distributorRCPtr)->DistributeHeld(distributorRCPtr, mIdleNotificationRCPtr);
     }
-    return mQueue.GetCount() > 0;
+    return GetQueuedCount() > 0;
 }
 
 bool LNotificationQueue::DiscardQueued()
 {
     mDiscards.fetch_add(1, std::memory_order_acq_rel);
-    for (int n = mQueue.GetCount(); n > 0; --n) {
-        ConstRCPtr<LNotification> notificationRCPtr;
-        if (!mQueue.TryDequeue(notificationRCPtr)) {
+    // What is queued now, a batch at a time; released outside the lock.
+    constexpr int kBatch = 32;
+    ConstRCPtr<LNotification> batch[kBatch];
+    for (int remaining = GetQueuedCount(); remaining > 0;) {
+        const int taken = DequeueBatch(batch, remaining < kBatch ? remaining : kBatch);
+        if (taken == 0) {
             break;
         }
-        notificationRCPtr->mQueued.store(false, std::memory_order_release);
+        remaining -= taken;
+        for (int i = 0; i < taken; ++i) {
+            batch[i]->mQueued.store(false, std::memory_order_release);
+        }
+        LNotification::ReleaseAll(batch, taken);
     }
-    return mQueue.GetCount() > 0;
+    return GetQueuedCount() > 0;
+}
+
+int LNotificationQueue::DequeueBatch(ConstRCPtr<LNotification>* batch, int max)
+{
+    std::lock_guard<std::mutex> locker(mLock);
+    return DequeueBatchLocked(batch, max);
+}
+
+int LNotificationQueue::DequeueBatchLocked(ConstRCPtr<LNotification>* batch, int max)
+{
+    // The ring holds the oldest, then come the drained ones, then the intake.
+    int taken = mQueue.DequeueMany(batch, max);
+    if (taken < max && !mDrainedOldest) {
+        DrainIntakeLocked();
+    }
+    for (; taken < max && mDrainedOldest; ++taken) {
+        batch[taken] = TakeDrainedLocked();
+    }
+    if (taken > 0) {
+        mIntake.queuedCount.fetch_sub(taken, std::memory_order_acq_rel);
+    }
+    return taken;
 }
 
 ZEKRESULT LNotificationQueue::AttachDistributor(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr)
 {
-    Mutex::Locker locker(mLock);
+    std::lock_guard<std::mutex> locker(mLock);
     if (mDistributorRCPtr || !mPostingReceiverRCPtr) {
         return E_FAIL;
     }
     mDistributorRCPtr = distributorRCPtr;
+    // Part of this object: posts may read it without the lock.
+    const LNotificationDistributor* distributor = distributorRCPtr.Get();
+    if (distributor && dynamic_cast<const void*>(distributor) == dynamic_cast<const void*>(this)) {
+        mOwnDistributor.store(distributor, std::memory_order_release);
+    }
     return S_OK;
 }
 
@@ -262,7 +364,8 @@ void LNotificationQueue::Detach(bool distributorIsInternal)
     ConstRCPtr<LPostingReceiver> receiverRCPtr;
     ConstRCPtr<LNotificationQueue> backRCPtr;
     {
-        Mutex::Locker locker(mLock);
+        std::lock_guard<std::mutex> locker(mLock);
+        mOwnDistributor.store(nullptr, std::memory_order_release);
         distributorRCPtr = std::move(mDistributorRCPtr);
         receiverRCPtr = std::move(mPostingReceiverRCPtr);
     }

@@ -1,7 +1,8 @@
 // Posting: how notifications cross threads and wait for the next idle moment.
 // A queue holds posted notifications until its owner dispatches them to the
 // attached distributor. Every queue has a lock of its own, so threads posting
-// to different queues never meet.
+// to different queues never meet; a queue that delivers to itself (a centre)
+// takes plain posts without its lock.
 #pragma once
 
 #include "ZEKFramework/Notification/Notification.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace ZEK {
 
@@ -75,7 +77,7 @@ public:
 
     ConstRCPtr<LNotificationDistributor> GetDistributor() const;
     ConstRCPtr<LPostingReceiver> GetPostingReceiver() const;
-    int GetQueuedCount() const { return mQueue.GetCount(); }
+    int GetQueuedCount() const { return mIntake.queuedCount.load(std::memory_order_acquire); }
 
 protected:
     // Discards and detaches; distributorIsInternal: the distributor's
@@ -89,17 +91,58 @@ private:
     // registrations and queues it (level: as PostLevelNotification).
     ZEKRESULT Enqueue(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                       ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
-    // Puts the marked notification into the ring (level: in place of a newest
-    // one of the same id, whose mark is cleared).
-    ZEKRESULT PutInRing(ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
+    // Puts the marked notification into the ring behind what waits in the
+    // intake (level: in place of a newest one of the same id, whose mark is
+    // cleared). Under the queue lock.
+    ZEKRESULT PutInRingLocked(ConstRCPtr<LNotification>&& notificationRCPtr, bool level);
+    // Pushes the marked notification onto the intake; the number queued.
+    int PutInIntake(ConstRCPtr<LNotification>&& notificationRCPtr);
+    // Moves what waits in the intake behind the drained list, oldest first.
+    // Under the queue lock.
+    void DrainIntakeLocked();
+    // Takes the oldest drained notification (there must be one). Under the
+    // queue lock.
+    ConstRCPtr<LNotification> TakeDrainedLocked();
+    // Moves up to max of the oldest queued notifications to batch and counts
+    // them out; how many. DequeueBatchLocked under the queue lock.
+    int DequeueBatch(ConstRCPtr<LNotification>* batch, int max);
+    int DequeueBatchLocked(ConstRCPtr<LNotification>* batch, int max);
+
+    // Plain posts to a queue whose distributor is part of the queue's own
+    // object push the notification onto the intake with one
+    // compare-and-swap instead of taking the lock: a list linked through
+    // mNext, newest first. Everything that takes from or adds to the ring
+    // moves the intake there first, under the lock, so the order of posting
+    // is kept. The list and the count share a cache line of their own, so
+    // that a post touches one line of the queue.
+    struct alignas(64) Intake {
+        std::atomic<const LNotification*> newest{nullptr};
+        // Everything queued, in the ring or the intake: raised before a
+        // notification goes in, lowered after it is taken out.
+        std::atomic<int> queuedCount{0};
+    };
 
     bool mDispatching = false;
     // Counts DiscardQueued calls, so that a dispatch sees a discard made by
     // one of its clients.
     std::atomic<std::uint32_t> mDiscards{0};
     // This queue's lock: the ring, the distributor and the posting receiver.
-    mutable Mutex mLock;
+    // Not re-entrant: nothing that holds it calls out or releases anything
+    // whose release could run other code, so a client posting from inside a
+    // dispatch never meets it held by its own thread.
+    mutable std::mutex mLock;
+    // Guarded by mLock, not by a lock of its own.
     RCPtrQueue<LNotification, 256, Mutex> mQueue;
+    Intake mIntake;
+    // Notifications taken from the intake and not yet from the queue, oldest
+    // first, linked through mNext: they come after the ring and before the
+    // intake. Under the queue lock.
+    const LNotification* mDrainedOldest = nullptr;
+    const LNotification* mDrainedNewest = nullptr;
+    // The attached distributor while it is part of this object: it lives as
+    // long as the queue, so posts read it without the lock. Changed under
+    // the lock.
+    std::atomic<const LNotificationDistributor*> mOwnDistributor{nullptr};
     ConstRCPtr<LNotificationDistributor> mDistributorRCPtr; // under the queue lock
     ConstRCPtr<LPostingReceiver> mPostingReceiverRCPtr;     // under the queue lock
     ConstRCPtr<LNotification> mIdleNotificationRCPtr;

@@ -20,24 +20,44 @@
 
 namespace ZEK::Detail {
 
-// The notification pool: idle notifications, used last in, first out, each
-// holding its own one reference (mPoolSelf). A notification is handed back
+// Moves a notification's reference between a pointer object and a bare link
+// (the pool's and the queue intakes' lists) without changing its count: the
+// count line stays where it is, and a list holds exactly one reference.
+struct NotificationReference : ConstRCPtr<LNotification> {
+    // The notification that held held; its reference is the caller's now and
+    // held is left empty.
+    static const LNotification* Leave(ConstRCPtr<LNotification>& held)
+    {
+        return (held.*&NotificationReference::DetachRaw)();
+    }
+    // A pointer that takes over a reference the caller had in a link.
+    static ConstRCPtr<LNotification> Adopt(const LNotification* notification)
+    {
+        ConstRCPtr<LNotification> held;
+        held.*& NotificationReference::mPtr = const_cast<LNotification*>(notification);
+        return held;
+    }
+};
+
+// The notification pool: idle notifications, used last in, first out, the
+// pool holding each one's last reference. A notification is handed back
 // without a lock, pushed onto the returned list with one compare-and-swap, so
 // the thread that releases notifications never waits for the threads that
 // make them. Taking happens under the notification lock, which the makers
-// hold anyway for the id: a take moves the returned list, newest first, in
-// front of the resting one and takes the first. The returned list has a cache
-// line of its own, apart from what the makers use.
+// hold anyway for the id: a take moves the returned list, newest first, on top
+// of the resting lists, without walking it, and takes the first of the top
+// list. The returned list has a cache line of its own, apart from what the
+// makers use.
 struct alignas(64) NotificationPool {
-    // Pushes a notification whose mPoolSelf holds its reference.
+    // Pushes a notification whose reference the pool takes over.
     void Put(const LNotification* notification);
-    // The same for a chain linked through mPoolNext, first to last.
+    // The same for a chain linked through mNext, first to last.
     void PutChain(const LNotification* first, const LNotification* last, std::uint32_t added);
     // The most recently pooled notification, with the pool's reference, or
     // null. Under the notification lock.
     ConstRCPtr<LNotification> TakeLocked();
     // Empties the pool: every pooled notification as a chain linked through
-    // mPoolNext. Under the notification lock.
+    // mNext. Under the notification lock.
     const LNotification* TakeAllLocked();
     // The number resting in the pool. Under the notification lock.
     std::uint32_t GetCountLocked() const;
@@ -50,9 +70,10 @@ struct alignas(64) NotificationPool {
     std::atomic<const LNotification*> returned{nullptr};
     // Notifications handed back and taken so far (both wrap around).
     std::atomic<std::uint32_t> returnedCount{0};
-    // Under the notification lock: the count taken and the resting list.
+    // Under the notification lock: the count taken and the resting lists,
+    // the newest last, each linked through mNext.
     alignas(64) std::uint32_t takenCount = 0;
-    const LNotification* resting = nullptr;
+    std::vector<const LNotification*> resting;
 };
 
 // Finds ids without a scan: the ids by address and by text, built from the

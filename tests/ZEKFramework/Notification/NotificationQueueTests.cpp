@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -20,18 +21,40 @@ namespace {
 using Entries = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-// A queue delivering to a distributor of the test's own.
-class QueueTest : public ::testing::Test {
+// A queue delivering to a distributor of the test's own, or a centre, whose
+// queue delivers to the centre itself and takes plain posts without its lock.
+class QueueTest : public ::testing::TestWithParam<bool> {
 protected:
-    QueueTest() { queue->AttachDistributor(distributor); }
-    ~QueueTest() override { queue->DetachDistributor(); }
+    QueueTest()
+    {
+        if (DeliversToItself()) {
+            RCPtr<LNotificationCenter> center(ConstCastRCPtr(LNotificationCenter::Create(WString(u"queue-test"))));
+            distributor = center;
+            queue = center;
+        } else {
+            distributor = MakeDistributor();
+            queue = RCPtr<LNotificationQueue>(new LNotificationQueue());
+            queue->AttachDistributor(distributor);
+        }
+    }
+    ~QueueTest() override
+    {
+        if (!DeliversToItself()) {
+            queue->DetachDistributor();
+        }
+    }
+    static bool DeliversToItself() { return GetParam(); }
 
     DeliveryLog log;
-    RCPtr<LNotificationDistributor> distributor = MakeDistributor();
-    RCPtr<LNotificationQueue> queue{new LNotificationQueue()};
+    RCPtr<LNotificationDistributor> distributor;
+    RCPtr<LNotificationQueue> queue;
 };
 
-TEST_F(QueueTest, PostingRefusesNullQueuedAndUndeliverableNotifications)
+INSTANTIATE_TEST_SUITE_P(Distributors, QueueTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Centre" : "OtherDistributor";
+});
+
+TEST_P(QueueTest, PostingRefusesNullQueuedAndUndeliverableNotifications)
 {
     EXPECT_EQ(queue->PostNotification(ConstRCPtr<LNotification>()), E_INVALIDARG);
     ConstRCPtr<LNotification> notification = LNotification::Create(u"NID_ONCE");
@@ -44,7 +67,7 @@ TEST_F(QueueTest, PostingRefusesNullQueuedAndUndeliverableNotifications)
     EXPECT_EQ(detached->PostNotification(LNotification::Create(u"NID_ONCE")), E_FAIL);
 }
 
-TEST_F(QueueTest, AttachingASecondDistributorFails)
+TEST_P(QueueTest, AttachingASecondDistributorFails)
 {
     EXPECT_EQ(queue->AttachDistributor(MakeDistributor()), E_FAIL);
     EXPECT_EQ(queue->GetDistributor().Get(), distributor.Get());
@@ -56,7 +79,7 @@ TEST_F(QueueTest, AttachingASecondDistributorFails)
     EXPECT_EQ(other->AttachDistributor(distributor), E_FAIL);
 }
 
-TEST_F(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
+TEST_P(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
 {
     std::vector<int> values;
     auto client = MakeClient("A", nullptr);
@@ -79,7 +102,7 @@ TEST_F(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
     }
 }
 
-TEST_F(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
+TEST_P(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
 {
     auto client = MakeClient("A", &log);
     client->RegisterForNotification(distributor, u"NID_FIRST");
@@ -103,7 +126,7 @@ TEST_F(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
     client->SetAction(nullptr);
 }
 
-TEST_F(QueueTest, IdleDispatchOfAnEmptyQueueDeliversOnlyIdle)
+TEST_P(QueueTest, IdleDispatchOfAnEmptyQueueDeliversOnlyIdle)
 {
     auto client = MakeClient("A", &log);
     client->RegisterForNotification(distributor, u"NID_IDLE");
@@ -114,7 +137,7 @@ TEST_F(QueueTest, IdleDispatchOfAnEmptyQueueDeliversOnlyIdle)
     EXPECT_EQ(log.Size(), 1u);
 }
 
-TEST_F(QueueTest, CoalescingRegistrationSeesOnlyTheLastPendingPost)
+TEST_P(QueueTest, CoalescingRegistrationSeesOnlyTheLastPendingPost)
 {
     auto plain = MakeClient("Plain", &log);
     auto coalescing = MakeClient("Coalescing", &log);
@@ -144,7 +167,7 @@ TEST_F(QueueTest, CoalescingRegistrationSeesOnlyTheLastPendingPost)
 // A post of a level replaces only the newest queued notification, and only
 // one of its own id: runs of levels shrink to their last value and nothing
 // overtakes anything else.
-TEST_F(QueueTest, LevelPostsReplaceOnlyTheNewestQueuedNotificationOfTheirId)
+TEST_P(QueueTest, LevelPostsReplaceOnlyTheNewestQueuedNotificationOfTheirId)
 {
     struct Post {
         const char16_t* id;
@@ -198,7 +221,7 @@ TEST_F(QueueTest, LevelPostsReplaceOnlyTheNewestQueuedNotificationOfTheirId)
     client->SetAction(nullptr);
 }
 
-TEST_F(QueueTest, ReplacedLevelIsNoLongerQueuedAndCoalescingSeesTheLatest)
+TEST_P(QueueTest, ReplacedLevelIsNoLongerQueuedAndCoalescingSeesTheLatest)
 {
     auto coalescing = MakeClient("Coalescing", &log);
     coalescing->RegisterForNotification(distributor, u"NID_LEVEL", LNotificationDistributor::kCoalescing);
@@ -218,7 +241,7 @@ TEST_F(QueueTest, ReplacedLevelIsNoLongerQueuedAndCoalescingSeesTheLatest)
     EXPECT_FALSE(second->IsQueued());
 }
 
-TEST_F(QueueTest, DiscardDropsWithoutDeliveringAndClearsTheMarks)
+TEST_P(QueueTest, DiscardDropsWithoutDeliveringAndClearsTheMarks)
 {
     auto client = MakeClient("A", &log);
     client->RegisterForNotification(distributor, u"NID_DROPPED");
@@ -234,7 +257,7 @@ TEST_F(QueueTest, DiscardDropsWithoutDeliveringAndClearsTheMarks)
     EXPECT_EQ(queue->PostNotification(notification), 1);
 }
 
-TEST_F(QueueTest, ClientThatThrowsDoesNotBlockTheQueue)
+TEST_P(QueueTest, ClientThatThrowsDoesNotBlockTheQueue)
 {
     auto client = MakeClient("A", &log);
     client->RegisterForNotification(distributor, u"NID_FAILING");
@@ -251,7 +274,7 @@ TEST_F(QueueTest, ClientThatThrowsDoesNotBlockTheQueue)
     EXPECT_EQ(log.Size(), 2u);
 }
 
-TEST_F(QueueTest, ClientThatThrowsLeavesTheRestQueuedInOrder)
+TEST_P(QueueTest, ClientThatThrowsLeavesTheRestQueuedInOrder)
 {
     std::vector<int> values;
     bool thrown = false;
@@ -288,7 +311,7 @@ TEST_F(QueueTest, ClientThatThrowsLeavesTheRestQueuedInOrder)
     client->SetAction(nullptr);
 }
 
-TEST_F(QueueTest, DiscardByAClientDropsTheRestOfTheDispatch)
+TEST_P(QueueTest, DiscardByAClientDropsTheRestOfTheDispatch)
 {
     auto client = MakeClient("A", &log);
     RCPtr<LNotificationQueue> q = queue;
@@ -309,7 +332,7 @@ TEST_F(QueueTest, DiscardByAClientDropsTheRestOfTheDispatch)
     client->SetAction(nullptr);
 }
 
-TEST_F(QueueTest, DispatchedNotificationsReturnToThePool)
+TEST_P(QueueTest, DispatchedNotificationsReturnToThePool)
 {
     PoolingGuard guard;
     LNotification::EnablePooling(true);
@@ -324,7 +347,108 @@ TEST_F(QueueTest, DispatchedNotificationsReturnToThePool)
     EXPECT_EQ(log.Size(), 5u);
 }
 
-TEST_F(QueueTest, PostingReceiverForwardsACopyOfWhatItReceives)
+// Posts made by a client while a dispatch is under way queue behind
+// everything taken for that dispatch, a level as well as a plain one.
+TEST_P(QueueTest, PostsFromInsideADispatchQueueBehindTheRest)
+{
+    constexpr int kPosts = 40;
+    Entries delivered;
+    auto client = MakeClient("A", nullptr);
+    RCPtr<LNotificationQueue> q = queue;
+    client->SetAction([&delivered, q](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                      const ConstRCPtr<LNotification>& n) {
+        const int value = dynamic_cast<const CountedData&>(*n->GetData()).Value();
+        delivered.push_back(NameOf(n) + "=" + std::to_string(value));
+        if (value == 0 && n->GetName() == WString(u"NID_SEQ")) {
+            q.Get()->PostLevelNotification(
+                LNotification::Create(u"NID_LEVEL", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 1))));
+            q.Get()->PostNotification(
+                LNotification::Create(u"NID_EVENT", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, 2))));
+        }
+    });
+    for (const char16_t* id : {u"NID_SEQ", u"NID_LEVEL", u"NID_EVENT"}) {
+        client->RegisterForNotification(distributor, id);
+    }
+    Entries expected;
+    for (int i = 0; i < kPosts; ++i) {
+        queue->PostNotification(
+            LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i))));
+        expected.push_back("NID_SEQ=" + std::to_string(i));
+    }
+
+    EXPECT_TRUE(queue->DispatchQueued(false));
+    EXPECT_EQ(delivered, expected);
+    EXPECT_FALSE(queue->DispatchQueued(false));
+    expected.push_back("NID_LEVEL=1");
+    expected.push_back("NID_EVENT=2");
+    EXPECT_EQ(delivered, expected);
+    client->SetAction(nullptr);
+}
+
+// Plain posts from several threads and levels from one more, while this
+// thread dispatches: every plain post arrives once, each thread's in the order
+// it posted them; levels arrive in order and the last one is never dropped.
+TEST_P(QueueTest, PostsFromSeveralThreadsArriveOnceInEachThreadsOrder)
+{
+    PoolingGuard guard;
+    LNotification::EnablePooling(true);
+    constexpr int kThreads = 4;
+    constexpr int kPosts = 2000;
+    std::vector<int> values;
+    std::vector<int> levels;
+    auto client = MakeClient("A", nullptr);
+    client->SetAction(
+        [&](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
+            const int value = dynamic_cast<const CountedData&>(*n->GetData()).Value();
+            (n->GetName() == WString(u"NID_WORKER_LEVEL") ? levels : values).push_back(value);
+        });
+    client->RegisterForNotification(distributor, u"NID_WORKER_EVENT");
+    client->RegisterForNotification(distributor, u"NID_WORKER_LEVEL");
+
+    std::atomic<int> refused{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t <= kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            const bool level = t == kThreads;
+            for (int i = 0; i < kPosts; ++i) {
+                const ConstRCPtr<LRefCountedObject> data(new CountedData(nullptr, level ? i : t * kPosts + i));
+                const ZEKRESULT result =
+                    level ? queue->PostLevelNotification(LNotification::Create(u"NID_WORKER_LEVEL", data))
+                          : queue->PostNotification(LNotification::Create(u"NID_WORKER_EVENT", data));
+                if (FAILED(result)) {
+                    ++refused;
+                }
+            }
+        });
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while ((values.size() < kThreads * kPosts || levels.empty() || levels.back() != kPosts - 1) &&
+           Clock::now() < deadline) {
+        if (!queue->DispatchQueued(false)) {
+            std::this_thread::yield();
+        }
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+
+    EXPECT_EQ(refused, 0);
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kThreads * kPosts));
+    std::vector<int> next(kThreads, 0);
+    for (const int value : values) {
+        const int thread = value / kPosts;
+        ASSERT_EQ(value % kPosts, next[thread]) << "from thread " << thread;
+        ++next[thread];
+    }
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.back(), kPosts - 1);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    EXPECT_EQ(std::adjacent_find(levels.begin(), levels.end()), levels.end());
+    EXPECT_EQ(queue->GetQueuedCount(), 0);
+    client->SetAction(nullptr);
+}
+
+TEST_P(QueueTest, PostingReceiverForwardsACopyOfWhatItReceives)
 {
     auto source = MakeDistributor();
     ASSERT_EQ(source->RegisterClient(queue->GetPostingReceiver(), u"NID_FORWARDED", 0), S_OK);

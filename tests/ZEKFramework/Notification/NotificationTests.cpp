@@ -183,6 +183,33 @@ TEST(NotificationPoolTest, SwitchingPoolingOffEmptiesThePoolAndStopsRecycling)
     EXPECT_EQ(LNotification::GetPooledCount(), 0u);
 }
 
+// Notifications handed back at different times rest in the pool apart;
+// switching pooling off still destroys every one of them.
+TEST(NotificationPoolTest, SwitchingPoolingOffEmptiesEveryHandBack)
+{
+    PoolingGuard guard;
+    LNotification::EnablePooling(true);
+    std::atomic<int> destroyed{0};
+    const auto make = [&destroyed] {
+        return LNotification::Create(u"NID_HANDED_BACK", ConstRCPtr<LRefCountedObject>(new CountedData(&destroyed)));
+    };
+    std::vector<ConstRCPtr<LNotification>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(make());
+    }
+    held.resize(4);
+    // Taking one puts the two handed back so far to rest.
+    held.push_back(make());
+    held.resize(2);
+    held.push_back(make());
+    held.clear();
+    EXPECT_EQ(LNotification::GetPooledCount(), 6u);
+    EXPECT_EQ(destroyed, 8);
+
+    LNotification::EnablePooling(false);
+    EXPECT_EQ(LNotification::GetPooledCount(), 0u);
+}
+
 TEST(NotificationPoolTest, NotificationHeldTwiceIsPooledOnlyByTheLastRelease)
 {
     PoolingGuard guard;
