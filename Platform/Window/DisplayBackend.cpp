@@ -9,6 +9,8 @@
 #include "Platform/Window/Window.h"
 
 #include <SDL2/SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -279,6 +281,16 @@ public:
         std::uint8_t* to = static_cast<std::uint8_t*>(surface->pixels) +
                            static_cast<std::ptrdiff_t>(top) * surface->pitch +
                            static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel;
+        // A new surface's memory (shared with the X server) is faulted in all
+        // at once, which costs about half of faulting it page by page as the
+        // copy reaches it.
+        if (surface->pixels != mPopulated) {
+            mPopulated = surface->pixels;
+            const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels);
+            if (start % static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)) == 0) {
+                madvise(surface->pixels, static_cast<std::size_t>(surface->pitch) * surface->h, MADV_POPULATE_WRITE);
+            }
+        }
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             CopyDroppingAlpha(from, stride, to, surface->pitch, right - left, bottom - top);
         } else {
@@ -318,6 +330,8 @@ private:
     const std::uint32_t mOwner;
     bool mAcceptDrops = false;
     std::vector<SDL_Rect> mPending;
+    // The pixels of the surface last faulted in.
+    const void* mPopulated = nullptr;
     // The client rectangle of the window while it was last normal.
     Rect mNormal;
     // Where the client area is to go once the window manager has framed
