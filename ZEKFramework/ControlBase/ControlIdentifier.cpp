@@ -31,10 +31,9 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Create(const WString& classNa
         return nullptr;
     }
     const ConstRCPtr<LSkinIdentifier> skinIdentifier = LSkinIdentifier::Create(className, skinName);
-    WString text = skinIdentifier->GetText();
-    text += Detail::IdentifierSeparator();
-    text += name;
-    return ControlIdentifierRegistry().Intern(text, [&] { return new LControlIdentifier(name, skinIdentifier, text); });
+    const Detail::JoinedText text(skinIdentifier->GetText().View(), name.View());
+    return ControlIdentifierRegistry().Intern(
+        text.View(), [&](const WString& joined) { return new LControlIdentifier(name, skinIdentifier, joined); });
 }
 
 ConstRCPtr<LControlIdentifier> LControlIdentifier::Find(const WString& className, const WString& skinName,
@@ -48,7 +47,7 @@ ConstRCPtr<LControlIdentifier> LControlIdentifier::Find(const WString& className
     text += skinName;
     text += Detail::IdentifierSeparator();
     text += name;
-    return ControlIdentifierRegistry().Find(text);
+    return ControlIdentifierRegistry().Find(text.View());
 }
 
 WString LControlIdentifier::ToString() const

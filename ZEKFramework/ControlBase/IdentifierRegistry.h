@@ -16,19 +16,54 @@
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace ZEK::Detail {
 
-// The ":" between the parts of an identifier's text, made once instead of
-// converted from narrow text for every identifier (never destroyed, like the
-// registries).
+// The character between the parts of an identifier's text.
+inline constexpr char16_t kIdentifierSeparator = u':';
+
+// The separator as a string, made once instead of converted from narrow text
+// for every identifier (never destroyed, like the registries).
 inline const WString& IdentifierSeparator()
 {
-    static const WString* const separator = new WString(u":");
+    static const WString* const separator = new WString(std::u16string_view(&kIdentifierSeparator, 1));
     return *separator;
 }
+
+// The text of an identifier, "<first>:<second>", joined in place: looking up
+// an identifier that exists makes no string. Must not be copied (the view
+// points into it).
+class JoinedText {
+public:
+    JoinedText(std::u16string_view first, std::u16string_view second)
+    {
+        const std::size_t size = first.size() + 1 + second.size();
+        char16_t* out = mLocal;
+        if (size > std::size(mLocal)) {
+            mLong.resize(size);
+            out = mLong.data();
+        }
+        std::copy(first.begin(), first.end(), out);
+        out[first.size()] = kIdentifierSeparator;
+        std::copy(second.begin(), second.end(), out + first.size() + 1);
+        mView = {out, size};
+    }
+    JoinedText(const JoinedText&) = delete;
+    JoinedText& operator=(const JoinedText&) = delete;
+
+    std::u16string_view View() const { return mView; }
+
+private:
+    char16_t mLocal[120];
+    std::u16string mLong;
+    std::u16string_view mView;
+};
 
 // What both registries share: the elements, removal by pointer and access.
 template <class T>
@@ -58,19 +93,20 @@ class IdentifierRegistry : public RegistryBase<T> {
     using RegistryBase<T>::mItems;
 
 public:
-    // The registered object whose text is text, else a new one from make()
-    // (whose GetText() must be text), which is then registered at its place.
+    // The registered object whose text is text, else a new one from
+    // make(WString(text)) (whose GetText() must be that text), which is then
+    // registered at its place.
     template <class Make>
-    ConstRCPtr<T> Intern(const WString& text, const Make& make)
+    ConstRCPtr<T> Intern(std::u16string_view text, const Make& make)
     {
         const std::uint32_t place = UpperBound(text);
         if (place > 0) {
             const RCPtr<T>& before = *mItems.GetAt(place - 1);
-            if (before->GetText() == text) {
+            if (before->GetText().View() == text) {
                 return before;
             }
         }
-        const RCPtr<T> candidate(make());
+        const RCPtr<T> candidate(make(WString(text)));
         if (FAILED(mItems.InsertAt(place, candidate))) {
             throw std::bad_alloc();
         }
@@ -79,24 +115,25 @@ public:
     }
 
     // The registered object whose text is text; null when none is.
-    ConstRCPtr<T> Find(const WString& text) const
+    ConstRCPtr<T> Find(std::u16string_view text) const
     {
         const std::uint32_t place = UpperBound(text);
-        if (place > 0 && (*mItems.GetAt(place - 1))->GetText() == text) {
+        if (place > 0 && (*mItems.GetAt(place - 1))->GetText().View() == text) {
             return *mItems.GetAt(place - 1);
         }
         return nullptr;
     }
 
 private:
-    // The first index whose element's text is greater than text.
-    std::uint32_t UpperBound(const WString& text) const
+    // The first index whose element's text is greater than text (ordinal,
+    // as WString orders).
+    std::uint32_t UpperBound(std::u16string_view text) const
     {
         std::uint32_t low = 0;
         std::uint32_t high = mItems.GetCount();
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
-            if (text < (*mItems.GetAt(middle))->GetText()) {
+            if (text < (*mItems.GetAt(middle))->GetText().View()) {
                 high = middle;
             } else {
                 low = middle + 1;

@@ -25,10 +25,10 @@ LSkinIdentifier::~LSkinIdentifier() = default;
 
 ConstRCPtr<LSkinIdentifier> LSkinIdentifier::Create(const WString& className, const WString& skinName)
 {
-    WString text(className.IsEmpty() ? WString(kAppClassName) : className);
-    text += Detail::IdentifierSeparator();
-    text += skinName;
-    return SkinIdentifierRegistry().Intern(text, [&] { return new LSkinIdentifier(className, skinName, text); });
+    static const WString* const appClassName = new WString(kAppClassName);
+    const Detail::JoinedText text((className.IsEmpty() ? *appClassName : className).View(), skinName.View());
+    return SkinIdentifierRegistry().Intern(
+        text.View(), [&](const WString& joined) { return new LSkinIdentifier(className, skinName, joined); });
 }
 
 WString LSkinIdentifier::ToString() const

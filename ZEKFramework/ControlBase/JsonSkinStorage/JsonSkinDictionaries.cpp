@@ -58,30 +58,21 @@ bool ControlSkinKey::operator<(const ControlSkinKey& other) const
     return suffixes < other.suffixes;
 }
 
-namespace {
-
-std::u16string_view Units(const WString& text)
-{
-    return {text.GetString(), static_cast<std::size_t>(text.GetLength())};
-}
-
-} // namespace
-
 std::size_t ControlSkinKeyHash::operator()(const ControlSkinKey& key) const
 {
     const std::hash<std::u16string_view> hash;
-    std::size_t result = hash(Units(key.identifierText)) * 31 + hash(Units(key.skinName));
+    std::size_t result = hash(key.identifierText.View()) * 31 + hash(key.skinName.View());
     for (const WString& suffix : key.suffixes) {
-        result = result * 31 + hash(Units(suffix));
+        result = result * 31 + hash(suffix.View());
     }
     return result;
 }
 
 bool ControlSkinKeyEqual::operator()(const ControlSkinKey& a, const ControlSkinKey& b) const
 {
-    return Units(a.identifierText) == Units(b.identifierText) && Units(a.skinName) == Units(b.skinName) &&
+    return a.identifierText.View() == b.identifierText.View() && a.skinName.View() == b.skinName.View() &&
            std::equal(a.suffixes.begin(), a.suffixes.end(), b.suffixes.begin(), b.suffixes.end(),
-                      [](const WString& x, const WString& y) { return Units(x) == Units(y); });
+                      [](const WString& x, const WString& y) { return x.View() == y.View(); });
 }
 
 JsonSkinDictionaries::JsonSkinDictionaries() = default;

@@ -176,9 +176,14 @@ const JsonValue* JsonValue::Find(std::string_view key) const
         return nullptr;
     }
     // From the end: a repeated key's last value is the one the library keeps.
+    // Keys of one length mostly differ in their first byte, which is looked at
+    // before the rest (every key is zero-terminated, so an empty one has a
+    // first byte too).
+    const char first = key.empty() ? '\0' : key.front();
     for (const JsonValue* member = mChildren + mCount; member != mChildren;) {
         --member;
-        if (member->mKeyLength == key.size() && std::memcmp(member->mKey, key.data(), key.size()) == 0) {
+        if (member->mKeyLength == key.size() && member->mKey[0] == first &&
+            std::memcmp(member->mKey, key.data(), key.size()) == 0) {
             return member;
         }
     }

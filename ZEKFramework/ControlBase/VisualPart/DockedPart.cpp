@@ -124,8 +124,10 @@ bool LDockedPart::IsLess(const ConstRCPtr<LDockedPart>& other) const
         }
         // Part equality allows a tolerance and ignores case where the part
         // order does not: parts that the order separates are never taken as
-        // equal here, so that the docked-part order stays one order.
-        if (theirs->IsLess(mine) || !mine->IsEqual(theirs)) {
+        // equal here, so that the docked-part order stays one order. Parts
+        // mostly differ in their values, which the equality test finds
+        // sooner than the order does.
+        if (!mine->IsEqual(theirs) || theirs->IsLess(mine)) {
             return false;
         }
     }

@@ -18,10 +18,13 @@
 #include "ZEKFramework/Utilities/Storage/ArrayUtils.h"
 #include "ZEKFramework/Utilities/Storage/RCPtrArray.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
-#include <map>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace ZEK {
 
@@ -199,9 +202,17 @@ private:
         return false;
     }
 
+    // Names hashed and compared by their characters (exact comparison).
+    struct NameHash {
+        std::size_t operator()(const WString& name) const { return std::hash<std::u16string_view>()(name.View()); }
+    };
+    struct NameEqual {
+        bool operator()(const WString& a, const WString& b) const { return a.View() == b.View(); }
+    };
+
     RCPtrArray<T, 1, 0> mItems;
     // Named classes only: every entry under its present name.
-    std::multimap<WString, T*> mNames;
+    std::unordered_multimap<WString, T*, NameHash, NameEqual> mNames;
 };
 
 // The registry of an interned class. Never destroyed: objects held by other

@@ -199,16 +199,17 @@ const StringT<C, O>& StringT<C, O>::GetEmptyString()
     return *empty;
 }
 
+// No buffer stands for the empty text (see Held): the global empty buffer is
+// not referenced, so that making and dropping empty strings costs no
+// reference counting.
 template <class C, class O>
-StringT<C, O>::StringT() : mBuffer(GetEmptyString().mBuffer)
-{
-}
+StringT<C, O>::StringT() = default;
 
 template <class C, class O>
 StringT<C, O>::StringT(const StringT& other)
 {
     if (!other.IsLockedBuffer()) {
-        mBuffer = other.GetBuffer();
+        mBuffer = other.mBuffer;
     } else {
         AssignExact(other.GetString(), other.GetLength());
     }
@@ -279,7 +280,7 @@ StringT<C, O>::~StringT() = default;
 template <class C, class O>
 void StringT<C, O>::ShareEmpty()
 {
-    mBuffer = GetEmptyString().mBuffer;
+    mBuffer.Reset();
 }
 
 template <class C, class O>
@@ -306,7 +307,7 @@ StringT<C, O>& StringT<C, O>::operator=(const StringT& other)
         return *this;
     }
     if (!IsLockedBuffer() && !other.IsLockedBuffer()) {
-        mBuffer = other.GetBuffer();
+        mBuffer = other.mBuffer;
     } else {
         Assign(other.GetString(), kUnlimited);
     }

@@ -91,7 +91,7 @@ public:
     // Formatting results hold at most this many characters (the buffer holds one more).
     static constexpr int kFormatBufferSize = 16384;
 
-    // Shares the global empty buffer of the form.
+    // The empty string; it holds no buffer (see Held).
     StringT();
     // Shares a shareable source's buffer; copies a locked source's text.
     StringT(const StringT& other);
@@ -140,7 +140,7 @@ public:
         requires(kWide);
     // Sets the text to at most max characters of text (in place when locked).
     void Assign(const C* text, int max = kUnlimited);
-    // Shareable: shares the global empty buffer; locked: writes a zero at the first character.
+    // Shareable: drops the buffer (the empty text); locked: writes a zero at the first character.
     void Empty();
 
     // The characters, zero-terminated; valid until the string changes.
@@ -155,6 +155,8 @@ public:
         return LockedLength();
     }
     bool IsEmpty() const { return GetString()[0] == 0; }
+    // The characters before the terminator as a standard view; valid until the string changes.
+    std::basic_string_view<C> View() const { return {GetString(), static_cast<std::size_t>(GetLength())}; }
     // The character at index; index must lie below the length.
     C GetAt(int index) const { return GetString()[index]; }
     // Narrow: replaces the character at index; throws for an index at or past the length.
@@ -276,7 +278,8 @@ public:
     static const StringT& GetEmptyString();
 
 private:
-    // The buffer, or the global empty one for a string whose text was moved away.
+    // The buffer, or the global empty one for an empty string that holds none
+    // (made empty, or its text moved away).
     const LIBuffer& Held() const { return mBuffer ? *mBuffer : *GetEmptyString().mBuffer; }
     int LockedLength() const;
     void SetBuffer(const ConstRCPtr<LIBuffer>& buffer) { mBuffer = buffer; }

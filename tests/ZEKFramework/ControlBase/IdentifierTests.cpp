@@ -107,6 +107,27 @@ TEST(ControlIdentifier, SameStringsGiveTheSameObject)
     EXPECT_EQ(LSkinIdentifier::GetRegistryCount(), skins + 1);
 }
 
+// Texts longer than the identifiers join in place (over a hundred characters)
+// read and intern like short ones.
+TEST(ControlIdentifier, LongTextsAreJoinedAndInternedLikeShortOnes)
+{
+    const std::string className = "Long.Class." + std::string(90, 'c');
+    const std::string skinName = "Skin" + std::string(40, 's');
+    const std::string name = "name" + std::string(30, 'n');
+    const auto first = LControlIdentifier::Create(IdentifierW(className.c_str()), IdentifierW(skinName.c_str()),
+                                                  IdentifierW(name.c_str()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Narrow(first->ToString()), className + ":" + skinName + ":" + name);
+    EXPECT_EQ(Narrow(first->GetSkinIdentifier()->ToString()), className + ":" + skinName);
+    const auto second = LControlIdentifier::Create(IdentifierW(className.c_str()), IdentifierW(skinName.c_str()),
+                                                   IdentifierW(name.c_str()));
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(LControlIdentifier::Find(IdentifierW(className.c_str()), IdentifierW(skinName.c_str()),
+                                       IdentifierW(name.c_str()))
+                  .Get(),
+              first.Get());
+}
+
 TEST(SkinIdentifier, EmptyAndAppClassNamesShareOneEntry)
 {
     const auto empty = LSkinIdentifier::Create(IdentifierW(""), IdentifierW("ShareSkin"));

@@ -88,6 +88,8 @@ TEST(JsonTreeTest, ReadsAndFailsLikeTheLibrarysDocument)
     const Access accesses[] = {
         ZEK_BOTH("type", std::string(v.type_name())),
         ZEK_BOTH("at key", Describe(v.at("a"))),
+        ZEK_BOTH("at key of the same length and first byte", Describe(v.at("ac"))),
+        ZEK_BOTH("at empty key", Describe(v.at(""))),
         ZEK_BOTH("at index", Describe(v.at(1))),
         ZEK_BOTH("elements", DescribeElements(v)),
         ZEK_BOTH("elements of a", DescribeElements(v.at("a"))),
@@ -120,6 +122,9 @@ TEST(JsonTreeTest, ReadsAndFailsLikeTheLibrarysDocument)
         R"({"a": {"k": 1, "j": 2, "k": 3}})",
         // Keys in byte order: upper case, then lower case, then bytes above 127.
         R"({"a": {"\u00e9": 1, "b": 2, "B": 3, "": 4}})",
+        // Keys that share their length, or their first byte, or are empty.
+        R"({"ab": 1, "ac": 2, "ca": 3, "": 4, "a": 5})",
+        R"({"": 1, "ac": 2, "ab": 3})",
         R"({})",
         R"([1, 2])",
         R"([])",
