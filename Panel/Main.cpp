@@ -21,6 +21,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
+#include "Platform/Window/Window.h"
 #include "ZEKFramework/Application/SplashWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -285,9 +286,10 @@ int main()
         break;
     }
 
-    // A run that may show the window loads its fonts while it starts; the
-    // load ends before the process does.
+    // A run that may show the window loads its fonts and connects to the
+    // desktop while it starts; both end before the process does.
     if (!unattended) {
+        ZEK::Platform::Window::StartConnectingToDesktop();
         LApplication::StartLoadingFonts(*factory);
     }
     int code = kExitCodeStartupError;
@@ -298,6 +300,7 @@ int main()
         ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;
     }
     if (!unattended) {
+        ZEK::Platform::Window::FinishConnectingToDesktop();
         ZEK::Platform::Gdi::FontCollection::GetInstalled();
     }
     return code;

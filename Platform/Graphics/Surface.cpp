@@ -2,9 +2,12 @@
 #include "Platform/Graphics/PixelAccess.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -13,6 +16,75 @@ namespace ZEK::Platform::Gdi {
 namespace {
 
 std::atomic<std::int32_t> gScreenDpiX{kDefaultDpi};
+
+// Large surfaces (a window's frames) keep their pixels in memory of their own,
+// in 2 MiB pages where the system grants them (transparent huge pages): the
+// first drawing into an 800 x 630 frame then costs one page fault instead of
+// some five hundred, milliseconds at every start. Smaller surfaces, and the
+// memory the system does not grant, use Cairo's own allocation.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeSurfaceBytes = std::size_t{1} << 20;
+
+struct MappedPixels {
+    void* start;
+    std::size_t length;
+};
+
+void UnmapPixels(void* data)
+{
+    auto* mapped = static_cast<MappedPixels*>(data);
+    munmap(mapped->start, mapped->length);
+    delete mapped;
+}
+
+const cairo_user_data_key_t kMappedPixelsKey{};
+
+// A transparent surface over pixels mapped on a large-page boundary; null when
+// it is small or the memory cannot be had.
+cairo_surface_t* CreateLargeSurface(std::int32_t width, std::int32_t height)
+{
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0) {
+        return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (bytes < kLargeSurfaceBytes) {
+        return nullptr;
+    }
+    // Whole large pages when that wastes little; otherwise the pages the
+    // pixels need, of which the system backs the whole large ones.
+    const auto roundUp = [](std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; };
+    const std::size_t whole = roundUp(bytes, kLargePage);
+    const std::size_t length =
+        whole - bytes <= bytes / 8 ? whole : roundUp(bytes, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    // A large page more than needed, then what lies outside the aligned part
+    // given back. Fresh anonymous pages are zero: transparent black.
+    void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = roundUp(first, kLargePage);
+    const std::uintptr_t end = first + length + kLargePage;
+    if (start > first) {
+        munmap(mapped, start - first);
+    }
+    if (end > start + length) {
+        munmap(reinterpret_cast<void*>(start + length), end - start - length);
+    }
+    auto* pixels = reinterpret_cast<unsigned char*>(start);
+    madvise(pixels, length, MADV_HUGEPAGE);
+    auto* owner = new (std::nothrow) MappedPixels{pixels, length};
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (!owner || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kMappedPixelsKey, owner, UnmapPixels) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        delete owner;
+        munmap(pixels, length);
+        return nullptr;
+    }
+    return surface;
+}
 
 } // namespace
 
@@ -41,7 +113,10 @@ std::unique_ptr<Surface> Surface::Create(std::int32_t width, std::int32_t height
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return nullptr;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = CreateLargeSurface(width, height);
+    if (!surface) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

@@ -5,6 +5,8 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <pango/pangocairo.h>
@@ -211,6 +213,11 @@ void FontCollection::StartLoadingInstalled(std::vector<std::string> families, fl
 
 void FontCollection::LoadInstalled(std::vector<std::string> families, float pixelSize)
 {
+    // A head start, not the start itself: the thread that opens the window
+    // and draws goes first whenever both want the processor.
+    constexpr int kLowerBy = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + kLowerBy, 19));
     const std::shared_ptr<FontCollection> installed = Installed();
     const std::unique_ptr<Surface> surface = Surface::Create(64, 32);
     if (!surface) {

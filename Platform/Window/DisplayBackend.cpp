@@ -9,13 +9,18 @@
 #include "Platform/Window/Window.h"
 
 #include <SDL2/SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ZEK::Platform::Window {
@@ -101,6 +106,20 @@ void CopyDroppingAlpha(const std::uint8_t* from, std::int32_t fromPitch, std::ui
 
 // One backend at a time: SDL's state is the process's.
 bool gBackendExists = false;
+
+// The connection to the desktop's message bus that StartConnectingToDesktop
+// began. Never destroyed: a run may end without a window.
+struct DesktopConnection {
+    std::mutex lock;
+    bool started = false;
+    std::thread thread;
+};
+
+DesktopConnection& GetDesktopConnection()
+{
+    static auto* const connection = new DesktopConnection;
+    return *connection;
+}
 
 class DisplayBackend;
 
@@ -262,6 +281,16 @@ public:
         std::uint8_t* to = static_cast<std::uint8_t*>(surface->pixels) +
                            static_cast<std::ptrdiff_t>(top) * surface->pitch +
                            static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel;
+        // A new surface's memory (shared with the X server) is faulted in all
+        // at once, which costs about half of faulting it page by page as the
+        // copy reaches it.
+        if (surface->pixels != mPopulated) {
+            mPopulated = surface->pixels;
+            const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels);
+            if (start % static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)) == 0) {
+                madvise(surface->pixels, static_cast<std::size_t>(surface->pitch) * surface->h, MADV_POPULATE_WRITE);
+            }
+        }
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             CopyDroppingAlpha(from, stride, to, surface->pitch, right - left, bottom - top);
         } else {
@@ -301,6 +330,8 @@ private:
     const std::uint32_t mOwner;
     bool mAcceptDrops = false;
     std::vector<SDL_Rect> mPending;
+    // The pixels of the surface last faulted in.
+    const void* mPopulated = nullptr;
     // The client rectangle of the window while it was last normal.
     Rect mNormal;
     // Where the client area is to go once the window manager has framed
@@ -800,11 +831,47 @@ bool HasDisplay()
     return display != nullptr && display[0] != '\0';
 }
 
+void StartConnectingToDesktop()
+{
+    if (!HasDisplay()) {
+        return;
+    }
+    DesktopConnection& connection = GetDesktopConnection();
+    std::lock_guard<std::mutex> guard(connection.lock);
+    if (connection.started || gBackendExists) {
+        return;
+    }
+    connection.started = true;
+    // Without a thread SDL connects when the backend opens, as without this
+    // call.
+    try {
+        connection.thread = std::thread([] {
+            // With no subsystem named, SDL only connects to the session and
+            // system buses (D-Bus), which the video subsystem then finds open.
+            SDL_InitSubSystem(0);
+            // The thread's own SDL data (its error text).
+            SDL_TLSCleanup();
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+void FinishConnectingToDesktop()
+{
+    DesktopConnection& connection = GetDesktopConnection();
+    std::lock_guard<std::mutex> guard(connection.lock);
+    if (connection.thread.joinable()) {
+        connection.thread.join();
+    }
+}
+
 std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
 {
     if (!HasDisplay() || gBackendExists) {
         return nullptr;
     }
+    // SDL's start-up is not safe beside a connection still being made.
+    FinishConnectingToDesktop();
     // Only the X server counts as a display: never SDL's offscreen or dummy
     // drivers, which it would fall back to on its own.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);

@@ -204,6 +204,17 @@ struct DesktopIdentity {
 // or dummy substitute never counts.
 bool HasDisplay();
 
+// Starts, on a thread of its own, the part of the display's opening that
+// mostly waits: the connection to the desktop's message bus, which may first
+// have to launch the bus (no session bus announced). The program loads
+// meanwhile; CreateDisplayBackend waits for it to end. Nothing without a
+// display, once a backend exists, or on a second call.
+void StartConnectingToDesktop();
+
+// Waits until the connection StartConnectingToDesktop began is made or has
+// failed (at once when none was begun).
+void FinishConnectingToDesktop();
+
 // The backend over the display server, opened now; null when there is no
 // display. Only one may exist at a time. Its top-level windows carry the
 // identity.

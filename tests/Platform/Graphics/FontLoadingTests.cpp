@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,9 +16,12 @@ namespace {
 // The installed fonts load on a thread of their own while other threads ask
 // for them: each asking thread gets the one collection once the load is over
 // (the font map serves one thread at a time), and text then measures as a
-// font made afresh measures it.
+// font made afresh measures it. The load yields the processor to the other
+// threads; the thread that started it keeps its own priority.
 TEST(FontLoadingTest, ThreadsAskingDuringTheLoadGetTheLoadedCollection)
 {
+    const auto ownNice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    const int nice = ownNice();
     FontCollection::StartLoadingInstalled({"Arial", "No Family Has This Name"}, 11.0f);
     // Only the first call starts a load.
     FontCollection::StartLoadingInstalled({"Arial"}, 30.0f);
@@ -31,6 +37,7 @@ TEST(FontLoadingTest, ThreadsAskingDuringTheLoadGetTheLoadedCollection)
     }
     const std::shared_ptr<FontCollection> installed = FontCollection::GetInstalled();
     ASSERT_TRUE(installed);
+    EXPECT_EQ(ownNice(), nice);
     for (const std::shared_ptr<FontCollection>& collection : seen) {
         EXPECT_EQ(collection, installed);
     }

@@ -1,7 +1,10 @@
 #include "Platform/Graphics/Surface.h"
 
+#include "Platform/Graphics/Canvas.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -130,6 +133,50 @@ TEST(SurfaceTest, PremultipliedFormRoundTripsOpaqueAndTransparentColours)
     EXPECT_EQ(PremultiplyArgb(0x80FF8000), 0x80804000u);
     EXPECT_EQ(UnpremultiplyArgb(0x80804000), 0x80FF8000u);
     EXPECT_EQ(UnpremultiplyArgb(0x00112233), 0u);
+}
+
+// Whether every pixel of the surface is transparent black.
+bool AllTransparent(const Surface& surface)
+{
+    const std::uint8_t* data = surface.GetData();
+    for (std::int32_t row = 0; row < surface.GetHeight(); ++row) {
+        const std::uint8_t* line = data + static_cast<std::ptrdiff_t>(row) * surface.GetStride();
+        if (std::any_of(line, line + 4 * surface.GetWidth(), [](std::uint8_t byte) { return byte != 0; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Window-sized surfaces keep their pixels in memory of their own: one that
+// fills a large page, one just above it, one whose rounding up would waste
+// much, and one of several large pages.
+TEST(SurfaceTest, LargeSurfacesStartTransparentAndDrawToTheirLastPixel)
+{
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {{800, 630}, {801, 655}, {1024, 300}, {1000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        for (int round = 0; round < 2; ++round) {
+            // The second surface may get the first one's memory back: it
+            // must not show its pixels.
+            const auto surface = Surface::Create(c.width, c.height);
+            ASSERT_TRUE(surface);
+            EXPECT_TRUE(AllTransparent(*surface));
+            Canvas canvas(*surface);
+            ASSERT_EQ(canvas.FillRectangle(0xFF102030, {0, 0, c.width, c.height}), Status::Ok);
+            canvas.Flush();
+            EXPECT_EQ(SurfacePixelAt(*surface, 0, 0), 0xFF102030u);
+            EXPECT_EQ(SurfacePixelAt(*surface, c.width - 1, c.height - 1), 0xFF102030u);
+        }
+    }
+    // The window's frame lies on a large-page boundary, where the system can
+    // back it with one page.
+    const auto frame = Surface::Create(800, 630);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(frame->GetData()) % (std::uintptr_t{2} << 20), 0u);
 }
 
 } // namespace

@@ -246,6 +246,41 @@ TEST_F(WindowGuiTest, AClickOnAControlClicksIt)
     mTarget->UnregisterClientFromAll(clicks);
 }
 
+// The program connects to the desktop on a thread while it loads; the display
+// opens after that connection, whether it is still being made or not, and
+// opens again after the first backend has ended.
+class ConnectedAheadWindowGuiTest : public WindowGuiTest {
+protected:
+    void SetUp() override
+    {
+        Win::StartConnectingToDesktop();
+        WindowGuiTest::SetUp();
+    }
+};
+
+TEST_F(ConnectedAheadWindowGuiTest, TheWindowShowsAndTakesClicksAndOpensAgainAfterItsBackendEnded)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        OpenWindow();
+        RCPtr<Counter> clicks(new Counter());
+        ASSERT_EQ(mTarget->RegisterClient(clicks, u"NID_LEFT_CLICK", 0), S_OK);
+        const Gui::PixelRect target = InClient({30, 20, 1, 1});
+        mInput->MoveTo(target.x, target.y);
+        mInput->Click();
+        EXPECT_TRUE(RunUntil([&] { return clicks->count > 0; }));
+        mTarget->UnregisterClientFromAll(clicks);
+        CloseWindow();
+        mBackend.reset();
+        // Only the first call connects ahead; a later one, and a wait with
+        // nothing begun, leave the opening to the backend.
+        Win::StartConnectingToDesktop();
+        Win::FinishConnectingToDesktop();
+        mBackend = Win::CreateDisplayBackend();
+        ASSERT_TRUE(mBackend);
+    }
+}
+
 TEST_F(WindowGuiTest, AClickRightAfterAJumpOntoAControlClicksIt)
 {
     OpenWindow();
