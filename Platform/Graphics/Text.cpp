@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Text.h"
 
 #include "Platform/Graphics/Canvas.h"
+#include "Platform/WorkAhead.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -14,10 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 namespace ZEK::Platform::Gdi {
 
@@ -159,15 +157,9 @@ namespace {
 // The load StartLoadingInstalled began. Pango's font map serves one thread at
 // a time, so every other user of the installed collection waits for the load
 // to end. Never destroyed, like the collection.
-struct InstalledLoad {
-    std::mutex lock;
-    bool started = false;
-    std::thread thread;
-};
-
-InstalledLoad& GetInstalledLoad()
+WorkAhead& GetInstalledLoad()
 {
-    static auto* const load = new InstalledLoad;
+    static auto* const load = new WorkAhead;
     return *load;
 }
 
@@ -175,13 +167,7 @@ InstalledLoad& GetInstalledLoad()
 
 std::shared_ptr<FontCollection> FontCollection::GetInstalled()
 {
-    InstalledLoad& load = GetInstalledLoad();
-    {
-        std::lock_guard<std::mutex> guard(load.lock);
-        if (load.thread.joinable()) {
-            load.thread.join();
-        }
-    }
+    GetInstalledLoad().Wait();
     return Installed();
 }
 
@@ -198,17 +184,8 @@ std::shared_ptr<FontCollection> FontCollection::Installed()
 
 void FontCollection::StartLoadingInstalled(std::vector<std::string> families, float pixelSize)
 {
-    InstalledLoad& load = GetInstalledLoad();
-    std::lock_guard<std::mutex> guard(load.lock);
-    if (load.started) {
-        return;
-    }
-    load.started = true;
-    // Without a thread the fonts load on first use, as without this call.
-    try {
-        load.thread = std::thread(LoadInstalled, std::move(families), pixelSize);
-    } catch (const std::system_error&) {
-    }
+    GetInstalledLoad().Begin(
+        [families = std::move(families), pixelSize]() mutable { LoadInstalled(std::move(families), pixelSize); });
 }
 
 void FontCollection::LoadInstalled(std::vector<std::string> families, float pixelSize)

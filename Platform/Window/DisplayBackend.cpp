@@ -7,6 +7,7 @@
 #include "Platform/Window/Keys.h"
 #include "Platform/Window/SystemWindowId.h"
 #include "Platform/Window/Window.h"
+#include "Platform/WorkAhead.h"
 
 #include <SDL2/SDL.h>
 #include <sys/mman.h>
@@ -17,10 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace ZEK::Platform::Window {
@@ -109,15 +107,9 @@ bool gBackendExists = false;
 
 // The connection to the desktop's message bus that StartConnectingToDesktop
 // began. Never destroyed: a run may end without a window.
-struct DesktopConnection {
-    std::mutex lock;
-    bool started = false;
-    std::thread thread;
-};
-
-DesktopConnection& GetDesktopConnection()
+WorkAhead& GetDesktopConnection()
 {
-    static auto* const connection = new DesktopConnection;
+    static auto* const connection = new WorkAhead;
     return *connection;
 }
 
@@ -833,36 +825,21 @@ bool HasDisplay()
 
 void StartConnectingToDesktop()
 {
-    if (!HasDisplay()) {
+    if (!HasDisplay() || gBackendExists) {
         return;
     }
-    DesktopConnection& connection = GetDesktopConnection();
-    std::lock_guard<std::mutex> guard(connection.lock);
-    if (connection.started || gBackendExists) {
-        return;
-    }
-    connection.started = true;
-    // Without a thread SDL connects when the backend opens, as without this
-    // call.
-    try {
-        connection.thread = std::thread([] {
-            // With no subsystem named, SDL only connects to the session and
-            // system buses (D-Bus), which the video subsystem then finds open.
-            SDL_InitSubSystem(0);
-            // The thread's own SDL data (its error text).
-            SDL_TLSCleanup();
-        });
-    } catch (const std::system_error&) {
-    }
+    GetDesktopConnection().Begin([] {
+        // With no subsystem named, SDL only connects to the session and
+        // system buses (D-Bus), which the video subsystem then finds open.
+        SDL_InitSubSystem(0);
+        // The thread's own SDL data (its error text).
+        SDL_TLSCleanup();
+    });
 }
 
 void FinishConnectingToDesktop()
 {
-    DesktopConnection& connection = GetDesktopConnection();
-    std::lock_guard<std::mutex> guard(connection.lock);
-    if (connection.thread.joinable()) {
-        connection.thread.join();
-    }
+    GetDesktopConnection().Wait();
 }
 
 std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
