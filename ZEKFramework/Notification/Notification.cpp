@@ -55,9 +55,9 @@ ConstRCPtr<LNotification> NotificationPool::TakeLocked()
         // allocation loses nothing).
         resting.push_back(nullptr);
         resting.back() = returned.exchange(nullptr, std::memory_order_acquire);
-    }
-    while (!resting.empty() && !resting.back()) {
-        resting.pop_back();
+        if (!resting.back()) {
+            resting.pop_back();
+        }
     }
     if (resting.empty()) {
         return ConstRCPtr<LNotification>();
@@ -65,10 +65,15 @@ ConstRCPtr<LNotification> NotificationPool::TakeLocked()
     const LNotification* taken = resting.back();
     resting.back() = taken->mNext;
     taken->mNext = nullptr;
-    // The next one to take most likely sits in the releasing thread's cache:
-    // fetched now, it arrives while this one is filled in and posted.
     if (resting.back()) {
+        // The next one to take most likely sits in the releasing thread's
+        // cache: fetched now, it arrives while this one is filled in and
+        // posted.
         __builtin_prefetch(resting.back(), 1);
+    } else {
+        // No emptied list stays behind: a run of takes, each after a hand-back,
+        // would otherwise grow the lists without end.
+        resting.pop_back();
     }
     ++takenCount;
     return NotificationReference::Adopt(taken);

@@ -71,7 +71,7 @@ struct alignas(64) NotificationPool {
     // Notifications handed back and taken so far (both wrap around).
     std::atomic<std::uint32_t> returnedCount{0};
     // Under the notification lock: the count taken and the resting lists,
-    // the newest last, each linked through mNext.
+    // the newest last, each linked through mNext and none empty.
     alignas(64) std::uint32_t takenCount = 0;
     std::vector<const LNotification*> resting;
 };

@@ -1,4 +1,5 @@
 #include "ZEKFramework/Notification/Notification.h"
+#include "ZEKFramework/Notification/NotificationStatics.h"
 #include "ZEKFramework/Threading/Mutex.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
@@ -162,6 +163,22 @@ TEST(NotificationPoolTest, PoolIsLastInFirstOut)
     ConstRCPtr<LNotification> d = LNotification::Create(u"NID_D");
     EXPECT_EQ(c.Get(), addressB);
     EXPECT_EQ(d.Get(), addressA);
+}
+
+// A notification made, posted and released over and over, as a long upload's
+// progress is, keeps the pool's bookkeeping the same size.
+TEST(NotificationPoolTest, TakingAfterEachHandBackKeepsThePoolsListsBounded)
+{
+    PoolingGuard guard;
+    LNotification::EnablePooling(true);
+    ConstRCPtr<LNotification> held = LNotification::Create(u"NID_CYCLED");
+    for (int i = 0; i < 1000; ++i) {
+        ConstRCPtr<LNotification> next = LNotification::Create(u"NID_CYCLED");
+        held = std::move(next);
+    }
+    held.Reset();
+    EXPECT_EQ(LNotification::GetPooledCount(), 2u);
+    EXPECT_LE(Detail::GetNotificationStatics().pool.resting.size(), 2u);
 }
 
 TEST(NotificationPoolTest, SwitchingPoolingOffEmptiesThePoolAndStopsRecycling)
