@@ -176,6 +176,8 @@ int LNotificationQueue::PutInIntake(ConstRCPtr<LNotification>&& notificationRCPt
     // Counted first, so that the count never falls below what can be taken.
     const int count = mIntake.queuedCount.fetch_add(1, std::memory_order_acq_rel) + 1;
     const LNotification* notification = Detail::NotificationReference::Leave(notificationRCPtr);
+    const std::uint32_t number = mIntake.pushed.fetch_add(1, std::memory_order_relaxed);
+    mIntakeHints[number % kIntakeHints].store(notification, std::memory_order_relaxed);
     const LNotification* newest = mIntake.newest.load(std::memory_order_relaxed);
     do {
         notification->mNext = newest;
@@ -191,10 +193,31 @@ void LNotificationQueue::DrainIntakeLocked()
         return;
     }
     // Newest first in the intake: turned round into the order of posting,
-    // behind what was drained before.
+    // behind what was drained before. The hints of the pushes since the last
+    // drain name the list's notifications, newest first as the walk meets
+    // them (pushes still on their way shift them by a few places): each step
+    // fetches the one kFetchAhead places further on.
+    constexpr std::uint32_t kFetchAhead = 24;
+    const std::atomic<const LNotification*>* hints = mIntakeHints.get();
+    const std::uint32_t pushed = mIntake.pushed.load(std::memory_order_relaxed);
+    std::uint32_t hinted = pushed - mDrainedPushes;
+    mDrainedPushes = pushed;
+    if (!hints || hinted < kHintedListMin) {
+        hinted = 0;
+    } else if (hinted > kIntakeHints) {
+        hinted = kIntakeHints;
+    }
+    std::uint32_t fetched = 0;
+    for (; fetched < hinted && fetched < kFetchAhead; ++fetched) {
+        __builtin_prefetch(hints[(pushed - 1 - fetched) % kIntakeHints].load(std::memory_order_relaxed), 1);
+    }
     const LNotification* oldest = nullptr;
     const LNotification* last = newest;
     while (newest) {
+        if (fetched < hinted) {
+            __builtin_prefetch(hints[(pushed - 1 - fetched) % kIntakeHints].load(std::memory_order_relaxed), 1);
+            ++fetched;
+        }
         const LNotification* next = newest->mNext;
         newest->mNext = oldest;
         oldest = newest;
@@ -345,6 +368,9 @@ ZEKRESULT LNotificationQueue::AttachDistributor(const ConstRCPtr<LNotificationDi
     // Part of this object: posts may read it without the lock.
     const LNotificationDistributor* distributor = distributorRCPtr.Get();
     if (distributor && dynamic_cast<const void*>(distributor) == dynamic_cast<const void*>(this)) {
+        if (!mIntakeHints) {
+            mIntakeHints = std::make_unique<std::atomic<const LNotification*>[]>(kIntakeHints);
+        }
         mOwnDistributor.store(distributor, std::memory_order_release);
     }
     return S_OK;

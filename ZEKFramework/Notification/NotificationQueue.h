@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace ZEK {
@@ -113,14 +114,30 @@ private:
     // compare-and-swap instead of taking the lock: a list linked through
     // mNext, newest first. Everything that takes from or adds to the ring
     // moves the intake there first, under the lock, so the order of posting
-    // is kept. The list and the count share a cache line of their own, so
-    // that a post touches one line of the queue.
+    // is kept. The list and the counts share a cache line of their own, so
+    // that a post touches one line of the queue besides its hint.
     struct alignas(64) Intake {
         std::atomic<const LNotification*> newest{nullptr};
         // Everything queued, in the ring or the intake: raised before a
         // notification goes in, lowered after it is taken out.
         std::atomic<int> queuedCount{0};
+        // Pushes onto the list so far (wraps around); numbers the hints.
+        std::atomic<std::uint32_t> pushed{0};
     };
+    // The intake's hints: the address of every pushed notification, by its
+    // number modulo kIntakeHints, eight to a cache line. Turning the list
+    // round walks it one notification after another, each one's cache line
+    // most likely still with the posting thread; for a long list the hints
+    // let the walk fetch the lines ahead of it, many at once. They are only
+    // hints: one may be stale or name a notification of another list, which
+    // costs a useless fetch and nothing else.
+    static constexpr std::uint32_t kIntakeHints = 1024;
+    // Shorter lists are walked without the hints. A dispatcher that fetched
+    // ahead through every list would keep up with the posting threads and
+    // drain one or two notifications at a time, and each drain takes the
+    // intake's line from under the posters; falling behind a little, it
+    // drains them by the hundred.
+    static constexpr std::uint32_t kHintedListMin = 128;
 
     bool mDispatching = false;
     // Counts DiscardQueued calls, so that a dispatch sees a discard made by
@@ -139,6 +156,12 @@ private:
     // intake. Under the queue lock.
     const LNotification* mDrainedOldest = nullptr;
     const LNotification* mDrainedNewest = nullptr;
+    // The pushes counted when the intake was last drained. Under the queue
+    // lock.
+    std::uint32_t mDrainedPushes = 0;
+    // Made when a distributor that is part of this object is attached (only
+    // such queues take pushes), kept until the queue goes.
+    std::unique_ptr<std::atomic<const LNotification*>[]> mIntakeHints;
     // The attached distributor while it is part of this object: it lives as
     // long as the queue, so posts read it without the lock. Changed under
     // the lock.

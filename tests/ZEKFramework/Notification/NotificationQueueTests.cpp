@@ -102,6 +102,39 @@ TEST_P(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
     }
 }
 
+// Rounds of posts between dispatches, short and long, some longer than the
+// intake keeps addresses of (later posts overwrite the oldest), with pooled
+// notifications used again from round to round: every round arrives whole,
+// oldest first.
+TEST_P(QueueTest, RoundsOfPostsOfEveryLengthArriveOldestFirst)
+{
+    PoolingGuard guard;
+    LNotification::EnablePooling(true);
+    std::vector<int> values;
+    auto client = MakeClient("A", nullptr);
+    client->SetAction(
+        [&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
+            values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+        });
+    client->RegisterForNotification(distributor, u"NID_SEQ");
+    int posted = 0;
+    for (const int round : {1, 127, 128, 129, 3, 1023, 1024, 1025, 2, 2600, 130}) {
+        values.clear();
+        for (int i = 0; i < round; ++i) {
+            ASSERT_EQ(queue->PostNotification(LNotification::Create(
+                          u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, posted + i)))),
+                      i + 1);
+        }
+        EXPECT_FALSE(queue->DispatchQueued(false));
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(round)) << "round of " << round;
+        for (int i = 0; i < round; ++i) {
+            ASSERT_EQ(values[i], posted + i) << "round of " << round;
+        }
+        posted += round;
+    }
+    client->SetAction(nullptr);
+}
+
 TEST_P(QueueTest, NotificationPostedDuringDeliveryWaitsForTheNextDispatch)
 {
     auto client = MakeClient("A", &log);
