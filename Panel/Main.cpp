@@ -15,6 +15,7 @@
 #include "Panel/UI/Application.h"
 #include "Platform/Debug.h"
 #include "Platform/Graphics/Text.h"
+#include "Platform/Graphics/TextEngine.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Platform/RendererChoice.h"
@@ -240,6 +241,9 @@ int main()
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     ZEK::ConfigureDebugOutput(commandLine);
+    // Without its text engine the program cannot start: it ends as a start
+    // that failed.
+    ZEK::Platform::Gdi::SetTextEngineFailureExitCode(kExitCodeStartupError);
     SignalPolicy signals;
     std::string signalError;
     const std::unique_ptr<ZEK::Platform::TerminationSignalWatcher> signalWatcher =

@@ -1,20 +1,24 @@
 #include "Platform/Graphics/Text.h"
 
 #include "Platform/Graphics/Canvas.h"
+#include "Platform/Graphics/TextEngine.h"
+#include "Platform/Process.h"
 #include "Platform/WorkAhead.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace ZEK::Platform::Gdi {
@@ -94,9 +98,10 @@ std::uint16_t HeldToUnsigned16(long value)
     return static_cast<std::uint16_t>(std::clamp<long>(value, 0, 65535));
 }
 
-// Appends the UTF-8 form of the UTF-16 text up to its first zero; an unpaired
-// surrogate becomes U+FFFD.
-void AppendUtf8(std::u16string_view text, std::string& out)
+// Calls each(c) for every character of the UTF-16 text up to its first
+// zero; an unpaired surrogate is U+FFFD.
+template <class Each>
+void ForEachCharacter(std::u16string_view text, Each&& each)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
@@ -108,6 +113,15 @@ void AppendUtf8(std::u16string_view text, std::string& out)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
+        each(c);
+    }
+}
+
+// Appends the UTF-8 form of the UTF-16 text up to its first zero; an unpaired
+// surrogate becomes U+FFFD.
+void AppendUtf8(std::u16string_view text, std::string& out)
+{
+    ForEachCharacter(text, [&out](char32_t c) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -123,30 +137,90 @@ void AppendUtf8(std::u16string_view text, std::string& out)
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
-    }
+    });
 }
 
-// The Pango font map of a configuration (null: fontconfig's current one).
-PangoFontMap* NewFontMap(FcConfig* config)
-{
-    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (map && config) {
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-    }
-    return map;
-}
+std::atomic<std::int32_t> gTextEngineFailureExitCode{1};
 
 } // namespace
 
+// The text engine module
+
+std::vector<std::string> GetTextEngineCandidates()
+{
+    std::vector<std::string> candidates;
+    const std::string folder = GetExecutableFolder();
+    if (!folder.empty()) {
+        candidates.push_back(folder + "/" ZEK_TEXT_ENGINE_FROM_PROGRAM);
+    }
+    // A program of the build tree finds the module where the build made it;
+    // an installed one never looks there.
+    std::error_code failed;
+    const std::string buildFolder = std::filesystem::weakly_canonical(ZEK_BUILD_FOLDER, failed).string() + "/";
+    if (!failed && GetExecutablePath().starts_with(buildFolder)) {
+        candidates.push_back(ZEK_TEXT_ENGINE_IN_BUILD);
+    }
+    return candidates;
+}
+
+TextEngine* OpenTextEngine(const std::string& path, std::string& error)
+{
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!module) {
+        const char* reason = dlerror();
+        error = reason ? reason : path + ": cannot be opened";
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<TextEngineEntry>(dlsym(module, kTextEngineEntryName));
+    TextEngine* engine = entry ? entry(kTextEngineVersion) : nullptr;
+    if (!engine) {
+        error = path + (entry ? ": a text engine of another version" : ": not a text engine");
+        dlclose(module);
+    }
+    // An engine's module stays loaded until the process ends.
+    return engine;
+}
+
+TextEngine& RequireTextEngine(const std::vector<std::string>& candidates)
+{
+    std::string reasons;
+    for (const std::string& path : candidates) {
+        std::string error;
+        if (TextEngine* engine = OpenTextEngine(path, error)) {
+            return *engine;
+        }
+        reasons += "\n  " + error;
+    }
+    const std::string message = "The text engine (" ZEK_TEXT_ENGINE_FILE
+                                ") could not be loaded, so no text can be shown:" +
+                                (reasons.empty() ? std::string("\n  no place to look for it") : reasons) + "\n";
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+    EndProcessNow(gTextEngineFailureExitCode.load());
+}
+
+void SetTextEngineFailureExitCode(std::int32_t code)
+{
+    gTextEngineFailureExitCode.store(code);
+}
+
+TextEngine& GetTextEngine()
+{
+    static TextEngine& engine = RequireTextEngine(GetTextEngineCandidates());
+    return engine;
+}
+
 // FontCollection
 
-FontCollection::FontCollection(FcConfig* config, PangoFontMap* fontMap) : mConfig(config), mFontMap(fontMap) {}
+FontCollection::FontCollection(FcConfig* config, std::unique_ptr<TextFontMap> fontMap)
+    : mConfig(config), mFontMap(std::move(fontMap))
+{
+}
 
 FontCollection::~FontCollection()
 {
-    if (mFontMap) {
-        g_object_unref(mFontMap);
-    }
+    // The map uses the configuration: it goes first.
+    mFontMap.reset();
     if (mConfig) {
         FcConfigDestroy(mConfig);
     }
@@ -176,8 +250,9 @@ std::shared_ptr<FontCollection> FontCollection::Installed()
     // Never destroyed: Pango's and fontconfig's caches stay reachable until
     // the process ends (they do not free everything when finalised).
     static const auto* const installed = [] {
+        TextEngine& engine = GetTextEngine();
         FcInit();
-        return new std::shared_ptr<FontCollection>(new FontCollection(nullptr, NewFontMap(nullptr)));
+        return new std::shared_ptr<FontCollection>(new FontCollection(nullptr, engine.CreateFontMap(nullptr)));
     }();
     return *installed;
 }
@@ -217,6 +292,7 @@ void FontCollection::LoadInstalled(std::vector<std::string> families, float pixe
 
 std::shared_ptr<FontCollection> FontCollection::FromFiles(const std::vector<std::string>& paths)
 {
+    TextEngine& engine = GetTextEngine();
     FcInit();
     FcConfig* config = FcConfigCreate();
     if (!config) {
@@ -225,7 +301,7 @@ std::shared_ptr<FontCollection> FontCollection::FromFiles(const std::vector<std:
     for (const std::string& path : paths) {
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
     }
-    return std::shared_ptr<FontCollection>(new FontCollection(config, NewFontMap(config)));
+    return std::shared_ptr<FontCollection>(new FontCollection(config, engine.CreateFontMap(config)));
 }
 
 std::vector<std::string> FontCollection::GetFullNames() const
@@ -253,23 +329,17 @@ std::vector<std::string> FontCollection::GetFullNames() const
 bool FontCollection::Covers(std::u16string_view text) const
 {
     const FontSetPtr set = ListFaces(mConfig, FC_CHARSET, nullptr);
-    std::string utf8;
-    AppendUtf8(text, utf8);
-    const char* p = utf8.c_str();
-    while (*p) {
-        const gunichar c = g_utf8_get_char(p);
-        p = g_utf8_next_char(p);
+    bool covered = true;
+    ForEachCharacter(text, [&](char32_t c) {
         bool found = false;
-        for (int i = 0; set && !found && i < set->nfont; ++i) {
+        for (int i = 0; covered && set && !found && i < set->nfont; ++i) {
             FcCharSet* charset = nullptr;
             found = FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
                     FcCharSetHasChar(charset, c);
         }
-        if (!found) {
-            return false;
-        }
-    }
-    return true;
+        covered = covered && found;
+    });
+    return covered;
 }
 
 std::vector<std::string> GetInstalledFontFullNames()
@@ -370,18 +440,7 @@ Font::Font(const FontFamily& family, float emSize, std::int32_t style, Unit unit
     }
 }
 
-Font::~Font()
-{
-    if (mDescription) {
-        pango_font_description_free(mDescription);
-    }
-    if (mLayout) {
-        g_object_unref(mLayout);
-    }
-    if (mContext) {
-        g_object_unref(mContext);
-    }
-}
+Font::~Font() = default;
 
 float Font::GetPixelSize(float dpi) const
 {
@@ -405,52 +464,18 @@ bool Font::Prepare(std::u16string_view text, float dpi)
         return false;
     }
     if (!mLayout) {
-        mContext = pango_font_map_create_context(mCollection->mFontMap);
-        // Anti-aliased in grey, unhinted outlines, and every glyph advancing
-        // by whole pixels, as the desktop's text does: Cairo draws each glyph
-        // at a whole pixel anyway, so fractional advances would round to gaps
-        // that differ by a pixel from letter to letter and from word to word.
-        // Pango rounds the advances; hinted metrics would place the glyphs
-        // the same at a higher cost of shaping. Measuring and drawing share
-        // these settings, so the width measured is the width drawn.
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(mContext, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(mContext, TRUE);
-
-        mLayout = pango_layout_new(mContext);
-        mDescription = pango_font_description_new();
-        pango_font_description_set_family(mDescription, mFamilyName.c_str());
-        pango_font_description_set_weight(mDescription,
-                                          (mStyle & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(mDescription,
-                                         (mStyle & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        if (mStyle & (FontStyleUnderline | FontStyleStrikeout)) {
-            PangoAttrList* attributes = pango_attr_list_new();
-            if (mStyle & FontStyleUnderline) {
-                pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-            }
-            if (mStyle & FontStyleStrikeout) {
-                pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-            }
-            pango_layout_set_attributes(mLayout, attributes);
-            pango_attr_list_unref(attributes);
-        }
+        mLayout = mCollection->mFontMap->CreateLayout(mFamilyName, mStyle);
     }
     const float pixels = GetPixelSize(dpi);
     if (pixels != mLayoutPixelSize) {
-        pango_font_description_set_absolute_size(mDescription, static_cast<double>(pixels) * PANGO_SCALE);
-        pango_layout_set_font_description(mLayout, mDescription);
+        mLayout->SetPixelSize(pixels);
         mLayoutPixelSize = pixels;
     }
     const std::u16string_view used = text.substr(0, text.find(u'\0'));
     if (!mHasLayoutText || used != mLayoutText) {
         mUtf8.clear();
         AppendUtf8(used, mUtf8);
-        pango_layout_set_text(mLayout, mUtf8.data(), static_cast<int>(mUtf8.size()));
+        mLayout->SetText(mUtf8);
         mLayoutText.assign(used);
         mHasLayoutText = true;
     }
@@ -462,15 +487,12 @@ RectF Font::MeasureString(std::u16string_view text, float dpi)
     if (!Prepare(text, dpi)) {
         return {};
     }
-    PangoRectangle logical{};
-    pango_layout_get_extents(mLayout, nullptr, &logical);
-    const auto pixels = [](int units) { return static_cast<float>(units) / static_cast<float>(PANGO_SCALE); };
-    return {pixels(logical.x), pixels(logical.y), pixels(logical.width), pixels(logical.height)};
+    return mLayout->GetLogicalExtent();
 }
 
 std::int32_t Font::CountUnknownGlyphs(std::u16string_view text, float dpi)
 {
-    return Prepare(text, dpi) ? pango_layout_get_unknown_glyphs_count(mLayout) : 0;
+    return Prepare(text, dpi) ? mLayout->CountUnknownGlyphs() : 0;
 }
 
 void Font::DrawString(Canvas& canvas, std::u16string_view text, float x, float y, ARGB color, float dpi)
@@ -479,15 +501,7 @@ void Font::DrawString(Canvas& canvas, std::u16string_view text, float x, float y
     if (!context || cairo_status(context) != CAIRO_STATUS_SUCCESS || !Prepare(text, dpi) || mLayoutText.empty()) {
         return;
     }
-    pango_cairo_update_context(context, mContext);
-    cairo_save(context);
-    const auto channel = [color](int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; };
-    cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
-    cairo_new_path(context);
-    cairo_move_to(context, static_cast<double>(x), static_cast<double>(y));
-    pango_cairo_show_layout(context, mLayout);
-    cairo_new_path(context);
-    cairo_restore(context);
+    mLayout->Draw(context, x, y, color);
 }
 
 } // namespace ZEK::Platform::Gdi

@@ -1,8 +1,8 @@
 // Fonts and text of the GDI+-shaped graphics layer: font collections and
 // families found through fontconfig, the design metrics of their faces read
 // from the faces' own tables with FreeType, and text shaped, measured and
-// drawn with PangoCairo. A character that the chosen face lacks is drawn with
-// another installed face that has it.
+// drawn with PangoCairo through the text engine (TextEngine.h). A character
+// that the chosen face lacks is drawn with another installed face that has it.
 //
 // Design metrics keep their GDI+ meanings: the em height is the head table's
 // units per em; the cell ascent and descent are the OS/2 table's Windows
@@ -23,14 +23,12 @@
 #include <vector>
 
 typedef struct _FcConfig FcConfig;
-typedef struct _PangoFontMap PangoFontMap;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace ZEK::Platform::Gdi {
 
 class Canvas;
+class TextFontMap;
+class TextLayout;
 
 // Font style bits; they combine.
 constexpr std::int32_t FontStyleRegular = 0;
@@ -53,9 +51,9 @@ public:
     // StartLoadingInstalled began to end.
     static std::shared_ptr<FontCollection> GetInstalled();
     // Loads the installed fonts on a thread of its own, while the caller
-    // goes on: fontconfig's configuration and caches, then the faces of each
-    // UTF-8 family name in regular and in bold at the pixel size, measured
-    // and drawn once as text is. Text laid out afterwards looks the same; it
+    // goes on: the text engine, fontconfig's configuration and caches, then
+    // the faces of each UTF-8 family name in regular and in bold at the pixel
+    // size, measured and drawn once as text is. Text laid out afterwards looks the same; it
     // only finds this work done. Only the first call starts a load.
     static void StartLoadingInstalled(std::vector<std::string> families, float pixelSize);
     // Just the faces of these font files; files that cannot be read are
@@ -74,7 +72,7 @@ public:
     bool Covers(std::u16string_view text) const;
 
 private:
-    FontCollection(FcConfig* config, PangoFontMap* fontMap);
+    FontCollection(FcConfig* config, std::unique_ptr<TextFontMap> fontMap);
     // The installed collection, made on first use, without waiting for a load.
     static std::shared_ptr<FontCollection> Installed();
     // The load StartLoadingInstalled starts.
@@ -84,7 +82,7 @@ private:
     friend class Font;
     // Null for the installed fonts: fontconfig's current configuration.
     FcConfig* mConfig;
-    PangoFontMap* mFontMap;
+    std::unique_ptr<TextFontMap> mFontMap;
 };
 
 // The full names of the installed fonts (FontCollection::GetFullNames of the
@@ -183,9 +181,7 @@ private:
     std::int32_t mStyle;
     Unit mUnit;
     float mLineSpacingPerEm = 0.0f;
-    PangoContext* mContext = nullptr;
-    PangoLayout* mLayout = nullptr;
-    PangoFontDescription* mDescription = nullptr;
+    std::unique_ptr<TextLayout> mLayout;
     // What the layout holds now: its pixel size (0 for none yet) and its text.
     float mLayoutPixelSize = 0.0f;
     std::u16string mLayoutText;

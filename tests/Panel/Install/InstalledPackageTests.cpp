@@ -156,7 +156,8 @@ TEST_F(InstalledPackage, TheControlFieldsNameTheProgramItsVersionAndTheLibraries
     EXPECT_EQ(Field("Package"), kName);
     EXPECT_EQ(Field("Version"), ZEK::Platform::GetVersionInfo().productVersion);
     EXPECT_EQ(Field("Architecture") + "\n", RunTool({"dpkg", "--print-architecture"}).output);
-    // dpkg-shlibdeps found the shared libraries the executable loads.
+    // dpkg-shlibdeps found the shared libraries the executable and its text
+    // engine load.
     const std::string depends = Field("Depends");
     for (const char* library : {"libc6", "libsdl2-2.0-0", "libcairo2", "libpango-1.0-0", "libudev1", "libasound2"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
@@ -178,6 +179,7 @@ TEST_F(InstalledPackage, HoldsTheProgramAndWhatTheDesktopAndUdevLookFor)
              usr / "share/metainfo" / (kId + ".metainfo.xml"),
              usr / "share/icons/hicolor/scalable/apps" / (kId + ".svg"),
              usr / "lib/udev/rules.d/70-firmware-updater.rules",
+             usr / "lib" / kName / "libzek-text-engine.so",
              usr / "share/doc" / kName / "copyright",
              usr / "share/doc" / kName / "changelog.gz",
              usr / "bin/skin-editor",

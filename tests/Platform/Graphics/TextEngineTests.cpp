@@ -1,0 +1,128 @@
+// The text engine lies in a module of its own: a program starts without the
+// Pango libraries, and the first text it lays out opens the module and loads
+// them. A module that cannot be opened, or is none, is refused with its
+// reason, and a process left without one ends and says why. The cases that
+// need a process where nothing has laid out text yet run in a fresh one (a
+// death test).
+#include "Platform/Graphics/Text.h"
+#include "Platform/Graphics/TextEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ZEK::Platform::Gdi {
+namespace {
+
+// Whether a library whose file name starts with name is loaded in this
+// process.
+bool IsLoaded(std::string_view name)
+{
+    struct Search {
+        std::string_view name;
+        bool found = false;
+    } search{name};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            s->found = std::filesystem::path(path).filename().string().starts_with(s->name);
+            return s->found ? 1 : 0;
+        },
+        &search);
+    return search.found;
+}
+
+void FirstTextInAFreshProcess()
+{
+    int code = 0;
+    for (const std::string_view library : {"libpango-1.0.so", "libharfbuzz.so", "libzek-text-engine"}) {
+        if (IsLoaded(library)) {
+            code |= 1;
+        }
+    }
+    const std::unique_ptr<FontFamily> family = FontFamily::Create("DejaVu Sans");
+    if (!family) {
+        std::exit(code | 2);
+    }
+    Font font(*family, 16.0f, FontStyleRegular, Unit::Pixel);
+    if (font.MeasureString(u"Text", kDefaultDpi).Width <= 0.0f) {
+        code |= 4;
+    }
+    for (const std::string_view library : {"libpango-1.0.so", "libzek-text-engine"}) {
+        if (!IsLoaded(library)) {
+            code |= 8;
+        }
+    }
+    std::exit(code);
+}
+
+TEST(TextEngine, TheFirstTextLoadsItAndThePangoLibrariesAndMeasures)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FirstTextInAFreshProcess(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TextEngine, AFileThatIsNoTextEngineIsRefusedWithItsReason)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("text-engine-test-" + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(folder);
+    const std::string notAModule = (folder / "libzek-text-engine.so").string();
+    std::ofstream(notAModule) << "not a shared object\n";
+
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {(folder / "missing.so").string(), "No such file"},
+        {notAModule, "libzek-text-engine.so"},
+        // A shared object without the engine's entry.
+        {"libm.so.6", "libm.so.6: not a text engine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(OpenTextEngine(c.path, error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(TextEngine, TheBuiltModuleIsFoundAndOpens)
+{
+    const std::vector<std::string> candidates = GetTextEngineCandidates();
+    bool opened = false;
+    for (const std::string& path : candidates) {
+        std::string error;
+        opened = opened || OpenTextEngine(path, error) != nullptr;
+    }
+    EXPECT_TRUE(opened);
+}
+
+void RequireFromNowhere()
+{
+    SetTextEngineFailureExitCode(42);
+    RequireTextEngine({"/nonexistent/libzek-text-engine.so"});
+}
+
+TEST(TextEngine, WithoutOneTheProcessSaysWhyAndEndsWithTheCodeGiven)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RequireFromNowhere(), ::testing::ExitedWithCode(42),
+                "text engine \\(libzek-text-engine\\.so\\) could not be loaded.*\n.*/nonexistent/"
+                "libzek-text-engine\\.so");
+}
+
+} // namespace
+} // namespace ZEK::Platform::Gdi
