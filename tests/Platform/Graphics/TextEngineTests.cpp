@@ -7,9 +7,10 @@
 #include "Platform/Graphics/Text.h"
 #include "Platform/Graphics/TextEngine.h"
 
+#include "Support/LoadedLibraries.h"
+
 #include <gtest/gtest.h>
 
-#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,30 +24,13 @@
 namespace ZEK::Platform::Gdi {
 namespace {
 
-// Whether a library whose file name starts with name is loaded in this
-// process.
-bool IsLoaded(std::string_view name)
-{
-    struct Search {
-        std::string_view name;
-        bool found = false;
-    } search{name};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            const std::string path = info->dlpi_name ? info->dlpi_name : "";
-            s->found = std::filesystem::path(path).filename().string().starts_with(s->name);
-            return s->found ? 1 : 0;
-        },
-        &search);
-    return search.found;
-}
+using ZEK::Testing::IsLibraryLoaded;
 
 void FirstTextInAFreshProcess()
 {
     int code = 0;
     for (const std::string_view library : {"libpango-1.0.so", "libharfbuzz.so", "libzek-text-engine"}) {
-        if (IsLoaded(library)) {
+        if (IsLibraryLoaded(library)) {
             code |= 1;
         }
     }
@@ -59,7 +43,7 @@ void FirstTextInAFreshProcess()
         code |= 4;
     }
     for (const std::string_view library : {"libpango-1.0.so", "libzek-text-engine"}) {
-        if (!IsLoaded(library)) {
+        if (!IsLibraryLoaded(library)) {
             code |= 8;
         }
     }

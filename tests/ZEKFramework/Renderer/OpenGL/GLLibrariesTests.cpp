@@ -4,9 +4,9 @@
 #include "Platform/OpenGL/Context.h"
 #include "Platform/OpenGL/GL.h"
 
-#include <gtest/gtest.h>
+#include "Support/LoadedLibraries.h"
 
-#include <link.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -18,31 +18,13 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kLibraries = {"libOpenGL.so.0", "libGLU.so.1", "libEGL.so.1"};
 
-// Whether a library whose file name ends in name is loaded in this process.
-bool IsLoaded(std::string_view name)
-{
-    struct Search {
-        std::string_view name;
-        bool found = false;
-    } search{name};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.size() >= s->name.size() && path.substr(path.size() - s->name.size()) == s->name) {
-                s->found = true;
-            }
-            return s->found ? 1 : 0;
-        },
-        &search);
-    return search.found;
-}
+using ZEK::Testing::IsLibraryLoaded;
 
 void FirstContextInAFreshProcess()
 {
     int code = 0;
     for (const std::string_view library : kLibraries) {
-        if (IsLoaded(library)) {
+        if (IsLibraryLoaded(library)) {
             code |= 1;
         }
     }
@@ -52,7 +34,7 @@ void FirstContextInAFreshProcess()
         code |= 2;
     }
     for (const std::string_view library : kLibraries) {
-        if (!IsLoaded(library)) {
+        if (!IsLibraryLoaded(library)) {
             code |= 4;
         }
     }
