@@ -53,8 +53,9 @@ public:
     // Loads the installed fonts on a thread of its own, while the caller
     // goes on: the text engine, fontconfig's configuration and caches, then
     // the faces of each UTF-8 family name in regular and in bold at the pixel
-    // size, measured and drawn once as text is. Text laid out afterwards looks the same; it
-    // only finds this work done. Only the first call starts a load.
+    // size, measured and drawn once as text is. Text laid out afterwards
+    // looks the same; it only finds this work done. Only the first call
+    // starts a load.
     static void StartLoadingInstalled(std::vector<std::string> families, float pixelSize);
     // Just the faces of these font files; files that cannot be read are
     // skipped, so no readable file gives a collection without faces.

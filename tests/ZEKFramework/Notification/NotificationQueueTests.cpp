@@ -45,6 +45,19 @@ protected:
     }
     static bool DeliversToItself() { return GetParam(); }
 
+    // A client registered for NID_SEQ that records the value of each
+    // notification's CountedData, in the order of delivery.
+    RCPtr<RecordingClient> MakeValueClient(std::vector<int>& values)
+    {
+        auto client = MakeClient("A", nullptr);
+        client->SetAction([&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&,
+                                    const ConstRCPtr<LNotification>& n) {
+            values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
+        });
+        client->RegisterForNotification(distributor, u"NID_SEQ");
+        return client;
+    }
+
     DeliveryLog log;
     RCPtr<LNotificationDistributor> distributor;
     RCPtr<LNotificationQueue> queue;
@@ -82,12 +95,7 @@ TEST_P(QueueTest, AttachingASecondDistributorFails)
 TEST_P(QueueTest, ThreeHundredPostsAreDeliveredOldestFirst)
 {
     std::vector<int> values;
-    auto client = MakeClient("A", nullptr);
-    client->SetAction(
-        [&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
-            values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
-        });
-    client->RegisterForNotification(distributor, u"NID_SEQ");
+    auto client = MakeValueClient(values);
     for (int i = 0; i < 300; ++i) {
         EXPECT_EQ(queue->PostNotification(
                       LNotification::Create(u"NID_SEQ", ConstRCPtr<LRefCountedObject>(new CountedData(nullptr, i)))),
@@ -111,12 +119,7 @@ TEST_P(QueueTest, RoundsOfPostsOfEveryLengthArriveOldestFirst)
     PoolingGuard guard;
     LNotification::EnablePooling(true);
     std::vector<int> values;
-    auto client = MakeClient("A", nullptr);
-    client->SetAction(
-        [&values](RecordingClient&, const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>& n) {
-            values.push_back(dynamic_cast<const CountedData&>(*n->GetData()).Value());
-        });
-    client->RegisterForNotification(distributor, u"NID_SEQ");
+    auto client = MakeValueClient(values);
     int posted = 0;
     for (const int round : {1, 127, 128, 129, 3, 1023, 1024, 1025, 2, 2600, 130}) {
         values.clear();
