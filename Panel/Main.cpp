@@ -180,6 +180,14 @@ int EndWithoutDisplay(LApplication& application)
     return kExitCodeStartupError;
 }
 
+// Waits, when it ends, for the connection to the desktop begun at start.
+struct DesktopConnectionEnd {
+    DesktopConnectionEnd() = default;
+    DesktopConnectionEnd(const DesktopConnectionEnd&) = delete;
+    DesktopConnectionEnd& operator=(const DesktopConnectionEnd&) = delete;
+    ~DesktopConnectionEnd() { ZEK::Platform::Window::FinishConnectingToDesktop(); }
+};
+
 // Builds and runs the application: the process result.
 int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
         ZEK::Platform::SingleInstance& instance, SignalPolicy& signals, std::unique_ptr<ZEK::LSplashWindow>& splash)
@@ -253,6 +261,15 @@ int main()
         ZEK::DebugOutput::Narrow() << "Signals that ask the updater to end are not watched: " << signalError
                                    << std::endl;
     }
+    // A run that may show the window connects to the desktop while it
+    // starts: first, while the process is still small, as the connection may
+    // start the session bus, which forks the process. Every way out of main
+    // waits for it to end.
+    const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
+    if (!unattended) {
+        ZEK::Platform::Window::StartConnectingToDesktop();
+    }
+    const DesktopConnectionEnd desktopConnectionEnd;
     // UPDATER_SIMULATED_DEVICE puts the device simulator in place of the system's devices.
     ZEK::DeviceSimulator::InstallSimulatedDeviceFromEnvironment();
     // Shown while the program starts, when its image lies beside the program;
@@ -269,7 +286,6 @@ int main()
         return kExitCodeStartupError;
     }
 
-    const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
     ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString());
     // A start that was to work unattended must not end as done by handing
     // its command line to a window.
@@ -290,10 +306,9 @@ int main()
         break;
     }
 
-    // A run that may show the window loads its fonts and connects to the
-    // desktop while it starts; both end before the process does.
+    // A run that may show the window loads its fonts while it starts; the
+    // load ends before the process does.
     if (!unattended) {
-        ZEK::Platform::Window::StartConnectingToDesktop();
         LApplication::StartLoadingFonts(*factory);
     }
     int code = kExitCodeStartupError;
@@ -304,7 +319,6 @@ int main()
         ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;
     }
     if (!unattended) {
-        ZEK::Platform::Window::FinishConnectingToDesktop();
         ZEK::Platform::Gdi::FontCollection::GetInstalled();
     }
     return code;
