@@ -95,11 +95,8 @@ struct ThreadObject {
     std::thread thread;
 };
 
-ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter, std::uint32_t* threadId)
+ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter)
 {
-    if (threadId) {
-        *threadId = 0;
-    }
     if (!procedure) {
         return nullptr;
     }
@@ -113,18 +110,35 @@ ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t par
         object->shared->procedure = procedure;
         object->shared->parameter = parameter;
         object->thread = std::thread(Run, object->shared);
-        ThreadShared& shared = *object->shared;
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [&] { return shared.tid != 0; });
-        if (threadId) {
-            *threadId = static_cast<std::uint32_t>(shared.tid);
-        }
         return object.release();
     } catch (const std::system_error&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+std::uint32_t GetThreadId(ThreadHandle thread)
+{
+    if (!thread) {
+        return 0;
+    }
+    ThreadShared& shared = *thread->shared;
+    std::unique_lock lock(shared.mutex);
+    shared.changed.wait(lock, [&] { return shared.tid != 0; });
+    return static_cast<std::uint32_t>(shared.tid);
+}
+
+bool IsCurrentThread(ThreadHandle thread)
+{
+    // A thread knows its own id before its procedure runs, so an id not yet
+    // reported is never the caller's.
+    if (!thread) {
+        return false;
+    }
+    ThreadShared& shared = *thread->shared;
+    std::lock_guard lock(shared.mutex);
+    return shared.tid == ::gettid();
 }
 
 bool ResumeThread(ThreadHandle thread)
@@ -149,7 +163,10 @@ bool SetThreadPriority(ThreadHandle thread, int priority)
         return false;
     }
     ThreadShared& shared = *thread->shared;
-    std::lock_guard lock(shared.mutex);
+    // The system sets it by the thread's id, which the thread reports as it
+    // begins.
+    std::unique_lock lock(shared.mutex);
+    shared.changed.wait(lock, [&] { return shared.tid != 0; });
     if (shared.exited) {
         return false;
     }

@@ -22,8 +22,16 @@ inline constexpr int kThreadPriorityHighest = 2;
 inline constexpr int kThreadPriorityTimeCritical = 15;
 
 // Creates a thread that runs procedure(parameter) once it is resumed. Returns
-// null when no thread can be made; *threadId receives the thread's id.
-ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter, std::uint32_t* threadId);
+// null when no thread can be made. The call does not wait for the new thread
+// to begin running: a caller would otherwise wait for the scheduler, which
+// can take milliseconds while the process is busy (a fork, page faults).
+ThreadHandle CreateSuspendedThread(ThreadProcedure procedure, std::uintptr_t parameter);
+
+// The thread's id, known once the thread has begun (suspended or not): the
+// first call may wait for that. 0 for no thread.
+std::uint32_t GetThreadId(ThreadHandle thread);
+// Whether the calling thread is that thread; never waits.
+bool IsCurrentThread(ThreadHandle thread);
 
 // Lets a suspended thread run; false when it was resumed before or closed.
 bool ResumeThread(ThreadHandle thread);
@@ -50,7 +58,7 @@ bool SetThreadPriorityBoost(ThreadHandle thread, bool disable);
 // is always detached.
 bool CloseThread(ThreadHandle thread, bool join);
 
-// The calling thread's id (the same kind CreateSuspendedThread reports).
+// The calling thread's id (the same kind GetThreadId reports).
 std::uint32_t GetCurrentThreadId();
 
 void Sleep(std::uint32_t milliseconds);

@@ -17,7 +17,6 @@ constexpr std::uint32_t kThreadDestroyWaitMs = 60000;
 // after its object is gone still finds its state.
 struct Thread::State {
     Platform::ThreadHandle handle = nullptr;
-    std::uint32_t threadId = 0;
     Procedure procedure = nullptr;
     std::uintptr_t parameter = 0;
     EventLock lock;
@@ -42,8 +41,7 @@ Thread::Thread(Procedure procedure, std::uintptr_t parameter) : mState(new State
     mState->parameter = parameter;
     mState->finished = new SharedTrafficLight();
     mState->finished->Set();
-    mState->handle = Platform::CreateSuspendedThread(&Thread::StartRoutine, reinterpret_cast<std::uintptr_t>(mState),
-                                                     &mState->threadId);
+    mState->handle = Platform::CreateSuspendedThread(&Thread::StartRoutine, reinterpret_cast<std::uintptr_t>(mState));
     if (mState->handle) {
         mState->holders.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -70,9 +68,9 @@ std::uint32_t Thread::StartRoutine(std::uintptr_t parameter)
 Thread::~Thread()
 {
     const bool finished = Wait(kThreadDestroyWaitMs);
-    if (!finished && mState->threadId != Platform::GetCurrentThreadId()) {
+    if (!finished && !Platform::IsCurrentThread(mState->handle)) {
         std::fprintf(stderr, "ZEK::Thread::~Thread : thread %u did not finish within %u ms; left running detached\n",
-                     static_cast<unsigned>(mState->threadId), static_cast<unsigned>(kThreadDestroyWaitMs));
+                     static_cast<unsigned>(GetThreadId()), static_cast<unsigned>(kThreadDestroyWaitMs));
     }
     if (mState->handle) {
         Platform::CloseThread(mState->handle, finished);
@@ -104,7 +102,7 @@ bool Thread::IsFinished()
 bool Thread::Wait(std::uint32_t milliseconds)
 {
     // A thread never finishes while it waits for itself.
-    if (mState->threadId == Platform::GetCurrentThreadId()) {
+    if (Platform::IsCurrentThread(mState->handle)) {
         return false;
     }
     {
@@ -140,7 +138,7 @@ bool Thread::SetPriorityBoost(bool enable)
 
 std::uint32_t Thread::GetThreadId() const
 {
-    return mState->threadId;
+    return Platform::GetThreadId(mState->handle);
 }
 
 } // namespace ZEK

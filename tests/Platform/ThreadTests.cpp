@@ -48,11 +48,13 @@ std::uint32_t RunAfterGate(std::uintptr_t parameter)
 TEST(PlatformThread, RunsOnlyOnceResumed)
 {
     Probe probe;
-    std::uint32_t id = 0;
-    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe), &id);
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe));
     ASSERT_NE(thread, nullptr);
+    // The id is known before the thread is resumed.
+    const std::uint32_t id = P::GetThreadId(thread);
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, P::GetCurrentThreadId());
+    EXPECT_FALSE(P::IsCurrentThread(thread));
     EXPECT_EQ(P::WaitForEvent(probe.done, 20), P::kWaitTimeout);
     EXPECT_EQ(probe.runs.load(), 0);
 
@@ -67,7 +69,7 @@ TEST(PlatformThread, RunsOnlyOnceResumed)
 TEST(PlatformThread, ClosingANeverResumedThreadRunsNothing)
 {
     Probe probe;
-    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe), nullptr);
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe));
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(P::CloseThread(thread, false));
     EXPECT_EQ(probe.runs.load(), 0);
@@ -76,7 +78,7 @@ TEST(PlatformThread, ClosingANeverResumedThreadRunsNothing)
 TEST(PlatformThread, ClosedRunningThreadFinishesDetached)
 {
     Probe probe;
-    P::ThreadHandle thread = P::CreateSuspendedThread(&RunAfterGate, reinterpret_cast<std::uintptr_t>(&probe), nullptr);
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RunAfterGate, reinterpret_cast<std::uintptr_t>(&probe));
     ASSERT_NE(thread, nullptr);
     P::ResumeThread(thread);
     EXPECT_TRUE(P::CloseThread(thread, false));
@@ -87,8 +89,7 @@ TEST(PlatformThread, ClosedRunningThreadFinishesDetached)
 TEST(PlatformThread, Priorities)
 {
     Probe probe;
-    std::uint32_t id = 0;
-    P::ThreadHandle thread = P::CreateSuspendedThread(&RunAfterGate, reinterpret_cast<std::uintptr_t>(&probe), &id);
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RunAfterGate, reinterpret_cast<std::uintptr_t>(&probe));
     ASSERT_NE(thread, nullptr);
     int base = 0;
     ASSERT_TRUE(P::GetThreadNiceValue(P::GetCurrentThreadId(), &base));
@@ -96,6 +97,7 @@ TEST(PlatformThread, Priorities)
     // Lowering is always allowed, before and after the start; the system
     // applies it to that thread alone.
     EXPECT_TRUE(P::SetThreadPriority(thread, P::kThreadPriorityBelowNormal));
+    const std::uint32_t id = P::GetThreadId(thread);
     int nice = 0;
     EXPECT_TRUE(P::GetThreadNiceValue(id, &nice));
     EXPECT_EQ(nice, std::min(base + 5, 19));
@@ -119,13 +121,11 @@ TEST(PlatformThread, Priorities)
 TEST(PlatformThread, FailNextThreadCreationFailsOnlyTheNextCreationOnThisThread)
 {
     Probe probe;
-    std::uint32_t id = 123;
     P::FailNextThreadCreation();
-    EXPECT_EQ(P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe), &id), nullptr);
-    EXPECT_EQ(id, 0u);
-    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe), &id);
+    EXPECT_EQ(P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe)), nullptr);
+    P::ThreadHandle thread = P::CreateSuspendedThread(&RecordRun, reinterpret_cast<std::uintptr_t>(&probe));
     ASSERT_NE(thread, nullptr);
-    EXPECT_NE(id, 0u);
+    EXPECT_NE(P::GetThreadId(thread), 0u);
     EXPECT_TRUE(P::ResumeThread(thread));
     ASSERT_EQ(P::WaitForEvent(probe.done, kLongWait), P::kWaitObject0);
     EXPECT_TRUE(P::CloseThread(thread, true));
@@ -140,7 +140,9 @@ TEST(PlatformThread, NiceValueOfNoThreadCannotBeRead)
 
 TEST(PlatformThread, NullHandlesAreRefused)
 {
-    EXPECT_EQ(P::CreateSuspendedThread(nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(P::CreateSuspendedThread(nullptr, 0), nullptr);
+    EXPECT_EQ(P::GetThreadId(nullptr), 0u);
+    EXPECT_FALSE(P::IsCurrentThread(nullptr));
     EXPECT_FALSE(P::ResumeThread(nullptr));
     EXPECT_FALSE(P::SetThreadPriority(nullptr, 0));
     EXPECT_FALSE(P::SetThreadPriorityBoost(nullptr, true));
