@@ -316,11 +316,24 @@ extern template class StringT<char, char16_t>;
 // The text of a wide string as UTF-8, for the standard library and the
 // platform layers (the same text ToNarrow gives).
 std::string ToUtf8(const WString& text);
-// UTF-8 text as a wide string, up to its first zero byte.
+// UTF-8 text as a wide string, up to its first zero byte; each byte sequence
+// that is no UTF-8 text becomes U+FFFD (the conversion never cuts the text).
+// A path or name a person gives that must be used as it is is checked with
+// IsUtf8 first.
 inline WString FromUtf8(std::string_view text)
 {
     return WString(text);
 }
+
+// Whether the bytes are UTF-8 text, so that a wide string holds them whole: no
+// over-long forms, surrogates, values above U+10FFFF or stray bytes. A zero
+// byte counts as text.
+bool IsUtf8(std::string_view text);
+
+// The bytes as a person can read them in a message: bytes that are no UTF-8
+// text and control characters are written as "\xHH" (upper-case hex), a
+// backslash as "\\"; everything else as it is.
+std::string EscapeForDisplay(std::string_view text);
 
 // The empty wide string made at start-up; it holds the global empty buffer.
 // Static initialisers of other files use WString::GetEmptyString() instead,

@@ -17,77 +17,49 @@ namespace Detail {
 
 namespace {
 
-// Trailing bytes announced by a UTF-8 lead byte (0 for ASCII and for stray
-// continuation bytes, which the legality test rejects).
-constexpr std::uint8_t TrailingBytes(unsigned b)
-{
-    return b < 0xC0 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : b < 0xFC ? 4 : 5;
-}
-
-struct TrailingTable {
-    std::uint8_t counts[256];
-    constexpr TrailingTable() : counts()
-    {
-        for (unsigned i = 0; i < 256; ++i) {
-            counts[i] = TrailingBytes(i);
-        }
-    }
+// The UTF-8 sequence at s, before end: length is the bytes of one well-formed
+// character (1 to 4), or, when whole is false, of the longest start of one the
+// bytes hold (at least the first byte), which stands for one replaced
+// character; cut tells that the input ends inside that start. Over-long forms,
+// surrogate code points, values above U+10FFFF, stray continuation bytes and the
+// lead bytes 0xC0, 0xC1 and 0xF5 to 0xFF begin no character.
+struct Utf8Sequence {
+    int length;
+    bool whole;
+    bool cut;
 };
-constexpr TrailingTable kTrailing;
 
-// Whether the length bytes at s form one legal UTF-8 character.
-inline bool IsLegalUtf8(const unsigned char* s, int length)
+inline Utf8Sequence ScanUtf8(const unsigned char* s, const unsigned char* end)
 {
-    unsigned char a;
-    const unsigned char* p = s + length;
-    switch (length) {
-    default:
-        return false; // sequences of 5 and 6 bytes
-    case 4:
-        if ((a = *--p) < 0x80 || a > 0xBF) {
-            return false;
-        }
-        [[fallthrough]];
-    case 3:
-        if ((a = *--p) < 0x80 || a > 0xBF) {
-            return false;
-        }
-        [[fallthrough]];
-    case 2:
-        if ((a = *--p) < 0x80 || a > 0xBF) {
-            return false;
-        }
-        switch (*s) {
-        case 0xE0: // over-long 3-byte form
-            if (a < 0xA0) {
-                return false;
-            }
-            break;
-        case 0xED: // surrogate code points
-            if (a > 0x9F) {
-                return false;
-            }
-            break;
-        case 0xF0: // over-long 4-byte form
-            if (a < 0x90) {
-                return false;
-            }
-            break;
-        case 0xF4: // above U+10FFFF
-            if (a > 0x8F) {
-                return false;
-            }
-            break;
-        default:
-            break;
-        }
-        [[fallthrough]];
-    case 1:
-        if (*s >= 0x80 && *s < 0xC2) { // stray continuation byte or over-long 2-byte form
-            return false;
-        }
+    const unsigned lead = *s;
+    int needed;
+    // The range of the second byte; the later ones are 0x80 to 0xBF.
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // over-long forms
+        high = lead == 0xED ? 0x9F : 0xBF; // surrogate code points
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;  // over-long forms
+        high = lead == 0xF4 ? 0x8F : 0xBF; // above U+10FFFF
+    } else {
+        return {1, false, false};
     }
-    return *s <= 0xF4;
+    for (int k = 1; k < needed; ++k) {
+        if (s + k >= end) {
+            return {k, false, true};
+        }
+        if (s[k] < low || s[k] > high) {
+            return {k, false, false};
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {needed, true, false};
 }
 
 constexpr std::uint64_t kHighBits8 = 0x8080808080808080ull;
@@ -109,8 +81,7 @@ ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, 
     char16_t* t = target;
     ConversionResult result = kConversionOK;
     while (s < end) {
-        unsigned b = *s;
-        if (b < 0x80) {
+        if (*s < 0x80) {
             // Runs of ASCII, eight bytes at a time.
             while (end - s >= 8 && targetEnd - t >= 8) {
                 const std::uint64_t v = Load64(s);
@@ -132,26 +103,19 @@ ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, 
             }
             continue;
         }
-        const int extra = kTrailing.counts[b];
-        if (extra >= end - s) {
-            result = kSourceExhausted;
-            break;
-        }
-        if (!IsLegalUtf8(s, extra + 1)) {
-            result = kSourceIllegal;
-            break;
-        }
+        const Utf8Sequence sequence = ScanUtf8(s, end);
         std::uint32_t ch;
-        switch (extra) {
-        case 1:
-            ch = ((b & 0x1Fu) << 6) | (s[1] & 0x3Fu);
-            break;
-        case 2:
-            ch = ((b & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-            break;
-        default:
-            ch = ((b & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-            break;
+        if (!sequence.whole) {
+            ch = kReplacementCharacter;
+            if (result == kConversionOK) {
+                result = sequence.cut ? kSourceExhausted : kSourceIllegal;
+            }
+        } else if (sequence.length == 2) {
+            ch = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+        } else if (sequence.length == 3) {
+            ch = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+        } else {
+            ch = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
         }
         if (ch <= 0xFFFF) {
             if (t >= targetEnd) {
@@ -168,7 +132,7 @@ ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, 
             *t++ = static_cast<char16_t>(0xD800 + (ch >> 10));
             *t++ = static_cast<char16_t>(0xDC00 + (ch & 0x3FF));
         }
-        s += extra + 1;
+        s += sequence.length;
     }
 done:
     source = reinterpret_cast<const char*>(s);
@@ -390,7 +354,9 @@ std::uint32_t BufferBytes(std::uint64_t units, std::source_location where = std:
 }
 
 // Converts n UTF-16 code units (followed by a terminator when terminated) into a
-// new exact buffer stored in buffer; the text is cut at its first zero.
+// new exact buffer stored in buffer; the text is cut at its first zero. E_FAIL
+// when the text ends in a high surrogate and is not terminated; the surrogate
+// is kept all the same.
 ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::size_t n, bool terminated)
 {
     ConstRCPtr<LIBuffer> out = CreateStringBuffer(BufferBytes<char>(static_cast<std::uint64_t>(n) * 3 + 1));
@@ -402,10 +368,14 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
     // The text before the first zero is what the string keeps; the rest is still
     // converted for the result.
     ConversionResult result = Detail::ConvertUtf16ToUtf8(s, text + zero, t, tEnd);
-    if (result == Detail::kSourceExhausted && (zero < n || terminated)) {
-        // A high surrogate followed by a zero is written on its own.
+    if (result == Detail::kSourceExhausted) {
+        // A high surrogate as the last unit is written on its own, as one
+        // without its partner is anywhere else, so that no text is lost. Only
+        // at the end of a text of explicit length does the conversion fail.
         t += EncodeUtf8(*s++, t);
-        result = Detail::kConversionOK;
+        if (zero < n || terminated) {
+            result = Detail::kConversionOK;
+        }
     }
     const std::size_t kept = static_cast<std::size_t>(t - begin);
     if (result == Detail::kConversionOK && zero < n) {
@@ -423,8 +393,9 @@ ZEKRESULT WideToNarrow(ConstRCPtr<LIBuffer>& buffer, const char16_t* text, std::
 }
 
 // Converts n UTF-8 bytes into a new exact buffer stored in buffer; the text is
-// cut at its first zero. A character cut by the end of the input fails the same
-// way whether or not a terminator follows.
+// cut at its first zero. Bytes that are no UTF-8 text (also a character cut by
+// the end of the input, whether or not a terminator follows) become U+FFFD and
+// give E_FAIL; the text around them is kept whole.
 ZEKRESULT NarrowToWide(ConstRCPtr<LIBuffer>& buffer, const char* text, std::size_t n)
 {
     ConstRCPtr<LIBuffer> out = CreateStringBuffer(BufferBytes<char16_t>(static_cast<std::uint64_t>(n) + 1));
@@ -585,6 +556,59 @@ std::string ToUtf8(const WString& text)
 {
     const AString narrow = text.ToNarrow();
     return std::string(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength()));
+}
+
+bool IsUtf8(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = s + text.size();
+    while (s < end) {
+        if (*s < 0x80) {
+            ++s;
+            continue;
+        }
+        const Detail::Utf8Sequence sequence = Detail::ScanUtf8(s, end);
+        if (!sequence.whole) {
+            return false;
+        }
+        s += sequence.length;
+    }
+    return true;
+}
+
+std::string EscapeForDisplay(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    const auto escape = [&shown](unsigned char byte) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 15];
+    };
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = s + text.size();
+    while (s < end) {
+        if (*s < 0x20 || *s == 0x7F) {
+            escape(*s++);
+        } else if (*s == '\\') {
+            shown += "\\\\";
+            ++s;
+        } else if (*s < 0x80) {
+            shown += static_cast<char>(*s++);
+        } else {
+            const Detail::Utf8Sequence sequence = Detail::ScanUtf8(s, end);
+            for (int k = 0; k < sequence.length; ++k) {
+                if (sequence.whole) {
+                    shown += static_cast<char>(s[k]);
+                } else {
+                    escape(s[k]);
+                }
+            }
+            s += sequence.length;
+        }
+    }
+    return shown;
 }
 
 template <class C, class O>

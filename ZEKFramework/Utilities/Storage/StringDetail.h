@@ -16,13 +16,21 @@ enum ConversionResult : int {
     kSourceIllegal = 3,   // the input holds a sequence that is not allowed
 };
 
+// Stands for bytes that are no UTF-8 text.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 // Lenient UTF-16 to UTF-8: a surrogate that is not part of a pair is written as
 // the 3-byte sequence of its own value; a high surrogate as the last input unit
 // stops with kSourceExhausted. source and target advance over what was converted.
 ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target, char* targetEnd);
-// UTF-8 to UTF-16: stops with kSourceExhausted when a character's trailing bytes
-// are missing and with kSourceIllegal at an illegal sequence (over-long forms,
-// surrogates, values above U+10FFFF, stray continuation bytes, lead bytes from 0xF5).
+// UTF-8 to UTF-16 of the whole input: each byte sequence that is no character
+// (see ScanUtf8 in StringConvert.cpp: over-long forms, surrogates, values above
+// U+10FFFF, stray continuation bytes, lead bytes from 0xF5) becomes one
+// U+FFFD, and the conversion goes on after it. The result tells the first such
+// sequence: kSourceIllegal, or kSourceExhausted when the input ends inside a
+// character. Only a full target stops it early (kTargetExhausted); one UTF-16
+// unit per input byte is always room enough. source and target advance over
+// what was converted.
 ConversionResult ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd, char16_t*& target, char16_t* targetEnd);
 
 // Case-insensitive comparison of two zero-terminated texts (simple case mapping

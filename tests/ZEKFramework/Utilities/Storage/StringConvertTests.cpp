@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace ZEK;
@@ -36,17 +37,23 @@ TEST(StringConvertTest, Utf8ToUtf16Table)
         {"three-byte", "\xe2\x82\xac", S_OK, u"\u20ac"},
         {"four-byte to a pair", "\xf0\x9f\x98\x80", S_OK, u"\U0001F600"},
         {"largest code point", "\xf4\x8f\xbf\xbf", S_OK, u"\U0010FFFF"},
-        {"bad trailing byte", "\xc3\x28", E_FAIL, u""},
-        {"cut after lead bytes", "ab\xe2\x82", E_FAIL, u"ab"},
-        {"stray continuation byte", "a\x80z", E_FAIL, u"a"},
-        {"over-long two-byte", "\xc0\xaf", E_FAIL, u""},
-        {"over-long three-byte", "\xe0\x80\xaf", E_FAIL, u""},
-        {"over-long four-byte", "\xf0\x80\x80\xaf", E_FAIL, u""},
-        {"surrogate code point", "x\xed\xa0\x80", E_FAIL, u"x"},
-        {"above U+10FFFF", "\xf4\x90\x80\x80", E_FAIL, u""},
-        {"lead byte F5", "\xf5\x80\x80\x80", E_FAIL, u""},
-        {"five-byte form", "\xf8\x88\x80\x80\x80", E_FAIL, u""},
-        {"lead byte FF", "ok\xff", E_FAIL, u"ok"},
+        // Bytes that are no character: each longest start of one (at least
+        // one byte) becomes U+FFFD, and the text around it is kept whole.
+        {"bad trailing byte", "\xc3\x28", E_FAIL, u"\ufffd("},
+        {"cut after lead bytes", "ab\xe2\x82", E_FAIL, u"ab\ufffd"},
+        {"cut lead bytes before more text", "ab\xe2\x82z\xc3\xa9", E_FAIL, u"ab\ufffdz\u00e9"},
+        {"stray continuation byte", "a\x80z", E_FAIL, u"a\ufffdz"},
+        {"over-long two-byte", "\xc0\xaf", E_FAIL, u"\ufffd\ufffd"},
+        {"over-long three-byte", "\xe0\x80\xaf", E_FAIL, u"\ufffd\ufffd\ufffd"},
+        {"over-long four-byte", "\xf0\x80\x80\xaf", E_FAIL, u"\ufffd\ufffd\ufffd\ufffd"},
+        {"surrogate code point", "x\xed\xa0\x80y", E_FAIL, u"x\ufffd\ufffd\ufffdy"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", E_FAIL, u"\ufffd\ufffd\ufffd\ufffd"},
+        {"lead byte F5", "\xf5\x80\x80\x80", E_FAIL, u"\ufffd\ufffd\ufffd\ufffd"},
+        {"five-byte form", "\xf8\x88\x80\x80\x80", E_FAIL, u"\ufffd\ufffd\ufffd\ufffd\ufffd"},
+        {"lead byte FF last", "ok\xff", E_FAIL, u"ok\ufffd"},
+        {"two bytes of a path", "/d/\xff\xfe.bin", E_FAIL, u"/d/\ufffd\ufffd.bin"},
+        {"three of four bytes", "\xf0\x9f\x98-", E_FAIL, u"\ufffd-"},
+        {"U+FFFD itself is text", "\xef\xbf\xbd", S_OK, u"\ufffd"},
         {"embedded zero keeps the text before it", std::string("ab\0cd", 5), S_OK, u"ab"},
         {"an error after a zero still fails", std::string("ab\0\xff", 4), E_FAIL, u"ab"},
         {"long ascii run", std::string(37, 'q') + "\xc3\xa9" + std::string(9, 'r'), S_OK,
@@ -83,7 +90,8 @@ TEST(StringConvertTest, Utf16ToUtf8Table)
          "\xed\xa0\xbd"
          "A"},
         {"lone low surrogate", u"a\xde00", S_OK, "a\xed\xb8\x80"},
-        {"high surrogate last", u"ab\xd83d", E_FAIL, "ab"},
+        // Written on its own all the same; only the result tells.
+        {"high surrogate last", u"ab\xd83d", E_FAIL, "ab\xed\xa0\xbd"},
         {"embedded zero", std::u16string(u"ab\0cd", 5), S_OK, "ab"},
         {"high surrogate before an embedded zero", std::u16string(u"a\xd83d\0b", 4), S_OK, "a\xed\xa0\xbd"},
         {"error after an embedded zero", std::u16string(u"a\0b\xd83d", 4), E_FAIL, "a"},
@@ -133,6 +141,45 @@ TEST(StringConvertTest, StandardStringsInAndOut)
     EXPECT_EQ(Units(FromUtf8("\xe4\xb8\xad")), u"\u4e2d");
 }
 
+TEST(StringConvertTest, BytesThatAreNoTextAreFoundAndShownEscaped)
+{
+    struct Case {
+        std::string bytes;
+        bool utf8;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"/tmp/\xc3\x9c"
+         "berspielung.bin",
+         true,
+         "/tmp/\xc3\x9c"
+         "berspielung.bin"},
+        {"\xf0\x9f\x98\x80 \xef\xbf\xbd", true, "\xf0\x9f\x98\x80 \xef\xbf\xbd"},
+        {std::string("a\0b", 3), true, "a\\x00b"},
+        {"/tmp/image.bin\xff", false, "/tmp/image.bin\\xFF"},
+        {"/d/\xff\xfe.bin", false, "/d/\\xFF\\xFE.bin"},
+        {"caf\xe9", false, "caf\\xE9"},
+        {"ab\xe2\x82", false, "ab\\xE2\\x82"},
+        {"\xed\xa0\x80", false, "\\xED\\xA0\\x80"},
+        {"\xc0\xaf", false, "\\xC0\\xAF"},
+        {"\xf4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},
+        // Control characters and the backslash are shown unambiguously too.
+        {"line\nbreak\x1b[0m \\xFF", true, "line\\x0Abreak\\x1B[0m \\\\xFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.shown;
+        EXPECT_EQ(EscapeForDisplay(c.bytes), c.shown);
+        // Exactly the texts the conversion keeps unchanged.
+        ConstRCPtr<LIBuffer> buffer;
+        const std::string beforeZero = c.bytes.substr(0, c.bytes.find('\0'));
+        EXPECT_EQ(SUCCEEDED(WString::AssignFromNarrow(buffer, c.bytes.data(), static_cast<int>(c.bytes.size()))),
+                  c.utf8)
+            << c.shown;
+        EXPECT_EQ(ToUtf8(FromUtf8(c.bytes)) == beforeZero, c.utf8) << c.shown;
+    }
+}
+
 TEST(StringConvertTest, TerminatedInputIncludesTheTerminator)
 {
     // A high surrogate followed by the terminator converts leniently.
@@ -142,10 +189,10 @@ TEST(StringConvertTest, TerminatedInputIncludesTheTerminator)
     EXPECT_EQ(std::string(static_cast<const char*>(buffer->GetData())), "a\xed\xa0\xbd");
     EXPECT_EQ(Bytes(AString(units)), "a\xed\xa0\xbd");
 
-    // A UTF-8 character cut by the terminator fails.
+    // A UTF-8 character cut by the terminator fails, and stands as U+FFFD.
     ConstRCPtr<LIBuffer> wide;
     EXPECT_EQ(WString::AssignFromNarrow(wide, "xy\xe2\x82", -1), E_FAIL);
-    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(wide->GetData())), u"xy");
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(wide->GetData())), u"xy\ufffd");
 }
 
 TEST(StringConvertTest, EmptyInputGivesTheGlobalEmptyBuffer)
@@ -172,8 +219,11 @@ TEST(StringConvertTest, RoundTripOfMixedText)
 
 TEST(StringConvertTest, ConstructorsAndAssignmentsFromTheOtherForm)
 {
-    EXPECT_EQ(Units(WString("\xc3\x28")), u""); // the conversion's failure is not reported
-    EXPECT_EQ(Units(WString("ab\xe2\x82")), u"ab");
+    // The conversion's failure is not reported; nothing after it is lost.
+    EXPECT_EQ(Units(WString("\xc3\x28")), u"\ufffd(");
+    EXPECT_EQ(Units(WString("ab\xe2\x82")), u"ab\ufffd");
+    EXPECT_EQ(Units(WString(std::string_view("-SILENT\xff -ALWAYS_UPDATE"))), u"-SILENT\ufffd -ALWAYS_UPDATE");
+    EXPECT_EQ(Units(FromUtf8("/tmp/image.bin\xff")), u"/tmp/image.bin\ufffd");
     EXPECT_EQ(Units(WString(static_cast<const char*>(nullptr))), u"");
 
     EXPECT_EQ(Units(WString('A')), u"A");

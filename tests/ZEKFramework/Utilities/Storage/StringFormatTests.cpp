@@ -97,6 +97,8 @@ TEST(StringFormatTest, StringsOfBothWidths)
 {
     EXPECT_EQ(StringFormatUnits(WString::Format(u"[%s]", u"wide")), u"[wide]");
     EXPECT_EQ(StringFormatUnits(WString::Format(u"[%S]", "n\xc3\xa4rrow")), u"[n\u00e4rrow]");
+    // Bytes that are no UTF-8 text stand as U+FFFD; the rest is kept.
+    EXPECT_EQ(StringFormatUnits(WString::Format(u"[%S]", "/d/\xff\xfe.bin")), u"[/d/\ufffd\ufffd.bin]");
     EXPECT_EQ(StringFormatUnits(WString::Format(u"[%hs|%ls|%ws]", "a", u"b", u"c")), u"[a|b|c]");
     EXPECT_EQ(StringFormatUnits(WString::Format(u"[%6s|%-6s|%.2s]", u"ab", u"ab", u"abcdef")), u"[    ab|ab    |ab]");
     EXPECT_EQ(StringFormatUnits(WString::Format(u"[%s]", static_cast<const char16_t*>(nullptr))), u"[(null)]");
