@@ -249,6 +249,15 @@ int main()
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     ZEK::ConfigureDebugOutput(commandLine);
+    // A firmware path that is not UTF-8 cannot be held whole by the program's
+    // text, and a changed one could name another file: the run ends at once.
+    if (const std::optional<std::string> path = LUpdateProcessor::FindUndecodableFirmwarePath(commandLine)) {
+        std::fprintf(stderr,
+                     "The firmware image \"%s\" cannot be sent: its path is not UTF-8 text (the bytes shown as "
+                     "\\xHH); rename the file, or give it through a link whose path is UTF-8.\n",
+                     ZEK::EscapeForDisplay(*path).c_str());
+        return LUpdateProcessor::ExitCodeUnusableFirmwareImage;
+    }
     // Without its text engine the program cannot start: it ends as a start
     // that failed.
     ZEK::Platform::Gdi::SetTextEngineFailureExitCode(kExitCodeStartupError);

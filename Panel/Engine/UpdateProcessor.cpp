@@ -56,6 +56,32 @@ std::string Narrow(const ZEK::WString& text)
     return std::string(text.ToNarrow().GetString());
 }
 
+// The argument an option (upper case, beginning with "-") is taken from, as
+// GetCommandLineOption finds it: its index in arguments; 0 when the option is
+// absent.
+std::size_t FindOptionArgument(const std::vector<std::string>& arguments, const ZEK::WString& option)
+{
+    const int length = option.GetLength();
+    const bool takesValue = option.GetAt(length - 1) == u'=';
+    // The first argument is the program, never an option.
+    for (std::size_t k = 1; k < arguments.size(); ++k) {
+        const ZEK::WString argument{std::string_view(arguments[k])};
+        if (!argument.ToUpper().StartsWith(option)) {
+            continue;
+        }
+        if (!takesValue) {
+            if (argument.GetLength() == length) {
+                return k;
+            }
+            continue;
+        }
+        // The first argument that begins with the option gives its value;
+        // nothing after the "=" counts as absent.
+        return argument.GetLength() == length ? 0 : k;
+    }
+    return 0;
+}
+
 } // namespace
 
 LUpdateProcessor::LUpdateProcessor() : LUpdateProcessor(CreateDeviceEngine()) {}
@@ -89,39 +115,53 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
         return false;
     }
     const ZEK::WString wanted = option.ToUpper();
-    const int length = wanted.GetLength();
-    const bool takesValue = wanted.GetAt(length - 1) == u'=';
     const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
-    // The first argument is the program, never an option.
-    for (std::size_t k = 1; k < arguments.size(); ++k) {
-        const ZEK::WString argument{std::string_view(arguments[k])};
-        if (!argument.ToUpper().StartsWith(wanted)) {
-            continue;
-        }
-        if (!takesValue) {
-            if (argument.GetLength() == length) {
-                return true;
-            }
-            continue;
-        }
-        // The first argument that begins with the option gives its value;
-        // nothing after the "=" counts as absent.
-        if (argument.GetLength() == length) {
-            return false;
-        }
-        value = argument.Mid(length);
-        if (value.GetAt(0) == u'"') {
-            // Marks around a value that reached the program are not part of
-            // it: the value is the text between them.
-            int end = 1;
-            while (end < value.GetLength() && value.GetAt(end) != u'"') {
-                ++end;
-            }
-            value = value.Mid(1, static_cast<std::uint32_t>(end - 1));
-        }
+    const std::size_t k = FindOptionArgument(arguments, wanted);
+    if (k == 0) {
+        return false;
+    }
+    if (wanted.GetAt(wanted.GetLength() - 1) != u'=') {
         return true;
     }
-    return false;
+    value = ZEK::WString(std::string_view(arguments[k])).Mid(wanted.GetLength());
+    if (value.GetAt(0) == u'"') {
+        // Marks around a value that reached the program are not part of
+        // it: the value is the text between them.
+        int end = 1;
+        while (end < value.GetLength() && value.GetAt(end) != u'"') {
+            ++end;
+        }
+        value = value.Mid(1, static_cast<std::uint32_t>(end - 1));
+    }
+    return true;
+}
+
+std::optional<std::string> LUpdateProcessor::FindUndecodableFirmwarePath(std::string_view commandLine)
+{
+    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(commandLine);
+    // The image's name counts only without the path.
+    for (const char16_t* option : {u"-ABSOLUTE_FIRMWARE_FILE_PATH=", u"-FIRMWARE_IMAGE_NAME="}) {
+        const ZEK::WString wanted(option);
+        const std::size_t k = FindOptionArgument(arguments, wanted);
+        if (k == 0) {
+            continue;
+        }
+        // The option's own characters matched, so they are UTF-8 text of
+        // the same bytes: the value's bytes follow them.
+        const std::string_view argument = arguments[k];
+        const std::size_t optionBytes = ZEK::ToUtf8(ZEK::WString(argument).Mid(0, wanted.GetLength())).size();
+        std::string_view value = argument.substr(optionBytes);
+        if (value.front() == '"') {
+            // The text between the marks, as GetCommandLineOption takes it.
+            const std::size_t close = value.find('"', 1);
+            value = value.substr(1, close == std::string_view::npos ? close : close - 1);
+        }
+        if (ZEK::IsUtf8(value)) {
+            return std::nullopt;
+        }
+        return std::string(value);
+    }
+    return std::nullopt;
 }
 
 std::int32_t LUpdateProcessor::ReadNumber(const char16_t* option, const ZEK::WString& value)

@@ -10,6 +10,9 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class LUpdateProcessor : public virtual ZEK::LRefCountedObject {
 public:
@@ -59,6 +62,14 @@ public:
     // marks when it begins with a double quotation mark); an argument with
     // nothing after the "=" counts as absent.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
+
+    // The value of the firmware file option the run would use
+    // ("-ABSOLUTE_FIRMWARE_FILE_PATH=", else "-FIRMWARE_IMAGE_NAME=", found as
+    // GetCommandLineOption finds them) in the command line as the process got
+    // it, as bytes, when it is not UTF-8 text; nullopt otherwise. The
+    // program's text cannot hold such a path whole, so the run must not go on
+    // with it.
+    static std::optional<std::string> FindUndecodableFirmwarePath(std::string_view commandLine);
 
     // Whether the command line asks for a run whose outcome its caller waits
     // for: "-SILENT", "-RETURN_UPDATE_MODE_STATUS" or

@@ -286,6 +286,70 @@ TEST_F(UpdaterProgram, AnImageThatCannotBeSentEndsAnUnattendedRunWithCodeSeven)
     }
 }
 
+TEST_F(UpdaterProgram, AFirmwarePathThatIsNotUtf8IsRefusedAndNoOtherFileIsSent)
+{
+    // The files a path cut at its first stray byte would name.
+    fs::create_directories(mFolder / "dir");
+    WriteImage(mFolder / "dir" / "fw.bin");
+    const std::string folder = (mFolder / "dir").string();
+    // Named by the very bytes too: refused all the same.
+    WriteImage(folder + "/\xff\xfe.bin");
+    struct Case {
+        std::vector<std::string> arguments;
+        // The value as standard error shows it, after the folder.
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"-SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + folder + "/fw.bin\xff"}, "/fw.bin\\xFF"},
+        {{"-SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + folder + "/\xff\xfe.bin"}, "/\\xFF\\xFE.bin"},
+        {{"-absolute_firmware_file_path=\"" + folder + "/fw.bin\xc3\"", "-SILENT"}, "/fw.bin\\xC3"},
+        {{"-RETURN_UPDATE_MODE_STATUS", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + folder + "/fw.bin\xff"}, "/fw.bin\\xFF"},
+        // A run for the window ends the same way, before any window.
+        {{"-ABSOLUTE_FIRMWARE_FILE_PATH=" + folder + "/fw.bin\xff"}, "/fw.bin\\xFF"},
+    };
+    const fs::path received = mFolder / "received.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fs::remove(received);
+        const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), c.arguments);
+        EXPECT_EQ(outcome.exitCode, 7) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_FALSE(fs::exists(received));
+        const std::string line =
+            "The firmware image \"" + folder + c.shown + "\" cannot be sent: its path is not UTF-8";
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+    }
+    // An image name in the program's folder the same.
+    const Outcome named = RunUpdater("mode=update", {"-SILENT", "-FIRMWARE_IMAGE_NAME=fw\xff.bin"});
+    EXPECT_EQ(named.exitCode, 7) << named.err;
+    EXPECT_NE(named.err.find("The firmware image \"fw\\xFF.bin\" cannot be sent"), std::string::npos) << named.err;
+}
+
+TEST_F(UpdaterProgram, PathsOfUtf8TextAndArgumentsThatAreNotAreTakenWhole)
+{
+    const fs::path image = mFolder / "\xc3\x9c"
+                                     "berspielung \xe2\x80\x93 \xf0\x9f\x8e\xb9.bin";
+    WriteImage(image);
+    const fs::path received = mFolder / "received.bin";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"UTF-8 path", {"-SILENT", FileOption(image)}},
+        // An argument the program does not use, not UTF-8, before the ones it does.
+        {"stray bytes before the options", {"stray\xff\xfe", "-SILENT", FileOption(image)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(received);
+        const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), c.arguments);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        ExpectDelivered(image, received);
+    }
+}
+
 TEST_F(UpdaterProgram, NothingToDoWhenTheDeviceIsUpToDate)
 {
     struct Case {

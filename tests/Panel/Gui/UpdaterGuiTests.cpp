@@ -753,24 +753,41 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
     ASSERT_TRUE(WaitForWindow(*first));
     ASSERT_TRUE(WaitUntil(*first, [&] { return Shows(kUpdateButton); })) << first->ErrorOutput();
 
+    // The second start's firmware file: the image, or a path that is not
+    // UTF-8 (a file of that name exists).
+    const fs::path unreadable = mFolder / "\xff\xfe.bin";
+    ZEK::Testing::WriteTestImage(unreadable);
     struct Case {
-        const char* option;
-        // 0: handed over; 100: a start-up that says why it did nothing.
+        std::string option;
+        bool unreadableFile;
+        // 0: handed over; 100: a start-up that says why it did nothing; 7:
+        // a firmware path the program cannot hold whole, refused before
+        // anything is handed over.
         int exitCode;
+        std::string says;
     };
     const Case cases[] = {
-        {"", 0},
-        {"-SILENT", 100},
-        {"-return_update_mode_status", 100},
-        {"-START_UPDATE_AUTOMATICALLY", 100},
+        {"", false, 0, ""},
+        {"-SILENT", false, 100, "is running with its window open"},
+        {"-return_update_mode_status", false, 100, "is running with its window open"},
+        {"-START_UPDATE_AUTOMATICALLY", false, 100, "is running with its window open"},
+        {"", true, 7, "The firmware image \"" + (mFolder / "\\xFF\\xFE.bin").string() + "\" cannot be sent"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.option);
-        auto second =
-            Start("second", "mode=update", *c.option ? std::vector<std::string>{c.option} : std::vector<std::string>{});
+        SCOPED_TRACE(c.option + (c.unreadableFile ? " unreadable file" : ""));
+        std::vector<std::string> options = {"-ABSOLUTE_FIRMWARE_FILE_PATH=" +
+                                            (c.unreadableFile ? unreadable : mImage).string()};
+        if (!c.option.empty()) {
+            options.push_back(c.option);
+        }
+        auto second = Start("second", "mode=update", options, false);
         EXPECT_EQ(second->WaitForExit(kDeadline), c.exitCode) << second->ErrorOutput();
-        EXPECT_EQ(second->ErrorOutput().find("is running with its window open") != std::string::npos, c.exitCode != 0)
-            << second->ErrorOutput();
+        if (c.says.empty()) {
+            EXPECT_EQ(second->ErrorOutput().find("is running with its window open"), std::string::npos)
+                << second->ErrorOutput();
+        } else {
+            EXPECT_NE(second->ErrorOutput().find(c.says), std::string::npos) << second->ErrorOutput();
+        }
         EXPECT_TRUE(first->Running());
     }
     // The first one still answers: it closes when asked.
