@@ -1,6 +1,5 @@
 #include "ZEKFramework/ControlBase/OSWindow.h"
 
-#include "Platform/InstanceChannel.h"
 #include "Platform/Settings.h"
 #include "Platform/Window/Keys.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
@@ -711,26 +710,39 @@ void OSWindow::OnDrop(const Win::Event& event)
     if (!mRootWindow || !mWindow->AcceptsDrops() || event.paths.empty()) {
         return;
     }
-    // A drop with an empty name, a name holding a control character (a
-    // line break, an escape) or a name that is not UTF-8 (the framework's
-    // text cannot hold it whole) is refused whole: no control is offered it.
+    // A drop with an empty name or a name holding a control character (a
+    // line break, an escape) is refused whole: no control is offered it. A
+    // name that is not UTF-8 cannot be held whole by the framework's text:
+    // where a control would take the drop (asked with U+FFFD in place of
+    // those bytes), the drop is refused in an error box that names the file.
     // Each path is taken whole, however long.
     WStringArray files;
+    const std::string* undecodable = nullptr;
     for (const std::string& path : event.paths) {
-        std::u16string wide;
         const bool control = std::any_of(path.begin(), path.end(), [](char c) {
             const auto u = static_cast<unsigned char>(c);
             return u < 0x20 || u == 0x7F;
         });
-        if (path.empty() || control || !Platform::ConvertStrictUtf8ToUtf16(path, wide)) {
+        if (path.empty() || control) {
             return;
         }
-        files.Add(WString(wide.c_str()));
+        if (!undecodable && !IsUtf8(path)) {
+            undecodable = &path;
+        }
+        files.Add(FromUtf8(path));
     }
     LRootWindow* root = ConstCastRawPointer(mRootWindow);
     root->SetDroppedFiles(files);
     if (root->DragOverAt(PointLong(event.x, event.y))) {
-        root->DropFiles();
+        if (!undecodable) {
+            root->DropFiles();
+        } else if (IApplicationServices* application = ApplicationServices::Get()) {
+            application->ShowMessageBox(
+                FromUtf8("The file \"" + EscapeForDisplay(*undecodable) +
+                         "\" cannot be used: its path is not UTF-8 text (the bytes shown as \\xHH). Rename it and "
+                         "drop it again."),
+                WString(u"Dropped Files"), LFrameworkApp::kIconError);
+        }
     }
     if (mRootWindow) {
         root->EndDrag();

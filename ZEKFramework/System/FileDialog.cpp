@@ -7,6 +7,7 @@
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +101,27 @@ Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
     return Platform::ReadFileDialogAnswer(end);
 }
 
+// A chosen path that is not UTF-8 cannot be held whole by the program's text,
+// and a changed one could name another file: the choice is refused, in an
+// error box that names the file.
+void RefuseUndecodablePaths(Platform::FileDialogAnswer& answer, const std::string& title)
+{
+    const auto undecodable =
+        std::find_if(answer.paths.begin(), answer.paths.end(), [](const std::string& path) { return !IsUtf8(path); });
+    if (answer.status != Platform::FileDialogAnswer::Status::kChosen || undecodable == answer.paths.end()) {
+        return;
+    }
+    answer.error = "The file \"" + EscapeForDisplay(*undecodable) +
+                   "\" cannot be used: its path is not UTF-8 text (the bytes shown as \\xHH). Rename it and choose "
+                   "it again.";
+    answer.status = Platform::FileDialogAnswer::Status::kError;
+    answer.paths.clear();
+    if (IApplicationServices* application = ApplicationServices::Get()) {
+        application->ShowMessageBox(FromUtf8(answer.error), title.empty() ? WString(u"File Dialog") : FromUtf8(title),
+                                    kMessageBoxIconError);
+    }
+}
+
 Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& title, const WString& folder)
 {
     Platform::FileDialogRequest request;
@@ -156,12 +178,14 @@ LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialF
 Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
 {
     Platform::FileDialogAnswer answer;
+    const std::string dialogTitle = request.title;
     if (g_dialogOpen) {
         answer.error = "another file dialog is open";
     } else {
         const DialogOpen open;
         answer = RunOverOwner(std::move(request));
     }
+    RefuseUndecodablePaths(answer, dialogTitle);
     mErrorText = WString(std::string_view(answer.error));
     if (!answer.error.empty()) {
         DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";

@@ -7,7 +7,9 @@
 
 #include "Platform/FileDialog.h"
 #include "Platform/Window/HeadlessBackend.h"
+#include "Support/AnsweredFileDialog.h"
 #include "Support/Narrow.h"
+#include "Support/StandInApplicationServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
@@ -243,6 +245,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileDialogWhileOpenTest,
                          ::testing::Values(WhileOpen{"ExitNoAnswer", true, false},
                                            WhileOpen{"ExitThenAnswer", true, true}, WhileOpen{"Answer", false, true}),
                          [](const ::testing::TestParamInfo<WhileOpen>& info) { return info.param.name; });
+
+// Application services that keep the message boxes they were asked to show.
+class BoxRecordingServices : public Testing::StandInApplicationServices {
+public:
+    std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t) override
+    {
+        boxes.push_back(ToUtf8(caption) + ": " + ToUtf8(text));
+        return 1;
+    }
+    std::vector<std::string> boxes;
+};
+
+TEST(FileDialogAnswer, AChosenPathThatIsNotUtf8IsRefusedInABoxThatNamesIt)
+{
+    BoxRecordingServices services;
+    const auto answered = std::make_shared<Testing::AnsweredFileDialog>();
+    Platform::SetFileDialogRunner(answered);
+    struct Case {
+        bool save;
+        std::string answer;
+        // The box's text after its caption; none when empty.
+        std::string box;
+    };
+    const Case cases[] = {
+        {false, "/data/new/fw.bin\xff",
+         "Open: The file \"/data/new/fw.bin\\xFF\" cannot be used: its path is not UTF-8 text"},
+        {false, "/data/new/\xff\xfe.bin", "Open: The file \"/data/new/\\xFF\\xFE.bin\" cannot be used"},
+        {true, "/data/new/\xff\xfe", "Save: The file \"/data/new/\\xFF\\xFE\" cannot be used"},
+        // One name of a multiple choice refuses the whole choice.
+        {false, "/data/new/a.bin\n/data/new/b\xe9.bin", "Open: The file \"/data/new/b\\xE9.bin\" cannot be used"},
+        {false,
+         "/data/new/\xc3\x9c"
+         "berspielung.bin",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        services.boxes.clear();
+        // A first choice that is kept when the next one is refused.
+        const RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
+        answered->answer = "/data/old/fw.bin";
+        ASSERT_EQ(dialog->ShowOpenDialog(u"", u"", u"Open", false), S_OK);
+        answered->answer = c.answer;
+        const ZEKRESULT result =
+            c.save ? dialog->ShowSaveDialog(u"", u"", u"Save", 0) : dialog->ShowOpenDialog(u"", u"", u"Open", true);
+        if (c.box.empty()) {
+            EXPECT_EQ(result, S_OK);
+            EXPECT_EQ(Narrow(dialog->GetFileName()), c.answer);
+            EXPECT_TRUE(services.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(result, E_FAIL);
+        EXPECT_EQ(Narrow(dialog->GetFileName()), "/data/old/fw.bin");
+        EXPECT_EQ(Narrow(dialog->GetInitialFolder()), "/data/old");
+        EXPECT_TRUE(dialog->GetSelectedPaths().empty());
+        EXPECT_TRUE(Narrow(dialog->GetErrorText()).starts_with(c.box.substr(c.box.find(": ") + 2)))
+            << Narrow(dialog->GetErrorText());
+        ASSERT_EQ(services.boxes.size(), 1u);
+        EXPECT_TRUE(services.boxes[0].starts_with(c.box)) << services.boxes[0];
+    }
+    Platform::SetFileDialogRunner(nullptr);
+}
 
 } // namespace
 } // namespace ZEK

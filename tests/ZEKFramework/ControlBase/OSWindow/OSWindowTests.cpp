@@ -80,11 +80,22 @@ public:
 constexpr std::uint32_t kRed = 0xC00000;
 constexpr std::uint32_t kBlue = 0x0000C0;
 
+// The test application, keeping the message boxes it was asked to show.
+class BoxRecordingApplication : public Testing::TestApplication {
+public:
+    std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t) override
+    {
+        boxes.push_back(ToUtf8(caption) + ": " + ToUtf8(text));
+        return 1;
+    }
+    std::vector<std::string> boxes;
+};
+
 class OSWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mApp = new Testing::TestApplication();
+        mApp = new BoxRecordingApplication();
         mWindow = MakeWindow({100, 50, 200, 100});
         ASSERT_TRUE(mWindow);
         mRoot = mWindow->GetRootWindow();
@@ -185,7 +196,7 @@ protected:
     }
 
     Win::HeadlessBackend mBackend;
-    RCPtr<Testing::TestApplication> mApp;
+    RCPtr<BoxRecordingApplication> mApp;
     RCPtr<OSWindow> mWindow;
     ConstRCPtr<LRootWindow> mRoot;
     RCPtr<SolidControl> mTop;
@@ -752,6 +763,48 @@ TEST_F(OSWindowTest, DroppedFilesReachTheControlUnderThemWhole)
     }
     Drain();
     EXPECT_EQ(mTarget->dropped, (Paths{longPath, "/tmp/second", "/tmp/caf\xc3\xa9"}));
+}
+
+TEST_F(OSWindowTest, ADroppedNameThatIsNotUtf8IsRefusedInABoxWhereAControlWouldTakeIt)
+{
+    using Paths = std::vector<std::string>;
+    struct Case {
+        bool accepts;
+        std::int32_t x;
+        Paths paths;
+        // The box's text after its caption; none when empty.
+        std::string box;
+    };
+    const Case cases[] = {
+        {true,
+         30,
+         {"/tmp/fine", "/tmp/latin\xe9.txt"},
+         "Dropped Files: The file \"/tmp/latin\\xE9.txt\" cannot be used: its path is not UTF-8 text"},
+        {true, 30, {"/d/\xff\xfe.bin"}, "Dropped Files: The file \"/d/\\xFF\\xFE.bin\" cannot be used"},
+        // Where no control would take it, nothing is said.
+        {false, 30, {"/tmp/latin\xe9.txt"}, ""},
+        {true, -5, {"/tmp/latin\xe9.txt"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        mApp->boxes.clear();
+        mTarget->acceptsFiles = c.accepts;
+        Win::Event event;
+        event.type = Win::EventType::DropFile;
+        event.window = mWindow->GetPlatformWindow()->GetId();
+        event.x = c.x;
+        event.y = 20;
+        event.paths = c.paths;
+        mBackend.Post(event);
+        Drain();
+        EXPECT_TRUE(mTarget->dropped.empty());
+        if (c.box.empty()) {
+            EXPECT_TRUE(mApp->boxes.empty());
+        } else {
+            ASSERT_EQ(mApp->boxes.size(), 1u);
+            EXPECT_TRUE(mApp->boxes[0].starts_with(c.box)) << mApp->boxes[0];
+        }
+    }
 }
 
 TEST_F(OSWindowTest, NoDropReachesADestroyedWindow)
