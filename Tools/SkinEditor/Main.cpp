@@ -14,6 +14,7 @@
 // one editor dialog, or one editor panel in a window of its own, instead, so
 // it can be tried. --help lists the names --window takes. Control classes of
 // the description that only its own program knows are shown as plain panels.
+#include "Platform/Folders.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Platform/RendererChoice.h"
@@ -204,6 +205,28 @@ int main(int argc, char** argv)
             folder = argument;
         } else {
             return Usage(std::cerr, 2);
+        }
+    }
+    // A folder or name that is not UTF-8 cannot be held whole by the
+    // framework's text, and a changed folder would read and write skin
+    // sources elsewhere: the editor does not start.
+    const std::string setting = ZEK::Platform::GetSkinSourceFolderSetting();
+    struct Given {
+        const char* what;
+        const std::string* text;
+        const char* hint;
+    };
+    const Given given[] = {
+        {"ZEK_SKIN_SOURCE_FOLDER", &setting, "; rename the folder, or name it through a link whose path is UTF-8"},
+        {"the description folder", folder ? &*folder : nullptr,
+         "; rename the folder, or name it through a link whose path is UTF-8"},
+        {"the window name", windowName ? &*windowName : nullptr, " (skin-editor --help lists the names)"},
+    };
+    for (const Given& g : given) {
+        if (g.text && !ZEK::IsUtf8(*g.text)) {
+            std::cerr << "skin-editor: " << g.what << " \"" << ZEK::EscapeForDisplay(*g.text)
+                      << "\" is not UTF-8 text (the bytes shown as \\xHH)" << g.hint << ".\n";
+            return 2;
         }
     }
     try {

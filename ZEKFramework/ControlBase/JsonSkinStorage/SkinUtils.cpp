@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 
+#include "Platform/Debug.h"
 #include "Platform/Folders.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -18,10 +19,24 @@ namespace ZEK::SkinUtils {
 
 namespace {
 
+// The person's setting as a wide string. A folder that is not UTF-8 cannot be
+// held whole by the framework's text, and a changed one would read and write
+// skin sources in another folder: it is ignored, and standard error says so.
+WString ReadBaseFolderSetting()
+{
+    const std::string setting = Platform::GetSkinSourceFolderSetting();
+    if (!IsUtf8(setting)) {
+        Platform::WriteConsoleError("ZEK_SKIN_SOURCE_FOLDER \"" + EscapeForDisplay(setting) +
+                                    "\" is ignored: its path is not UTF-8 text (the bytes shown as \\xHH).\n");
+        return WString();
+    }
+    return FromUtf8(setting);
+}
+
 // The person's setting, read on first use (thread-safe: a guarded static).
 WString& BaseFolder()
 {
-    static WString folder = FromUtf8(Platform::GetSkinSourceFolderSetting());
+    static WString folder = ReadBaseFolderSetting();
     return folder;
 }
 

@@ -311,6 +311,8 @@ TEST(SkinUtilsSetting, TheBaseFolderIsTheEnvironmentVariable)
         {"/srv/skin source", "base folder [/srv/skin source] skins [/srv/skin source/AppSkins]"},
         {"relative/skins/", "base folder [relative/skins/] skins [relative/skins/AppSkins]"},
         {std::nullopt, "base folder [] skins []"},
+        // Not UTF-8: ignored, not read as another folder.
+        {"/srv/skin source\xff", "base folder [] skins []"},
     };
     const Testing::ScopedVariable child("ZEK_SKIN_UTILS_SETTING_CHILD", "1");
     for (const Case& c : cases) {

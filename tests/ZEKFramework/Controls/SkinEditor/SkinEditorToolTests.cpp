@@ -5,10 +5,15 @@
 #include "EditorSkinTestSupport.h"
 
 #include "Platform/Process.h"
+#include "Support/ScopedVariable.h"
+#include "Support/UpdaterRun.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,31 @@ TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessage)
         // Standard output carries only what a caller reads.
         EXPECT_EQ(result.output, "") << c.arguments.front();
     }
+}
+
+TEST_F(SkinEditorToolTest, AFolderOrNameThatIsNotUtf8IsRefusedAndNamed)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-tool-" + std::to_string(::getpid()));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> sourceFolder;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"/tmp/skins\xff"}, std::nullopt, "the description folder \"/tmp/skins\\xFF\" is not UTF-8 text"},
+        {{"--window", "Look\xc3"}, std::nullopt, "the window name \"Look\\xC3\" is not UTF-8 text"},
+        {{}, "/tmp/\xff\xfe", "ZEK_SKIN_SOURCE_FOLDER \"/tmp/\\xFF\\xFE\" is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder, "run", "", c.arguments, false);
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 2);
+        EXPECT_NE(run.ErrorOutput().find(std::string("skin-editor: ") + c.says), std::string::npos)
+            << run.ErrorOutput();
+        EXPECT_EQ(run.Output(), "");
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
