@@ -224,7 +224,11 @@ int File::ListFolder(const WString& folder, const WString& pattern, StringArrayT
         return E_NOTIMPL;
     }
     for (const std::string& name : names) {
-        list.Add(JoinPath(folder, FromUtf8(name)));
+        // A name that is not UTF-8 cannot be held whole: changed, it would
+        // name another file, so it is left out.
+        if (IsUtf8(name)) {
+            list.Add(JoinPath(folder, FromUtf8(name)));
+        }
     }
     if (result == Platform::ListResult::Failed) {
         return E_FAIL;
@@ -235,7 +239,7 @@ int File::ListFolder(const WString& folder, const WString& pattern, StringArrayT
 WString File::GetLongPath(const WString& path)
 {
     const std::string canonical = Platform::GetCanonicalPath(ToUtf8(path));
-    if (canonical.empty()) {
+    if (canonical.empty() || !IsUtf8(canonical)) {
         return path;
     }
     const WString longPath = FromUtf8(canonical);

@@ -79,9 +79,10 @@ public:
     // Fills list with JoinPath(folder, name) of every entry matching the pattern
     // that is not a folder, in the system's order: their number, E_NOTIMPL
     // (empty list) when folder is not a folder, E_FAIL when the listing fails.
+    // Names that are not UTF-8 are left out (a wide string cannot hold them).
     static int ListFolder(const WString& folder, const WString& pattern, StringArrayT<WChar, char>& list);
     // The canonical long form of an existing path; the path itself when it does
-    // not exist or its long form would need 260 characters or more.
+    // not exist, its long form is not UTF-8 or would need 260 characters or more.
     static WString GetLongPath(const WString& path);
     // A copy in which each of \ / : * ? " < > | & ; , ^ ( ) becomes "_".
     static WString MakeValidFileName(const WString& name);

@@ -273,6 +273,8 @@ TEST_F(FileTest, ListFolderAppendsFilesMatchingThePattern)
     WriteText("b.TTF", "");
     WriteText("c.otf", "");
     fs::create_directory(mRoot / "d.ttf");
+    // Not UTF-8: changed, the name would name another file; left out.
+    WriteText("e\xff.ttf", "");
 
     ZEK::WStringArray list;
     list.Add(WString(u"stale"));
@@ -304,6 +306,11 @@ TEST_F(FileTest, LongPathIsTheCanonicalFormOfAnExistingPath)
     // A missing path stays as it is, so it never names another file.
     const WString missing = WPath("real/../none.png");
     EXPECT_EQ(File::GetLongPath(missing), missing);
+    // So does one whose long form is not UTF-8.
+    fs::create_directory(mRoot / "r\xff");
+    WriteText("r\xff/image.png", "x");
+    fs::create_symlink(mRoot / "r\xff", mRoot / "odd");
+    EXPECT_EQ(File::GetLongPath(WPath("odd/image.png")), WPath("odd/image.png"));
 }
 
 struct PathCase {
