@@ -685,6 +685,17 @@ void LControl::RunCreation(const ConstRCPtr<LControlDescriptor>& descriptor, con
     mCreated = true;
 }
 
+void LControl::AbandonCreation() noexcept
+{
+    try {
+        const RCPtr<LControl> self(this);
+        Detach();
+        ReleaseCircularReferences();
+    } catch (...) {
+        // The creation's own failure is the one reported.
+    }
+}
+
 void LControl::SetStringTableFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
     if (!descriptor || !descriptor->GetStringTable()) {
