@@ -583,7 +583,8 @@ public:
     // Hook at the end of each idle tick; the base does nothing.
     virtual void OnIdle() {}
 
-    // Creation.
+    // Creation. Applied again, a new child that cannot be built is left out
+    // and its failure thrown once the rest of the descriptor is applied.
     virtual ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
     virtual ZEKRESULT CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor);
     virtual ZEKRESULT Initialize();
