@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -685,6 +686,17 @@ void LControl::RunCreation(const ConstRCPtr<LControlDescriptor>& descriptor, con
     mCreated = true;
 }
 
+void LControl::AbandonCreation() noexcept
+{
+    try {
+        const RCPtr<LControl> self(this);
+        Detach();
+        ReleaseCircularReferences();
+    } catch (...) {
+        // The creation's own failure is the one reported.
+    }
+}
+
 void LControl::SetStringTableFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
     if (!descriptor || !descriptor->GetStringTable()) {
@@ -835,6 +847,10 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
     mRect = RectDouble();
     RunLayout();
 
+    // A child that cannot be built (a child it requires is missing) is left
+    // out; the others are still applied, and the first failure is thrown
+    // once the control is whole again.
+    std::exception_ptr childFailure;
     if (reapplied) {
         mChildrenLayoutGuard = true;
         const auto& subControls = descriptor->GetSubControls();
@@ -851,7 +867,13 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
                     break;
                 }
             }
-            CreateOrUpdateChild(match, sub);
+            try {
+                CreateOrUpdateChild(match, sub);
+            } catch (const std::exception&) {
+                if (!childFailure) {
+                    childFailure = std::current_exception();
+                }
+            }
         }
         for (RCPtr<LControl>& old : oldChildren) {
             CreateOrUpdateChild(old, nullptr);
@@ -885,6 +907,9 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
         }
         mConditionsParam = LConditionsParam::Create(mConditionsParam ? mConditionsParam->GetConditions() : 0,
                                                     GetConditions(), mPressPoint);
+    }
+    if (childFailure) {
+        std::rethrow_exception(childFailure);
     }
     return S_OK;
 }

@@ -204,7 +204,9 @@ public:
     // copies the string table and runs CreateFromDescriptor, CreateChildren,
     // Initialize and OnCreated, then marks the control created. A control
     // that its parent refused (a sibling has its name) is given up: result
-    // stays empty and the tree is unchanged.
+    // stays empty and the tree is unchanged. A control whose creation throws
+    // (a child it requires is missing) leaves its parent and drops its
+    // children before the exception goes on.
     template <class T>
     static ConstRCPtr<LControl>& Create(ConstRCPtr<LControl>& result, const ConstRCPtr<LControl>& parent,
                                         const ConstRCPtr<LControlDescriptor>& descriptor,
@@ -215,7 +217,12 @@ public:
         if (parent && control->GetParent().Get() != parent.Get()) {
             return result;
         }
-        control->RunCreation(descriptor, rootWindow);
+        try {
+            control->RunCreation(descriptor, rootWindow);
+        } catch (...) {
+            control->AbandonCreation();
+            throw;
+        }
         result = control;
         return result;
     }
@@ -576,7 +583,8 @@ public:
     // Hook at the end of each idle tick; the base does nothing.
     virtual void OnIdle() {}
 
-    // Creation.
+    // Creation. Applied again, a new child that cannot be built is left out
+    // and its failure thrown once the rest of the descriptor is applied.
     virtual ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
     virtual ZEKRESULT CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor);
     virtual ZEKRESULT Initialize();
@@ -903,6 +911,9 @@ protected:
     static WString DescriptorName(const ConstRCPtr<LControlDescriptor>& descriptor);
     // The creator's steps after construction.
     void RunCreation(const ConstRCPtr<LControlDescriptor>& descriptor, const ConstRCPtr<LRootWindow>& rootWindow);
+    // Takes a control whose creation failed out of the tree: detached from
+    // its parent, its children and registrations released. Throws nothing.
+    void AbandonCreation() noexcept;
     // Adds delta to the unclipped counts of this control and its ancestors.
     void AddUnclipped(std::int32_t delta);
 

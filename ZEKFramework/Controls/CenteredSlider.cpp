@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/CenteredSlider.h"
 
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ObjectBase/Exception.h"
 
 namespace ZEK {
 
@@ -37,15 +38,23 @@ ZEKRESULT LCenteredSlider::Initialize()
 void LCenteredSlider::PlaceThumb()
 {
     LSlider::PlaceThumb();
-    SetBoundsPosFromThumbPos();
+    // Values set before Initialize made the thumb (create parameters), or
+    // after the thumb left the slider, move nothing.
+    if (GetThumb()) {
+        SetBoundsPosFromThumbPos();
+    }
 }
 
 void LCenteredSlider::SetBoundsPosFromThumbPos()
 {
     const RCPtr<LControl>& thumb = GetThumb();
+    if (!thumb) {
+        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", "Thumb Child was not created."},
+                                        "ZEK::LCenteredSlider::SetBoundsPosFromThumbPos"));
+    }
     const RCPtr<LControl>& start = GetThumbStart();
     const RCPtr<LControl>& end = GetThumbEnd();
-    if (!thumb || !start || !end) {
+    if (!start || !end) {
         return;
     }
     const RCPtr<LCenteredSlider> self(this);

@@ -8,8 +8,8 @@
 //
 // The axis follows from the markers: "thumbStart" and "thumbEnd" at the same
 // top give a horizontal travel, at the same left a vertical one, at the same
-// place both. A slider without a thumb (or without markers) leaves the
-// bounds where the skin put them.
+// place both; without the markers the bounds stay where the skin put them.
+// A centred slider requires its thumb: without one Initialize throws.
 #pragma once
 
 #include "ZEKFramework/Controls/Slider.h"
@@ -28,14 +28,17 @@ public:
     ~LCenteredSlider() override;
 
     // The slider's (E_FAIL when it fails); then the bounds panels, made
-    // transparent to the pointer with their fills, and placed. 0.
+    // transparent to the pointer with their fills, and placed. 0. Throws
+    // the runtime error "Null Pointer" ("Thumb Child was not created.")
+    // when the slider has no thumb.
     ZEKRESULT Initialize() override;
     // The slider's placement of the thumb, then the bounds follow it; every
     // value set and every thumb drag step comes through here.
     void PlaceThumb() override;
 
     // Puts the bounds' positions on the travel's axis at the thumb's centre;
-    // nothing without a thumb or markers.
+    // nothing without markers. Throws the runtime error "Null Pointer"
+    // ("Thumb Child was not created.") without a thumb.
     virtual void SetBoundsPosFromThumbPos();
 
     const RCPtr<LControl>& GetLowBounds() const { return mLowBounds; }

@@ -61,10 +61,38 @@ ZEKRESULT LGraph::Initialize()
     const ZEKRESULT result = LControl::Initialize();
     mHandler = new GraphHandler(this);
     if (const RCPtr<LControl> attached = GetChild(WString(kTemplateName))) {
-        mPointTemplate = attached->GetDescriptor();
+        SetPointTemplate(attached->GetDescriptor());
         attached->Detach();
     }
     return result;
+}
+
+ZEKRESULT LGraph::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    const RCPtr<LGraph> self(this);
+    // Applied again, the base takes every child out and puts the kept ones
+    // back; the point list would lose them on the way.
+    std::vector<RCPtr<LControl>> points = mPoints;
+    const auto keepPoints = [&] {
+        std::erase_if(points, [this](const RCPtr<LControl>& point) { return point->GetParent().Get() != this; });
+        mPoints = std::move(points);
+        Invalidate();
+    };
+    ZEKRESULT result = S_OK;
+    try {
+        result = LControl::CreateFromDescriptor(descriptor);
+    } catch (...) {
+        keepPoints();
+        throw;
+    }
+    keepPoints();
+    return result;
+}
+
+void LGraph::SetPointTemplate(const ConstRCPtr<LControlDescriptor>& pointTemplate)
+{
+    mPointTemplate = pointTemplate;
+    mAnchorOffset = PointDouble(-1.0, -1.0);
 }
 
 ZEKRESULT LGraph::CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor)
@@ -75,7 +103,7 @@ ZEKRESULT LGraph::CreateChildren(const ConstRCPtr<LControlDescriptor>& descripto
         const auto& subControls = descriptor->GetSubControls();
         for (std::uint32_t i = 0; subControls && i < subControls->GetCount(); ++i) {
             if (IsTemplate(*subControls->GetAt(i))) {
-                mPointTemplate = *subControls->GetAt(i);
+                SetPointTemplate(*subControls->GetAt(i));
             }
         }
     }
@@ -88,7 +116,7 @@ ZEKRESULT LGraph::CreateOrUpdateChild(const ConstRCPtr<LControl>& child,
 {
     if (!child) {
         if (IsTemplate(subDescriptor)) {
-            mPointTemplate = subDescriptor;
+            SetPointTemplate(subDescriptor);
             return S_OK;
         }
         return E_FAIL;

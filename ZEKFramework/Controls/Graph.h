@@ -41,6 +41,9 @@ public:
     // The base's; a "pointTemplate" child a caller attached becomes the
     // template and leaves the graph.
     ZEKRESULT Initialize() override;
+    // The base's; the points stay in the list (restyled from the template
+    // the descriptor brings) and the lines meet where that template says.
+    ZEKRESULT CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor) override;
     // Keeps the skin's "pointTemplate" as the template; builds no child.
     ZEKRESULT CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor) override;
     // For a descriptor again applied: "pointTemplate" becomes the template (0),
@@ -63,7 +66,7 @@ public:
     const ConstRCPtr<LControlDescriptor>& GetPointTemplate() const { return mPointTemplate; }
     const std::vector<RCPtr<LControl>>& GetPoints() const { return mPoints; }
     // The offset from a point's origin to where its lines meet; computed
-    // from the template when first drawn.
+    // from the template when first drawn after the template was set.
     const PointDouble& GetAnchorOffset() const { return mAnchorOffset; }
     bool GetLinesShown() const { return mLinesShown; }
     void SetLinesShown(bool shown);
@@ -71,6 +74,8 @@ public:
     void SetLineWidth(float width);
 
 private:
+    // A new template: the offset is measured again at the next drawing.
+    void SetPointTemplate(const ConstRCPtr<LControlDescriptor>& pointTemplate);
     // Styles child from the template, keeping its layout, and attaches it.
     ZEKRESULT AttachStyled(const ConstRCPtr<LControl>& child);
 

@@ -39,6 +39,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <typeinfo>
 
@@ -959,6 +960,7 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
                                                                                               : nullptr);
 
     std::uint32_t count = 0;
+    WString failure;
     {
         WaitCursor wait(WString(u"Loading Skin..."));
         const ConstRCPtr<LRootWindow> window = mRuntimeControl ? mRuntimeControl->GetRootWindow() : nullptr;
@@ -968,7 +970,16 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
             if (active) {
                 root->ResetFocus();
             }
-            if (ConstCastRawPointer(mRuntimeControl)->CreateFromDescriptor(mWorkingDescriptor) >= 0) {
+            ZEKRESULT applied = E_FAIL;
+            try {
+                applied = ConstCastRawPointer(mRuntimeControl)->CreateFromDescriptor(mWorkingDescriptor);
+            } catch (const std::exception& e) {
+                // A child the window cannot build is left out of it; the
+                // edit itself stands.
+                failure = FromUtf8(e.what());
+                applied = S_OK;
+            }
+            if (applied >= 0) {
                 count = PropagateEdits();
             }
             root->RefreshClientArea();
@@ -983,6 +994,12 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
             count = PropagateEdits();
         } else {
             count = PropagateEdits();
+        }
+    }
+    if (!failure.IsEmpty()) {
+        if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
+            app->MessageBox(FormatEditorText(WString(u"The running window could not build a control: %s"), {failure}),
+                            WString(u"Edit Control"), 0);
         }
     }
     RefreshChildren();

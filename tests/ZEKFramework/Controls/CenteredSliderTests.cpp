@@ -1,10 +1,12 @@
 // The centred slider built from a skin: its bounds panels follow the thumb's
 // centre on the travel's axis (horizontal and vertical), set by program and
-// by a drag, let the pointer through to the slider, and a slider without a
-// thumb stays inert instead of failing.
+// by a drag, let the pointer through to the slider; a slider without a thumb
+// fails to be created, one without markers leaves the bounds in place.
 #include "ZEKFramework/Controls/CenteredSlider.h"
 
 #include "SkinnedWindow.h"
+#include "Support/ExceptionTextCheck.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +28,25 @@ std::string BoundsPanels()
 }
 
 // A centred slider class of skin with markers of 10 x 10 at a and b.
-std::string CenteredSliderClass(const std::string& skin, int ax, int ay, int bx, int by, bool markers = true)
+std::string CenteredSliderClass(const std::string& skin, int ax, int ay, int bx, int by)
 {
-    const std::string children = markers ? Control("thumbStart", "Framework.Button", "Std", ax, ay, 10, 10) + ", " +
-                                               Control("thumbEnd", "Framework.Button", "Std", bx, by, 10, 10) + ", " +
-                                               BoundsPanels()
-                                         : BoundsPanels();
-    return Class("Framework.CenteredSlider", Looks(3), children, skin);
+    return Class("Framework.CenteredSlider", Looks(3),
+                 Control("thumbStart", "Framework.Button", "Std", ax, ay, 10, 10) + ", " +
+                     Control("thumbEnd", "Framework.Button", "Std", bx, by, 10, 10) + ", " + BoundsPanels(),
+                 skin);
 }
+
+// A centred slider class of skin without markers, with a "thumb" of its own
+// or none.
+std::string UnmarkedSliderClass(const std::string& skin, bool ownThumb)
+{
+    const std::string thumb = ownThumb ? Control("thumb", "Framework.Button", "Std", 30, 0, 10, 10) + ", " : "";
+    return Class("Framework.CenteredSlider", Looks(3), thumb + BoundsPanels(), skin);
+}
+
+const char* const kThumbError = "Thumb Child was not created.";
+const char* const kThumbFunction = "ZEK::LCenteredSlider::SetBoundsPosFromThumbPos";
+const char* const kSource = "ZEKFramework/Controls/CenteredSlider.cpp";
 
 class CenteredSliderTest : public Testing::SkinnedWindow {
 protected:
@@ -43,11 +56,15 @@ protected:
                   Class("Framework.CenteredSliderBounds", Looks(1),
                         Control("fill", "Framework.Panel", "Std", 0, 0, 5, 5)) +
                   ", " + CenteredSliderClass("Std", 10, 0, 110, 0) + ", " +
-                  CenteredSliderClass("Vertical", 0, 10, 0, 110) + ", " +
-                  CenteredSliderClass("Thumbless", 0, 0, 0, 0, false),
+                  CenteredSliderClass("Vertical", 0, 10, 0, 110) + ", " + UnmarkedSliderClass("Thumbless", false) +
+                  ", " + UnmarkedSliderClass("OwnThumb", true) + ", " +
+                  Class("Framework.Panel", Looks(1),
+                        Control("thumbless", "Framework.CenteredSlider", "Thumbless", 0, 0, 130, 10), "HoldsThumbless"),
               Control("slider", "Framework.CenteredSlider", "Std", 50, 50, 130, 10) + ", " +
                   Control("vertical", "Framework.CenteredSlider", "Vertical", 300, 50, 10, 130) + ", " +
-                  Control("thumbless", "Framework.CenteredSlider", "Thumbless", 50, 200, 130, 10));
+                  Control("ownThumb", "Framework.CenteredSlider", "OwnThumb", 50, 200, 130, 10),
+              Control("thumbless", "Framework.CenteredSlider", "Thumbless", 0, 0, 130, 10) + ", " +
+                  Control("panelWithThumbless", "Framework.Panel", "HoldsThumbless", 0, 0, 200, 50));
         slider = Find<LCenteredSlider>("slider");
         ASSERT_TRUE(slider);
     }
@@ -121,15 +138,46 @@ TEST_F(CenteredSliderTest, TheBoundsLetThePointerThroughToTheSlider)
     EXPECT_EQ(mWindow->HitTest(onBounds, local, false).Get(), slider.Get());
 }
 
-TEST_F(CenteredSliderTest, ASliderWithoutAThumbIsInert)
+TEST_F(CenteredSliderTest, ASliderWithoutAThumbIsNotCreated)
 {
-    const RCPtr<LCenteredSlider> thumbless = Find<LCenteredSlider>("thumbless");
-    ASSERT_TRUE(thumbless);
-    EXPECT_FALSE(thumbless->GetThumb());
-    thumbless->SetNormalizedValue(0.5);
-    thumbless->SetBoundsPosFromThumbPos();
-    EXPECT_EQ(Offset(thumbless->GetLowBounds(), 0), 0);
-    EXPECT_DOUBLE_EQ(thumbless->GetNormalizedValue(), 0.5);
+    // Alone and as a panel's child: the creation ends with the error.
+    for (const char* name : {"thumbless", "panelWithThumbless"}) {
+        EXPECT_TRUE(ZEK::Test::IsExceptionText(CreationError(name), "Runtime Error", {"Null Pointer", kThumbError},
+                                               kThumbFunction, kSource))
+            << name;
+    }
+    // Added to a running window, the slider that failed leaves it again.
+    const RCPtr<LControl> main = ConstCastRCPtr(mWindow->GetRootControl());
+    const std::uint32_t children = main->GetChildCount();
+    const ConstRCPtr<LControlDescriptor> descriptor = mFactory->FindControlDescriptor(WString(u"thumbless"));
+    ASSERT_TRUE(descriptor);
+    EXPECT_TRUE(ZEK::Test::IsExceptionText(ZEK::Test::ThrownText([&] { mFactory->CreateControl(descriptor, main); }),
+                                           "Runtime Error", {"Null Pointer", kThumbError}, kThumbFunction, kSource));
+    EXPECT_EQ(main->GetChildCount(), children);
+    EXPECT_FALSE(main->GetChild(WString(u"thumbless")));
+}
+
+TEST_F(CenteredSliderTest, WithoutMarkersTheBoundsStayWhereTheSkinPutThem)
+{
+    const RCPtr<LCenteredSlider> unmarked = Find<LCenteredSlider>("ownThumb");
+    ASSERT_TRUE(unmarked && unmarked->GetThumb() && unmarked->GetLowBounds());
+    EXPECT_EQ(unmarked->SetNormalizedValue(0.5), 0.5);
+    unmarked->SetBoundsPosFromThumbPos();
+    EXPECT_EQ(Offset(unmarked->GetLowBounds(), 0), 0);
+    EXPECT_EQ(Offset(unmarked->GetHighBounds(), 1), 0);
+}
+
+TEST_F(CenteredSliderTest, AfterTheThumbLeftValuesMoveNothing)
+{
+    slider->SetNormalizedValue(0.3);
+    slider->GetThumb()->Detach();
+    ASSERT_FALSE(slider->GetThumb());
+    EXPECT_EQ(ZEK::Test::ThrownText([&] { slider->SetNormalizedValue(0.8); }), "(nothing thrown)");
+    EXPECT_DOUBLE_EQ(slider->GetNormalizedValue(), 0.8);
+    EXPECT_EQ(Offset(slider->GetLowBounds(), 0), 45);
+    // Asked for directly, the bounds' placement names what is missing.
+    EXPECT_TRUE(ZEK::Test::IsExceptionText(ZEK::Test::ThrownText([&] { slider->SetBoundsPosFromThumbPos(); }),
+                                           "Runtime Error", {"Null Pointer", kThumbError}, kThumbFunction, kSource));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The graph built from a skin: the point template kept instead of built, the
 // skin's other children refused, points styled from the template keeping
 // their own place, the lines between the points from each graph's own
-// template, and the notification when a point moves.
+// template, and the notification and the repaint of the whole graph when a
+// point moves or anything else the lines depend on changes.
 #include "ZEKFramework/Controls/Graph.h"
 
 #include "SkinnedWindow.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace ZEK {
@@ -88,6 +90,27 @@ protected:
         EXPECT_EQ(to.AddPoint(point), S_OK);
         return point;
     }
+    // Empties the window's invalid region.
+    void Painted()
+    {
+        mWindow->ProcessIdle(true);
+        mWindow->TakeInvalidRegion();
+    }
+    // The parts of the graph's area (window coordinates) that the window was
+    // not asked to repaint since Painted(), as "left,top-right,bottom"
+    // rectangles; empty when the whole graph repaints.
+    std::string NotRepainted()
+    {
+        RectList missing;
+        missing.AddRect({0, 0, 200, 200});
+        missing.Subtract(mWindow->TakeInvalidRegion());
+        std::string text;
+        for (const RectList::Rect& r : missing) {
+            text += (text.empty() ? "" : " ") + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                    std::to_string(r.right) + "," + std::to_string(r.bottom);
+        }
+        return text;
+    }
     static std::string Lines(LGraph& g)
     {
         const RCPtr<LineRenderer> renderer(new LineRenderer());
@@ -153,19 +176,66 @@ TEST_F(GraphTest, EachGraphMeasuresItsOwnTemplate)
     EXPECT_EQ(corner->GetAnchorOffset(), PointDouble(0, 0));
 }
 
-TEST_F(GraphTest, AMovedPointIsAnnouncedAndRedrawn)
+TEST_F(GraphTest, ASkinAppliedAgainKeepsThePointsAndTakesTheNewTemplate)
+{
+    Point(*graph, u"a", 20, 30);
+    Point(*graph, u"b", 60, 30);
+    EXPECT_EQ(Lines(*graph), "25,35-65,35");
+    // The corner graph's skin: a template anchored at its top left.
+    const RCPtr<LGraph> corner = Find<LGraph>("corner");
+    ASSERT_TRUE(corner);
+    ASSERT_EQ(graph->CreateFromDescriptor(corner->GetDescriptor()), S_OK);
+    EXPECT_EQ(graph->GetPointTemplate().Get(), corner->GetPointTemplate().Get());
+    ASSERT_EQ(graph->GetPoints().size(), 2u);
+    EXPECT_EQ(graph->GetChildCount(), 2u);
+    EXPECT_EQ(Lines(*graph), "20,30-60,30");
+    EXPECT_EQ(graph->GetAnchorOffset(), PointDouble(0, 0));
+}
+
+TEST_F(GraphTest, AMovedPointIsAnnouncedAndTheWholeGraphRedrawn)
 {
     const RCPtr<LControl> a = Point(*graph, u"a", 20, 30);
+    Point(*graph, u"b", 60, 30);
     const RCPtr<MoveLog> log(new MoveLog());
     ASSERT_EQ(graph->RegisterClient(log, u"NID_GRAPH_POINT_MOVED", 0), S_OK);
-    mWindow->ProcessIdle(true);
+    Painted();
     LayoutAxisPosition position;
     LayoutAxisValue size;
     a->GetPlacement(0, position, size);
-    position.absOffset = 70;
+    position.absOffset = 140;
     a->SetPlacement(0, position, size);
     EXPECT_EQ(log->Take(), "MOVED(a)");
-    EXPECT_EQ(a->GetRect().x, 70);
+    EXPECT_EQ(a->GetRect().x, 140);
+    EXPECT_EQ(Lines(*graph), "145,35-65,35");
+    // The line to a's old place lies outside both points: only a repaint of
+    // the graph takes it away.
+    EXPECT_EQ(NotRepainted(), "");
+}
+
+TEST_F(GraphTest, EveryChangeOfTheLinesRedrawsTheWholeGraph)
+{
+    const RCPtr<LControl> a = Point(*graph, u"a", 20, 30);
+    Point(*graph, u"b", 60, 30);
+    // A child the graph holds without drawing it.
+    const RCPtr<LControl> loose(new LControl(WString(u"loose")));
+    ASSERT_EQ(graph->AddChild(loose), S_OK);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a point added", [&] { Point(*graph, u"c", 160, 150); }},
+        {"a child joins the points", [&] { EXPECT_EQ(graph->AddPoint(loose), S_OK); }},
+        {"a point left", [&] { a->Detach(); }},
+        {"lines hidden", [&] { graph->SetLinesShown(false); }},
+        {"lines shown", [&] { graph->SetLinesShown(true); }},
+        {"line colour", [&] { graph->SetLineColor(ColorT<float>(0xFFFF0000u)); }},
+        {"line width", [&] { graph->SetLineWidth(3.0f); }},
+    };
+    for (const auto& c : changes) {
+        Painted();
+        c.make();
+        EXPECT_EQ(NotRepainted(), "") << c.change;
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The control editor over a running application whose main window holds a
 // title label and a group with a status label: its children, one editor per
 // control, the edit that reaches the running window and the model, the
-// dirty mark and the baseline, navigation, and the skin and looks page.
+// dirty mark and the baseline, navigation, the skin and looks page, and a
+// child the running window cannot build.
 #include "EditorSkinTestSupport.h"
 
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/LookTextDescriptor.h"
@@ -24,6 +26,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
@@ -39,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ZEK {
 namespace {
@@ -578,6 +582,38 @@ TEST_F(ControlEditDlgTest, AShorterLookListSelectsItsLastSlotAndReachesTheModel)
     editList->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
     EXPECT_EQ(model->GetSkin()->GetLookList()->GetCount(), 1u);
     EXPECT_EQ(slots->GetListBox()->GetItemCount(), 1);
+}
+
+TEST_F(ControlEditDlgTest, AChildTheRunningWindowCannotBuildIsReportedAndTheEditGoesOn)
+{
+    const RCPtr<LControlEditDlg> editor = Open(Running({u"group"}));
+    ASSERT_TRUE(editor);
+    std::vector<std::string> told;
+    app->SetMessageBoxAnswer([&](const WString& text, const WString&, std::uint32_t) {
+        told.push_back(Utf8Of(text));
+        return 1;
+    });
+    // A centred slider added without a skin to copy has no thumb: it cannot
+    // be built.
+    const RCPtr<LControlDescriptor> working = ConstCastRCPtr(editor->GetWorkingDescriptor());
+    const RCPtr<LControlDescriptor> slider(ConstCastRCPtr(LControlDescriptor::Create(
+        WString(u"Framework.CenteredSlider"), WString(u"slider"), working->GetClassName(), WString(u"Group"))));
+    // Placed before the group's label, which the window still builds.
+    const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
+    layout->layoutOrder = -1;
+    slider->SetLayoutDescriptor(layout);
+    slider->SetSkin(SkinEditor::MakeChildSkin(WString(u"Framework.CenteredSlider"), WString(u"slider"), WString()));
+    ASSERT_GE(working->InsertSubControl(slider), 0);
+    ASSERT_EQ((*working->GetSubControls()->GetAt(0))->GetName(), WString(u"slider"));
+
+    EXPECT_EQ(editor->RequestUpdate(false), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Thumb Child was not created."), std::string::npos) << told[0];
+    // The running group keeps what it could build; the edit stays.
+    EXPECT_FALSE(Running({u"group", u"slider"}));
+    EXPECT_TRUE(Running({u"group", u"status"}));
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    EXPECT_EQ(editor->GetWorkingDescriptor()->GetSubControls()->GetCount(), 2u);
 }
 
 } // namespace
