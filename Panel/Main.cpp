@@ -283,8 +283,8 @@ int main()
     ZEK::DeviceSimulator::InstallSimulatedDeviceFromEnvironment();
     // Shown while the program starts, when its image lies beside the program;
     // it closes when the main window is shown, or when the run ends before.
-    std::unique_ptr<ZEK::LSplashWindow> splash =
-        ZEK::LSplashWindow::StartSplash(ZEK::LSplashWindow::GetImagePath(ZEK::Platform::GetExecutableFolder()));
+    std::unique_ptr<ZEK::LSplashWindow> splash;
+    ZEK::LSplashWindow::StartSplash(ZEK::LSplashWindow::GetImagePath(ZEK::Platform::GetExecutableFolder()), splash);
 
     ZEK::ConstRCPtr<ZEK::LControlFactory> factory;
     try {

@@ -37,9 +37,24 @@ enum class InterpolationMode : int { Default = 0, Bilinear = 3, NearestNeighbor 
 enum class PixelOffsetMode : int { Default = 0, HighSpeed = 1, HighQuality = 2 };
 enum class CompositingMode : int { SourceOver = 0 };
 
-// Largest PNG accepted by the decoder: pixels a side and pixels in all.
+// What an image may cost, checked before its bytes are read or decoded. A
+// side of 16384 pixels (the largest texture the OpenGL renderer makes) takes
+// the long film strips of knob and button frames; 16 Mi pixels in all (a
+// 4096 x 4096 sprite sheet, 64 MiB decoded) are far above what a skin of
+// this program needs (its window is 800 x 630). The file may hold twice the
+// largest image's decoded bytes: room for 16-bit samples and data that
+// hardly compresses.
 constexpr std::uint32_t kMaxDecodedSide = 16384;
-constexpr std::uint64_t kMaxDecodedPixels = 64ull * 1024 * 1024;
+constexpr std::uint64_t kMaxDecodedPixels = 16ull * 1024 * 1024;
+constexpr std::uint64_t kMaxImageFileBytes = 128ull * 1024 * 1024;
+
+// Whether an image of width x height pixels is within the limits above.
+bool IsWithinDecodeLimits(std::uint64_t width, std::uint64_t height);
+
+// The size the header (IHDR) of PNG data declares, read without decoding
+// anything: false when the data does not begin with the PNG signature and a
+// header chunk.
+bool ReadPngSize(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height);
 
 struct Rect {
     std::int32_t X = 0;

@@ -145,6 +145,26 @@ bool ReadRows(png_structp png, png_bytepp rows)
 
 } // namespace
 
+bool IsWithinDecodeLimits(std::uint64_t width, std::uint64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxDecodedSide && height <= kMaxDecodedSide &&
+           width * height <= kMaxDecodedPixels;
+}
+
+bool ReadPngSize(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height)
+{
+    // The signature, then the header chunk: length 13, "IHDR", width, height.
+    constexpr std::size_t kSizeEnd = 8 + 8 + 8;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (!data || size < kSizeEnd || png_sig_cmp(bytes, 0, 8) != 0 || ReadBigEndian32(bytes + 8) != 13 ||
+        std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    width = ReadBigEndian32(bytes + 16);
+    height = ReadBigEndian32(bytes + 20);
+    return true;
+}
+
 Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& pixels, std::uint32_t& width,
                  std::uint32_t& height)
 {
@@ -152,6 +172,13 @@ Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& 
     width = height = 0;
     if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0 ||
         !ChunksFitTheData(static_cast<const std::uint8_t*>(data), size)) {
+        return Status::UnknownImageFormat;
+    }
+    // The size the header declares is refused before libpng reads anything.
+    std::uint32_t declaredWidth = 0;
+    std::uint32_t declaredHeight = 0;
+    if (!ReadPngSize(data, size, declaredWidth, declaredHeight) ||
+        !IsWithinDecodeLimits(declaredWidth, declaredHeight)) {
         return Status::UnknownImageFormat;
     }
 
@@ -167,8 +194,7 @@ Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& 
     if (!ReadHeader(structs.png, structs.info, w, h)) {
         return Status::UnknownImageFormat;
     }
-    if (w == 0 || h == 0 || w > kMaxDecodedSide || h > kMaxDecodedSide ||
-        static_cast<std::uint64_t>(w) * h > kMaxDecodedPixels) {
+    if (!IsWithinDecodeLimits(w, h)) {
         return Status::UnknownImageFormat;
     }
 

@@ -12,9 +12,9 @@ namespace ZEK::Platform::Gdi {
 
 // Ok with the pixels and size; UnknownImageFormat for data that is no PNG, is
 // damaged or truncated (a chunk declaring more bytes than follow it among
-// them: refused before libpng reads it), or exceeds kMaxDecodedSide /
-// kMaxDecodedPixels;
-// OutOfMemory when the pixels cannot be allocated.
+// them: refused before libpng reads it), or whose header declares a size
+// beyond the decode limits (refused before libpng reads it); OutOfMemory when
+// the pixels cannot be allocated.
 Status DecodePng(const void* data, std::size_t size, std::vector<std::uint8_t>& pixels, std::uint32_t& width,
                  std::uint32_t& height);
 

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace ZEK::Platform::Window {
 
@@ -29,7 +30,6 @@ namespace {
 // high.
 constexpr std::uint32_t kBarFrame = 0xFFBCBCBC;
 constexpr std::uint32_t kBarEmpty = 0xFFE6E6E6;
-constexpr std::uint32_t kBarFilled = 0xFF06B025;
 
 std::uint32_t Premultiply(std::uint32_t argb)
 {
@@ -140,7 +140,7 @@ std::uint32_t SplashScreen::GetEdgeColour(const SplashImage& image)
 }
 
 std::vector<std::uint32_t> SplashScreen::Compose(const SplashImage& image, bool transparent, std::uint32_t background,
-                                                 std::int32_t progress)
+                                                 std::int32_t progress, std::uint32_t barColor)
 {
     std::vector<std::uint32_t> pixels(image.argb.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -155,17 +155,18 @@ std::vector<std::uint32_t> SplashScreen::Compose(const SplashImage& image, bool 
     const std::int32_t width = image.width - 2 * inset;
     const std::int32_t height = 16;
     const std::int32_t filled = (width - 2) * std::clamp(progress, 0, 100) / 100;
+    const std::uint32_t filledColor = 0xFF000000 | (barColor & 0xFFFFFF);
     for (std::int32_t y = std::max(top, 0); y < std::min(top + height, image.height); ++y) {
         for (std::int32_t x = std::max(left, 0); x < std::min(left + width, image.width); ++x) {
             const bool frame = y == top || y == top + height - 1 || x == left || x == left + width - 1;
             pixels[static_cast<std::size_t>(y) * image.width + x] =
-                frame ? kBarFrame : (x - left - 1 < filled ? kBarFilled : kBarEmpty);
+                frame ? kBarFrame : (x - left - 1 < filled ? filledColor : kBarEmpty);
         }
     }
     return pixels;
 }
 
-std::unique_ptr<SplashScreen> SplashScreen::Open(const SplashImage& image, std::string& error)
+std::unique_ptr<SplashScreen> SplashScreen::Open(SplashImage image, std::string& error)
 {
     if (image.width <= 0 || image.height <= 0 ||
         image.argb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
@@ -191,7 +192,6 @@ std::unique_ptr<SplashScreen> SplashScreen::Open(const SplashImage& image, std::
     }
     splash->mWakeRead = pipeEnds[0];
     splash->mWakeWrite = pipeEnds[1];
-    splash->mImage = image;
 
     Display* display = x.display;
     const int screen = DefaultScreen(display);
@@ -209,11 +209,13 @@ std::unique_ptr<SplashScreen> SplashScreen::Open(const SplashImage& image, std::
         x.colormap = DefaultColormap(display, screen);
         splash->mBackground = GetEdgeColour(image);
     }
+    splash->mImage = std::move(image);
+    const SplashImage& shown = splash->mImage;
 
     const Rect area = WorkArea(display, screen);
-    splash->mRect = {static_cast<std::int32_t>(area.x + (std::int64_t{area.width} - image.width) / 2),
-                     static_cast<std::int32_t>(area.y + (std::int64_t{area.height} - image.height) / 2), image.width,
-                     image.height};
+    splash->mRect = {static_cast<std::int32_t>(area.x + (std::int64_t{area.width} - shown.width) / 2),
+                     static_cast<std::int32_t>(area.y + (std::int64_t{area.height} - shown.height) / 2), shown.width,
+                     shown.height};
     XSetWindowAttributes attributes{};
     // Borderless, placed where it is put and never given the focus.
     attributes.override_redirect = True;
@@ -222,8 +224,8 @@ std::unique_ptr<SplashScreen> SplashScreen::Open(const SplashImage& image, std::
     attributes.colormap = x.colormap;
     attributes.event_mask = ExposureMask;
     const ::Window window =
-        XCreateWindow(display, root, splash->mRect.x, splash->mRect.y, static_cast<unsigned>(image.width),
-                      static_cast<unsigned>(image.height), 0, x.depth, InputOutput, x.visual,
+        XCreateWindow(display, root, splash->mRect.x, splash->mRect.y, static_cast<unsigned>(shown.width),
+                      static_cast<unsigned>(shown.height), 0, x.depth, InputOutput, x.visual,
                       CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     if (window == None) {
         error = "the window cannot be made";
@@ -273,10 +275,20 @@ void SplashScreen::SetProgress(std::int32_t position)
     Paint();
 }
 
+void SplashScreen::SetBarColor(std::uint32_t rgb)
+{
+    const std::uint32_t next = rgb & 0xFFFFFF;
+    if (next == mBarColor) {
+        return;
+    }
+    mBarColor = next;
+    Paint();
+}
+
 void SplashScreen::Paint()
 {
     Display* display = mX->display;
-    const std::vector<std::uint32_t> pixels = Compose(mImage, mTransparent, mBackground, mProgress);
+    const std::vector<std::uint32_t> pixels = Compose(mImage, mTransparent, mBackground, mProgress, mBarColor);
     XImage* image = XCreateImage(display, mX->visual, static_cast<unsigned>(mX->depth), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(mImage.width), static_cast<unsigned>(mImage.height), 32, 0);
     if (!image) {

@@ -31,11 +31,13 @@ class SplashScreen {
 public:
     // No bar shown.
     static constexpr std::int32_t kNoProgress = -1;
+    // The colour of the bar's filled part unless one is set, 0xRRGGBB.
+    static constexpr std::uint32_t kDefaultBarColor = 0x06B025;
 
-    // Opens the connection and shows the window; null, with what went wrong
-    // in error, without a display, for an empty image or when the window
-    // cannot be made.
-    static std::unique_ptr<SplashScreen> Open(const SplashImage& image, std::string& error);
+    // Opens the connection and shows the window (which keeps the image);
+    // null, with what went wrong in error, without a display, for an empty
+    // image or when the window cannot be made.
+    static std::unique_ptr<SplashScreen> Open(SplashImage image, std::string& error);
     ~SplashScreen();
     SplashScreen(const SplashScreen&) = delete;
     SplashScreen& operator=(const SplashScreen&) = delete;
@@ -50,6 +52,10 @@ public:
     // The bar's position, 0 to 100 (clamped); kNoProgress hides it.
     void SetProgress(std::int32_t position);
     std::int32_t GetProgress() const { return mProgress; }
+    // The colour of the bar's filled part, 0xRRGGBB (the top byte is not
+    // read).
+    void SetBarColor(std::uint32_t rgb);
+    std::uint32_t GetBarColor() const { return mBarColor; }
     // Repaints what the server asks for, then waits up to timeoutMs (-1: no
     // limit) for the server or Wake, and repaints again.
     void Pump(std::int32_t timeoutMs);
@@ -60,10 +66,11 @@ public:
     // outermost pixels, weighted by their alpha; black when they are all
     // transparent.
     static std::uint32_t GetEdgeColour(const SplashImage& image);
-    // The picture the window shows with the bar at progress, as 0xAARRGGBB
-    // (premultiplied when transparent, else opaque over background).
+    // The picture the window shows with the bar at progress, filled with
+    // barColor, as 0xAARRGGBB (premultiplied when transparent, else opaque
+    // over background).
     static std::vector<std::uint32_t> Compose(const SplashImage& image, bool transparent, std::uint32_t background,
-                                              std::int32_t progress);
+                                              std::int32_t progress, std::uint32_t barColor);
 
 private:
     SplashScreen() = default;
@@ -78,6 +85,7 @@ private:
     bool mTransparent = false;
     std::uint32_t mBackground = 0xFF000000;
     std::int32_t mProgress = kNoProgress;
+    std::uint32_t mBarColor = kDefaultBarColor;
     int mWakeRead = -1;
     int mWakeWrite = -1;
 };

@@ -2,7 +2,6 @@
 
 #include "Platform/Debug.h"
 #include "Platform/Graphics/GdiImage.h"
-#include "Platform/Window/SplashScreen.h"
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace ZEK {
 
@@ -22,6 +22,35 @@ namespace {
 constexpr std::int32_t kMessageAnimate = 1;
 constexpr std::int32_t kMessageSetProgress = 2;
 constexpr std::int32_t kMessageQuit = 3;
+constexpr std::int32_t kMessageSetBarColor = 4;
+
+std::int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The image at path, decoded within the image limits, as straight
+// 0xAARRGGBB words.
+bool ReadImageFile(const std::string& path, Platform::Window::SplashImage& image)
+{
+    const std::unique_ptr<Platform::Gdi::Bitmap> decoded = LBitmap::DecodeImage(WString(path.c_str()));
+    if (!decoded) {
+        return false;
+    }
+    const auto width = static_cast<std::int32_t>(decoded->GetWidth());
+    const auto height = static_cast<std::int32_t>(decoded->GetHeight());
+    image.width = width;
+    image.height = height;
+    image.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // Straight B, G, R, A bytes: 0xAARRGGBB words.
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::memcpy(&image.argb[static_cast<std::size_t>(y) * width],
+                    decoded->GetScan0() + std::size_t{1} * y * decoded->GetStride(),
+                    static_cast<std::size_t>(width) * 4);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -38,16 +67,19 @@ struct LSplashWindow::Shared {
     mutable std::mutex lock;
     std::condition_variable changed;
     std::deque<Message> messages;
-    // Written before the thread starts, then only read.
-    Platform::Window::SplashImage image;
+    // Written before the thread starts, then only read by it.
+    Clock clock;
+    ImageReader reader;
     // The thread's window while it is up (woken under the lock).
     Platform::Window::SplashScreen* screen = nullptr;
-    bool started = false;
     bool ended = false;
     State state;
 };
 
-LSplashWindow::LSplashWindow() : mShared(std::make_shared<Shared>()) {}
+LSplashWindow::LSplashWindow(Clock clock) : mShared(std::make_shared<Shared>())
+{
+    mShared->clock = clock ? std::move(clock) : Clock(&SteadyMilliseconds);
+}
 
 LSplashWindow::~LSplashWindow()
 {
@@ -64,19 +96,18 @@ std::string LSplashWindow::GetImagePath(const std::string& programFolder)
     return std::filesystem::is_regular_file(path, error) ? path : std::string();
 }
 
-std::unique_ptr<LSplashWindow> LSplashWindow::StartSplash(const std::string& path)
+void LSplashWindow::StartSplash(const std::string& path, std::unique_ptr<LSplashWindow>& splash)
 {
-    if (path.empty()) {
-        return nullptr;
+    if (splash || path.empty()) {
+        return;
     }
-    const ConstRCPtr<LBitmap> bitmap = LBitmap::Load(WString(path.c_str()));
-    auto splash = std::make_unique<LSplashWindow>();
-    if (!bitmap || !splash->SetImage(bitmap)) {
-        return nullptr;
+    auto made = std::make_unique<LSplashWindow>();
+    if (!made->SetImageFile(path)) {
+        return;
     }
-    splash->Start();
-    splash->AnimateProgress(0, 100, 8);
-    return splash;
+    made->Start();
+    made->AnimateProgress(0, 100, 8);
+    splash = std::move(made);
 }
 
 void LSplashWindow::StopSplash(std::unique_ptr<LSplashWindow>& splash)
@@ -89,28 +120,22 @@ void LSplashWindow::StopSplash(std::unique_ptr<LSplashWindow>& splash)
     splash.reset();
 }
 
-bool LSplashWindow::SetImage(const ConstRCPtr<LBitmap>& bitmap)
+bool LSplashWindow::SetImageReader(ImageReader reader)
 {
-    Platform::Gdi::Bitmap* image = bitmap ? bitmap->GetGdiplusBitmap() : nullptr;
     std::lock_guard<std::mutex> lock(mShared->lock);
-    if (!image || !mShared->image.argb.empty() || mThread.joinable()) {
+    if (!reader || mShared->reader || mThread.joinable()) {
         return false;
     }
-    const auto width = static_cast<std::int32_t>(image->GetWidth());
-    const auto height = static_cast<std::int32_t>(image->GetHeight());
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    Platform::Window::SplashImage& copy = mShared->image;
-    copy.width = width;
-    copy.height = height;
-    copy.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    // Straight B, G, R, A bytes: 0xAARRGGBB words.
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::memcpy(&copy.argb[static_cast<std::size_t>(y) * width],
-                    image->GetScan0() + std::size_t{1} * y * image->GetStride(), static_cast<std::size_t>(width) * 4);
-    }
+    mShared->reader = std::move(reader);
     return true;
+}
+
+bool LSplashWindow::SetImageFile(const std::string& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    return SetImageReader([path](Platform::Window::SplashImage& image) { return ReadImageFile(path, image); });
 }
 
 void LSplashWindow::Start()
@@ -118,13 +143,14 @@ void LSplashWindow::Start()
     if (mThread.joinable()) {
         return;
     }
-    mThread = std::thread(&LSplashWindow::ThreadProc, mShared);
-    std::unique_lock<std::mutex> lock(mShared->lock);
-    const bool came = mShared->changed.wait_for(lock, std::chrono::milliseconds(kStartTimeoutMs),
-                                                [&] { return mShared->started || mShared->ended; });
-    if (!came) {
-        Platform::WriteDebuggerOutput("Error starting SplashThread\n");
+    {
+        std::lock_guard<std::mutex> lock(mShared->lock);
+        if (mShared->ended) {
+            return;
+        }
+        mShared->state.running = true;
     }
+    mThread = std::thread(&LSplashWindow::ThreadProc, mShared);
 }
 
 void LSplashWindow::Post(std::int32_t kind, std::int32_t a, std::int32_t b)
@@ -144,6 +170,20 @@ void LSplashWindow::AnimateProgress(std::int32_t start, std::int32_t end, std::i
 void LSplashWindow::SetProgress(std::int32_t position)
 {
     Post(kMessageSetProgress, position, 0);
+}
+
+void LSplashWindow::SetBarColor(std::uint32_t rgb)
+{
+    Post(kMessageSetBarColor, static_cast<std::int32_t>(rgb & 0xFFFFFF), 0);
+}
+
+void LSplashWindow::Wake()
+{
+    // Without a window the thread has not begun to step yet.
+    std::lock_guard<std::mutex> lock(mShared->lock);
+    if (mShared->screen) {
+        mShared->screen->Wake();
+    }
 }
 
 void LSplashWindow::Stop()
@@ -182,12 +222,26 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
         shared->state = State();
         shared->changed.notify_all();
     };
+    // The image is read here, never on the thread that started the splash.
+    Platform::Window::SplashImage image;
+    if (!shared->reader || !shared->reader(image)) {
+        end();
+        return;
+    }
+    bool stopped = false;
     {
         std::lock_guard<std::mutex> lock(shared->lock);
-        shared->state.running = true;
+        stopped = std::any_of(shared->messages.begin(), shared->messages.end(),
+                              [](const Shared::Message& message) { return message.kind == kMessageQuit; });
+    }
+    // A splash stopped while its image was read shows no window.
+    if (stopped) {
+        end();
+        return;
     }
     std::string error;
-    std::unique_ptr<Platform::Window::SplashScreen> screen = Platform::Window::SplashScreen::Open(shared->image, error);
+    std::unique_ptr<Platform::Window::SplashScreen> screen =
+        Platform::Window::SplashScreen::Open(std::move(image), error);
     if (!screen) {
         Platform::WriteDebuggerOutput("Unable to create SplashWnd: " + error + "\n");
         end();
@@ -196,18 +250,17 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
     {
         std::lock_guard<std::mutex> lock(shared->lock);
         shared->screen = screen.get();
-        shared->started = true;
         shared->state.shown = true;
         shared->state.windowId = screen->GetSystemId();
         shared->state.transparent = screen->IsTransparent();
         shared->changed.notify_all();
     }
 
-    using Clock = std::chrono::steady_clock;
+    const Clock& clock = shared->clock;
     std::int32_t position = Platform::Window::SplashScreen::kNoProgress;
     std::int32_t step = 0;
     std::int32_t stepsLeft = 0;
-    Clock::time_point nextStep;
+    std::int64_t nextStep = 0;
     bool quit = false;
     while (!quit) {
         std::deque<Shared::Message> messages;
@@ -223,12 +276,18 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
                 position = start;
                 step = (last - start) / (4 * message.b);
                 stepsLeft = 4 * message.b;
-                nextStep = Clock::now() + std::chrono::milliseconds(kStepMilliseconds);
+                nextStep = clock() + kStepMilliseconds;
                 break;
             }
             case kMessageSetProgress:
                 stepsLeft = 0;
                 position = message.a;
+                break;
+            case kMessageSetBarColor:
+                if (position == Platform::Window::SplashScreen::kNoProgress) {
+                    position = 0;
+                }
+                screen->SetBarColor(static_cast<std::uint32_t>(message.a));
                 break;
             case kMessageQuit:
                 quit = true;
@@ -237,15 +296,16 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
                 break;
             }
         }
-        if (stepsLeft > 0 && Clock::now() >= nextStep) {
+        if (stepsLeft > 0 && clock() >= nextStep) {
             position += step;
             --stepsLeft;
-            nextStep += std::chrono::milliseconds(kStepMilliseconds);
+            nextStep += kStepMilliseconds;
         }
         screen->SetProgress(position);
         {
             std::lock_guard<std::mutex> lock(shared->lock);
             shared->state.progress = screen->GetProgress();
+            shared->state.barColor = screen->GetBarColor();
             shared->changed.notify_all();
         }
         if (quit) {
@@ -253,8 +313,8 @@ void LSplashWindow::ThreadProc(const std::shared_ptr<Shared>& shared)
         }
         std::int32_t wait = -1;
         if (stepsLeft > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextStep - Clock::now()).count();
-            wait = static_cast<std::int32_t>(std::max<std::int64_t>(left, 0));
+            const std::int64_t left = nextStep - clock();
+            wait = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, kStepMilliseconds));
         }
         screen->Pump(wait);
     }

@@ -1,40 +1,49 @@
 // The splash window: while the program starts, the image "Splash.png" that
 // lies beside the program stands centred on the screen with a progress bar
-// that fills by itself. It runs on a thread of its own, which keeps it
-// painted while the user-interface thread loads the description, scans for
-// the device and builds the main window; the two threads talk only through
-// posted messages (animate, set the position, quit).
+// that fills by itself. It runs on a thread of its own, which reads and
+// decodes the image and then keeps it painted while the user-interface
+// thread loads the description, scans for the device and builds the main
+// window; the two threads talk only through posted messages (animate, set
+// the position, set the bar's colour, quit). So the user-interface thread
+// never waits for the image: a splash whose image is still being read when
+// the main window shows is stopped before it opens its window.
 //
-// The thread gets a copy of the image's pixels and owns everything it
-// touches together with the object's message queue, which it shares: the
-// object can never be freed under a running thread. Stop waits up to a
-// second for the thread; one that has not ended by then is left to end by
-// itself, the state it uses living on until it does.
+// The thread owns everything it touches together with the object's message
+// queue, which it shares: the object can never be freed under a running
+// thread. Stop waits up to a second for the thread; one that has not ended
+// by then is left to end by itself, the state it uses living on until it
+// does.
 #pragma once
 
-#include "ZEKFramework/ObjectBase/RefCountedObject.h"
-#include "ZEKFramework/Utilities/Storage/String.h"
+#include "Platform/Window/SplashScreen.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace ZEK {
 
-class LBitmap;
-
 class LSplashWindow {
 public:
     // The image's name, beside the program.
     static constexpr const char* kImageName = "Splash.png";
-    // How long Start waits for the thread's window, and Stop for its end.
-    static constexpr std::int32_t kStartTimeoutMs = 5000;
+    // How long Stop waits for the thread's end.
     static constexpr std::int32_t kStopTimeoutMs = 1000;
     // The bar's steps while it animates.
     static constexpr std::int32_t kStepMilliseconds = 250;
 
-    LSplashWindow();
+    // The time the bar steps by: milliseconds from any start. The thread
+    // reads it when it wakes; a clock of one's own calls Wake after it has
+    // moved on.
+    using Clock = std::function<std::int64_t()>;
+    // Gives the thread its image: true with the image filled in. It runs on
+    // the splash thread.
+    using ImageReader = std::function<bool(Platform::Window::SplashImage& image)>;
+
+    // Steps by the steady clock without a clock of its own.
+    explicit LSplashWindow(Clock clock = nullptr);
     // Stops the thread first.
     ~LSplashWindow();
     LSplashWindow(const LSplashWindow&) = delete;
@@ -43,31 +52,40 @@ public:
     // The image path beside the program folder given; empty when no file of
     // that name is there.
     static std::string GetImagePath(const std::string& programFolder);
-    // Shows the splash of the image at path (UTF-8) when it loads: the
-    // running splash, its bar animating from 0 to 100 over 8 seconds; null
-    // for an empty path or an image that does not load.
-    static std::unique_ptr<LSplashWindow> StartSplash(const std::string& path);
+    // Unless splash holds one already: for a path (UTF-8) that is not empty,
+    // a running splash of the image there in splash, its bar animating from
+    // 0 to 100 over 8 seconds. An image that does not load ends the thread
+    // without a window.
+    static void StartSplash(const std::string& path, std::unique_ptr<LSplashWindow>& splash);
     // Sets the bar to 100, stops the splash and frees it; nothing without one.
     static void StopSplash(std::unique_ptr<LSplashWindow>& splash);
 
-    // Takes a copy of the bitmap's pixels unless an image is set already;
-    // whether it took them.
-    bool SetImage(const ConstRCPtr<LBitmap>& bitmap);
-    // Starts the thread (once) and waits until its window is up, it ended
-    // or kStartTimeoutMs have passed ("Error starting SplashThread" goes to
-    // the debug output then).
+    // Sets how the thread gets its image unless one is set already or the
+    // thread was started; whether it took it.
+    bool SetImageReader(ImageReader reader);
+    // The image file (or "::" resource) at path, within the image limits,
+    // as the thread's image.
+    bool SetImageFile(const std::string& path);
+    // Starts the thread (once) and returns without waiting for it: the
+    // thread reads the image and then shows its window, unless it has been
+    // asked to quit by then.
     void Start();
     // The bar from start, by (end - start) / (4 x seconds) every 250 ms, 4 x
     // seconds steps (seconds at least 1).
     void AnimateProgress(std::int32_t start, std::int32_t end, std::int32_t seconds);
     // Stops the animation and sets the bar to position.
     void SetProgress(std::int32_t position);
+    // The colour of the bar's filled part, 0xRRGGBB; shows the bar at 0 when
+    // it has no position yet.
+    void SetBarColor(std::uint32_t rgb);
+    // Has the thread look at its clock again.
+    void Wake();
     // Asks the thread to quit and waits for it (kStopTimeoutMs at most).
     void Stop();
 
     // What the thread shows now.
     struct State {
-        // The thread runs.
+        // The thread was started and has not ended.
         bool running = false;
         // Its window is up.
         bool shown = false;
@@ -77,6 +95,8 @@ public:
         bool transparent = false;
         // The bar's position; -1 before one was set.
         std::int32_t progress = -1;
+        // The colour of the bar's filled part, 0xRRGGBB.
+        std::uint32_t barColor = Platform::Window::SplashScreen::kDefaultBarColor;
     };
     State GetState() const;
 

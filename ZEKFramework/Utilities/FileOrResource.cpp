@@ -17,9 +17,10 @@ bool IsResourcePath(const WString& path)
     return path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':';
 }
 
-// Opens a file for reading in byte mode and measures it. The file must exist
-// and must not be a folder (a folder opens on some systems but has no content).
-bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size)
+// Opens a file for reading in byte mode and measures it. The file must exist,
+// must not be a folder (a folder opens on some systems but has no content)
+// and may hold at most maxBytes.
+bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size, std::uint64_t maxBytes = UINT64_MAX)
 {
     const std::string native = ToUtf8(path);
     if (Platform::GetPathKind(native) != Platform::PathKind::File) {
@@ -30,7 +31,7 @@ bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size)
         return false;
     }
     const std::streamoff end = in.tellg();
-    if (end < 0 || end > 0x7fffffff) {
+    if (end < 0 || end > 0x7fffffff || static_cast<std::uint64_t>(end) > maxBytes) {
         return false;
     }
     in.seekg(0, std::ios::beg);
@@ -117,12 +118,16 @@ ZEKRESULT LoadFileOrResource(const WString& path, const WString& type, std::vect
     return S_OK;
 }
 
-ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, GlobalMemoryHolder& holder)
+ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, GlobalMemoryHolder& holder,
+                                      std::uint64_t maxBytes)
 {
     if (IsResourcePath(path)) {
         const void* data = nullptr;
         std::uint32_t size = 0;
-        const ZEKRESULT result = LoadResourceData(GetResourceName(path), type, data, size);
+        ZEKRESULT result = LoadResourceData(GetResourceName(path), type, data, size);
+        if (SUCCEEDED(result) && size > maxBytes) {
+            result = E_FAIL;
+        }
         if (FAILED(result)) {
             ReleaseBlock(holder);
             return result;
@@ -137,7 +142,7 @@ ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, 
 
     std::ifstream in;
     std::uint32_t size = 0;
-    if (!OpenForReading(path, in, size)) {
+    if (!OpenForReading(path, in, size, maxBytes)) {
         ReleaseBlock(holder);
         return E_FAIL;
     }

@@ -36,8 +36,10 @@ ZEKRESULT LoadFileOrResource(const WString& path, const WString& type, std::vect
 
 // The same content in a new movable global block of exactly its size, left
 // unlocked in the holder; a block the holder had before is freed first.
-// E_FAIL, with no block in the holder, when loading fails or the block cannot
+// E_FAIL, with no block in the holder, when loading fails, the content is
+// larger than maxBytes (found before anything is read) or the block cannot
 // be allocated.
-ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, GlobalMemoryHolder& holder);
+ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, GlobalMemoryHolder& holder,
+                                      std::uint64_t maxBytes = UINT64_MAX);
 
 } // namespace ZEK

@@ -1,6 +1,7 @@
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
+#include "Platform/Debug.h"
 #include "Platform/ResourceMemory.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/FileOrResource.h"
@@ -8,7 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <system_error>
 
 namespace ZEK {
 
@@ -211,21 +215,50 @@ LBitmap::LBitmap() = default;
 
 LBitmap::LBitmap(const WString& path, const WString& key) : mPath(path), mKey(key)
 {
-    GlobalMemoryHolder holder;
-    if (SUCCEEDED(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder))) {
-        if (const void* data = Platform::GlobalLock(holder.handle)) {
-            std::unique_ptr<Gdi::Bitmap> image;
-            Gdi::ARGB first = 0;
-            if (Gdi::Bitmap::FromPngMemory(data, holder.size, image) == Gdi::Status::Ok &&
-                image->GetPixel(0, 0, first) == Gdi::Status::Ok) {
-                mRegion = {0, 0, static_cast<std::int32_t>(image->GetWidth()),
-                           static_cast<std::int32_t>(image->GetHeight())};
-                mImage = std::move(image);
-            }
-            Platform::GlobalUnlock(holder.handle);
+    mImage = DecodeImage(path);
+    if (mImage) {
+        mRegion = {0, 0, static_cast<std::int32_t>(mImage->GetWidth()), static_cast<std::int32_t>(mImage->GetHeight())};
+    }
+}
+
+std::unique_ptr<Gdi::Bitmap> LBitmap::DecodeImage(const WString& path)
+{
+    const bool resource = path.StartsWith(WString(u"::"));
+    const std::string name = ToUtf8(path);
+    if (!resource) {
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(name, error);
+        if (!error && bytes > Gdi::kMaxImageFileBytes) {
+            Platform::WriteDebuggerOutput("The image " + name + " is not loaded: its file holds " +
+                                          std::to_string(bytes) + " bytes; an image file may hold at most " +
+                                          std::to_string(Gdi::kMaxImageFileBytes) + ".\n");
+            return nullptr;
         }
     }
-    holder.handle = Platform::GlobalFree(holder.handle);
+    GlobalMemoryHolder holder;
+    if (FAILED(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder, Gdi::kMaxImageFileBytes))) {
+        return nullptr;
+    }
+    std::unique_ptr<Gdi::Bitmap> image;
+    if (const void* data = Platform::GlobalLock(holder.handle)) {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (Gdi::ReadPngSize(data, holder.size, width, height) && !Gdi::IsWithinDecodeLimits(width, height)) {
+            Platform::WriteDebuggerOutput("The image " + name + " is not loaded: it has " + std::to_string(width) +
+                                          " x " + std::to_string(height) + " pixels; an image may have at most " +
+                                          std::to_string(Gdi::kMaxDecodedSide) + " a side and " +
+                                          std::to_string(Gdi::kMaxDecodedPixels) + " in all.\n");
+        } else {
+            Gdi::ARGB first = 0;
+            if (Gdi::Bitmap::FromPngMemory(data, holder.size, image) != Gdi::Status::Ok ||
+                image->GetPixel(0, 0, first) != Gdi::Status::Ok) {
+                image.reset();
+            }
+        }
+        Platform::GlobalUnlock(holder.handle);
+    }
+    Platform::GlobalFree(holder.handle);
+    return image;
 }
 
 // Members go in reverse order: the image first, as a made bitmap's image

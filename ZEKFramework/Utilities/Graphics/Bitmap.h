@@ -68,6 +68,12 @@ public:
     // The shared root bitmap of a resource ("::" path) or image file; null
     // when it cannot be loaded (nothing is cached then).
     static ConstRCPtr<LBitmap> Load(const WString& path);
+    // The decoded image of a resource ("::" path) or image file, as Load
+    // reads it but without the cache, so any thread may call it; null when
+    // it cannot be had. An image beyond the limits of the imaging layer (its
+    // file's size, the size its header declares) is refused before it is
+    // read or decoded, with a line on standard error naming it and the limit.
+    static std::unique_ptr<Platform::Gdi::Bitmap> DecodeImage(const WString& path);
 
     // A bitmap showing (x, y, width, height) of this one, in the root's pixel
     // coordinates and not clipped; a width or height of 0 or less means all

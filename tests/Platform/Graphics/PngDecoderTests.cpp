@@ -1,7 +1,9 @@
-// PNG data whose chunks declare more bytes than the data holds is refused
-// before libpng allocates what they declare; sound data still decodes.
+// PNG data whose chunks declare more bytes than the data holds, or whose
+// header declares more pixels than an image may have, is refused before
+// libpng allocates what they declare; sound data still decodes.
 #include "Platform/Graphics/PngDecoder.h"
 #include "Platform/Graphics/PngEncoder.h"
+#include "ZEKFramework/Utilities/Graphics/PngFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,14 @@ std::string DeclaringMoreThanItHolds(const char* type, std::uint32_t length)
 {
     constexpr std::size_t kSignatureAndHeader = 8 + 25;
     return SoundPng().substr(0, kSignatureAndHeader) + BigEndian(length) + type + std::string(37, 'k');
+}
+
+// The sound file with a header that declares another size.
+std::string DeclaringSize(const std::string& sound, std::uint32_t width, std::uint32_t height)
+{
+    const std::vector<std::uint8_t> bytes =
+        ZEK::TestPng::WithHeaderSize(std::vector<std::uint8_t>(sound.begin(), sound.end()), width, height);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The resident memory of this process now, in kilobytes.
@@ -95,7 +105,7 @@ Decoded DecodeInChild(const std::string& bytes)
     return result;
 }
 
-TEST(PngDecoder, ChunksDeclaringMoreThanTheDataHoldsAreRefusedWithoutAllocatingThem)
+TEST(PngDecoder, DeclaredSizesBeyondTheDataOrTheLimitsAreRefusedWithoutAllocatingThem)
 {
     const std::string sound = SoundPng();
     ASSERT_GT(sound.size(), 45u);
@@ -110,6 +120,7 @@ TEST(PngDecoder, ChunksDeclaringMoreThanTheDataHoldsAreRefusedWithoutAllocatingT
         {"palette suggestion declaring 1.9 GB", DeclaringMoreThanItHolds("sPLT", 1900000000),
          Status::UnknownImageFormat},
         {"image data cut short", sound.substr(0, sound.size() - kIendBytes - 3), Status::UnknownImageFormat},
+        {"header declaring 16384 x 4096 pixels", DeclaringSize(sound, 16384, 4096), Status::UnknownImageFormat},
         {"sound file", sound, Status::Ok},
         {"bytes after the end chunk", sound + std::string(1000, '\xFF'), Status::Ok},
     };

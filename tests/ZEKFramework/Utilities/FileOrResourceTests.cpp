@@ -191,6 +191,34 @@ TEST_F(FileOrResourceTest, GlobalBlockHoldsTheContentUnlocked)
     EXPECT_EQ(holder.size, 0u);
 }
 
+// Content larger than the limit is refused without a block; up to it, it
+// loads. The file is measured before anything is read, so a file that grew
+// since its size was last looked at costs no more than the limit either.
+TEST_F(FileOrResourceTest, ContentBeyondTheLimitIsRefused)
+{
+    const WString path = WriteFile("image.png", "PNG bytes");
+    struct Case {
+        const char16_t* path;
+        std::uint64_t maxBytes;
+        ZEKRESULT expected;
+    };
+    const Case cases[] = {
+        {nullptr, 9, S_OK},
+        {nullptr, 8, E_FAIL},
+        {u"::Splash.png", 256, S_OK},
+        {u"::Splash.png", 255, E_FAIL},
+    };
+    for (const Case& c : cases) {
+        const WString loaded = c.path ? WString(c.path) : path;
+        SCOPED_TRACE(loaded.ToNarrow().GetString());
+        SCOPED_TRACE(c.maxBytes);
+        GlobalMemoryHolder holder;
+        EXPECT_EQ(LoadFileOrResourceToHGlobal(loaded, WString(u"GDIPLUS"), holder, c.maxBytes), c.expected);
+        EXPECT_EQ(holder.handle != nullptr, c.expected == S_OK);
+        FreeBlock(holder);
+    }
+}
+
 TEST_F(FileOrResourceTest, BlockThatCannotBeAllocatedIsAFailure)
 {
     const WString path = WriteFile("image.png", "PNG bytes");

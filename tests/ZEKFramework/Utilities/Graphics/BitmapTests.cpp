@@ -1,10 +1,12 @@
 #include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 
 #include "PngFixture.h"
+#include "Support/DebugCapture.h"
 #include "Support/Narrow.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -337,6 +339,55 @@ TEST_F(BitmapTest, DamagedAndOversizedImagesLoadNothing)
         EXPECT_FALSE(LBitmap::Load(Wide(mFolder.Write(name, bytes)))) << name;
     }
     EXPECT_EQ(LBitmap::GetCacheCount(), cached);
+}
+
+// An image beyond the limits costs neither the reading of its file nor the
+// decoding of its pixels: the file's size is looked at before it is read and
+// the size the header declares before anything is decoded, and a line names
+// the image and the limit. Images up to the limits load.
+TEST_F(BitmapTest, ImagesBeyondTheLimitsAreRefusedBeforeTheyAreReadWithALine)
+{
+    const std::vector<std::uint8_t> good =
+        TestPng::Encode(TestPng::FromArgb(2, 2, std::vector<std::uint32_t>(4, 0xFF445566u)));
+    // A sound image followed by zeros up to bytes in all: a sparse file.
+    const auto padded = [&](const std::string& name, std::uint64_t bytes) {
+        const std::string path = mFolder.Write(name, good);
+        std::filesystem::resize_file(path, bytes);
+        return path;
+    };
+    const auto stripe = [](std::uint32_t width, std::uint32_t height) {
+        return TestPng::Encode(
+            TestPng::FromArgb(width, height, std::vector<std::uint32_t>(width * height, 0xFF00FF00u)));
+    };
+    const std::string kPixelsLine = " pixels; an image may have at most 16384 a side and 16777216 in all.\n";
+    const std::string kFileLine = " bytes; an image file may hold at most 134217728.\n";
+    struct Case {
+        std::string path;
+        bool loads;
+        std::string line;
+    };
+    const Case cases[] = {
+        {mFolder.Write("splash.png", TestPng::WithHeaderSize(good, 16384, 4096)), false,
+         "it has 16384 x 4096" + kPixelsLine},
+        {mFolder.Write("wide.png", TestPng::WithHeaderSize(good, 16385, 1)), false, "it has 16385 x 1" + kPixelsLine},
+        {mFolder.Write("tall.png", TestPng::WithHeaderSize(good, 2, 0x7FFFFFFF)), false,
+         "it has 2 x 2147483647" + kPixelsLine},
+        // Within the limits, but the pixels it declares are not there.
+        {mFolder.Write("declared.png", TestPng::WithHeaderSize(good, 16384, 1024)), false, ""},
+        {mFolder.Write("row.png", stripe(16384, 1)), true, ""},
+        {mFolder.Write("column.png", stripe(1, 16384)), true, ""},
+        {padded("at-the-limit.png", Gdi::kMaxImageFileBytes), true, ""},
+        {padded("one-byte-over.png", Gdi::kMaxImageFileBytes + 1), false, "its file holds 134217729" + kFileLine},
+        {padded("sparse.png", 1900000000), false, "its file holds 1900000000" + kFileLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ZEK::Test::StderrCapture capture;
+        const BitmapPtr loaded = LBitmap::Load(Wide(c.path));
+        const std::string written = capture.Text();
+        EXPECT_EQ(static_cast<bool>(loaded), c.loads);
+        EXPECT_EQ(written, c.line.empty() ? "" : "The image " + c.path + " is not loaded: " + c.line);
+    }
 }
 
 TEST_F(BitmapTest, SolidTintBlendsTheColourIntoEveryPixelInPlace)
