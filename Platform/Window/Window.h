@@ -109,7 +109,9 @@ public:
     virtual bool IsVisible() const = 0;
     // The client area in screen coordinates.
     virtual Rect GetClientRect() const = 0;
-    // The whole window with its decorations, in screen coordinates.
+    // The whole window with its decorations, in screen coordinates. Before a
+    // top-level window is shown: around its client area, the decoration the
+    // window manager says it will put there.
     virtual Rect GetFrameRect() const = 0;
     // Puts the client area on rect (screen coordinates). Before the window
     // manager has framed the window, the client area lands there once it has.
