@@ -528,6 +528,16 @@ public:
         }
         return displays;
     }
+    Rect GetWorkArea() const override
+    {
+        // The desktop's work area (_NET_WORKAREA) within the display.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            return {usable.x, usable.y, usable.w, usable.h};
+        }
+        const std::vector<Rect> displays = GetDisplays();
+        return displays.empty() ? Rect{} : displays.front();
+    }
     std::int32_t GetWindowDpi(std::uint32_t id) const override
     {
         const auto found = mWindows.find(id);

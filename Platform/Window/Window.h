@@ -182,6 +182,10 @@ public:
     virtual std::uint32_t GetFocusWindow() const = 0;
     // The displays' rectangles in screen coordinates.
     virtual std::vector<Rect> GetDisplays() const = 0;
+    // Where windows are placed on the first display: the display less what
+    // the desktop keeps for its panels, or the whole display when it keeps
+    // nothing; empty without a display.
+    virtual Rect GetWorkArea() const = 0;
     // The dots per inch of the display that holds most of a window; 96 when
     // unknown.
     virtual std::int32_t GetWindowDpi(std::uint32_t window) const = 0;
