@@ -137,6 +137,7 @@ public:
     void Show(bool show) override
     {
         if (show) {
+            PlaceFrameBeforeMapping();
             SDL_ShowWindow(mWindow);
         } else {
             SDL_HideWindow(mWindow);
@@ -322,6 +323,25 @@ private:
             mExpectedFrame = RequestX11FrameExtents(mWindow, kFrameAnswerDeadline);
         }
         return mExpectedFrame;
+    }
+
+    // Before a window whose client area has a place to reach is mapped, and
+    // the window manager has said the frame it will draw: the window goes
+    // where that frame is to be, as the window manager puts the frame where
+    // the window is. The client area then appears in its place, with no
+    // move after the mapping, which would show as a jump and would be
+    // decided on the library's position of the window, which for a moment
+    // may be the one from before the mapping.
+    void PlaceFrameBeforeMapping()
+    {
+        if (!mPendingOrigin || IsVisible() || HasFrame()) {
+            return;
+        }
+        if (const std::optional<FrameExtents> frame = GetFrameExtents()) {
+            // The library does not know the frame yet: its position is
+            // where the window goes.
+            SDL_SetWindowPosition(mWindow, mPendingOrigin->x - frame->left, mPendingOrigin->y - frame->top);
+        }
     }
 
     // Whether the window manager has told the decoration around the window.

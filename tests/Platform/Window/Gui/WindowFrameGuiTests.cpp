@@ -1,12 +1,14 @@
 // The frame around a top-level window of the window layer on a real X
 // server (the program's own Xvfb, registered by WindowGuiTests.cpp): under a
 // window manager that decorates it (openbox) the window knows its frame
-// before it is shown, as the window manager then draws it, and asking for it
-// moves nothing; without a window manager the frame is the client area.
+// before it is shown, as the window manager then draws it, asking for it
+// moves nothing, and the window appears right where it is to be, without a
+// jump after; without a window manager the frame is the client area.
 #include "Platform/Window/Window.h"
 
 #include <gtest/gtest.h>
 
+#include "Support/Gui/ManagedWindow.h"
 #include "Support/Gui/WindowLoop.h"
 #include "Support/Gui/WindowManager.h"
 
@@ -27,6 +29,7 @@ TEST(WindowFrameGui, AWindowKnowsItsFrameBeforeItIsShownAndItsClientAreaLandsWhe
         if (managed) {
             ASSERT_EQ(manager.Start(), "");
         }
+        Gui::MappingWatch watch;
         const std::unique_ptr<Win::Backend> backend = Win::CreateDisplayBackend();
         ASSERT_TRUE(backend);
         Win::WindowParams params;
@@ -56,6 +59,11 @@ TEST(WindowFrameGui, AWindowKnowsItsFrameBeforeItIsShownAndItsClientAreaLandsWhe
             *backend, [&] { return window->GetClientRect() == params.client && window->GetFrameRect() == expected; }))
             << window->GetFrameRect().x << "," << window->GetFrameRect().y << " expected " << expected.x << ","
             << expected.y;
+        // It was there as it appeared.
+        const std::optional<Gui::PixelRect> mapped = watch.PlaceWhenMapped(window->GetSystemId());
+        ASSERT_TRUE(mapped.has_value());
+        EXPECT_EQ(mapped->x, expected.x);
+        EXPECT_EQ(mapped->y, expected.y);
     }
 }
 
