@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,11 @@ void CopyDroppingAlpha(const std::uint8_t* from, std::int32_t fromPitch, std::ui
 // One backend at a time: SDL's state is the process's.
 bool gBackendExists = false;
 
+// How long a window manager may take to say what frame it will put around a
+// window. It answers at once; the bound only keeps one that never does from
+// holding the program up for longer.
+constexpr std::chrono::milliseconds kFrameAnswerDeadline{2000};
+
 // The connection to the desktop's message bus that StartConnectingToDesktop
 // began. Never destroyed: a run may end without a window.
 WorkAhead& GetDesktopConnection()
@@ -131,6 +137,7 @@ public:
     void Show(bool show) override
     {
         if (show) {
+            PlaceFrameBeforeMapping();
             SDL_ShowWindow(mWindow);
         } else {
             SDL_HideWindow(mWindow);
@@ -147,15 +154,11 @@ public:
     Rect GetFrameRect() const override
     {
         Rect rect = GetClientRect();
-        int top = 0;
-        int left = 0;
-        int bottom = 0;
-        int right = 0;
-        if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0) {
-            rect.x -= left;
-            rect.y -= top;
-            rect.width += left + right;
-            rect.height += top + bottom;
+        if (const std::optional<FrameExtents> frame = GetFrameExtents()) {
+            rect.x -= frame->left;
+            rect.y -= frame->top;
+            rect.width += frame->left + frame->right;
+            rect.height += frame->top + frame->bottom;
         }
         return rect;
     }
@@ -298,6 +301,49 @@ public:
     SDL_Window* Get() const { return mWindow; }
 
 private:
+    // The decoration around the window: the window manager's once it has
+    // framed the window. Before, for a top-level window, the one it says it
+    // will put around it, asked for the first time the frame is wanted, so
+    // that a window can be placed frame and all before it is shown.
+    std::optional<FrameExtents> GetFrameExtents() const
+    {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0 &&
+            (top != 0 || left != 0 || bottom != 0 || right != 0)) {
+            return FrameExtents{left, right, top, bottom};
+        }
+        if (mKind != WindowKind::TopLevel || IsVisible()) {
+            return std::nullopt;
+        }
+        if (!mExpectedFrameAsked) {
+            mExpectedFrameAsked = true;
+            mExpectedFrame = RequestX11FrameExtents(mWindow, kFrameAnswerDeadline);
+        }
+        return mExpectedFrame;
+    }
+
+    // Before a window whose client area has a place to reach is mapped, and
+    // the window manager has said the frame it will draw: the window goes
+    // where that frame is to be, as the window manager puts the frame where
+    // the window is. The client area then appears in its place, with no
+    // move after the mapping, which would show as a jump and would be
+    // decided on the library's position of the window, which for a moment
+    // may be the one from before the mapping.
+    void PlaceFrameBeforeMapping()
+    {
+        if (!mPendingOrigin || IsVisible() || HasFrame()) {
+            return;
+        }
+        if (const std::optional<FrameExtents> frame = GetFrameExtents()) {
+            // The library does not know the frame yet: its position is
+            // where the window goes.
+            SDL_SetWindowPosition(mWindow, mPendingOrigin->x - frame->left, mPendingOrigin->y - frame->top);
+        }
+    }
+
     // Whether the window manager has told the decoration around the window.
     bool HasFrame() const
     {
@@ -329,6 +375,10 @@ private:
     // Where the client area is to go once the window manager has framed
     // the window.
     std::optional<Point> mPendingOrigin;
+    // The decoration the window manager said it will put around the window,
+    // and whether it was asked.
+    mutable std::optional<FrameExtents> mExpectedFrame;
+    mutable bool mExpectedFrameAsked = false;
 };
 
 class DisplayBackend final : public Backend {
@@ -497,6 +547,16 @@ public:
             }
         }
         return displays;
+    }
+    Rect GetWorkArea() const override
+    {
+        // The desktop's work area (_NET_WORKAREA) within the display.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            return {usable.x, usable.y, usable.w, usable.h};
+        }
+        const std::vector<Rect> displays = GetDisplays();
+        return displays.empty() ? Rect{} : displays.front();
     }
     std::int32_t GetWindowDpi(std::uint32_t id) const override
     {

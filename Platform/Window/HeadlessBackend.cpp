@@ -327,6 +327,14 @@ bool HeadlessBackend::FindCursor(CursorHandle handle, Cursor& shape) const
     return true;
 }
 
+Rect HeadlessBackend::GetWorkArea() const
+{
+    if (workArea) {
+        return *workArea;
+    }
+    return displays.empty() ? Rect{} : displays.front();
+}
+
 std::uint32_t HeadlessBackend::GetWindowAt(const Point& screen) const
 {
     std::lock_guard<std::mutex> lock(mLock);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace ZEK::Platform::Window {
 
@@ -121,6 +122,7 @@ public:
     std::uint32_t GetWindowAt(const Point& screen) const override;
     std::uint32_t GetFocusWindow() const override { return mFocus; }
     std::vector<Rect> GetDisplays() const override { return displays; }
+    Rect GetWorkArea() const override;
     std::int32_t GetWindowDpi(std::uint32_t) const override { return dpi; }
     CursorHandle GetCursor(Cursor shape) override;
 
@@ -140,6 +142,8 @@ public:
     std::uint32_t buttons = 0;
     std::uint32_t modifiers = 0;
     std::vector<Rect> displays{{0, 0, 1024, 768}};
+    // The desktop's work area; without one the first display.
+    std::optional<Rect> workArea;
     std::int32_t dpi = 96;
 
 private:

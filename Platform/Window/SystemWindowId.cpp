@@ -3,34 +3,190 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace ZEK::Platform::Window {
 
-std::uint64_t GetX11WindowId(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(info.info.x11.window);
-}
+namespace {
 
-bool SetX11WindowClass(SDL_Window* window, const std::string& instanceName, const std::string& className)
+// The X11 window behind an SDL window and its connection; false when it is
+// not an X11 window.
+bool GetX11Window(SDL_Window* window, Display*& display, ::Window& xwindow)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
         return false;
     }
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+
+// The first count items of a property of 32-bit items (Xlib hands them as
+// longs) of the type given; empty when the window has no such property.
+std::vector<unsigned long> ReadLongProperty(Display* display, ::Window window, Atom property, Atom type, long count)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, property, 0, count, False, type, &actualType, &format, &items, &after,
+                           &data) == Success &&
+        data && actualType == type && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data) {
+        XFree(data);
+    }
+    return values;
+}
+
+// Whether a window manager runs that takes the request: the window it names
+// on the root window as its own is there (one that ended may leave the
+// name behind), and it lists the request among what it supports.
+bool WindowManagerTakes(Display* display, Atom request)
+{
+    const ::Window root = DefaultRootWindow(display);
+    const std::vector<unsigned long> named =
+        ReadLongProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
+    if (named.size() != 1) {
+        return false;
+    }
+    // Looked for among the root window's children rather than asked
+    // about: a request on a window that is gone is an error.
+    ::Window rootReturn = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    bool present = false;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
+        present = std::find(children, children + count, named.front()) != children + count;
+    }
+    if (children) {
+        XFree(children);
+    }
+    if (!present) {
+        return false;
+    }
+    const std::vector<unsigned long> supported =
+        ReadLongProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), request) != supported.end();
+}
+
+// The window and property whose change answers a frame request.
+struct FrameQuestion {
+    ::Window window;
+    Atom extents;
+};
+
+Bool IsFrameAnswer(Display*, XEvent* event, XPointer question)
+{
+    const auto* asked = reinterpret_cast<const FrameQuestion*>(question);
+    return event->type == PropertyNotify && event->xproperty.window == asked->window &&
+                   event->xproperty.atom == asked->extents
+               ? True
+               : False;
+}
+
+// A configure event the window manager sent (not the server's) about the
+// window.
+Bool IsSentConfigure(Display*, XEvent* event, XPointer question)
+{
+    const auto* asked = reinterpret_cast<const FrameQuestion*>(question);
+    return event->type == ConfigureNotify && event->xany.send_event && event->xconfigure.window == asked->window
+               ? True
+               : False;
+}
+
+} // namespace
+
+std::uint64_t GetX11WindowId(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    return GetX11Window(window, display, xwindow) ? static_cast<std::uint64_t>(xwindow) : 0;
+}
+
+bool SetX11WindowClass(SDL_Window* window, const std::string& instanceName, const std::string& className)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return false;
+    }
     // Xlib copies the strings; it only wants them writable by type.
     std::string instance = instanceName;
     std::string name = className;
     XClassHint hint{instance.data(), name.data()};
-    XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
-    XFlush(info.info.x11.display);
+    XSetClassHint(display, xwindow, &hint);
+    XFlush(display);
     return true;
+}
+
+std::optional<FrameExtents> RequestX11FrameExtents(SDL_Window* window, std::chrono::milliseconds timeout)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return std::nullopt;
+    }
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!WindowManagerTakes(display, request)) {
+        return std::nullopt;
+    }
+    FrameQuestion question{xwindow, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = xwindow;
+    message.xclient.message_type = request;
+    message.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XFlush(display);
+    // The window manager sets the property on the window, which has asked
+    // for its property changes (the display library does for its windows).
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    XEvent event;
+    bool answered = false;
+    for (;;) {
+        if (XCheckIfEvent(display, &event, IsFrameAnswer, reinterpret_cast<XPointer>(&question))) {
+            answered = true;
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
+    }
+    // The window manager tells, by a configure event, where the window would
+    // go if it were mapped now: no move of the window.
+    while (XCheckIfEvent(display, &event, IsSentConfigure, reinterpret_cast<XPointer>(&question))) {
+    }
+    if (!answered) {
+        return std::nullopt;
+    }
+    const std::vector<unsigned long> extents = ReadLongProperty(display, xwindow, question.extents, XA_CARDINAL, 4);
+    if (extents.size() != 4) {
+        return std::nullopt;
+    }
+    // Each is a count of pixels: a value no screen has is no answer.
+    constexpr unsigned long kLargest = 32767;
+    if (std::any_of(extents.begin(), extents.end(), [](unsigned long value) { return value > kLargest; })) {
+        return std::nullopt;
+    }
+    return FrameExtents{static_cast<std::int32_t>(extents[0]), static_cast<std::int32_t>(extents[1]),
+                        static_cast<std::int32_t>(extents[2]), static_cast<std::int32_t>(extents[3])};
 }
 
 } // namespace ZEK::Platform::Window

@@ -3,7 +3,9 @@
 // the layer's own names.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -18,5 +20,23 @@ std::uint64_t GetX11WindowId(SDL_Window* window);
 // not an X11 window. Set before the window is shown: window managers read it
 // when the window is mapped.
 bool SetX11WindowClass(SDL_Window* window, const std::string& instanceName, const std::string& className);
+
+// The decoration a window manager puts around a window, in pixels per side.
+struct FrameExtents {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+// The decoration the window manager will put around an X11 window that is
+// not mapped yet, for the hints the window carries now: asked for with
+// _NET_REQUEST_FRAME_EXTENTS and read from _NET_FRAME_EXTENTS once it has
+// answered, waiting at most timeout. Nothing when no window manager that
+// takes the request runs, or it did not answer in time. Its answer is taken
+// out of the window's events (the extents' change and a configure event of
+// where the window would go, which the display library would take for a
+// move of the unmapped window).
+std::optional<FrameExtents> RequestX11FrameExtents(SDL_Window* window, std::chrono::milliseconds timeout);
 
 } // namespace ZEK::Platform::Window

@@ -109,7 +109,9 @@ public:
     virtual bool IsVisible() const = 0;
     // The client area in screen coordinates.
     virtual Rect GetClientRect() const = 0;
-    // The whole window with its decorations, in screen coordinates.
+    // The whole window with its decorations, in screen coordinates. Before a
+    // top-level window is shown: around its client area, the decoration the
+    // window manager says it will put there.
     virtual Rect GetFrameRect() const = 0;
     // Puts the client area on rect (screen coordinates). Before the window
     // manager has framed the window, the client area lands there once it has.
@@ -180,6 +182,10 @@ public:
     virtual std::uint32_t GetFocusWindow() const = 0;
     // The displays' rectangles in screen coordinates.
     virtual std::vector<Rect> GetDisplays() const = 0;
+    // Where windows are placed on the first display: the display less what
+    // the desktop keeps for its panels, or the whole display when it keeps
+    // nothing; empty without a display.
+    virtual Rect GetWorkArea() const = 0;
     // The dots per inch of the display that holds most of a window; 96 when
     // unknown.
     virtual std::int32_t GetWindowDpi(std::uint32_t window) const = 0;

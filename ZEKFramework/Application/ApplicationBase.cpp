@@ -315,10 +315,7 @@ void LApplicationBaseCore::GetWorkArea(RectLong& out) const
 {
     out = RectLong();
     if (const Win::Backend* backend = FindWindowBackend()) {
-        const std::vector<Win::Rect> displays = backend->GetDisplays();
-        if (!displays.empty()) {
-            out = ToRectLong(displays.front());
-        }
+        out = ToRectLong(backend->GetWorkArea());
     }
 }
 

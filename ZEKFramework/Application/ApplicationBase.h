@@ -121,7 +121,8 @@ public:
     // the text go to the debug output (and to standard error when that goes
     // elsewhere) and the answer is kMessageBoxOk.
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override;
-    // The work area: the first display's bounds; empty without a display.
+    // The work area: where windows are placed on the first display (without
+    // the desktop's panels); empty without a display.
     virtual void GetWorkArea(RectLong& out) const;
 
     // The key state from the window layer: Shift, Ctrl and Alt (keys 0x10 to

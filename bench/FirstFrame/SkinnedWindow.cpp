@@ -113,6 +113,7 @@ public:
     std::uint32_t GetWindowAt(const Win::Point& screen) const override { return mBackend->GetWindowAt(screen); }
     std::uint32_t GetFocusWindow() const override { return mBackend->GetFocusWindow(); }
     std::vector<Win::Rect> GetDisplays() const override { return mBackend->GetDisplays(); }
+    Win::Rect GetWorkArea() const override { return mBackend->GetWorkArea(); }
     std::int32_t GetWindowDpi(std::uint32_t window) const override { return mBackend->GetWindowDpi(window); }
     Win::CursorHandle GetCursor(Win::Cursor shape) override { return mBackend->GetCursor(shape); }
 

@@ -115,12 +115,15 @@ public:
     WString company{u"Test Company"};
     WString product{u"Test Product"};
     std::vector<Win::Rect> displays{{0, 0, 1024, 768}};
+    // The desktop's work area; none: the first display.
+    std::optional<Win::Rect> workArea;
 
 protected:
     std::unique_ptr<Win::Backend> CreateWindowBackend() override
     {
         auto backend = std::make_unique<Win::HeadlessBackend>();
         backend->displays = displays;
+        backend->workArea = workArea;
         return backend;
     }
 };
@@ -451,6 +454,29 @@ TEST_F(ApplicationBaseTest, ThePlacementComesBackInTheNextRunAndOffScreenOnesAre
         const RCPtr<TestApp> app = MakeApp();
         ASSERT_EQ(app->CreateMainWindow(1), S_OK);
         EXPECT_EQ(app->MainWindow()->GetClientRect(), (Win::Rect{0, 0, 300, 200})) << "the skin's rectangle";
+    }
+}
+
+TEST_F(ApplicationBaseTest, AFirstStartPutsTheMainWindowAtTheWorkAreasCorner)
+{
+    struct Case {
+        const char* name;
+        std::optional<Win::Rect> workArea;
+        Win::Rect expected;
+    };
+    const Case cases[] = {
+        {"the whole display", std::nullopt, {0, 0, 300, 200}},
+        {"a panel along the top", Win::Rect{0, 30, 1024, 738}, {0, 30, 300, 200}},
+        {"a panel on the left", Win::Rect{48, 0, 976, 768}, {48, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No placement stored by the case before.
+        fs::remove_all(SettingsFolder());
+        const RCPtr<TestApp> app = MakeApp();
+        app->workArea = c.workArea;
+        ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+        EXPECT_EQ(app->MainWindow()->GetClientRect(), c.expected);
     }
 }
 
@@ -803,7 +829,7 @@ TEST_F(ApplicationBaseTest, TheLocalTimeIsAPlausibleDate)
     EXPECT_TRUE(now[7] >= 0 && now[7] <= 999);
 }
 
-TEST_F(ApplicationBaseTest, TheWorkAreaIsTheFirstDisplay)
+TEST_F(ApplicationBaseTest, TheWorkAreaIsTheDesktopsOnTheFirstDisplay)
 {
     const RCPtr<TestApp> app = MakeApp();
     app->displays = {{100, 0, 800, 600}, {-1280, 0, 1280, 1024}};
@@ -813,6 +839,9 @@ TEST_F(ApplicationBaseTest, TheWorkAreaIsTheFirstDisplay)
     app->Backend();
     app->GetWorkArea(area);
     EXPECT_EQ(area, RectLong(100, 0, 800, 600));
+    app->Backend()->workArea = Win::Rect{100, 24, 800, 576};
+    app->GetWorkArea(area);
+    EXPECT_EQ(area, RectLong(100, 24, 800, 576)) << "the desktop's, without its panel";
     RectLong screen;
     app->GetVirtualScreenRect(screen);
     EXPECT_EQ(screen, RectLong(-1280, 0, 2180, 1024));
