@@ -1,8 +1,8 @@
 // Comparing the pictures two renderers drew of one drawing. The Cairo
-// renderer and the OpenGL renderer fill, frame and place bitmaps alike, but
-// rasterise text differently (Pango's glyphs and hinting against FreeType's
-// glyphs in an atlas; the Cairo renderer keeps GDI+'s text a pixel higher)
-// and smooth edges differently. So a pixel of one picture counts as differing
+// renderer and the OpenGL renderer fill, frame and place bitmaps alike and
+// put text on the same baseline, but rasterise text differently (Pango's
+// unhinted glyphs against FreeType's hinted glyphs in an atlas) and smooth
+// edges differently. So a pixel of one picture counts as differing
 // only when no pixel of the other within reach (a pixel) is within a small
 // per-channel step of it, and what must not occur is a solid block of
 // differing pixels: a glyph drawn a little apart or shaped a little

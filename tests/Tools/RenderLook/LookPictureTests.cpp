@@ -138,6 +138,66 @@ TEST_F(LookPictureTest, TheLabelDrawsInsideItsTextBoxOnly)
     KeepPictureOnFailure(labelled, "button-look");
 }
 
+// Where the foot of a label's capitals lies: the lower edge of the lowest
+// row inked at least half as much as the most inked one, moved down by the
+// share of ink that spills into the row below it (a foot on a whole pixel
+// spills none).
+double FindInkFoot(const Tools::LookPicture& bare, const Tools::LookPicture& labelled)
+{
+    std::vector<double> rows(static_cast<std::size_t>(labelled.height) + 1, 0.0);
+    for (std::int32_t y = 0; y < labelled.height; ++y) {
+        for (std::int32_t x = 0; x < labelled.width; ++x) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                rows[y] += std::abs(Channel(labelled.At(x, y), shift) - Channel(bare.At(x, y), shift));
+            }
+        }
+    }
+    const double most = *std::max_element(rows.begin(), rows.end());
+    std::size_t foot = 0;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (most > 0 && rows[y] >= most / 2) {
+            foot = y;
+        }
+    }
+    return most > 0 ? static_cast<double>(foot) + 1.0 + rows[foot + 1] / rows[foot] : -1.0;
+}
+
+// Both renderers put a line's baseline where the font's ascent offset says,
+// below the top of the line's box: the same label lies on the same rows
+// whatever renderer draws it, at small and large sizes alike.
+TEST_F(LookPictureTest, BothRenderersDrawALabelOnTheSameBaseline)
+{
+    const Tools::FoundLook label = Find(u"L.label");
+    ASSERT_TRUE(label.descriptor);
+    for (const float points : {7.0f, 8.0f, 9.0f, 10.0f, 12.0f, 14.0f, 18.0f, 22.0f, 28.0f}) {
+        SCOPED_TRACE(points);
+        double feet[2] = {};
+        Tools::LookPicture pictures[2];
+        for (const std::int32_t type : {kRendererGdiplus, kRendererOpenGL}) {
+            Tools::LookPicture bare;
+            Tools::LookPicture labelled;
+            std::string error;
+            for (const auto& [text, picture] : {std::pair{u"", &bare}, std::pair{u"ELLE", &labelled}}) {
+                const bool drawn = type == kRendererOpenGL
+                                       ? Tools::RenderLook(*opengl, label, 160, 60, 1.0f, WString(text),
+                                                           WString(u"Arial"), points, *picture, error)
+                                       : Tools::RenderLook(label, 160, 60, 1.0f, WString(text), WString(u"Arial"),
+                                                           points, *picture, error, type);
+                ASSERT_TRUE(drawn) << error;
+            }
+            feet[type == kRendererOpenGL] = FindInkFoot(bare, labelled);
+            pictures[type == kRendererOpenGL] = labelled;
+        }
+        EXPECT_GT(feet[0], 0);
+        EXPECT_NEAR(feet[0], feet[1], 0.5);
+        if (std::abs(feet[0] - feet[1]) > 0.5) {
+            const std::string size = std::to_string(static_cast<int>(points));
+            KeepPictureOnFailure(pictures[0], "baseline-cairo-" + size);
+            KeepPictureOnFailure(pictures[1], "baseline-opengl-" + size);
+        }
+    }
+}
+
 TEST_F(LookPictureTest, UnknownLooksAndUndrawableSizesAreRefused)
 {
     EXPECT_FALSE(Find(u"L.missing").descriptor);
