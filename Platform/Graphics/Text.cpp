@@ -495,6 +495,11 @@ std::int32_t Font::CountUnknownGlyphs(std::u16string_view text, float dpi)
     return Prepare(text, dpi) ? mLayout->CountUnknownGlyphs() : 0;
 }
 
+float Font::GetBaseline(std::u16string_view text, float dpi)
+{
+    return Prepare(text, dpi) ? mLayout->GetBaseline() : 0.0f;
+}
+
 void Font::DrawString(Canvas& canvas, std::u16string_view text, float x, float y, ARGB color, float dpi)
 {
     cairo_t* context = canvas.GetCairoContext();

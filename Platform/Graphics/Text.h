@@ -166,6 +166,9 @@ public:
     // The number of characters of the text that no face of the collection
     // could draw (drawn as boxes).
     std::int32_t CountUnknownGlyphs(std::u16string_view text, float dpi);
+    // How far below the top of the text's layout at the DPI its first line's
+    // baseline lies, in pixels; 0 for an invalid font.
+    float GetBaseline(std::u16string_view text, float dpi);
     // Draws the text in the straight-alpha colour with the top left of its
     // layout at (x, y) in the canvas's current coordinates, through its
     // current clip. Leaves the canvas's Cairo state as it was and its path

@@ -33,6 +33,9 @@ public:
     virtual RectF GetLogicalExtent() = 0;
     // The characters no face could draw.
     virtual std::int32_t CountUnknownGlyphs() = 0;
+    // How far below the top of the layout its first line's baseline lies, in
+    // pixels.
+    virtual float GetBaseline() = 0;
     // Draws the text in the straight-alpha colour with the top left of its
     // layout at (x, y), leaving the context's state as it was and its path
     // empty.
@@ -63,7 +66,7 @@ protected:
 
 // The module's one exported function, by this name: the engine for this
 // version of the interface, or null when the module is of another.
-constexpr std::uint32_t kTextEngineVersion = 1;
+constexpr std::uint32_t kTextEngineVersion = 2;
 constexpr const char* kTextEngineEntryName = "ZEKGetTextEngine";
 using TextEngineEntry = TextEngine* (*)(std::uint32_t version);
 

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -54,29 +55,86 @@ struct FramebufferFunctions {
     }
 };
 
+// EGL's name of an error number.
+const char* EGLErrorName(EGLint code)
+{
+    switch (code) {
+    case EGL_NOT_INITIALIZED:
+        return "EGL_NOT_INITIALIZED";
+    case EGL_BAD_ACCESS:
+        return "EGL_BAD_ACCESS";
+    case EGL_BAD_ALLOC:
+        return "EGL_BAD_ALLOC";
+    case EGL_BAD_ATTRIBUTE:
+        return "EGL_BAD_ATTRIBUTE";
+    case EGL_BAD_CONFIG:
+        return "EGL_BAD_CONFIG";
+    case EGL_BAD_CONTEXT:
+        return "EGL_BAD_CONTEXT";
+    case EGL_BAD_CURRENT_SURFACE:
+        return "EGL_BAD_CURRENT_SURFACE";
+    case EGL_BAD_DISPLAY:
+        return "EGL_BAD_DISPLAY";
+    case EGL_BAD_MATCH:
+        return "EGL_BAD_MATCH";
+    case EGL_BAD_NATIVE_PIXMAP:
+        return "EGL_BAD_NATIVE_PIXMAP";
+    case EGL_BAD_NATIVE_WINDOW:
+        return "EGL_BAD_NATIVE_WINDOW";
+    case EGL_BAD_PARAMETER:
+        return "EGL_BAD_PARAMETER";
+    case EGL_BAD_SURFACE:
+        return "EGL_BAD_SURFACE";
+    case EGL_CONTEXT_LOST:
+        return "EGL_CONTEXT_LOST";
+    default:
+        return nullptr;
+    }
+}
+
+// The failure of an EGL call: the words, then EGL's error name and number
+// when it reported one.
+Context::Failure EGLFailure(bool missingFunctions, std::string call, EGLint code, std::string text)
+{
+    if (code != 0 && code != EGL_SUCCESS) {
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%04X", static_cast<unsigned>(code));
+        const char* name = EGLErrorName(code);
+        text += std::string(": ") + (name ? std::string(name) + ", error " : std::string("error ")) + number;
+    }
+    return {missingFunctions, std::move(call), code, std::move(text)};
+}
+
 // The process's EGL display on the surfaceless platform, initialised once
 // and kept for the process's life (terminating it would end every context).
+// Without it, failure says why.
 struct Display {
     EGLDisplay display = EGL_NO_DISPLAY;
-    std::string error;
+    Context::Failure failure;
     EGLFunctions egl;
     FramebufferFunctions fbo;
 };
 
-// Loads EGL, GL and GLU; false with the reason in error.
-bool LoadEGL(EGLFunctions& egl, std::string& error)
+// Loads EGL, GL and GLU; false with the reason in failure.
+bool LoadEGL(EGLFunctions& egl, Context::Failure& failure)
 {
-    if (!LoadLibraries(error)) {
+    failure.missingFunctions = true;
+    if (!LoadLibraries(failure.call, failure.text)) {
         return false;
     }
     void* library = dlopen(kEGLLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
-        error = std::string("cannot load ") + kEGLLibrary + (reason ? std::string(": ") + reason : std::string());
+        failure.call = std::string("dlopen(\"") + kEGLLibrary + "\")";
+        failure.text = reason ? reason : std::string("cannot load ") + kEGLLibrary;
         return false;
     }
-    const auto find = [library](auto& function, const char* name) {
+    const auto find = [library, &failure](auto& function, const char* name) {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (!function && failure.call.empty()) {
+            failure.call = std::string("dlsym(\"") + name + "\")";
+            failure.text = std::string(kEGLLibrary) + " has no entry point " + name;
+        }
     };
     find(egl.bindAPI, "eglBindAPI");
     find(egl.chooseConfig, "eglChooseConfig");
@@ -88,18 +146,14 @@ bool LoadEGL(EGLFunctions& egl, std::string& error)
     find(egl.initialize, "eglInitialize");
     find(egl.makeCurrent, "eglMakeCurrent");
     find(egl.queryString, "eglQueryString");
-    if (!egl.Complete()) {
-        error = std::string(kEGLLibrary) + " lacks an entry point";
-        return false;
-    }
-    return true;
+    return egl.Complete();
 }
 
 Display& GetDisplay()
 {
     static Display shared = [] {
         Display d;
-        if (!LoadEGL(d.egl, d.error)) {
+        if (!LoadEGL(d.egl, d.failure)) {
             return d;
         }
         const EGLFunctions& egl = d.egl;
@@ -108,28 +162,36 @@ Display& GetDisplay()
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(egl.getProcAddress("eglGetPlatformDisplayEXT"));
         if (!clientExtensions || !std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless") ||
             !getPlatformDisplay) {
-            d.error = "EGL has no surfaceless platform";
+            d.failure = EGLFailure(true, "eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)", egl.getError(),
+                                   "EGL offers no surfaceless platform (EGL_MESA_platform_surfaceless)");
             return d;
         }
         d.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0;
-        EGLint minor = 0;
-        if (d.display == EGL_NO_DISPLAY || !egl.initialize(d.display, &major, &minor)) {
-            d.display = EGL_NO_DISPLAY;
-            d.error = "EGL cannot initialise the surfaceless display";
+        if (d.display == EGL_NO_DISPLAY) {
+            d.failure = EGLFailure(true, "eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)", egl.getError(),
+                                   "EGL has no surfaceless display");
             return d;
         }
-        const auto resolve = [&egl](auto& function, const char* name) {
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (!egl.initialize(d.display, &major, &minor)) {
+            d.display = EGL_NO_DISPLAY;
+            d.failure =
+                EGLFailure(true, "eglInitialize", egl.getError(), "EGL cannot initialise the surfaceless display");
+            return d;
+        }
+        const auto resolve = [&d, &egl](auto& function, const char* name) {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(egl.getProcAddress(name));
+            if (!function && d.failure.call.empty()) {
+                d.failure = {true, std::string("eglGetProcAddress(\"") + name + "\")", 0,
+                             "OpenGL has no framebuffer objects"};
+            }
         };
         resolve(d.fbo.genFramebuffers, "glGenFramebuffers");
         resolve(d.fbo.deleteFramebuffers, "glDeleteFramebuffers");
         resolve(d.fbo.bindFramebuffer, "glBindFramebuffer");
         resolve(d.fbo.framebufferTexture2D, "glFramebufferTexture2D");
         resolve(d.fbo.checkFramebufferStatus, "glCheckFramebufferStatus");
-        if (!d.fbo.Complete()) {
-            d.error = "OpenGL has no framebuffer objects";
-        }
         return d;
     }();
     return shared;
@@ -145,12 +207,12 @@ std::shared_ptr<Context> Context::Create(Failure& failure)
     const std::lock_guard<std::mutex> lock(creating);
     Display& d = GetDisplay();
     if (d.display == EGL_NO_DISPLAY || !d.fbo.Complete()) {
-        failure = {true, d.egl.getError ? d.egl.getError() : 0, d.error};
+        failure = d.failure;
         return nullptr;
     }
     const EGLFunctions& egl = d.egl;
     if (!egl.bindAPI(EGL_OPENGL_API)) {
-        failure = {true, egl.getError(), "EGL does not offer desktop OpenGL"};
+        failure = EGLFailure(true, "eglBindAPI(EGL_OPENGL_API)", egl.getError(), "EGL does not offer desktop OpenGL");
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
@@ -162,7 +224,7 @@ std::shared_ptr<Context> Context::Create(Failure& failure)
     // No version asked: a compatibility context, which keeps the fixed-function pipeline.
     const EGLContext made = egl.createContext(d.display, config, EGL_NO_CONTEXT, nullptr);
     if (made == EGL_NO_CONTEXT) {
-        failure = {false, egl.getError(), "EGL cannot create an OpenGL context"};
+        failure = EGLFailure(false, "eglCreateContext", egl.getError(), "EGL cannot create an OpenGL context");
         return nullptr;
     }
     std::shared_ptr<Context> context(new Context());
@@ -186,9 +248,16 @@ Context::~Context()
 
 bool Context::MakeCurrent()
 {
+    Failure failure;
+    return MakeCurrent(failure);
+}
+
+bool Context::MakeCurrent(Failure& failure)
+{
     const Display& d = GetDisplay();
     if (d.egl.getCurrentContext() != mContext &&
         !d.egl.makeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(mContext))) {
+        failure = EGLFailure(false, "eglMakeCurrent", d.egl.getError(), "EGL cannot make the OpenGL context current");
         return false;
     }
     tCurrent = weak_from_this();

@@ -13,13 +13,18 @@ namespace ZEK::Platform::GL {
 
 class Context : public std::enable_shared_from_this<Context> {
 public:
-    // Why a context could not be made.
+    // Why a context could not be made or made current.
     struct Failure {
         // True when EGL or the GL functions this layer needs are missing;
         // false when they are there but refused the context.
         bool missingFunctions = false;
-        // EGL's error number.
+        // The call that failed, as its library names it: "eglInitialize",
+        // "dlopen(\"libEGL.so.1\")", "eglGetProcAddress(\"glGenFramebuffers\")".
+        std::string call;
+        // EGL's error number; 0 when the failure is not EGL's.
         std::int32_t code = 0;
+        // What went wrong, in words, with EGL's error name and number when
+        // there is one.
         std::string text;
     };
 
@@ -33,8 +38,10 @@ public:
     Context& operator=(const Context&) = delete;
     ~Context();
 
-    // Makes the context current on this thread; false when EGL refuses.
+    // Makes the context current on this thread; false when EGL refuses (the
+    // second form with the reason in failure).
     bool MakeCurrent();
+    bool MakeCurrent(Failure& failure);
     // Makes no context current on this thread.
     static void ReleaseCurrent();
     // The largest viewport width and height the context supports.

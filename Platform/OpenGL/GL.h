@@ -110,10 +110,11 @@ struct Functions {
 extern Functions gFunctions;
 
 // Loads the GL and GLU libraries and fills gFunctions, once per process (the
-// libraries stay loaded). False, with what is missing in error, when a
-// library or an entry point cannot be found; later calls give the first
-// call's answer.
-bool LoadLibraries(std::string& error);
+// libraries stay loaded). False when a library or an entry point cannot be
+// found, with the call that failed in call (dlopen("libGLU.so.1"),
+// dlsym("glBegin")) and why in error; later calls give the first call's
+// answer.
+bool LoadLibraries(std::string& call, std::string& error);
 
 } // namespace ZEK::Platform::GL
 

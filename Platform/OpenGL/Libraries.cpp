@@ -15,54 +15,61 @@ namespace {
 constexpr const char* kGLLibrary = "libOpenGL.so.0";
 constexpr const char* kGLULibrary = "libGLU.so.1";
 
-// Opens a library for the process's life; null with the reason in error.
-void* Open(const char* name, std::string& error)
+// Why loading failed: the call and its reason.
+struct LoadFailure {
+    std::string call;
+    std::string error;
+};
+
+// Opens a library for the process's life; null with the reason in failure.
+void* Open(const char* name, LoadFailure& failure)
 {
     void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
-        error = std::string("cannot load ") + name + (reason ? std::string(": ") + reason : std::string());
+        failure = {std::string("dlopen(\"") + name + "\")", reason ? reason : std::string("cannot load ") + name};
     }
     return library;
 }
 
 template <class F>
-void Find(void* library, F& function, const char* name, std::string& error)
+void Find(void* library, const char* libraryName, F& function, const char* name, LoadFailure& failure)
 {
     function = reinterpret_cast<F>(dlsym(library, name));
-    if (!function && error.empty()) {
-        error = std::string("no entry point ") + name;
+    if (!function && failure.call.empty()) {
+        failure = {std::string("dlsym(\"") + name + "\")", std::string(libraryName) + " has no entry point " + name};
     }
 }
 
-std::string Load()
+LoadFailure Load()
 {
-    std::string error;
-    void* gl = Open(kGLLibrary, error);
-    void* glu = gl ? Open(kGLULibrary, error) : nullptr;
+    LoadFailure failure;
+    void* gl = Open(kGLLibrary, failure);
+    void* glu = gl ? Open(kGLULibrary, failure) : nullptr;
     if (!glu) {
-        return error;
+        return failure;
     }
     Functions loaded;
-#define ZEK_GL_FIND(name) Find(gl, loaded.name##_, #name, error);
+#define ZEK_GL_FIND(name) Find(gl, kGLLibrary, loaded.name##_, #name, failure);
     ZEK_GL_ENTRY_POINTS(ZEK_GL_FIND)
 #undef ZEK_GL_FIND
-#define ZEK_GLU_FIND(name) Find(glu, loaded.name##_, #name, error);
+#define ZEK_GLU_FIND(name) Find(glu, kGLULibrary, loaded.name##_, #name, failure);
     ZEK_GLU_ENTRY_POINTS(ZEK_GLU_FIND)
 #undef ZEK_GLU_FIND
-    if (error.empty()) {
+    if (failure.call.empty()) {
         gFunctions = loaded;
     }
-    return error;
+    return failure;
 }
 
 } // namespace
 
-bool LoadLibraries(std::string& error)
+bool LoadLibraries(std::string& call, std::string& error)
 {
-    static const std::string failure = Load();
-    error = failure;
-    return failure.empty();
+    static const LoadFailure failure = Load();
+    call = failure.call;
+    error = failure.error;
+    return failure.call.empty();
 }
 
 } // namespace ZEK::Platform::GL

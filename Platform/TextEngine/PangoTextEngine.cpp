@@ -80,6 +80,11 @@ public:
 
     std::int32_t CountUnknownGlyphs() override { return pango_layout_get_unknown_glyphs_count(mLayout); }
 
+    float GetBaseline() override
+    {
+        return static_cast<float>(pango_layout_get_baseline(mLayout)) / static_cast<float>(PANGO_SCALE);
+    }
+
     void Draw(cairo_t* context, float x, float y, ARGB color) override
     {
         pango_cairo_update_context(context, mContext);

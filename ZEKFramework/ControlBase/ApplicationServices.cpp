@@ -5,6 +5,15 @@
 
 namespace ZEK {
 
+namespace {
+
+bool IsSpace(WChar c)
+{
+    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\u3000';
+}
+
+} // namespace
+
 bool IApplicationServices::ShowRendererWarning(const WChar* messageId,
                                                std::initializer_list<SkinTextArgument> arguments)
 {
@@ -19,7 +28,12 @@ bool IApplicationServices::ShowRendererWarning(const WChar* messageId,
     strings->GetString(u"GL_ERROR_CAPTION", caption);
     strings->GetString(messageId, message);
     strings->GetString(u"GL_ERROR_UPDATE_DRIVER", advice);
-    ShowMessageBox(FormatSkinText(message + advice, arguments), caption, kIconWarning);
+    // The advice is a sentence of its own: a space parts it from the message
+    // unless one of them brings its own.
+    const bool parted = message.IsEmpty() || advice.IsEmpty() || IsSpace(message.GetAt(message.GetLength() - 1)) ||
+                        IsSpace(advice.GetAt(0));
+    ShowMessageBox(FormatSkinText(parted ? message + advice : message + WString(u" ") + advice, arguments), caption,
+                   kIconWarning);
     return true;
 }
 

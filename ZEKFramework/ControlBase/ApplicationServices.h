@@ -100,7 +100,7 @@ public:
     virtual bool IsExiting() const = 0;
     // A warning box of the framework's texts "GL_ERROR_CAPTION", the message
     // (filled as a skin text, so a "%" of a translation is never a format)
-    // and "GL_ERROR_UPDATE_DRIVER".
+    // and, parted from it by a space, "GL_ERROR_UPDATE_DRIVER".
     bool ShowRendererWarning(const WChar* messageId, std::initializer_list<SkinTextArgument> arguments) override;
 
 protected:

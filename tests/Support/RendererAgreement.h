@@ -1,14 +1,18 @@
 // Comparing the pictures two renderers drew of one drawing. The Cairo
-// renderer and the OpenGL renderer fill, frame and place bitmaps alike, but
-// rasterise text differently (Pango's glyphs and hinting against FreeType's
-// glyphs in an atlas; the Cairo renderer keeps GDI+'s text a pixel higher)
-// and smooth edges differently. So a pixel of one picture counts as differing
-// only when no pixel of the other within reach (a pixel) is within a small
-// per-channel step of it, and what must not occur is a solid block of
-// differing pixels: a glyph drawn a little apart or shaped a little
-// otherwise differs along its thin strokes at most, while a wrong colour, a
-// missing fill, frame, bitmap or text, or one misplaced by more than the
-// reach differs over whole areas.
+// renderer and the OpenGL renderer fill, frame and place bitmaps alike and
+// put text on the same baseline, but rasterise text differently (Pango's
+// unhinted glyphs against FreeType's hinted glyphs in an atlas), smooth
+// edges differently and blend the pixels of a stretched bitmap with their
+// own rounding (both filter linearly; a sprite cut from a larger image
+// also takes a little of its neighbours' colour through the OpenGL texture).
+// So a pixel of one picture counts as differing only when no pixel of the
+// other within reach (a pixel) is within a small per-channel step of it, and
+// what must not occur is a solid block of differing pixels: a glyph drawn a
+// little apart or shaped a little otherwise, or a stretched bitmap's edge
+// blended a little otherwise, differs along thin lines at most, while a
+// wrong colour, a missing fill, frame, bitmap or text, one misplaced by more
+// than the reach, or a bitmap stretched without blending differs over whole
+// areas.
 #pragma once
 
 #include "Tools/RenderLook/LookPicture.h"

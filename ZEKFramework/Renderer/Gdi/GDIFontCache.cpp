@@ -165,8 +165,21 @@ void LGDIFontCache::DrawText(Platform::Gdi::Canvas& canvas, const WString& text,
     }
     // The renderer's scale is 96 / DPI of the surface: a point there is
     // DPI / 72 pixels, so the text keeps its size in pixels at any DPI.
-    drawing->DrawString(canvas, TextOf(text), static_cast<float>(position.x), static_cast<float>(position.y) - 1.0f,
-                        color.ToARGB(), 96.0f / scale);
+    const float dpi = 96.0f / scale;
+    // The first line's baseline lies the font's ascent offset below the
+    // position, where the text layout measured it and where the OpenGL
+    // renderer puts it. A font nothing has measured yet takes this cache's
+    // metrics.
+    std::int32_t ascentOffset = font->GetAscent();
+    if (font->GetHeight() < 0) {
+        std::int32_t height = 0;
+        std::int32_t descent = 0;
+        GetFontMetrics(font, height, ascentOffset, descent);
+    }
+    const std::u16string_view shown = TextOf(text);
+    const float top =
+        static_cast<float>(position.y) - static_cast<float>(ascentOffset) - drawing->GetBaseline(shown, dpi);
+    drawing->DrawString(canvas, shown, static_cast<float>(position.x), top, color.ToARGB(), dpi);
 }
 
 } // namespace ZEK

@@ -172,7 +172,7 @@ LGLRenderer::LGLRenderer(const ConstRCPtr<LFontRenderer>& fontRenderer, WindowHa
     if (!mContext) {
         RendererServices::ShowRendererWarning(failure.missingFunctions ? u"GL_ERROR_MESSAGE_GET_PROC_ADDRESS"
                                                                        : u"GL_ERROR_MESSAGE_CREATE_CONTEXT",
-                                              {failure.code, FromUtf8(failure.text)});
+                                              {FromUtf8(failure.call), FromUtf8(failure.text)});
         RaiseRuntimeError("ZEK::LGLRenderer::LGLRenderer");
     }
 }
@@ -201,9 +201,10 @@ ZEKRESULT LGLRenderer::InitRenderContextInfo(const RectLong& viewport, WindowHan
                                              RCPtr<LRenderContextInfo>& context)
 {
     context = RCPtr<LRenderContextInfo>(new LGLRenderContextInfo(viewport, window, offscreen, mContext));
-    if (!mContext->MakeCurrent()) {
+    GL::Context::Failure failure;
+    if (!mContext->MakeCurrent(failure)) {
         RendererServices::ShowRendererWarning(u"GL_ERROR_MESSAGE_MAKE_CONTEXT_CURRENT",
-                                              {0, WString(u"the OpenGL context cannot be made current")});
+                                              {FromUtf8(failure.call), FromUtf8(failure.text)});
         RaiseRuntimeError("ZEK::LGLRenderer::InitRenderContextInfo");
     }
     SetFixedState();

@@ -146,6 +146,31 @@ void TextureImage::Upload(GLenum target, GLint internalFormat, bool mipmaps) con
     GL::DiscardErrors();
 }
 
+void TextureImage::UploadEdges(GLenum target, std::int32_t textureWidth, std::int32_t textureHeight) const
+{
+    if (!data || width < 1 || height < 1) {
+        return;
+    }
+    const bool right = width < textureWidth;
+    const bool below = height < textureHeight;
+    if (!right && !below) {
+        return;
+    }
+    SetUnpackRows(stride, bytesPerPixel);
+    const std::uint8_t* lastColumn = data + static_cast<std::ptrdiff_t>(width - 1) * bytesPerPixel;
+    const std::uint8_t* lastRow = data + static_cast<std::ptrdiff_t>(height - 1) * stride;
+    if (right) {
+        glTexSubImage2D(target, 0, width, 0, 1, height, format, type, lastColumn);
+    }
+    if (below) {
+        glTexSubImage2D(target, 0, 0, height, width, 1, format, type, lastRow);
+    }
+    if (right && below) {
+        glTexSubImage2D(target, 0, width, height, 1, 1, format, type, lastRow + (lastColumn - data));
+    }
+    GL::DiscardErrors();
+}
+
 LGLTexture::~LGLTexture()
 {
     if (mName != kNoName && mContext) {
@@ -207,7 +232,10 @@ void LGLTexture::Load(TextureImage& image, GLint internalFormat, std::uint32_t f
     }
     glTexParameteri(mTarget, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(mTarget, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
-    const GLint wrap = (flags & kRepeat) ? GL_REPEAT : GL_CLAMP;
+    // Clamped to the edge texels: GL_CLAMP would blend a linearly filtered
+    // edge with the (transparent) border colour, a dark seam along every
+    // side of a stretched bitmap.
+    const GLint wrap = (flags & kRepeat) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(mTarget, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(mTarget, GL_TEXTURE_WRAP_T, wrap);
     GL::DiscardErrors();
@@ -250,6 +278,9 @@ void LGLTexture::Load(TextureImage& image, GLint internalFormat, std::uint32_t f
     }
     if (image.data) {
         image.Upload(mTarget, internalFormat, mipmaps);
+        if (!mipmaps) {
+            image.UploadEdges(mTarget, textureWidth, textureHeight);
+        }
     }
 }
 
@@ -270,8 +301,9 @@ void LGLTexture::LoadFromBitmap(const ConstRCPtr<LBitmap>& bitmap)
     TextureImage image;
     image.Set(static_cast<std::uint8_t*>(lock.Scan0), lock.Stride, 4, whole.Width, whole.Height, GL_BGRA,
               GL_UNSIGNED_BYTE);
-    // Nearest texels, as the other renderers scale bitmaps.
-    Load(image, GL_RGBA8, kNearest);
+    // Linear filtering, clamped, no mipmaps: a stretched bitmap blends its
+    // pixels as the Cairo renderer's does.
+    Load(image, GL_RGBA8, 0);
     image.Release();
     root->UnlockBits(lock);
 }

@@ -50,6 +50,11 @@ struct TextureImage {
     // Uploads the rows into the bound texture's top-left corner (or builds
     // mipmaps from them).
     void Upload(GLenum target, GLint internalFormat, bool mipmaps) const;
+    // Copies the last column and the last row of the uploaded image into the
+    // texture's texels just beyond them, where the texture is larger: linear
+    // filtering at the image's right and bottom edges then blends the edge
+    // with itself, not with the unused texels.
+    void UploadEdges(GLenum target, std::int32_t textureWidth, std::int32_t textureHeight) const;
 };
 
 class LGLTexture : public LRefCountedObject {

@@ -2,6 +2,7 @@
 // the OpenGL renderer, and the render-look tool.
 #include "Tools/RenderLook/LookPicture.h"
 
+#include "Platform/Graphics/GdiImage.h"
 #include "Support/PictureOnFailure.h"
 #include "Support/RendererAgreement.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -10,6 +11,7 @@
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/Renderer/Gdi/GDIRenderer.h"
 #include "ZEKFramework/Renderer/RendererServices.h"
+#include "ZEKFramework/Utilities/Graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -55,14 +58,15 @@ protected:
     }
 
     static Tools::LookPicture Render(const char16_t* name, std::int32_t width, std::int32_t height,
-                                     const char16_t* text = u"", std::int32_t rendererType = kRendererGdiplus)
+                                     const char16_t* text = u"", std::int32_t rendererType = kRendererGdiplus,
+                                     float scale = 1.0f)
     {
         Tools::LookPicture picture;
         std::string error;
         const bool drawn = rendererType == kRendererOpenGL
-                               ? Tools::RenderLook(*opengl, Find(name), width, height, 1.0f, WString(text),
+                               ? Tools::RenderLook(*opengl, Find(name), width, height, scale, WString(text),
                                                    WString(u"Arial"), 12.0f, picture, error)
-                               : Tools::RenderLook(Find(name), width, height, 1.0f, WString(text), WString(u"Arial"),
+                               : Tools::RenderLook(Find(name), width, height, scale, WString(text), WString(u"Arial"),
                                                    12.0f, picture, error, rendererType);
         EXPECT_TRUE(drawn) << error;
         return picture;
@@ -138,6 +142,66 @@ TEST_F(LookPictureTest, TheLabelDrawsInsideItsTextBoxOnly)
     KeepPictureOnFailure(labelled, "button-look");
 }
 
+// Where the foot of a label's capitals lies: the lower edge of the lowest
+// row inked at least half as much as the most inked one, moved down by the
+// share of ink that spills into the row below it (a foot on a whole pixel
+// spills none).
+double FindInkFoot(const Tools::LookPicture& bare, const Tools::LookPicture& labelled)
+{
+    std::vector<double> rows(static_cast<std::size_t>(labelled.height) + 1, 0.0);
+    for (std::int32_t y = 0; y < labelled.height; ++y) {
+        for (std::int32_t x = 0; x < labelled.width; ++x) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                rows[y] += std::abs(Channel(labelled.At(x, y), shift) - Channel(bare.At(x, y), shift));
+            }
+        }
+    }
+    const double most = *std::max_element(rows.begin(), rows.end());
+    std::size_t foot = 0;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (most > 0 && rows[y] >= most / 2) {
+            foot = y;
+        }
+    }
+    return most > 0 ? static_cast<double>(foot) + 1.0 + rows[foot + 1] / rows[foot] : -1.0;
+}
+
+// Both renderers put a line's baseline where the font's ascent offset says,
+// below the top of the line's box: the same label lies on the same rows
+// whatever renderer draws it, at small and large sizes alike.
+TEST_F(LookPictureTest, BothRenderersDrawALabelOnTheSameBaseline)
+{
+    const Tools::FoundLook label = Find(u"L.label");
+    ASSERT_TRUE(label.descriptor);
+    for (const float points : {7.0f, 8.0f, 9.0f, 10.0f, 12.0f, 14.0f, 18.0f, 22.0f, 28.0f}) {
+        SCOPED_TRACE(points);
+        double feet[2] = {};
+        Tools::LookPicture pictures[2];
+        for (const std::int32_t type : {kRendererGdiplus, kRendererOpenGL}) {
+            Tools::LookPicture bare;
+            Tools::LookPicture labelled;
+            std::string error;
+            for (const auto& [text, picture] : {std::pair{u"", &bare}, std::pair{u"ELLE", &labelled}}) {
+                const bool drawn = type == kRendererOpenGL
+                                       ? Tools::RenderLook(*opengl, label, 160, 60, 1.0f, WString(text),
+                                                           WString(u"Arial"), points, *picture, error)
+                                       : Tools::RenderLook(label, 160, 60, 1.0f, WString(text), WString(u"Arial"),
+                                                           points, *picture, error, type);
+                ASSERT_TRUE(drawn) << error;
+            }
+            feet[type == kRendererOpenGL] = FindInkFoot(bare, labelled);
+            pictures[type == kRendererOpenGL] = labelled;
+        }
+        EXPECT_GT(feet[0], 0);
+        EXPECT_NEAR(feet[0], feet[1], 0.5);
+        if (std::abs(feet[0] - feet[1]) > 0.5) {
+            const std::string size = std::to_string(static_cast<int>(points));
+            KeepPictureOnFailure(pictures[0], "baseline-cairo-" + size);
+            KeepPictureOnFailure(pictures[1], "baseline-opengl-" + size);
+        }
+    }
+}
+
 TEST_F(LookPictureTest, UnknownLooksAndUndrawableSizesAreRefused)
 {
     EXPECT_FALSE(Find(u"L.missing").descriptor);
@@ -199,21 +263,72 @@ ToolRun RunTool(std::vector<std::string> arguments)
 }
 
 // Every look the updater's controls use, with a label, drawn by both
-// renderers: the same picture within the comparison's tolerance
-// (Support/RendererAgreement.h: channel steps up to 40, a reach of two
-// pixels for glyphs placed a little apart, no 3 x 3 block differing).
+// renderers at the display scales where the looks' images are drawn at their
+// own size and where they are stretched: the same picture within the
+// comparison's tolerance (Support/RendererAgreement.h: channel steps up to
+// 40, a reach of two pixels for glyphs placed a little apart, no 3 x 3 block
+// differing).
 TEST_F(LookPictureTest, TheOpenGLRendererDrawsEveryLookAsTheCairoRendererDoes)
 {
     const std::vector<WString> names = Tools::ListLooks((*factory)->GetApplicationDescriptor());
     ASSERT_FALSE(names.empty());
-    for (const WString& name : names) {
-        const Tools::LookPicture cairo = Render(name.GetString(), 180, 48, u"Label 42");
-        const Tools::LookPicture opengl = Render(name.GetString(), 180, 48, u"Label 42", kRendererOpenGL);
-        const PictureDifference difference = ComparePictures(cairo, opengl, 40, 2, 3);
-        EXPECT_EQ(difference.solidBlocks, 0) << ToUtf8(name) << ": " << difference.firstBlock;
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+        for (const WString& name : names) {
+            const Tools::LookPicture cairo = Render(name.GetString(), 180, 48, u"Label 42", kRendererGdiplus, scale);
+            const Tools::LookPicture opengl = Render(name.GetString(), 180, 48, u"Label 42", kRendererOpenGL, scale);
+            const PictureDifference difference = ComparePictures(cairo, opengl, 40, 2, 3);
+            EXPECT_EQ(difference.solidBlocks, 0) << ToUtf8(name) << " at " << scale << ": " << difference.firstBlock;
+            if (difference.solidBlocks != 0) {
+                const std::string picture = ToUtf8(name) + "-" + std::to_string(static_cast<int>(scale * 10));
+                KeepPictureOnFailure(opengl, "look-opengl-" + picture);
+                KeepPictureOnFailure(cairo, "look-cairo-" + picture);
+            }
+        }
+    }
+}
+
+// A picture of one bitmap drawn by a renderer, stretched into the target of
+// a width x height surface.
+Tools::LookPicture DrawBitmapPicture(const RCPtr<LRenderer>& renderer, const ConstRCPtr<LBitmap>& bitmap,
+                                     const RectLong& target, std::int32_t width, std::int32_t height)
+{
+    Tools::LookPicture picture;
+    RCPtr<LRenderContextInfo> context;
+    EXPECT_EQ(renderer->InitRenderContextInfo({0, 0, width, height}, nullptr, true, context), S_OK);
+    context->invalidRegion.AddRect({0, 0, width, height});
+    renderer->RenderFrame(context, [&] { renderer->DrawBitmap(bitmap, target, 0); });
+    EXPECT_TRUE(Tools::ReadContextPicture(*renderer, *context, picture));
+    return picture;
+}
+
+// A bitmap of a few colours stretched by both renderers, a little and a lot:
+// the same picture within the comparison's tolerance, its pixels blended
+// alike between its stretched pixels and kept up to its edges.
+TEST_F(LookPictureTest, BothRenderersStretchABitmapAlike)
+{
+    const std::uint32_t colours[] = {0xFFE02020, 0xFF20A020, 0xFF2040E0, 0xFFF0F0F0, 0xFF202020, 0xFFE0C020};
+    const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap(3, 2, ColorT<float>(0, 0, 0, 0));
+    Platform::Gdi::BitmapData data;
+    Platform::Gdi::Bitmap* image = bitmap->GetGdiplusBitmap();
+    ASSERT_EQ(
+        image->LockBits({0, 0, 3, 2}, Platform::Gdi::ImageLockModeWrite, Platform::Gdi::PixelFormat32bppARGB, data),
+        Platform::Gdi::Status::Ok);
+    for (std::int32_t y = 0; y < 2; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride,
+                    colours + 3 * y, 12);
+    }
+    image->UnlockBits(data);
+
+    const RCPtr<LRenderer> cairo = LRenderer::Create(kRendererGdiplus, {0, 0, 1, 1}, nullptr);
+    for (const RectLong& target : {RectLong{2, 3, 5, 3}, RectLong{0, 0, 60, 40}, RectLong{7, 5, 41, 29}}) {
+        SCOPED_TRACE(std::to_string(target.width) + " x " + std::to_string(target.height));
+        const Tools::LookPicture byCairo = DrawBitmapPicture(cairo, bitmap, target, 64, 48);
+        const Tools::LookPicture byOpenGL = DrawBitmapPicture(*opengl, bitmap, target, 64, 48);
+        const PictureDifference difference = ComparePictures(byCairo, byOpenGL, 40, 2, 3);
+        EXPECT_EQ(difference.solidBlocks, 0) << difference.firstBlock;
         if (difference.solidBlocks != 0) {
-            KeepPictureOnFailure(opengl, "look-opengl-" + ToUtf8(name));
-            KeepPictureOnFailure(cairo, "look-cairo-" + ToUtf8(name));
+            KeepPictureOnFailure(byCairo, "stretched-cairo-" + std::to_string(target.width));
+            KeepPictureOnFailure(byOpenGL, "stretched-opengl-" + std::to_string(target.width));
         }
     }
 }

@@ -164,8 +164,9 @@ TEST(FrameworkStrings, LookupFollowsTheTableLocales)
          "アプリケーションでエラーID %d が発生しました。  Kestro テクニカル サポートにご連絡ください。"},
         {9, 9, "EXCEPTION_ID",
          "The application has encountered Error ID %d.  Please contact Kestro Technical Support."},
-        {9, 9, "GL_ERROR_MESSAGE_GET_PROC_ADDRESS",
-         "wglGetProcAddress(\"wglGetExtensionsStringARB\") failed with error %d: %s."},
+        {9, 9, "GL_ERROR_MESSAGE_GET_PROC_ADDRESS", "OpenGL is not available: %s failed (%s)."},
+        {7, 9, "GL_ERROR_MESSAGE_CREATE_CONTEXT",
+         "Es konnte kein OpenGL-Kontext erstellt werden: %s ist fehlgeschlagen (%s)."},
         {10, 9, "REMAINING", "restantes"},
     };
     // A table of its own, so the shared table's locales stay as they are.
@@ -244,7 +245,9 @@ TEST(FrameworkStrings, TranslatedErrorMessagesKeepPrefixNamesAndPlaceholders)
         }
         const std::string english = Narrow(entry.texts.at(9));
         const std::vector<std::string> kept = KeptWords(english);
-        ASSERT_FALSE(kept.empty()) << name;
+        // Each PNG message names its function; an OpenGL message names the
+        // call that failed through a placeholder, and perhaps OpenGL.
+        ASSERT_TRUE(!kept.empty() || name.starts_with("GL_ERROR_MESSAGE_")) << name;
         for (const auto& [locale, text] : entry.texts) {
             const std::string translated = Narrow(text);
             EXPECT_EQ(Placeholders(translated), Placeholders(english)) << name << " " << locale;
@@ -258,4 +261,29 @@ TEST(FrameworkStrings, TranslatedErrorMessagesKeepPrefixNamesAndPlaceholders)
         }
     }
     EXPECT_EQ(checked, 17 * 9);
+}
+
+// The OpenGL start-up texts name no call of another platform: the message
+// names the call that failed through its first placeholder and the reason
+// through its second.
+TEST(FrameworkStrings, TheOpenGLTextsNameTheFailedCallThroughTheirPlaceholders)
+{
+    int checked = 0;
+    for (const auto& [id, entry] : FrameworkStrings::GetEntries()) {
+        const std::string name = Narrow(id);
+        if (!name.starts_with("GL_ERROR_")) {
+            continue;
+        }
+        for (const auto& [locale, text] : entry.texts) {
+            const std::string shown = Narrow(text);
+            for (const char* windowsCall : {"wgl", "PixelFormat", "GetLastError", "FormatMessage"}) {
+                EXPECT_EQ(shown.find(windowsCall), std::string::npos) << name << " " << locale << ": " << shown;
+            }
+            if (name.starts_with("GL_ERROR_MESSAGE_")) {
+                EXPECT_EQ(Placeholders(shown), "%s%s") << name << " " << locale;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7 * 9);
 }

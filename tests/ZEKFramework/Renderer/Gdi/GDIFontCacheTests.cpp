@@ -242,30 +242,39 @@ TEST(GDIFontCacheTest, MeasureTextGivesTheLineAndTheRoundedWidth)
               cache.MeasureText(WString(u"Hello"), Arial(12.0f), 96).width);
 }
 
-// DrawText lays the text out one pixel above the position, at the font's
-// size in points on a 96 DPI surface whatever the renderer's scale.
-TEST(GDIFontCacheTest, DrawTextLaysOutFromOnePixelAbove)
+// DrawText puts the text's baseline the font's ascent offset below the
+// position, as the OpenGL renderer does and as the text layout measures a
+// line, at the font's size in points on a 96 DPI surface whatever the
+// renderer's scale.
+TEST(GDIFontCacheTest, DrawTextPutsTheBaselineTheAscentOffsetBelowThePosition)
 {
     REQUIRE_LIBERATION_SANS();
     LGDIFontCache cache;
-    const std::unique_ptr<Platform::Gdi::FontFamily> family = Platform::Gdi::FontFamily::Create("Arial");
-    ASSERT_TRUE(family);
-    Platform::Gdi::Font reference(*family, 16.0f, 0, Platform::Gdi::Unit::Pixel);
-    TextTestSurface expected(80, 40);
-    reference.DrawString(expected.GetCanvas(), u"Text", 10.0f, 19.0f, 0xFF000000, 96.0f);
-    ASSERT_GT(expected.InkCount(), 30);
+    std::int32_t height = 0;
+    std::int32_t ascentOffset = 0;
+    std::int32_t descent = 0;
+    ASSERT_EQ(cache.GetFontMetrics(Arial(12.0f), height, ascentOffset, descent), S_OK);
+    ASSERT_EQ(ascentOffset, -15);
 
-    for (float scale : {1.0f, 0.5f, 2.0f}) {
+    TextTestSurface first(80, 40);
+    cache.DrawText(first.GetCanvas(), WString(u"TILE"), Arial(12.0f), 1.0f, PointLong(10, 20),
+                   Color(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_GT(first.InkCount(), 30);
+    // Capitals without overshoot stand on the baseline: ink in the row above
+    // it, nothing below.
+    EXPECT_EQ(first.InkBox().bottom, 20 + 15);
+    for (float scale : {0.5f, 2.0f}) {
         TextTestSurface drawn(80, 40);
-        cache.DrawText(drawn.GetCanvas(), WString(u"Text"), Arial(12.0f), scale, PointLong(10, 20),
+        cache.DrawText(drawn.GetCanvas(), WString(u"TILE"), Arial(12.0f), scale, PointLong(10, 20),
                        Color(0.0f, 0.0f, 0.0f, 1.0f));
-        EXPECT_TRUE(SamePixels(drawn, expected)) << scale;
+        EXPECT_TRUE(SamePixels(drawn, first)) << scale;
     }
     TextTestSurface lower(80, 40);
-    cache.DrawText(lower.GetCanvas(), WString(u"Text"), Arial(12.0f), 1.0f, PointLong(10, 21),
+    cache.DrawText(lower.GetCanvas(), WString(u"TILE"), Arial(12.0f), 1.0f, PointLong(10, 21),
                    Color(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_FALSE(SamePixels(lower, expected));
-    EXPECT_EQ(cache.GetCount(), 3u);
+    EXPECT_EQ(lower.InkBox().bottom, 21 + 15);
+    // The metrics' pixel-unit font and a point-unit font per scale.
+    EXPECT_EQ(cache.GetCount(), 4u);
 }
 
 // Labels in other scripts draw with real glyphs where a face for the script

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -65,6 +66,26 @@ TEST(GLLibraries, TheFirstContextLoadsThemAndTheirEntryPointsDraw)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(FirstContextInAFreshProcess(), ::testing::ExitedWithCode(0), "");
+}
+
+// A first context that EGL cannot give (Mesa finds no driver): the failure
+// names the EGL call that failed and carries EGL's error.
+void FirstContextWithoutDrivers()
+{
+    ::setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
+    ZEK::Platform::GL::Context::Failure failure;
+    const bool made = ZEK::Platform::GL::Context::Create(failure) != nullptr;
+    std::fprintf(stderr, "[%s] [%d] [%s] [%d]\n", failure.call.c_str(), failure.code, failure.text.c_str(),
+                 failure.missingFunctions);
+    std::exit(made ? 1 : 0);
+}
+
+TEST(GLLibraries, AContextEGLCannotGiveNamesTheCallThatFailed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FirstContextWithoutDrivers(), ::testing::ExitedWithCode(0),
+                "\\[eglInitialize\\] \\[12289\\] \\[EGL cannot initialise the surfaceless display: "
+                "EGL_NOT_INITIALIZED, error 0x3001\\] \\[1\\]");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The OpenGL renderer drawing offscreen through one GL renderer shared by the
 // whole program (headless: EGL on Mesa's surfaceless platform), its pictures
 // read back.
+#include "Platform/Graphics/GdiImage.h"
 #include "Platform/Graphics/WindowTarget.h"
 #include "Platform/OpenGL/GL.h"
 #include "ZEKFramework/Renderer/Font.h"
@@ -371,6 +372,77 @@ TEST(GLRenderer, BitmapsStretchTileAndCentre)
     });
     EXPECT_TRUE(invalid.starts_with("Logic Error : Invalid ResizeType passed to DrawBitmap!")) << invalid;
     EXPECT_TRUE(missing.starts_with("Failed Result : ZEKRESULT = 80070057")) << missing;
+}
+
+// A bitmap of the straight ARGB pixels given row by row.
+ConstRCPtr<LBitmap> MakeBitmap(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& argb)
+{
+    const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap(width, height, Colour(kClear));
+    Platform::Gdi::Bitmap* image = bitmap->GetGdiplusBitmap();
+    Platform::Gdi::BitmapData data;
+    EXPECT_EQ(image->LockBits({0, 0, width, height}, Platform::Gdi::ImageLockModeWrite,
+                              Platform::Gdi::PixelFormat32bppARGB, data),
+              Platform::Gdi::Status::Ok);
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride,
+                    argb.data() + static_cast<std::ptrdiff_t>(y) * width, static_cast<std::size_t>(width) * 4);
+    }
+    image->UnlockBits(data);
+    return bitmap;
+}
+
+int Channel(std::uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
+
+// Stretched bitmaps are filtered linearly, as the Cairo renderer stretches
+// them: a red and a blue pixel stretched four times keep their colours at the
+// ends and blend in between (nearest texels would leave a hard edge).
+TEST(GLRenderer, StretchedBitmapsBlendNeighbouringPixels)
+{
+    const ConstRCPtr<LBitmap> halves = MakeBitmap(2, 1, {kRed, kBlue});
+    const Picture p = Draw(8, 2, [&](LGLRenderer& r) { r.DrawBitmap(halves, {0, 0, 8, 2}, 0); });
+    EXPECT_EQ(p.At(0, 0), kRed);
+    EXPECT_EQ(p.At(7, 1), kBlue);
+    // Column 3's centre lies 3/8 of the way from the red texel's centre to the
+    // blue one's, column 4's 5/8.
+    for (const auto& [x, red] : {std::pair{3, 0.625}, std::pair{4, 0.375}}) {
+        const std::uint32_t blended = p.At(x, 1);
+        EXPECT_EQ(blended >> 24, 0xFFu) << x;
+        EXPECT_NEAR(Channel(blended, 16), red * 255, 4) << x;
+        EXPECT_NEAR(Channel(blended, 0), (1 - red) * 255, 4) << x;
+    }
+}
+
+// A stretched bitmap keeps its own colour up to its edges: the edge texels
+// are not blended with a border colour, nor with the unused part of a
+// power-of-two texture that the image does not fill.
+TEST(GLRenderer, StretchedBitmapsKeepTheirColourToTheirEdges)
+{
+    const struct {
+        std::int32_t width;
+        std::int32_t height;
+        std::int32_t targetWidth;
+        std::int32_t targetHeight;
+    } cases[] = {
+        {4, 4, 8, 8}, // fills its texture
+        {3, 5, 7, 9}, // in the corner of a 4 x 8 texture
+        {1, 1, 5, 3},
+        {6, 3, 9, 4},
+    };
+    for (const auto& c : cases) {
+        const ConstRCPtr<LBitmap> bitmap = MakeBitmap(
+            c.width, c.height, std::vector<std::uint32_t>(static_cast<std::size_t>(c.width) * c.height, kGreen));
+        const Picture p = Draw(c.targetWidth, c.targetHeight,
+                               [&](LGLRenderer& r) { r.DrawBitmap(bitmap, {0, 0, c.targetWidth, c.targetHeight}, 0); });
+        int other = 0;
+        for (const std::uint32_t pixel : p.pixels) {
+            other += pixel != kGreen;
+        }
+        EXPECT_EQ(other, 0) << c.width << " x " << c.height << " into " << c.targetWidth << " x " << c.targetHeight
+                            << ": " << std::hex << p.At(0, 0) << " " << p.At(c.targetWidth - 1, c.targetHeight - 1);
+    }
 }
 
 // Tiling far from the origin, where a float no longer counts single pixels,
