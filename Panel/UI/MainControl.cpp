@@ -46,6 +46,7 @@ LMainControl::~LMainControl()
     if (mRescanHookInstalled) {
         LUpdateEngineInterface::SetRescanNoticeHook(nullptr);
     }
+    mMainButton = nullptr;
     mFileDialog = nullptr;
     mProcessor = nullptr;
     mProgressBar = nullptr;
@@ -242,6 +243,16 @@ ZEKRESULT LMainControl::ProcessRootWindowAquired()
     mMainHandler->RegisterForNotification(&LMainControl::OnMenuAllowDowngrade, distributor,
                                           u"NID_MENU_OPTIONS_ALLOW_DOWNGRADE");
     return result;
+}
+
+ZEKRESULT LMainControl::RequestFocus(bool forward)
+{
+    if (forward && !HasFocus() && !ContainsFocus()) {
+        if (const RCPtr<LControl> target = GetDefaultFocus()) {
+            return target->RequestFocus(true);
+        }
+    }
+    return LControl::RequestFocus(forward);
 }
 
 void LMainControl::OnIdle()

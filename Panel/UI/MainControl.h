@@ -70,6 +70,9 @@ public:
     // be chosen (CanSelectFirmwareFile); every item is answered (0).
     ZEKRESULT UpdateMenuItem(const ConstRCPtr<LMenuDescriptor>& menu, std::uint32_t index,
                              const WString& notificationId, MenuItemState& state) override;
+    // Coming into the window (its first focus, or back to it with no control
+    // to return to): the default focus, not the first control in tab order.
+    ZEKRESULT RequestFocus(bool forward) override;
     // Animates a progress bar used as the transition control while the
     // device enters update mode on its own, and runs the background scan.
     void OnIdle() override;
@@ -90,7 +93,8 @@ public:
     const ConstRCPtr<LUpdateProcessor>& GetProcessor() const { return mProcessor; }
     RCPtr<LUpdateEngineInterface> GetEngine() const;
 
-    // Display (MainControlDisplay.cpp).
+    // Display (MainControlDisplay.cpp). UpdateControls shows the state, then
+    // places the focus (PlaceFocus).
     void UpdateControls(std::int32_t updateResult, std::int32_t deviceState, std::int32_t fileState);
     void UpdateDeviceStateLabel(std::int32_t deviceState);
     void UpdateFirmwareFileLabel(std::int32_t fileState);
@@ -103,6 +107,15 @@ public:
     bool ShouldShowDeviceVersion();
     bool ShouldShowCannotUpdateError(std::int32_t deviceState, std::int32_t fileState);
     bool ShouldShowReinitialize(std::int32_t deviceState, std::int32_t updateResult, std::int32_t fileState);
+    // The button Enter is meant for in the state shown: the first shown and
+    // enabled of NEXT, UPDATE FIRMWARE, the rescan after an update, SCAN FOR
+    // DEVICE, TRY AGAIN, SELECT FIRMWARE FILE, the web link and EXIT. Never
+    // ABORT, which throws work away: none while an upload runs.
+    RCPtr<LButton> GetMainButton() const;
+    // Where the focus goes unless the person put it elsewhere: the main
+    // button; without one the first control in tab order that takes the
+    // focus, ABORT excepted (the menu bar in the updater's skin).
+    RCPtr<LControl> GetDefaultFocus();
 
     // Commands (MainControlCommands.cpp).
     void StartFirmwareUpdate();
@@ -158,6 +171,15 @@ private:
     ZEKRESULT OnMenuAllowDowngrade(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
 
+    // The texts and the shown children of UpdateControls.
+    void ShowState(std::int32_t updateResult, std::int32_t deviceState, std::int32_t fileState);
+    // After a refresh the focus goes to the default focus when the refresh
+    // took it from focusBefore (hidden or disabled: the control base hands
+    // it to the next control in tab order, which may be ABORT or the menu
+    // bar), or when the state shown has another main button than before. A
+    // menu the person has open keeps it, and a window without the keyboard
+    // focus is left alone (it comes back through RequestFocus).
+    void PlaceFocus(const ConstRCPtr<LControl>& focusBefore);
     // Refreshes the display from the engine's present update result, device
     // state and file state.
     void RefreshFromEngine();
@@ -224,6 +246,8 @@ private:
     double mBackgroundScanDue = 0.0;
     bool mWaitingForDevice = false;
     bool mRescanHookInstalled = false;
+    // The main button of the state shown last.
+    RCPtr<LButton> mMainButton;
 };
 
 } // namespace ZEK

@@ -7,6 +7,7 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
 namespace ZEK {
@@ -241,6 +242,63 @@ void LMainControl::UpdateControls(std::int32_t r, std::int32_t d, std::int32_t f
     if (!mDeviceLabel) {
         return; // the children were never bound
     }
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    const ConstRCPtr<LControl> focusBefore = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
+    ShowState(r, d, f);
+    PlaceFocus(focusBefore);
+}
+
+RCPtr<LButton> LMainControl::GetMainButton() const
+{
+    for (const RCPtr<LButton>* button : {&mReadyButton, &mUpdateButton, &mRescanButton, &mScanButton,
+                                         &mReinitializeButton, &mSelectFileButton, &mWebLinkButton, &mExitButton}) {
+        if (*button && (*button)->IsFocusTarget()) {
+            return *button;
+        }
+    }
+    return RCPtr<LButton>();
+}
+
+RCPtr<LControl> LMainControl::GetDefaultFocus()
+{
+    if (RCPtr<LButton> button = GetMainButton()) {
+        return RCPtr<LControl>(button.Get());
+    }
+    const RCPtr<LControl> first = FirstFocusableChild();
+    for (RCPtr<LControl> child = first; child;) {
+        if (child.Get() != mAbortButton.Get() && (child->IsFocusTarget() || child->CanFocus())) {
+            return child;
+        }
+        child = GetNextTabSibling(ConstRCPtr<LControl>(child.Get()), false);
+        if (child.Get() == first.Get()) {
+            break;
+        }
+    }
+    return RCPtr<LControl>();
+}
+
+void LMainControl::PlaceFocus(const ConstRCPtr<LControl>& focusBefore)
+{
+    const RCPtr<LButton> mainButton = GetMainButton();
+    const bool mainChanged = mainButton.Get() != mMainButton.Get();
+    mMainButton = mainButton;
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    const ConstRCPtr<LControl> focus = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
+    if (!focus || (focus.Get() == focusBefore.Get() && !mainChanged)) {
+        return;
+    }
+    for (const LControl* control = focus.Get(); control; control = control->GetParent().Get()) {
+        if (dynamic_cast<const LPopupMenu*>(control)) {
+            return;
+        }
+    }
+    if (const RCPtr<LControl> target = GetDefaultFocus(); target && target.Get() != focus.Get()) {
+        target->RequestFocus(true);
+    }
+}
+
+void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
+{
     UpdateDeviceStateLabel(d);
     UpdateFirmwareFileLabel(f);
     UpdateUpdateProcessLabel(r, d);

@@ -430,7 +430,11 @@ void LRootWindow::RestoreFocus()
     const RCPtr<LControl> saved = ConstCastRCPtr(mSavedFocusControl);
     if (!mFocusControl && saved && saved->GetRootWindow().Get() == this) {
         saved->RequestFocus(true);
-        return;
+        // A control hidden or disabled while the window was away takes it no
+        // more: the root control chooses, so that keys are not dropped.
+        if (mFocusControl) {
+            return;
+        }
     }
     if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
         root->RequestFocus(true);

@@ -212,6 +212,9 @@ public:
     const ConstRCPtr<LControl>& GetSavedFocusControl() const { return mSavedFocusControl; }
     // The focus control is remembered and cleared.
     void SuspendFocus(const ConstRCPtr<LControl>& control);
+    // The window has the keyboard focus again: the saved focus control takes
+    // it back; when there is none or it can no longer take it (hidden or
+    // disabled meanwhile), the root control's RequestFocus places it.
     void RestoreFocus();
     void ResetFocus();
     // Tab past the last control of the window: the focus moves to the next

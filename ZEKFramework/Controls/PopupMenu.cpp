@@ -319,6 +319,13 @@ ZEKRESULT LPopupMenu::RefreshRow(std::int32_t row, std::int32_t& controlIndex)
         hotKey->SetText(item ? item->GetHotKeyText() : WString());
     }
     control->SetEnabled(item && item->IsEnabled() && !item->IsSeparator());
+    // The check mark of the highlighted row, the pointer's or the keyboard's
+    // (both select the row), is drawn in its colours: the on-hover look.
+    // Set last: the enabling above has the check box choose its own look.
+    if (item && item->IsChecked() && !item->IsSeparator()) {
+        control->SetCheckBoxLook(LButton::kLookOn +
+                                 (IsItemSelected(row) ? LButton::kStateHover : LButton::kStateNormal));
+    }
     return result;
 }
 

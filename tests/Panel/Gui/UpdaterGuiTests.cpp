@@ -73,10 +73,10 @@ constexpr Area kNextButton{{598, 390, 10, 22}, 0x1F6FD1};
 constexpr Area kExitButton{{650, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButton{{598, 430, 10, 22}, 0xE3E8EE};
 constexpr Area kAbortButtonHover{{598, 430, 10, 22}, 0xD5DCE5};
-// The strip along a focused button's bottom edge: the focus colour on the
-// primary buttons, the accent on the others.
-constexpr Area kUpdateButtonFocused{{440, 618, 20, 2}, 0x0E2A4A};
-constexpr Area kNextButtonFocused{{610, 414, 20, 2}, 0x0E2A4A};
+// The focus mark: a white strip inside a focused primary button above its
+// bottom edge, an accent strip along the others' bottom edge.
+constexpr Area kUpdateButtonFocused{{440, 613, 20, 2}, 0xFFFFFF};
+constexpr Area kNextButtonFocused{{610, 409, 20, 2}, 0xFFFFFF};
 constexpr Area kExitButtonFocused{{660, 618, 20, 2}, 0x1F6FD1};
 constexpr Area kAbortButtonFocused{{610, 454, 20, 2}, 0x1F6FD1};
 constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
@@ -98,6 +98,16 @@ constexpr Gui::PixelRect kSelectFileItem{60, 30, 40, 12};
 constexpr Gui::PixelRect kDowngradeItem{140, 30, 40, 12};
 constexpr Area kDowngradeChecked{{95, 35, 4, 4}, 0x1F6FD1};
 constexpr Area kDowngradeUnchecked{{95, 35, 4, 4}, 0xFFFFFF};
+// The rows of the open menus where no text is: left of the File menu's
+// texts (an unchecked item's box is clear) and right of the Options menu's
+// one text. White, or the accent on the row the pointer or the keys are on;
+// there the check mark is white.
+constexpr Gui::PixelRect kSelectFileRow{12, 30, 14, 14};
+constexpr Gui::PixelRect kExitRow{12, 78, 14, 14};
+constexpr Gui::PixelRect kDowngradeRow{198, 28, 10, 16};
+constexpr std::uint32_t kRowPlain = 0xFFFFFF;
+constexpr std::uint32_t kRowHighlighted = 0x1F6FD1;
+constexpr Area kDowngradeCheckedHighlighted{{95, 35, 4, 4}, 0xFFFFFF};
 // TRY AGAIN takes the update button's place.
 constexpr Area kRetryButton{{430, 592, 10, 22}, 0xE3E8EE};
 // The device card's text lines, where the failure text is written in red.
@@ -211,6 +221,9 @@ protected:
     {
         return mWindow && Gui::IsSolidColour(*mX, mWindow, area.rect, Gui::Rgb::FromHex(area.rgb));
     }
+    // A primary button with its focus mark: the mark's white alone is also
+    // the white of the card or the footer where the button is hidden.
+    bool ShowsFocused(const Area& button, const Area& mark) { return Shows(button) && Shows(mark); }
 
     // Polls until condition holds; false when the deadline passed or the
     // program ended meanwhile.
@@ -434,32 +447,43 @@ TEST_F(UpdaterGui, TheOpenGLRendererDrawsTheWindowWhenTheEnvironmentAsksForIt)
 
 TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
 {
+    // The upload is held slow until the test releases it.
     const DeviceStep switched = Step("switch-to-update-on");
-    auto run =
-        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    const DeviceStep released = Step("slow-until");
+    auto run = Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";" + released.Setting() +
+                                  ";image-out=" + mReceived.string());
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && Shows(kExitButton); })) << run->ErrorOutput();
     mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
     mInput->Focus(mWindow);
-    // Each key goes where the focus is shown to be.
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
-    mInput->TapKey(XK_Tab);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButtonFocused) && !Shows(kAbortButtonFocused); }))
+    // Each key goes where the focus is shown to be: first on UPDATE FIRMWARE,
+    // though ABORT comes before it in the tab order.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(kUpdateButton, kUpdateButtonFocused); }))
         << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kAbortButtonFocused));
     mInput->TapKey(XK_Return);
-    // UPDATE FIRMWARE and EXIT go; the focus moves on to the menu bar.
-    ASSERT_TRUE(WaitUntil(*run, [&] {
-        return Shows(kNextButton) && !Shows(kUpdateButton) && Shows({kFileEntry, kEntryFocused});
-    })) << run->ErrorOutput();
+    // UPDATE FIRMWARE and EXIT go; the focus moves to NEXT, not to the menu.
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(kNextButton, kNextButtonFocused) && !Shows(kUpdateButton); }))
+        << run->ErrorOutput();
+    EXPECT_TRUE(Shows({kFileEntry, kEntryClosed}));
+    EXPECT_FALSE(Shows(kAbortButtonFocused));
 
     // The person puts the device into its update mode; NEXT says so.
     switched.Take();
-    mInput->TapKey(XK_Tab);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kOptionsEntry, kEntryFocused}); })) << run->ErrorOutput();
-    mInput->TapKey(XK_Tab);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kNextButtonFocused) && Shows({kOptionsEntry, kEntryClosed}); }))
-        << run->ErrorOutput();
     mInput->TapKey(XK_Return);
+    // While the image is sent ABORT is the only button, and it does not take
+    // the focus: Enter opens the File menu instead of throwing the upload away.
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return Shows(kProgressTrack) && Shows(kAbortButton) && Shows({kFileEntry, kEntryFocused});
+    })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kAbortButtonFocused));
+    mInput->TapKey(XK_Return);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kExitRow, kRowHighlighted}); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kFileEntry, kEntryFocused}); })) << run->ErrorOutput();
+    EXPECT_TRUE(Shows(kAbortButton));
+    EXPECT_TRUE(Shows(kProgressTrack));
+    released.Take();
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
 
     // The focus came to EXIT as ABORT went: Enter ends the program.
@@ -467,6 +491,52 @@ TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
     mInput->TapKey(XK_Return);
     EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
     ExpectDelivered();
+}
+
+TEST_F(UpdaterGui, TheRowTheKeysSelectInAMenuIsHighlightedAsThePointersIs)
+{
+    auto run = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->Focus(mWindow);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(kUpdateButton, kUpdateButtonFocused); }))
+        << run->ErrorOutput();
+    const auto rows = [&](std::uint32_t selectFile, std::uint32_t exit) {
+        return Shows({kSelectFileRow, selectFile}) && Shows({kExitRow, exit});
+    };
+
+    // UPDATE FIRMWARE, EXIT, then the File entry; Down opens its menu on its
+    // first row and moves on, over the separator, to Exit.
+    mInput->TapKey(XK_Tab);
+    mInput->TapKey(XK_Tab);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kFileEntry, kEntryFocused}); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Down);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return rows(kRowHighlighted, kRowPlain); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Down);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return rows(kRowPlain, kRowHighlighted); })) << run->ErrorOutput();
+    // The pointer highlights the same way, and the keys take the highlight
+    // away from the row it rests on.
+    mInput->MoveTo(mWindow, kSelectFileItem.x, kSelectFileItem.y);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return rows(kRowHighlighted, kRowPlain); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Down);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return rows(kRowPlain, kRowHighlighted); })) << run->ErrorOutput();
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen) && Shows({kFileEntry, kEntryFocused}); }))
+        << run->ErrorOutput();
+
+    // The Options menu's one item, allowed from the start: its check mark
+    // stays in sight when the keys highlight its row.
+    Click(kOptionsMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kDowngradeRow, kRowPlain}) && Shows(kDowngradeChecked); }))
+        << run->ErrorOutput();
+    mInput->TapKey(XK_Down);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return Shows({kDowngradeRow, kRowHighlighted}) && Shows(kDowngradeCheckedHighlighted);
+    })) << run->ErrorOutput();
+    mInput->TapKey(XK_Escape);
+    CloseAndExpectExit(*run);
 }
 
 TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
@@ -624,10 +694,15 @@ TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
     const auto entries = [&](std::uint32_t file, std::uint32_t options) {
         return Shows({kFileEntry, file}) && Shows({kOptionsEntry, options});
     };
-    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryClosed); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return entries(kEntryClosed, kEntryClosed) && ShowsFocused(kUpdateButton, kUpdateButtonFocused);
+    })) << run->ErrorOutput();
 
-    // Shift+Tab from the first button comes to the bar's last entry, which
-    // shows it has the focus; Tab leaves the bar again.
+    // Shift+Tab from UPDATE FIRMWARE passes ABORT, the first button, and
+    // comes to the bar's last entry, which shows it has the focus; Tab
+    // leaves the bar again.
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
     mInput->TapKey(XK_Tab, Gui::kShift);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
     mInput->TapKey(XK_Tab);
@@ -642,14 +717,18 @@ TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
 
     // Down opens it with its item selected and Enter takes the item: the
-    // downgrade is no longer allowed, and the focus goes back to the button.
+    // downgrade is no longer allowed, and the focus leaves the bar for EXIT,
+    // the one thing left to do.
     mInput->TapKey(XK_Down);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
     mInput->TapKey(XK_Return);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed); }))
-        << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return !Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed) && Shows(kExitButtonFocused);
+    })) << run->ErrorOutput();
 
     // Space opens it too: allowed again.
+    mInput->TapKey(XK_Tab, Gui::kShift);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
     mInput->TapKey(XK_Tab, Gui::kShift);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
     mInput->TapKey(XK_space);

@@ -184,6 +184,11 @@ protected:
         for (std::size_t i = 0; i < mImage.size(); ++i) {
             mImage[i] = static_cast<std::uint8_t>(i * 13 + 5);
         }
+        WriteImage();
+    }
+
+    void WriteImage() const
+    {
         std::ofstream(mImagePath, std::ios::binary)
             .write(reinterpret_cast<const char*>(mImage.data()), static_cast<std::streamsize>(mImage.size()));
     }
@@ -480,25 +485,107 @@ TEST_F(MainControlTest, TabAndShiftTabGoRoundEveryShownButtonAndTheMenuBarEntrie
 
 TEST_F(MainControlTest, AWholeUpdateWithTheKeyboardAlone)
 {
+    // Enter alone leads through: the focus is on each state's main button.
     Start("version=5.2;new-version=5.3");
-    ASSERT_TRUE(TabTo("buttonUpdateFirmware"));
+    EXPECT_EQ(Focus(), "buttonUpdateFirmware");
     Press(VirtualKey::kReturn);
     ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
-    // The pressed button is hidden: the focus moved on, to a control shown.
     EXPECT_FALSE(Shown("buttonUpdateFirmware"));
-    EXPECT_EQ(Focus(), "mainMenu/File");
+    EXPECT_EQ(Focus(), "buttonManualDeviceReadyForUpdateButton");
 
     mDevice->SwitchToUpdateMode();
-    ASSERT_TRUE(TabTo("buttonManualDeviceReadyForUpdateButton"));
+    mEngine->Close();
     Press(VirtualKey::kReturn);
+    ASSERT_TRUE(mEngine->WaitUntilReached());
+    Idle();
+    // ABORT is the one button while the image is sent; Enter does not reach
+    // it (on the menu bar it opens the File menu).
+    ASSERT_TRUE(Shown("buttonAbort"));
+    EXPECT_EQ(Focus(), "mainMenu/File");
+    Press(VirtualKey::kReturn);
+    Press(VirtualKey::kEscape);
     FinishUpload();
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(mDevice->ReceivedImage(), mImage);
 
-    ASSERT_TRUE(TabTo("buttonExit"));
+    EXPECT_EQ(Focus(), "buttonExit");
     Press(VirtualKey::kReturn);
     Idle(); // the exit request it posted
     EXPECT_TRUE(mApp->IsExiting());
+}
+
+TEST_F(MainControlTest, TheFocusStartsOnTheMainButtonOfTheStateShown)
+{
+    struct Case {
+        const char* device;
+        bool withFile;
+        const char* focus;
+    };
+    const Case cases[] = {
+        // ABORT, shown too, comes first in the tab order.
+        {"version=5.2;new-version=5.3", true, "buttonUpdateFirmware"},
+        {"mode=update", true, "buttonUpdateFirmware"},
+        {"mode=absent", true, "buttonScanForDevice"},
+        {"version=5.2", false, "buttonSelectFirmwareFile"},
+        {"version=5.3;new-version=5.3", true, "buttonExit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device + std::string(c.withFile ? "" : ", no file"));
+        Reset();
+        if (!c.withFile) {
+            std::filesystem::remove(mImagePath);
+        }
+        Start(c.device);
+        EXPECT_EQ(Focus(), c.focus);
+        WriteImage();
+    }
+}
+
+TEST_F(MainControlTest, EveryButtonShowsItsFocusInEachOfItsLooks)
+{
+    Start("version=5.2;new-version=5.3");
+    for (const char* name : {"buttonExit", "buttonUpdateFirmware", "buttonReinitialize", "buttonScanForDevice",
+                             "buttonManualDeviceReadyForUpdateButton", "buttonManualDeviceHasUpdatedRescanButton",
+                             "buttonSelectFirmwareFile", "buttonAbort", "buttonWebLink"}) {
+        const RCPtr<LControl> button = Child(name);
+        const auto width = static_cast<std::int32_t>(button->GetRect().width);
+        const auto height = static_cast<std::int32_t>(button->GetRect().height);
+        // Off and on; plain, under the pointer and pressed: each focused look
+        // (three further on) differs from its look without the focus.
+        for (const std::int32_t look : {0, 1, 2, 7, 8, 9}) {
+            SCOPED_TRACE(std::string(name) + " look " + std::to_string(look));
+            const RCPtr<LLook> plain = button->GetLook(look);
+            const RCPtr<LLook> focused = button->GetLook(look + 3);
+            ASSERT_TRUE(plain && focused);
+            plain->SetSize(width, height);
+            focused->SetSize(width, height);
+            int differing = 0;
+            for (std::int32_t y = 0; y < height; ++y) {
+                for (std::int32_t x = 0; x < width; ++x) {
+                    differing += plain->GetColorAtPoint({x, y}) != focused->GetColorAtPoint({x, y});
+                }
+            }
+            // At least a strip across half the button.
+            EXPECT_GE(differing, width) << "of " << width * height << " points";
+        }
+    }
+}
+
+TEST_F(MainControlTest, AButtonHiddenWhileTheWindowIsAwayLeavesTheFocusToTheMainButtonOnItsReturn)
+{
+    std::filesystem::remove(mImagePath);
+    Start("version=5.2;new-version=5.3");
+    ASSERT_EQ(Focus(), "buttonSelectFirmwareFile");
+    // The window loses the keyboard focus (a file dialog opens), and the
+    // file chosen there hides SELECT FIRMWARE FILE.
+    mWindow->ResetFocus();
+    EXPECT_EQ(Focus(), "");
+    WriteImage();
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.string().c_str())), S_OK);
+    Idle();
+    ASSERT_FALSE(Shown("buttonSelectFirmwareFile"));
+    mWindow->RestoreFocus();
+    EXPECT_EQ(Focus(), "buttonUpdateFirmware");
 }
 
 TEST_F(MainControlTest, TheExitIsRefusedWhileTheUploadRunsAndAcceptedAfter)
@@ -834,6 +921,7 @@ TEST_F(MainControlTest, AbortDuringTheUploadShowsAborted)
               TableText("labelUpdateProcessInformation", u"LABEL_UPDATE_ABORTED"));
     EXPECT_EQ(ShownOf(kResultChildren),
               (std::vector<std::string>{"labelUpdateProcessInformation", "buttonReinitialize", "buttonExit"}));
+    EXPECT_EQ(Focus(), "buttonReinitialize");
 }
 
 TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)

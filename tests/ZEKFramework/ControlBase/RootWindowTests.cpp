@@ -63,6 +63,8 @@ public:
     bool capturesOnPress = false;
     bool handlesWheel = false;
     bool acceptsFiles = false;
+    // Becomes the window's focus control when asked for the focus.
+    bool takesFocus = false;
 
     ZEKRESULT BeginHover() override { return Note("BeginHover"); }
     ZEKRESULT EndHover() override { return Note("EndHover"); }
@@ -97,7 +99,13 @@ public:
         return handlesWheel ? S_OK : 1;
     }
     void OnKey(const RCPtr<LKeyParam>&) override { Note("Key"); }
-    ZEKRESULT RequestFocus(bool forward) override { return Note(std::string("RequestFocus ") + (forward ? "1" : "0")); }
+    ZEKRESULT RequestFocus(bool forward) override
+    {
+        if (takesFocus && GetRootWindow()) {
+            ConstCastRawPointer(GetRootWindow())->SetFocusControl(this);
+        }
+        return Note(std::string("RequestFocus ") + (forward ? "1" : "0"));
+    }
     bool KillFocus() override
     {
         Note("KillFocus");
@@ -536,9 +544,16 @@ TEST_F(RootWindowTest, DraggedFilesGoToTheControlUnderThePointerThatTakesThem)
 TEST_F(RootWindowTest, FocusIsRestoredToTheSavedControlOfThisWindowElseToTheRootControl)
 {
     window->RestoreFocus();
+    a->takesFocus = true;
     window->SetFocusControl(a);
     window->SuspendFocus(a);
     EXPECT_EQ(window->GetSavedFocusControl().Get(), a.Get());
+    window->RestoreFocus();
+    EXPECT_EQ(window->GetFocusControl().Get(), a.Get());
+    // A saved control that takes it no more (hidden while the window was
+    // away) leaves the focus to the root control: keys still have a place.
+    window->SuspendFocus(a);
+    a->takesFocus = false;
     window->RestoreFocus();
     // A saved control that left the window does not get the focus back.
     const RCPtr<Probe> stray = Make(nullptr, "stray");
@@ -548,8 +563,8 @@ TEST_F(RootWindowTest, FocusIsRestoredToTheSavedControlOfThisWindowElseToTheRoot
     window->OnPointerMove(PointLong(20, 20), 0, 0);
     window->ResetFocus();
     const std::vector<std::string> expected = {
-        "root.RequestFocus 1", "a.RequestFocus 1", "root.RequestFocus 1", //
-        "a.BeginHover",        "a.Move 10,10 i0",  "a.EndHover",          "root.RequestFocus 1", "root.KillFocus",
+        "root.RequestFocus 1", "a.RequestFocus 1", "a.RequestFocus 1", "root.RequestFocus 1", "root.RequestFocus 1", //
+        "a.BeginHover",        "a.Move 10,10 i0",  "a.EndHover",       "root.RequestFocus 1", "root.KillFocus",
     };
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(window->GetHoverControl());

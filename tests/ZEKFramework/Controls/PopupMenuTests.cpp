@@ -8,6 +8,7 @@
 #include "SkinnedWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -341,6 +342,37 @@ TEST_F(PopupMenuTest, KeysOpenAndCloseSubmenusActivateAndEscape)
     key(0x1B); // escape
     EXPECT_TRUE(second->IsClosed());
     EXPECT_EQ(mOwner->log.size(), 1u);
+}
+
+TEST_F(PopupMenuTest, TheCheckMarkOfTheHighlightedRowTakesItsLookWhetherThePointerOrTheKeysMovedThere)
+{
+    const RCPtr<LPopupMenu> popup = Open(PointLong(40, 50));
+    ASSERT_TRUE(popup);
+    const RCPtr<LButton> check = popup->GetRow(4)->GetCheckBox();
+    ASSERT_TRUE(check);
+    const auto key = [this](std::uint8_t virtualKey) { mWindow->OnKey(LKeyParam::Create(KeyCode(virtualKey, 0))); };
+    const auto on = static_cast<std::int32_t>(LButton::kLookOn);
+    const auto onHighlighted = static_cast<std::int32_t>(LButton::kLookOn + LButton::kStateHover);
+    EXPECT_EQ(check->GetFirstWeightedLookIndex(), on);
+
+    // Down to "Checked", past the separator and the disabled row.
+    key(0x28);
+    key(0x28);
+    key(0x28);
+    ASSERT_TRUE(popup->IsItemSelected(4));
+    EXPECT_EQ(check->GetFirstWeightedLookIndex(), onHighlighted);
+    key(0x26); // up: Recent
+    EXPECT_EQ(check->GetFirstWeightedLookIndex(), on);
+
+    // The pointer on the row highlights it; a key moves the highlight away
+    // while the pointer stays.
+    Point(RowPoint(*popup, 4));
+    ASSERT_TRUE(popup->IsItemSelected(4));
+    EXPECT_EQ(check->GetFirstWeightedLookIndex(), onHighlighted);
+    key(0x26);
+    EXPECT_FALSE(popup->IsItemSelected(4));
+    EXPECT_EQ(check->GetFirstWeightedLookIndex(), on);
+    popup->Close();
 }
 
 TEST_F(PopupMenuTest, AnItemAlreadyOpenInTheCascadeIsNotOpenedInsideItself)

@@ -230,7 +230,9 @@ def _menus(skin):
         placed("templateItem", "Framework.MenuItem", axis(edge("client", 0.0, 0), Size("client", 1.0, 0)),
                axis(edge("client", 0.0, 0), MENU_ROW), skin=SKIN, tab=0),
     ])
-    # Rows: unchecked plain, hover, pressed, the checked three, disabled;
-    # then the same for rows with a submenu, and the separator.
-    row = ["FS.menuRow", "FS.menuRowHover", "FS.menuRowHover"]
-    skin.control_skin("Framework.MenuItem", SKIN, row * 2 + ["FS.menuRowDisabled"] + row * 2 + ["FS.menuRow"])
+    # Rows: the six unselected looks (plain, hover, pressed, each also for a
+    # row with a submenu), disabled, the six selected ones, the separator.
+    # The row the pointer or the keyboard is on is the selected one: it alone
+    # is highlighted, whether the pointer still rests on another or not.
+    skin.control_skin("Framework.MenuItem", SKIN,
+                      ["FS.menuRow"] * 6 + ["FS.menuRowDisabled"] + ["FS.menuRowHover"] * 6 + ["FS.menuRow"])

@@ -7,6 +7,8 @@
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/CheckedListBox.h"
@@ -14,11 +16,15 @@
 #include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/ListBox.h"
 #include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +216,42 @@ TEST_F(EditorBaseSkinTest, APointerOnAMenuBarEntryFindsTheEntryNotTheBar)
                 << "x " << x << " hit " << (hit ? AString(hit->GetName()).GetString() : "");
         }
     }
+}
+
+TEST_F(EditorBaseSkinTest, TheMenuRowTheKeysSelectIsHighlightedAsThePointersRowIs)
+{
+    const RCPtr<LControl> dialog = CreateEditorWindow(WString(u"dialogAppSkinEditor"));
+    ASSERT_TRUE(dialog);
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(dialog->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(bar);
+    ASSERT_GT(bar->GetMenuCount(), 0u);
+    const RCPtr<LComboMenu> entry = bar->GetMenu(0);
+    // Down on the entry opens its menu with the first row selected.
+    ASSERT_EQ(entry->OnKeyDown(LKeyParam::Create(KeyCode(VirtualKey::kDown, 0))), S_OK);
+    const RCPtr<LPopupMenu> popup = entry->GetPopupMenu();
+    ASSERT_TRUE(popup && entry->IsDropDownShown());
+    const std::int32_t selected = popup->GetCurrentRow();
+    ASSERT_GE(selected, 0);
+    ASSERT_TRUE(popup->IsItemSelected(selected));
+    const RCPtr<LMenuListBoxItem> row = popup->GetRow(selected);
+    ASSERT_TRUE(row);
+    const auto width = static_cast<std::int32_t>(row->GetRect().width);
+    const auto height = static_cast<std::int32_t>(row->GetRect().height);
+    // The colour of a look of the row left of its text.
+    const auto colour = [&](std::uint32_t index) {
+        const RCPtr<LLook> look = row->GetLook(static_cast<std::int32_t>(index));
+        EXPECT_TRUE(look);
+        if (!look) {
+            return 0u;
+        }
+        look->SetSize(width, height);
+        return look->GetColorAtPoint({2, height / 2});
+    };
+    const std::uint32_t shown = colour(static_cast<std::uint32_t>(row->GetFirstWeightedLookIndex()));
+    EXPECT_EQ(shown, colour(LListBoxItem::kLookSelected + 1)) << "not as under the pointer";
+    EXPECT_NE(shown, colour(LListBoxItem::kLookUnselected)) << "not highlighted";
+    // The row the pointer rests on once the keys moved on is plain.
+    EXPECT_EQ(colour(LListBoxItem::kLookUnselectedHover), colour(LListBoxItem::kLookUnselected));
 }
 
 } // namespace
