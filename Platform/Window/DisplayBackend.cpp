@@ -176,6 +176,11 @@ public:
         }
         RememberNormal();
     }
+    void SetClientSize(std::int32_t width, std::int32_t height) override
+    {
+        SDL_SetWindowSize(mWindow, std::max(width, 1), std::max(height, 1));
+        RememberNormal();
+    }
     Rect GetNormalClientRect() const override
     {
         return (SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0 ? mNormal

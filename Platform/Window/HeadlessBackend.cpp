@@ -104,6 +104,11 @@ void HeadlessWindow::SetClientRect(const Rect& rect)
     }
 }
 
+void HeadlessWindow::SetClientSize(std::int32_t width, std::int32_t height)
+{
+    SetClientRect({mClient.x, mClient.y, width, height});
+}
+
 void HeadlessWindow::Place(const Rect& rect)
 {
     // Clamped to the limits, as a display server's window is.

@@ -36,6 +36,7 @@ public:
     Rect GetClientRect() const override { return mClient; }
     Rect GetFrameRect() const override;
     void SetClientRect(const Rect& rect) override;
+    void SetClientSize(std::int32_t width, std::int32_t height) override;
     Rect GetNormalClientRect() const override { return mMaximized || mMinimized ? mNormal : mClient; }
     bool IsMaximized() const override { return mMaximized; }
     // A maximized window covers the first display.

@@ -116,6 +116,8 @@ public:
     // Puts the client area on rect (screen coordinates). Before the window
     // manager has framed the window, the client area lands there once it has.
     virtual void SetClientRect(const Rect& rect) = 0;
+    // Gives the client area a new size where it is, or where it is going.
+    virtual void SetClientSize(std::int32_t width, std::int32_t height) = 0;
     // The client area the window has when it is neither maximized nor
     // minimized: its client rectangle while it is so, the one it comes back
     // to otherwise.

@@ -43,9 +43,11 @@ namespace {
 
 using ZEK::WString;
 
-// The editor's panels get a window of this size.
+// The editor's panels are made in a window of this size, which then takes
+// the size of the panel's children and this margin beyond them.
 constexpr std::int32_t kPanelWidth = 640;
 constexpr std::int32_t kPanelHeight = 480;
+constexpr std::int32_t kPanelMargin = 8;
 
 class SkinEditorApp final : public ZEK::LApplicationBase<SkinEditorApp> {
 public:
@@ -117,6 +119,19 @@ void PrintNames(std::ostream& out)
     }
 }
 
+// Sizes the window to the panel it hosts: as far as the panel's children
+// reach, and a margin.
+void FitToPanel(ZEK::OSWindow& window, const ZEK::LControl& panel)
+{
+    const ZEK::RectLong reach = panel.GetChildrenBounds();
+    if (reach.width <= 0 || reach.height <= 0) {
+        return;
+    }
+    const ZEK::RectDouble& origin = panel.GetRect();
+    window.SetClientSize(static_cast<std::int32_t>(origin.x) + reach.x + reach.width + kPanelMargin,
+                         static_cast<std::int32_t>(origin.y) + reach.y + reach.height + kPanelMargin);
+}
+
 // Opens the editor dialog or panel name over the main window: false when the
 // editor skin has no such window.
 bool OpenEditorWindow(SkinEditorApp& app, const WString& name)
@@ -133,6 +148,11 @@ bool OpenEditorWindow(SkinEditorApp& app, const WString& name)
         root ? dynamic_cast<ZEK::OSWindow*>(ZEK::ConstCastRawPointer(root->GetWindowServices())) : nullptr;
     if (!window) {
         return false;
+    }
+    if (const ZEK::ConstRCPtr<ZEK::LControl>& host = root->GetRootControl();
+        host && host->GetChildCount() == 1 && ZEK::GetSkinEditorWindowNames().Find(name, true) < 0) {
+        FitToPanel(*window, *host->GetChildAt(0));
+        window->SetTitle(name);
     }
     window->Show(true);
     return true;

@@ -969,6 +969,15 @@ ZEKRESULT OSWindow::SetClientRect(const RectT<std::int32_t>& rect)
     return S_OK;
 }
 
+ZEKRESULT OSWindow::SetClientSize(std::int32_t width, std::int32_t height)
+{
+    if (!mWindow) {
+        return E_FAIL;
+    }
+    mWindow->SetClientSize(width, height);
+    return S_OK;
+}
+
 bool OSWindow::ShowWindow(std::int32_t command)
 {
     if (!mWindow) {

@@ -131,6 +131,8 @@ public:
     PointT<std::int32_t> ScreenToClient(const PointT<std::int32_t>& point) const override;
     PointT<std::int32_t> ClientToScreen(const PointT<std::int32_t>& point) const override;
     ZEKRESULT SetClientRect(const RectT<std::int32_t>& rect) override;
+    // A new size for the client area, which stays where it is placed.
+    ZEKRESULT SetClientSize(std::int32_t width, std::int32_t height);
     bool ShowWindow(std::int32_t command) override;
     ZEKRESULT Redraw() override;
     ZEKRESULT BringToTop() override;

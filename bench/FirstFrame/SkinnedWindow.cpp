@@ -58,6 +58,7 @@ public:
     Win::Rect GetClientRect() const override { return mWindow->GetClientRect(); }
     Win::Rect GetFrameRect() const override { return mWindow->GetFrameRect(); }
     void SetClientRect(const Win::Rect& rect) override { mWindow->SetClientRect(rect); }
+    void SetClientSize(std::int32_t width, std::int32_t height) override { mWindow->SetClientSize(width, height); }
     Win::Rect GetNormalClientRect() const override { return mWindow->GetNormalClientRect(); }
     bool IsMaximized() const override { return mWindow->IsMaximized(); }
     void Maximize() override { mWindow->Maximize(); }

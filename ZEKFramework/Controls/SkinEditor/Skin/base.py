@@ -41,9 +41,7 @@ def contribute(skin):
         skin.look("FS." + state, "FS.P." + state, "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonFocused", "FS.P.button", "FS.N.focus", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonDisabled", "FS.P.window", "FS.N.border", "FS.P.textDisabled", x_align=0.5)
-    # Opaque, so that a click anywhere on a check box reaches it.
-    skin.look("FS.checkOff", "FS.P.window", text_part="FS.P.text", inset=22)
-    skin.look("FS.checkOn", "FS.P.window", text_part="FS.P.accent", inset=22)
+    _check_looks(skin)
     skin.look("FS.tabOff", "FS.P.button", "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.tabOn", "FS.P.card", "FS.N.border", "FS.P.accent", x_align=0.5)
     skin.look("FS.field", "FS.P.card", "FS.N.border", "FS.P.text", inset=4)
@@ -56,7 +54,11 @@ def contribute(skin):
     button_looks = ["FS.button", "FS.buttonHover", "FS.buttonPressed", "FS.buttonFocused", "FS.buttonFocused",
                     "FS.buttonPressed", "FS.buttonDisabled"]
     skin.control_skin("Framework.Button", SKIN, button_looks * 2)
-    skin.control_skin("Framework.Button", "Check", ["FS.checkOff"] * 7 + ["FS.checkOn"] * 7)
+    check_looks = []
+    for state in ("Off", "On"):
+        plain, focused = "FS.check" + state, "FS.check" + state + "Focused"
+        check_looks += [plain, focused, plain, focused, focused, focused, "FS.check" + state + "Disabled"]
+    skin.control_skin("Framework.Button", "Check", check_looks)
     skin.control_skin("Framework.Button", "Tab", ["FS.tabOff"] * 7 + ["FS.tabOn"] * 7)
     skin.control_skin("Framework.Panel", "Group", ["FS.group"])
     skin.control_skin("Framework.Panel", "Swatch", ["FS.swatch"])
@@ -65,6 +67,29 @@ def contribute(skin):
     _list_controls(skin)
     _slider(skin)
     _menus(skin)
+
+
+def _check_looks(skin):
+    """A check button: a box at its start, vertically centred on its 20-pixel
+    row, empty when off and filled when on; its edge takes the accent while
+    the pointer or the focus is on it, and it fades when disabled. The text
+    follows the box. Opaque, so that a click anywhere on it reaches it."""
+    x, y, side = 4, 3, 14
+    for state, fill, text in (("Off", "FS.P.card", "FS.P.text"), ("On", "FS.P.accent", "FS.P.text"),
+                              ("OffDisabled", "FS.P.window", "FS.P.textDisabled"),
+                              ("OnDisabled", "FS.P.textDisabled", "FS.P.textDisabled")):
+        for suffix, edge in (("", "FS.P.textSecondary"), ("Focused", "FS.P.accent")):
+            if suffix and "Disabled" in state:
+                continue
+            name = "FS.check" + state + suffix
+            skin.non_client("FS.N." + name[3:], [
+                (fill, x + 1, y + 1, side - 2, side - 2),
+                (edge, x, y, side, 1),
+                (edge, x, y + side - 1, side, 1),
+                (edge, x, y, 1, side),
+                (edge, x + side - 1, y, 1, side),
+            ])
+            skin.look(name, "FS.P.window", "FS.N." + name[3:], text_part=text, inset=x + side + 6, inset_right=0)
 
 
 def _field_controls(skin):

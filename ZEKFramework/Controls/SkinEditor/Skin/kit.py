@@ -326,11 +326,18 @@ class EditorSkin:
         self._unique("part", name)
         self.parts.append({"name": name, "width": 1, "height": 1, "resize": "stretch", "colorizer": colorizer})
 
-    def look(self, name, client_part, non_client_list=None, text_part=None, x_align=0.0, y_align=0.5, inset=0):
+    def look(self, name, client_part, non_client_list=None, text_part=None, x_align=0.0, y_align=0.5, inset=0,
+             client=(0, 0, 0, 0), inset_right=None):
+        """inset: the text's distance from the left and right edges (the right
+        one inset_right when given). client: the client part's offsets (left,
+        top, right, bottom) from the look's edges, right and bottom negative
+        inwards."""
         self._unique("look", name)
+        left, top, right, bottom = client
         look = {
             "name": name,
-            "clientPart": {"name": client_part, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "offsetBottom": 0},
+            "clientPart": {"name": client_part, "offsetLeft": left, "offsetTop": top, "offsetRight": right,
+                           "offsetBottom": bottom},
         }
         if non_client_list:
             look["nonClientList"] = non_client_list
@@ -338,7 +345,7 @@ class EditorSkin:
             look["text"] = {
                 "xAlignment": x_align,
                 "xRelOffset": [0.0, 1.0],
-                "xAbsOffset": [inset, -inset],
+                "xAbsOffset": [inset, -(inset if inset_right is None else inset_right)],
                 "yAlignment": y_align,
                 "yRelOffset": [0.0, 1.0],
                 "yAbsOffset": [0, 0],
@@ -356,6 +363,14 @@ class EditorSkin:
             {"name": part, "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": width},
         ]
         self.non_client_lists.append({"name": name, "parts": edges})
+
+    def non_client(self, name, parts):
+        """A non-client list of parts, each (part, left, top, width, height)
+        from the look's top left corner, drawn in order over the client part."""
+        self._unique("nonClientList", name)
+        placed_parts = [{"name": part, "offsetLeft": x, "offsetTop": y, "width": w, "height": h}
+                        for part, x, y, w, h in parts]
+        self.non_client_lists.append({"name": name, "parts": placed_parts})
 
     def control_skin(self, cls, skin, looks, children=()):
         """The skin `skin` of class `cls`: its look list and its children."""
@@ -377,7 +392,8 @@ class EditorSkin:
         self.control_skin(cls, SKIN, [look], children)
         # A tab stop: a control whose tab stop is negative takes no focus,
         # nor does anything inside it.
-        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None, tab=0)
+        # The root control's text is the window's title.
+        top = child(name, cls, 0, 0, w, h, text=title if title else None, tab=0)
         top["layout"]["xPlacement"]["position"]["reference"] = "parent"
         top["layout"]["yPlacement"]["position"]["reference"] = "parent"
         self.top_level.append(top)

@@ -101,6 +101,7 @@ TEST_F(AddEditAppSkinDlgTest, TheSkinGivesEveryChildWithItsClass)
 TEST_F(AddEditAppSkinDlgTest, EditModeShowsTheSkinAndReadsItBack)
 {
     const WString addTitle = mDialog->GetText();
+    EXPECT_EQ(Narrow(addTitle), "Add Skin");
     EXPECT_EQ(mDialog->SetSkinNames(mNames, -1), E_FAIL);
     EXPECT_EQ(Narrow(mDialog->GetText()), Narrow(addTitle)) << "add mode keeps the skin's title";
     EXPECT_TRUE(mName->GetText().IsEmpty());

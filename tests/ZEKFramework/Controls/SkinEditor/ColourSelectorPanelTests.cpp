@@ -255,6 +255,25 @@ TEST_F(ColourSelectorPanelTest, TheHexTextTakesOnlyEightUpperCaseDigits)
     EXPECT_EQ(mHex->GetMaxLength(), 8);
 }
 
+TEST_F(ColourSelectorPanelTest, TheFaceShowsTheColourInASquareAndItsNameOnTheFieldsBackground)
+{
+    // Black is where a name in the field's dark text would vanish on the colour.
+    for (const std::uint32_t argb : {0xFF000000u, 0xFFFFFF00u}) {
+        ASSERT_EQ(mPanel->SetColor(FromArgb(argb)), S_OK);
+        const RCPtr<LLook> look = mCombo->GetLook(-1);
+        ASSERT_TRUE(look);
+        const auto width = static_cast<std::int32_t>(mCombo->GetRect().width);
+        const auto height = static_cast<std::int32_t>(mCombo->GetRect().height);
+        look->SetSize(width, height);
+        const RectFloat text = look->GetTextRect(static_cast<float>(width), static_cast<float>(height));
+        const RectLong square = look->GetClientRect();
+        EXPECT_EQ(look->GetColorAtPoint({square.x + square.width / 2, height / 2}), argb);
+        EXPECT_GE(text.x, static_cast<float>(square.x + square.width)) << "the name overlaps the colour";
+        const std::uint32_t behindName = look->GetColorAtPoint({static_cast<std::int32_t>(text.x) + 8, height / 2});
+        EXPECT_EQ(behindName, 0xFFFFFFFFu) << std::hex << argb;
+    }
+}
+
 TEST_F(ColourSelectorPanelTest, EveryUserEditIsReportedOnceAndSetColorNever)
 {
     mPanel->SetColor(FromArgb(0xFF00FF00));

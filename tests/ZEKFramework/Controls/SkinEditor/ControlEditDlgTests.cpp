@@ -364,6 +364,33 @@ TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
     EXPECT_TRUE(LAppEditDlg::GetOpenAppEditor());
 }
 
+TEST_F(ControlEditDlgTest, EachGroupOfLayoutFieldsIsCaptionedWithItsAxis)
+{
+    const RCPtr<LControlEditDlg> editor = Open(Running({}));
+    ASSERT_TRUE(editor);
+    const RCPtr<LControl> layout = Page(*editor, u"layout");
+    const struct {
+        const char16_t* panel;
+        const char16_t* label;
+        const char* caption;
+    } groups[] = {
+        {u"xPosition", u"labelPositionToControl", "X Position"},
+        {u"xSizeToControl", u"labelSizeToControl", "X Size To Control"},
+        {u"xMinSizeToControl", u"labelSizeToControl", "X Min Size To Control"},
+        {u"xMaxSizeToControl", u"labelSizeToControl", "X Max Size To Control"},
+        {u"yPosition", u"labelPositionToControl", "Y Position"},
+        {u"ySizeToControl", u"labelSizeToControl", "Y Size To Control"},
+        {u"yMinSizeToControl", u"labelSizeToControl", "Y Min Size To Control"},
+        {u"yMaxSizeToControl", u"labelSizeToControl", "Y Max Size To Control"},
+    };
+    for (const auto& group : groups) {
+        const RCPtr<LControl> caption = Below<LControl>(layout.Get(), {group.panel, group.label});
+        ASSERT_TRUE(caption) << group.caption;
+        EXPECT_EQ(Utf8Of(caption->GetText()), group.caption);
+        EXPECT_TRUE(caption->IsVisible()) << group.caption;
+    }
+}
+
 TEST_F(ControlEditDlgTest, NavigationOpensTheParentAndTheChildrenRunningOrByDescriptor)
 {
     const RCPtr<LControlEditDlg> main = Open(Running({}));

@@ -176,6 +176,43 @@ TEST_F(EditorBaseSkinTest, CheckedListRowsCarryCheckBoxesThatTakeInput)
     EXPECT_TRUE(row->GetCheckBox());
 }
 
+TEST_F(EditorBaseSkinTest, CheckButtonsDrawABoxThatShowsOnOffFocusAndDisabledAndTheTextFollowsIt)
+{
+    constexpr std::int32_t kWidth = 120;
+    constexpr std::int32_t kHeight = 20;
+    const RCPtr<LControl> check = CreateEditorPanel(WString(u"Framework.Button"), kWidth, kHeight, WString(u"Check"));
+    ASSERT_TRUE(check);
+    ASSERT_GE(check->GetLookCount(), 14u);
+    const auto colour = [&](std::uint32_t index, PointLong point) {
+        const RCPtr<LLook> look = check->GetLook(static_cast<std::int32_t>(index));
+        EXPECT_TRUE(look);
+        if (!look) {
+            return 0u;
+        }
+        look->SetSize(kWidth, kHeight);
+        return look->GetColorAtPoint(point);
+    };
+    // Looks 0 .. 6 are off (plain, hover, pressed, focused, ..., disabled), 7 .. 13 on.
+    constexpr std::uint32_t kOff = 0;
+    constexpr std::uint32_t kOffFocused = 3;
+    constexpr std::uint32_t kOffDisabled = 6;
+    constexpr std::uint32_t kOn = 7;
+    constexpr std::uint32_t kOnDisabled = 13;
+    const PointLong inside{10, kHeight / 2};
+    const PointLong edge{4, kHeight / 2};
+    const PointLong beside{kWidth - 4, kHeight / 2};
+    EXPECT_NE(colour(kOff, edge), colour(kOff, beside)) << "no box";
+    EXPECT_NE(colour(kOff, inside), colour(kOn, inside)) << "on looks as off";
+    EXPECT_NE(colour(kOff, edge), colour(kOffFocused, edge)) << "the focus does not show";
+    EXPECT_NE(colour(kOff, inside), colour(kOffDisabled, inside)) << "disabled looks as enabled";
+    EXPECT_NE(colour(kOn, inside), colour(kOnDisabled, inside)) << "disabled looks as enabled";
+    // The text starts after the box and may use the rest of the width.
+    const RCPtr<LLook> look = check->GetLook(kOff);
+    const RectFloat text = look->GetTextRect(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    EXPECT_GE(text.x, 18.0f);
+    EXPECT_EQ(text.x + text.width, static_cast<float>(kWidth));
+}
+
 TEST_F(EditorBaseSkinTest, ComboBoxListDropsBelowItsFace)
 {
     for (const char16_t* skin : {u"Std", u"Editable"}) {

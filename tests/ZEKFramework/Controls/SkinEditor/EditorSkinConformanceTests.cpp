@@ -26,7 +26,10 @@ TEST_F(EditorSkinConformanceTest, EveryDialogAndPanelOfTheEditorSkinBuilds)
     for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
         const std::string name = AString(*dialogs.GetAt(i)).GetString();
         try {
-            EXPECT_TRUE(CreateEditorWindow(*dialogs.GetAt(i))) << name << " did not build";
+            const RCPtr<LControl> dialog = CreateEditorWindow(*dialogs.GetAt(i));
+            EXPECT_TRUE(dialog) << name << " did not build";
+            // Its text is the window's title, which it has before any mode sets its own.
+            EXPECT_TRUE(dialog && !dialog->GetText().IsEmpty()) << name << " has no title";
         } catch (const std::exception& e) {
             ADD_FAILURE() << name << ": " << e.what();
         }

@@ -2,6 +2,7 @@
 swatch), eight hexadecimal digits and four up-downs for red, green, blue and
 alpha. The colorizer panel holds two of them, the look panel one."""
 
+from base import DROP
 from kit import LIST_LOOKS, ROW, SKIN, Size, axis, child, edge, label, numeric, placed, row_template, scroll_bar, textbox
 
 CLASS = "Framework.ControlEditorDialog.ColorSelectorPanel"
@@ -11,13 +12,40 @@ SWATCHES = "Swatches"
 
 WIDTH = 250
 HEIGHT = 100
+COMBO_WIDTH = WIDTH - 36
+
+
+def _face_looks(skin, width):
+    """The face of the named-colour combo box, `width` pixels wide: its client
+    part, which takes the chosen colour, is a square at its start; the name
+    follows on the field's own background, so it reads on every colour."""
+    side = 16
+    client = (4, 3, -(width - 4 - side), -3)
+    for state, fill, edge, text in (("", "FS.P.card", "FS.P.border", "FS.P.text"),
+                                    ("Focused", "FS.P.card", "FS.P.accent", "FS.P.text"),
+                                    ("Disabled", "FS.P.window", "FS.P.border", "FS.P.textDisabled")):
+        name = "FS.swatchFace" + state
+        skin.non_client_lists.append({"name": "FS.N.swatchFace" + state, "parts": [
+            {"name": fill, "offsetLeft": 4 + side, "offsetTop": 0, "offsetRight": 0, "offsetBottom": 0},
+            {"name": fill, "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": 4},
+            {"name": fill, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 3},
+            {"name": fill, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 3},
+            {"name": "FS.P.dropStrip", "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": DROP},
+            {"name": edge, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 1},
+            {"name": edge, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 1},
+            {"name": edge, "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
+            {"name": edge, "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
+        ]})
+        skin.look(name, fill, "FS.N.swatchFace" + state, text, inset=4 + side + 6, inset_right=DROP + 4,
+                  client=client)
+    return ["FS.swatchFace", "FS.swatchFaceFocused", "FS.swatchFace", "FS.swatchFaceFocused",
+            "FS.swatchFaceFocused", "FS.swatchFaceFocused", "FS.swatchFaceDisabled"]
 
 
 def _swatch_combo(skin):
     """A combo box of named colours: each row shows its swatch in the place
-    of a check box, and the face shows the colour chosen."""
-    face = ["FS.combo", "FS.comboFocused", "FS.combo", "FS.comboFocused", "FS.comboFocused", "FS.comboFocused",
-            "FS.comboDisabled"]
+    of a check box, and the face shows the colour chosen beside its name."""
+    face = _face_looks(skin, COMBO_WIDTH)
     drop_list = placed("listBox", "Framework.CheckedListBox", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),
                        axis(edge("parent", 1.0, 0), 9 * ROW + 2), skin=SWATCHES, clip=False, tab=0)
     skin.control_skin("Framework.CheckedComboBox", SWATCHES, face * 2, [drop_list])
@@ -46,7 +74,7 @@ def contribute(skin):
     skin.control_skin(RGB_PANEL, SKIN, ["FS.window"], channels)
 
     skin.panel_class(CLASS, [
-        child("comboBoxColor", "Framework.CheckedComboBox", 0, 0, WIDTH - 36, 22, skin=SWATCHES, tab=0),
+        child("comboBoxColor", "Framework.CheckedComboBox", 0, 0, COMBO_WIDTH, 22, skin=SWATCHES, tab=0),
         child("hexPanel", HEX_PANEL, 0, 28, WIDTH, 22, tab=1),
         child("rgbPanel", RGB_PANEL, 0, 56, WIDTH, 40, tab=2),
     ])

@@ -5,6 +5,7 @@ create parameters and strings; its layout and font; its skin and looks."""
 from kit import (ROW, SKIN, Size, axis, button, caption, check, child, combobox, edge, label, panel, placed,
                  params, tabs, texts, textbox)
 from windows import look_panel
+from windows import size_position_panel as axes
 from windows.string_property_panel import child_view_panel
 
 MENU_H = 26
@@ -88,20 +89,24 @@ def layout_page():
         check("buttonIsScaled", 408, 5, 110, text="Scaled", create=TOGGLE, tab=3),
     ]
     children = [appearance]
+    size_y = 62 + axes.POSITION_H + 4
+    min_y = size_y + axes.SIZE_H + 4
+    max_y = min_y + axes.LIMIT_H + 4
     for n, (axis_name, x) in enumerate((("x", 8), ("y", 16 + column))):
         tab = 1 + n * 4
         children += [
             caption("label%sAxis" % axis_name.upper(), x, 42, column, text="%s axis" % axis_name.upper()),
-            child(axis_name + "Position", POSITION, x, 62, column, 90, tab=tab,
+            child(axis_name + "Position", POSITION, x, 62, column, axes.POSITION_H, tab=tab,
                   strings=texts(LABEL_Y_POSITION="Y Position") if axis_name == "y" else None),
-            child(axis_name + "SizeToControl", SIZE, x, 156, column, 90, tab=tab + 1,
+            child(axis_name + "SizeToControl", SIZE, x, size_y, column, axes.SIZE_H, tab=tab + 1,
                   strings=texts(LABEL_Y_SIZE_TO_CONTROL="Y Size To Control") if axis_name == "y" else None),
-            child(axis_name + "MinSizeToControl", LIMIT, x, 250, column, 60, tab=tab + 2),
-            child(axis_name + "MaxSizeToControl", LIMIT, x, 314, column, 60, tab=tab + 3),
+            child(axis_name + "MinSizeToControl", LIMIT, x, min_y, column, axes.LIMIT_H, tab=tab + 2),
+            child(axis_name + "MaxSizeToControl", LIMIT, x, max_y, column, axes.LIMIT_H, tab=tab + 3),
         ]
+    font_y = max_y + axes.LIMIT_H + 8
     children += [
-        caption("labelFont", 8, 380, 200, text="Font"),
-        child("font", FONT, 8, 400, column, 180, tab=9),
+        caption("labelFont", 8, font_y, 200, text="Font"),
+        child("font", FONT, 8, font_y + 20, column, 180, tab=9),
     ]
     return children, flags
 

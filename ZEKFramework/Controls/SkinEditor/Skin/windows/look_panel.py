@@ -78,10 +78,10 @@ def text_edge(skin, edge, x, y):
 def text_descriptor(skin, x):
     header = section(skin, "TextHeader", "panelHeader", "Framework.TextDescriptorPanel.HeaderPanel",
                      0, 0, TEXT_WIDTH, 26, [
-                         caption("labelTextDescriptor", 8, 4, 50, text="Text"),
-                         check("buttonIsEnabled", 60, 3, 96, text="Show text", create=TOGGLE),
-                         button("buttonCopyToAllOtherLooks", 160, 1, 132, 24, text="Copy to all looks"),
-                         check("buttonOverrideTextDescriptor", TEXT_WIDTH - 100, 3, 92, text="Override",
+                         caption("labelTextDescriptor", 8, 4, 40, text="Text"),
+                         check("buttonIsEnabled", 50, 3, 100, text="Show text", create=TOGGLE),
+                         button("buttonCopyToAllOtherLooks", 152, 1, 130, 24, text="Copy to all looks"),
+                         check("buttonOverrideTextDescriptor", TEXT_WIDTH - 112, 3, 108, text="Override",
                                create=TOGGLE),
                      ])
     edit = section(skin, "TextEdit", "panelEditTextDescriptor", "Framework.TextDescriptorPanel",

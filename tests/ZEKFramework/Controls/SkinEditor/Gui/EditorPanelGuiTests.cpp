@@ -196,11 +196,11 @@ TEST_F(EditorPanelGuiTest, TheFontPanelIsEditedWithClicksAndKeys)
     EXPECT_GE(mChanges.Count(), 5);
 }
 
-// Where the editor skin puts the size panel's children.
-constexpr int kReferenceCombo[] = {188, 15};
-constexpr int kFifthRowBelowReference[] = {188, 116};
-constexpr int kWidthSwitch[] = {220, 72};
-constexpr int kAbsoluteText[] = {276, 43};
+// Where the editor skin puts the size panel's children, below its caption.
+constexpr int kReferenceCombo[] = {188, 37};
+constexpr int kFifthRowBelowReference[] = {188, 138};
+constexpr int kWidthSwitch[] = {220, 94};
+constexpr int kAbsoluteText[] = {276, 65};
 
 TEST_F(EditorPanelGuiTest, TheSizePanelTakesASiblingsWidthChosenWithClicksAndATypedOffset)
 {

@@ -80,6 +80,30 @@ TEST(SkinEditorToolGui, OpensTheApplicationEditorBesideTheMainWindowAndEndsWhenT
     EXPECT_TRUE(tool.GetResult().Succeeded()) << tool.GetResult().exitCode;
 }
 
+TEST(SkinEditorToolGui, APanelOpenedOnItsOwnGetsAWindowOfItsSizeTitledWithItsClass)
+{
+    const std::string panel = "Framework.ControlEditorDialog.LayoutEditPanel.PositionPanel";
+    Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, "--window", panel, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"},
+                                false);
+    ZEK::Test::XConnection x;
+    const ZEK::Test::XErrorTrap trap(x);
+    ZEK::Test::XWindowId window = 0;
+    ASSERT_TRUE(ZEK::Test::Eventually([&] {
+        window = FindToolWindow(x, panel, true);
+        return window != 0 || tool.Poll();
+    }));
+    ASSERT_FALSE(tool.HasEnded()) << tool.GetResult().error;
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(x, window, &attributes), 0);
+    // The panel's fields reach 376 pixels across and about 100 down; the
+    // window they were made in was 640 x 480.
+    EXPECT_GE(attributes.width, 376);
+    EXPECT_LT(attributes.width, 420);
+    EXPECT_GE(attributes.height, 100);
+    EXPECT_LT(attributes.height, 160);
+    tool.Kill();
+}
+
 TEST(SkinEditorToolGui, AWindowNameTheEditorSkinLacksEndsItWithTwo)
 {
     Platform::ChildProcess tool(
