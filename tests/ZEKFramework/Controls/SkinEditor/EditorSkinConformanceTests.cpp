@@ -11,13 +11,53 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace ZEK::Testing {
 namespace {
 
 class EditorSkinConformanceTest : public EditorSkinTest {};
+
+// The path of names from the window down to control.
+std::string PathOf(const LControl& control)
+{
+    std::string path = AString(control.GetName()).GetString();
+    for (ConstRCPtr<LControl> parent = control.GetParent(); parent; parent = parent->GetParent()) {
+        path = std::string(AString(parent->GetName()).GetString()) + "/" + path;
+    }
+    return path;
+}
+
+// Adds a failure for every two shown children of one parent, anywhere below
+// control, that cover each other: a caption over a field, a label under a
+// button. Children that leave their parent's clip (lists that drop down)
+// float over the others by design.
+void ExpectNoOverlaps(const LControl& control)
+{
+    std::vector<ConstRCPtr<LControl>> shown;
+    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
+        const ConstRCPtr<LControl> child = control.GetChildAt(i);
+        if (child && child->IsVisible() && child->IsClipped() && child->GetRect().width > 0 &&
+            child->GetRect().height > 0) {
+            shown.push_back(child);
+        }
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        for (std::size_t b = a + 1; b < shown.size(); ++b) {
+            const RectDouble& r = shown[a]->GetRect();
+            const RectDouble& s = shown[b]->GetRect();
+            const double w = std::min(r.x + r.width, s.x + s.width) - std::max(r.x, s.x);
+            const double h = std::min(r.y + r.height, s.y + s.height) - std::max(r.y, s.y);
+            EXPECT_FALSE(w > 0 && h > 0) << PathOf(*shown[a]) << " and " << PathOf(*shown[b]) << " overlap";
+        }
+    }
+    for (const ConstRCPtr<LControl>& child : shown) {
+        ExpectNoOverlaps(*child);
+    }
+}
 
 TEST_F(EditorSkinConformanceTest, EveryDialogAndPanelOfTheEditorSkinBuilds)
 {
@@ -30,6 +70,9 @@ TEST_F(EditorSkinConformanceTest, EveryDialogAndPanelOfTheEditorSkinBuilds)
             EXPECT_TRUE(dialog) << name << " did not build";
             // Its text is the window's title, which it has before any mode sets its own.
             EXPECT_TRUE(dialog && !dialog->GetText().IsEmpty()) << name << " has no title";
+            if (dialog) {
+                ExpectNoOverlaps(*dialog);
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << name << ": " << e.what();
         }
@@ -38,7 +81,11 @@ TEST_F(EditorSkinConformanceTest, EveryDialogAndPanelOfTheEditorSkinBuilds)
     for (std::uint32_t i = 0; i < panels.GetCount(); ++i) {
         const std::string name = AString(*panels.GetAt(i)).GetString();
         try {
-            EXPECT_TRUE(CreateEditorPanel(*panels.GetAt(i))) << name << " did not build";
+            const RCPtr<LControl> panel = CreateEditorPanel(*panels.GetAt(i));
+            EXPECT_TRUE(panel) << name << " did not build";
+            if (panel) {
+                ExpectNoOverlaps(*panel);
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << name << ": " << e.what();
         }

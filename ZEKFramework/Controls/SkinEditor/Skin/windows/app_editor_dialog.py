@@ -25,7 +25,10 @@ LEFT_X = 8
 LEFT_W = max(SKINS_W, FONT_W)
 RIGHT_X = LEFT_X + LEFT_W + 16
 RIGHT_W = max(STRING_W, CHILDREN_W)
-TOP = MENU_ROW + 50
+# The name row, then the captions of the columns' first pages.
+NAME_Y = MENU_ROW + 10
+NAME_H = 30
+TOP = NAME_Y + NAME_H + 6 + CAPTION
 WIDTH = RIGHT_X + RIGHT_W + 8
 HEIGHT = TOP + STRING_H + 10 + CAPTION + CHILDREN_H + 50
 
@@ -55,7 +58,7 @@ def contribute(skin):
     children_y = TOP + STRING_H + 10 + CAPTION
     children = [
         menu_bar("mainMenu", WIDTH, MENUS, tab=0),
-        panel("panelAppName", LEFT_X, MENU_ROW + 10, WIDTH - 16, 30, skin="AppEditor.AppName", tab=1),
+        panel("panelAppName", LEFT_X, NAME_Y, WIDTH - 16, NAME_H, skin="AppEditor.AppName", tab=1),
         caption("labelSkins", LEFT_X, TOP - CAPTION, LEFT_W, text="Application skins"),
         panel("panelSkinAndFont", LEFT_X, TOP, LEFT_W, font_y + CAPTION + FONT_H, skin="AppEditor.SkinAndFont",
               tab=2),
