@@ -436,8 +436,10 @@ ZEKRESULT LAppEditDlg::OnNameValidating(const ConstRCPtr<LNotificationDistributo
         params->SetText(params->GetPreviousText());
         params->SetAccept(true);
     } else if (!(params->GetText() == mEditedDescriptor->GetName())) {
-        // A new description with the new name: the snapshot keeps the old one.
-        mEditedDescriptor = CopyApplicationDescriptorNamed(*mEditedDescriptor, params->GetText());
+        // The working copy itself is renamed: the pages hold it, and their
+        // later edits must reach the description that is published and
+        // exported. The snapshot, a copy of its own, keeps the old name.
+        ConstCastRawPointer(mEditedDescriptor)->SetName(params->GetText());
         // The name alone is not drawn by any running window.
         Publish(false);
         const SkinEditor::ScopedFlag updating(mUpdating);

@@ -34,6 +34,7 @@
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,41 @@ TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
     EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "AppSkins" / "Application.classes"));
     AnswerMessages(LDialog::kResultNo);
     EXPECT_TRUE(editor->CloseEditor()) << "nothing is left to ask about";
+}
+
+TEST_F(AppEditDlgExportTest, ASkinAddedAfterARenameIsExportedUnderTheNewName)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelAppName"))
+        ->GetChild(WString(u"textBox"))
+        ->Distribute(LNotification::Create(
+            u"NID_TEXTBOX_VALIDATING",
+            ConstRCPtr<LRefCountedObject>(new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
+    LDialog::SetModalAnswer([](LDialog& dialog) {
+        RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxSkinName")))->SetText(WString(u"Night"));
+        return LDialog::kResultOK;
+    });
+    editor->GetChild(WString(u"panelSkinAndFont"))
+        ->GetChild(WString(u"panelSkins"))
+        ->GetChild(WString(u"buttonAddSkin"))
+        ->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    EXPECT_TRUE(editor->GetEditedDescriptor()->FindAppSkin(AppSkinName(WString(u"Night"), WStringArray())));
+    EXPECT_EQ(app->GetControlFactory()->GetApplicationDescriptor(), editor->GetEditedDescriptor());
+
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_FILE_EXPORT"));
+    app->OnIdle(true);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    const nlohmann::json saved =
+        nlohmann::json::parse(ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc"));
+    EXPECT_EQ(saved.at("name"), "Renamed");
+    std::vector<std::string> skins;
+    for (const nlohmann::json& skin : saved.at("skins")) {
+        skins.push_back(skin.at("name").get<std::string>());
+    }
+    EXPECT_EQ(skins, (std::vector<std::string>{"Skin1", "Skin2", "Night"}));
 }
 
 TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAndKeepsTheChanges)
