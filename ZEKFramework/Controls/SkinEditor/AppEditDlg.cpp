@@ -589,8 +589,7 @@ bool LAppEditDlg::RunExport(WString& problem)
             problem = WString(u"The control-class list could not be written.");
             return false;
         }
-        WStringArray skipped;
-        if (FAILED(SkinUtils::WriteControlClassRegistrations(&skipped))) {
+        if (FAILED(SkinUtils::WriteControlClassRegistrations())) {
             problem = WString(u"The control-class registrations could not be written.");
             return false;
         }
