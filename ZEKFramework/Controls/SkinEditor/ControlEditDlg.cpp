@@ -1371,8 +1371,11 @@ void LControlEditDlg::OnRenameClass()
         mClassNameBox->SetText(newName);
     }
     SetControlDescriptor(mWorkingDescriptor);
-    // Saved by the next export, which the person starts.
+    // A class name lives in the skin files and in the generated sources
+    // alike: both are exported at once, as the export command does. Marked
+    // changed first, so an export that fails leaves the change to be saved.
     LAppEditDlg::MarkOpenEditorChanged();
+    LAppEditDlg::ExportFromOpenEditor();
 }
 
 ZEKRESULT LControlEditDlg::OnLookListTabNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,

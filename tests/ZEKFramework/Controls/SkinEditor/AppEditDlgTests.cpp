@@ -505,7 +505,7 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
 }
 
-TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExportsNothing)
+TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
 {
     const RCPtr<LAppEditDlg> editor = Open();
     ASSERT_TRUE(editor);
@@ -520,8 +520,8 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExport
     EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
               std::string("Demo.AboutDialog"));
 
-    const std::string savedBefore = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
     AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(LDialog::kResultNo);
     LDialog::SetModalAnswer([](LDialog& dialog) {
         RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
             ->ReplaceText(WString(u"Demo.InfoDialog"), true);
@@ -534,13 +534,19 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExport
     app->OnIdle(true);
     EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
               std::string("Demo.InfoDialog"));
-    EXPECT_EQ(exported.Count(), 0);
-    EXPECT_EQ(ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc"), savedBefore);
-    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode"));
-    EXPECT_TRUE(editor->HasUnexportedChanges());
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    EXPECT_EQ(exported.Count(), 1);
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    // The skin files and the generated sources carry the new name.
+    const std::string saved = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(saved.find("\"Demo.InfoDialog\""), std::string::npos);
+    EXPECT_EQ(saved.find("\"Demo.AboutDialog\""), std::string::npos);
+    EXPECT_NE(ReadAppEditorFile(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h")
+                  .find("RegisterControlClass(_T(\"Demo.InfoDialog\"), LControl::Create<LDemo_InfoDialog>);"),
+              std::string::npos);
 
-    // Closing the application editor closes its control editors.
-    AnswerMessages(LAppEditDlg::kAnswerYes);
+    // Closing the application editor closes its control editors; nothing
+    // is left to ask about.
     EXPECT_TRUE(editor->CloseEditor());
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
 }
