@@ -94,11 +94,12 @@ void ShowAndRaise(const ConstRCPtr<LRootWindow>& window, bool show)
     services->BringToTop();
 }
 
-// The run-time type name of a control's class, without a leading "class ".
+// The C++ name of a control's class ("ZEK::LButton"), without a leading
+// "class ".
 WString RuntimeTypeName(const LControl& control)
 {
     const LControl& object = control;
-    WString name(typeid(object).name());
+    WString name = FromUtf8(TypeName(typeid(object)));
     if (name.StartsWith(WString(u"class "))) {
         name = name.Mid(6);
     }
