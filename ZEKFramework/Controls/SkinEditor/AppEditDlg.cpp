@@ -697,7 +697,9 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
     ZEKRESULT result = E_FAIL;
     {
         const WaitCursor wait(WString(u"Importing String Tables..."));
-        const Platform::SmallFile read = Platform::ReadSmallFile(ToUtf8(path), kMaxSpreadsheetBytes, bytes, problem);
+        // The person chose the sheet: a link to it is followed.
+        const Platform::SmallFile read =
+            Platform::ReadSmallFile(ToUtf8(path), kMaxSpreadsheetBytes, bytes, problem, Platform::LinkRule::Followed);
         if (read == Platform::SmallFile::Read) {
             result = ImportLocalisationSpreadsheet(*mEditedDescriptor, bytes, imported);
         } else if (read == Platform::SmallFile::Missing) {

@@ -658,5 +658,24 @@ TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTo
     EXPECT_NE(messages[1].find("is not a localization spreadsheet"), std::string::npos) << messages[1];
 }
 
+TEST_F(AppEditDlgTest, ASheetChosenThroughALinkIsImported)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    folder.Write("Translations/Demo.txt", AppEditorUtf16("APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\n"
+                                                         "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"Linked\"\n"));
+    std::filesystem::create_symlink(folder.Path() / "Translations" / "Demo.txt", folder.Path() / "Chosen.txt");
+    UseFileDialog((folder.Path() / "Chosen.txt").string());
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Localization Spreadsheet: 1 rows were imported, 0 rows were skipped.");
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(
+        (*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))->GetStringTable()->GetEntry(u"LABEL_OK", entry));
+    EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Linked"));
+}
+
 } // namespace
 } // namespace ZEK::Testing
