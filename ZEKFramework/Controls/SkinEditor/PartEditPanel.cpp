@@ -392,6 +392,15 @@ ZEKRESULT LPartEditPanel::GetPart(ConstRCPtr<LVisualPartDescriptor>& part)
         part = LVisualPartDescriptor::GetGeneratedForFill(colorizer, width, height, resizeType, alphaModifier,
                                                           LImageLocation());
     }
+    // Parts are told apart by name: while the shown part's values stand, it
+    // stays the part, even where another part has the same values and the
+    // look-up by values above gave that one.
+    if (part && mNameBox) {
+        const ConstRCPtr<LVisualPartDescriptor> shown = LVisualPartDescriptor::FindByName(mNameBox->GetText(), false);
+        if (shown && shown->HasEqualValues(part)) {
+            part = shown;
+        }
+    }
     if (part && mNameBox) {
         FlagScope updating(mIsUpdating);
         mNameBox->SetTextIfChanged(part->GetName());

@@ -1,8 +1,9 @@
 // The editor panel of one visual part: its name, size, image file and the
 // position in it, resize mode, and colorizer with alpha modifier. The panel
 // keeps no part of its own: SetPart fills its children from a part, GetPart
-// builds the interned part they describe (a generated "*" name unless a part
-// of equal values is registered). Every edit ends in "NID_VALUE_CHANGE" (no
+// builds the interned part they describe: the part the name box names while
+// its values are unchanged, else a registered part of equal values or a new
+// one with a generated "*" name. Every edit ends in "NID_VALUE_CHANGE" (no
 // data) from the panel, after which the owner asks GetPart; what SetPart and
 // GetPart put into the children sends nothing upward. Choosing a name in the
 // name box loads that part; its context menu renames it through the editor's
@@ -41,7 +42,8 @@ public:
     // Shows part (null: a 16 x 16 opaque black fill, tiled) with the editor
     // sections collapsed. 0.
     ZEKRESULT SetPart(const ConstRCPtr<LVisualPartDescriptor>& part);
-    // The interned part the children describe (never with a mask). 0.
+    // The interned part the children describe (never with a mask); the part
+    // named in the name box when it has these values. 0.
     ZEKRESULT GetPart(ConstRCPtr<LVisualPartDescriptor>& part);
     // Hides the whole panel (true) or shows it again (false).
     void SetCollapsed(bool collapsed);

@@ -518,6 +518,59 @@ TEST_F(LookEditPanelTest, EditsInTheChildPanelsReadBackAsTheInternedObjects)
     }
 }
 
+TEST_F(LookEditPanelTest, TheClientPartKeepsItsNameBesideAnotherPartOfEqualValues)
+{
+    // Two parts of one definition; the look uses the one a look-up by values
+    // does not find first.
+    const ConstRCPtr<LVisualPartDescriptor> same = FillPart(0xFF406080);
+    const auto named = [&same](const char16_t* name) {
+        return LVisualPartDescriptor::GetOrCreateFill(WString(name), same->GetColorizer(), same->GetWidth(),
+                                                      same->GetHeight(), same->GetResizeType(), 1.0f, LImageLocation());
+    };
+    const ConstRCPtr<LVisualPartDescriptor> twin = named(u"Test.Look.ButtonDisabled");
+    const ConstRCPtr<LVisualPartDescriptor> window = named(u"Test.Look.Window");
+    ASSERT_TRUE(twin && window);
+    ASSERT_NE(twin, window);
+    const RCPtr<LLookDescriptor> look = ConstCastRCPtr(LLookDescriptor::Create(
+        LLookDescriptorBase::FindOrCreate(Client(window, 0, 1, -1, 0), nullptr, Text(Placement(), kTextColor))));
+    look->SetParts(Client(window, 0, 1, -1, 0), nullptr, nullptr);
+
+    const struct {
+        const char* what;
+        bool asOverride;
+        Path path;
+        double value;
+        std::int32_t left;
+    } edits[] = {
+        {"client left typed", false, ClientOffset("Left"), 4, 4},
+        {"client left as override", true, ClientOffset("Left"), 4, 4},
+        {"text top", false, TextEdge("Top", true), 9, 0},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        ASSERT_EQ(mPanel->SetLook(look, e.asOverride, nullptr), S_OK);
+        Enter(e.path, e.value);
+        const ConstRCPtr<LLookDescriptor> built = [&] {
+            if (e.asOverride) {
+                const RCPtr<LLookDescriptor> copy = ConstCastRCPtr(LLookDescriptor::Create(look->GetBase()));
+                EXPECT_EQ(mPanel->ApplyOverrides(copy), S_OK);
+                return ConstRCPtr<LLookDescriptor>(copy);
+            }
+            ConstRCPtr<LLookDescriptor> own;
+            EXPECT_EQ(mPanel->BuildLookDescriptor(own), S_OK);
+            return own;
+        }();
+        ASSERT_TRUE(built && built->GetBase());
+        const ConstRCPtr<LDockedPart> client =
+            e.asOverride ? built->GetClientPart() : built->GetBase()->GetClientPart();
+        ASSERT_TRUE(client);
+        EXPECT_EQ(client.Get(), Client(window, e.left, 1, -1, 0).Get());
+        EXPECT_EQ(Testing::Narrow(client->GetPart()->GetName()), "Test.Look.Window");
+        EXPECT_TRUE(client->ToString().EndsWith(WString(u":Test.Look.Window")));
+        EXPECT_EQ(Testing::Narrow(Panel<LPartEditPanel>(kPartPanel)->GetNameBox()->GetText()), "Test.Look.Window");
+    }
+}
+
 TEST_F(LookEditPanelTest, TheNonClientListOverrideFollowsItsOwnSwitch)
 {
     const RCPtr<LLookDescriptor> look = Overridable();

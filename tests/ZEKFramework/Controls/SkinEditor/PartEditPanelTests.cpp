@@ -235,6 +235,33 @@ TEST_F(PartEditPanelTest, ChoosingANameLoadsThatPartAndAnUnknownNameTheDefaultPa
     EXPECT_EQ(changes->count, 1);
 }
 
+TEST_F(PartEditPanelTest, APartReadsBackUnderItsOwnNameBesideAnotherPartOfEqualValues)
+{
+    // Two parts of one definition: the registry orders the first before the
+    // second, so a look-up by values finds the first.
+    const ConstRCPtr<LColorizer> olive = Solid(128.0f / 255.0f, 128.0f / 255.0f, 0.0f);
+    const ConstRCPtr<LVisualPartDescriptor> first =
+        LVisualPartDescriptor::GetOrCreateFill(WString(u"Test.Part.OliveA"), olive, 6, 5, kResizeTile, 1.0f, {});
+    const ConstRCPtr<LVisualPartDescriptor> second =
+        LVisualPartDescriptor::GetOrCreateFill(WString(u"Test.Part.OliveB"), olive, 6, 5, kResizeTile, 1.0f, {});
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first, second);
+    for (const ConstRCPtr<LVisualPartDescriptor>& part : {first, second, first}) {
+        SCOPED_TRACE(Narrow(part->GetName()));
+        panel->SetPart(Fill(Solid(1, 1, 1), 50, 50));
+        Choose(*panel->GetNameBox(), part->GetName());
+        EXPECT_EQ(Read(), part) << "chosen by name";
+        panel->SetPart(part);
+        EXPECT_EQ(Read(), part) << "shown";
+        EXPECT_EQ(Read(), part) << "read twice";
+        EXPECT_EQ(Narrow(panel->GetNameBox()->GetText()), Narrow(part->GetName()));
+    }
+    // Other values leave the name behind.
+    panel->SetPart(second);
+    Type(*panel->GetWidthBox(), u"7");
+    EXPECT_EQ(Read(), Fill(olive, 7, 5, kResizeTile));
+}
+
 TEST_F(PartEditPanelTest, TwoEditsThatDescribeEqualPartsGiveTheSameDescriptor)
 {
     panel->SetPart(ImagePart(5, 6, 20, 10));
