@@ -236,9 +236,3 @@ def _menus(skin):
     # is highlighted, whether the pointer still rests on another or not.
     skin.control_skin("Framework.MenuItem", SKIN,
                       ["FS.menuRow"] * 6 + ["FS.menuRowDisabled"] + ["FS.menuRowHover"] * 6 + ["FS.menuRow"])
-    # The context menu a right click opens in the editor's windows
-    # (ApplyContextMenu): a popup of the same rows, made in the window of the
-    # control clicked and placed at the pointer.
-    menu = placed("contextMenu", "Framework.PopupMenu", axis(edge("parent", 0.0, 0), 260),
-                  axis(edge("parent", 0.0, 0), MENU_ROW), skin=SKIN, tab=0, clip=False)
-    skin.top_level.append(menu)
