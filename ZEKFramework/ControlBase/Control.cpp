@@ -1357,7 +1357,18 @@ ZEKRESULT LControl::ApplyContextMenu(const RCPtr<LMenuDescriptor>& menu)
     if (!factory) {
         return E_FAIL;
     }
-    const ConstRCPtr<LControlDescriptor> descriptor = factory->FindControlDescriptor(WString(u"contextMenu"));
+    const WString name(u"contextMenu");
+    ConstRCPtr<LControlDescriptor> descriptor = factory->FindControlDescriptor(name);
+    if (!descriptor) {
+        // A window made from another application skin of the description
+        // than the current one (the skin editor's own windows over the
+        // application they edit) takes that skin's menu.
+        const ConstRCPtr<LControl> root = GetRootControl();
+        const ConstRCPtr<LControlDescriptor> top = root ? root->GetDescriptor() : nullptr;
+        if (const ConstRCPtr<LAppSkin> skin = top ? top->GetAppSkin() : nullptr) {
+            descriptor = factory->FindControlDescriptor(name, skin);
+        }
+    }
     if (!descriptor) {
         return E_FAIL;
     }

@@ -705,8 +705,9 @@ public:
     // (LMenuDescriptor::CollectContextMenus) to menus. 1.
     ZEKRESULT ApplyContextMenuParams(IArray<RCPtr<LMenuDescriptor>>& menus) const;
     // Shows menu as the control's context menu: creates, as a child, the
-    // control of the current skin's "contextMenu" descriptor, which must show
-    // menus (IContextMenuPopup), hides it, gives it the context-menu receiver
+    // control of the current skin's "contextMenu" descriptor (when that skin
+    // has none, the one of the application skin the control's window was
+    // made from), which must show menus (IContextMenuPopup), hides it, gives it the context-menu receiver
     // as owner when one is set and the menu, runs OnContextMenuOpening and
     // pops it up at the pointer. 0; E_INVALIDARG without a menu; E_FAIL
     // without application, without such a descriptor or when it makes no

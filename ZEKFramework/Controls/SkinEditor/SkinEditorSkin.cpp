@@ -28,6 +28,8 @@ namespace {
 // The class and skin of the host of a panel shown on its own.
 constexpr char16_t kPanelHostClass[] = u"Framework.Panel";
 constexpr char16_t kPanelHostSkinName[] = u"SkinEditor.PanelHost";
+// The top-level descriptor of the context menu a right click opens.
+constexpr char16_t kContextMenuName[] = u"contextMenu";
 
 // The generated document parsed as the skin reader reads it, so that it is
 // parsed once; none when the file cannot be read.
@@ -197,7 +199,11 @@ WStringArray GetSkinEditorWindowNames()
     if (const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin()) {
         const LAppSkin::ControlList& controls = editor->GetControls();
         for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
-            names.Add((*controls.GetAt(i))->GetName());
+            // The context menu is a popup the windows make, not a window.
+            const WString& name = (*controls.GetAt(i))->GetName();
+            if (name != WString(kContextMenuName)) {
+                names.Add(name);
+            }
         }
     }
     return names;

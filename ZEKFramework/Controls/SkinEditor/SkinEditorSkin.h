@@ -34,7 +34,8 @@ ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const WString& folder);
 ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const ConstRCPtr<LAppSkin>& editorSkin);
 
 // The names of the top-level control descriptors of the loaded editor skin
-// (its dialogs), in skin order; empty without the editor skin.
+// (its dialogs; not its "contextMenu", a popup), in skin order; empty
+// without the editor skin.
 WStringArray GetSkinEditorWindowNames();
 
 // The editor's classes (GetSkinEditorClassNames) that the editor skin in

@@ -1,7 +1,7 @@
-// Every dialog of the editor skin (its top-level descriptors) and every
-// editor panel class registered with a skin in it builds through the control
-// factory as the editor builds it. Each dialog's and panel's own tests check
-// its children.
+// Every dialog of the editor skin (its top-level descriptors but the context
+// menu) and every editor panel class registered with a skin in it builds
+// through the control factory as the editor builds it. Each dialog's and
+// panel's own tests check its children.
 
 #include "EditorSkinTestSupport.h"
 
@@ -62,7 +62,9 @@ void ExpectNoOverlaps(const LControl& control)
 TEST_F(EditorSkinConformanceTest, EveryDialogAndPanelOfTheEditorSkinBuilds)
 {
     const WStringArray dialogs = GetSkinEditorWindowNames();
-    EXPECT_EQ(dialogs.GetCount(), GetFrameworkSkinningAppSkin()->GetControls().GetCount());
+    // Every top-level descriptor but the context menu is a dialog.
+    EXPECT_EQ(dialogs.GetCount() + 1, GetFrameworkSkinningAppSkin()->GetControls().GetCount());
+    EXPECT_LT(dialogs.Find(WString(u"contextMenu"), true), 0);
     for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
         const std::string name = AString(*dialogs.GetAt(i)).GetString();
         try {
