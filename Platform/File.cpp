@@ -172,21 +172,23 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, File
     return false;
 }
 
-SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem)
+SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem,
+                        LinkRule links)
 {
     bytes.clear();
     problem.clear();
     const std::string native(path);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinkRule::NotFollowed ? O_NOFOLLOW : 0);
     int descriptor;
     do {
-        descriptor = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        descriptor = ::open(native.c_str(), flags);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
             return SmallFile::Missing;
         }
-        if (error == ELOOP) {
+        if (error == ELOOP && links == LinkRule::NotFollowed) {
             problem = "is a symbolic link";
             return SmallFile::Link;
         }

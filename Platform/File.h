@@ -52,12 +52,18 @@ enum class SmallFile {
     Unreadable, // it cannot be opened or read
     TooLarge,   // it holds more than the limit
 };
-// Reads the whole regular file at path, at most limit bytes, into bytes. A
-// symbolic link at path is not followed (a link planted where a private file
-// belongs must not make the program read, and later rewrite, what it points
-// to). Never blocks on a pipe. For a result other than Read and Missing,
-// problem says what is wrong in a phrase ("is a symbolic link").
-SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem);
+// Whether ReadSmallFile follows a symbolic link at the path.
+enum class LinkRule {
+    NotFollowed, // the program's own files: settings, state, what it rewrites
+    Followed,    // a file the person chose: opened as the system opens it
+};
+// Reads the whole regular file at path, at most limit bytes, into bytes. By
+// default a symbolic link at path is not followed (a link planted where a
+// private file belongs must not make the program read, and later rewrite,
+// what it points to). Never blocks on a pipe. For a result other than Read
+// and Missing, problem says what is wrong in a phrase ("is a symbolic link").
+SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem,
+                        LinkRule links = LinkRule::NotFollowed);
 
 enum class PathKind { Missing, File, Directory };
 // What lies at the path (links followed).

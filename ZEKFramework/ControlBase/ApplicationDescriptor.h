@@ -35,6 +35,7 @@ public:
     static ConstRCPtr<LApplicationDescriptor> Create(const WString& name, const AppSkinList& skins);
 
     const WString& GetName() const { return mName; }
+    void SetName(const WString& name) { mName = name; }
     const AppSkinList& GetAppSkins() const { return mAppSkins; }
     // Appends skin to the skin list: 0, E_INVALIDARG for null.
     ZEKRESULT AddAppSkin(const ConstRCPtr<LAppSkin>& skin);

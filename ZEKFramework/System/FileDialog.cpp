@@ -228,7 +228,10 @@ ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defa
     mFileName = WString(std::string_view(answer.paths.front()));
     WString name = File::GetFileName(mFileName);
     if (!defaultExtension.IsEmpty() && name.Find(WString(u".")) < 0) {
-        mFileName += WString(u".");
+        // The extension is given with its dot (".ts8") or without ("bin").
+        if (!defaultExtension.StartsWith(WString(u"."))) {
+            mFileName += WString(u".");
+        }
         mFileName += defaultExtension;
         name = File::GetFileName(mFileName);
     }

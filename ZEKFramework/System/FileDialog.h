@@ -51,8 +51,8 @@ public:
     ZEKRESULT ShowOpenDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                              bool allowMultiple);
     // As above, proposing "Untitled"; a chosen name without an extension gets
-    // defaultExtension. A file name longer than maximumNameLength characters
-    // (when it is above 0) is reported in a message box and gives E_FAIL.
+    // defaultExtension (given with its dot or without: one dot either way). A file name longer than maximumNameLength
+    // characters (when it is above 0) is reported in a message box and gives E_FAIL.
     ZEKRESULT ShowSaveDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                              std::int32_t maximumNameLength);
 

@@ -63,6 +63,38 @@ TEST_F(PlatformFileTest, OpeningAPipeNeverBlocks)
     CloseFile(fd);
 }
 
+// A link is followed only when the caller says so: a file the person chose
+// is read through it, the program's own files never are. A link that goes
+// round in a circle cannot be read either way.
+TEST_F(PlatformFileTest, ReadSmallFileFollowsALinkOnlyWhenAsked)
+{
+    WriteText("sheet.txt", "cells");
+    fs::create_symlink(mRoot / "sheet.txt", mRoot / "chosen.txt");
+    fs::create_symlink(mRoot / "loop.txt", mRoot / "loop.txt");
+    struct Case {
+        const char* name;
+        LinkRule links;
+        SmallFile found;
+        const char* bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"chosen.txt", LinkRule::NotFollowed, SmallFile::Link, "", "is a symbolic link"},
+        {"chosen.txt", LinkRule::Followed, SmallFile::Read, "cells", ""},
+        {"sheet.txt", LinkRule::NotFollowed, SmallFile::Read, "cells", ""},
+        {"loop.txt", LinkRule::NotFollowed, SmallFile::Link, "", "is a symbolic link"},
+        {"loop.txt", LinkRule::Followed, SmallFile::Unreadable, "", "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.links == LinkRule::Followed ? " followed" : " not followed"));
+        std::string bytes = "old";
+        std::string problem;
+        EXPECT_EQ(ReadSmallFile(Path(c.name), 100, bytes, problem, c.links), c.found);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem);
+    }
+}
+
 // A replaced file holds exactly the new bytes, with a new file's permissions;
 // a replacement that cannot be made leaves what was there and no temporary
 // file behind.

@@ -436,8 +436,10 @@ ZEKRESULT LAppEditDlg::OnNameValidating(const ConstRCPtr<LNotificationDistributo
         params->SetText(params->GetPreviousText());
         params->SetAccept(true);
     } else if (!(params->GetText() == mEditedDescriptor->GetName())) {
-        // A new description with the new name: the snapshot keeps the old one.
-        mEditedDescriptor = CopyApplicationDescriptorNamed(*mEditedDescriptor, params->GetText());
+        // The working copy itself is renamed: the pages hold it, and their
+        // later edits must reach the description that is published and
+        // exported. The snapshot, a copy of its own, keeps the old name.
+        ConstCastRawPointer(mEditedDescriptor)->SetName(params->GetText());
         // The name alone is not drawn by any running window.
         Publish(false);
         const SkinEditor::ScopedFlag updating(mUpdating);
@@ -587,8 +589,7 @@ bool LAppEditDlg::RunExport(WString& problem)
             problem = WString(u"The control-class list could not be written.");
             return false;
         }
-        WStringArray skipped;
-        if (FAILED(SkinUtils::WriteControlClassRegistrations(&skipped))) {
+        if (FAILED(SkinUtils::WriteControlClassRegistrations())) {
             problem = WString(u"The control-class registrations could not be written.");
             return false;
         }
@@ -696,7 +697,9 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
     ZEKRESULT result = E_FAIL;
     {
         const WaitCursor wait(WString(u"Importing String Tables..."));
-        const Platform::SmallFile read = Platform::ReadSmallFile(ToUtf8(path), kMaxSpreadsheetBytes, bytes, problem);
+        // The person chose the sheet: a link to it is followed.
+        const Platform::SmallFile read =
+            Platform::ReadSmallFile(ToUtf8(path), kMaxSpreadsheetBytes, bytes, problem, Platform::LinkRule::Followed);
         if (read == Platform::SmallFile::Read) {
             result = ImportLocalisationSpreadsheet(*mEditedDescriptor, bytes, imported);
         } else if (read == Platform::SmallFile::Missing) {

@@ -7,7 +7,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/Controls/SkinEditor/TextView.h"
-#include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <nlohmann/json.hpp>
@@ -78,6 +77,20 @@ const char* BaseClassFor(std::string_view name)
         }
     }
     return "LControl";
+}
+
+// A C++ class as the class list holds it (templates, namespaces and all),
+// with every control character a blank, so that its registration stays one
+// line.
+AString OneLine(const AString& cppClass)
+{
+    std::string out(View(cppClass));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+        }
+    }
+    return FromView(out);
 }
 
 WString RecordedCppClassName(const WString& className)
@@ -156,38 +169,29 @@ ZEKRESULT WriteControlClassList()
     return FAILED(result) ? result : S_OK;
 }
 
-AString MakeControlClassRegistrationsText(const ControlClassList& rows, WStringArray* skipped)
+AString MakeControlClassRegistrationsText(const ControlClassList& rows)
 {
     std::string text = "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n";
     for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
         const ControlClassInfo& row = *rows.GetAt(i);
-        if (!IsCppClassName(row.CppClass)) {
-            DebugOutput::Narrow() << "ControlClassRegistrations.h: class \"" << View(row.Name)
-                                  << "\" left out: its C++ class \"" << View(row.CppClass)
-                                  << "\" is not a C++ class name" << std::endl;
-            if (skipped) {
-                skipped->Add(FromUtf8(View(row.Name)));
-            }
-            continue;
-        }
         text += "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"";
         text += View(EscapeCStringLiteral(row.Name));
         text += "\"), LControl::Create<";
-        text += View(row.CppClass);
+        text += View(OneLine(row.CppClass));
         text += ">);\n";
     }
     text += "}\n";
     return FromView(text);
 }
 
-ZEKRESULT WriteControlClassRegistrations(WStringArray* skipped)
+ZEKRESULT WriteControlClassRegistrations()
 {
     ControlClassList rows;
     const ZEKRESULT read = ReadControlClassList(rows);
     if (FAILED(read)) {
         return read;
     }
-    const AString text = MakeControlClassRegistrationsText(rows, skipped);
+    const AString text = MakeControlClassRegistrationsText(rows);
     return WriteIfChanged(GetGeneratedCodeFolder(), JsonNames::ClassRegistrationsFileName(), View(text), false);
 }
 

@@ -48,11 +48,12 @@ AString MakeControlClassListText(const ControlClassList& rows);
 
 // Writes the registration source when its text changes: 0 written, 1 the file
 // already held the text, E_FAIL when the class list cannot be read or the
-// file written. Rows whose C++ class is not a C++ class name are left out,
-// named on the debug output and, when skipped is given, added to it.
-ZEKRESULT WriteControlClassRegistrations(WStringArray* skipped = nullptr);
-// The registration source text of rows (the same rows left out).
-AString MakeControlClassRegistrationsText(const ControlClassList& rows, WStringArray* skipped = nullptr);
+// file written.
+ZEKRESULT WriteControlClassRegistrations();
+// The registration source text of rows: one registration line per row, in
+// order, its C++ class as the list holds it (a template, a qualified name),
+// control characters made blanks so the line stays one.
+AString MakeControlClassRegistrationsText(const ControlClassList& rows);
 
 // The row for a skin class name: the first row of existing with that name
 // when its C++ class is not empty; else a derived row: the C++ class the

@@ -94,11 +94,12 @@ void ShowAndRaise(const ConstRCPtr<LRootWindow>& window, bool show)
     services->BringToTop();
 }
 
-// The run-time type name of a control's class, without a leading "class ".
+// The C++ name of a control's class ("ZEK::LButton"), without a leading
+// "class ".
 WString RuntimeTypeName(const LControl& control)
 {
     const LControl& object = control;
-    WString name(typeid(object).name());
+    WString name = FromUtf8(TypeName(typeid(object)));
     if (name.StartsWith(WString(u"class "))) {
         name = name.Mid(6);
     }
@@ -1371,8 +1372,11 @@ void LControlEditDlg::OnRenameClass()
         mClassNameBox->SetText(newName);
     }
     SetControlDescriptor(mWorkingDescriptor);
-    // Saved by the next export, which the person starts.
+    // A class name lives in the skin files and in the generated sources
+    // alike: both are exported at once, as the export command does. Marked
+    // changed first, so an export that fails leaves the change to be saved.
     LAppEditDlg::MarkOpenEditorChanged();
+    LAppEditDlg::ExportFromOpenEditor();
 }
 
 ZEKRESULT LControlEditDlg::OnLookListTabNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,

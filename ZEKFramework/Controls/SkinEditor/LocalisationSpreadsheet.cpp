@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace ZEK {
@@ -94,40 +95,84 @@ std::u16string Quoted(std::u16string_view text)
     return out + u"\"";
 }
 
-// The text of a quoted cell; no value for a cell that is not quoted as
-// Quoted writes it.
-std::optional<std::u16string> Unquoted(std::u16string_view cell)
+// A cell that holds no TAB or line break of its own: the escaped text, between
+// double quotes only when it begins with one (a spreadsheet program would take
+// it for a quoted cell).
+std::u16string Plain(std::u16string_view text)
 {
-    if (cell.size() < 2 || cell.front() != u'"' || cell.back() != u'"') {
-        return std::nullopt;
-    }
-    std::u16string inner;
-    const std::u16string_view body = cell.substr(1, cell.size() - 2);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == u'"') {
-            if (i + 1 >= body.size() || body[i + 1] != u'"') {
-                return std::nullopt;
-            }
-            ++i;
-        }
-        inner += body[i];
-    }
-    return Unescaped(inner);
+    const std::u16string escaped = Escaped(text);
+    return !escaped.empty() && escaped.front() == u'"' ? Quoted(text) : escaped;
 }
 
-// Every field between TABs, empty ones (also a last one) included.
-std::vector<std::u16string_view> Cells(std::u16string_view line)
+using SheetRecord = std::vector<std::u16string>;
+
+// The index of the double quote that closes the quoted cell opening at
+// start; none when the text ends first.
+std::optional<std::size_t> ClosingQuote(std::u16string_view text, std::size_t start)
 {
-    std::vector<std::u16string_view> cells;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = line.find(u'\t', start);
-        cells.push_back(line.substr(start, tab == std::u16string_view::npos ? tab : tab - start));
-        if (tab == std::u16string_view::npos) {
-            return cells;
+    for (std::size_t i = start + 1; i < text.size(); ++i) {
+        if (text[i] != u'"') {
+            continue;
         }
-        start = tab + 1;
+        if (i + 1 < text.size() && text[i + 1] == u'"') {
+            ++i;
+            continue;
+        }
+        return i;
     }
+    return std::nullopt;
+}
+
+// The records of tab-separated text as spreadsheet programs write it: a cell
+// ends at a TAB, a record at a line feed, and a carriage return before the
+// line feed is dropped. A cell that begins with a double quote runs to the
+// double quote that closes it and may hold TABs, line breaks (CR LF read as
+// LF) and doubled double quotes, each pair standing for one; what follows the closing quote
+// up to the cell's end is taken as it stands. A quote that is never closed
+// is an ordinary character. Every cell is kept, empty ones (also a last one)
+// included.
+std::vector<SheetRecord> SheetRecords(std::u16string_view text)
+{
+    std::vector<SheetRecord> records;
+    SheetRecord record;
+    std::size_t pos = 0;
+    bool more = !text.empty();
+    while (more) {
+        std::u16string cell;
+        if (pos < text.size() && text[pos] == u'"') {
+            if (const std::optional<std::size_t> close = ClosingQuote(text, pos)) {
+                for (std::size_t i = pos + 1; i < *close; ++i) {
+                    // A line break typed in a cell is one line feed.
+                    if (text[i] == u'\r' && i + 1 < *close && text[i + 1] == u'\n') {
+                        continue;
+                    }
+                    cell += text[i];
+                    if (text[i] == u'"') {
+                        ++i;
+                    }
+                }
+                pos = *close + 1;
+            }
+        }
+        const std::size_t rawStart = cell.size();
+        while (pos < text.size() && text[pos] != u'\t' && text[pos] != u'\n') {
+            cell += text[pos++];
+        }
+        const bool recordEnds = pos >= text.size() || text[pos] == u'\n';
+        if (recordEnds && cell.size() > rawStart && cell.back() == u'\r') {
+            cell.pop_back();
+        }
+        record.push_back(std::move(cell));
+        if (!recordEnds) {
+            ++pos;
+            continue;
+        }
+        records.push_back(std::move(record));
+        record.clear();
+        ++pos;
+        more = pos < text.size();
+    }
+    return records;
 }
 
 std::string Utf8(std::u16string_view text)
@@ -219,15 +264,15 @@ std::string MakeLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     }
     sheet += '\n';
 
-    const std::string app = Utf8(Escaped(View(application.GetName())));
+    const std::string app = Utf8(Plain(View(application.GetName())));
     for (const auto& [identifier, table] : tables) {
         const LSkinIdentifier& skin = *identifier->GetSkinIdentifier();
         const std::u16string parent =
             skin.GetClassName().IsEmpty() ? kAppText : std::u16string(View(skin.GetClassName()));
-        const std::string control = Utf8(Escaped(parent + u":" + std::u16string(View(identifier->GetName()))));
-        const std::string skinName = Utf8(Escaped(View(skin.GetSkinName())));
+        const std::string control = Utf8(Plain(parent + u":" + std::u16string(View(identifier->GetName()))));
+        const std::string skinName = Utf8(Plain(View(skin.GetSkinName())));
         for (const auto& [id, entry] : table->GetEntries()) {
-            std::string line = app + '\t' + control + '\t' + skinName + '\t' + Utf8(Escaped(View(id))) + '\t' +
+            std::string line = app + '\t' + control + '\t' + skinName + '\t' + Utf8(Plain(View(id))) + '\t' +
                                Utf8(Quoted(View(entry.help)));
             for (const std::uint32_t locale : locales) {
                 line += '\t';
@@ -244,9 +289,11 @@ std::string MakeLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     return sheet;
 }
 
-ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32_t>& locales, SpreadsheetRow& row)
+namespace {
+
+// A data row's cells against the header's locale list (see ParseSpreadsheetRow).
+ZEKRESULT ParseRowCells(const SheetRecord& cells, const std::vector<std::uint32_t>& locales, SpreadsheetRow& row)
 {
-    const std::vector<std::u16string_view> cells = Cells(View(line));
     if (cells.size() != 5 + locales.size()) {
         return E_FAIL;
     }
@@ -260,8 +307,7 @@ ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32
         parent.clear();
     }
     const std::u16string skin = Unescaped(cells[2]);
-    const std::optional<std::u16string> help = Unquoted(cells[4]);
-    if (skin.empty() || !help) {
+    if (skin.empty()) {
         return E_FAIL;
     }
     SpreadsheetRow parsed;
@@ -277,21 +323,23 @@ ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32
         }
     }
     parsed.id = FromView(Unescaped(cells[3]));
-    parsed.help = FromView(*help);
+    parsed.help = FromView(Unescaped(cells[4]));
     for (std::size_t i = 0; i < locales.size(); ++i) {
-        const std::u16string_view cell = cells[5 + i];
-        std::optional<WString> text;
-        if (!cell.empty()) {
-            const std::optional<std::u16string> unquoted = Unquoted(cell);
-            if (!unquoted) {
-                return E_FAIL;
-            }
-            text = FromView(*unquoted);
-        }
-        parsed.texts.emplace_back(locales[i], text);
+        parsed.texts.emplace_back(locales[i], FromView(Unescaped(cells[5 + i])));
     }
     row = std::move(parsed);
     return S_OK;
+}
+
+} // namespace
+
+ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32_t>& locales, SpreadsheetRow& row)
+{
+    const std::vector<SheetRecord> records = SheetRecords(View(line));
+    if (records.size() != 1) {
+        return E_FAIL;
+    }
+    return ParseRowCells(records.front(), locales, row);
 }
 
 ZEKRESULT ImportLocalisationSpreadsheet(const LApplicationDescriptor& application, const std::string& bytes,
@@ -305,27 +353,11 @@ ZEKRESULT ImportLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     if (!text.empty() && text.front() == 0xFEFF) {
         text.erase(0, 1);
     }
-
-    std::vector<std::u16string_view> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) {
-            end = text.size();
-        }
-        std::u16string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == u'\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    if (lines.empty()) {
+    const std::vector<SheetRecord> records = SheetRecords(text);
+    if (records.empty() || records.front().size() < 6) {
         return E_INVALIDARG;
     }
-    const std::vector<std::u16string_view> header = Cells(lines.front());
-    if (header.size() < 6) {
-        return E_INVALIDARG;
-    }
+    const SheetRecord& header = records.front();
     std::vector<std::uint32_t> locales;
     for (std::size_t i = 5; i < header.size(); ++i) {
         const std::optional<std::uint32_t> locale = HeaderLocale(header[i]);
@@ -336,16 +368,18 @@ ZEKRESULT ImportLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     }
 
     const std::u16string app(View(application.GetName()));
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty()) {
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const SheetRecord& cells = records[i];
+        // Blank lines, also those of TABs alone, are no rows.
+        if (std::all_of(cells.begin(), cells.end(), [](const std::u16string& cell) { return cell.empty(); })) {
             continue;
         }
-        if (Unescaped(Cells(lines[i]).front()) != app) {
+        if (Unescaped(cells.front()) != app) {
             ++result.foreign;
             continue;
         }
         SpreadsheetRow row;
-        if (FAILED(ParseSpreadsheetRow(FromView(lines[i]), locales, row))) {
+        if (FAILED(ParseRowCells(cells, locales, row))) {
             ++result.skipped;
             continue;
         }
@@ -363,10 +397,11 @@ ZEKRESULT ImportLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
                 continue;
             }
             seen.push_back(locale);
-            // An empty text makes no language the entry did not have: the
-            // export writes the English column of such an entry as "".
-            if (value && (!value->IsEmpty() || entry.texts.count(locale) != 0)) {
-                entry.texts[locale] = *value;
+            // An emptied cell empties the text; an empty cell of a language
+            // the entry has no text in adds none (the export writes no text
+            // as an empty cell, or as "" in the English column).
+            if (!value.IsEmpty() || entry.texts.count(locale) != 0) {
+                entry.texts[locale] = value;
             }
         }
         RCPtr<LStringTable>(ConstCastRCPtr(found))->SetEntry(row.id.GetString(), entry);

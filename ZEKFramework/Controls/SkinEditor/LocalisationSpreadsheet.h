@@ -9,13 +9,18 @@
 // same way. Each further line is one string-table entry: the application's
 // name, the control ("parent:name", "-App-" for the application level, and
 // "-App-:-Root-" for a skin's own table), the skin, the id, the help text and
-// one text per language. Help and texts stand between double quotes; inside,
-// a double quote is doubled, and backslash, line feed and TAB are written as
-// "\\", "\n" and "\t". An empty cell, without quotes, stands for no text in
-// that language. The import is the exact inverse of the export: it replaces
-// the help and the texts of the sheet's languages in entries that exist,
-// keeps the texts of other languages, and never adds an entry or an
-// identifier.
+// one text per language. Backslash, line feed and TAB inside a cell are
+// written as "\\", "\n" and "\t"; help and texts stand between double quotes
+// (the other cells only when they begin with one), a double quote inside
+// doubled. An empty cell stands for no text in that
+// language.
+//
+// The import reads cells as spreadsheet programs write them: quotes only
+// where a cell needs them, and a quoted cell may hold TABs, line breaks and
+// doubled quotes; lines end in LF or CR LF. It reads the export exactly: it
+// replaces the help and the texts of the sheet's languages in entries that
+// exist (an emptied cell empties the text), keeps the texts of other
+// languages, and never adds an entry or an identifier.
 #pragma once
 
 #include "ZEKFramework/ControlBase/StringTable.h"
@@ -25,7 +30,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,20 +45,20 @@ inline constexpr std::size_t kMaxSpreadsheetBytes = 32u << 20;
 std::string MakeLocalisationSpreadsheet(const LApplicationDescriptor& application);
 
 // One data row read back: the control, the entry's id, its help and its texts
-// (no value: the cell was empty, the entry keeps what it has).
+// in the header's languages (empty for an empty cell).
 struct SpreadsheetRow {
     ConstRCPtr<LControlIdentifier> control; // null for a skin's own table
     WString skin;
     bool root = false; // "-App-:-Root-": the skin's own table
     WString id;
     WString help;
-    std::vector<std::pair<std::uint32_t, std::optional<WString>>> texts;
+    std::vector<std::pair<std::uint32_t, WString>> texts;
 };
 
-// Parses one line of the sheet against the header's locale list: 0, or E_FAIL
+// Parses one row of the sheet against the header's locale list: 0, or E_FAIL
 // for a malformed row (another number of cells, a control without a name, an
-// empty skin, a cell that is not quoted as the export quotes) or a control
-// identifier that is not registered (none is registered here).
+// empty skin) or a control identifier that is not registered (none is
+// registered here).
 ZEKRESULT ParseSpreadsheetRow(const WString& line, const std::vector<std::uint32_t>& locales, SpreadsheetRow& row);
 
 // What an import did.

@@ -171,6 +171,29 @@ TEST_F(FileDialogTest, TheDialogIsTiedToTheWindowWhoseLoopRunsUntilTheAnswer)
     }
 }
 
+TEST_F(FileDialogTest, ASavedNameWithoutExtensionGetsTheDefaultOneWithOneDot)
+{
+    struct Case {
+        const char* chosen;
+        const char16_t* extension;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/data/noext", u".ts8", "/data/noext.ts8"},
+        {"/data/noext", u"ts8", "/data/noext.ts8"},
+        {"/data/named.txt", u".ts8", "/data/named.txt"},
+        {"/data/noext", u"", "/data/noext"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        mScript = Script();
+        mScript.answer = Chosen(c.chosen);
+        const RCPtr<LFileDialog> dialog(new LFileDialog(WString(u"/data")));
+        ASSERT_EQ(dialog->ShowSaveDialog(u"Sheets (*.ts8)|*.ts8", c.extension, u"Save", 0), S_OK);
+        EXPECT_EQ(Narrow(dialog->GetFileName()), c.path);
+    }
+}
+
 TEST_F(FileDialogTest, ASecondDialogWhileOneIsOpenIsRefused)
 {
     const RCPtr<LFileDialog> first(new LFileDialog(WString()));

@@ -34,6 +34,7 @@
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -450,6 +451,41 @@ TEST_F(AppEditDlgExportTest, AnExportWritesTheSkinFolderAndTakesANewBaseline)
     EXPECT_TRUE(editor->CloseEditor()) << "nothing is left to ask about";
 }
 
+TEST_F(AppEditDlgExportTest, ASkinAddedAfterARenameIsExportedUnderTheNewName)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelAppName"))
+        ->GetChild(WString(u"textBox"))
+        ->Distribute(LNotification::Create(
+            u"NID_TEXTBOX_VALIDATING",
+            ConstRCPtr<LRefCountedObject>(new LTextValidationParams(WString(u"Renamed"), WString(u"Demo")))));
+    LDialog::SetModalAnswer([](LDialog& dialog) {
+        RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxSkinName")))->SetText(WString(u"Night"));
+        return LDialog::kResultOK;
+    });
+    editor->GetChild(WString(u"panelSkinAndFont"))
+        ->GetChild(WString(u"panelSkins"))
+        ->GetChild(WString(u"buttonAddSkin"))
+        ->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    EXPECT_TRUE(editor->GetEditedDescriptor()->FindAppSkin(AppSkinName(WString(u"Night"), WStringArray())));
+    EXPECT_EQ(app->GetControlFactory()->GetApplicationDescriptor(), editor->GetEditedDescriptor());
+
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_FILE_EXPORT"));
+    app->OnIdle(true);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    const nlohmann::json saved =
+        nlohmann::json::parse(ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc"));
+    EXPECT_EQ(saved.at("name"), "Renamed");
+    std::vector<std::string> skins;
+    for (const nlohmann::json& skin : saved.at("skins")) {
+        skins.push_back(skin.at("name").get<std::string>());
+    }
+    EXPECT_EQ(skins, (std::vector<std::string>{"Skin1", "Skin2", "Night"}));
+}
+
 TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAndKeepsTheChanges)
 {
     // A class list that is no JSON: the class list step throws.
@@ -469,7 +505,7 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
 }
 
-TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExportsNothing)
+TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
 {
     const RCPtr<LAppEditDlg> editor = Open();
     ASSERT_TRUE(editor);
@@ -484,8 +520,8 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExport
     EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
               std::string("Demo.AboutDialog"));
 
-    const std::string savedBefore = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
     AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(LDialog::kResultNo);
     LDialog::SetModalAnswer([](LDialog& dialog) {
         RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
             ->ReplaceText(WString(u"Demo.InfoDialog"), true);
@@ -498,13 +534,19 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorMarksTheEditorAndExport
     app->OnIdle(true);
     EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
               std::string("Demo.InfoDialog"));
-    EXPECT_EQ(exported.Count(), 0);
-    EXPECT_EQ(ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc"), savedBefore);
-    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode"));
-    EXPECT_TRUE(editor->HasUnexportedChanges());
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    EXPECT_EQ(exported.Count(), 1);
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    // The skin files and the generated sources carry the new name.
+    const std::string saved = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(saved.find("\"Demo.InfoDialog\""), std::string::npos);
+    EXPECT_EQ(saved.find("\"Demo.AboutDialog\""), std::string::npos);
+    EXPECT_NE(ReadAppEditorFile(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h")
+                  .find("RegisterControlClass(_T(\"Demo.InfoDialog\"), LControl::Create<LDemo_InfoDialog>);"),
+              std::string::npos);
 
-    // Closing the application editor closes its control editors.
-    AnswerMessages(LAppEditDlg::kAnswerYes);
+    // Closing the application editor closes its control editors; nothing
+    // is left to ask about.
     EXPECT_TRUE(editor->CloseEditor());
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
 }
@@ -614,6 +656,25 @@ TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTo
     ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].find("is not a localization spreadsheet"), std::string::npos) << messages[1];
+}
+
+TEST_F(AppEditDlgTest, ASheetChosenThroughALinkIsImported)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    folder.Write("Translations/Demo.txt", AppEditorUtf16("APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\n"
+                                                         "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"Linked\"\n"));
+    std::filesystem::create_symlink(folder.Path() / "Translations" / "Demo.txt", folder.Path() / "Chosen.txt");
+    UseFileDialog((folder.Path() / "Chosen.txt").string());
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Localization Spreadsheet: 1 rows were imported, 0 rows were skipped.");
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(
+        (*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))->GetStringTable()->GetEntry(u"LABEL_OK", entry));
+    EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Linked"));
 }
 
 } // namespace

@@ -128,24 +128,27 @@ TEST(ControlClassListText, HasTheFileLayoutWithoutAFinalLineBreak)
               "\n ]\n}");
 }
 
-TEST(ControlClassListText, RegistrationSourceEscapesNamesAndLeavesOutRowsThatAreNoClassName)
+TEST(ControlClassListText, RegistrationSourceHasOneLineForEveryRowWithItsNameEscaped)
 {
     ControlClassList rows;
     EXPECT_EQ(Bytes(SkinUtils::MakeControlClassRegistrationsText(rows)),
               "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n}\n");
 
     rows.Add(Row("MyApp.MainPanel", "LMyApp_MainPanel", "LPanel"));
-    rows.Add(Row("Bad", "LBad>); evil(<", "LControl"));
+    rows.Add(Row("MyApp.IntList", "LTypedList<int, std::less<int>>", "LControl"));
+    rows.Add(Row("MyApp.Nested", "app::ui::LNested", "LControl"));
     rows.Add(Row("Odd\"Name\\", "LOdd", "LControl"));
-    WStringArray skipped;
-    EXPECT_EQ(Bytes(SkinUtils::MakeControlClassRegistrationsText(rows, &skipped)),
+    rows.Add(Row("Broken", "LBroken\n#define x", "LControl"));
+    EXPECT_EQ(Bytes(SkinUtils::MakeControlClassRegistrationsText(rows)),
               "static void RegisterControlClasses(const ControlFactoryRCPtr & controlFactoryRCPtr)\n{\n"
               "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"MyApp.MainPanel\"), "
               "LControl::Create<LMyApp_MainPanel>);\n"
+              "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"MyApp.IntList\"), "
+              "LControl::Create<LTypedList<int, std::less<int>>>);\n"
+              "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"MyApp.Nested\"), LControl::Create<app::ui::LNested>);\n"
               "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"Odd\\\"Name\\\\\"), LControl::Create<LOdd>);\n"
+              "\tcontrolFactoryRCPtr->RegisterControlClass(_T(\"Broken\"), LControl::Create<LBroken #define x>);\n"
               "}\n");
-    ASSERT_EQ(skipped.GetCount(), 1u);
-    EXPECT_EQ(Testing::Narrow(*skipped.ItemAt(0)), "Bad");
 }
 
 TEST_F(ControlClassListFiles, ExportKeepsStoredRowsFirstAndDropsClassesNoSkinUses)

@@ -333,6 +333,9 @@ TEST_F(ControlEditDlgTest, LoadingShowsTheDescriptorAndIgnoresChanges)
               "Framework.Panel");
     const RCPtr<LControl> info = Below<LControl>(editor.Get(), {u"controlInfoLabel"});
     EXPECT_NE(Utf8Of(info->GetText()).find("mainControl"), std::string::npos) << Utf8Of(info->GetText());
+    // The running control's class by its C++ name, not the compiler's mangled one.
+    EXPECT_NE(Utf8Of(info->GetText()).find("Framework.Panel  {ZEK::LPanel}"), std::string::npos)
+        << Utf8Of(info->GetText());
 
     // A change while the dialog loads is not an edit.
     const ConstRCPtr<LControlDescriptor> working = editor->GetWorkingDescriptor();

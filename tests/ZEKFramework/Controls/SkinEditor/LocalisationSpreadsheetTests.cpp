@@ -115,12 +115,13 @@ TEST_F(LocalisationSpreadsheet, ImportMergesTranslationsIntoEntriesThatExistAndC
     const std::string sheet = "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\tLOCALE 0410\n"
                               // French changed, Italian added, German (no column) kept.
                               "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"new \\\\help\"\t\"OK\"\t\"Bien\"\t\"Va bene\"\n"
-                              // An empty cell leaves the French text; an escaped line feed and quotes come back.
+                              // The emptied French cell empties the French text, the empty Italian one
+                              // adds none; an escaped line feed and quotes come back.
                               "Demo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"two\\nlines \"\"q\"\"\"\t\t\n"
-                              // Passed over: unknown id, unknown control, unquoted text, too few cells.
+                              // Passed over: unknown id, unknown control, no control name, too few cells.
                               "Demo\t-App-:-Root-\tSkin1\tNOT_THERE\t\"\"\t\"x\"\t\t\n"
                               "Demo\tNo.Such:thing\tStd\tTEXT\t\"\"\t\"x\"\t\t\n"
-                              "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\tbare\t\t\n"
+                              "Demo\t-App-:\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n"
                               "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\n"
                               // Another application's row, and the name in another case.
                               "Other\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"x\"\t\t\n"
@@ -138,9 +139,80 @@ TEST_F(LocalisationSpreadsheet, ImportMergesTranslationsIntoEntriesThatExistAndC
     EXPECT_EQ(ok.second,
               (std::map<std::uint32_t, std::string>{{9, "OK"}, {1031, "Gut"}, {1036, "Bien"}, {1040, "Va bene"}}));
     const auto& title = values.at("Demo.Main:Std:title").at("TEXT");
-    EXPECT_EQ(title.second.at(9), "two\nlines \"q\"");
-    EXPECT_EQ(title.second.at(1036), "Dis \xC2\xAB salut \xC2\xBB");
+    EXPECT_EQ(title.second, (std::map<std::uint32_t, std::string>{{9, "two\nlines \"q\""}, {1036, ""}}));
     EXPECT_EQ(values.at("-App-:Skin1:main").at("CAPTION").second.at(9), "Main");
+}
+
+// The export opened in a spreadsheet program, translated and saved as
+// "Unicode text": UTF-16 with a byte order mark and CR LF line ends, and
+// double quotes only around cells that hold a quote, a TAB or a line break.
+// The German text got a line break typed in its cell, the French one a TAB;
+// the French text of TEXT was emptied and CAPTION got one.
+const char kSavedBySpreadsheet[] =
+    "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 0407\tLOCALE 040C\n"
+    "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"A \\\\ b\\nc\\td \"\"q\"\"\"\tOK\t\"Gut\nso\"\t\"D'ac\tcord\"\n"
+    "Demo\t-App-:-Root-\tSkin1\tNO_ENGLISH\t\t\t\tSeulement\n"
+    "Demo\t-App-:main\tSkin1\tCAPTION\t\tMain\t\tPrincipal\n"
+    "Demo\t-App-:-Root-\tframework.skinning\tSHOWN\t\texported\t\t\n"
+    "Demo\tDemo.Main:title\tStd\tTEXT\t\t\"Say \"\"hi\"\"\\tnow \\\\n\"\t\t\n";
+
+TEST_F(LocalisationSpreadsheet, ASheetSavedByASpreadsheetProgramIsReadAsItsCellsAndExportedAgain)
+{
+    SpreadsheetImportResult result;
+    ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16(kSavedBySpreadsheet, true, true), result), S_OK);
+    EXPECT_EQ(result.taken, 5u);
+    EXPECT_EQ(result.skipped, 0u);
+    EXPECT_EQ(result.foreign, 0u);
+
+    using Texts = std::map<std::uint32_t, std::string>;
+    const TableValues values = Values(*mApplication);
+    const auto& ok = values.at("-App-:Skin1:-Root-").at("LABEL_OK");
+    EXPECT_EQ(ok.first, "A \\ b\nc\td \"q\"");
+    EXPECT_EQ(ok.second, (Texts{{9, "OK"}, {1031, "Gut\nso"}, {1036, "D'ac\tcord"}}));
+    EXPECT_EQ(values.at("-App-:Skin1:-Root-").at("NO_ENGLISH").second, (Texts{{1036, "Seulement"}}));
+    EXPECT_EQ(values.at("-App-:Skin1:main").at("CAPTION").second, (Texts{{9, "Main"}, {1036, "Principal"}}));
+    EXPECT_EQ(values.at("Demo.Main:Std:title").at("TEXT").second, (Texts{{9, "Say \"hi\"\tnow \\n"}, {1036, ""}}));
+
+    // What came in goes out in the export's own form and back unchanged.
+    const std::string sheet = MakeLocalisationSpreadsheet(*mApplication);
+    EXPECT_NE(sheet.find("\tLABEL_OK\t\"A \\\\ b\\nc\\td \"\"q\"\"\"\t\"OK\"\t\"Gut\\nso\"\t\"D'ac\\tcord\"\n"),
+              std::string::npos)
+        << sheet;
+    ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16(sheet.substr(3), false, false), result), S_OK);
+    EXPECT_EQ(result.taken, 5u);
+    EXPECT_EQ(Values(*mApplication), values);
+}
+
+TEST(SpreadsheetRow, CellsAreReadAsSpreadsheetProgramsWriteThem)
+{
+    struct Case {
+        const char16_t* cells; // HINT, then the English and French cells
+        const char* help;
+        const char* english;
+        const char* french;
+    };
+    const Case cases[] = {
+        {u"plain\tOK\tBien", "plain", "OK", "Bien"},
+        {u"\"\"\t\"OK\"\t", "", "OK", ""},
+        {u"\"a\tb\"\t\"\"\"\"\t\"x\"\"y\"", "a\tb", "\"", "x\"y"},
+        {u"\"l1\nl2\"\t\"l1\r\nl2\"\tend\r", "l1\nl2", "l1\nl2", "end"},
+        {u"say \"hi\"\t\"ab\"cd\t\"open", "say \"hi\"", "abcd", "\"open"},
+        {u"a\\nb\ta\\tb\ta\\\\nb", "a\nb", "a\tb", "a\\nb"},
+    };
+    for (const Case& c : cases) {
+        SpreadsheetRow row;
+        const WString line = WString(u"Demo\t-App-:-Root-\tSkin1\tLABEL\t") + WString(c.cells);
+        ASSERT_EQ(ParseSpreadsheetRow(line, {9, 1036}, row), S_OK) << Testing::Narrow(line);
+        EXPECT_TRUE(row.root);
+        EXPECT_EQ(Testing::Narrow(row.help), c.help);
+        ASSERT_EQ(row.texts.size(), 2u);
+        EXPECT_EQ(Testing::Narrow(row.texts[0].second), c.english) << Testing::Narrow(line);
+        EXPECT_EQ(Testing::Narrow(row.texts[1].second), c.french) << Testing::Narrow(line);
+    }
+    // A TAB inside quotes is no cell boundary: one cell too few.
+    SpreadsheetRow row;
+    EXPECT_EQ(ParseSpreadsheetRow(WString(u"Demo\t-App-:-Root-\tSkin1\tLABEL\t\"\"\t\"OK\tBien\""), {9, 1036}, row),
+              E_FAIL);
 }
 
 TEST_F(LocalisationSpreadsheet, SheetsThatCannotBeReadAreRefusedWhole)
