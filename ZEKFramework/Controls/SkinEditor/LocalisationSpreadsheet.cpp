@@ -127,10 +127,10 @@ std::optional<std::size_t> ClosingQuote(std::u16string_view text, std::size_t st
 // ends at a TAB, a record at a line feed, and a carriage return before the
 // line feed is dropped. A cell that begins with a double quote runs to the
 // double quote that closes it and may hold TABs, line breaks (CR LF read as
-// LF) and doubled double quotes, each pair standing for one; what follows the closing quote
-// up to the cell's end is taken as it stands. A quote that is never closed
-// is an ordinary character. Every cell is kept, empty ones (also a last one)
-// included.
+// LF) and doubled double quotes, each pair standing for one; what follows
+// the closing quote up to the cell's end is taken as it stands. A quote that
+// is never closed is an ordinary character. Every cell is kept, empty ones
+// (also a last one) included.
 std::vector<SheetRecord> SheetRecords(std::u16string_view text)
 {
     std::vector<SheetRecord> records;

@@ -12,8 +12,7 @@
 // one text per language. Backslash, line feed and TAB inside a cell are
 // written as "\\", "\n" and "\t"; help and texts stand between double quotes
 // (the other cells only when they begin with one), a double quote inside
-// doubled. An empty cell stands for no text in that
-// language.
+// doubled. An empty cell stands for no text in that language.
 //
 // The import reads cells as spreadsheet programs write them: quotes only
 // where a cell needs them, and a quoted cell may hold TABs, line breaks and

@@ -405,6 +405,9 @@ class EditorSkin:
                        create=params(AUTO_VALUE_SET=True, IS_RADIO=True))
                 for i, page in enumerate(pages)
             ]
+            # The page holder and every page take part in the focus (tab stop
+            # 0): a container without a tab stop keeps the keyboard from every
+            # field on its pages, and the tab control would hold the focus.
             page_controls = []
             for page in pages:
                 tab, children = page[0], page[2]
@@ -413,7 +416,7 @@ class EditorSkin:
                     continue
                 page_skin = skin_name + "." + tab
                 self.control_skin("Framework.Panel", page_skin, ["FS.window"], children)
-                page_controls.append(child(tab, "Framework.Panel", 0, 0, w, h - tab_h - 4, skin=page_skin))
+                page_controls.append(child(tab, "Framework.Panel", 0, 0, w, h - tab_h - 4, skin=page_skin, tab=0))
             self.control_skin("Framework.Panel", skin_name + ".Buttons", ["FS.window"], buttons)
             self.control_skin("Framework.Panel", skin_name + ".Pages", ["FS.window"], page_controls)
             self.control_skin(
@@ -422,7 +425,8 @@ class EditorSkin:
                 ["FS.window"],
                 [
                     child("buttonHolder", "Framework.Panel", 0, 0, w, tab_h, skin=skin_name + ".Buttons"),
-                    child("pageHolder", "Framework.Panel", 0, tab_h + 4, w, h - tab_h - 4, skin=skin_name + ".Pages"),
+                    child("pageHolder", "Framework.Panel", 0, tab_h + 4, w, h - tab_h - 4, skin=skin_name + ".Pages",
+                          tab=0),
                 ],
             )
 

@@ -183,6 +183,20 @@ TEST_F(LocalisationSpreadsheet, ASheetSavedByASpreadsheetProgramIsReadAsItsCells
     EXPECT_EQ(Values(*mApplication), values);
 }
 
+TEST_F(LocalisationSpreadsheet, ANameThatBeginsWithAQuoteIsQuotedAndReadBack)
+{
+    const ConstRCPtr<LApplicationDescriptor> quoted =
+        LApplicationDescriptor::Create(WString(u"\"Q\" Demo"), mApplication->GetAppSkins());
+    const std::string sheet = MakeLocalisationSpreadsheet(*quoted);
+    EXPECT_NE(sheet.find("\n\"\"\"Q\"\" Demo\"\t-App-:-Root-\tSkin1\tLABEL_OK\t"), std::string::npos) << sheet;
+    const TableValues before = Values(*quoted);
+    SpreadsheetImportResult result;
+    ASSERT_EQ(ImportLocalisationSpreadsheet(*quoted, AsUtf16(sheet.substr(3), true, true), result), S_OK);
+    EXPECT_EQ(result.taken, 5u);
+    EXPECT_EQ(result.foreign, 0u);
+    EXPECT_EQ(Values(*quoted), before);
+}
+
 TEST(SpreadsheetRow, CellsAreReadAsSpreadsheetProgramsWriteThem)
 {
     struct Case {

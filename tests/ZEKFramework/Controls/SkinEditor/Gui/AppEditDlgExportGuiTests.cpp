@@ -17,13 +17,18 @@
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
 #include "Support/TextFile.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/ComboMenu.h"
+#include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
@@ -33,6 +38,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
@@ -53,6 +59,8 @@ struct ExportGuiMenuItem {
 constexpr ExportGuiMenuItem kExportSkinItem{0, 0};
 constexpr ExportGuiMenuItem kImportSheetItem{0, 1};
 constexpr ExportGuiMenuItem kExportSheetItem{1, 0};
+// The control editor's File > Export.
+constexpr ExportGuiMenuItem kControlEditorExportItem{0, 0};
 
 // UTF-16 little-endian with a byte order mark and CR LF line ends, as a
 // spreadsheet program saves "Unicode text".
@@ -130,11 +138,12 @@ protected:
         return runner;
     }
 
-    // Opens a menu of the bar with a click on its entry and clicks its item;
-    // false when the menu did not open or did not close after the click.
-    ::testing::AssertionResult ChooseMenuItem(ExportGuiMenuItem choice)
+    // Opens a menu of the bar (the application editor's unless given) with a
+    // click on its entry and clicks its item; false when the menu did not
+    // open or did not close after the click.
+    ::testing::AssertionResult ChooseMenuItem(ExportGuiMenuItem choice, const LMainMenu* bar = nullptr)
     {
-        const RCPtr<LComboMenu> entry = editor->GetMainMenu()->GetMenu(choice.menu);
+        const RCPtr<LComboMenu> entry = (bar ? bar : editor->GetMainMenu().Get())->GetMenu(choice.menu);
         if (!entry) {
             return ::testing::AssertionFailure() << "no menu " << choice.menu;
         }
@@ -288,6 +297,65 @@ TEST_F(AppEditDlgExportGuiTest, AnEditedSpreadsheetImportedAgainChangesTheTextTh
     EXPECT_EQ(Narrow(entry.texts[0x040C]), "D'accord");
     EXPECT_TRUE(RunUntil([&] { return shown() == "Fine"; })) << shown();
     EXPECT_EQ(Title(), "Edit Application: Demo(*)");
+}
+
+TEST_F(AppEditDlgExportGuiTest, AChildsLayoutOrderTypedInItsCellReordersTheChildrenAndIsExported)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LControlEditDlg> controlEditor =
+        ConstCastRCPtr(editor->OpenChildEditor(WString(u"mainControl"), false));
+    ASSERT_TRUE(controlEditor);
+    ASSERT_TRUE(ShowWithFocus(*controlEditor));
+    const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(controlEditor->GetChild(WString(u"tabControl")));
+    ASSERT_TRUE(tabs);
+    const RCPtr<LControlEditStringPropertyPanel> children = RCPtr<LControlEditStringPropertyPanel>::Downcast(
+        tabs->GetPage(WString(u"class"))->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const auto rowOf = [&](const char16_t* name) { return list->FindRow(WString(name), 1, true); };
+    ASSERT_EQ(rowOf(u"label"), 0);
+    ASSERT_EQ(rowOf(u"status"), 1);
+
+    // A click on the label's layout order cell opens its number editor,
+    // where 7 is typed and Enter confirms it.
+    const RCPtr<LListBox> orders = list->GetColumn(2);
+    ASSERT_TRUE(orders);
+    const RCPtr<LListBoxItem> cell = RCPtr<LListBoxItem>::Downcast(ShownRowControl(*orders, 0));
+    ASSERT_TRUE(cell && cell->GetEditor());
+    ClickOn(*cell);
+    ASSERT_TRUE(RunUntil([&] { return cell->GetEditor()->IsVisible() && cell->ContainsFocus(); }))
+        << "no number editor opened";
+    mInput->TapKey(XK_Home);
+    mInput->TapKey(XK_End, ZEK::Test::kShift);
+    mInput->TapKey(XK_7);
+    mInput->TapKey(XK_Return);
+
+    // The label follows the status now, in the list and in the model.
+    ASSERT_TRUE(RunUntil([&] { return rowOf(u"label") == 1; }));
+    EXPECT_EQ(Narrow(list->GetCellText(2, 1)), "7");
+    EXPECT_EQ(rowOf(u"status"), 0);
+    const ConstRCPtr<LControlDescriptor>& edited = controlEditor->GetWorkingDescriptor();
+    EXPECT_EQ(edited->GetSkin()->IndexOfSubControl(WString(u"label")), 1);
+    EXPECT_EQ(edited->GetSkin()->IndexOfSubControl(WString(u"status")), 0);
+
+    // Exported from the control editor's menu: the description holds the
+    // new order.
+    const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(controlEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(ChooseMenuItem(kControlEditorExportItem, menu.Get()));
+    ASSERT_TRUE(RunUntil([&] { return mExported->count == 1; }));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    const nlohmann::json description = ExportGuiJson(mFolder.Path() / "AppSkins" / "Application.dsc");
+    ASSERT_FALSE(description.is_discarded());
+    std::vector<std::pair<std::string, int>> exported;
+    for (const nlohmann::json& control : description["controls"]) {
+        if (control.value("class", "") == "Framework.Panel" && control.value("skin", "") == "Main") {
+            for (const nlohmann::json& child : control["subControls"]) {
+                exported.emplace_back(child.value("name", ""), child["layout"].value("lOrder", -1));
+            }
+        }
+    }
+    EXPECT_EQ(exported, (std::vector<std::pair<std::string, int>>{{"status", 2}, {"label", 7}}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ZEKFramework/Controls/ComboMenu.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
@@ -28,8 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
@@ -285,6 +288,140 @@ TEST_F(AppEditDlgJourneyGuiTest, TheMainWindowsLabelIsRecolouredInItsEditorAndTh
     ASSERT_TRUE(RunUntil([&] { return IsAbove(*labelEditor, *mainEditor); }));
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
     EXPECT_EQ(labelEditor->GetRuntimeControl().Get(), label.Get());
+}
+
+TEST_F(AppEditDlgJourneyGuiTest, ValuesTypedOnTheControlEditorsPagesReachTheFieldsAndTheRunningControl)
+{
+    ShowMainWindow(0, 560);
+    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LControl> label =
+        ConstCastRCPtr(app->GetFirstRootWindow()->GetRootControl())->GetChild(WString(u"label"));
+    ASSERT_TRUE(label);
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LControlEditDlg> labelEditor = ConstCastRCPtr(LControlEditDlg::OpenControlEditorForControl(label));
+    ASSERT_TRUE(labelEditor);
+    ASSERT_TRUE(ShowWithFocus(*labelEditor));
+    const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(labelEditor->GetChild(WString(u"tabControl")));
+    ASSERT_TRUE(tabs);
+
+    // The middle of the label's text (full blocks) in the running window.
+    const auto textShows = [&](std::uint32_t colour) {
+        const PointDouble at = label->GetPositionInRoot();
+        const ZEK::Test::PixelRect inText{static_cast<int>(at.x + label->GetRect().width / 2) - 3,
+                                          static_cast<int>(at.y + label->GetRect().height / 2) - 3, 6, 6};
+        return IsSolid(*label, inText, colour);
+    };
+    const auto page = [&](const char16_t* name) { return tabs->GetPage(WString(name)); };
+    // The text colour's selector in the original look's text section.
+    const auto textColour = [&] {
+        const RCPtr<LTabControl> lookTabs =
+            RCPtr<LTabControl>::Downcast(page(u"looklist")->GetChild(WString(u"tabControl")));
+        const RCPtr<LControl> section = lookTabs ? lookTabs->GetPage(WString(u"originalLook"))
+                                                       ->GetChild(WString(u"panelTextDescriptor"))
+                                                       ->GetChild(WString(u"panelEditTextDescriptor"))
+                                                 : RCPtr<LControl>();
+        return section ? RCPtr<LColorizerColorSelectorPanel>::Downcast(
+                             section->GetChild(WString(u"colorSelectorPanelFontPartColorizor")))
+                       : RCPtr<LColorizerColorSelectorPanel>();
+    };
+    // The left offset of the original look's client area.
+    const auto clientOffsetLeft = [&] {
+        const RCPtr<LTabControl> lookTabs =
+            RCPtr<LTabControl>::Downcast(page(u"looklist")->GetChild(WString(u"tabControl")));
+        return lookTabs ? RCPtr<LNumericUpDown>::Downcast(lookTabs->GetPage(WString(u"originalLook"))
+                                                              ->GetChild(WString(u"panelClientAreaDefinition"))
+                                                              ->GetChild(WString(u"panelClientPosition"))
+                                                              ->GetChild(WString(u"panelEditPosition"))
+                                                              ->GetChild(WString(u"numericUpDownClientOffsetLeft")))
+                        : RCPtr<LNumericUpDown>();
+    };
+    const auto textBoxOf = [](const RCPtr<LControl>& field) {
+        const RCPtr<LNumericUpDown> upDown = RCPtr<LNumericUpDown>::Downcast(field);
+        return upDown ? RCPtr<LControl>(upDown->GetTextBox().Get()) : field;
+    };
+
+    struct Key {
+        unsigned long symbol;
+        unsigned modifiers;
+    };
+    const Key F{XK_f, ZEK::Test::kShift};
+    const struct {
+        const char* what;
+        const char16_t* tab;
+        std::function<RCPtr<LControl>()> field;
+        std::vector<Key> keys;
+        std::string shown;
+        std::function<::testing::AssertionResult()> applied;
+    } cases[] = {
+        {"the layout's absolute x size",
+         u"layout",
+         [&] {
+             return textBoxOf(page(u"layout")
+                                  ->GetChild(WString(u"xSizeToControl"))
+                                  ->GetChild(WString(u"relativeAbsolutePanel"))
+                                  ->GetChild(WString(u"numericUpDownAbsSize")));
+         },
+         {{XK_1, 0}, {XK_2, 0}, {XK_3, 0}, {XK_Tab, 0}},
+         "123",
+         [&] {
+             return label->GetRect().width == 123.0
+                        ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure() << "the label is " << label->GetRect().width << " wide";
+         }},
+        {"the text colour's hex box",
+         u"looklist",
+         [&] { return RCPtr<LControl>(textColour()->GetHexTextBox().Get()); },
+         {F, F, {XK_0, 0}, {XK_0, 0}, F, F, {XK_0, 0}, {XK_0, 0}, {XK_Return, 0}},
+         "FF00FF00",
+         [&] { return textShows(0x00FF00); }},
+        {"the text colour's red",
+         u"looklist",
+         [&] { return textBoxOf(textColour()->GetChannel(0)); },
+         {{XK_2, 0}, {XK_5, 0}, {XK_5, 0}, {XK_Tab, 0}},
+         "255",
+         [&] { return textShows(0xFFFF00); }},
+        {"the look's left client offset",
+         u"looklist",
+         [&] { return textBoxOf(clientOffsetLeft()); },
+         {{XK_4, 0}, {XK_Tab, 0}},
+         "4",
+         [&] {
+             const RCPtr<LNumericUpDown> field = clientOffsetLeft();
+             return field && field->GetValue() == 4.0 ? ::testing::AssertionSuccess()
+                                                      : ::testing::AssertionFailure() << "the offset did not take 4";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The editor in front with the keyboard, given as a window manager
+        // would (none runs on this server).
+        ASSERT_EQ(WindowOf(*labelEditor)->BringToTop(), S_OK);
+        mInput->Focus(static_cast<ZEK::Test::XWindowId>(WindowOf(*labelEditor)->GetSystemWindowId()));
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*labelEditor)->HasFocus(); }));
+        const RCPtr<LControl> tab = tabs->GetTabButton(WString(c.tab));
+        ASSERT_TRUE(tab);
+        ClickOn(*tab);
+        ASSERT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(c.tab); }));
+        RCPtr<LControl> field;
+        ASSERT_TRUE(RunUntil([&] {
+            field = c.field();
+            return field && field->IsShown() && field->GetRect().width > 0;
+        }));
+        ClickOn(*field);
+        ASSERT_TRUE(RunUntil([&] { return field->HasFocus(); })) << "the field did not take the keyboard";
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, ZEK::Test::kShift);
+        for (const Key& key : c.keys) {
+            mInput->TapKey(key.symbol, key.modifiers);
+        }
+        EXPECT_TRUE(RunUntil([&] { return Narrow(field->GetText()) == c.shown; })) << Narrow(field->GetText());
+        // The running window in front shows the edit.
+        ASSERT_EQ(app->GetMainWindow()->BringToTop(), S_OK);
+        EXPECT_TRUE(RunUntil([&] { return static_cast<bool>(c.applied()); })) << c.applied().message();
+    }
+    EXPECT_EQ(Narrow(labelEditor->GetText()).rfind("(*", 0), 0u) << Narrow(labelEditor->GetText());
+    EXPECT_TRUE(editor->HasUnexportedChanges());
 }
 
 } // namespace
