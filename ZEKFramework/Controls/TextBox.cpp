@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -582,6 +583,15 @@ ZEKRESULT LTextBox::ProcessRootWindowAquired()
     }
     SetContextMenu(menu);
     return result;
+}
+
+ZEKRESULT LTextBox::OnRightClick(const ConstRCPtr<LMouseButtonParam>& param)
+{
+    const RCPtr<LControl> parent = ConstCastRCPtr(GetParent());
+    if (param && dynamic_cast<LComboBox*>(parent.Get()) && parent->GetContextMenu()) {
+        return parent->OnRightClick(param);
+    }
+    return LScrollView::OnRightClick(param);
 }
 
 // ---------------------------------------------------------------------------

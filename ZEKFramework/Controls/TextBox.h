@@ -171,6 +171,10 @@ public:
     void OnLeftButtonDown(const ConstRCPtr<LMouseButtonParam>& param) override;
     void OnPointerMoveHook(const ConstRCPtr<LPointWithModifiersParam>& param) override;
     void OnLeftClickHook(const ConstRCPtr<LMouseButtonParam>& param) override;
+    // The text field of a combo box that has a context menu of its own
+    // leaves the right click to the combo box, which opens that menu (an
+    // editor's name box and its "Rename" item); else the control's.
+    ZEKRESULT OnRightClick(const ConstRCPtr<LMouseButtonParam>& param) override;
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
     // The caret blink.
     void OnIdle() override;
