@@ -63,6 +63,7 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {
@@ -428,6 +429,18 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Whether the window of control is on the screen: the window manager
+    // maps a new window some time after the program asked, and input sent
+    // before goes to the window below.
+    bool IsOnScreen(const LControl& control) const
+    {
+        const OSWindow* window = WindowOf(control);
+        XWindowAttributes attributes{};
+        return window &&
+               XGetWindowAttributes(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()), &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+
     // Export Skin Files from the application editor's menu, or Export from
     // a control editor's; a failure when no export ended.
     ::testing::AssertionResult Export(const LControlEditDlg* from = nullptr)
@@ -614,6 +627,7 @@ TEST_F(SkinEditorWorkflowGuiTest, TheRenamedApplicationIsExportedWithTheSkinAdde
             const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
             const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
             ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
             ASSERT_TRUE(modal.TypeOver(*box, {}));
             mInput->TapKey(XK_n, Gui::kShift);
             for (const unsigned long key : {XK_i, XK_g, XK_h, XK_t}) {
@@ -746,6 +760,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExport
             const RCPtr<LControl> value = dialog.GetChild(WString(u"textBoxStringTableEntryValue"));
             const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
             ASSERT_TRUE(value && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
             ASSERT_TRUE(modal.TypeOver(*value, {}));
             mInput->TapKey(XK_d, Gui::kShift);
             for (const unsigned long key :
@@ -801,13 +816,16 @@ TEST_F(SkinEditorWorkflowGuiTest, APartRenamedFromItsNameBoxMenuIsExportedUnderI
     ASSERT_GE(rename, 0) << "the menu holds " << ::testing::PrintToString(items);
     RCPtr<LControl> item;
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(item = ShownRowControl(*menu, rename)); }));
+    PointAt(*item);
+    ASSERT_TRUE(RunUntil([&] { return menu->IsItemSelected(rename); }));
     ModalGui modal(*app, *mInput);
-    ASSERT_TRUE(modal.Answer<LRenameSkinDlg>([&] { ClickOn(*item); },
+    ASSERT_TRUE(modal.Answer<LRenameSkinDlg>([&] { mInput->Click(); },
                                              [&](LRenameSkinDlg& dialog) {
                                                  const RCPtr<LControl> box =
                                                      dialog.GetChild(WString(u"textBoxNewSkinName"));
                                                  const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
                                                  ASSERT_TRUE(box && ok);
+                                                 ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
                                                  ASSERT_TRUE(modal.TypeOver(*box, {}));
                                                  mInput->TapKey(XK_p, Gui::kShift);
                                                  for (const unsigned long key :
