@@ -77,6 +77,9 @@ ZEKRESULT LPopupMenu::Initialize()
     if (LCheckedListBox::Initialize() < 0) {
         return E_FAIL;
     }
+    // Its own focus: a menu opened inside a part of the window that takes
+    // none (a page outside the tab order) still takes the keys.
+    SetFocusIsland(true);
     SetPopupMode(true);
     SetCheckBoxesDisplayOnly(true);
     const ConstRCPtr<LStringTable> table = GetStringTable();

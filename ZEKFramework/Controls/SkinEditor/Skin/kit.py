@@ -377,7 +377,9 @@ class EditorSkin:
         self.control_skin(cls, SKIN, [look], children)
         # A tab stop: a control whose tab stop is negative takes no focus,
         # nor does anything inside it.
-        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None, tab=0)
+        # Every window sets its text in the editor's font; its controls
+        # inherit it.
+        top = child(name, cls, 0, 0, w, h, strings=texts(TITLE=title) if title else None, tab=0, font=dict(FONT))
         top["layout"]["xPlacement"]["position"]["reference"] = "parent"
         top["layout"]["yPlacement"]["position"]["reference"] = "parent"
         self.top_level.append(top)

@@ -13,11 +13,28 @@ WIDTH = 250
 HEIGHT = 100
 
 
+# The combo box of named colours, and the swatch on its face.
+COMBO_W = WIDTH - 36
+FACE_SWATCH_W = 24
+
+
+def _face_look(skin, name, non_client_list, text_part):
+    """A face whose client part is a swatch at its left, which the panel
+    fills with the colour chosen: the colour's name beside it stays on the
+    window's colour, readable whatever the colour."""
+    skin.look(name, "FS.P.card", non_client_list, text_part, inset=FACE_SWATCH_W + 8)
+    skin.looks[-1]["clientPart"].update(offsetLeft=3, offsetTop=3, offsetBottom=-3,
+                                        offsetRight=-(COMBO_W - 3 - FACE_SWATCH_W))
+
+
 def _swatch_combo(skin):
     """A combo box of named colours: each row shows its swatch in the place
     of a check box, and the face shows the colour chosen."""
-    face = ["FS.combo", "FS.comboFocused", "FS.combo", "FS.comboFocused", "FS.comboFocused", "FS.comboFocused",
-            "FS.comboDisabled"]
+    _face_look(skin, "FS.swatchFace", "FS.N.combo", "FS.P.text")
+    _face_look(skin, "FS.swatchFaceFocused", "FS.N.focus", "FS.P.text")
+    _face_look(skin, "FS.swatchFaceDisabled", "FS.N.combo", "FS.P.textDisabled")
+    face = ["FS.swatchFace", "FS.swatchFaceFocused", "FS.swatchFace", "FS.swatchFaceFocused", "FS.swatchFaceFocused",
+            "FS.swatchFaceFocused", "FS.swatchFaceDisabled"]
     drop_list = placed("listBox", "Framework.CheckedListBox", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),
                        axis(edge("parent", 1.0, 0), 9 * ROW + 2), skin=SWATCHES, clip=False, tab=0)
     skin.control_skin("Framework.CheckedComboBox", SWATCHES, face * 2, [drop_list])
@@ -46,7 +63,7 @@ def contribute(skin):
     skin.control_skin(RGB_PANEL, SKIN, ["FS.window"], channels)
 
     skin.panel_class(CLASS, [
-        child("comboBoxColor", "Framework.CheckedComboBox", 0, 0, WIDTH - 36, 22, skin=SWATCHES, tab=0),
+        child("comboBoxColor", "Framework.CheckedComboBox", 0, 0, COMBO_W, 22, skin=SWATCHES, tab=0),
         child("hexPanel", HEX_PANEL, 0, 28, WIDTH, 22, tab=1),
         child("rgbPanel", RGB_PANEL, 0, 56, WIDTH, 40, tab=2),
     ])

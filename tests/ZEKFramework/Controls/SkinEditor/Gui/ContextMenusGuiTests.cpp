@@ -75,6 +75,18 @@ ConstRCPtr<LControlEditDlg> OpenEditorOf(const char* name)
     return nullptr;
 }
 
+// The context menu of owner that is open (not closed yet); null for none.
+RCPtr<LPopupMenu> OpenPopupOf(const LControl& owner)
+{
+    for (std::uint32_t i = 0; i < owner.GetChildCount(); ++i) {
+        const RCPtr<LPopupMenu> popup = RCPtr<LPopupMenu>::Downcast(ConstCastRCPtr(owner.GetChildAt(i)));
+        if (popup && popup->GetName() == WString(u"contextMenu") && !popup->IsClosed()) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
 class ContextMenusGuiTest : public AppEditDlgGuiTest {
 protected:
     // The middle of control in its window's client area.
@@ -95,13 +107,14 @@ protected:
         mInput->Click(3);
         RCPtr<LPopupMenu> popup;
         const bool shown = RunUntil([&] {
-            popup = RCPtr<LPopupMenu>::Downcast(owner.GetChild(WString(u"contextMenu")));
+            popup = OpenPopupOf(owner);
             return popup && popup->IsVisible() && RowIsDrawn(*popup, 0);
         });
         EXPECT_TRUE(shown) << "no context menu came";
         if (!shown) {
             return nullptr;
         }
+        EXPECT_TRUE(RunUntil([&] { return popup->HasFocus(); })) << "the menu takes the keys";
         const PointDouble corner = popup->GetPositionInRoot();
         EXPECT_EQ(static_cast<std::int32_t>(corner.x), at.x);
         EXPECT_EQ(static_cast<std::int32_t>(corner.y), at.y);
@@ -216,7 +229,18 @@ TEST_F(ContextMenusGuiTest, TheChildViewsMenuOpensTheRightClickedChildsEditor)
     const RCPtr<LControl> row = ShownRowControl(*list->GetColumn(1), statusRow);
     ASSERT_TRUE(RunUntil([&] { return row->GetRect().height > 0; }));
 
-    const RCPtr<LPopupMenu> popup = OpenMenu(*row, *children);
+    // Escape closes the menu and leaves the editor open.
+    const RCPtr<LPopupMenu> dismissed = OpenMenu(*row, *children);
+    ASSERT_TRUE(dismissed);
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(RunUntil([&] { return dismissed->IsClosed(); }));
+    EXPECT_FALSE(mainEditor->IsEnded());
+    EXPECT_EQ(OpenEditorOf("mainControl").Get(), mainEditor.Get());
+
+    // Clicked in the row's other cell, far enough not to make a double click.
+    const RCPtr<LControl> classCell = ShownRowControl(*list->GetColumn(0), statusRow);
+    ASSERT_TRUE(classCell);
+    const RCPtr<LPopupMenu> popup = OpenMenu(*classCell, *children);
     ASSERT_TRUE(popup);
     EXPECT_EQ(list->GetCurrentRow(), statusRow);
     ASSERT_EQ(popup->GetItemCount(), 1);
