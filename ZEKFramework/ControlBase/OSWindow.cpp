@@ -460,11 +460,15 @@ void OSWindow::OnButton(const Win::Event& event, bool down)
     }
     // The last button is up: other programs and windows get the pointer's
     // input again, before the release is handled, since its handler may run
-    // a modal dialog (a menu item, a button) that must take clicks.
+    // a modal dialog (a menu item, a button) that must take clicks; and after
+    // it, should the handler have pressed the grab again.
     if (mButtons == 0) {
         ReleaseGrab();
     }
     ConstCastRawPointer(mRootWindow)->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, point, 0);
+    if (mButtons == 0) {
+        ReleaseGrab();
+    }
 }
 
 void OSWindow::OnPointerMove(const Win::Event& event)
