@@ -319,6 +319,11 @@ void LApplicationBaseCore::GetWorkArea(RectLong& out) const
     }
 }
 
+ZEKRESULT LApplicationBaseCore::GetDefaultFont(WString& family, float& size, std::int32_t& style) const
+{
+    return GetSystemFont(family, size, style);
+}
+
 ZEKRESULT LApplicationBaseCore::GetKeyState(std::uint8_t virtualKey, bool& down, bool& toggled) const
 {
     down = false;

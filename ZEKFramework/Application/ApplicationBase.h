@@ -125,6 +125,10 @@ public:
     // the desktop's panels); empty without a display.
     virtual void GetWorkArea(RectLong& out) const;
 
+    // The application's default font, the one a control without a font of
+    // its own starts from: the system's user-interface font (GetSystemFont).
+    ZEKRESULT GetDefaultFont(WString& family, float& size, std::int32_t& style) const override;
+
     // The key state from the window layer: Shift, Ctrl and Alt (keys 0x10 to
     // 0x12) and the mouse buttons (keys 1, 2 and 4); other keys are up. E_FAIL
     // while no window was made.

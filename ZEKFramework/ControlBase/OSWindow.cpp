@@ -453,12 +453,19 @@ void OSWindow::OnButton(const Win::Event& event, bool down)
         // Released outside: the press ends here, and so does the capture.
         mPressCount = 0;
         mCaptureHeld = false;
+        ReleaseGrab();
         ConstCastRawPointer(mRootWindow)->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, point, 0);
         ReleaseCapture();
         return;
     }
+    // The last button is up: other programs and windows get the pointer's
+    // input again, before the release is handled, since its handler may run
+    // a modal dialog (a menu item, a button) that must take clicks; and after
+    // it, should the handler have pressed the grab again.
+    if (mButtons == 0) {
+        ReleaseGrab();
+    }
     ConstCastRawPointer(mRootWindow)->OnMouseButton(LRootWindow::kButtonRelease, button, modifiers, point, 0);
-    // The last button is up: other programs get the pointer's input again.
     if (mButtons == 0) {
         ReleaseGrab();
     }

@@ -4,6 +4,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonTree.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
@@ -65,6 +66,8 @@ RCPtr<LControlDescriptor> MakeRegisteredPanel(const WString& className, const WS
     RCPtr<LControlDescriptor> panel(
         ConstCastRCPtr(LControlDescriptor::Create(className, WString(u"panel"), hostClass, hostSkinName)));
     panel->SetSkin(skin);
+    // Its text in its host's font, as a child the skin names inherits it.
+    panel->SetFontInherits(true);
     RCPtr<LLayoutDescriptor> fill(ConstCastRCPtr(LLayoutDescriptor::Create()));
     for (LayoutAxisPosition* position : {&fill->xPosition, &fill->yPosition}) {
         position->referenceKind = kLayoutReferenceClient;
@@ -138,6 +141,10 @@ ConstRCPtr<LControlDescriptor> HostPanel(const RCPtr<LControlDescriptor>& panel,
     RCPtr<LControlDescriptor> host(
         ConstCastRCPtr(LControlDescriptor::Create(WString(kPanelHostClass), WString(u"panelHost"), editor)));
     host->SetSkin(hostSkin);
+    // The editor's windows set their text in the editor skin's font.
+    if (const ConstRCPtr<LFontDescriptor>& font = editor->GetFont()) {
+        host->SetFont(font->Clone());
+    }
     RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     SetHostAxis(layout->xPosition, layout->xSize, width);
     SetHostAxis(layout->yPosition, layout->ySize, height);

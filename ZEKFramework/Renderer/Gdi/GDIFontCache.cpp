@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace ZEK {
@@ -65,10 +66,14 @@ Platform::Gdi::Unit PlatformUnit(std::int32_t unit)
     return unit == LGDIFontCache::kUnitPixel ? Platform::Gdi::Unit::Pixel : Platform::Gdi::Unit::Point;
 }
 
+// The face of a font that names no family: the system's default sans-serif
+// face, the one the OpenGL renderer's font files fall back to as well.
+constexpr const char* kDefaultFamily = "sans-serif";
+
 // A new entry: the platform family and font, and the line metrics from the
-// family's design metrics and the font's line spacing at 72 DPI. Without a
-// family (an empty name, or no installed face at all) or without a valid font
-// the entry has no font and its metrics are 0.
+// family's design metrics and the font's line spacing at 72 DPI. An empty
+// name takes the default family. Without a family (no installed face at all)
+// or without a valid font the entry has no font and its metrics are 0.
 LGDIFontEntry MakeEntry(const EntryKey& key)
 {
     LGDIFontEntry entry;
@@ -76,7 +81,8 @@ LGDIFontEntry MakeEntry(const EntryKey& key)
     entry.emSize = key.emSize;
     entry.style = key.style;
     entry.unit = key.unit;
-    entry.fontFamily = Platform::Gdi::FontFamily::Create(ToUtf8(key.familyName));
+    entry.fontFamily = Platform::Gdi::FontFamily::Create(key.familyName.IsEmpty() ? std::string(kDefaultFamily)
+                                                                                  : ToUtf8(key.familyName));
     if (!entry.fontFamily) {
         return entry;
     }
@@ -107,7 +113,7 @@ LGDIFontCache::~LGDIFontCache() = default;
 
 LGDIFontEntry& LGDIFontCache::GetGdiplusFont(const ConstRCPtr<LFont>& font, std::int32_t unit, float scale)
 {
-    // No font is the font of no family: an entry without font.
+    // No font is a font of size 0: an entry without font.
     static const WString noFamily;
     const EntryKey key = font ? EntryKey{font->GetFamily(), scale * font->GetSize(), font->GetStyle(), unit}
                               : EntryKey{noFamily, 0.0f, 0, unit};

@@ -15,14 +15,17 @@
 #include "ZEKFramework/Application/WaitCursor.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/System/KeyCode.h"
 
 #include <gtest/gtest.h>
@@ -697,6 +700,36 @@ TEST_F(ApplicationBaseTest, ARootWindowForADescriptionIsOwnedOrEndsAtOnceWhenTop
                                          "ZEK::LApplicationBase<ZEK::(anonymous namespace)::TestApp>::CreateRootWindow",
                                          "ZEKFramework/Application/ApplicationBase.cpp"));
     }
+}
+
+// A control without a font of its own draws with the application's default
+// font: the system's interface font, at 9 points.
+TEST_F(ApplicationBaseTest, AControlWithoutAFontOfItsOwnTakesTheSystemsInterfaceFont)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+    WString family;
+    float size = 0.0f;
+    std::int32_t style = -1;
+    ASSERT_EQ(ApplicationServices::GetDefaultFont(family, size, style), S_OK);
+    WString systemFamily;
+    float systemSize = 0.0f;
+    std::int32_t systemStyle = -1;
+    ASSERT_EQ(app->GetSystemFont(systemFamily, systemSize, systemStyle), S_OK);
+    EXPECT_FALSE(family.IsEmpty());
+    EXPECT_EQ(Narrow(family), Narrow(systemFamily));
+    EXPECT_EQ(size, systemSize);
+    EXPECT_EQ(style, systemStyle);
+
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    const ConstRCPtr<LRootWindow> root = app->GetFirstRootWindow();
+    ASSERT_TRUE(root);
+    ASSERT_EQ(ConstCastRawPointer(root)->CreateRootControl(WString(u"mainControl")), S_OK);
+    const ConstRCPtr<LFont>& font = root->GetRootControl()->GetFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(Narrow(font->GetFamily()), Narrow(systemFamily));
+    EXPECT_EQ(font->GetStyle(), systemStyle);
+    EXPECT_EQ(font->GetSize(), 9.0f);
 }
 
 // ---------------------------------------------------------------------------

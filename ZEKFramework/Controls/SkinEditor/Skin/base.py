@@ -110,7 +110,8 @@ def _field_controls(skin):
                                                 "FS.cueText", "FS.fieldSelection", "FS.fieldSelection"])
 
     # Numeric entry: its text box, and the step buttons stacked at its right
-    # (a size against the client area reaches to that point of it).
+    # (a size against the client area reaches to that point of it). Their
+    # arrows are characters of the editor's font, which both renderers draw.
     skin.control_skin("Framework.Button", "Step", ["FS.step", "FS.stepHover", "FS.stepPressed", "FS.step",
                                                    "FS.stepHover", "FS.stepPressed", "FS.stepDisabled"] * 2)
     for state in ("step", "stepHover", "stepPressed"):
@@ -122,9 +123,9 @@ def _field_controls(skin):
         placed("textBox", "Framework.TextBox", axis(edge("client", 0.0, 1), Size("client", 1.0, -STEP - 2)),
                axis(edge("client", 0.0, 1), Size("client", 1.0, -2)), skin="Inner", tab=0),
         placed("buttonUp", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
-               axis(edge("client", 0.0, 0), Size("client", 0.5, 0)), skin="Step", text="\u25B4"),
+               axis(edge("client", 0.0, 0), Size("client", 0.5, 0)), skin="Step", text="\u25B2"),
         placed("buttonDown", "Framework.Button", axis(edge("client", 1.0, 0, anchor=1), STEP),
-               axis(edge("client", 0.5, 0), Size("client", 1.0, 0)), skin="Step", text="\u25BE"),
+               axis(edge("client", 0.5, 0), Size("client", 1.0, 0)), skin="Step", text="\u25BC"),
     ])
 
     # Combo box: a field with a drop strip at its right; its list hangs

@@ -392,8 +392,9 @@ class EditorSkin:
         self.control_skin(cls, SKIN, [look], children)
         # A tab stop: a control whose tab stop is negative takes no focus,
         # nor does anything inside it.
-        # The root control's text is the window's title.
-        top = child(name, cls, 0, 0, w, h, text=title if title else None, tab=0)
+        # The root control's text is the window's title; every window sets
+        # its text in the editor's font, which its controls inherit.
+        top = child(name, cls, 0, 0, w, h, text=title if title else None, tab=0, font=dict(FONT))
         top["layout"]["xPlacement"]["position"]["reference"] = "parent"
         top["layout"]["yPlacement"]["position"]["reference"] = "parent"
         self.top_level.append(top)

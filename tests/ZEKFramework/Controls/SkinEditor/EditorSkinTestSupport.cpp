@@ -266,7 +266,7 @@ void EditorSkinTest::StartApplication(const WString& folder)
     ASSERT_GE(AddSkinEditorSkin(*factory, EditorSkinCache().Get()), 0) << "the generated editor skin did not load";
     app = new EditorTestApp(factory, IsHeadless());
     ASSERT_EQ(app->RunApplicationStartup(), S_OK);
-    ASSERT_EQ(app->CreateMainWindow(kRendererGdiplus), S_OK);
+    ASSERT_EQ(app->CreateMainWindow(RendererType()), S_OK);
     ASSERT_TRUE(GetFrameworkSkinningAppSkin());
 }
 

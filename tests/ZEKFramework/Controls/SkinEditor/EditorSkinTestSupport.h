@@ -17,6 +17,7 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
+#include "ZEKFramework/Renderer/Renderer.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,8 @@ protected:
     void StartApplication(const WString& folder);
     // Whether the windows live in memory; the GUI tests' fixture says no.
     virtual bool IsHeadless() const { return true; }
+    // The renderer type of the main window, which every editor window shares.
+    virtual std::int32_t RendererType() const { return kRendererGdiplus; }
     // The folder of the description SetUp loads: the tests' small one here.
     virtual WString ApplicationFolder() const { return EditorHostFolder(); }
 

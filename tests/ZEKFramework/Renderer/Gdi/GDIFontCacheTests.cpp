@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace ZEK {
 namespace {
@@ -187,13 +189,12 @@ TEST(GDIFontCacheTest, NaNSizeFindsItsOneEntry)
     EXPECT_EQ(cache.GetCount(), 3u);
 }
 
-// An empty family name finds no family (as a family that no installed face
-// has at all would): no font, metrics 0, measured (0, 0, 0, 0), nothing
-// drawn. A size of 0 gives a family but no font, with the same results.
+// A size of 0, or no font at all, gives an entry without font: metrics 0,
+// measured (0, 0, 0, 0), nothing drawn.
 TEST(GDIFontCacheTest, EntryWithoutFontMeasuresAndDrawsNothing)
 {
     LGDIFontCache cache;
-    const ConstRCPtr<LFont> fonts[] = {LFont::GetFont(WString(u""), 12.0f, 0), Arial(0.0f), nullptr};
+    const ConstRCPtr<LFont> fonts[] = {Arial(0.0f), nullptr};
     TextTestSurface surface(60, 30);
     for (const ConstRCPtr<LFont>& font : fonts) {
         const LGDIFontEntry& entry = cache.GetGdiplusFont(font, 3, 1.0f);
@@ -212,9 +213,39 @@ TEST(GDIFontCacheTest, EntryWithoutFontMeasuresAndDrawsNothing)
         EXPECT_EQ(cache.MeasureText(WString(u"Text"), font, 96), RectFloat(0.0f, 0.0f, 0.0f, 0.0f));
         cache.DrawText(surface.GetCanvas(), WString(u"Text"), font, 1.0f, PointLong(5, 20), Color(0, 0, 0, 1));
     }
-    EXPECT_FALSE(cache.GetGdiplusFont(fonts[0], 3, 1.0f).fontFamily);
-    EXPECT_TRUE(cache.GetGdiplusFont(fonts[1], 3, 1.0f).fontFamily);
     EXPECT_EQ(surface.InkCount(), 0);
+}
+
+// A font that names no family (a control's font with the default family)
+// is measured and drawn in the system's default face, as the OpenGL
+// renderer draws it: the same metrics, width and ink as that face named.
+TEST(GDIFontCacheTest, AFontOfNoFamilyDrawsInTheDefaultFace)
+{
+    const std::unique_ptr<Platform::Gdi::FontFamily> fallback = Platform::Gdi::FontFamily::Create("sans-serif");
+    ASSERT_TRUE(fallback) << "no installed face at all";
+    LGDIFontCache cache;
+    const ConstRCPtr<LFont> unnamed = LFont::GetFont(WString(u""), 12.0f, 0);
+    const ConstRCPtr<LFont> named = LFont::GetFont(FromUtf8(fallback->GetName()), 12.0f, 0);
+    const LGDIFontEntry& entry = cache.GetGdiplusFont(unnamed, 3, 1.0f);
+    ASSERT_TRUE(entry.font);
+    ASSERT_TRUE(entry.fontFamily);
+    EXPECT_EQ(entry.fontFamily->GetName(), fallback->GetName());
+    std::int32_t metrics[2][3] = {};
+    ASSERT_EQ(cache.GetFontMetrics(unnamed, metrics[0][0], metrics[0][1], metrics[0][2]), S_OK);
+    ASSERT_EQ(cache.GetFontMetrics(named, metrics[1][0], metrics[1][1], metrics[1][2]), S_OK);
+    EXPECT_GT(metrics[0][0], 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(metrics[0][i], metrics[1][i]) << i;
+    }
+    const RectFloat measured = cache.MeasureText(WString(u"Text"), unnamed, 96);
+    EXPECT_GT(measured.width, 0.0f);
+    EXPECT_EQ(measured, cache.MeasureText(WString(u"Text"), named, 96));
+    TextTestSurface drawn(60, 30);
+    TextTestSurface reference(60, 30);
+    cache.DrawText(drawn.GetCanvas(), WString(u"Text"), unnamed, 1.0f, PointLong(5, 20), Color(0, 0, 0, 1));
+    cache.DrawText(reference.GetCanvas(), WString(u"Text"), named, 1.0f, PointLong(5, 20), Color(0, 0, 0, 1));
+    EXPECT_GT(drawn.InkCount(), 20);
+    EXPECT_TRUE(SamePixels(drawn, reference));
 }
 
 TEST(GDIFontCacheTest, MeasureTextGivesTheLineAndTheRoundedWidth)

@@ -1,0 +1,995 @@
+// The skin editor as a person uses it, started as the skin-editor tool starts
+// it: the updater's description, copied into a skin source folder of the
+// test's own, runs with the editor skin beside it; its main window shows on
+// the right of the screen and the application editor opens on the left.
+// Every step is real input through XTEST under openbox; each workflow ends
+// in an export whose files are read back byte by byte, and what the running
+// window shows is read from its pixels.
+#include "../Gui/AppEditDlgGuiTest.h"
+#include "../Gui/ListRows.h"
+#include "../Gui/ModalGui.h"
+
+#include "Platform/FileDialog.h"
+#include "Support/AnsweredFileDialog.h"
+#include "Support/Gui/Pixels.h"
+#include "Support/Narrow.h"
+#include "Support/NotificationCounter.h"
+#include "Support/TextFile.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/CheckedComboBox.h"
+#include "ZEKFramework/Controls/ComboBox.h"
+#include "ZEKFramework/Controls/ComboMenu.h"
+#include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MultiColumnListBox.h"
+#include "ZEKFramework/Controls/NumericUpDown.h"
+#include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Controls/TabControl.h"
+#include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace ZEK::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Gui = ZEK::Test;
+
+const fs::path kUpdaterSkin(ZEK_UPDATER_SKIN_FOLDER);
+const fs::path kWorkflowFixtures(ZEK_SKIN_EDITOR_FIXTURES);
+
+// The updater's main window: its client area's top-left corner on the
+// screen, right of the editors.
+constexpr std::int32_t kMainX = 1110;
+constexpr std::int32_t kMainY = 60;
+
+// The menu bar's entries and items of the application editor.
+struct WorkflowMenuItem {
+    std::uint32_t menu;
+    std::int32_t item;
+};
+constexpr WorkflowMenuItem kImportSheetItem{0, 1};
+constexpr WorkflowMenuItem kExportSheetItem{1, 0};
+
+// The main control's children the workflows work on, by their place in its
+// list of children.
+constexpr std::int32_t kTitleLabel = 0;
+constexpr std::int32_t kVersionLabel = 1;
+
+nlohmann::json ReadJson(const fs::path& path)
+{
+    return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
+}
+
+// Every object below node (node too) with "name" equal to name.
+void FindNamed(const nlohmann::json& node, const std::string& name, std::vector<const nlohmann::json*>& found)
+{
+    if (node.is_object()) {
+        if (node.contains("name") && node["name"].is_string() && node["name"] == name) {
+            found.push_back(&node);
+        }
+        for (const auto& [key, value] : node.items()) {
+            FindNamed(value, name, found);
+        }
+    } else if (node.is_array()) {
+        for (const nlohmann::json& value : node) {
+            FindNamed(value, name, found);
+        }
+    }
+}
+
+// The text of locale lcid of entry id in a table as the description stores
+// it (an array of {"id", "strings": [{"lcid", "text"}]}); nothing when absent.
+std::optional<std::string> StoredText(const nlohmann::json& table, const std::string& id, int lcid)
+{
+    for (const nlohmann::json& entry : table) {
+        if (entry.value("id", "") != id) {
+            continue;
+        }
+        for (const nlohmann::json& text : entry["strings"]) {
+            if (text.value("lcid", -1) == lcid) {
+                return text.value("text", "");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Every text of a table as the description stores it, by (id, lcid).
+std::map<std::pair<std::string, int>, std::string> StoredTexts(const nlohmann::json& table)
+{
+    std::map<std::pair<std::string, int>, std::string> texts;
+    for (const nlohmann::json& entry : table) {
+        for (const nlohmann::json& text : entry["strings"]) {
+            texts[{entry.value("id", ""), text.value("lcid", -1)}] = text.value("text", "");
+        }
+    }
+    return texts;
+}
+
+// Sets the text of locale lcid of entry id in a stored table.
+void SetStoredText(nlohmann::json& table, const std::string& id, int lcid, const std::string& value)
+{
+    for (nlohmann::json& entry : table) {
+        if (entry.value("id", "") != id) {
+            continue;
+        }
+        for (nlohmann::json& text : entry["strings"]) {
+            if (text.value("lcid", -1) == lcid) {
+                text["text"] = value;
+            }
+        }
+    }
+}
+
+// The names of the objects of a list, in order.
+std::vector<std::string> NamesOf(const nlohmann::json& list)
+{
+    std::vector<std::string> names;
+    for (const nlohmann::json& item : list) {
+        names.push_back(item.value("name", ""));
+    }
+    return names;
+}
+
+// The cells of one line of a sheet, split at its tabs.
+std::vector<std::string> SplitCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::size_t begin = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', begin)) {
+        cells.push_back(line.substr(begin, tab - begin));
+        begin = tab + 1;
+    }
+    cells.push_back(line.substr(begin));
+    return cells;
+}
+
+// The lines of the project's own sheet (UTF-8 with a byte order mark, LF).
+std::vector<std::string> SheetLines(std::string bytes)
+{
+    std::vector<std::string> lines;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        bytes.erase(0, 3);
+    }
+    std::size_t begin = 0;
+    for (std::size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', begin)) {
+        lines.push_back(bytes.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+// A cell as a spreadsheet program shows it: the quotes around it gone and
+// doubled quotes single.
+std::string Unquoted(const std::string& cell)
+{
+    if (cell.size() < 2 || cell.front() != '"' || cell.back() != '"') {
+        return cell;
+    }
+    std::string text;
+    for (std::size_t i = 1; i + 1 < cell.size(); ++i) {
+        text += cell[i];
+        if (cell[i] == '"') {
+            ++i;
+        }
+    }
+    return text;
+}
+
+// A cell as a spreadsheet program writes it: quoted, its quotes doubled,
+// only when it holds a tab, a line break or a quote.
+std::string AsSpreadsheetWritesIt(const std::string& text)
+{
+    if (text.find_first_of("\t\r\n\"") == std::string::npos) {
+        return text;
+    }
+    std::string cell = "\"";
+    for (const char c : text) {
+        cell += c;
+        if (c == '"') {
+            cell += '"';
+        }
+    }
+    return cell + "\"";
+}
+
+// Rows of cells as a spreadsheet program saves "Unicode text": UTF-16
+// little-endian with a byte order mark, tabs between the cells, CR LF after
+// every row.
+std::string UnicodeText(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string utf8;
+    for (const std::vector<std::string>& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            utf8 += (i == 0 ? "" : "\t") + AsSpreadsheetWritesIt(row[i]);
+        }
+        utf8 += "\r\n";
+    }
+    std::string bytes("\xFF\xFE", 2);
+    const WString text(utf8.c_str());
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+// Every control class the description's skins name, at any depth, as the
+// skin-editor tool collects them.
+void CollectClasses(const ConstRCPtr<LControlDescriptor>& control, std::set<WString>& classes)
+{
+    if (!control || !classes.insert(control->GetClassName()).second) {
+        return;
+    }
+    const auto& children = control->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        CollectClasses(*children->GetAt(i), classes);
+    }
+}
+
+// The visible context menu below control, depth first; null for none.
+RCPtr<LPopupMenu> OpenContextMenuBelow(const LControl& control)
+{
+    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
+        const RCPtr<LControl> child = ConstCastRCPtr(control.GetChildAt(i));
+        if (!child) {
+            continue;
+        }
+        if (const RCPtr<LPopupMenu> menu = RCPtr<LPopupMenu>::Downcast(child);
+            menu && child->GetName() == WString(u"contextMenu") && menu->IsVisible()) {
+            return menu;
+        }
+        if (RCPtr<LPopupMenu> found = OpenContextMenuBelow(*child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class SkinEditorWorkflowGuiTest : public AppEditDlgGuiTest {
+protected:
+    void SetUp() override
+    {
+        // The updater's description in a skin source folder, with the
+        // templates the export's source generator reads.
+        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
+        mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
+        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
+                          ReadTextFile(kWorkflowFixtures / "Skeleton" / name));
+        }
+        mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
+        AppEditDlgGuiTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        StandInForUnknownClasses();
+
+        mExported = new NotificationCounter();
+        LNotificationCenterManager::GetDefaultNotificationCenter()->RegisterClient(mExported, u"NID_APP_EDITS_EXPORTED",
+                                                                                   0);
+        app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+            mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+            return 1;
+        });
+        ShowMainWindow(kMainX, kMainY);
+        ASSERT_FALSE(HasFatalFailure());
+        mainControl = ConstCastRCPtr(app->GetFirstRootWindow()->GetRootControl());
+        OpenEditor();
+        ASSERT_FALSE(HasFatalFailure());
+        PlaceLeft(*editor);
+    }
+
+    void TearDown() override
+    {
+        if (mExported) {
+            LNotificationCenterManager::GetDefaultNotificationCenter()->UnregisterClientFromAll(mExported);
+        }
+        Platform::SetFileDialogRunner(nullptr);
+        mainControl = nullptr;
+        AppEditDlgGuiTest::TearDown();
+        mScope.reset();
+    }
+
+    WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    // The classes of the description that only the updater knows are shown
+    // as plain panels, as the tool shows them.
+    void StandInForUnknownClasses()
+    {
+        LControlFactory& factory = *ConstCastRCPtr(app->GetControlFactory());
+        std::set<WString> classes;
+        const auto& skins = factory.GetApplicationDescriptor()->GetAppSkins();
+        for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
+            const auto& controls = (*skins.GetAt(s))->GetControls();
+            for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
+                CollectClasses(*controls.GetAt(c), classes);
+            }
+        }
+        for (const WString& name : classes) {
+            factory.RegisterControlClass(name, &LControl::Create<LPanel>);
+        }
+    }
+
+    // Moves the window of control to the left edge of the screen, clear of
+    // the main window, and waits until the window manager has done so.
+    void PlaceLeft(const LControl& control)
+    {
+        OSWindow* window = WindowOf(control);
+        ASSERT_TRUE(window);
+        RectT<std::int32_t> client;
+        ASSERT_EQ(window->GetClientRect(client), S_OK);
+        window->SetClientRect({0, 30, client.width, client.height});
+        ASSERT_TRUE(RunUntil([&] {
+            RectT<std::int32_t> now;
+            return window->GetClientRect(now) == S_OK && now.x + now.width <= kMainX;
+        }));
+    }
+
+    // Opens a menu of the application editor's bar with a click on its
+    // entry and clicks its item.
+    ::testing::AssertionResult ChooseMenuItem(WorkflowMenuItem choice)
+    {
+        return ChooseFromMenuBar(*editor->GetMainMenu(), choice.menu, {choice.item});
+    }
+
+    // Chooses an item of a menu bar as a person does: a click on menu
+    // number menu opens it, the pointer resting on each row of rows but the
+    // last opens that row's submenu, and the last row is clicked.
+    ::testing::AssertionResult ChooseFromMenuBar(const LMainMenu& bar, std::uint32_t menu,
+                                                 std::initializer_list<std::int32_t> rows)
+    {
+        const RCPtr<LComboMenu> entry = bar.GetMenu(menu);
+        if (!entry) {
+            return ::testing::AssertionFailure() << "no menu " << menu;
+        }
+        ClickOn(*entry);
+        RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
+        if (!popup || !RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 0; })) {
+            return ::testing::AssertionFailure() << "menu " << menu << " did not open";
+        }
+        std::size_t left = rows.size();
+        for (const std::int32_t row : rows) {
+            RCPtr<LControl> shown;
+            if (!RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*popup, row)); })) {
+                return ::testing::AssertionFailure() << "row " << row << " is not shown";
+            }
+            PointAt(*shown);
+            if (--left == 0) {
+                if (!RunUntil([&] { return popup->IsItemSelected(row); })) {
+                    return ::testing::AssertionFailure() << "row " << row << " was not reached";
+                }
+                mInput->Click();
+                if (!RunUntil([&] { return !popup->IsVisible(); })) {
+                    return ::testing::AssertionFailure() << "menu " << menu << " stayed open";
+                }
+                return ::testing::AssertionSuccess();
+            }
+            if (!RunUntil([&] {
+                    const RCPtr<LPopupMenu>& submenu = popup->GetOpenSubmenu();
+                    return submenu && submenu->IsVisible() && submenu->GetItemCount() > 0;
+                })) {
+                return ::testing::AssertionFailure() << "the submenu of row " << row << " did not open";
+            }
+            popup = popup->GetOpenSubmenu();
+        }
+        return ::testing::AssertionFailure() << "no row to choose";
+    }
+
+    // Clicks field, waits until it has the focus and its window the
+    // keyboard, selects all its text and types keys over it.
+    ::testing::AssertionResult TypeOver(const LControl& field, std::initializer_list<unsigned long> keys)
+    {
+        ClickOn(field);
+        if (!RunUntil([&] { return field.HasFocus() && WindowOf(field)->HasFocus(); })) {
+            return ::testing::AssertionFailure() << "the field did not get the keyboard";
+        }
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, Gui::kShift);
+        for (const unsigned long key : keys) {
+            mInput->TapKey(key);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether the window of control is on the screen: the window manager
+    // maps a new window some time after the program asked, and input sent
+    // before goes to the window below.
+    bool IsOnScreen(const LControl& control) const
+    {
+        const OSWindow* window = WindowOf(control);
+        XWindowAttributes attributes{};
+        return window &&
+               XGetWindowAttributes(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()), &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+
+    // Export Skin Files from the application editor's menu, or Export from
+    // a control editor's; a failure when no export ended.
+    ::testing::AssertionResult Export(const LControlEditDlg* from = nullptr)
+    {
+        const int before = mExported->count;
+        const RCPtr<LMainMenu> bar =
+            from ? RCPtr<LMainMenu>::Downcast(from->GetChild(WString(u"mainMenu"))) : editor->GetMainMenu();
+        if (!bar) {
+            return ::testing::AssertionFailure() << "no menu bar";
+        }
+        if (::testing::AssertionResult chosen = ChooseFromMenuBar(*bar, 0, {0}); !chosen) {
+            return chosen;
+        }
+        if (!RunUntil([&] { return mExported->count == before + 1; })) {
+            return ::testing::AssertionFailure() << "the export did not end";
+        }
+        if (!mMessages.empty()) {
+            return ::testing::AssertionFailure() << "the export said: " << mMessages.back();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The description as the last export wrote it.
+    nlohmann::json Exported() const { return ReadJson(mFolder.Path() / "AppSkins" / "Application.dsc"); }
+
+    std::string Title() const { return Narrow(editor->GetTitleText()); }
+
+    // The control editor of the running main control, opened through the
+    // application editor's Go To > Top-Level Control menu.
+    RCPtr<LControlEditDlg> OpenMainControlEditor()
+    {
+        EXPECT_TRUE(
+            ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+        if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; })) {
+            ADD_FAILURE() << "no control editor opened";
+            return nullptr;
+        }
+        const RCPtr<LControlEditDlg> opened = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+        EXPECT_EQ(opened->GetRuntimeControl().Get(), mainControl.Get());
+        EXPECT_TRUE(RunUntil([&] { return WindowOf(*opened)->HasFocus(); }));
+        PlaceLeft(*opened);
+        return opened;
+    }
+
+    // The control editor of the main control's child number child, opened
+    // through the main control's editor's Go To > Child Control menu.
+    RCPtr<LControlEditDlg> OpenChildControlEditor(std::int32_t child)
+    {
+        const RCPtr<LControlEditDlg> parent = OpenMainControlEditor();
+        if (!parent) {
+            return nullptr;
+        }
+        const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(parent->GetChild(WString(u"mainMenu")));
+        EXPECT_TRUE(menu && ChooseFromMenuBar(*menu, 1, {1, child}));
+        if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; })) {
+            ADD_FAILURE() << "no control editor of child " << child << " opened";
+            return nullptr;
+        }
+        const RCPtr<LControlEditDlg> opened = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(1));
+        EXPECT_EQ(opened->GetRuntimeControl().Get(), mainControl->GetChildAt(child).Get());
+        EXPECT_TRUE(RunUntil([&] { return WindowOf(*opened)->HasFocus(); }));
+        PlaceLeft(*opened);
+        return opened;
+    }
+
+    // Clicks the tab of page name in a control editor; the page once shown.
+    RCPtr<LControl> ShowPage(LControlEditDlg& dialog, const char16_t* name)
+    {
+        const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(dialog.GetChild(WString(u"tabControl")));
+        const RCPtr<LControl> tab = tabs ? tabs->GetTabButton(WString(name)) : nullptr;
+        if (!tab) {
+            ADD_FAILURE() << "no tab " << Narrow(WString(name));
+            return nullptr;
+        }
+        ClickOn(*tab);
+        EXPECT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(name); }));
+        return tabs->GetPage(WString(name));
+    }
+
+    // The look panel of the edited control's own look on the skin and looks
+    // page.
+    RCPtr<LLookEditPanel> OriginalLookPanel(LControlEditDlg& dialog)
+    {
+        const RCPtr<LControl> page = ShowPage(dialog, u"looklist");
+        const RCPtr<LTabControl> lookTabs =
+            page ? RCPtr<LTabControl>::Downcast(page->GetChild(WString(u"tabControl"))) : nullptr;
+        return lookTabs ? RCPtr<LLookEditPanel>::Downcast(lookTabs->GetPage(WString(u"originalLook"))) : nullptr;
+    }
+
+    // The running window's pixels of child's box (client coordinates of the
+    // main window), read with the main window in front.
+    std::optional<Gui::PixelImage> ReadChild(const LControl& child)
+    {
+        const PointDouble at = child.GetPositionInRoot();
+        const Gui::PixelRect box{static_cast<int>(at.x), static_cast<int>(at.y),
+                                 static_cast<int>(child.GetRect().width), static_cast<int>(child.GetRect().height)};
+        return Gui::PixelImage::Read(*mX, static_cast<Gui::XWindowId>(app->GetMainWindow()->GetSystemWindowId()), box);
+    }
+
+    // How many pixels of child's box are within tolerance of colour.
+    int PixelsOf(const LControl& child, std::uint32_t colour, int tolerance = 40)
+    {
+        const std::optional<Gui::PixelImage> image = ReadChild(child);
+        const Gui::Rgb want = Gui::Rgb::FromHex(colour);
+        int count = 0;
+        for (int y = 0; image && y < image->Height(); ++y) {
+            for (int x = 0; x < image->Width(); ++x) {
+                const Gui::Rgb p = image->At(x, y);
+                count += std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+                         std::abs(p.b - want.b) <= tolerance;
+            }
+        }
+        return count;
+    }
+
+    // The height of the ink in child's box: the rows holding a pixel other
+    // than the box's top-left one (its background), from the first to the
+    // last; 0 for none.
+    int InkHeight(const LControl& child)
+    {
+        const std::optional<Gui::PixelImage> image = ReadChild(child);
+        if (!image || image->Width() == 0 || image->Height() == 0) {
+            return 0;
+        }
+        const Gui::Rgb background = image->At(0, 0);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image->Height(); ++y) {
+            for (int x = 0; x < image->Width(); ++x) {
+                if (!(image->At(x, y) == background)) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    }
+
+    // Brings the main window to the front (a click on its empty corner, as a
+    // person activates it) and runs until probe says so.
+    template <class Probe>
+    bool MainWindowShows(const Probe& probe)
+    {
+        app->GetMainWindow()->BringToTop();
+        return RunUntil([&] { return probe(); });
+    }
+
+    std::shared_ptr<AnsweredFileDialog> AnswerFileDialog(const fs::path& path)
+    {
+        auto runner = std::make_shared<AnsweredFileDialog>();
+        runner->answer = path.string();
+        Platform::SetFileDialogRunner(runner);
+        return runner;
+    }
+
+    SkinTestFolder mFolder;
+    std::unique_ptr<SkinSourceFolderScope> mScope;
+    RCPtr<NotificationCounter> mExported;
+    std::vector<std::string> mMessages;
+    RCPtr<LControl> mainControl;
+};
+
+TEST_F(SkinEditorWorkflowGuiTest, TheRenamedApplicationIsExportedWithTheSkinAddedAfterTheRename)
+{
+    const RCPtr<LTextBox> name =
+        RCPtr<LTextBox>::Downcast(editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(TypeOver(*name, {XK_p, XK_a, XK_n, XK_e, XK_l, XK_Tab}));
+    ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: panel(*)"; })) << Title();
+
+    // Skin "Night" added through its dialog: its row shows.
+    const RCPtr<LAppSkinsPanel> skins = RCPtr<LAppSkinsPanel>::Downcast(
+        editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelSkins")));
+    ASSERT_TRUE(skins);
+    const RCPtr<LButton> add = RCPtr<LButton>::Downcast(skins->GetChild(WString(u"buttonAddSkin")));
+    const RCPtr<LMultiColumnListBox> list =
+        RCPtr<LMultiColumnListBox>::Downcast(skins->GetChild(WString(u"multiColumnListBox")));
+    ASSERT_TRUE(add && list);
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
+        [&] { ClickOn(*add); },
+        [&](LAddEditAppSkinDlg& dialog) {
+            const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*box, {}));
+            mInput->TapKey(XK_n, Gui::kShift);
+            for (const unsigned long key : {XK_i, XK_g, XK_h, XK_t}) {
+                mInput->TapKey(key);
+            }
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Night"; }));
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(u"Night"), 0, true) >= 0; }));
+
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Title(), "Edit Application: panel");
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    EXPECT_EQ(exported.value("name", ""), "panel");
+    std::vector<std::string> names;
+    for (const nlohmann::json& skin : exported["skins"]) {
+        names.push_back(skin.value("name", ""));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Skin1", "Night"}));
+    // The updater's skin went out whole: its texts, its top-level controls
+    // and the classes' skins.
+    const nlohmann::json original = ReadJson(kUpdaterSkin / "Application.dsc");
+    EXPECT_EQ(StoredTexts(exported["skins"][0]["stringTable"]), StoredTexts(original["skins"][0]["stringTable"]));
+    EXPECT_EQ(NamesOf(exported["skins"][0]["subControls"]), NamesOf(original["skins"][0]["subControls"]));
+    EXPECT_EQ(exported["controls"].size(), original["controls"].size());
+    std::vector<std::string> looks = NamesOf(exported["looks"]);
+    std::vector<std::string> originalLooks = NamesOf(original["looks"]);
+    std::sort(looks.begin(), looks.end());
+    std::sort(originalLooks.begin(), originalLooks.end());
+    EXPECT_EQ(looks, originalLooks);
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheRunningLabel)
+{
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFFFFFF) > 20; })) << "the title shows white text";
+    ASSERT_EQ(PixelsOf(*title, 0xFF0000), 0);
+
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    const RCPtr<LLookEditPanel> look = OriginalLookPanel(*labelEditor);
+    ASSERT_TRUE(look);
+    const RCPtr<LControl> textSection =
+        look->GetChild(WString(u"panelTextDescriptor"))->GetChild(WString(u"panelEditTextDescriptor"));
+    ASSERT_TRUE(textSection);
+    const RCPtr<LColorizerColorSelectorPanel> colour = RCPtr<LColorizerColorSelectorPanel>::Downcast(
+        textSection->GetChild(WString(u"colorSelectorPanelFontPartColorizor")));
+    ASSERT_TRUE(colour && colour->GetHexTextBox());
+    ASSERT_TRUE(RunUntil([&] { return colour->IsVisible() && !textSection->IsExpanding(1); }));
+
+    // Opaque red typed over the hex value.
+    ASSERT_TRUE(TypeOver(*colour->GetHexTextBox(), {}));
+    for (const unsigned long key : {XK_f, XK_f, XK_f, XK_f}) {
+        mInput->TapKey(key, Gui::kShift);
+    }
+    for (const unsigned long key : {XK_0, XK_0, XK_0, XK_0, XK_Return}) {
+        mInput->TapKey(key);
+    }
+    ASSERT_TRUE(RunUntil([&] { return Narrow(colour->GetHexTextBox()->GetText()) == "FFFF0000"; }))
+        << Narrow(colour->GetHexTextBox()->GetText());
+
+    // The running title turns red; none of its text stays white.
+    EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFF0000) > 20 && PixelsOf(*title, 0xFFFFFF) == 0; }))
+        << PixelsOf(*title, 0xFF0000) << " red, " << PixelsOf(*title, 0xFFFFFF) << " white";
+
+    // The export holds the red the title's text is drawn with.
+    ASSERT_TRUE(Export(labelEditor.Get()));
+    const std::string bytes = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(bytes.find("\"#FF0000FF\""), std::string::npos);
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)
+{
+    const RCPtr<LControl> version = ConstCastRCPtr(mainControl->GetChildAt(kVersionLabel));
+    ASSERT_TRUE(version);
+    int before = 0;
+    ASSERT_TRUE(MainWindowShows([&] { return (before = InkHeight(*version)) > 0; }));
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"layout");
+    ASSERT_TRUE(page);
+    const RCPtr<LFontSelectionPanel> font = RCPtr<LFontSelectionPanel>::Downcast(page->GetChild(WString(u"font")));
+    ASSERT_TRUE(font);
+    const RCPtr<LNumericUpDown> size =
+        RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize")));
+    ASSERT_TRUE(size && size->GetTextBox());
+    ASSERT_TRUE(size->IsEnabled()) << "the main control's font sets its size";
+    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_6, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return size->GetValue() == 16.0; })) << size->GetValue();
+
+    EXPECT_TRUE(MainWindowShows([&] { return InkHeight(*version) > before + 3; }))
+        << before << " -> " << InkHeight(*version);
+
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    const nlohmann::json& main = exported["skins"][0]["subControls"][0];
+    EXPECT_EQ(main.value("name", ""), "mainControl");
+    EXPECT_EQ(main["font"].value("size", 0.0), 16.0) << main["font"].dump();
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExported)
+{
+    const RCPtr<LControlEditStringPropertyPanel> strings =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+    ASSERT_TRUE(strings && strings->GetList() && strings->GetLanguageBox());
+    const RCPtr<LMultiColumnListBox> list = strings->GetList();
+    const RCPtr<LButton> edit = RCPtr<LButton>::Downcast(strings->GetChild(WString(u"buttonEditStringTableEntry")));
+    ASSERT_TRUE(edit);
+
+    // German (the fourth language) shown, then the row of the file dialog's
+    // title chosen.
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.ChooseRow(*strings->GetLanguageBox(), 3));
+    const std::int32_t row = list->FindRow(WString(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE"), 0, true);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(1, row)) == "Firmware-Datei auswählen"; }))
+        << Narrow(list->GetCellText(1, row));
+    RCPtr<LControl> shown;
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*list->GetColumn(0), row)); }));
+    ClickOn(*shown);
+    ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == row; }));
+
+    ASSERT_TRUE(modal.Answer<LAddEditStringTableEntryDlg>(
+        [&] { ClickOn(*edit); },
+        [&](LAddEditStringTableEntryDlg& dialog) {
+            const RCPtr<LControl> value = dialog.GetChild(WString(u"textBoxStringTableEntryValue"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(value && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*value, {}));
+            mInput->TapKey(XK_d, Gui::kShift);
+            for (const unsigned long key :
+                 {XK_a, XK_t, XK_e, XK_i, XK_space, XK_o, XK_e, XK_f, XK_f, XK_n, XK_e, XK_n}) {
+                mInput->TapKey(key);
+            }
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(value->GetText()) == "Datei oeffnen"; }))
+                << Narrow(value->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    // The panel shows the application's language again after a command;
+    // the skin holds the German text, the English one as it was.
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE((*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))
+                    ->GetStringTable()
+                    ->GetEntry(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE", entry));
+    EXPECT_EQ(Narrow(entry.texts[7]), "Datei oeffnen");
+    EXPECT_EQ(Narrow(entry.texts[LStringTable::kEnglish]), "Select Firmware File");
+
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    const nlohmann::json& table = exported["skins"][0]["stringTable"];
+    EXPECT_EQ(StoredText(table, "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 7), "Datei oeffnen");
+    EXPECT_EQ(StoredText(table, "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 9), "Select Firmware File");
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, APartRenamedFromItsNameBoxMenuIsExportedUnderItsNewName)
+{
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    const RCPtr<LLookEditPanel> look = OriginalLookPanel(*labelEditor);
+    ASSERT_TRUE(look);
+    const RCPtr<LPartEditPanel> part = RCPtr<LPartEditPanel>::Downcast(
+        look->GetChild(WString(u"panelClientAreaDefinition"))->GetChild(WString(u"panelPart")));
+    ASSERT_TRUE(part && part->GetNameBox());
+    ASSERT_TRUE(RunUntil([&] { return part->GetNameBox()->IsVisible(); }));
+    ASSERT_EQ(Narrow(part->GetNameBox()->GetText()), "P.clear");
+
+    // A right click on the name box opens a menu over it with the item that
+    // asks for the new name.
+    PointAt(*part->GetNameBox());
+    mInput->Click(3);
+    RCPtr<LPopupMenu> menu;
+    ASSERT_TRUE(RunUntil([&] { return (menu = OpenContextMenuBelow(*labelEditor)) && menu->GetMenu(); }))
+        << "no context menu opened";
+    std::vector<std::string> items;
+    std::int32_t rename = -1;
+    for (std::uint32_t i = 0; i < menu->GetMenu()->GetItemCount(); ++i) {
+        items.push_back(Narrow(menu->GetMenu()->GetItem(i)->GetLabel()));
+        rename = items.back() == "Rename Part..." ? static_cast<std::int32_t>(i) : rename;
+    }
+    ASSERT_GE(rename, 0) << "the menu holds " << ::testing::PrintToString(items);
+    RCPtr<LControl> item;
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(item = ShownRowControl(*menu, rename)); }));
+    PointAt(*item);
+    ASSERT_TRUE(RunUntil([&] { return menu->IsItemSelected(rename); }));
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.Answer<LRenameSkinDlg>([&] { mInput->Click(); },
+                                             [&](LRenameSkinDlg& dialog) {
+                                                 const RCPtr<LControl> box =
+                                                     dialog.GetChild(WString(u"textBoxNewSkinName"));
+                                                 const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+                                                 ASSERT_TRUE(box && ok);
+                                                 ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+                                                 ASSERT_TRUE(modal.TypeOver(*box, {}));
+                                                 mInput->TapKey(XK_p, Gui::kShift);
+                                                 for (const unsigned long key :
+                                                      {XK_period, XK_c, XK_l, XK_e, XK_a, XK_r, XK_i, XK_n, XK_g}) {
+                                                     mInput->TapKey(key);
+                                                 }
+                                                 ASSERT_TRUE(modal.ClickOn(*ok));
+                                             }));
+    EXPECT_TRUE(RunUntil([&] { return Narrow(part->GetNameBox()->GetText()) == "P.clearing"; }))
+        << Narrow(part->GetNameBox()->GetText());
+
+    // Exported under the new name, and every look that used it with it.
+    ASSERT_TRUE(Export(labelEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    std::vector<const nlohmann::json*> renamed;
+    FindNamed(exported["parts"], "P.clearing", renamed);
+    EXPECT_EQ(renamed.size(), 1u);
+    std::vector<const nlohmann::json*> old;
+    FindNamed(exported, "P.clear", old);
+    EXPECT_TRUE(old.empty()) << old.front()->dump();
+    for (const nlohmann::json& entry : exported["looks"]) {
+        if (entry.value("name", "") == "L.labelTitle") {
+            EXPECT_EQ(entry["clientPart"].value("name", ""), "P.clearing");
+        }
+    }
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNewPlace)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const RCPtr<LControlEditStringPropertyPanel> children =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const std::int32_t row = list->FindRow(WString(u"labelTitle"), 1, true);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(Narrow(list->GetCellText(2, row)), "0");
+
+    // The layout-order cell: chosen with a click, its number editor opened
+    // with F2, a number typed and Enter.
+    RCPtr<LControl> cell;
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(2), row)); }));
+    ClickOn(*cell);
+    ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == row; }));
+    mInput->TapKey(XK_F2);
+    const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
+    ASSERT_TRUE(RunUntil([&] {
+        for (const LControl* c = root->GetFocusControl().Get(); c; c = c->GetParent().Get()) {
+            if (dynamic_cast<const LNumericUpDown*>(c)) {
+                return true;
+            }
+        }
+        return false;
+    })) << "no number editor took the keyboard";
+    mInput->TapKey(XK_Home);
+    mInput->TapKey(XK_End, Gui::kShift);
+    for (const unsigned long key : {XK_3, XK_Return}) {
+        mInput->TapKey(key);
+    }
+    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(2, row)) == "3"; }))
+        << Narrow(list->GetCellText(2, row));
+    EXPECT_TRUE(RunUntil([&] {
+        const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
+        return title && title->GetDescriptor()->GetLayout()->layoutOrder == 3;
+    }));
+
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    std::vector<const nlohmann::json*> found;
+    FindNamed(exported, "labelTitle", found);
+    ASSERT_FALSE(found.empty());
+    for (const nlohmann::json* child : found) {
+        EXPECT_EQ((*child)["layout"].value("lOrder", -1), 3) << (*child)["layout"].dump();
+    }
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, ASheetSavedByASpreadsheetProgramIsImportedWholeAndExportsAgainAsImported)
+{
+    // The description as the editor writes it, before any change.
+    ASSERT_TRUE(Export());
+    const nlohmann::json before = Exported();
+    ASSERT_FALSE(before.is_discarded());
+
+    // The project's own sheet.
+    const SkinTestFolder sheets;
+    const fs::path first = sheets.Path() / "Updater.ts8";
+    auto runner = AnswerFileDialog(first);
+    ASSERT_TRUE(ChooseMenuItem(kExportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return runner->asked.size() == 1u && fs::file_size(first) > 0; }));
+    ASSERT_TRUE(mMessages.empty()) << mMessages.front();
+    const std::string exportedSheet = ReadTextFile(first);
+    const std::vector<std::string> lines = SheetLines(exportedSheet);
+    ASSERT_GT(lines.size(), 10u);
+    const std::vector<std::string> header = SplitCells(lines[0]);
+    ASSERT_EQ(header.size(), 7u) << lines[0];
+    EXPECT_EQ(header[5], "LOCALE 0009");
+    EXPECT_EQ(header[6], "LOCALE 0007");
+
+    // Opened in a spreadsheet program, translated and saved as Unicode
+    // text: the German title of the file dialog gets quotes, the English
+    // one a line break; cells are quoted only where they need it.
+    std::vector<std::vector<std::string>> rows;
+    std::size_t edited = 0;
+    for (const std::string& line : lines) {
+        std::vector<std::string> row;
+        for (const std::string& cell : SplitCells(line)) {
+            row.push_back(Unquoted(cell));
+        }
+        if (row.size() > 6 && row[3] == "SELECT_FIRMWARE_FILE_DIALOG_TITLE" && row[1] == "-App-:-Root-") {
+            row[5] = "Select the\nfirmware file";
+            row[6] = "\"Firmware\"-Datei w\xC3\xA4hlen";
+            edited = rows.size();
+        }
+        rows.push_back(row);
+    }
+    ASSERT_GT(edited, 0u);
+    const std::string saved = UnicodeText(rows);
+    ASSERT_NE(saved.find(std::string("\r\0\n\0", 4)), std::string::npos);
+    sheets.Write("Updater.txt", saved);
+
+    AnswerFileDialog(sheets.Path() / "Updater.txt");
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Localization Spreadsheet: " + std::to_string(lines.size() - 1) +
+                                                  " rows were imported, 0 rows were skipped."});
+    mMessages.clear();
+    EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
+
+    // The description's texts are the sheet's; nothing else changed.
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    const nlohmann::json& table = exported["skins"][0]["stringTable"];
+    EXPECT_EQ(StoredText(table, "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 9), "Select the\nfirmware file");
+    EXPECT_EQ(StoredText(table, "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 7), "\"Firmware\"-Datei w\xC3\xA4hlen");
+    nlohmann::json expected = before;
+    SetStoredText(expected["skins"][0]["stringTable"], "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 9,
+                  "Select the\nfirmware file");
+    SetStoredText(expected["skins"][0]["stringTable"], "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 7,
+                  "\"Firmware\"-Datei w\xC3\xA4hlen");
+    EXPECT_EQ(exported, expected) << "the export changed more than the sheet's texts";
+
+    // Exported again, the sheet differs from the first only in the two
+    // cells, written the project's way.
+    const fs::path second = sheets.Path() / "Again.ts8";
+    runner = AnswerFileDialog(second);
+    ASSERT_TRUE(ChooseMenuItem(kExportSheetItem));
+    ASSERT_TRUE(
+        RunUntil([&] { return runner->asked.size() == 1u && fs::exists(second) && fs::file_size(second) > 0; }));
+    std::vector<std::string> expectedLines = lines;
+    std::vector<std::string> cells = SplitCells(lines[edited]);
+    cells[5] = "\"Select the\\nfirmware file\"";
+    cells[6] = "\"\"\"Firmware\"\"-Datei w\xC3\xA4hlen\"";
+    expectedLines[edited].clear();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        expectedLines[edited] += (i == 0 ? "" : "\t") + cells[i];
+    }
+    EXPECT_EQ(SheetLines(ReadTextFile(second)), expectedLines);
+}
+
+} // namespace
+} // namespace ZEK::Testing
