@@ -233,6 +233,11 @@ std::string ReadAll(int descriptor)
     ::unsetenv(kBoxProcessVariable);
     // It goes with the program that waits for it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The box takes its locale from the environment to read its UTF-8
+    // text; a language whose locale is not generated would leave it in
+    // "C", which cuts the text at the first letter outside ASCII. The text
+    // is translated already: the box needs only UTF-8.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
     const std::string in = ReadAll(STDIN_FILENO);
     std::size_t at = 0;
     std::string title;
