@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -231,8 +232,10 @@ std::string ReadAll(int descriptor)
 [[noreturn]] void RunBoxProcess()
 {
     ::unsetenv(kBoxProcessVariable);
-    // It goes with the program that waits for it.
+    // It goes with the program that waits for it, and the process the
+    // library forks for the box goes with it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::pthread_atfork(nullptr, nullptr, [] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // The box takes its locale from the environment to read its UTF-8
     // text; a language whose locale is not generated would leave it in
     // "C", which cuts the text at the first letter outside ASCII. The text
