@@ -22,6 +22,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
+#include "Platform/Window/MessageBox.h"
 #include "Platform/Window/Window.h"
 #include "ZEKFramework/Application/SplashWindow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -132,23 +133,75 @@ private:
     bool mHeld = false;
 };
 
-// The control factory with the description of the program's resources ("::")
-// in the user's locale. A description that cannot be loaded is fatal: the
-// failed-result check throws.
-ZEK::ConstRCPtr<ZEK::LControlFactory> LoadApplication()
-{
-    const std::string_view productName = ZEK::Platform::GetVersionInfo().productName;
-    ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(ZEK::WString(std::string(productName).c_str())));
-    const ZEKRESULT result = factory->LoadApplication(ZEK::WString(u"::"), ZEK::Platform::GetUserDefaultLcid());
-    ZEK::CheckResult(result, "ZEK::MFCFrameworkApp<LApplication>::InitApplication");
+// The description's place in the program's resources.
+constexpr const char16_t* kDescriptionResources = u"::";
 
-    const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory->GetApplicationDescriptor();
+// Loads into factory the description of the program's resources ("::"), or
+// of the folder ZEK_SKIN_SOURCE_FOLDER names, in the user's locale; with
+// describe, the debug output names it. A description that cannot be loaded
+// is fatal: the failed-result check throws.
+void LoadApplication(ZEK::LControlFactory& factory, bool describe)
+{
+    const ZEKRESULT result =
+        factory.LoadApplication(ZEK::WString(kDescriptionResources), ZEK::Platform::GetUserDefaultLcid());
+    ZEK::CheckResult(result, "ZEK::MFCFrameworkApp<LApplication>::InitApplication");
+    if (!describe) {
+        return;
+    }
+    const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& application = factory.GetApplicationDescriptor();
     const ZEK::LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
     const ZEK::WString firstSkin = skins.GetCount() > 0 ? (*skins.GetAt(0))->GetName().ToString() : ZEK::WString();
     ZEK::DebugOutput::Narrow() << "Application description: " << application->GetName().ToNarrow().GetString()
                                << ", skin " << firstSkin.ToNarrow().GetString() << ", locale "
                                << static_cast<unsigned>(application->GetCurrentLocale()) << std::endl;
-    return factory;
+}
+
+// Which description a failed load was about: the one built into the program,
+// or the one in the folder the person named.
+std::string NameDescription(const ZEK::LControlFactory* factory)
+{
+    const ZEK::WString folder =
+        factory ? factory->GetDescriptionFolder(ZEK::WString(kDescriptionResources)) : ZEK::WString();
+    if (folder.IsEmpty() || folder == ZEK::WString(kDescriptionResources)) {
+        return "The application description built into the program";
+    }
+    return "The application description in the folder \"" + ZEK::EscapeForDisplay(ZEK::ToUtf8(folder)) +
+           "\" (ZEK_SKIN_SOURCE_FOLDER)";
+}
+
+// A start that failed: reason once on standard error (and in the debug log
+// when one is set), then, where a person can see it, the start-up error box
+// with the reason below its text. The box's texts are the framework's in the
+// description's language once strings (its string table) is there, English
+// before. The splash closes first.
+void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::LStringTable>& strings,
+                          std::unique_ptr<ZEK::LSplashWindow>& splash)
+{
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    if (ZEK::DebugOutput::GetUdpPort() > 0) {
+        ZEK::DebugOutput::Narrow() << reason << std::endl;
+    }
+    ZEK::LSplashWindow::StopSplash(splash);
+    if (!ZEK::Platform::Window::CanShowMessageBoxes()) {
+        return;
+    }
+    ZEK::WString text(u"The application encountered problems during startup and will now close.");
+    ZEK::WString caption(u"Error");
+    ZEK::WString found;
+    if (strings && strings->GetString(ZEK::LFrameworkApp::kStartupErrorId, found) && !found.IsEmpty()) {
+        text = found;
+    }
+    if (strings && strings->GetString(ZEK::LFrameworkApp::kStartupErrorCaptionId, found) && !found.IsEmpty()) {
+        caption = found;
+    }
+    ZEK::Platform::Window::MessageBoxRequest box;
+    box.title = ZEK::ToUtf8(caption);
+    box.text = ZEK::ToUtf8(text) + "\n\n" + reason;
+    box.icon = ZEK::Platform::Window::MessageBoxIcon::kError;
+    std::string error;
+    if (!ZEK::Platform::Window::ShowMessageBox(box, &error)) {
+        std::fprintf(stderr, "The start-up error box could not be shown: %s\n", error.c_str());
+    }
 }
 
 // The window is needed but no display can be opened. An upload already
@@ -248,7 +301,7 @@ int main()
     ZEK::Platform::BlockTerminationSignals();
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
-    ZEK::ConfigureDebugOutput(commandLine);
+    const bool debugOutput = ZEK::ConfigureDebugOutput(commandLine);
     // A firmware path that is not UTF-8 cannot be held whole by the program's
     // text, and a changed one could name another file: the run ends at once.
     if (const std::optional<std::string> path = LUpdateProcessor::FindUndecodableFirmwarePath(commandLine)) {
@@ -275,6 +328,8 @@ int main()
     // start the session bus, which forks the process. Every way out of main
     // waits for it to end.
     const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
+    // Its caller waits for its end: no box may hold that up.
+    ZEK::Platform::Window::SetUnattendedRun(unattended);
     if (!unattended) {
         ZEK::Platform::Window::StartConnectingToDesktop();
     }
@@ -286,16 +341,19 @@ int main()
     std::unique_ptr<ZEK::LSplashWindow> splash;
     ZEK::LSplashWindow::StartSplash(ZEK::LSplashWindow::GetImagePath(ZEK::Platform::GetExecutableFolder()), splash);
 
-    ZEK::ConstRCPtr<ZEK::LControlFactory> factory;
+    const std::string productName(ZEK::Platform::GetVersionInfo().productName);
+    ZEK::RCPtr<ZEK::LControlFactory> factory;
     try {
-        factory = LoadApplication();
+        factory = new ZEK::LControlFactory(ZEK::FromUtf8(productName));
+        LoadApplication(*factory, debugOutput);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "The application description built into the program could not be loaded: %s\n",
-                     error.what());
+        ReportStartupFailure(NameDescription(factory.Get()) + " could not be loaded: " + error.what(), nullptr, splash);
         return kExitCodeStartupError;
     }
 
-    ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString());
+    // The application name keeps the instance's files apart; the messages
+    // name the product.
+    ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString(), productName);
     // A start that was to work unattended must not end as done by handing
     // its command line to a window.
     const ZEK::Platform::SingleInstance::Join join =
@@ -304,7 +362,7 @@ int main()
     case ZEK::Platform::SingleInstance::Outcome::kHandedOver:
         return 0;
     case ZEK::Platform::SingleInstance::Outcome::kBusy:
-        std::fprintf(stderr, "%s\n", instance.GetMessage().c_str());
+        ReportStartupFailure(instance.GetMessage(), factory->GetFrameworkStringTable(), splash);
         return kExitCodeStartupError;
     case ZEK::Platform::SingleInstance::Outcome::kFailed:
         // Without a private runtime folder (a run under another user's
@@ -324,8 +382,8 @@ int main()
     try {
         code = Run(factory, commandLine, instance, signals, splash);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "The updater could not start: %s\n", error.what());
-        ZEK::DebugOutput::Narrow() << "The updater could not start: " << error.what() << std::endl;
+        ReportStartupFailure(std::string("The updater could not start: ") + error.what(),
+                             factory->GetFrameworkStringTable(), splash);
     }
     if (!unattended) {
         ZEK::Platform::Gdi::FontCollection::GetInstalled();

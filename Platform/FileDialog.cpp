@@ -167,7 +167,7 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run)
 {
     FileDialogAnswer answer;
     if (run.status != ProcessResult::Status::kExited) {
-        answer.error = run.error.empty() ? std::string("the file dialog ended abnormally") : run.error;
+        answer.error = run.error.empty() ? std::string(kDialogProgram) + " ended abnormally" : run.error;
         return answer;
     }
     if (run.exitCode == 1) {
@@ -175,7 +175,7 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run)
         return answer;
     }
     if (run.exitCode != 0) {
-        answer.error = "the file dialog failed with exit status " + std::to_string(run.exitCode);
+        answer.error = std::string(kDialogProgram) + " ended with exit status " + std::to_string(run.exitCode);
         return answer;
     }
     answer.paths = SplitLines(run.output);

@@ -14,12 +14,19 @@ namespace ZEK::Platform {
 
 SingleInstance::SingleInstance(std::string applicationName, std::chrono::milliseconds busyWait,
                                std::chrono::milliseconds answerWait)
-    : mApplicationName(std::move(applicationName)), mBusyWait(busyWait), mAnswerWait(answerWait)
+    : SingleInstance(applicationName, applicationName, busyWait, answerWait)
+{
+}
+
+SingleInstance::SingleInstance(std::string applicationName, std::string productName, std::chrono::milliseconds busyWait,
+                               std::chrono::milliseconds answerWait)
+    : mApplicationName(std::move(applicationName)), mProductName(std::move(productName)), mBusyWait(busyWait),
+      mAnswerWait(answerWait)
 {
     std::string error;
     mChannelPath = GetInstanceChannelPath(mApplicationName, error);
     if (mChannelPath.empty()) {
-        mMessage = "Cannot make sure that only one instance of " + mApplicationName + " runs: " + error + ".";
+        mMessage = "Cannot make sure that only one instance of " + mProductName + " runs: " + error + ".";
         return;
     }
     mLockPath = mChannelPath.substr(0, mChannelPath.rfind('/')) + "/lock";
@@ -39,7 +46,7 @@ SingleInstance::LockResult SingleInstance::TryLock()
         return LockResult::kError;
     }
     const auto fail = [this](const std::string& why) {
-        mMessage = "Cannot make sure that only one instance of " + mApplicationName + " runs: " + why + ".";
+        mMessage = "Cannot make sure that only one instance of " + mProductName + " runs: " + why + ".";
         return LockResult::kError;
     };
     std::string error;
@@ -103,7 +110,7 @@ SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandL
         case InstanceSendResult::kDelivered:
         case InstanceSendResult::kRefused:
             if (join == Join::kStayApart) {
-                mMessage = "Another instance of " + mApplicationName +
+                mMessage = "Another instance of " + mProductName +
                            " is running with its window open. This start was to work on its own (unattended) and "
                            "ends without doing anything, so that no two updates run at once; close that window and "
                            "start again.";
@@ -112,8 +119,8 @@ SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandL
             mMessage.clear();
             return Outcome::kHandedOver;
         case InstanceSendResult::kNoAnswer:
-            mMessage = "Another instance of " + mApplicationName + " is running but does not answer on " +
-                       mChannelPath + " within " + std::to_string(mAnswerWait.count()) +
+            mMessage = "Another instance of " + mProductName + " is running but does not answer on " + mChannelPath +
+                       " within " + std::to_string(mAnswerWait.count()) +
                        " ms; this start ends. If that instance hangs, end it and start again.";
             return Outcome::kBusy;
         case InstanceSendResult::kNoListener:
@@ -121,7 +128,7 @@ SingleInstance::Outcome SingleInstance::TryBecomeFirst(std::string_view commandL
         }
         const Clock::time_point now = Clock::now();
         if (now >= deadline) {
-            mMessage = "Another instance of " + mApplicationName +
+            mMessage = "Another instance of " + mProductName +
                        " is running without a window (an unattended update may be in progress) and did not let go "
                        "within " +
                        std::to_string(mBusyWait.count()) +
@@ -139,13 +146,13 @@ bool SingleInstance::Listen(InstanceChannelListener::MessageHandler onHandOver,
         return true;
     }
     if (mLock < 0) {
-        mMessage = "Only the first instance of " + mApplicationName + " hears later starts.";
+        mMessage = "Only the first instance of " + mProductName + " hears later starts.";
         return false;
     }
     std::string error;
     mListener = InstanceChannelListener::Start(mChannelPath, std::move(onHandOver), error, {}, connectionDeadline);
     if (!mListener) {
-        mMessage = "Later starts of " + mApplicationName + " cannot reach this one: " + error + ".";
+        mMessage = "Later starts of " + mProductName + " cannot reach this one: " + error + ".";
         return false;
     }
     return true;

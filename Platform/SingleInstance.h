@@ -64,9 +64,13 @@ public:
     };
 
     // applicationName names the folder: no "/", not empty. answerWait bounds
-    // each attempt to reach the running instance over its channel.
+    // each attempt to reach the running instance over its channel. The
+    // messages name the program by applicationName.
     explicit SingleInstance(std::string applicationName, std::chrono::milliseconds busyWait = kBusyWait,
                             std::chrono::milliseconds answerWait = kInstanceAnswerWait);
+    // As above; the messages a person reads name the program by productName.
+    SingleInstance(std::string applicationName, std::string productName, std::chrono::milliseconds busyWait = kBusyWait,
+                   std::chrono::milliseconds answerWait = kInstanceAnswerWait);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
     // Stops listening, then lets the lock go.
@@ -104,6 +108,7 @@ private:
     LockResult TryLock();
 
     std::string mApplicationName;
+    std::string mProductName;
     std::chrono::milliseconds mBusyWait;
     std::chrono::milliseconds mAnswerWait;
     std::string mChannelPath;

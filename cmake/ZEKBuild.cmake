@@ -152,6 +152,11 @@ function(zek_test name)
       add_test(NAME ${test} COMMAND ${name})
     endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+    # Only a GUI test brings a display, its own: no other test shows a
+    # window or a message box on the display of the machine it runs on.
+    if(NOT "gui" IN_LIST ARG_LABELS)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+    endif()
     if(ARG_LABELS)
       set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -105,6 +105,17 @@ void StandInForUnknownClasses(ZEK::LControlFactory& factory)
     }
 }
 
+// The place the description of folder ("::": the program's own) was read
+// from, for a person: ZEK_SKIN_SOURCE_FOLDER, when set, replaces folder.
+std::string NameDescriptionFolder(const ZEK::LControlFactory& factory, const std::string& folder)
+{
+    const std::string read = ZEK::ToUtf8(factory.GetDescriptionFolder(ZEK::FromUtf8(folder)));
+    if (read == "::") {
+        return "the program's own resources";
+    }
+    return "the folder \"" + read + "\"" + (read != folder ? " (ZEK_SKIN_SOURCE_FOLDER)" : "");
+}
+
 void PrintNames(std::ostream& out)
 {
     out << "Editor dialogs (--window NAME):\n";
@@ -164,7 +175,8 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
     const ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(WString(u"skin-editor")));
     if (FAILED(factory->LoadApplication(ZEK::FromUtf8(folder), ZEK::Platform::GetUserDefaultLcid())) ||
         !factory->GetApplicationDescriptor()) {
-        std::cerr << "skin-editor: no application description in " << folder << "\n";
+        std::cerr << "skin-editor: no application description could be loaded from "
+                  << NameDescriptionFolder(*factory, folder) << "\n";
         return 1;
     }
     if (FAILED(ZEK::AddSkinEditorSkin(*factory, EditorSkinFolder()))) {

@@ -4,6 +4,7 @@
 #include "Platform/File.h"
 #include "Platform/Folders.h"
 #include "Platform/Process.h"
+#include "Platform/Window/MessageBox.h"
 #include "ZEKFramework/Application/ApplicationCursors.h"
 #include "ZEKFramework/Application/WaitCursor.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -27,6 +28,20 @@ namespace ZEK {
 namespace Win = Platform::Window;
 
 namespace {
+
+// The icon of a message box's flags: error (0x10), warning (0x30), else
+// information.
+Win::MessageBoxIcon ToMessageBoxIcon(std::uint32_t flags)
+{
+    switch (flags & 0xF0) {
+    case 0x10:
+        return Win::MessageBoxIcon::kError;
+    case 0x30:
+        return Win::MessageBoxIcon::kWarning;
+    default:
+        return Win::MessageBoxIcon::kInformation;
+    }
+}
 
 // Window coordinates and sizes stay within what the window layer takes.
 constexpr double kLargestCoordinate = 32767.0;
@@ -307,6 +322,18 @@ std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WSt
     // The debug output is standard error unless it goes to a log host.
     if (DebugOutput::GetUdpPort() > 0) {
         Platform::WriteConsoleError(message);
+    }
+    // On the screen too, where a person can see it.
+    if (Win::CanShowMessageBoxes()) {
+        Win::MessageBoxRequest request;
+        request.title = ToUtf8(caption);
+        request.text = ToUtf8(text);
+        request.icon = ToMessageBoxIcon(flags);
+        request.ownerWindow = FindBoxOwnerWindow();
+        std::string error;
+        if (!Win::ShowMessageBox(request, &error)) {
+            DebugOutput::Narrow() << "The message box could not be shown: " << error << std::endl;
+        }
     }
     return kMessageBoxOk;
 }

@@ -119,7 +119,10 @@ public:
     // window (AskYesNoQuestion) and answers kMessageBoxYes or kMessageBoxNo
     // (Escape, closing the box, or no box to show). Otherwise the caption and
     // the text go to the debug output (and to standard error when that goes
-    // elsewhere) and the answer is kMessageBoxOk.
+    // elsewhere), then, where a person can see it (the window layer's
+    // CanShowMessageBoxes), to a modal box with an OK button over the active
+    // window, with the icon of the flags (0x10 error, 0x30 warning); the
+    // answer is kMessageBoxOk.
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override;
     // The work area: where windows are placed on the first display (without
     // the desktop's panels); empty without a display.

@@ -2,6 +2,7 @@
 
 #include "Platform/FileDialog.h"
 #include "Platform/Shell.h"
+#include "Platform/Window/MessageBox.h"
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
@@ -19,6 +20,9 @@ namespace ZEK {
 namespace {
 
 constexpr std::uint32_t kMessageBoxIconError = 0x10;
+// The answers of a question in the window layer's box.
+constexpr std::int32_t kQuestionYes = 6;
+constexpr std::int32_t kQuestionNo = 7;
 
 // "Name|pattern;pattern|Name|pattern" as the dialog's filters.
 std::vector<Platform::FileDialogFilter> ParseFilter(const WString& filter)
@@ -167,10 +171,31 @@ bool AskYesNoQuestion(const WString& text, const WString& caption)
             return Platform::BuildQuestionArguments(request);
         },
         end);
-    if (ended && end.status == Platform::ProcessResult::Status::kNotStarted) {
-        DebugOutput::Narrow() << "Question: " << end.error << "\n";
+    if (!ended) {
+        return false;
     }
-    return ended && end.Succeeded();
+    // The dialog program's own answers: 0 Yes, 1 No or closed.
+    if (end.status == Platform::ProcessResult::Status::kExited && (end.exitCode == 0 || end.exitCode == 1)) {
+        return end.exitCode == 0;
+    }
+    // Missing or failed: the window layer's box asks instead.
+    DebugOutput::Narrow() << "Question: "
+                          << (end.status == Platform::ProcessResult::Status::kExited
+                                  ? "the question program ended with exit status " + std::to_string(end.exitCode)
+                                  : (end.error.empty() ? std::string("the question program failed") : end.error))
+                          << "\n";
+    Platform::Window::MessageBoxRequest box;
+    box.title = request.title;
+    box.text = request.text;
+    box.buttons = {{kQuestionYes, "Yes", true, false}, {kQuestionNo, "No", false, true}};
+    box.ownerWindow = FindBoxOwnerWindow();
+    return Platform::Window::ShowMessageBox(box) == kQuestionYes;
+}
+
+std::uint32_t FindBoxOwnerWindow()
+{
+    const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
+    return owner ? static_cast<std::uint32_t>(owner->GetWindowHandle()) : 0;
 }
 
 LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialFolder) {}
@@ -179,16 +204,26 @@ Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
 {
     Platform::FileDialogAnswer answer;
     const std::string dialogTitle = request.title;
+    bool programFailed = false;
     if (g_dialogOpen) {
         answer.error = "another file dialog is open";
     } else {
         const DialogOpen open;
         answer = RunOverOwner(std::move(request));
+        programFailed = answer.status == Platform::FileDialogAnswer::Status::kError;
     }
     RefuseUndecodablePaths(answer, dialogTitle);
     mErrorText = WString(std::string_view(answer.error));
     if (!answer.error.empty()) {
         DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
+    }
+    // A dialog that never showed must not look like nothing happened.
+    if (programFailed) {
+        if (IApplicationServices* application = ApplicationServices::Get()) {
+            application->ShowMessageBox(FromUtf8("The file dialog could not be opened: " + answer.error + "."),
+                                        dialogTitle.empty() ? WString(u"File Dialog") : FromUtf8(dialogTitle),
+                                        kMessageBoxIconError);
+        }
     }
     return answer;
 }

@@ -33,8 +33,13 @@ bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std:
 
 // Asks the person a question with the buttons Yes and No in a box over the
 // active window (Platform::BuildQuestionArguments): true for Yes; false for No,
-// Escape, a closed box, or a box that could not be shown.
+// Escape, a closed box, or a box that could not be shown. When the dialog
+// program is missing or fails, the window layer's own box asks instead.
 bool AskYesNoQuestion(const WString& text, const WString& caption);
+
+// The window (its window-layer id) a box or dialog belongs to now: the
+// active root window's, else the first root window's; 0 without one.
+std::uint32_t FindBoxOwnerWindow();
 
 class LFileDialog : public virtual LRefCountedObject {
 public:

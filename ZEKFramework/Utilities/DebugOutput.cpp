@@ -264,7 +264,7 @@ void DebugOutput::SendUdp(const char* host, std::int32_t port, std::string_view 
     }
 }
 
-void ConfigureDebugOutput(std::string_view commandLine)
+bool ConfigureDebugOutput(std::string_view commandLine)
 {
     static constexpr std::string_view kOption = "-DEBUG_CONSOLE";
     static constexpr std::string_view kUdpOption = "-DEBUG_CONSOLE:";
@@ -291,7 +291,7 @@ void ConfigureDebugOutput(std::string_view commandLine)
             colon = value.size();
         }
         if (colon < 2) {
-            return;
+            return false;
         }
         const std::string portText(value.substr(0, colon));
         errno = 0;
@@ -303,13 +303,15 @@ void ConfigureDebugOutput(std::string_view commandLine)
             DebugOutput::SetUdpHost(std::string(value.substr(colon + 1)));
         }
         DebugOutput::SetUdpPort(static_cast<std::int32_t>(port));
-        return;
+        return port > 0;
     }
     if (std::any_of(first, arguments.end(), [&](const std::string& argument) {
             return argument.size() == kOption.size() && startsWith(argument, kOption);
         })) {
         DebugOutput::OpenConsole();
+        return true;
     }
+    return false;
 }
 
 } // namespace ZEK

@@ -93,7 +93,9 @@ public:
 // "-DEBUG_CONSOLE:" followed by a port of at least two characters and,
 // optionally, ":" and a host (ending at the next blank) sets the UDP log;
 // "-DEBUG_CONSOLE" alone opens the console. The option's name is matched
-// without regard to case; the host is taken as written.
-void ConfigureDebugOutput(std::string_view commandLine);
+// without regard to case; the host is taken as written. Returns whether the
+// output goes to the console (also when no terminal could be attached: it
+// stays on standard error) or to a log port above 0.
+bool ConfigureDebugOutput(std::string_view commandLine);
 
 } // namespace ZEK

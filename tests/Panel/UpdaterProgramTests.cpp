@@ -6,14 +6,17 @@
 
 #include "Support/DebugCapture.h"
 #include "Support/DeviceStep.h"
+#include "Support/ScopedVariable.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -443,6 +446,66 @@ TEST_F(UpdaterProgram, ASignalDuringAnUnattendedUploadWaitsForItsEnd)
     }
 }
 
+TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNamedOnce)
+{
+    const fs::path empty = mFolder / "empty";
+    const fs::path corrupt = mFolder / "corrupt";
+    fs::create_directories(empty);
+    fs::create_directories(corrupt);
+    std::ofstream(corrupt / "Application.dsc") << "{ \"application\": [";
+    for (const fs::path& folder : {empty, corrupt}) {
+        SCOPED_TRACE(folder);
+        const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", folder.string());
+        const Outcome outcome = RunUpdater("mode=absent", {});
+        EXPECT_EQ(outcome.exitCode, 100) << outcome.err;
+        const std::string line = "The application description in the folder \"" + folder.string() +
+                                 "\" (ZEK_SKIN_SOURCE_FOLDER) could not be loaded: ";
+        const std::size_t at = outcome.err.find(line);
+        EXPECT_NE(at, std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find(line, at + 1), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("built into the program"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// Whether a process holds the lock of the one instance below the runtime
+// folder. The test's own look takes it for a moment at most.
+bool InstanceLocked(const fs::path& runtime)
+{
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(runtime, failed)) {
+        const int lock = ::open((entry.path() / "lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (lock < 0) {
+            continue;
+        }
+        const bool held = ::flock(lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(lock);
+        if (held) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(UpdaterProgram, ASecondStartBesideAnUnattendedOneNamesTheProduct)
+{
+    // The first is held still once it holds the lock, so that it keeps the
+    // lock while the second starts, however long that takes.
+    ZEK::Testing::UpdaterRun first(mFolder, "first", "mode=update;latency=600000",
+                                   {"-RETURN_UPDATE_MODE_STATUS", FileOption()}, false);
+    ASSERT_TRUE(first.WaitFor([&] { return InstanceLocked(mFolder / "runtime"); }, std::chrono::minutes(1)))
+        << first.ErrorOutput();
+    ASSERT_TRUE(first.Signal(SIGSTOP));
+    ZEK::Testing::UpdaterRun second(mFolder, "second", "mode=update", {"-RETURN_UPDATE_MODE_STATUS", FileOption()},
+                                    false);
+    EXPECT_EQ(second.WaitForExit(std::chrono::minutes(1)), 100) << second.ErrorOutput();
+    const std::string error = second.ErrorOutput();
+    EXPECT_NE(error.find("Another instance of " ZEK_PRODUCT_NAME " is running without a window"), std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("TAVIK"), std::string::npos) << error;
+    // Ended with SIGKILL, which a stopped process takes too.
+}
+
 TEST_F(UpdaterProgram, ASignalOutsideAnUploadEndsAnUnattendedRunAtOnce)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -450,7 +513,7 @@ TEST_F(UpdaterProgram, ASignalOutsideAnUploadEndsAnUnattendedRunAtOnce)
         // The device's boot loader is slow to answer: the scan waits on its
         // query for ten seconds, long after the signal.
         ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;latency=600000",
-                                     {"-RETURN_UPDATE_MODE_STATUS", FileOption()}, false);
+                                     {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false);
         // The debug output's first line: the program has started.
         ASSERT_TRUE(run.WaitFor([&] { return run.ErrorOutput().find("Application description") != std::string::npos; },
                                 std::chrono::minutes(1)))

@@ -360,6 +360,25 @@ TEST_F(SingleInstanceTest, ALaterStartEndsBusyWhileTheFirstHoldsTheLockWithoutAW
     EXPECT_FALSE(third.Listen(Recorder()));
 }
 
+TEST_F(SingleInstanceTest, TheMessagesNameTheProductWhileTheFilesKeepTheApplicationName)
+{
+    SingleInstance first(kName);
+    ASSERT_EQ(first.TryBecomeFirst("updater -SILENT"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+    SingleInstance later(kName, "Device Updater", std::chrono::milliseconds(0));
+    EXPECT_EQ(later.GetLockPath(), first.GetLockPath());
+    EXPECT_EQ(later.TryBecomeFirst("updater"), SingleInstance::Outcome::kBusy);
+    EXPECT_TRUE(later.GetMessage().starts_with("Another instance of Device Updater is running without a window"))
+        << later.GetMessage();
+    EXPECT_EQ(later.GetMessage().find(kName), std::string::npos) << later.GetMessage();
+
+    // Without a runtime folder the guard cannot be made.
+    const Testing::ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    SingleInstance unguarded(kName, "Device Updater", std::chrono::milliseconds(0));
+    EXPECT_EQ(unguarded.TryBecomeFirst("updater"), SingleInstance::Outcome::kFailed);
+    EXPECT_TRUE(unguarded.GetMessage().starts_with("Cannot make sure that only one instance of Device Updater runs: "))
+        << unguarded.GetMessage();
+}
+
 TEST_F(SingleInstanceTest, AWaitingStartHandsOverOnceTheFirstListens)
 {
     SingleInstance first(kName);

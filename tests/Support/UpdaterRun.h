@@ -45,7 +45,9 @@ inline std::string ReadText(const fs::path& path)
 // SIGKILL when a test leaves it running. It gets a runtime folder (the
 // hand-over socket) and a settings folder of its own below folder, and the
 // display of the test's environment, or none without withDisplay; path,
-// when given, is its PATH.
+// when given, is its PATH. It runs in a session of its own, without a
+// controlling terminal, as a start from the desktop does: -DEBUG_CONSOLE then
+// keeps its output on standard error.
 class UpdaterRun {
 public:
 #ifdef UPDATER_PROGRAM
@@ -101,6 +103,7 @@ public:
         }
         mPid = ::fork();
         if (mPid == 0) {
+            ::setsid();
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             ::execve(argv[0], argv.data(), env.data());

@@ -100,8 +100,7 @@ ConstRCPtr<LControlFactory> LControlFactory::Create(const WString& applicationNa
 
 ZEKRESULT LControlFactory::LoadApplication(const WString& path, std::uint32_t locale)
 {
-    const WString folder = mSkinSourceFolder.IsEmpty() ? path : mSkinSourceFolder;
-    mJsonStorage->SetFolder(folder);
+    mJsonStorage->SetFolder(GetDescriptionFolder(path));
     ZEKRESULT result = mJsonStorage->LoadApplication(mApplicationRCPtr, JsonNames::DescriptionName());
     if (SUCCEEDED(result)) {
         StringTableMap tables;

@@ -56,6 +56,12 @@ public:
     // storage, else through the XML storage, and chooses the locale: the
     // result of the storage that decided, 0 or more on success.
     ZEKRESULT LoadApplication(const WString& path, std::uint32_t locale);
+    // The folder LoadApplication(path) reads the JSON description from: the
+    // skin source folder when set, else path.
+    WString GetDescriptionFolder(const WString& path) const
+    {
+        return mSkinSourceFolder.IsEmpty() ? path : mSkinSourceFolder;
+    }
     const ConstRCPtr<LApplicationDescriptor>& GetApplicationDescriptor() const { return mApplicationRCPtr; }
     // Replaces the description; returns 0.
     ZEKRESULT SetApplicationDescriptor(const ConstRCPtr<LApplicationDescriptor>& descriptor);

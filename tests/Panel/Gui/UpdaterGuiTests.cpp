@@ -655,6 +655,182 @@ TEST_F(UpdaterGui, ClosingTheWindowWhileTheFileDialogIsOpenEndsBoth)
     EXPECT_EQ(errno, ESRCH);
 }
 
+// A box the program shows: a viewable top-level window of another process
+// whose title is caption; 0 while there is none.
+Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption)
+{
+    const Gui::XErrorTrap trap(x);
+    return Gui::FindWindowBelow(x, x.Root(), [&](Gui::XWindowId window) {
+        const auto name = Gui::ReadProperty(x, window, "WM_NAME");
+        XWindowAttributes attributes{};
+        return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    });
+}
+
+// Whether the box shows something on its background: its text and button
+// are more than a few pixels of other colours than its corner's.
+bool ShowsInk(Gui::XConnection& x, Gui::XWindowId box)
+{
+    const Gui::XErrorTrap trap(x);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x, box, &attributes) == 0) {
+        return false;
+    }
+    const std::optional<Gui::PixelImage> image =
+        Gui::PixelImage::Read(x, box, {0, 0, attributes.width, attributes.height});
+    if (!image) {
+        return false;
+    }
+    const Gui::Rgb background = image->At(1, 1);
+    int ink = 0;
+    for (int y = 0; y < image->Height(); ++y) {
+        for (int x = 0; x < image->Width(); ++x) {
+            ink += image->At(x, y) != background;
+        }
+    }
+    return ink >= 200;
+}
+
+// Taps Return on the box until done holds, again while it has not: a key
+// typed while the box is still being mapped may be lost. False when the
+// deadline passed first.
+template <class Done>
+bool PressReturnOn(Gui::XConnection& x, Gui::XTestInput& input, Gui::XWindowId box, Done done)
+{
+    const auto deadline = Clock::now() + kDeadline;
+    while (Clock::now() < deadline) {
+        {
+            // The box may go between the focus and the key.
+            const Gui::XErrorTrap trap(x);
+            input.Focus(box);
+            input.TapKey(XK_Return);
+            XSync(x, False);
+        }
+        const auto retry = Clock::now() + std::chrono::milliseconds(200);
+        while (Clock::now() < retry) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return false;
+}
+
+// How often text occurs in output.
+std::size_t Occurrences(const std::string& output, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(UpdaterGui, AStartThatFailsSaysSoOnceAndInABoxThatWaitsForThePerson)
+{
+    // The description the program reads in place of its own: one that is
+    // no JSON, and one without the main window's control.
+    const fs::path corrupt = mFolder / "corrupt";
+    fs::create_directories(corrupt);
+    std::ofstream(corrupt / "Application.dsc") << "{ \"application\": [";
+    const fs::path noMainControl = mFolder / "no-main-control";
+    fs::copy(ZEK_UPDATER_SKIN_FOLDER, noMainControl, fs::copy_options::recursive);
+    {
+        std::string description = ZEK::Testing::ReadText(noMainControl / "Application.dsc");
+        const std::string name = "\"name\": \"mainControl\"";
+        ASSERT_NE(description.find(name), std::string::npos);
+        description.replace(description.find(name), name.size(), "\"name\": \"renamedControl\"");
+        std::ofstream(noMainControl / "Application.dsc", std::ios::trunc) << description;
+    }
+    struct Case {
+        const char* what;
+        fs::path folder;
+        std::vector<std::string> options;
+        // The box's caption: English until the description chose the
+        // language; none for a run nobody attends.
+        const char* caption;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a corrupt description",
+         corrupt,
+         {},
+         "Error",
+         "The application description in the folder \"" + corrupt.string() +
+             "\" (ZEK_SKIN_SOURCE_FOLDER) could not be loaded: "},
+        {"no main control", noMainControl, {}, "Fehler", "The updater could not start: "},
+        {"unattended", corrupt, {"-SILENT"}, nullptr, "could not be loaded: "},
+    };
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "de_DE.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", c.folder.string());
+        auto run = Start("failing", "mode=absent", c.options, false);
+        ASSERT_TRUE(run->Started());
+        if (!c.caption) {
+            EXPECT_EQ(run->WaitForExit(kDeadline), 100) << run->ErrorOutput();
+            EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
+            continue;
+        }
+        Gui::XWindowId box = 0;
+        ASSERT_TRUE(WaitUntil(*run, [&] { return (box = FindBox(*mX, c.caption)) != 0 && ShowsInk(*mX, box); }))
+            << run->ErrorOutput();
+        // The reason is on standard error once, and the program waits for
+        // the person.
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
+        EXPECT_TRUE(run->Running());
+        // Return closes the box, and the start ends.
+        ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return !run->Running(); })) << run->ErrorOutput();
+        EXPECT_EQ(run->WaitForExit(kDeadline), 100) << run->ErrorOutput();
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
+    }
+}
+
+TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
+{
+    struct Case {
+        const char* what;
+        // The dialog program's body; none: there is no dialog program.
+        const char* dialog;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"zenity fails", "echo 'This option is not available.' >&2\nexit 255\n",
+         "Select Firmware File: The file dialog could not be opened: zenity ended with exit status 255.\n"},
+        {"no zenity", nullptr,
+         "Select Firmware File: The file dialog could not be opened: no file dialog program is installed (\"zenity\" "
+         "was not found).\n"},
+    };
+    // The dialog's title in English.
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mFolder / "bin");
+        if (c.dialog) {
+            InstallDialogProgram(c.dialog);
+        } else {
+            fs::create_directories(mFolder / "bin");
+            mPath = (mFolder / "bin").string();
+        }
+        auto run = Start("first", "mode=normal;version=5.2", {}, false);
+        ASSERT_TRUE(WaitForWindow(*run));
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+        Click(kSelectFileButton);
+        Gui::XWindowId box = 0;
+        ASSERT_TRUE(WaitUntil(*run, [&] {
+            return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
+        })) << run->ErrorOutput();
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
+        // Return closes the box; the window goes on.
+        ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
+            << run->ErrorOutput();
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+        CloseAndExpectExit(*run);
+    }
+}
+
 TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
 {
     // The device holds a newer firmware than the file: only an allowed

@@ -5,6 +5,7 @@
 #include "Platform/FileDialog.h"
 #include "Platform/Process.h"
 #include "Platform/Window/HeadlessBackend.h"
+#include "Platform/Window/MessageBox.h"
 #include "Support/DebugCapture.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FileAccess.h"
@@ -779,10 +780,72 @@ TEST_F(ApplicationBaseTest, CursorIdsMapToTheWindowLayersCursors)
 // ---------------------------------------------------------------------------
 // Other services
 
-TEST_F(ApplicationBaseTest, AMessageBoxIsAnsweredAsConfirmed)
+// The window layer's boxes a test asks for, recorded in place of the
+// display library's; the display is named, so that boxes are shown.
+class RecordedBoxes {
+public:
+    RecordedBoxes()
+    {
+        Win::SetMessageBoxPresenter([this](const Win::MessageBoxRequest& request, std::string&) {
+            shown.push_back(request);
+            return std::optional<std::int32_t>(answer);
+        });
+    }
+    ~RecordedBoxes()
+    {
+        Win::SetMessageBoxPresenter(nullptr);
+        Win::SetUnattendedRun(false);
+    }
+    RecordedBoxes(const RecordedBoxes&) = delete;
+    RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+
+    std::vector<Win::MessageBoxRequest> shown;
+    // The button the person presses.
+    std::int32_t answer = Win::kOkButtonId;
+
+private:
+    Testing::ScopedVariable mDisplay{"DISPLAY", ":7"};
+};
+
+TEST_F(ApplicationBaseTest, AMessageBoxGoesToStandardErrorAndToABoxOverTheActiveWindow)
 {
     const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    app->GetMainWindow()->Show(true);
+    const std::uint32_t mainWindow = app->GetMainWindow()->GetPlatformWindow()->GetId();
+    app->Backend()->SetFocusWindow(mainWindow);
+    RecordedBoxes boxes;
+    struct Case {
+        std::uint32_t flags;
+        Win::MessageBoxIcon icon;
+    };
+    const Case cases[] = {
+        {0x10, Win::MessageBoxIcon::kError},
+        {0x30, Win::MessageBoxIcon::kWarning},
+        {0x40, Win::MessageBoxIcon::kInformation},
+        {0, Win::MessageBoxIcon::kInformation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        boxes.shown.clear();
+        ::ZEK::Test::StderrCapture error;
+        EXPECT_EQ(app->ShowMessageBox(WString(u"Die Datei fehlt."), WString(u"Fehler"), c.flags),
+                  LApplicationBaseCore::kMessageBoxOk);
+        EXPECT_EQ(error.Text(), "Fehler: Die Datei fehlt.\n");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].title, "Fehler");
+        EXPECT_EQ(boxes.shown[0].text, "Die Datei fehlt.");
+        EXPECT_EQ(boxes.shown[0].icon, c.icon);
+        EXPECT_EQ(boxes.shown[0].ownerWindow, mainWindow);
+    }
+
+    // An unattended run: standard error only.
+    boxes.shown.clear();
+    Win::SetUnattendedRun(true);
+    ::ZEK::Test::StderrCapture error;
     EXPECT_EQ(app->ShowMessageBox(WString(u"text"), WString(u"caption"), 0x10), LApplicationBaseCore::kMessageBoxOk);
+    EXPECT_EQ(error.Text(), "caption: text\n");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 // The dialog program in place of zenity: it records each start and ends as
@@ -818,6 +881,7 @@ TEST_F(ApplicationBaseTest, AQuestionShowsABoxOverTheActiveWindowAndAnswersYesOn
         {"No, Escape or closed", Status::kExited, 1, LApplicationBaseCore::kMessageBoxNo},
         {"ended otherwise", Status::kSignalled, 15, LApplicationBaseCore::kMessageBoxNo},
         {"no program to show it", Status::kNotStarted, -1, LApplicationBaseCore::kMessageBoxNo},
+        {"a program that failed", Status::kExited, 255, LApplicationBaseCore::kMessageBoxNo},
     };
     const std::string owner = std::to_string(app->GetMainWindow()->GetSystemWindowId());
     for (const Case& c : cases) {
@@ -847,6 +911,61 @@ TEST_F(ApplicationBaseTest, AQuestionShowsABoxOverTheActiveWindowAndAnswersYesOn
     EXPECT_EQ(app->MessageBox(WString(u"Remove it?"), WString(u"Remove"), 4), LApplicationBaseCore::kMessageBoxYes);
     EXPECT_EQ(asked, std::vector<std::string>{"Remove: Remove it? 4"});
     EXPECT_TRUE(runner->starts.empty());
+    Platform::SetFileDialogRunner(nullptr);
+}
+
+TEST_F(ApplicationBaseTest, AQuestionTheDialogProgramCannotAskIsAskedInTheWindowLayersBox)
+{
+    const RCPtr<TestApp> app = MakeApp();
+    ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+    app->GetMainWindow()->Show(true);
+    const std::uint32_t mainWindow = app->GetMainWindow()->GetPlatformWindow()->GetId();
+    app->Backend()->SetFocusWindow(mainWindow);
+    const auto runner = std::make_shared<QuestionRunner>();
+    Platform::SetFileDialogRunner(runner);
+    RecordedBoxes boxes;
+    using Status = Platform::ProcessResult::Status;
+    struct Case {
+        const char* what;
+        Status status;
+        int exitCode;
+        // The button pressed in the box; none: no box is shown.
+        std::optional<std::int32_t> pressed;
+        std::int32_t answer;
+    };
+    const Case cases[] = {
+        {"no program, Yes in the box", Status::kNotStarted, -1, 6, LApplicationBaseCore::kMessageBoxYes},
+        {"no program, No in the box", Status::kNotStarted, -1, 7, LApplicationBaseCore::kMessageBoxNo},
+        {"the program failed", Status::kExited, 255, 6, LApplicationBaseCore::kMessageBoxYes},
+        {"the program was ended", Status::kSignalled, 9, 7, LApplicationBaseCore::kMessageBoxNo},
+        {"the program's Yes", Status::kExited, 0, std::nullopt, LApplicationBaseCore::kMessageBoxYes},
+        {"the program's No", Status::kExited, 1, std::nullopt, LApplicationBaseCore::kMessageBoxNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.shown.clear();
+        boxes.answer = c.pressed.value_or(0);
+        runner->end.status = c.status;
+        runner->end.exitCode = c.exitCode;
+        EXPECT_EQ(app->MessageBox(WString(u"Remove <b>it</b>?"), WString(u"Remove"), 4), c.answer);
+        ASSERT_EQ(boxes.shown.size(), c.pressed ? 1u : 0u);
+        if (!c.pressed) {
+            continue;
+        }
+        const Win::MessageBoxRequest& box = boxes.shown[0];
+        EXPECT_EQ(box.title, "Remove");
+        EXPECT_EQ(box.text, "Remove <b>it</b>?");
+        EXPECT_EQ(box.ownerWindow, mainWindow);
+        ASSERT_EQ(box.buttons.size(), 2u);
+        EXPECT_EQ(box.buttons[0].label, "Yes");
+        EXPECT_EQ(box.buttons[0].id, LApplicationBaseCore::kMessageBoxYes);
+        EXPECT_TRUE(box.buttons[0].isDefault);
+        EXPECT_FALSE(box.buttons[0].isCancel);
+        EXPECT_EQ(box.buttons[1].label, "No");
+        EXPECT_EQ(box.buttons[1].id, LApplicationBaseCore::kMessageBoxNo);
+        EXPECT_FALSE(box.buttons[1].isDefault);
+        EXPECT_TRUE(box.buttons[1].isCancel);
+    }
     Platform::SetFileDialogRunner(nullptr);
 }
 

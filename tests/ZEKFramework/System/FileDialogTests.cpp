@@ -331,5 +331,61 @@ TEST(FileDialogAnswer, AChosenPathThatIsNotUtf8IsRefusedInABoxThatNamesIt)
     Platform::SetFileDialogRunner(nullptr);
 }
 
+// The dialog program's end, as told.
+class EndingRunner final : public Platform::IFileDialogRunner {
+public:
+    ProcessResult Run(const std::vector<std::string>&) override { return end; }
+    ProcessResult end;
+};
+
+TEST(FileDialogAnswer, ADialogProgramThatIsMissingOrFailsIsReportedInABox)
+{
+    BoxRecordingServices services;
+    const auto ending = std::make_shared<EndingRunner>();
+    struct Case {
+        const char* what;
+        std::shared_ptr<Platform::IFileDialogRunner> runner;
+        ProcessResult end;
+        const char16_t* title;
+        // The box; none when empty.
+        std::string box;
+    };
+    const Case cases[] = {
+        {"missing",
+         std::make_shared<Platform::SystemFileDialogRunner>("/nonexistent/zenity"),
+         {},
+         u"Select File",
+         "Select File: The file dialog could not be opened: no file dialog program is installed "
+         "(\"/nonexistent/zenity\" was not found)."},
+        {"exit status 255",
+         ending,
+         {ProcessResult::Status::kExited, 255, {}, {}},
+         u"Select File",
+         "Select File: The file dialog could not be opened: zenity ended with exit status 255."},
+        {"ended by a signal",
+         ending,
+         {ProcessResult::Status::kSignalled, 9, {}, {}},
+         u"",
+         "File Dialog: The file dialog could not be opened: zenity ended abnormally."},
+        {"cancelled", ending, Cancelled(), u"Select File", ""},
+        {"chosen", ending, Chosen("/data/fw.bin"), u"Select File", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.boxes.clear();
+        ending->end = c.end;
+        Platform::SetFileDialogRunner(c.runner);
+        const RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
+        const ZEKRESULT result = dialog->ShowOpenDialog(u"", u"", WString(c.title), false);
+        EXPECT_EQ(result, c.end.Succeeded() ? S_OK : E_FAIL);
+        if (c.box.empty()) {
+            EXPECT_TRUE(services.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(services.boxes, std::vector<std::string>{c.box});
+    }
+    Platform::SetFileDialogRunner(nullptr);
+}
+
 } // namespace
 } // namespace ZEK

@@ -256,40 +256,42 @@ struct CommandLineCase {
     const char* line;
     std::int32_t port;
     const char* host;
+    // Whether the debug output goes to the log.
+    bool configured;
 };
 
 TEST(ConfigureDebugOutputTest, UdpOptionSetsPortAndHost)
 {
     const CommandLineCase cases[] = {
-        {"/opt/updater", -1, ""},
-        {"/opt/updater -SILENT", -1, ""},
-        {"/opt/updater -DEBUG_CONSOLE:5000", 5000, ""},
-        {"/opt/updater -DEBUG_CONSOLE:5000:loghost -SILENT", 5000, "loghost"},
-        {"/opt/updater -DEBUG_CONSOLE:5000:127.0.0.1", 5000, "127.0.0.1"},
-        {"/opt/updater -DEBUG_CONSOLE:50:", 50, ""},
-        {"/opt/updater -DEBUG_CONSOLE:7", -1, ""},
-        {"/opt/updater -DEBUG_CONSOLE:7:loghost", -1, ""},
-        {"/opt/updater -DEBUG_CONSOLE: 5000", -1, ""},
-        {"/opt/updater -DEBUG_CONSOLE:ab:loghost", 0, "loghost"},
-        {"/opt/updater -DEBUG_CONSOLE:12ab", 12, ""},
-        {"/opt/updater -DEBUG_CONSOLE:-9", -9, ""},
-        {"/opt/updater -DEBUG_CONSOLE:5000 -X:99", 5000, ""},
-        {"/opt/updater -DEBUG_CONSOLE:5000:a:b", 5000, "a:b"},
-        {"/opt/updater -DEBUG_CONSOLE:6000 -DEBUG_CONSOLE", 6000, ""},
+        {"/opt/updater", -1, "", false},
+        {"/opt/updater -SILENT", -1, "", false},
+        {"/opt/updater -DEBUG_CONSOLE:5000", 5000, "", true},
+        {"/opt/updater -DEBUG_CONSOLE:5000:loghost -SILENT", 5000, "loghost", true},
+        {"/opt/updater -DEBUG_CONSOLE:5000:127.0.0.1", 5000, "127.0.0.1", true},
+        {"/opt/updater -DEBUG_CONSOLE:50:", 50, "", true},
+        {"/opt/updater -DEBUG_CONSOLE:7", -1, "", false},
+        {"/opt/updater -DEBUG_CONSOLE:7:loghost", -1, "", false},
+        {"/opt/updater -DEBUG_CONSOLE: 5000", -1, "", false},
+        {"/opt/updater -DEBUG_CONSOLE:ab:loghost", 0, "loghost", false},
+        {"/opt/updater -DEBUG_CONSOLE:12ab", 12, "", true},
+        {"/opt/updater -DEBUG_CONSOLE:-9", -9, "", false},
+        {"/opt/updater -DEBUG_CONSOLE:5000 -X:99", 5000, "", true},
+        {"/opt/updater -DEBUG_CONSOLE:5000:a:b", 5000, "a:b", true},
+        {"/opt/updater -DEBUG_CONSOLE:6000 -DEBUG_CONSOLE", 6000, "", true},
         // The name in any case; the host as written.
-        {"/opt/updater -debug_console:6000", 6000, ""},
-        {"/opt/updater -Debug_Console:5564:LogHost", 5564, "LogHost"},
+        {"/opt/updater -debug_console:6000", 6000, "", true},
+        {"/opt/updater -Debug_Console:5564:LogHost", 5564, "LogHost", true},
         // Only an argument that begins with the option counts.
-        {"/opt/updater -ABSOLUTE_FIRMWARE_FILE_PATH=/x/-DEBUG_CONSOLE:5000.bin", -1, ""},
-        {"/opt/updater /x/fw-DEBUG_CONSOLE", -1, ""},
-        {"/opt/updater \"/x/a b -DEBUG_CONSOLE:5000\"", -1, ""},
-        {"/opt/updater -DEBUG_CONSOLEX", -1, ""},
+        {"/opt/updater -ABSOLUTE_FIRMWARE_FILE_PATH=/x/-DEBUG_CONSOLE:5000.bin", -1, "", false},
+        {"/opt/updater /x/fw-DEBUG_CONSOLE", -1, "", false},
+        {"/opt/updater \"/x/a b -DEBUG_CONSOLE:5000\"", -1, "", false},
+        {"/opt/updater -DEBUG_CONSOLEX", -1, "", false},
     };
     std::ostream* const narrow = &DebugOutput::Narrow();
     for (const CommandLineCase& c : cases) {
         DebugOutput::SetUdpPort(-1);
         DebugOutput::SetUdpHost("");
-        ConfigureDebugOutput(c.line);
+        EXPECT_EQ(ConfigureDebugOutput(c.line), c.configured) << c.line;
         EXPECT_EQ(DebugOutput::GetUdpPort(), c.port) << c.line;
         EXPECT_EQ(DebugOutput::GetUdpHost(), c.host) << c.line;
         // None of these opens the console.
@@ -303,7 +305,9 @@ void ConsoleOptionWithoutATerminal(const char* commandLine)
 {
     // No controlling terminal: the console's streams are standard error.
     ::setsid();
-    ConfigureDebugOutput(commandLine);
+    if (!ConfigureDebugOutput(commandLine)) {
+        std::exit(2);
+    }
     DebugOutput::Wide() << L"wide \u00e9 " << 7 << std::endl;
     DebugOutput::Narrow() << "narrow" << std::endl;
     const bool redirected = &DebugOutput::Narrow() == &std::cerr && DebugOutput::GetUdpPort() == -1;

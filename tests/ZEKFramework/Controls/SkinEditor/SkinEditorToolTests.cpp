@@ -49,23 +49,42 @@ TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanels)
     EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
 }
 
-TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessage)
+TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatNamesItsFolder)
 {
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-tool-" + std::to_string(::getpid()));
     struct Case {
         std::vector<std::string> arguments;
+        std::optional<std::string> sourceFolder;
         int exitCode;
+        const char* says;
     };
     const Case cases[] = {
-        {{"/nonexistent/description"}, 1},
-        {{"--no-such-option"}, 2},
+        {{"/nonexistent/description"},
+         std::nullopt,
+         1,
+         "skin-editor: no application description could be loaded from the folder \"/nonexistent/description\"\n"},
+        {{},
+         "/nonexistent/skins",
+         1,
+         "skin-editor: no application description could be loaded from the folder \"/nonexistent/skins\" "
+         "(ZEK_SKIN_SOURCE_FOLDER)\n"},
+        {{"/nonexistent/description"},
+         "/nonexistent/skins",
+         1,
+         "skin-editor: no application description could be loaded from the folder \"/nonexistent/skins\" "
+         "(ZEK_SKIN_SOURCE_FOLDER)\n"},
+        {{"--no-such-option"}, std::nullopt, 2, "usage: skin-editor"},
     };
     for (const Case& c : cases) {
-        const Platform::ProcessResult result = RunSkinEditor(c.arguments);
-        EXPECT_EQ(result.status, Platform::ProcessResult::Status::kExited);
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.front();
+        SCOPED_TRACE(c.says);
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder, "run", "", c.arguments, false);
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), c.exitCode);
+        EXPECT_NE(run.ErrorOutput().find(c.says), std::string::npos) << run.ErrorOutput();
         // Standard output carries only what a caller reads.
-        EXPECT_EQ(result.output, "") << c.arguments.front();
+        EXPECT_EQ(run.Output(), "");
     }
+    fs::remove_all(folder);
 }
 
 TEST_F(SkinEditorToolTest, AFolderOrNameThatIsNotUtf8IsRefusedAndNamed)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../EditorSkinTestSupport.h"
+#include "Platform/Window/MessageBox.h"
 #include "Support/Gui/WindowLoop.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
@@ -14,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ZEK::Testing {
 
@@ -26,11 +31,20 @@ protected:
     {
         mX = std::make_unique<ZEK::Test::XConnection>();
         mInput = std::make_unique<ZEK::Test::XTestInput>(*mX);
+        // The reports the editor shows on this display are kept here, not
+        // shown: a box would wait for a person. A test that wants the real
+        // box puts the window layer's back.
+        Platform::Window::SetMessageBoxPresenter(
+            [this](const Platform::Window::MessageBoxRequest& request, std::string&) -> std::optional<std::int32_t> {
+                reports.push_back(request.title + ": " + request.text);
+                return Platform::Window::kOkButtonId;
+            });
         EditorSkinTest::SetUp();
     }
     void TearDown() override
     {
         EditorSkinTest::TearDown();
+        Platform::Window::SetMessageBoxPresenter(nullptr);
         mInput.reset();
         mX.reset();
     }
@@ -81,6 +95,8 @@ protected:
 
     std::unique_ptr<ZEK::Test::XConnection> mX;
     std::unique_ptr<ZEK::Test::XTestInput> mInput;
+    // The boxes asked for ("caption: text"), in order.
+    std::vector<std::string> reports;
 };
 
 } // namespace ZEK::Testing

@@ -1,11 +1,15 @@
-// The Yes/No question the editor asks before it removes something, for real
-// on the program's own X server: a box of the window layer over the main
-// window, answered with Return (Yes) or Escape (No). The box runs its own
-// loop on this thread, so the keys come from a thread of the test's own with
-// its own connection.
+// The boxes the editor shows, for real on the program's own X server: the
+// Yes/No question it asks before it removes something, over the main window,
+// answered with Return (Yes) or Escape (No), through the dialog program or,
+// when that is missing or fails, in the window layer's own box; and a report
+// in the window layer's box, closed with Return. A box runs its own loop on
+// this thread, so the keys come from a thread of the test's own with its own
+// connection.
 
 #include "EditorGuiTest.h"
 
+#include "Platform/FileDialog.h"
+#include "Platform/Window/MessageBox.h"
 #include "Support/Eventually.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
@@ -15,8 +19,41 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+namespace ZEK::Testing {
+namespace {
+
+// The dialog program that cannot ask: missing, or ending with an error
+// (before Xlib names Status).
+class FailingQuestionProgram final : public Platform::IFileDialogRunner {
+public:
+    // A program that is not there.
+    static std::shared_ptr<FailingQuestionProgram> Missing()
+    {
+        return std::make_shared<FailingQuestionProgram>(
+            Platform::ProcessResult{Platform::ProcessResult::Status::kNotStarted, -1, {}, "no zenity"});
+    }
+    // A program that ends with exitCode.
+    static std::shared_ptr<FailingQuestionProgram> Failing(int exitCode)
+    {
+        return std::make_shared<FailingQuestionProgram>(
+            Platform::ProcessResult{Platform::ProcessResult::Status::kExited, exitCode, {}, {}});
+    }
+
+    explicit FailingQuestionProgram(Platform::ProcessResult end) : mEnd(std::move(end)) {}
+    Platform::ProcessResult Run(const std::vector<std::string>&) override { return mEnd; }
+
+private:
+    Platform::ProcessResult mEnd;
+};
+
+} // namespace
+} // namespace ZEK::Testing
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
@@ -24,8 +61,6 @@
 
 namespace ZEK::Testing {
 namespace {
-
-class QuestionBoxGuiTest : public EditorGuiTest {};
 
 // The mapped window whose title is caption; 0 while there is none.
 ZEK::Test::XWindowId FindBox(ZEK::Test::XConnection& x, const std::string& caption)
@@ -38,13 +73,73 @@ ZEK::Test::XWindowId FindBox(ZEK::Test::XConnection& x, const std::string& capti
     });
 }
 
+class QuestionBoxGuiTest : public EditorGuiTest {
+protected:
+    void SetUp() override
+    {
+        EditorGuiTest::SetUp();
+        // The boxes of these tests are the real ones.
+        Platform::Window::SetMessageBoxPresenter(nullptr);
+    }
+    void TearDown() override
+    {
+        Platform::SetFileDialogRunner(nullptr);
+        EditorGuiTest::TearDown();
+    }
+
+    // Shows the main window with the keyboard focus.
+    ::testing::AssertionResult ShowMain()
+    {
+        OSWindow* main = app->GetMainWindow();
+        if (!main) {
+            return ::testing::AssertionFailure() << "no main window";
+        }
+        main->Show(true);
+        if (!RunUntil([&] { return main->HasFocus(); })) {
+            return ::testing::AssertionFailure() << "the main window never took the focus";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Asks the application for a box of caption and flags, which a person
+    // finds on the screen and answers with key: the box's answer.
+    std::int32_t AnswerBox(const char* caption, unsigned long key, std::uint32_t flags)
+    {
+        std::atomic<bool> answered{false};
+        std::thread person([&] {
+            ZEK::Test::XConnection x;
+            ZEK::Test::XTestInput keyboard(x);
+            // The box may go between a look-up and the key.
+            const ZEK::Test::XErrorTrap trap(x);
+            ZEK::Test::XWindowId box = 0;
+            if (!ZEK::Test::Eventually([&] { return (box = FindBox(x, caption)) != 0; })) {
+                ADD_FAILURE() << "no box came";
+                return;
+            }
+            // The key until the box has taken it: one typed while the box
+            // is still being mapped may be lost.
+            ZEK::Test::Eventually([&] {
+                keyboard.Focus(box);
+                keyboard.TapKey(key);
+                XSync(x, False);
+                const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                while (!answered && std::chrono::steady_clock::now() < retry) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return answered.load();
+            });
+        });
+        const std::int32_t answer =
+            app->MessageBox(WString(u"Are you sure you want to remove it?"), WString(caption), flags);
+        answered = true;
+        person.join();
+        return answer;
+    }
+};
+
 TEST_F(QuestionBoxGuiTest, ReturnAnswersYesAndEscapeNo)
 {
-    OSWindow* main = app->GetMainWindow();
-    ASSERT_TRUE(main);
-    main->Show(true);
-    ASSERT_TRUE(RunUntil([&] { return main->HasFocus(); }));
-
+    ASSERT_TRUE(ShowMain());
     struct Case {
         const char* caption;
         unsigned long key;
@@ -56,36 +151,35 @@ TEST_F(QuestionBoxGuiTest, ReturnAnswersYesAndEscapeNo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        std::atomic<bool> answered{false};
-        std::thread person([&] {
-            ZEK::Test::XConnection x;
-            ZEK::Test::XTestInput keyboard(x);
-            // The box may go between a look-up and the key.
-            const ZEK::Test::XErrorTrap trap(x);
-            ZEK::Test::XWindowId box = 0;
-            if (!ZEK::Test::Eventually([&] { return (box = FindBox(x, c.caption)) != 0; })) {
-                ADD_FAILURE() << "no box came";
-                return;
-            }
-            // The key until the box has taken it: one typed while the box
-            // is still being mapped may be lost.
-            ZEK::Test::Eventually([&] {
-                keyboard.Focus(box);
-                keyboard.TapKey(c.key);
-                XSync(x, False);
-                const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-                while (!answered && std::chrono::steady_clock::now() < retry) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                return answered.load();
-            });
-        });
-        const std::int32_t answer =
-            app->MessageBox(WString(u"Are you sure you want to remove it?"), WString(c.caption), 4);
-        answered = true;
-        person.join();
-        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(AnswerBox(c.caption, c.key, 4), c.answer);
     }
+}
+
+TEST_F(QuestionBoxGuiTest, WithoutItsDialogProgramTheQuestionIsAskedInTheWindowLayersBox)
+{
+    ASSERT_TRUE(ShowMain());
+    struct Case {
+        const char* caption;
+        std::shared_ptr<FailingQuestionProgram> program;
+        unsigned long key;
+        std::int32_t answer;
+    };
+    const Case cases[] = {
+        {"Remove Skin", FailingQuestionProgram::Missing(), XK_Return, LApplicationBaseCore::kMessageBoxYes},
+        {"Remove Control", FailingQuestionProgram::Missing(), XK_Escape, LApplicationBaseCore::kMessageBoxNo},
+        {"Remove Look", FailingQuestionProgram::Failing(255), XK_Return, LApplicationBaseCore::kMessageBoxYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Platform::SetFileDialogRunner(c.program);
+        EXPECT_EQ(AnswerBox(c.caption, c.key, 4), c.answer);
+    }
+}
+
+TEST_F(QuestionBoxGuiTest, AReportShowsInABoxThatReturnCloses)
+{
+    ASSERT_TRUE(ShowMain());
+    EXPECT_EQ(AnswerBox("Export Error", XK_Return, 0x10), LApplicationBaseCore::kMessageBoxOk);
 }
 
 } // namespace
