@@ -293,6 +293,17 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     return FAILED(ran) ? kExitCodeStartupError : ZEK::Platform::GetExitCode();
 }
 
+// Without its text engine the window could show no word of why it ends:
+// the box says it, where a person can see one.
+void ShowTextEngineFailure(const std::string& message)
+{
+    ZEK::Platform::Window::MessageBoxRequest box;
+    box.title = ZEK::Platform::GetVersionInfo().productName;
+    box.text = message;
+    box.icon = ZEK::Platform::Window::MessageBoxIcon::kError;
+    ZEK::Platform::Window::ShowMessageBox(box);
+}
+
 } // namespace
 
 int main()
@@ -314,6 +325,7 @@ int main()
     // Without its text engine the program cannot start: it ends as a start
     // that failed.
     ZEK::Platform::Gdi::SetTextEngineFailureExitCode(kExitCodeStartupError);
+    ZEK::Platform::Gdi::SetTextEngineFailureReport(&ShowTextEngineFailure);
     SignalPolicy signals;
     std::string signalError;
     const std::unique_ptr<ZEK::Platform::TerminationSignalWatcher> signalWatcher =

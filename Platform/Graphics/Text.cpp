@@ -141,6 +141,7 @@ void AppendUtf8(std::u16string_view text, std::string& out)
 }
 
 std::atomic<std::int32_t> gTextEngineFailureExitCode{1};
+std::atomic<TextEngineFailureReport> gTextEngineFailureReport{nullptr};
 
 } // namespace
 
@@ -196,12 +197,20 @@ TextEngine& RequireTextEngine(const std::vector<std::string>& candidates)
                                 (reasons.empty() ? std::string("\n  no place to look for it") : reasons) + "\n";
     std::fputs(message.c_str(), stderr);
     std::fflush(stderr);
+    if (const TextEngineFailureReport report = gTextEngineFailureReport.load()) {
+        report(message);
+    }
     EndProcessNow(gTextEngineFailureExitCode.load());
 }
 
 void SetTextEngineFailureExitCode(std::int32_t code)
 {
     gTextEngineFailureExitCode.store(code);
+}
+
+void SetTextEngineFailureReport(TextEngineFailureReport report)
+{
+    gTextEngineFailureReport.store(report);
 }
 
 TextEngine& GetTextEngine()

@@ -78,8 +78,13 @@ TextEngine* OpenTextEngine(const std::string& path, std::string& error);
 // The engine of the first candidate that is one. When none is, it writes why
 // to standard error and ends the process with the code
 // SetTextEngineFailureExitCode gave (1 unless set): nothing can show text.
+// Before it ends the process it hands the same text to the report
+// SetTextEngineFailureReport gave, if any (a box the person sees).
 TextEngine& RequireTextEngine(const std::vector<std::string>& candidates);
 void SetTextEngineFailureExitCode(std::int32_t code);
+// Called on the thread that first needed the engine; null: none.
+using TextEngineFailureReport = void (*)(const std::string& message);
+void SetTextEngineFailureReport(TextEngineFailureReport report);
 // RequireTextEngine of the places the module is looked for, once per process.
 TextEngine& GetTextEngine();
 

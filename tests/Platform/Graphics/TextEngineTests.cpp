@@ -100,12 +100,27 @@ void RequireFromNowhere()
     RequireTextEngine({"/nonexistent/libzek-text-engine.so"});
 }
 
+// Stands in for the program's box: the text it was given, marked.
+void ReportOnStandardError(const std::string& message)
+{
+    std::fprintf(stderr, "reported: %s", message.c_str());
+}
+
+void RequireFromNowhereWithAReport()
+{
+    SetTextEngineFailureReport(&ReportOnStandardError);
+    RequireFromNowhere();
+}
+
 TEST(TextEngine, WithoutOneTheProcessSaysWhyAndEndsWithTheCodeGiven)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RequireFromNowhere(), ::testing::ExitedWithCode(42),
                 "text engine \\(libzek-text-engine\\.so\\) could not be loaded.*\n.*/nonexistent/"
                 "libzek-text-engine\\.so");
+    // The report (the updater's box) gets the same text before the end.
+    EXPECT_EXIT(RequireFromNowhereWithAReport(), ::testing::ExitedWithCode(42),
+                "reported: The text engine \\(libzek-text-engine\\.so\\) could not be loaded.*\n.*/nonexistent/");
 }
 
 } // namespace
