@@ -372,9 +372,9 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
         const WString oldName = oldRow >= 0 ? mList->GetCellText(kNameColumn, oldRow) : WString();
         const std::int32_t sortColumn = mList->GetLastSortColumn();
         const bool sortAscending = sortColumn >= 0 && !mList->IsNextSortAscending(sortColumn);
-        // The refill empties and reuses the row controls: a focus in a row
-        // would stay with its row control, which then shows another child.
-        // The focus goes back to the same child's cell afterwards.
+        // The refill empties and refills the row controls under a focus in
+        // a row: the focus would end in a row control that shows another
+        // child then. It goes back to the same child's cell afterwards.
         std::int32_t focusColumn = -1;
         WString focusName;
         for (std::int32_t c = 0; c < mList->GetColumnCount() && focusColumn < 0; ++c) {
