@@ -384,6 +384,12 @@ void LListBoxItem::HandleHotKey(const RCPtr<LKeyParam>& key)
         const std::uint32_t code = key->GetKeyCode().code;
         if (code == KeyCode(VirtualKey::kEscape, 0).code || code == KeyCode(VirtualKey::kReturn, 0).code) {
             const RCPtr<LListBoxItem> self(this);
+            // The commit may have refilled the list and put the focus
+            // elsewhere (this control may show another row now): the focus
+            // comes back to the row only from its own editor.
+            if (!ContainsFocus()) {
+                return;
+            }
             mEditor->SetNotFocusable(true);
             RequestFocus(true);
             return;

@@ -372,6 +372,24 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
         const WString oldName = oldRow >= 0 ? mList->GetCellText(kNameColumn, oldRow) : WString();
         const std::int32_t sortColumn = mList->GetLastSortColumn();
         const bool sortAscending = sortColumn >= 0 && !mList->IsNextSortAscending(sortColumn);
+        // The refill empties and refills the row controls under a focus in
+        // a row: the focus would end in a row control that shows another
+        // child then. It goes back to the same child's cell afterwards.
+        std::int32_t focusColumn = -1;
+        WString focusName;
+        for (std::int32_t c = 0; c < mList->GetColumnCount() && focusColumn < 0; ++c) {
+            const RCPtr<LListBox> column = mList->GetColumn(c);
+            for (std::int32_t k = column ? column->GetItemControlCount() : 0; k-- > 0 && focusColumn < 0;) {
+                const RCPtr<LListBoxItem> item = column->GetItemControl(k);
+                const std::int32_t row = item && (item->HasFocus() || item->ContainsFocus())
+                                             ? column->GetRowOfControl(ConstRCPtr<LControl>(item.Get()))
+                                             : -1;
+                if (row >= 0 && row < mList->GetRowCount()) {
+                    focusColumn = c;
+                    focusName = mList->GetCellText(kNameColumn, row);
+                }
+            }
+        }
 
         mList->RemoveAllRows();
         if (const ConstRCPtr<LControlDescriptor::SubControlList> children = controlDescriptor->GetSubControls()) {
@@ -405,10 +423,29 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
                 }
             }
         }
+        if (focusColumn >= 0) {
+            FocusCell(focusColumn, focusName);
+        }
     }
     UpdateButtons();
     mUpdating = false;
     return S_OK;
+}
+
+void LControlEditStringPropertyPanel::FocusCell(std::int32_t column, const WString& name)
+{
+    const RCPtr<LListBox> cells = mList ? mList->GetColumn(column) : RCPtr<LListBox>();
+    if (!cells) {
+        return;
+    }
+    for (std::int32_t row = 0; row < mList->GetRowCount(); ++row) {
+        if (mList->GetCellText(kNameColumn, row) == name) {
+            if (const RCPtr<LListBoxItem> item = cells->GetItemControl(cells->GetControlIndexOfRow(row))) {
+                item->RequestFocus(true);
+            }
+            return;
+        }
+    }
 }
 
 void LControlEditStringPropertyPanel::AppendRow(std::initializer_list<WString> texts,

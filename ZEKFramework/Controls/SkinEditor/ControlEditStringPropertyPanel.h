@@ -141,6 +141,8 @@ private:
     // The locale of a language-box row; false when the row holds no pair.
     bool RowLocale(std::int32_t row, std::uint32_t& locale) const;
     void AppendRow(std::initializer_list<WString> texts, const ConstRCPtr<LRefCountedObject>& second = nullptr);
+    // Gives the focus to the cell in column of the row of the child name.
+    void FocusCell(std::int32_t column, const WString& name);
     void RaiseValueChange();
 
     enum Command { kAdd, kEdit, kRemove };

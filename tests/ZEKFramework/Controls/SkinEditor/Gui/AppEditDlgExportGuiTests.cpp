@@ -338,6 +338,31 @@ TEST_F(AppEditDlgExportGuiTest, AChildsLayoutOrderTypedInItsCellReordersTheChild
     EXPECT_EQ(edited->GetSkin()->IndexOfSubControl(WString(u"label")), 1);
     EXPECT_EQ(edited->GetSkin()->IndexOfSubControl(WString(u"status")), 0);
 
+    // The re-sorted list refilled its rows under the focus: the keyboard
+    // stays with the label's layout cell, none of another child, and a
+    // second number typed and confirmed is the label's.
+    const auto focusedChild = [&] {
+        for (std::int32_t row = 0; row < list->GetRowCount(); ++row) {
+            for (std::int32_t column = 2; column <= 4; ++column) {
+                const RCPtr<LControl> shown = ShownRowControl(*list->GetColumn(column), row);
+                if (shown && (shown->HasFocus() || shown->ContainsFocus())) {
+                    return Narrow(list->GetCellText(1, row)) + " column " + std::to_string(column);
+                }
+            }
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(focusedChild(), "label column 2");
+    mInput->TapKey(XK_Home);
+    mInput->TapKey(XK_End, ZEK::Test::kShift);
+    mInput->TapKey(XK_9);
+    mInput->TapKey(XK_Return);
+    EXPECT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(2, rowOf(u"label"))) == "9"; }))
+        << "the second number went to " << focusedChild();
+    EXPECT_EQ(Narrow(list->GetCellText(2, rowOf(u"status"))), "2");
+    EXPECT_EQ(rowOf(u"label"), 1);
+    EXPECT_EQ(focusedChild(), "label column 2");
+
     // Exported from the control editor's menu: the description holds the
     // new order.
     const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(controlEditor->GetChild(WString(u"mainMenu")));
@@ -355,7 +380,7 @@ TEST_F(AppEditDlgExportGuiTest, AChildsLayoutOrderTypedInItsCellReordersTheChild
             }
         }
     }
-    EXPECT_EQ(exported, (std::vector<std::pair<std::string, int>>{{"status", 2}, {"label", 7}}));
+    EXPECT_EQ(exported, (std::vector<std::pair<std::string, int>>{{"status", 2}, {"label", 9}}));
 }
 
 } // namespace
