@@ -41,9 +41,7 @@ def contribute(skin):
         skin.look("FS." + state, "FS.P." + state, "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonFocused", "FS.P.button", "FS.N.focus", "FS.P.text", x_align=0.5)
     skin.look("FS.buttonDisabled", "FS.P.window", "FS.N.border", "FS.P.textDisabled", x_align=0.5)
-    # Opaque, so that a click anywhere on a check box reaches it.
-    skin.look("FS.checkOff", "FS.P.window", text_part="FS.P.text", inset=22)
-    skin.look("FS.checkOn", "FS.P.window", text_part="FS.P.accent", inset=22)
+    _check_looks(skin)
     skin.look("FS.tabOff", "FS.P.button", "FS.N.border", "FS.P.text", x_align=0.5)
     skin.look("FS.tabOn", "FS.P.card", "FS.N.border", "FS.P.accent", x_align=0.5)
     skin.look("FS.field", "FS.P.card", "FS.N.border", "FS.P.text", inset=4)
@@ -56,7 +54,11 @@ def contribute(skin):
     button_looks = ["FS.button", "FS.buttonHover", "FS.buttonPressed", "FS.buttonFocused", "FS.buttonFocused",
                     "FS.buttonPressed", "FS.buttonDisabled"]
     skin.control_skin("Framework.Button", SKIN, button_looks * 2)
-    skin.control_skin("Framework.Button", "Check", ["FS.checkOff"] * 7 + ["FS.checkOn"] * 7)
+    # Off: normal, hover, pressed, focused, focused hover, focused pressed,
+    # disabled; then the same on.
+    skin.control_skin("Framework.Button", "Check",
+                      ["FS.checkOff"] * 3 + ["FS.checkOffFocused"] * 3 + ["FS.checkOffDisabled"] +
+                      ["FS.checkOn"] * 3 + ["FS.checkOnFocused"] * 3 + ["FS.checkOnDisabled"])
     skin.control_skin("Framework.Button", "Tab", ["FS.tabOff"] * 7 + ["FS.tabOn"] * 7)
     skin.control_skin("Framework.Panel", "Group", ["FS.group"])
     skin.control_skin("Framework.Panel", "Swatch", ["FS.swatch"])
@@ -65,6 +67,48 @@ def contribute(skin):
     _list_controls(skin)
     _slider(skin)
     _menus(skin)
+
+
+# The box of a check box: its left and top in the control, its side.
+CHECK_BOX_X = 4
+CHECK_BOX_Y = 3
+CHECK_BOX = 14
+
+
+def _check_box(skin, name, frame, mark=None):
+    """A non-client list that draws a check box's frame in the part frame,
+    and when mark is given a square of it inside (the parts do not overlap,
+    so their drawing order does not matter)."""
+    x, y, side = CHECK_BOX_X, CHECK_BOX_Y, CHECK_BOX
+    parts = [
+        {"name": frame, "offsetLeft": x, "offsetTop": y, "width": side, "height": 1},
+        {"name": frame, "offsetLeft": x, "offsetTop": y + side - 1, "width": side, "height": 1},
+        {"name": frame, "offsetLeft": x, "offsetTop": y + 1, "width": 1, "height": side - 2},
+        {"name": frame, "offsetLeft": x + side - 1, "offsetTop": y + 1, "width": 1, "height": side - 2},
+    ]
+    if mark:
+        parts.append({"name": mark, "offsetLeft": x + 3, "offsetTop": y + 3, "width": side - 6, "height": side - 6})
+    skin.non_client_lists.append({"name": name, "parts": parts})
+
+
+def _check_looks(skin):
+    """Check boxes: a box at the left, filled when on, framed in the accent
+    colour while focused, and light grey with grey text when disabled. The
+    text takes the rest of the width. Opaque, so that a click anywhere on a
+    check box reaches it."""
+    states = [
+        ("FS.checkOff", "FS.P.textSecondary", None, "FS.P.text"),
+        ("FS.checkOffFocused", "FS.P.accent", None, "FS.P.text"),
+        ("FS.checkOffDisabled", "FS.P.border", None, "FS.P.textDisabled"),
+        ("FS.checkOn", "FS.P.textSecondary", "FS.P.accent", "FS.P.text"),
+        ("FS.checkOnFocused", "FS.P.accent", "FS.P.accent", "FS.P.text"),
+        ("FS.checkOnDisabled", "FS.P.border", "FS.P.textDisabled", "FS.P.textDisabled"),
+    ]
+    for name, frame, mark, text in states:
+        box = name.replace("FS.check", "FS.N.checkBox")
+        _check_box(skin, box, frame, mark)
+        skin.look(name, "FS.P.window", box, text, inset=CHECK_BOX_X + CHECK_BOX + 4)
+        skin.looks[-1]["text"]["xAbsOffset"] = [CHECK_BOX_X + CHECK_BOX + 4, 0]
 
 
 def _field_controls(skin):

@@ -2,6 +2,7 @@
 swatch), eight hexadecimal digits and four up-downs for red, green, blue and
 alpha. The colorizer panel holds two of them, the look panel one."""
 
+from base import DROP
 from kit import LIST_LOOKS, ROW, SKIN, Size, axis, child, edge, label, numeric, placed, row_template, scroll_bar, textbox
 
 CLASS = "Framework.ControlEditorDialog.ColorSelectorPanel"
@@ -18,11 +19,32 @@ COMBO_W = WIDTH - 36
 FACE_SWATCH_W = 24
 
 
-def _face_look(skin, name, non_client_list, text_part):
+def _face_frame(skin, name, frame, fill):
+    """The frame of a swatch face in the part frame, its drop strip, and its
+    ground in the part fill around the swatch. The parts do not overlap one
+    another nor the swatch (the client part, drawn first), so no drawing
+    order matters, and every point of the face takes a click."""
+    swatch_right = 3 + FACE_SWATCH_W
+    parts = [
+        {"name": frame, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 1},
+        {"name": frame, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 1},
+        {"name": frame, "offsetLeft": 0, "offsetTop": 1, "offsetBottom": -1, "width": 1},
+        {"name": frame, "offsetRight": 0, "offsetTop": 1, "offsetBottom": -1, "width": 1},
+        {"name": "FS.P.dropStrip", "offsetRight": -1, "offsetTop": 1, "offsetBottom": -1, "width": DROP - 1},
+        {"name": fill, "offsetLeft": 1, "offsetTop": 1, "offsetBottom": -1, "width": 2},
+        {"name": fill, "offsetLeft": 3, "offsetTop": 1, "width": FACE_SWATCH_W, "height": 2},
+        {"name": fill, "offsetLeft": 3, "offsetBottom": -1, "width": FACE_SWATCH_W, "height": 2},
+        {"name": fill, "offsetLeft": swatch_right, "offsetTop": 1, "offsetRight": -DROP, "offsetBottom": -1},
+    ]
+    skin.non_client_lists.append({"name": name, "parts": parts})
+
+
+def _face_look(skin, name, frame, fill, text_part):
     """A face whose client part is a swatch at its left, which the panel
     fills with the colour chosen: the colour's name beside it stays on the
-    window's colour, readable whatever the colour."""
-    skin.look(name, "FS.P.card", non_client_list, text_part, inset=FACE_SWATCH_W + 8)
+    face's own ground, readable whatever the colour."""
+    _face_frame(skin, name.replace("FS.", "FS.N."), frame, fill)
+    skin.look(name, "FS.P.card", name.replace("FS.", "FS.N."), text_part, inset=FACE_SWATCH_W + 8)
     skin.looks[-1]["clientPart"].update(offsetLeft=3, offsetTop=3, offsetBottom=-3,
                                         offsetRight=-(COMBO_W - 3 - FACE_SWATCH_W))
 
@@ -30,9 +52,9 @@ def _face_look(skin, name, non_client_list, text_part):
 def _swatch_combo(skin):
     """A combo box of named colours: each row shows its swatch in the place
     of a check box, and the face shows the colour chosen."""
-    _face_look(skin, "FS.swatchFace", "FS.N.combo", "FS.P.text")
-    _face_look(skin, "FS.swatchFaceFocused", "FS.N.focus", "FS.P.text")
-    _face_look(skin, "FS.swatchFaceDisabled", "FS.N.combo", "FS.P.textDisabled")
+    _face_look(skin, "FS.swatchFace", "FS.P.border", "FS.P.card", "FS.P.text")
+    _face_look(skin, "FS.swatchFaceFocused", "FS.P.accent", "FS.P.card", "FS.P.text")
+    _face_look(skin, "FS.swatchFaceDisabled", "FS.P.border", "FS.P.window", "FS.P.textDisabled")
     face = ["FS.swatchFace", "FS.swatchFaceFocused", "FS.swatchFace", "FS.swatchFaceFocused", "FS.swatchFaceFocused",
             "FS.swatchFaceFocused", "FS.swatchFaceDisabled"]
     drop_list = placed("listBox", "Framework.CheckedListBox", axis(edge("parent", 0.0, 0), Size("parent", 1.0, 0)),

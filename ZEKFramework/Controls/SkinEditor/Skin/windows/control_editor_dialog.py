@@ -88,20 +88,29 @@ def layout_page():
         check("buttonIsScaled", 408, 5, 110, text="Scaled", create=TOGGLE, tab=3),
     ]
     children = [appearance]
+    # Each axis: its caption, then its four groups, each under a heading of
+    # its own.
+    groups = (("Position", POSITION, 90, "Position"), ("SizeToControl", SIZE, 90, "Size"),
+              ("MinSizeToControl", LIMIT, 60, "Minimum size"), ("MaxSizeToControl", LIMIT, 60, "Maximum size"))
     for n, (axis_name, x) in enumerate((("x", 8), ("y", 16 + column))):
         tab = 1 + n * 4
-        children += [
-            caption("label%sAxis" % axis_name.upper(), x, 42, column, text="%s axis" % axis_name.upper()),
-            child(axis_name + "Position", POSITION, x, 62, column, 90, tab=tab,
-                  strings=texts(LABEL_Y_POSITION="Y Position") if axis_name == "y" else None),
-            child(axis_name + "SizeToControl", SIZE, x, 156, column, 90, tab=tab + 1,
-                  strings=texts(LABEL_Y_SIZE_TO_CONTROL="Y Size To Control") if axis_name == "y" else None),
-            child(axis_name + "MinSizeToControl", LIMIT, x, 250, column, 60, tab=tab + 2),
-            child(axis_name + "MaxSizeToControl", LIMIT, x, 314, column, 60, tab=tab + 3),
-        ]
+        children.append(caption("label%sAxis" % axis_name.upper(), x, 42, column, text="%s axis" % axis_name.upper()))
+        y = 62
+        for g, (name, cls, height, heading) in enumerate(groups):
+            strings = None
+            if axis_name == "y" and name == "Position":
+                strings = texts(LABEL_Y_POSITION="Y Position")
+            elif axis_name == "y" and name == "SizeToControl":
+                strings = texts(LABEL_Y_SIZE_TO_CONTROL="Y Size To Control")
+            children += [
+                label("label%s%s" % (axis_name.upper(), name), x + 4, y, column - 4, text=heading),
+                child(axis_name + name, cls, x, y + 18, column, height, tab=tab + g, strings=strings),
+            ]
+            y += 18 + height + 4
+    font_y = 62 + sum(18 + g[2] + 4 for g in groups) + 2
     children += [
-        caption("labelFont", 8, 380, 200, text="Font"),
-        child("font", FONT, 8, 400, column, 180, tab=9),
+        caption("labelFont", 8, font_y, 200, text="Font"),
+        child("font", FONT, 8, font_y + 20, column, 180, tab=9),
     ]
     return children, flags
 
