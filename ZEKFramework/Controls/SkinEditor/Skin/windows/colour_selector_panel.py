@@ -42,7 +42,6 @@ def _face_looks(skin, width):
             "FS.swatchFaceFocused", "FS.swatchFaceFocused", "FS.swatchFaceDisabled"]
 
 
-
 def _swatch_combo(skin):
     """A combo box of named colours: each row shows its swatch in the place
     of a check box, and the face shows the colour chosen beside its name."""

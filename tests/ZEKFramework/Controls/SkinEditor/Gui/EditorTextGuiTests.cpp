@@ -13,6 +13,8 @@
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 #include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Renderer/FontText.h"
@@ -102,6 +104,35 @@ void CollectTexts(const LControl& control, const RectDouble& shown, const std::s
     }
     for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
         CollectTexts(*control.GetChildAt(i), area, here, out);
+    }
+}
+
+// The labels and buttons below control, shown within shown, whose text is
+// wider than its box: a person sees part of it. (A field or a row may hold
+// more than it shows.)
+void CollectCutTexts(const LControl& control, const RectDouble& shown, const std::string& path,
+                     std::vector<std::string>& out)
+{
+    if (!control.IsVisible()) {
+        return;
+    }
+    const PointDouble origin = control.GetPositionInRoot();
+    const RectDouble& rect = control.GetRect();
+    const RectDouble area = Intersection(shown, RectDouble(origin.x, origin.y, rect.width, rect.height));
+    if (area.width < 1.0 || area.height < 1.0) {
+        return;
+    }
+    const std::string here = path + "/" + AString(control.GetName()).GetString();
+    const std::int32_t current = control.GetFirstWeightedLookIndex();
+    const RCPtr<LLook> look = current >= 0 ? control.GetLook(current) : nullptr;
+    const bool whole = dynamic_cast<const LLabel*>(&control) || dynamic_cast<const LButton*>(&control);
+    if (whole && look && look->GetLabelText() && HasInkingCharacters(control.GetText())) {
+        if (control.IsLabelTextClipped()) {
+            out.push_back(here + " \"" + AString(control.GetText()).GetString() + "\"");
+        }
+    }
+    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
+        CollectCutTexts(*control.GetChildAt(i), area, here, out);
     }
 }
 
@@ -197,7 +228,17 @@ protected:
             }
             return !texts.empty() && blank.empty();
         });
+        std::vector<std::string> cut;
+        CollectCutTexts(*root, RectDouble(0, 0, root->GetRect().width, root->GetRect().height), std::string(), cut);
         window->Destroy();
+        if (!cut.empty()) {
+            ::testing::AssertionResult failure = ::testing::AssertionFailure();
+            failure << cut.size() << " texts cut:";
+            for (const std::string& text : cut) {
+                failure << "\n  " << text;
+            }
+            return failure;
+        }
         // Each text is set in the editor skin's font.
         const ConstRCPtr<LFontDescriptor>& editorFont = GetFrameworkSkinningAppSkin()->GetFont();
         const std::string family = editorFont ? ToUtf8(editorFont->family) : std::string();
