@@ -169,3 +169,24 @@ function(zek_test name)
     add_dependencies(concurrency-tests ${name})
   endif()
 endfunction()
+
+# zek_install_man_page(<program> <page.1.in>)
+#
+# The program's manual page: the page's text with the project's version and
+# release date filled in, compressed as Debian keeps manual pages (no time
+# stamp in it) and installed as share/man/man1/<program>.1.gz. It is made
+# with the program, so that every tree that built the program installs it.
+function(zek_install_man_page program source)
+  include(GNUInstallDirs)
+  find_program(ZEK_GZIP gzip REQUIRED)
+  get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(page "${CMAKE_CURRENT_BINARY_DIR}/${program}.1")
+  configure_file("${source}" "${page}" @ONLY)
+  add_custom_command(OUTPUT "${page}.gz"
+    COMMAND ${ZEK_GZIP} -9nkf "${program}.1"
+    DEPENDS "${page}"
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  add_custom_target(${program}-man-page DEPENDS "${page}.gz")
+  add_dependencies(${program} ${program}-man-page)
+  install(FILES "${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()

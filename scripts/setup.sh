@@ -16,7 +16,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
   xvfb libx11-dev libxtst-dev libxdamage-dev xclip openbox x11-xkb-utils zenity
   libsystemd-dev dbus-daemon python3 python3-dbusmock
-  dpkg-dev desktop-file-utils appstream lintian
+  dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
 # One query for all of them (a query costs a noticeable fraction of a

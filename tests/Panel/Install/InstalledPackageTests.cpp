@@ -1,7 +1,7 @@
 // The Debian package that scripts/package.sh made (the one .deb in
 // ZEK_PACKAGE_FOLDER), as a person's package manager and desktop meet it:
-// its control fields, the tree it unpacks to (program, desktop entry, icons,
-// metainfo, device rule, documents) checked by the desktop's own validators
+// its control fields, the tree it unpacks to (programs, manual pages, desktop
+// entry, icons, metainfo, device rule, documents) checked by the desktop's own validators
 // and lintian, the installed program run against the simulated device, and
 // an install and purge by dpkg into an empty root.
 #include <gtest/gtest.h>
@@ -245,11 +245,51 @@ TEST_F(InstalledPackage, TheMetainfoValidatesAndNamesTheDesktopEntry)
               std::string::npos);
 }
 
-TEST_F(InstalledPackage, LintianFindsNoError)
+TEST_F(InstalledPackage, LintianFindsNoErrorAndNoFaultOfTheManualPages)
 {
     const std::vector<std::string> lintian = {"lintian", "--fail-on", "error", "--allow-root", Package().string()};
     const ProcessResult result = RunTool(lintian);
     EXPECT_TRUE(result.Succeeded()) << Describe(lintian, result);
+    // "no-manual-page", and the "manpage-..." tags of a page man reads badly.
+    for (const char* tag : {"no-manual-page", "manpage-"}) {
+        EXPECT_EQ(result.output.find(tag), std::string::npos) << Describe(lintian, result);
+    }
+}
+
+// Each program's page, compressed where man looks for it, is formatted by man
+// without a warning and names the program and what it takes.
+TEST_F(InstalledPackage, EachProgramHasAManualPageThatManFormats)
+{
+    const struct {
+        std::string program;
+        std::vector<std::string> taken;
+    } pages[] = {
+        {kName, {"-ABSOLUTE_FIRMWARE_FILE_PATH=PATH", "-SILENT", "-RETURN_UPDATE_MODE_STATUS", "EXIT STATUS"}},
+        {"skin-editor", {"--window NAME", "--help", "ZEK_SKIN_SOURCE_FOLDER", "EXIT STATUS"}},
+    };
+    for (const auto& page : pages) {
+        const fs::path file = Unpacked() / "usr/share/man/man1" / (page.program + ".1.gz");
+        ASSERT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_TRUE(fs::is_regular_file(Unpacked() / "usr/bin" / page.program)) << page.program;
+        const std::vector<std::string> gzip = {"gzip", "--test", file.string()};
+        const ProcessResult compressed = RunTool(gzip);
+        EXPECT_TRUE(compressed.Succeeded()) << Describe(gzip, compressed);
+
+        // Plain text of a fixed width, hyphens as typed; the warnings alone
+        // on standard output for the second run.
+        const std::vector<std::string> man = {"env", "LC_ALL=C.UTF-8", "MANWIDTH=80", "man",        "--warnings",
+                                              "-E",  "ascii",          "-l",          file.string()};
+        const ProcessResult formatted = RunTool(man);
+        ASSERT_TRUE(formatted.Succeeded()) << Describe(man, formatted);
+        EXPECT_NE(formatted.output.find("NAME\n       " + page.program + " - "), std::string::npos) << formatted.output;
+        for (const std::string& text : page.taken) {
+            EXPECT_NE(formatted.output.find(text), std::string::npos) << text << " in\n" << formatted.output;
+        }
+        std::vector<std::string> warnings = {"sh", "-c", "\"$@\" 2>&1 >/dev/null", "sh"};
+        warnings.insert(warnings.end(), man.begin(), man.end());
+        const ProcessResult warned = RunTool(warnings);
+        EXPECT_TRUE(warned.Succeeded() && warned.output.empty()) << Describe(warnings, warned);
+    }
 }
 
 TEST_F(InstalledPackage, TheUnpackedProgramReportsTheSimulatedDevicesState)

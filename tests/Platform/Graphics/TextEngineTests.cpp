@@ -4,6 +4,7 @@
 // reason, and a process left without one ends and says why. The cases that
 // need a process where nothing has laid out text yet run in a fresh one (a
 // death test).
+#include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/Text.h"
 #include "Platform/Graphics/TextEngine.h"
 

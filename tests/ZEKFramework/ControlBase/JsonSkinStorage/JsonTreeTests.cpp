@@ -172,7 +172,7 @@ TEST(JsonTreeTest, RefusesWhatTheLibraryRefusesWithTheSameError)
         SCOPED_TRACE(text);
         std::string expected;
         try {
-            (void)json::parse(text, nullptr, true, false);
+            [[maybe_unused]] const json parsed = json::parse(text, nullptr, true, false);
         } catch (const json::exception& e) {
             expected = std::to_string(e.id) + ": " + e.what();
         }

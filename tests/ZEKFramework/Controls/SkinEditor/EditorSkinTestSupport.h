@@ -31,6 +31,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -114,11 +115,16 @@ struct ExpectedChild {
     const char* typeName;
 };
 
-// Whether control is a T.
+// Whether control is a T. Every control is an LControl (GCC's optimiser
+// rejects comparing the address of a reference with null).
 template <class T>
 bool IsA(const LControl& control)
 {
-    return dynamic_cast<const T*>(&control) != nullptr;
+    if constexpr (std::is_base_of_v<T, LControl>) {
+        return true;
+    } else {
+        return dynamic_cast<const T*>(&control) != nullptr;
+    }
 }
 
 template <class T>
