@@ -28,11 +28,11 @@ namespace fs = std::filesystem;
 namespace Gui = ZEK::Test;
 
 // The application editor's first row of top-level controls, in its client
-// area: the list of the children page lies at (492, 374), its rows under
+// area: the list of the children page lies at (492, 392), its rows under
 // its 22 pixel header, 20 pixels high; the description has one control, so
 // the list is empty below its first row.
 constexpr int kRowX = 560;
-constexpr int kRowY = 374 + 22 + 10;
+constexpr int kRowY = 392 + 22 + 10;
 // The start of the menu's first row (24 pixels high, its text further in)
 // where it reaches below the list's first row.
 constexpr Gui::PixelRect kMenuRow{kRowX + 4, kRowY + 12, 10, 10};

@@ -889,8 +889,11 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     for (const unsigned long key : {XK_3, XK_Return}) {
         mInput->TapKey(key);
     }
-    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(2, row)) == "3"; }))
-        << Narrow(list->GetCellText(2, row));
+    // The children are listed in their order: the row is found by its name again.
+    const auto shownOrder = [&] {
+        return Narrow(list->GetCellText(2, list->FindRow(WString(u"labelTitle"), 1, true)));
+    };
+    ASSERT_TRUE(RunUntil([&] { return shownOrder() == "3"; })) << shownOrder();
     EXPECT_TRUE(RunUntil([&] {
         const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
         return title && title->GetDescriptor()->GetLayout()->layoutOrder == 3;
