@@ -35,7 +35,6 @@
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -74,35 +73,6 @@ WString EditorSkinFolder()
         return installed;
     }
     return WString(ZEK_EDITOR_SKIN_FOLDER);
-}
-
-// Every control class the description's skins name, at any depth.
-void CollectClasses(const ZEK::ConstRCPtr<ZEK::LControlDescriptor>& control, std::set<WString>& classes)
-{
-    if (!control || !classes.insert(control->GetClassName()).second) {
-        return;
-    }
-    const auto& children = control->GetSubControls();
-    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
-        CollectClasses(*children->GetAt(i), classes);
-    }
-}
-
-// The classes no library registered become plain panels (a name registered
-// before keeps its class).
-void StandInForUnknownClasses(ZEK::LControlFactory& factory)
-{
-    std::set<WString> classes;
-    const auto& skins = factory.GetApplicationDescriptor()->GetAppSkins();
-    for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
-        const auto& controls = (*skins.GetAt(s))->GetControls();
-        for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
-            CollectClasses(*controls.GetAt(c), classes);
-        }
-    }
-    for (const WString& name : classes) {
-        factory.RegisterControlClass(name, &ZEK::LControl::Create<ZEK::LPanel>);
-    }
 }
 
 // The place the description of folder ("::": the program's own) was read
@@ -192,7 +162,7 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
 
     const ZEK::RCPtr<SkinEditorApp> app(new SkinEditorApp(factory, factory->GetFrameworkStringTable()));
     ZEK::CheckResult(app->RunApplicationStartup(), "skin-editor");
-    StandInForUnknownClasses(*factory);
+    ZEK::RegisterStandInsForUnknownClasses(*factory);
     if (!app->GetWindowBackend()) {
         std::cerr << "skin-editor: no display\n";
         return 1;

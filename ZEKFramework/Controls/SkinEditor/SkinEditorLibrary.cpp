@@ -1,8 +1,12 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditCreateParamEntryDlg.h"
@@ -24,6 +28,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <optional>
+#include <set>
 
 namespace ZEK {
 
@@ -76,7 +81,38 @@ std::optional<bool> CloseIfAppEditor(LControl& root)
     return std::nullopt;
 }
 
+// Every control class below control, itself included.
+void CollectClasses(const ConstRCPtr<LControlDescriptor>& control, std::set<WString>& classes)
+{
+    if (!control || !classes.insert(control->GetClassName()).second) {
+        return;
+    }
+    const auto& children = control->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        CollectClasses(*children->GetAt(i), classes);
+    }
+}
+
 } // namespace
+
+void RegisterStandInsForUnknownClasses(LControlFactory& factory)
+{
+    const ConstRCPtr<LApplicationDescriptor> description = factory.GetApplicationDescriptor();
+    if (!description) {
+        return;
+    }
+    std::set<WString> classes;
+    const auto& skins = description->GetAppSkins();
+    for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
+        const auto& controls = (*skins.GetAt(s))->GetControls();
+        for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
+            CollectClasses(*controls.GetAt(c), classes);
+        }
+    }
+    for (const WString& name : classes) {
+        factory.RegisterControlClass(name, &LControl::Create<LPanel>);
+    }
+}
 
 ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory)
 {

@@ -13,6 +13,12 @@ class LControlFactory;
 // A name registered before keeps its first class (the factory's rule).
 ZEKRESULT RegisterSkinEditorLibrary(LControlFactory& factory);
 
+// Registers every control class the factory's application description names,
+// at any depth, that no library registered as a plain panel, so that the
+// editor can show a description whose program's own classes it lacks (a name
+// registered before keeps its class).
+void RegisterStandInsForUnknownClasses(LControlFactory& factory);
+
 // The skin class names RegisterSkinEditorLibrary registers, in table order.
 WStringArray GetSkinEditorClassNames();
 

@@ -43,48 +43,6 @@ namespace {
 
 class AppEditDlgJourneyGuiTest : public AppEditDlgGuiTest {
 protected:
-    // Chooses an item of a menu bar as a person does: a click on menu
-    // number menu opens it, the pointer resting on each row of rows but the
-    // last opens that row's submenu, and the last row is clicked. False when
-    // a menu did not open.
-    ::testing::AssertionResult ChooseFromMenuBar(const LMainMenu& bar, std::uint32_t menu,
-                                                 std::initializer_list<std::int32_t> rows)
-    {
-        const RCPtr<LComboMenu> entry = bar.GetMenu(menu);
-        if (!entry) {
-            return ::testing::AssertionFailure() << "no menu " << menu;
-        }
-        ClickOn(*entry);
-        RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
-        if (!popup || !RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 0; })) {
-            return ::testing::AssertionFailure() << "menu " << menu << " did not open";
-        }
-        std::size_t left = rows.size();
-        for (const std::int32_t row : rows) {
-            RCPtr<LControl> shown;
-            if (!RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*popup, row)); })) {
-                return ::testing::AssertionFailure() << "row " << row << " is not shown";
-            }
-            if (--left == 0) {
-                PointAt(*shown);
-                if (!RunUntil([&] { return popup->IsItemSelected(row); })) {
-                    return ::testing::AssertionFailure() << "row " << row << " was not reached";
-                }
-                mInput->Click();
-                return ::testing::AssertionSuccess();
-            }
-            PointAt(*shown);
-            if (!RunUntil([&] {
-                    const RCPtr<LPopupMenu>& submenu = popup->GetOpenSubmenu();
-                    return submenu && submenu->IsVisible() && submenu->GetItemCount() > 0;
-                })) {
-                return ::testing::AssertionFailure() << "the submenu of row " << row << " did not open";
-            }
-            popup = popup->GetOpenSubmenu();
-        }
-        return ::testing::AssertionFailure() << "no row to choose";
-    }
-
     // Whether the window of above lies above the window of below on the
     // screen.
     bool IsAbove(const LControl& above, const LControl& below) const

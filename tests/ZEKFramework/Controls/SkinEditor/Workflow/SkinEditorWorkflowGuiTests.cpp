@@ -41,6 +41,7 @@
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -57,7 +58,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,19 +253,6 @@ std::string UnicodeText(const std::vector<std::vector<std::string>>& rows)
     return bytes;
 }
 
-// Every control class the description's skins name, at any depth, as the
-// skin-editor tool collects them.
-void CollectClasses(const ConstRCPtr<LControlDescriptor>& control, std::set<WString>& classes)
-{
-    if (!control || !classes.insert(control->GetClassName()).second) {
-        return;
-    }
-    const auto& children = control->GetSubControls();
-    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
-        CollectClasses(*children->GetAt(i), classes);
-    }
-}
-
 // The visible context menu below control, depth first; null for none.
 RCPtr<LPopupMenu> OpenContextMenuBelow(const LControl& control)
 {
@@ -300,7 +287,9 @@ protected:
         mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
         AppEditDlgGuiTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        StandInForUnknownClasses();
+        // The classes only the updater knows are shown as plain panels, as
+        // the tool shows them.
+        RegisterStandInsForUnknownClasses(*ConstCastRCPtr(app->GetControlFactory()));
 
         mExported = new NotificationCounter();
         LNotificationCenterManager::GetDefaultNotificationCenter()->RegisterClient(mExported, u"NID_APP_EDITS_EXPORTED",
@@ -330,24 +319,6 @@ protected:
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
 
-    // The classes of the description that only the updater knows are shown
-    // as plain panels, as the tool shows them.
-    void StandInForUnknownClasses()
-    {
-        LControlFactory& factory = *ConstCastRCPtr(app->GetControlFactory());
-        std::set<WString> classes;
-        const auto& skins = factory.GetApplicationDescriptor()->GetAppSkins();
-        for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
-            const auto& controls = (*skins.GetAt(s))->GetControls();
-            for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
-                CollectClasses(*controls.GetAt(c), classes);
-            }
-        }
-        for (const WString& name : classes) {
-            factory.RegisterControlClass(name, &LControl::Create<LPanel>);
-        }
-    }
-
     // Moves the window of control to the left edge of the screen, clear of
     // the main window, and waits until the window manager has done so.
     void PlaceLeft(const LControl& control)
@@ -368,49 +339,6 @@ protected:
     ::testing::AssertionResult ChooseMenuItem(WorkflowMenuItem choice)
     {
         return ChooseFromMenuBar(*editor->GetMainMenu(), choice.menu, {choice.item});
-    }
-
-    // Chooses an item of a menu bar as a person does: a click on menu
-    // number menu opens it, the pointer resting on each row of rows but the
-    // last opens that row's submenu, and the last row is clicked.
-    ::testing::AssertionResult ChooseFromMenuBar(const LMainMenu& bar, std::uint32_t menu,
-                                                 std::initializer_list<std::int32_t> rows)
-    {
-        const RCPtr<LComboMenu> entry = bar.GetMenu(menu);
-        if (!entry) {
-            return ::testing::AssertionFailure() << "no menu " << menu;
-        }
-        ClickOn(*entry);
-        RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
-        if (!popup || !RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 0; })) {
-            return ::testing::AssertionFailure() << "menu " << menu << " did not open";
-        }
-        std::size_t left = rows.size();
-        for (const std::int32_t row : rows) {
-            RCPtr<LControl> shown;
-            if (!RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*popup, row)); })) {
-                return ::testing::AssertionFailure() << "row " << row << " is not shown";
-            }
-            PointAt(*shown);
-            if (--left == 0) {
-                if (!RunUntil([&] { return popup->IsItemSelected(row); })) {
-                    return ::testing::AssertionFailure() << "row " << row << " was not reached";
-                }
-                mInput->Click();
-                if (!RunUntil([&] { return !popup->IsVisible(); })) {
-                    return ::testing::AssertionFailure() << "menu " << menu << " stayed open";
-                }
-                return ::testing::AssertionSuccess();
-            }
-            if (!RunUntil([&] {
-                    const RCPtr<LPopupMenu>& submenu = popup->GetOpenSubmenu();
-                    return submenu && submenu->IsVisible() && submenu->GetItemCount() > 0;
-                })) {
-                return ::testing::AssertionFailure() << "the submenu of row " << row << " did not open";
-            }
-            popup = popup->GetOpenSubmenu();
-        }
-        return ::testing::AssertionFailure() << "no row to choose";
     }
 
     // Clicks field, waits until it has the focus and its window the
