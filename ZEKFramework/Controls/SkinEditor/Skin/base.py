@@ -240,9 +240,11 @@ def _menus(skin):
     skin.look("FS.menuEntryOpen", "FS.P.selection", text_part="FS.P.text", x_align=0.5)
     skin.look("FS.menuEntryDisabled", "FS.P.button", text_part="FS.P.textDisabled", x_align=0.5)
     skin.look("FS.menu", "FS.P.card", "FS.N.border")
-    skin.look("FS.menuRow", "FS.P.card", text_part="FS.P.text", inset=24)
-    skin.look("FS.menuRowHover", "FS.P.selection", text_part="FS.P.text", inset=24)
-    skin.look("FS.menuRowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=24)
+    # A popup is as wide as its widest text and 20 pixels more: the rows'
+    # text keeps within that.
+    skin.look("FS.menuRow", "FS.P.card", text_part="FS.P.text", inset=12, inset_right=4)
+    skin.look("FS.menuRowHover", "FS.P.selection", text_part="FS.P.text", inset=12, inset_right=4)
+    skin.look("FS.menuRowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=12, inset_right=4)
     skin.control_skin("Framework.MainMenu", "MenuBar", ["FS.menuBar"], [
         placed("templateMenu", "Framework.ComboMenu", axis(edge("client", 0.0, 4), 90),
                axis(edge("client", 0.5, 0, anchor=0.5), MENU_ROW), skin="MenuEntry", tab=0),

@@ -255,6 +255,34 @@ TEST_F(EditorBaseSkinTest, APointerOnAMenuBarEntryFindsTheEntryNotTheBar)
     }
 }
 
+TEST_F(EditorBaseSkinTest, AMenuIsWideEnoughForTheTextOfEachOfItsRows)
+{
+    const RCPtr<LControl> dialog = CreateEditorWindow(WString(u"dialogAppSkinEditor"));
+    ASSERT_TRUE(dialog);
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(dialog->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(bar);
+    const ConstRCPtr<LMeasurementRenderer> renderer = app->GetMeasurementRenderer();
+    ASSERT_TRUE(renderer);
+    for (std::uint32_t m = 0; m < bar->GetMenuCount(); ++m) {
+        const RCPtr<LComboMenu> entry = bar->GetMenu(m);
+        ASSERT_EQ(entry->OnKeyDown(LKeyParam::Create(KeyCode(VirtualKey::kDown, 0))), S_OK);
+        const RCPtr<LPopupMenu> popup = entry->GetPopupMenu();
+        ASSERT_TRUE(popup && entry->IsDropDownShown());
+        for (std::int32_t i = 0; i < popup->GetItemCount(); ++i) {
+            const RCPtr<LMenuListBoxItem> row = popup->GetRow(i);
+            const RCPtr<LMenuItemDescriptor> item = popup->GetMenuItem(i);
+            ASSERT_TRUE(row && item && row->GetFont());
+            const RCPtr<LLook> look = row->GetLook(-1);
+            ASSERT_TRUE(look);
+            const RectFloat box =
+                look->GetTextRect(static_cast<float>(row->GetRect().width), static_cast<float>(row->GetRect().height));
+            EXPECT_GE(box.width, renderer->MeasureText(item->GetLabel(), row->GetFont()).width)
+                << AString(item->GetLabel()).GetString() << " is cut";
+        }
+        entry->OnKeyDown(LKeyParam::Create(KeyCode(VirtualKey::kEscape, 0)));
+    }
+}
+
 TEST_F(EditorBaseSkinTest, TheMenuRowTheKeysSelectIsHighlightedAsThePointersRowIs)
 {
     const RCPtr<LControl> dialog = CreateEditorWindow(WString(u"dialogAppSkinEditor"));

@@ -131,7 +131,8 @@ protected:
             return false;
         }
         const PointDouble origin = item->GetPositionInRoot();
-        const ZEK::Test::PixelRect strip{static_cast<int>(origin.x) + 4, static_cast<int>(origin.y) + 3, 10,
+        // The row's start, left of its text (12 pixels in).
+        const ZEK::Test::PixelRect strip{static_cast<int>(origin.x) + 2, static_cast<int>(origin.y) + 3, 8,
                                          static_cast<int>(item->GetRect().height) - 6};
         const auto id = static_cast<ZEK::Test::XWindowId>(window->GetSystemWindowId());
         return ZEK::Test::IsSolidColour(*mX, id, strip, ZEK::Test::Rgb::FromHex(kMenuRow)) ||

@@ -35,7 +35,7 @@ constexpr int kRowX = 560;
 constexpr int kRowY = 392 + 22 + 10;
 // The start of the menu's first row (24 pixels high, its text further in)
 // where it reaches below the list's first row.
-constexpr Gui::PixelRect kMenuRow{kRowX + 4, kRowY + 12, 10, 10};
+constexpr Gui::PixelRect kMenuRow{kRowX + 2, kRowY + 12, 8, 10};
 // The editor's background, painted once it has drawn itself.
 constexpr Gui::PixelRect kEditorBackground{180, 350, 20, 10};
 constexpr std::uint32_t kEditorBackgroundColour = 0xEEF1F5;
