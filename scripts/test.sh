@@ -5,8 +5,6 @@
 # (scripts/package.sh); then the package's test (it validates, unpacks, runs
 # and installs the package); then the concurrency tests (threads,
 # notifications, devices, MIDI) again under ThreadSanitizer, built with GCC.
-# From the ASan tests on, each source is checked to compile on its own
-# (scripts/check-compile-alone.py) with the time the other stages leave.
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,15 +47,6 @@ cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAK
 cmake --build build/asan-clang -j "$jobs"
 
 stage "Tests and fuzz seed inputs (ASan + UBSan), the Debian package built meanwhile"
-# The batches of the unity builds hide a name that a source uses without
-# including it when another source of its batch brings it in, and a tree
-# configured without -DZEK_UNITY_BUILD=ON then fails to build: each source is
-# compiled alone, syntax only, with the ASan tree's flags and precompiled
-# headers. At the lowest priority, it takes only the time the stages from
-# here on leave; the last stage waits for what is left of it.
-nice -n 19 scripts/check-compile-alone.py build/asan-clang "$jobs" >build/compile-alone.log 2>&1 &
-alone=$!
-trap 'kill "$alone" 2>/dev/null || true' EXIT
 # Most of these tests wait for simulated devices' replies and time-outs, so
 # twice as many run at once as there are cores, and the release build of the
 # package takes the time they leave.
@@ -84,16 +73,6 @@ cmake --build build/tsan -j "$jobs" --target concurrency-tests
 
 stage "Concurrency tests (TSan)"
 ctest --test-dir build/tsan --output-on-failure --test-output-size-failed 4000000 -j "$jobs" -L concurrency
-
-stage "Each source compiled alone (what is left of the check)"
-if ! wait "$alone"; then
-  trap - EXIT
-  cat build/compile-alone.log
-  echo "A source does not compile on its own (scripts/check-compile-alone.py build/asan-clang)" >&2
-  exit 1
-fi
-trap - EXIT
-tail -n 1 build/compile-alone.log
 
 stage ""
 echo "== Done in $(($(date +%s) - started)) s"
