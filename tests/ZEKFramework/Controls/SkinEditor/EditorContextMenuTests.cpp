@@ -21,24 +21,6 @@ namespace {
 
 using Items = std::vector<std::pair<std::string, std::string>>;
 
-// The descendant of control named name, depth first; null for none.
-RCPtr<LControl> FindDescendant(const LControl& control, const WString& name)
-{
-    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
-        const RCPtr<LControl> child = ConstCastRCPtr(control.GetChildAt(i));
-        if (!child) {
-            continue;
-        }
-        if (child->GetName() == name) {
-            return child;
-        }
-        if (RCPtr<LControl> found = FindDescendant(*child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // The (label, notification id) pairs of menu's items.
 Items ItemsOf(const LMenuDescriptor& menu)
 {

@@ -435,4 +435,21 @@ void EditPanelTest::RenameThroughTheMenu(LControl& panel, LControl& nameBox, con
     LDialog::SetModalAnswer(nullptr);
 }
 
+RCPtr<LControl> FindDescendant(const LControl& control, const WString& name)
+{
+    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
+        const RCPtr<LControl> child = ConstCastRCPtr(control.GetChildAt(i));
+        if (!child) {
+            continue;
+        }
+        if (child->GetName() == name) {
+            return child;
+        }
+        if (RCPtr<LControl> found = FindDescendant(*child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace ZEK::Testing

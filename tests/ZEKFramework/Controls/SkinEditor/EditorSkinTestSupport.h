@@ -321,4 +321,7 @@ private:
     RCPtr<LControl> mWatched;
 };
 
+// The descendant of control named name, depth first; null for none.
+RCPtr<LControl> FindDescendant(const LControl& control, const WString& name);
+
 } // namespace ZEK::Testing

@@ -45,24 +45,6 @@ namespace {
 constexpr std::uint32_t kMenuRow = 0xFFFFFF;
 constexpr std::uint32_t kMenuRowHighlighted = 0xCFE0F7;
 
-// The descendant of control named name, depth first; null for none.
-RCPtr<LControl> FindDescendant(const LControl& control, const WString& name)
-{
-    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
-        const RCPtr<LControl> child = ConstCastRCPtr(control.GetChildAt(i));
-        if (!child) {
-            continue;
-        }
-        if (child->GetName() == name) {
-            return child;
-        }
-        if (RCPtr<LControl> found = FindDescendant(*child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // The open control editor of the control named name; null for none.
 ConstRCPtr<LControlEditDlg> OpenEditorOf(const char* name)
 {

@@ -70,10 +70,11 @@ bool HasInkingCharacters(const WString& text)
 // A text box of which less than this many rows shows is not looked at.
 constexpr double kMinimumRows = 4.0;
 
-// The texts of control and its descendants that are visible within shown
-// (client coordinates).
-void CollectTexts(const LControl& control, const RectDouble& shown, const std::string& path,
-                  std::vector<ShownText>& out)
+// Calls visit(control, area, path, look) for control and each descendant
+// that is visible within shown (client coordinates): area is the part of it
+// shown, path its names from the root, look its current look (may be null).
+template <class Visit>
+void ForEachShownControl(const LControl& control, const RectDouble& shown, const std::string& path, const Visit& visit)
 {
     if (!control.IsVisible()) {
         return;
@@ -87,53 +88,54 @@ void CollectTexts(const LControl& control, const RectDouble& shown, const std::s
     const std::string here = path + "/" + AString(control.GetName()).GetString();
     const std::int32_t current = control.GetFirstWeightedLookIndex();
     const RCPtr<LLook> look = current >= 0 ? control.GetLook(current) : nullptr;
-    if (look && look->GetLabelText() && HasInkingCharacters(control.GetText())) {
-        const RectFloat box = look->GetTextRect(static_cast<float>(rect.width), static_cast<float>(rect.height));
-        // A field's frame runs through the top and bottom of its text box,
-        // and a focus frame is inked: only the inside counts.
-        const RectDouble inside = Intersection(
-            area, RectDouble(origin.x + box.x + 1.0, origin.y + box.y + 2.0, box.width - 2.0, box.height - 4.0));
-        if (inside.width >= 1.0 && inside.height >= kMinimumRows) {
-            const ConstRCPtr<LFont>& font = look->GetLabelText()->font;
-            out.push_back({here,
-                           AString(control.GetText()).GetString(),
-                           {static_cast<int>(inside.x), static_cast<int>(inside.y), static_cast<int>(inside.width),
-                            static_cast<int>(inside.height)},
-                           font ? ToUtf8(font->GetFamily()) : std::string("(none)")});
-        }
-    }
+    visit(control, area, here, look);
     for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
-        CollectTexts(*control.GetChildAt(i), area, here, out);
+        ForEachShownControl(*control.GetChildAt(i), area, here, visit);
     }
 }
 
-// The labels and buttons below control, shown within shown, whose text is
-// wider than its box: a person sees part of it. (A field or a row may hold
-// more than it shows.)
-void CollectCutTexts(const LControl& control, const RectDouble& shown, const std::string& path,
-                     std::vector<std::string>& out)
+// The texts of control and its descendants that are visible within shown
+// (client coordinates).
+void CollectTexts(const LControl& root, const RectDouble& shown, std::vector<ShownText>& out)
 {
-    if (!control.IsVisible()) {
-        return;
-    }
-    const PointDouble origin = control.GetPositionInRoot();
-    const RectDouble& rect = control.GetRect();
-    const RectDouble area = Intersection(shown, RectDouble(origin.x, origin.y, rect.width, rect.height));
-    if (area.width < 1.0 || area.height < 1.0) {
-        return;
-    }
-    const std::string here = path + "/" + AString(control.GetName()).GetString();
-    const std::int32_t current = control.GetFirstWeightedLookIndex();
-    const RCPtr<LLook> look = current >= 0 ? control.GetLook(current) : nullptr;
-    const bool whole = dynamic_cast<const LLabel*>(&control) || dynamic_cast<const LButton*>(&control);
-    if (whole && look && look->GetLabelText() && HasInkingCharacters(control.GetText())) {
-        if (control.IsLabelTextClipped()) {
-            out.push_back(here + " \"" + AString(control.GetText()).GetString() + "\"");
-        }
-    }
-    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
-        CollectCutTexts(*control.GetChildAt(i), area, here, out);
-    }
+    ForEachShownControl(
+        root, shown, std::string(),
+        [&](const LControl& control, const RectDouble& area, const std::string& here, const RCPtr<LLook>& look) {
+            if (!look || !look->GetLabelText() || !HasInkingCharacters(control.GetText())) {
+                return;
+            }
+            const PointDouble origin = control.GetPositionInRoot();
+            const RectDouble& rect = control.GetRect();
+            const RectFloat box = look->GetTextRect(static_cast<float>(rect.width), static_cast<float>(rect.height));
+            // A field's frame runs through the top and bottom of its text box,
+            // and a focus frame is inked: only the inside counts.
+            const RectDouble inside = Intersection(
+                area, RectDouble(origin.x + box.x + 1.0, origin.y + box.y + 2.0, box.width - 2.0, box.height - 4.0));
+            if (inside.width >= 1.0 && inside.height >= kMinimumRows) {
+                const ConstRCPtr<LFont>& font = look->GetLabelText()->font;
+                out.push_back({here,
+                               AString(control.GetText()).GetString(),
+                               {static_cast<int>(inside.x), static_cast<int>(inside.y), static_cast<int>(inside.width),
+                                static_cast<int>(inside.height)},
+                               font ? ToUtf8(font->GetFamily()) : std::string("(none)")});
+            }
+        });
+}
+
+// The labels and buttons below root, shown within shown, whose text is wider
+// than its box: a person sees part of it. (A field or a row may hold more
+// than it shows.)
+void CollectCutTexts(const LControl& root, const RectDouble& shown, std::vector<std::string>& out)
+{
+    ForEachShownControl(
+        root, shown, std::string(),
+        [&](const LControl& control, const RectDouble&, const std::string& here, const RCPtr<LLook>& look) {
+            const bool whole = dynamic_cast<const LLabel*>(&control) || dynamic_cast<const LButton*>(&control);
+            if (whole && look && look->GetLabelText() && HasInkingCharacters(control.GetText()) &&
+                control.IsLabelTextClipped()) {
+                out.push_back(here + " \"" + AString(control.GetText()).GetString() + "\"");
+            }
+        });
 }
 
 // A pixel is ink when its channels differ from the background's by this much
@@ -219,7 +221,7 @@ protected:
             texts.clear();
             blank.clear();
             const RectDouble& rect = root->GetRect();
-            CollectTexts(*root, RectDouble(0, 0, rect.width, rect.height), std::string(), texts);
+            CollectTexts(*root, RectDouble(0, 0, rect.width, rect.height), texts);
             for (const ShownText& text : texts) {
                 const int ink = InkIn(*mX, *window, text.box, Screen());
                 if (ink < kMinimumInk) {
@@ -229,7 +231,7 @@ protected:
             return !texts.empty() && blank.empty();
         });
         std::vector<std::string> cut;
-        CollectCutTexts(*root, RectDouble(0, 0, root->GetRect().width, root->GetRect().height), std::string(), cut);
+        CollectCutTexts(*root, RectDouble(0, 0, root->GetRect().width, root->GetRect().height), cut);
         window->Destroy();
         if (!cut.empty()) {
             ::testing::AssertionResult failure = ::testing::AssertionFailure();
