@@ -118,7 +118,8 @@ void FitToPanel(ZEK::OSWindow& window, const ZEK::LControl& panel)
 bool OpenEditorWindow(SkinEditorApp& app, const WString& name)
 {
     ZEK::ConstRCPtr<ZEK::LRootWindow> root;
-    if (ZEK::GetSkinEditorWindowNames().Find(name, true) >= 0) {
+    const bool dialog = ZEK::GetSkinEditorWindowNames().Find(name, true) >= 0;
+    if (dialog) {
         root = app.CreateRootWindow(name, ZEK::GetFrameworkSkinningAppSkin(), false, true, true, false);
     } else if (ZEK::GetSkinEditorPanelClasses(EditorSkinFolder()).Find(name, true) >= 0) {
         const ZEK::ConstRCPtr<ZEK::LControlDescriptor> host =
@@ -130,8 +131,9 @@ bool OpenEditorWindow(SkinEditorApp& app, const WString& name)
     if (!window) {
         return false;
     }
+    // A panel's host holds the panel alone.
     if (const ZEK::ConstRCPtr<ZEK::LControl>& host = root->GetRootControl();
-        host && host->GetChildCount() == 1 && ZEK::GetSkinEditorWindowNames().Find(name, true) < 0) {
+        !dialog && host && host->GetChildCount() == 1) {
         FitToPanel(*window, *host->GetChildAt(0));
         window->SetTitle(name);
     }
