@@ -802,16 +802,20 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(2), row)); }));
     ClickOn(*cell);
     ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == row; }));
-    mInput->TapKey(XK_F2);
     const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
-    ASSERT_TRUE(RunUntil([&] {
+    const auto editing = [&] {
         for (const LControl* c = root->GetFocusControl().Get(); c; c = c->GetParent().Get()) {
             if (dynamic_cast<const LNumericUpDown*>(c)) {
                 return true;
             }
         }
         return false;
-    })) << "no number editor took the keyboard";
+    };
+    // The click may have opened the editor already; F2 opens it otherwise.
+    if (!RunUntil(editing)) {
+        mInput->TapKey(XK_F2);
+    }
+    ASSERT_TRUE(RunUntil([&] { return editing(); })) << "no number editor took the keyboard";
     mInput->TapKey(XK_Home);
     mInput->TapKey(XK_End, Gui::kShift);
     for (const unsigned long key : {XK_3, XK_Return}) {
