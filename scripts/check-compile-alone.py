@@ -10,11 +10,11 @@ compiles each source of BUILD_FOLDER alone, with the flags of its target,
 and only checks it (-fsyntax-only: parsed and checked, no code generated, no
 object written), JOBS at once (default: the number of cores).
 
-A unity tree must have been built: its precompiled headers are used (they
-make the check cheap), and the first source of each batch is not checked
-again, as only the precompiled headers come before it in its batch. In a
-tree without the option each source is its own command, and GCC reads a
-precompiled header that is not built as the header text it stands for.
+The tree must have been built: its precompiled headers are used (they
+make the check cheap). Only the sources that follow another in a batch are
+checked: the first of a batch has only the precompiled headers before it, and
+a source a target does not batch (or any source of a tree without the option)
+was compiled alone by the build itself.
 
 Prints the errors of each source that fails and ends with 1 if any does.
 """
@@ -36,10 +36,11 @@ def is_unity_batch(path):
 
 
 def sources_alone(entry):
-    """The entry, or for a batch one entry per source it includes."""
+    """One entry per source a batch includes, but its first; none for a
+    source the build compiled alone."""
     batch = os.path.join(entry["directory"], entry["file"])
     if not is_unity_batch(batch):
-        return [entry]
+        return []
     with open(batch, encoding="utf-8") as file:
         sources = UNITY_INCLUDE.findall(file.read())
     arguments = entry.get("arguments") or shlex.split(entry["command"])

@@ -5,6 +5,8 @@
 # (scripts/package.sh); then the package's test (it validates, unpacks, runs
 # and installs the package); then the concurrency tests (threads,
 # notifications, devices, MIDI) again under ThreadSanitizer, built with GCC.
+# After the ASan build, each source that it compiled in a batch is checked to
+# compile alone (scripts/check-compile-alone.py).
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +39,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 # Sanitizer reports need file and line, not variables: line tables suffice.
 # The libraries and test programs compile in batches (unity builds), which
 # saves reading the same headers for every source of a clean tree.
+# The compilers spend much of their time translating addresses of their large
+# heaps: glibc's malloc backs them with huge pages when asked, which takes
+# about a quarter off a compile where the kernel allows it (and changes
+# nothing where it does not).
+compile=(env GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZEK_UNITY_BUILD=ON)
 
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
@@ -44,13 +51,19 @@ stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON \
   -DZEK_PACKAGE_FOLDER="$PWD/build/package" >/dev/null
-cmake --build build/asan-clang -j "$jobs"
+"${compile[@]}" cmake --build build/asan-clang -j "$jobs"
+
+stage "Each source of a batch compiled alone (syntax only)"
+# A batch hides a name that a source uses without bringing it in, when
+# another source of the batch does; a tree without batches then fails to
+# build.
+"${compile[@]}" scripts/check-compile-alone.py build/asan-clang "$jobs"
 
 stage "Tests and fuzz seed inputs (ASan + UBSan), the Debian package built meanwhile"
 # Most of these tests wait for simulated devices' replies and time-outs, so
 # twice as many run at once as there are cores, and the release build of the
 # package takes the time they leave.
-scripts/package.sh build/package >build/package.log 2>&1 &
+"${compile[@]}" scripts/package.sh build/package >build/package.log 2>&1 &
 package=$!
 ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))" -LE package
 if ! wait "$package"; then
@@ -69,7 +82,7 @@ stage "Build the concurrency tests with ThreadSanitizer (GCC)"
 # gold (binutils) links faster than GNU ld.
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target concurrency-tests
+"${compile[@]}" cmake --build build/tsan -j "$jobs" --target concurrency-tests
 
 stage "Concurrency tests (TSan)"
 ctest --test-dir build/tsan --output-on-failure --test-output-size-failed 4000000 -j "$jobs" -L concurrency

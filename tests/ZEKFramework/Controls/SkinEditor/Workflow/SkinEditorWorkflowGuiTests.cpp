@@ -796,12 +796,13 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     ASSERT_GE(row, 0);
     ASSERT_EQ(Narrow(list->GetCellText(2, row)), "0");
 
-    // The layout-order cell: chosen with a click, its number editor opened
-    // with F2, a number typed and Enter.
+    // The layout-order cell: a click on it opens its number editor, a number
+    // is typed and Enter. The click makes the row current and, once the row
+    // has the focus, puts it into the editor; a window manager that takes the
+    // focus away and gives it back meanwhile (under load) leaves it on the
+    // page, and a second click then edits, as it would for a person.
     RCPtr<LControl> cell;
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(2), row)); }));
-    ClickOn(*cell);
-    ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == row; }));
     const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
     const auto editing = [&] {
         for (const LControl* c = root->GetFocusControl().Get(); c; c = c->GetParent().Get()) {
@@ -811,11 +812,12 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
         }
         return false;
     };
-    // The click may have opened the editor already; F2 opens it otherwise.
+    ClickOn(*cell);
+    ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == row; }));
     if (!RunUntil(editing)) {
-        mInput->TapKey(XK_F2);
+        ClickOn(*cell);
     }
-    ASSERT_TRUE(RunUntil([&] { return editing(); })) << "no number editor took the keyboard";
+    ASSERT_TRUE(RunUntil(editing)) << "no number editor took the keyboard";
     mInput->TapKey(XK_Home);
     mInput->TapKey(XK_End, Gui::kShift);
     for (const unsigned long key : {XK_3, XK_Return}) {
