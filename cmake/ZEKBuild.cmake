@@ -111,16 +111,20 @@ function(zek_reuse_precompiled_headers target holder list)
   target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()
 
-# zek_test(NAME FOLDERS dir... DEPENDS lib... [LABELS label...] [SHARDS n])
+# zek_test(NAME FOLDERS dir... DEPENDS lib... [LABELS label...] [SHARDS n]
+#          [COST seconds])
 # One GoogleTest program made of the .cpp files directly in the given test
 # folders. CTest runs it as one test (one process, not one per case; a failure
 # shows the program's whole output), or as SHARDS tests that each run a share
 # of its cases, for programs whose cases mostly wait (the shard variables
 # reach every child process, so a program that runs itself again with a filter
-# is not sharded). The programs labelled
-# "concurrency" are also built by the target concurrency-tests.
+# is not sharded). COST is about how long each of its tests takes in the test
+# command: CTest starts the longest first even in a fresh tree, which has no
+# timings of its own, so that no long test is left running alone at the end.
+# The programs labelled "concurrency" are also built by the target
+# concurrency-tests.
 function(zek_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "FOLDERS;DEPENDS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "FOLDERS;DEPENDS;LABELS;SOURCES" ${ARGN})
   set(srcs ${ARG_SOURCES})
   foreach(dir IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -152,6 +156,9 @@ function(zek_test name)
       add_test(NAME ${test} COMMAND ${name})
     endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+    if(ARG_COST)
+      set_tests_properties(${test} PROPERTIES COST ${ARG_COST})
+    endif()
     # Only a GUI test brings a display, its own: no other test shows a
     # window or a message box on the display of the machine it runs on.
     if(NOT "gui" IN_LIST ARG_LABELS)

@@ -312,6 +312,7 @@ protected:
     // (switched), and NEXT says it is done.
     void StartUpdateThroughTheWindow(UpdaterRun& run, const DeviceStep& switched)
     {
+        ASSERT_TRUE(WaitForTheDevice(run));
         ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kUpdateButton) && Shows(kExitButton); })) << run.ErrorOutput();
         Click(kUpdateButton);
         ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kNextButton) && Shows(kAbortButton); })) << run.ErrorOutput();
@@ -385,6 +386,27 @@ protected:
         ASSERT_TRUE(WaitUntil(run, [&] { return fs::exists(dialog.arguments); })) << run.ErrorOutput();
     }
 
+    // Waits until the device that is there from the start shows UPDATE
+    // FIRMWARE. The start-up scan waits a second for the device's identity
+    // reply (it runs on the window's thread); on a machine too busy to
+    // answer in that time the device is not found and SCAN shows, which a
+    // person would click: the test does too.
+    ::testing::AssertionResult WaitForTheDevice(UpdaterRun& run)
+    {
+        if (!WaitUntil(run, [&] { return Shows(kUpdateButton) || Shows(kScanButton); })) {
+            return ::testing::AssertionFailure() << "neither UPDATE FIRMWARE nor SCAN shown; the program says:\n"
+                                                 << run.ErrorOutput();
+        }
+        if (!Shows(kUpdateButton)) {
+            Click(kScanButton);
+        }
+        if (!WaitUntil(run, [&] { return Shows(kUpdateButton); })) {
+            return ::testing::AssertionFailure() << "UPDATE FIRMWARE not shown; the program says:\n"
+                                                 << run.ErrorOutput();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Closes the window as the window manager would and expects a clean end.
     void CloseAndExpectExit(UpdaterRun& run)
     {
@@ -453,6 +475,7 @@ TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
     auto run = Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";" + released.Setting() +
                                   ";image-out=" + mReceived.string());
     ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitForTheDevice(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && Shows(kExitButton); })) << run->ErrorOutput();
     mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
     mInput->Focus(mWindow);
@@ -497,7 +520,7 @@ TEST_F(UpdaterGui, TheRowTheKeysSelectInAMenuIsHighlightedAsThePointersIs)
 {
     auto run = Start("first", "mode=normal;version=5.2");
     ASSERT_TRUE(WaitForWindow(*run));
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitForTheDevice(*run));
     mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
     mInput->Focus(mWindow);
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(kUpdateButton, kUpdateButtonFocused); }))
@@ -837,7 +860,7 @@ TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
     // downgrade updates it, and the program allows it from the start.
     auto run = Start("first", "mode=normal;version=9.9");
     ASSERT_TRUE(WaitForWindow(*run));
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitForTheDevice(*run));
     for (const bool allowed : {true, false, true}) {
         SCOPED_TRACE(allowed ? "allowed" : "not allowed");
         Click(kOptionsMenu);
@@ -864,7 +887,7 @@ TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
     // while a downgrade is allowed, as it is from the start.
     auto run = Start("first", "mode=normal;version=9.9");
     ASSERT_TRUE(WaitForWindow(*run));
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitForTheDevice(*run));
     mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
     mInput->Focus(mWindow);
     const auto entries = [&](std::uint32_t file, std::uint32_t options) {
@@ -1178,7 +1201,7 @@ TEST_F(UpdaterGui, ASignalClosesTheWindowAsItsCloseBoxDoes)
         fs::remove_all(mFolder / "config");
         auto run = Start("first", "mode=normal;version=5.2");
         ASSERT_TRUE(WaitForWindow(*run));
-        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+        ASSERT_TRUE(WaitForTheDevice(*run));
         ASSERT_TRUE(run->Signal(signal));
         EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
         // Written as at every close: the skin index and the placement.
@@ -1245,7 +1268,7 @@ TEST_F(UpdaterGui, SettingsFilesThatAreNotTheProgramsGiveTheDefaults)
         std::ofstream(placement, std::ios::binary | std::ios::trunc) << c.placement;
         auto run = Start("hostile", "mode=normal;version=5.2");
         ASSERT_TRUE(WaitForWindow(*run));
-        EXPECT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+        EXPECT_TRUE(WaitForTheDevice(*run));
         EXPECT_EQ(WindowPosition(), start);
         CloseAndExpectExit(*run);
     }
