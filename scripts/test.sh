@@ -5,8 +5,8 @@
 # (scripts/package.sh); then the package's test (it validates, unpacks, runs
 # and installs the package); then the concurrency tests (threads,
 # notifications, devices, MIDI) again under ThreadSanitizer, built with GCC.
-# Beside the ASan tests, each source that the ASan build compiled in a batch
-# is checked to compile alone (scripts/check-compile-alone.py).
+# After the ASan build, each source that it compiled in a batch is checked to
+# compile alone (scripts/check-compile-alone.py).
 # Any failure, data race or leak makes it fail. Each stage prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,32 +53,24 @@ cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAK
   -DZEK_PACKAGE_FOLDER="$PWD/build/package" >/dev/null
 "${compile[@]}" cmake --build build/asan-clang -j "$jobs"
 
+stage "Each source of a batch compiled alone (syntax only)"
+# A batch hides a name that a source uses without bringing it in, when
+# another source of the batch does; a tree without batches then fails to
+# build.
+"${compile[@]}" scripts/check-compile-alone.py build/asan-clang "$jobs"
+
 stage "Tests and fuzz seed inputs (ASan + UBSan), the Debian package built meanwhile"
 # Most of these tests wait for simulated devices' replies and time-outs, so
 # twice as many run at once as there are cores, and the release build of the
-# package takes the time they leave. What time is left still goes, at the
-# lowest priority, to checking that each source the ASan build compiled in a
-# batch compiles alone: a batch hides a name that a source uses without
-# bringing it in when another source of the batch does, and a tree without
-# batches then fails to build.
+# package takes the time they leave.
 "${compile[@]}" scripts/package.sh build/package >build/package.log 2>&1 &
 package=$!
-"${compile[@]}" nice -n 19 scripts/check-compile-alone.py build/asan-clang "$jobs" >build/compile-alone.log 2>&1 &
-alone=$!
 ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -j "$((2 * jobs))" -LE package
 if ! wait "$package"; then
   cat build/package.log
   echo "scripts/package.sh failed" >&2
   exit 1
 fi
-
-stage "Each source of a batch compiled alone (what is left of the check)"
-if ! wait "$alone"; then
-  cat build/compile-alone.log
-  echo "a source compiles only in its batch" >&2
-  exit 1
-fi
-tail -n 1 build/compile-alone.log
 
 stage "Debian package test"
 ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 4000000 -L package
