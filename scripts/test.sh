@@ -41,7 +41,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 # saves reading the same headers for every source of a clean tree.
 # The compilers spend much of their time translating addresses of their large
 # heaps: glibc's malloc backs them with huge pages when asked, which takes
-# about a quarter off a compile where the kernel allows it (and changes
+# about a fifth off a compile where the kernel allows it (and changes
 # nothing where it does not).
 compile=(env GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DZEK_UNITY_BUILD=ON)
