@@ -31,13 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace Gui = ZEK::Test;
 
-// A rectangle as text, for comparing and for messages.
-std::string Text(const Gui::PixelRect& rect)
-{
-    return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
-           std::to_string(rect.height);
-}
-
 constexpr std::chrono::seconds kDeadline{60};
 // The window's size (the skin's main control) and the header's colour, which
 // tells the window painted.
@@ -154,19 +147,19 @@ TEST_F(UpdaterPlacementGui, AFirstStartShowsTheWholeWindowAtTheWorkAreasCorner)
         SCOPED_TRACE(panel);
         fs::remove_all(mFolder / "config");
         const ::Window dock = panel > 0 ? ShowPanelAlongTheTop(panel) : 0;
-        ASSERT_TRUE(WaitForWorkAreaTop(panel)) << Text(Gui::WorkArea(*mX));
+        ASSERT_TRUE(WaitForWorkAreaTop(panel)) << Gui::WorkArea(*mX);
         const Gui::PixelRect work = Gui::WorkArea(*mX);
         auto run = Start("first");
         ASSERT_TRUE(WaitForSettledWindow(*run));
         const Gui::PixelRect frame = Gui::FrameArea(*mX, mWindow);
         const Gui::PixelRect client = Gui::ClientArea(*mX, mWindow);
         // The window manager drew a title bar above the client area.
-        ASSERT_GT(client.y - frame.y, 0) << Text(frame);
+        ASSERT_GT(client.y - frame.y, 0) << frame;
         // The title bar is on the screen, the frame's corner at the skin's
         // (0, 0) of the work area.
-        EXPECT_TRUE(Gui::LiesInside(frame, work)) << Text(frame) << " in " << Text(work);
-        EXPECT_EQ(frame.x, work.x) << Text(frame);
-        EXPECT_EQ(frame.y, work.y) << Text(frame);
+        EXPECT_TRUE(Gui::LiesInside(frame, work)) << frame << " in " << work;
+        EXPECT_EQ(frame.x, work.x) << frame;
+        EXPECT_EQ(frame.y, work.y) << frame;
         CloseAndExpectExit(*run);
         if (dock != 0) {
             XDestroyWindow(*mX, dock);
@@ -193,7 +186,7 @@ TEST_F(UpdaterPlacementGui, APlaceTheWindowWasMovedToComesBackExactly)
         const Gui::PixelRect before = Gui::ClientArea(*mX, mWindow);
         XMoveWindow(*mX, mWindow, c.x, c.y);
         XSync(*mX, False);
-        ASSERT_TRUE(first->WaitFor([&] { return Text(Gui::ClientArea(*mX, mWindow)) != Text(before); }, kDeadline))
+        ASSERT_TRUE(first->WaitFor([&] { return Gui::ClientArea(*mX, mWindow) != before; }, kDeadline))
             << first->ErrorOutput();
         ASSERT_TRUE(Gui::WaitUntilSettled(mWindow));
         const Gui::PixelRect moved = Gui::ClientArea(*mX, mWindow);
@@ -201,7 +194,7 @@ TEST_F(UpdaterPlacementGui, APlaceTheWindowWasMovedToComesBackExactly)
 
         auto second = Start("second");
         ASSERT_TRUE(WaitForSettledWindow(*second));
-        EXPECT_EQ(Text(Gui::ClientArea(*mX, mWindow)), Text(moved));
+        EXPECT_EQ(Gui::ClientArea(*mX, mWindow), moved);
         EXPECT_TRUE(Gui::LiesInside(Gui::FrameArea(*mX, mWindow), Gui::WorkArea(*mX)));
         CloseAndExpectExit(*second);
     }

@@ -34,6 +34,11 @@ std::ostream& operator<<(std::ostream& out, const Rgb& colour)
     return out << text;
 }
 
+std::ostream& operator<<(std::ostream& out, const PixelRect& rect)
+{
+    return out << rect.x << ',' << rect.y << ' ' << rect.width << 'x' << rect.height;
+}
+
 std::optional<PixelImage> PixelImage::Read(XDisplay* display, XWindowId drawable, PixelRect rect)
 {
     if (rect.width <= 0 || rect.height <= 0) {

@@ -35,7 +35,12 @@ struct PixelRect {
     int y = 0;
     int width = 0;
     int height = 0;
+
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
+
+// "x,y widthxheight".
+std::ostream& operator<<(std::ostream& out, const PixelRect& rect);
 
 // A rectangle of a drawable as it was when read.
 class PixelImage {

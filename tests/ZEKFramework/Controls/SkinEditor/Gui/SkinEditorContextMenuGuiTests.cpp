@@ -18,7 +18,10 @@
 #include <filesystem>
 #include <string>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
+// Xlib last (the tool's helpers include it too): its macros (None, Bool,
+// Status, True) break the headers above.
+#include "SkinEditorTool.h"
+
 #include <X11/Xlib.h>
 
 namespace ZEK::Testing {
@@ -36,47 +39,18 @@ constexpr int kRowY = 392 + 22 + 10;
 // The start of the menu's first row (24 pixels high, its text further in)
 // where it reaches below the list's first row.
 constexpr Gui::PixelRect kMenuRow{kRowX + 2, kRowY + 12, 8, 10};
-// The editor's background, painted once it has drawn itself.
-constexpr Gui::PixelRect kEditorBackground{180, 350, 20, 10};
-constexpr std::uint32_t kEditorBackgroundColour = 0xEEF1F5;
 // A menu row under the pointer.
 constexpr std::uint32_t kMenuRowHighlighted = 0xCFE0F7;
-
-// A viewable, framed window of the process whose title begins with prefix;
-// 0 for none.
-Gui::XWindowId FindFramedWindow(Gui::XConnection& x, pid_t pid, const std::string& prefix)
-{
-    return Gui::FindWindowBelow(x, x.Root(), [&](Gui::XWindowId candidate) {
-        const auto owner = Gui::ReadProperty(x, candidate, "_NET_WM_PID");
-        const auto title = Gui::ReadProperty(x, candidate, "_NET_WM_NAME");
-        XWindowAttributes attributes{};
-        return owner && !owner->values.empty() && static_cast<pid_t>(owner->values.front()) == pid && title &&
-               title->bytes.starts_with(prefix) && Gui::ReadProperty(x, candidate, "WM_STATE").has_value() &&
-               XGetWindowAttributes(x, candidate, &attributes) && attributes.map_state == IsViewable;
-    });
-}
 
 TEST(SkinEditorContextMenuGui, ARightClickedRowsMenuOpensAtThePointerAndItsItemOpensThatControlsEditor)
 {
     Gui::WindowManager manager;
     ASSERT_EQ(manager.Start(), "");
     const fs::path settings = fs::temp_directory_path() / ("skin-editor-menu-" + std::to_string(::getpid()));
-    fs::remove_all(settings);
     Gui::ChildProcess tool;
-    ASSERT_EQ(tool.Start({SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"}, "skin-editor",
-                         {"XDG_CONFIG_HOME=" + settings.string()}),
-              "");
     Gui::XConnection x;
     Gui::XWindowId editor = 0;
-    ASSERT_TRUE(Gui::Eventually([&] {
-        const Gui::XErrorTrap trap(x);
-        editor = FindFramedWindow(x, tool.Pid(), "Edit Application: EditorHost");
-        return (editor != 0 &&
-                Gui::IsSolidColour(x, editor, kEditorBackground, Gui::Rgb::FromHex(kEditorBackgroundColour))) ||
-               tool.Ended().has_value();
-    })) << tool.Output();
-    ASSERT_TRUE(tool.Running()) << tool.Output();
-    ASSERT_TRUE(Gui::WaitUntilSettled(editor));
+    ASSERT_TRUE(StartWithItsEditor(tool, x, settings, editor));
 
     // The pointer rests on the menu's first row: it is highlighted where the
     // empty list was.
