@@ -12,21 +12,34 @@ constexpr const char* kDialogProgram = "zenity";
 std::mutex g_runnerLock;
 std::shared_ptr<IFileDialogRunner> g_runner;
 
-std::vector<std::string> SplitLines(const std::string& text)
+// Between the paths of a multiple selection. The paths the dialog answers are
+// absolute and canonical: none holds two slashes in a row, none ends with a
+// slash and each starts with one, so the first "//" after a path's start is
+// always the separator. A line feed would not do: it may be part of a name.
+constexpr const char* kMultipleSeparator = "//";
+
+// The paths in the dialog program's output: its own final line end removed,
+// the rest one path whole, or for a multiple selection the paths between the
+// separators. Empty when nothing was chosen.
+std::vector<std::string> ReadChosenPaths(std::string output, bool multiple)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
+    if (!output.empty() && output.back() == '\n') {
+        output.pop_back();
     }
-    return lines;
+    if (output.empty()) {
+        return {};
+    }
+    if (!multiple) {
+        return {output};
+    }
+    const std::string separator = kMultipleSeparator;
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find(separator, start)) != std::string::npos; start = end + separator.size()) {
+        paths.push_back(output.substr(start, end - start));
+    }
+    paths.push_back(output.substr(start));
+    return paths;
 }
 
 // A dialog that has ended already.
@@ -78,7 +91,7 @@ std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& reque
         arguments.emplace_back("--confirm-overwrite");
     } else if (request.multiple) {
         arguments.emplace_back("--multiple");
-        arguments.emplace_back("--separator=\n");
+        arguments.push_back(std::string("--separator=") + kMultipleSeparator);
     }
     if (request.ownerWindow != 0) {
         arguments.push_back("--attach=" + std::to_string(request.ownerWindow));
@@ -163,7 +176,7 @@ std::shared_ptr<IFileDialogRunner> GetFileDialogRunner()
     return g_runner;
 }
 
-FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run)
+FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple)
 {
     FileDialogAnswer answer;
     if (run.status != ProcessResult::Status::kExited) {
@@ -178,7 +191,7 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run)
         answer.error = std::string(kDialogProgram) + " ended with exit status " + std::to_string(run.exitCode);
         return answer;
     }
-    answer.paths = SplitLines(run.output);
+    answer.paths = ReadChosenPaths(run.output, multiple);
     if (answer.paths.empty()) {
         answer.status = FileDialogAnswer::Status::kCancelled;
         return answer;
@@ -189,7 +202,7 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run)
 
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
 {
-    return ReadFileDialogAnswer(GetFileDialogRunner()->Run(BuildFileDialogArguments(request)));
+    return ReadFileDialogAnswer(GetFileDialogRunner()->Run(BuildFileDialogArguments(request)), request.multiple);
 }
 
 std::unique_ptr<IRunningFileDialog> StartFileDialog(const FileDialogRequest& request)

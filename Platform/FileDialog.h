@@ -86,9 +86,12 @@ private:
 void SetFileDialogRunner(std::shared_ptr<IFileDialogRunner> runner);
 std::shared_ptr<IFileDialogRunner> GetFileDialogRunner();
 
-// The answer of a dialog program's end: exit 0 with a path is chosen (one
-// path per output line), exit 1 is cancelled, anything else an error.
-FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run);
+// The answer of a dialog program's end: exit 0 with a path is chosen, exit 1
+// is cancelled, anything else an error. Only the program's own final line end
+// is removed from its output: the rest is the path, whole, line feeds and all
+// (a name may hold them), or for a multiple selection the paths between the
+// separators the program was told to use.
+FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple = false);
 
 // A question with the buttons Yes and No: Return presses Yes; Escape, No or
 // closing the box is no. The texts are shown as they are (no markup).

@@ -102,7 +102,7 @@ Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
         cancelled.status = Platform::FileDialogAnswer::Status::kCancelled;
         return cancelled;
     }
-    return Platform::ReadFileDialogAnswer(end);
+    return Platform::ReadFileDialogAnswer(end, request.multiple);
 }
 
 // A chosen path that is not UTF-8 cannot be held whole by the program's text,

@@ -106,7 +106,7 @@ TEST(FileDialog, ArgumentVectorsCarryEveryTextAsAnOptionValue)
     FileDialogRequest multiple;
     multiple.multiple = true;
     EXPECT_EQ(BuildFileDialogArguments(multiple),
-              (std::vector<std::string>{"zenity", "--file-selection", "--multiple", "--separator=\n"}));
+              (std::vector<std::string>{"zenity", "--file-selection", "--multiple", "--separator=//"}));
 }
 
 TEST(FileDialog, ScriptedAnswers)
@@ -117,21 +117,42 @@ TEST(FileDialog, ScriptedAnswers)
         ProcessResult::Status status;
         int exitCode;
         std::string output;
+        bool multiple;
         FileDialogAnswer::Status expected;
         std::vector<std::string> paths;
     };
     const Case cases[] = {
-        {ProcessResult::Status::kExited, 0, "/a/b c.txt\n", FileDialogAnswer::Status::kChosen, {"/a/b c.txt"}},
-        {ProcessResult::Status::kExited, 0, "/a/1\n/a/2\n", FileDialogAnswer::Status::kChosen, {"/a/1", "/a/2"}},
-        {ProcessResult::Status::kExited, 1, "", FileDialogAnswer::Status::kCancelled, {}},
-        {ProcessResult::Status::kExited, 5, "", FileDialogAnswer::Status::kError, {}},
-        {ProcessResult::Status::kSignalled, 9, "", FileDialogAnswer::Status::kError, {}},
+        {ProcessResult::Status::kExited, 0, "/a/b c.txt\n", false, FileDialogAnswer::Status::kChosen, {"/a/b c.txt"}},
+        // Only the program's final line end goes: a name may hold line feeds,
+        // also at its end, and is never cut at one.
+        {ProcessResult::Status::kExited,
+         0,
+         "/a/1.bin\nchosen.bin\n",
+         false,
+         FileDialogAnswer::Status::kChosen,
+         {"/a/1.bin\nchosen.bin"}},
+        {ProcessResult::Status::kExited, 0, "/a/\n\n", false, FileDialogAnswer::Status::kChosen, {"/a/\n"}},
+        {ProcessResult::Status::kExited, 0, "/a/b", false, FileDialogAnswer::Status::kChosen, {"/a/b"}},
+        {ProcessResult::Status::kExited, 0, "\n", false, FileDialogAnswer::Status::kCancelled, {}},
+        // A multiple selection is split at its separator only.
+        {ProcessResult::Status::kExited,
+         0,
+         "/a/1\n///a/2///a/3\n\n",
+         true,
+         FileDialogAnswer::Status::kChosen,
+         {"/a/1\n", "/a/2", "/a/3\n"}},
+        {ProcessResult::Status::kExited, 0, "/a/1\n/a/2\n", true, FileDialogAnswer::Status::kChosen, {"/a/1\n/a/2"}},
+        {ProcessResult::Status::kExited, 1, "", false, FileDialogAnswer::Status::kCancelled, {}},
+        {ProcessResult::Status::kExited, 5, "", false, FileDialogAnswer::Status::kError, {}},
+        {ProcessResult::Status::kSignalled, 9, "", false, FileDialogAnswer::Status::kError, {}},
     };
     for (const Case& c : cases) {
         runner->answer = ProcessResult{c.status, c.exitCode, c.output, {}};
-        const FileDialogAnswer answer = RunFileDialog(FileDialogRequest());
+        FileDialogRequest request;
+        request.multiple = c.multiple;
+        const FileDialogAnswer answer = RunFileDialog(request);
         EXPECT_EQ(answer.status, c.expected) << c.output << c.exitCode;
-        EXPECT_EQ(answer.paths, c.paths);
+        EXPECT_EQ(answer.paths, c.paths) << c.output;
     }
     SetFileDialogRunner(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
 #include "Support/PatientIdentityProbe.h"
+#include "Support/ScriptedProgram.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -905,6 +906,36 @@ TEST_F(MainControlTest, TheFirmwareFileCannotBeChangedWhileTheUploadRuns)
     Idle();
     EXPECT_EQ(dialog->shown, 1);
     EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
+}
+
+// A dialog program that answers a name holding a line break: the file of
+// that whole name is sent, never the one its first line names.
+TEST_F(MainControlTest, AChosenNameWithALineBreakIsSentWhole)
+{
+    const std::filesystem::path decoy = mFolder.Path() / "VX31_Update_0054_0003.bin";
+    std::ofstream(decoy, std::ios::binary) << std::string(3008, 'D');
+    mImagePath = decoy.string() + "\nchosen.bin";
+    WriteImage();
+    const std::filesystem::path program = mFolder.Path() / "bin" / "zenity";
+    Testing::InstallScriptedProgram(program.parent_path(), "zenity", "printf '%s\\n' '" + mImagePath.string() + "'\n");
+    Platform::SetFileDialogRunner(std::make_shared<Platform::SystemFileDialogRunner>(program.string()));
+    Start("mode=update");
+    // The image the run began with is another: the decoy.
+    ASSERT_TRUE(mEngine->SetFirmwareFile(WString(decoy.string().c_str())) == S_OK);
+
+    // File, Select Firmware File.
+    mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
+    Idle();
+    WString chosen;
+    ASSERT_EQ(mEngine->GetFirmwareFilePath(chosen), S_OK);
+    EXPECT_EQ(Narrow(chosen), mImagePath.string());
+
+    mEngine->Close();
+    Click("buttonUpdateFirmware");
+    ASSERT_TRUE(mEngine->WaitUntilReached());
+    FinishUpload();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), mImage);
 }
 
 TEST_F(MainControlTest, AbortDuringTheUploadShowsAborted)

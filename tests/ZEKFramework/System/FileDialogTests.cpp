@@ -296,8 +296,8 @@ TEST(FileDialogAnswer, AChosenPathThatIsNotUtf8IsRefusedInABoxThatNamesIt)
          "Open: The file \"/data/new/fw.bin\\xFF\" cannot be used: its path is not UTF-8 text"},
         {false, "/data/new/\xff\xfe.bin", "Open: The file \"/data/new/\\xFF\\xFE.bin\" cannot be used"},
         {true, "/data/new/\xff\xfe", "Save: The file \"/data/new/\\xFF\\xFE\" cannot be used"},
-        // One name of a multiple choice refuses the whole choice.
-        {false, "/data/new/a.bin\n/data/new/b\xe9.bin", "Open: The file \"/data/new/b\\xE9.bin\" cannot be used"},
+        // One name of a multiple choice (its paths between "//") refuses the whole choice.
+        {false, "/data/new/a.bin///data/new/b\xe9.bin", "Open: The file \"/data/new/b\\xE9.bin\" cannot be used"},
         {false,
          "/data/new/\xc3\x9c"
          "berspielung.bin",
