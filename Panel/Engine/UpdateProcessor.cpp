@@ -205,10 +205,13 @@ void LUpdateProcessor::ApplyDeviceOptions()
     const bool hasProduct = GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_PID="), value);
     if (hasProduct) {
         definition.ProductId = ReadNumber(u"-DEVICE_PID=", value);
-        std::int32_t vendor = defaultVendor;
-        if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value)) {
-            vendor = ReadNumber(u"-DEVICE_VID=", value);
-        }
+    }
+    // A bad vendor id is reported also when no product id lets it count.
+    std::int32_t vendor = defaultVendor;
+    if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value)) {
+        vendor = ReadNumber(u"-DEVICE_VID=", value);
+    }
+    if (hasProduct) {
         definition.VendorId = vendor;
         definition.UpdateModeVendorId = vendor;
     }

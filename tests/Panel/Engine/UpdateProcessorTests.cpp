@@ -211,6 +211,8 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
         {u"", vid, pid, vid, boot, {}},
         {u"-DEVICE_PID=17", vid, 17, vid, pid, {}},
         {u"-DEVICE_VID=99", vid, pid, vid, boot, {}},
+        // Without a product id the vendor id does not count, but a bad one is said.
+        {u"-DEVICE_VID=0x10", vid, pid, vid, boot, {"-DEVICE_VID=0x10: not a decimal number"}},
         {u"-DEVICE_VID=99 -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=18", 99, 17, 99, 18, {}},
         {u"-DEVICE_PID= 17", vid, pid, vid, boot, {}},
         {u"-DEVICE_PID=+42x -DEVICE_VID=0x10",
