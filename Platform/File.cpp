@@ -41,6 +41,61 @@ int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate)
     return descriptor;
 }
 
+namespace {
+
+// OpenRegularFile with extra open flags (O_NOFOLLOW).
+OpenResult OpenRegular(const std::string& path, int extraFlags, int& descriptor)
+{
+    descriptor = -1;
+    int opened;
+    do {
+        opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+            return OpenResult::Missing;
+        case ENAMETOOLONG:
+            return OpenResult::NameTooLong;
+        case ENXIO:  // a socket, or a device without its driver
+        case EISDIR: // a folder is never opened for writing here, but say so
+            return OpenResult::NotAFile;
+        default:
+            return OpenResult::Unreadable;
+        }
+    }
+    struct stat status{};
+    if (::fstat(opened, &status) != 0) {
+        const int error = errno;
+        ::close(opened);
+        errno = error;
+        return OpenResult::Unreadable;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(opened);
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return OpenResult::NotAFile;
+    }
+    // Reads block again: a regular file's reads end, and callers expect them whole.
+    const int flags = ::fcntl(opened, F_GETFL);
+    if (flags < 0 || ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(opened);
+        errno = error;
+        return OpenResult::Unreadable;
+    }
+    descriptor = opened;
+    return OpenResult::Opened;
+}
+
+} // namespace
+
+OpenResult OpenRegularFile(std::string_view path, int& descriptor)
+{
+    return OpenRegular(std::string(path), 0, descriptor);
+}
+
 bool CloseFile(int descriptor)
 {
     return ::close(descriptor) == 0;
@@ -177,22 +232,22 @@ SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& b
 {
     bytes.clear();
     problem.clear();
-    const std::string native(path);
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinkRule::NotFollowed ? O_NOFOLLOW : 0);
     int descriptor;
-    do {
-        descriptor = ::open(native.c_str(), flags);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            return SmallFile::Missing;
-        }
-        if (error == ELOOP && links == LinkRule::NotFollowed) {
+    switch (OpenRegular(std::string(path), links == LinkRule::NotFollowed ? O_NOFOLLOW : 0, descriptor)) {
+    case OpenResult::Opened:
+        break;
+    case OpenResult::Missing:
+        return SmallFile::Missing;
+    case OpenResult::NotAFile:
+        problem = "is not a regular file";
+        return SmallFile::NotAFile;
+    case OpenResult::NameTooLong:
+    case OpenResult::Unreadable:
+        if (errno == ELOOP && links == LinkRule::NotFollowed) {
             problem = "is a symbolic link";
             return SmallFile::Link;
         }
-        problem = std::string("cannot be opened (") + std::strerror(error) + ")";
+        problem = std::string("cannot be opened (") + std::strerror(errno) + ")";
         return SmallFile::Unreadable;
     }
     struct Closer {
@@ -203,10 +258,6 @@ SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& b
     if (::fstat(descriptor, &status) != 0) {
         problem = std::string("cannot be read (") + std::strerror(errno) + ")";
         return SmallFile::Unreadable;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        problem = "is not a regular file";
-        return SmallFile::NotAFile;
     }
     constexpr std::size_t kMebibyte = 1024 * 1024;
     const std::string tooLarge =

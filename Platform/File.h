@@ -17,6 +17,20 @@ namespace ZEK::Platform {
 // file (readable and writable), truncate (with create only) empties it.
 // Never blocks, also when the path names a pipe. Returns the descriptor, or -1.
 int OpenFile(std::string_view path, bool readWrite, bool create, bool truncate);
+// What OpenRegularFile found at a path.
+enum class OpenResult {
+    Opened,      // descriptor is open for reading
+    Missing,     // nothing is there (or a folder on the way is missing)
+    NameTooLong, // the path or one of its names is longer than the system allows
+    NotAFile,    // a folder, a pipe, a device, a socket
+    Unreadable,  // it cannot be opened (permissions, a link loop, ...); errno tells
+};
+// Opens the regular file at path for reading (links followed). The open never
+// waits, also when the path names a pipe or a device node, and anything but a
+// regular file is refused before a byte is read; the descriptor then reads
+// with blocking calls like any other. On a result other than Opened,
+// descriptor is -1 and errno holds the system's reason.
+OpenResult OpenRegularFile(std::string_view path, int& descriptor);
 // Closes a descriptor; false when the system refuses.
 bool CloseFile(int descriptor);
 // Reads up to size bytes at the current position; fewer only at the end of

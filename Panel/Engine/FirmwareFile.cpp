@@ -5,7 +5,7 @@
 #include "Platform/File.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
-#include <exception>
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -29,25 +29,28 @@ ZEK::WString LUpdateEngineInterface::GetFirmwareImageProblem(const ZEK::WString&
     if (path.IsEmpty()) {
         return ZEK::WString(u"no file is named");
     }
-    if (ZEK::File::IsDirectory(path)) {
-        return ZEK::WString(u"it is a folder");
-    }
-    if (!ZEK::File::Exists(path)) {
+    // Opened as it will be sent: only a regular file, without waiting on a
+    // pipe or a device put in its place.
+    int descriptor = -1;
+    switch (ZEK::Platform::OpenRegularFile(std::string(path.ToNarrow().GetString()), descriptor)) {
+    case ZEK::Platform::OpenResult::Opened:
+        break;
+    case ZEK::Platform::OpenResult::Missing:
         return ZEK::WString(u"it does not exist");
+    case ZEK::Platform::OpenResult::NameTooLong:
+        return ZEK::WString(u"its path is longer than the system allows");
+    case ZEK::Platform::OpenResult::NotAFile:
+        return ZEK::WString(errno == EISDIR ? u"it is a folder" : u"it is not a regular file");
+    case ZEK::Platform::OpenResult::Unreadable:
+        return ZEK::WString(u"it cannot be opened for reading");
     }
-    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
-        return ZEK::WString(u"it is not a regular file");
-    }
-    try {
-        ZEK::File file(path, ZEK::WString(), ZEK::File::FlagRead);
-        if (!file.IsOpen()) {
-            return ZEK::WString(u"it cannot be opened for reading");
-        }
-        if (file.GetLength() <= 0) {
-            return ZEK::WString(u"it is empty");
-        }
-    } catch (const std::exception&) {
+    const std::int64_t length = ZEK::Platform::GetFileLength(descriptor);
+    ZEK::Platform::CloseFile(descriptor);
+    if (length < 0) {
         return ZEK::WString(u"it cannot be read");
+    }
+    if (length == 0) {
+        return ZEK::WString(u"it is empty");
     }
     return ZEK::WString();
 }

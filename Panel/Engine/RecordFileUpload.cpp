@@ -262,12 +262,16 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
     }
 
     CloseRecordFile();
-    // Only a regular file is opened: opening a pipe waits for a writer.
-    if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
+    // Only a regular file is read: a pipe in its place is refused without
+    // waiting for a writer.
+    int descriptor = -1;
+    if (ZEK::Platform::OpenRegularFile(std::string(path.ToNarrow().GetString()), descriptor) !=
+        ZEK::Platform::OpenResult::Opened) {
         return FailRecordUpload(index);
     }
-    mRecordFile = std::fopen(path.ToNarrow().GetString(), "r");
+    mRecordFile = ::fdopen(descriptor, "r");
     if (!mRecordFile) {
+        ZEK::Platform::CloseFile(descriptor);
         return FailRecordUpload(index);
     }
 

@@ -217,11 +217,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 
         // Its exceptions never leave the worker.
         try {
-            // Only a regular file is opened: a pipe put in the image's place
-            // would hold the worker until some writer came.
-            if (!ZEK::Platform::IsRegularFile(std::string(path.ToNarrow().GetString()))) {
-                return FailUpdate(index, E_FAIL, unreadable);
-            }
+            // Only a regular file opens for reading: a pipe put in the image's
+            // place is refused before it could hold the worker.
             ZEK::File file(path, WString(), ZEK::File::FlagRead);
             if (!file.IsOpen()) {
                 return FailUpdate(index, E_FAIL, unreadable);

@@ -4,7 +4,6 @@
 #include "Platform/Resource.h"
 
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <string>
 
@@ -17,26 +16,40 @@ bool IsResourcePath(const WString& path)
     return path.GetLength() >= 2 && path.GetAt(0) == u':' && path.GetAt(1) == u':';
 }
 
-// Opens a file for reading in byte mode and measures it. The file must exist,
-// must not be a folder (a folder opens on some systems but has no content)
-// and may hold at most maxBytes.
-bool OpenForReading(const WString& path, std::ifstream& in, std::uint32_t& size, std::uint64_t maxBytes = UINT64_MAX)
+// A file opened for reading; closed when it goes.
+struct OpenedFile {
+    int descriptor = -1;
+    OpenedFile() = default;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    ~OpenedFile()
+    {
+        if (descriptor >= 0) {
+            Platform::CloseFile(descriptor);
+        }
+    }
+};
+
+// Opens a file for reading and measures it. Only a regular file is read (a
+// folder has no content, and a pipe or a device node could hold the reader
+// for ever), of at most maxBytes.
+bool OpenForReading(const WString& path, OpenedFile& file, std::uint32_t& size, std::uint64_t maxBytes = UINT64_MAX)
 {
-    const std::string native = ToUtf8(path);
-    if (Platform::GetPathKind(native) != Platform::PathKind::File) {
+    if (Platform::OpenRegularFile(ToUtf8(path), file.descriptor) != Platform::OpenResult::Opened) {
         return false;
     }
-    in.open(native, std::ios::in | std::ios::binary | std::ios::ate);
-    if (!in) {
+    const std::int64_t length = Platform::GetFileLength(file.descriptor);
+    if (length < 0 || length > 0x7fffffff || static_cast<std::uint64_t>(length) > maxBytes) {
         return false;
     }
-    const std::streamoff end = in.tellg();
-    if (end < 0 || end > 0x7fffffff || static_cast<std::uint64_t>(end) > maxBytes) {
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    size = static_cast<std::uint32_t>(end);
-    return static_cast<bool>(in);
+    size = static_cast<std::uint32_t>(length);
+    return true;
+}
+
+// Reads exactly size bytes; false when the file ended early or a read failed.
+bool ReadWhole(const OpenedFile& file, void* buffer, std::uint32_t size)
+{
+    return size == 0 || Platform::ReadFile(file.descriptor, buffer, size) == static_cast<std::int64_t>(size);
 }
 
 void ReleaseBlock(GlobalMemoryHolder& holder)
@@ -101,17 +114,14 @@ ZEKRESULT LoadFileOrResource(const WString& path, const WString& type, std::vect
         return result;
     }
 
-    std::ifstream in;
+    OpenedFile file;
     std::uint32_t size = 0;
-    if (!OpenForReading(path, in, size)) {
+    if (!OpenForReading(path, file, size)) {
         bytes.clear();
         return E_FAIL;
     }
     bytes.resize(size);
-    if (size) {
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-    }
-    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
+    if (!ReadWhole(file, bytes.data(), size)) {
         bytes.clear();
         return E_FAIL;
     }
@@ -140,22 +150,18 @@ ZEKRESULT LoadFileOrResourceToHGlobal(const WString& path, const WString& type, 
         return S_OK;
     }
 
-    std::ifstream in;
+    OpenedFile file;
     std::uint32_t size = 0;
-    if (!OpenForReading(path, in, size, maxBytes)) {
+    if (!OpenForReading(path, file, size, maxBytes)) {
         ReleaseBlock(holder);
         return E_FAIL;
     }
     if (!AllocateBlock(holder, size)) {
         return E_FAIL;
     }
-    if (size) {
-        in.read(static_cast<char*>(Platform::GlobalLock(holder.handle)), size);
-    } else {
-        Platform::GlobalLock(holder.handle);
-    }
+    const bool read = ReadWhole(file, Platform::GlobalLock(holder.handle), size);
     Platform::GlobalUnlock(holder.handle);
-    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
+    if (!read) {
         ReleaseBlock(holder);
         return E_FAIL;
     }

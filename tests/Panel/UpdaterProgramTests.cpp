@@ -278,6 +278,7 @@ TEST_F(UpdaterProgram, AnImageThatCannotBeSentEndsAnUnattendedRunWithCodeSeven)
         {mFolder / "missing.bin", "-RETURN_UPDATE_MODE_STATUS", "mode=update", "it does not exist"},
         {empty, "-SILENT", "mode=update", "it is empty"},
         {pipe, "-SILENT", "mode=update", "it is not a regular file"},
+        {mFolder / std::string(300, 'n'), "-SILENT", "mode=update", "its path is longer than the system allows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image.string() + " " + c.option);

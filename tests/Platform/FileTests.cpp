@@ -63,6 +63,46 @@ TEST_F(PlatformFileTest, OpeningAPipeNeverBlocks)
     CloseFile(fd);
 }
 
+// Only a regular file opens for reading, at once whatever lies at the path;
+// what it is not is told apart, a path too long for the system included.
+// The file then reads whole with blocking reads.
+TEST_F(PlatformFileTest, OpenRegularFileRefusesAllButARegularFileWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe.bin").c_str(), 0600), 0);
+    WriteText("file.bin", "bytes");
+    fs::create_directory(mRoot / "folder");
+    fs::create_symlink(mRoot / "file.bin", mRoot / "link.bin");
+    struct Case {
+        std::string path;
+        OpenResult result;
+    };
+    const Case cases[] = {
+        {Path("file.bin"), OpenResult::Opened},
+        {Path("link.bin"), OpenResult::Opened},
+        {Path("pipe.bin"), OpenResult::NotAFile},
+        {Path("folder"), OpenResult::NotAFile},
+        {"/dev/zero", OpenResult::NotAFile},
+        {Path("missing.bin"), OpenResult::Missing},
+        {Path("file.bin/inside"), OpenResult::Missing},
+        {Path(std::string(300, 'n')), OpenResult::NameTooLong},
+        {"/" + std::string(5000, 'p'), OpenResult::NameTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 80));
+        int descriptor = 99;
+        EXPECT_EQ(OpenRegularFile(c.path, descriptor), c.result);
+        if (c.result != OpenResult::Opened) {
+            EXPECT_EQ(descriptor, -1);
+            continue;
+        }
+        ASSERT_GE(descriptor, 0);
+        char bytes[8] = {};
+        EXPECT_EQ(ReadFile(descriptor, bytes, sizeof bytes), 5);
+        EXPECT_EQ(std::string(bytes), "bytes");
+        CloseFile(descriptor);
+    }
+}
+
 // A link is followed only when the caller says so: a file the person chose
 // is read through it, the program's own files never are. A link that goes
 // round in a circle cannot be read either way.

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/DescriptionSave.h"
 
+#include "Platform/File.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonConversions.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinWriter.h"
@@ -8,9 +9,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace ZEK {
@@ -114,20 +115,19 @@ ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& appl
     }
 
     const WString path = File::JoinPath(folder, WString(kHeaderFileName));
-    const std::filesystem::path filePath = ToFsPath(path);
-    std::error_code error;
-    if (std::filesystem::exists(filePath, error)) {
-        std::ifstream stream(filePath, std::ios::binary);
-        if (!stream) {
-            return E_FAIL;
-        }
-        const std::string current((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-        if (stream.bad()) {
-            return E_FAIL;
-        }
+    std::string current;
+    std::string problem;
+    switch (Platform::ReadSmallFile(ToUtf8(path), std::numeric_limits<std::size_t>::max(), current, problem,
+                                    Platform::LinkRule::Followed)) {
+    case Platform::SmallFile::Read:
         if (current == text) {
             return S_FALSE;
         }
+        break;
+    case Platform::SmallFile::Missing:
+        break;
+    default:
+        return E_FAIL;
     }
     try {
         JsonSkinWriter::WriteTextFile(path, text.data(), text.size());

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 
+#include "Platform/File.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -21,7 +22,7 @@
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <algorithm>
-#include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -208,27 +209,17 @@ private:
     ControlSkinKey mKey;
 };
 
+// The whole regular file; a pipe or a device node in its place is refused
+// without waiting for a writer.
 std::vector<std::uint8_t> ReadWholeFile(const WString& path)
 {
-    std::ifstream stream(ToUtf8(path), std::ios::binary | std::ios::ate);
-    if (!stream.is_open()) {
+    std::string bytes;
+    std::string problem;
+    if (Platform::ReadSmallFile(ToUtf8(path), std::numeric_limits<std::size_t>::max(), bytes, problem,
+                                Platform::LinkRule::Followed) != Platform::SmallFile::Read) {
         throw std::runtime_error("failed to read file");
     }
-    const std::streamoff length = stream.tellg();
-    if (length < 0) {
-        throw std::runtime_error("failed to read file");
-    }
-    stream.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (length > 0) {
-        stream.read(reinterpret_cast<char*>(bytes.data()), length);
-    }
-    const bool failed = stream.fail() || stream.bad();
-    stream.close();
-    if (failed || stream.fail()) {
-        throw std::runtime_error("failed to read file");
-    }
-    return bytes;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 JsonSkinStorage::JsonSkinStorage(const WString& folder, const json& document, ExternalControlMap& externals)

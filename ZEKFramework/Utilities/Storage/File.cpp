@@ -75,7 +75,14 @@ ZEKRESULT File::Open(const WString& pathOrFolder, const WString& name, std::uint
     const bool write = (flags & FlagWrite) != 0;
     const bool create = (flags & FlagCreate) != 0;
     const bool truncate = (flags & FlagTruncate) != 0;
-    const int descriptor = Platform::OpenFile(ToUtf8(mPath), write, create, truncate);
+    // A file only read is a regular file: a pipe or a device node in its
+    // place is refused before it could hold a reader.
+    int descriptor = -1;
+    if (write || create) {
+        descriptor = Platform::OpenFile(ToUtf8(mPath), write, create, truncate);
+    } else {
+        Platform::OpenRegularFile(ToUtf8(mPath), descriptor);
+    }
     if (descriptor < 0) {
         return E_FAIL;
     }

@@ -42,7 +42,8 @@ public:
     virtual ~File();
 
     // 1 when already open (nothing changes), 0 when opened, E_FAIL when the
-    // system refuses. A non-empty name is joined to the folder (JoinPath);
+    // system refuses; opened only to read (neither FlagWrite nor FlagCreate),
+    // anything but a regular file is refused. A non-empty name is joined to the folder (JoinPath);
     // otherwise the first argument is the path, and an empty one throws
     // "invalid pathname".
     virtual ZEKRESULT Open(const WString& pathOrFolder, const WString& name, std::uint32_t flags);

@@ -95,6 +95,9 @@ TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
         // Neither may be opened: a pipe waits for a writer, a device may never end.
         {Path("pipe.bin"), "it is not a regular file"},
         {ZEK::WString(u"/dev/zero"), "it is not a regular file"},
+        // Too long for the system: a name, and a whole path.
+        {Path(std::string(300, 'n').c_str()), "its path is longer than the system allows"},
+        {ZEK::WString(("/" + std::string(5000, 'p')).c_str()), "its path is longer than the system allows"},
         {ZEK::WString(), "no file is named"},
     };
     for (const Case& c : cases) {

@@ -16,17 +16,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -250,9 +255,20 @@ ToolRun RunTool(std::vector<std::string> arguments)
     ToolRun run;
     pid_t child = 0;
     int status = 0;
-    if (posix_spawn(&child, RENDER_LOOK_PROGRAM, &actions, nullptr, argv.data(), environ) == 0 &&
-        ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
+    if (posix_spawn(&child, RENDER_LOOK_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        // A run that never ends is a fault: it is ended at a deadline far
+        // beyond any run's time and counts as no exit (-1).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        pid_t ended = 0;
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        } else if (ended == child && WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+        }
     }
     posix_spawn_file_actions_destroy(&actions);
     run.out = ReadFile(base + ".out");
@@ -379,6 +395,26 @@ TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+// A skin image that is a pipe is refused like an unreadable image: the look
+// is drawn without it and the tool ends (its open once waited for a writer
+// for ever).
+TEST(RenderLookTool, AnImageThatIsAPipeIsRefusedWithoutWaiting)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = ::testing::TempDir() + "render-look-pipe-" + std::to_string(::getpid());
+    fs::remove_all(folder);
+    fs::copy(ZEK_UPDATER_SKIN_FOLDER, folder, fs::copy_options::recursive);
+    fs::remove(folder / "Images" / "Corners.png");
+    ASSERT_EQ(::mkfifo((folder / "Images" / "Corners.png").c_str(), 0600), 0);
+    const std::string png = (folder / "button.png").string();
+    // The button's corners are masked by that image.
+    const ToolRun run = RunTool({"--description", folder.string(), "L.button", "90", "30", png});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+    fs::remove_all(folder);
 }
 
 // The controls the updater's description does not use (knob, splitter,

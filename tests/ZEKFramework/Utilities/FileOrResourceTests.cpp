@@ -6,13 +6,18 @@
 
 #include "Support/TempFolderTest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -130,6 +135,37 @@ TEST_F(FileOrResourceTest, FailuresLeaveNoContent)
     bytes = {1};
     EXPECT_EQ(LoadFileOrResource(WString(mRoot.string().c_str()), WString(u"ZEKJSON"), bytes), E_FAIL);
     EXPECT_TRUE(bytes.empty());
+}
+
+// A pipe or a device node named where a file belongs is refused at once, by
+// both loaders: a pipe would hold the reader until a writer came, a device
+// might never end.
+TEST_F(FileOrResourceTest, OnlyARegularFileIsReadAndNothingWaits)
+{
+    const fs::path pipe = mRoot / "Corners.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& path : {pipe, fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        const WString name(path.string().c_str());
+        auto loaded = std::async(std::launch::async, [&] {
+            std::vector<std::uint8_t> bytes{1};
+            GlobalMemoryHolder holder;
+            const ZEKRESULT whole = LoadFileOrResource(name, WString(u"GDIPLUS"), bytes);
+            const ZEKRESULT block = LoadFileOrResourceToHGlobal(name, WString(u"GDIPLUS"), holder);
+            return std::make_tuple(whole, bytes.empty(), block, holder.handle == nullptr);
+        });
+        if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits";
+            // A writer that comes and goes lets a reader blocked in its open go on.
+            while (loaded.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+                const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    ::close(writer);
+                }
+            }
+        }
+        EXPECT_EQ(loaded.get(), std::make_tuple(E_FAIL, true, E_FAIL, true));
+    }
 }
 
 TEST_F(FileOrResourceTest, FilesLoadWhole)
