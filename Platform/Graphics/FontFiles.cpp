@@ -5,10 +5,65 @@
 #include FT_SFNT_NAMES_H
 #include <fontconfig/fontconfig.h>
 
+#include "Platform/File.h"
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace ZEK::Platform::Fonts {
+
+namespace {
+
+// FreeType's reads of a font file opened by OpenFontFace; a count of 0 is a
+// seek, which succeeds (0) within the file.
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0) {
+        return offset <= stream->size ? 0 : 1;
+    }
+    const int descriptor = static_cast<int>(stream->descriptor.value);
+    ssize_t read;
+    do {
+        read = ::pread(descriptor, buffer, count, static_cast<off_t>(offset));
+    } while (read < 0 && errno == EINTR);
+    return read < 0 ? 0 : static_cast<unsigned long>(read);
+}
+
+// FreeType closes the stream when its face goes, or when the face cannot be
+// opened: the file and the stream record go with it.
+void CloseFontStream(FT_Stream stream)
+{
+    ::close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+} // namespace
+
+FT_Error OpenFontFace(FT_Library library, const std::string& path, FT_Long index, FT_Face* face)
+{
+    *face = nullptr;
+    int descriptor = -1;
+    if (OpenRegularFile(path, descriptor) != OpenResult::Opened) {
+        return FT_Err_Cannot_Open_Resource;
+    }
+    const std::int64_t length = GetFileLength(descriptor);
+    if (length <= 0 || static_cast<std::uint64_t>(length) > ~0UL) {
+        CloseFile(descriptor);
+        return FT_Err_Cannot_Open_Stream;
+    }
+    auto* stream = new FT_StreamRec{};
+    stream->descriptor.value = descriptor;
+    stream->size = static_cast<unsigned long>(length);
+    stream->read = &ReadFontStream;
+    stream->close = &CloseFontStream;
+    FT_Open_Args arguments{};
+    arguments.flags = FT_OPEN_STREAM;
+    arguments.stream = stream;
+    return FT_Open_Face(library, &arguments, index, face);
+}
 
 std::vector<std::string> ListFontFiles()
 {
@@ -53,7 +108,7 @@ bool ReadFaceNames(const std::string& path, std::vector<FaceNames>& faces, std::
     FT_Long count = 1;
     for (FT_Long index = 0; index < count; ++index) {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, path.c_str(), index, &face) != 0) {
+        if (OpenFontFace(library, path, index, &face) != 0) {
             if (index == 0) {
                 error = "FreeType cannot open the file";
                 FT_Done_FreeType(library);

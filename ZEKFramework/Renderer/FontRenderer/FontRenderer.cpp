@@ -48,7 +48,7 @@ struct LFreetypeFontRenderer::FreeTypeState {
     {
         const auto fileId = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(faceId) - 1);
         const std::string path = ToUtf8(LFontFileInfo::GetFilePath(fileId));
-        return FT_New_Face(library, path.c_str(), LFontFileInfo::GetFaceIndex(fileId), face);
+        return Platform::Fonts::OpenFontFace(library, path, LFontFileInfo::GetFaceIndex(fileId), face);
     }
 
     // The largest size in points FreeType is asked for: its sizes are 16-bit

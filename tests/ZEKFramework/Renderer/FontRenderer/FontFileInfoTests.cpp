@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -108,15 +114,31 @@ TEST_F(FontFileRegistry, BrokenFilesAreSkippedAndTheScanGoesOn)
     WriteBytes(Folder() / "garbage.ttf", std::string(4096, '\x5A'));
     WriteBytes(Folder() / "empty.ttf", "");
     WriteBytes(Folder() / "truncated.ttf", sans.substr(0, 700));
+    // A pipe is no font file and is refused at once (a blocking open of it
+    // would wait for a writer for ever).
+    const fs::path pipe = Folder() / "pipe.ttf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(LFontFileInfo::ScanFontFiles({(Folder() / "garbage.ttf").string(), (Folder() / "empty.ttf").string(),
-                                            (Folder() / "truncated.ttf").string(), kDejaVu + "DejaVuSerif.ttf",
-                                            (Folder() / "missing.ttf").string()}),
-              S_OK);
+    auto scan = std::async(std::launch::async, [&] {
+        return LFontFileInfo::ScanFontFiles({(Folder() / "garbage.ttf").string(), (Folder() / "empty.ttf").string(),
+                                             pipe.string(), (Folder() / "truncated.ttf").string(),
+                                             kDejaVu + "DejaVuSerif.ttf", (Folder() / "missing.ttf").string()});
+    });
+    if (scan.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the scan waits on the pipe";
+        // A writer that comes and goes lets a reader blocked in its open go on.
+        while (scan.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    }
+    ASSERT_EQ(scan.get(), S_OK);
     EXPECT_EQ(LFontFileInfo::GetCount(), 1);
     EXPECT_TRUE(Family(u"DejaVu Serif"));
     const std::string noted = ::testing::internal::GetCapturedStderr();
-    for (const char* name : {"garbage.ttf", "empty.ttf", "truncated.ttf", "missing.ttf"}) {
+    for (const char* name : {"garbage.ttf", "empty.ttf", "pipe.ttf", "truncated.ttf", "missing.ttf"}) {
         EXPECT_NE(noted.find(std::string("Font file skipped: ") + (Folder() / name).string()), std::string::npos)
             << noted;
     }
