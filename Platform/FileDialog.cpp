@@ -1,6 +1,7 @@
 #include "Platform/FileDialog.h"
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace ZEK::Platform {
@@ -8,6 +9,9 @@ namespace ZEK::Platform {
 namespace {
 
 constexpr const char* kDialogProgram = "zenity";
+// The error of a dialog program that is not installed, around its name.
+constexpr std::string_view kMissingBefore = "no file dialog program is installed (\"";
+constexpr std::string_view kMissingAfter = "\" was not found)";
 
 std::mutex g_runnerLock;
 std::shared_ptr<IFileDialogRunner> g_runner;
@@ -132,8 +136,8 @@ std::vector<std::string> SystemFileDialogRunner::MakeCommand(const std::vector<s
         command[0] = mProgram;
     }
     if (command.empty() || FindProgram(command[0]).empty()) {
-        error = "no file dialog program is installed (\"" + (command.empty() ? std::string() : command[0]) +
-                "\" was not found)";
+        error =
+            std::string(kMissingBefore) + (command.empty() ? std::string() : command[0]) + std::string(kMissingAfter);
         return {};
     }
     return command;
@@ -181,6 +185,16 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple)
     FileDialogAnswer answer;
     if (run.status != ProcessResult::Status::kExited) {
         answer.error = run.error.empty() ? std::string(kDialogProgram) + " ended abnormally" : run.error;
+        const std::string_view error = answer.error;
+        if (run.error.empty()) {
+            answer.failure = FileDialogAnswer::Failure::kAbnormalEnd;
+            answer.program = kDialogProgram;
+        } else if (error.size() >= kMissingBefore.size() + kMissingAfter.size() && error.starts_with(kMissingBefore) &&
+                   error.ends_with(kMissingAfter)) {
+            answer.failure = FileDialogAnswer::Failure::kProgramMissing;
+            answer.program =
+                error.substr(kMissingBefore.size(), error.size() - kMissingBefore.size() - kMissingAfter.size());
+        }
         return answer;
     }
     if (run.exitCode == 1) {
@@ -189,6 +203,9 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple)
     }
     if (run.exitCode != 0) {
         answer.error = std::string(kDialogProgram) + " ended with exit status " + std::to_string(run.exitCode);
+        answer.failure = FileDialogAnswer::Failure::kExitStatus;
+        answer.program = kDialogProgram;
+        answer.exitCode = run.exitCode;
         return answer;
     }
     answer.paths = ReadChosenPaths(run.output, multiple);

@@ -35,6 +35,13 @@ struct FileDialogAnswer {
     Status status = Status::kError;
     std::vector<std::string> paths; // full paths, when chosen
     std::string error;              // when kError
+    // What failed, for a caller that says it in the person's language: the
+    // dialog program (named by program) was not found, ended with exitCode,
+    // or ended abnormally; kOther: error alone says it.
+    enum class Failure { kOther, kProgramMissing, kExitStatus, kAbnormalEnd };
+    Failure failure = Failure::kOther;
+    std::string program;
+    int exitCode = 0;
 };
 
 // The argument vector of the dialog program for a request; the first is the

@@ -1,5 +1,6 @@
 // The framework's own localised texts (edit menu captions, remaining-time
-// units, start-up and error-id messages, renderer and image errors) in nine
+// units, start-up and error-id messages, renderer and image errors, the file
+// dialog's failures) in nine
 // languages, built into the program as one process-wide string table.
 #pragma once
 

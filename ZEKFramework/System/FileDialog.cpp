@@ -4,6 +4,7 @@
 #include "Platform/Shell.h"
 #include "Platform/Window/MessageBox.h"
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,25 +107,79 @@ Platform::FileDialogAnswer RunOverOwner(Platform::FileDialogRequest request)
     return Platform::ReadFileDialogAnswer(end, request.multiple);
 }
 
+// The framework's text for id in the language of the windows.
+WString LocalText(const char16_t* id)
+{
+    WString text;
+    if (const ConstRCPtr<LStringTable> strings = FrameworkStrings::GetTable()) {
+        strings->GetString(id, text);
+    }
+    return text;
+}
+
+// The text with each "%s" and "%d" replaced, in order, by the next value.
+WString Fill(const WString& text, std::initializer_list<std::string> values)
+{
+    std::string filled = ToUtf8(text);
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        const std::size_t mark = std::min(filled.find("%s", at), filled.find("%d", at));
+        if (mark == std::string::npos) {
+            break;
+        }
+        filled.replace(mark, 2, value);
+        at = mark + value.size();
+    }
+    return FromUtf8(filled);
+}
+
+// The caption of a box about a dialog: its own title, else "File Dialog".
+WString BoxCaption(const std::string& title)
+{
+    return title.empty() ? LocalText(u"FILE_DIALOG_CAPTION") : FromUtf8(title);
+}
+
+// Why the dialog program failed, in the person's language where the failure
+// is one the framework words.
+std::string DescribeFailure(const Platform::FileDialogAnswer& answer)
+{
+    using Failure = Platform::FileDialogAnswer::Failure;
+    switch (answer.failure) {
+    case Failure::kProgramMissing:
+        return ToUtf8(Fill(LocalText(u"FILE_DIALOG_PROGRAM_MISSING"), {answer.program}));
+    case Failure::kExitStatus:
+        return ToUtf8(Fill(LocalText(u"FILE_DIALOG_EXIT_STATUS"), {answer.program, std::to_string(answer.exitCode)}));
+    case Failure::kAbnormalEnd:
+        return ToUtf8(Fill(LocalText(u"FILE_DIALOG_ENDED_ABNORMALLY"), {answer.program}));
+    case Failure::kOther:
+        break;
+    }
+    return answer.error;
+}
+
 // A chosen path that is not UTF-8 cannot be held whole by the program's text,
 // and a changed one could name another file: the choice is refused, in an
-// error box that names the file.
-void RefuseUndecodablePaths(Platform::FileDialogAnswer& answer, const std::string& title)
+// error box that names the file. True when a box said so.
+bool RefuseUndecodablePaths(Platform::FileDialogAnswer& answer, const std::string& title)
 {
     const auto undecodable =
         std::find_if(answer.paths.begin(), answer.paths.end(), [](const std::string& path) { return !IsUtf8(path); });
     if (answer.status != Platform::FileDialogAnswer::Status::kChosen || undecodable == answer.paths.end()) {
-        return;
+        return false;
     }
-    answer.error = "The file \"" + EscapeForDisplay(*undecodable) +
+    const std::string shown = EscapeForDisplay(*undecodable);
+    answer.error = "The file \"" + shown +
                    "\" cannot be used: its path is not UTF-8 text (the bytes shown as \\xHH). Rename it and choose "
                    "it again.";
     answer.status = Platform::FileDialogAnswer::Status::kError;
     answer.paths.clear();
-    if (IApplicationServices* application = ApplicationServices::Get()) {
-        application->ShowMessageBox(FromUtf8(answer.error), title.empty() ? WString(u"File Dialog") : FromUtf8(title),
-                                    kMessageBoxIconError);
+    IApplicationServices* application = ApplicationServices::Get();
+    if (!application) {
+        return false;
     }
+    application->ShowMessageBox(Fill(LocalText(u"FILE_DIALOG_PATH_NOT_UTF8"), {shown}), BoxCaption(title),
+                                kMessageBoxIconError);
+    return true;
 }
 
 Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& title, const WString& folder)
@@ -212,18 +268,20 @@ Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
         answer = RunOverOwner(std::move(request));
         programFailed = answer.status == Platform::FileDialogAnswer::Status::kError;
     }
-    RefuseUndecodablePaths(answer, dialogTitle);
+    // A box (which the application also writes to standard error) says it
+    // once; without one the debug output does.
+    bool boxed = RefuseUndecodablePaths(answer, dialogTitle);
     mErrorText = WString(std::string_view(answer.error));
-    if (!answer.error.empty()) {
-        DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
-    }
     // A dialog that never showed must not look like nothing happened.
     if (programFailed) {
         if (IApplicationServices* application = ApplicationServices::Get()) {
-            application->ShowMessageBox(FromUtf8("The file dialog could not be opened: " + answer.error + "."),
-                                        dialogTitle.empty() ? WString(u"File Dialog") : FromUtf8(dialogTitle),
-                                        kMessageBoxIconError);
+            application->ShowMessageBox(Fill(LocalText(u"FILE_DIALOG_CANNOT_OPEN"), {DescribeFailure(answer)}),
+                                        BoxCaption(dialogTitle), kMessageBoxIconError);
+            boxed = true;
         }
+    }
+    if (!answer.error.empty() && !boxed) {
+        DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
     }
     return answer;
 }

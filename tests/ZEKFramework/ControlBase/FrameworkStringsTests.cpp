@@ -109,6 +109,12 @@ TEST(FrameworkStrings, HoldsTheFrameworkIdsEachWithNineTextsAndNoHelp)
                                           "ERRORPNG_WRITE_HEADER",
                                           "ERRORPNG_WRITE_STRUCT",
                                           "EXCEPTION_ID",
+                                          "FILE_DIALOG_CANNOT_OPEN",
+                                          "FILE_DIALOG_CAPTION",
+                                          "FILE_DIALOG_ENDED_ABNORMALLY",
+                                          "FILE_DIALOG_EXIT_STATUS",
+                                          "FILE_DIALOG_PATH_NOT_UTF8",
+                                          "FILE_DIALOG_PROGRAM_MISSING",
                                           "GL_ERROR_CAPTION",
                                           "GL_ERROR_MESSAGE_CHOOSE_PIXEL_FORMAT",
                                           "GL_ERROR_MESSAGE_CREATE_CONTEXT",
@@ -127,7 +133,7 @@ TEST(FrameworkStrings, HoldsTheFrameworkIdsEachWithNineTextsAndNoHelp)
                                           "STARTUP_ERROR",
                                           "STARTUP_ERROR_CAPTION",
                                           "UNDO_IN_PROGRESS"};
-    ASSERT_EQ(ids.size(), 35u);
+    ASSERT_EQ(ids.size(), 41u);
 
     const auto& entries = FrameworkStrings::GetTable()->GetEntries();
     std::vector<std::string> actual;

@@ -12,8 +12,10 @@
 #include "Support/StandInApplicationServices.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -376,14 +378,65 @@ TEST(FileDialogAnswer, ADialogProgramThatIsMissingOrFailsIsReportedInABox)
         ending->end = c.end;
         Platform::SetFileDialogRunner(c.runner);
         const RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
+        // What other tests left in the debug output goes out first.
+        DebugOutput::Narrow() << std::flush;
+        ::testing::internal::CaptureStderr();
         const ZEKRESULT result = dialog->ShowOpenDialog(u"", u"", WString(c.title), false);
+        DebugOutput::Narrow() << std::flush;
+        const std::string written = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, c.end.Succeeded() ? S_OK : E_FAIL);
         if (c.box.empty()) {
             EXPECT_TRUE(services.boxes.empty());
             continue;
         }
         EXPECT_EQ(services.boxes, std::vector<std::string>{c.box});
+        // The box alone tells it (the application writes a box's text to
+        // standard error too): nothing more for the one failure.
+        EXPECT_EQ(written, "");
     }
+    Platform::SetFileDialogRunner(nullptr);
+}
+
+// The boxes the dialog adds speak the language of the windows.
+TEST(FileDialogAnswer, TheBoxesSpeakTheLanguageOfTheWindows)
+{
+    BoxRecordingServices services;
+    const auto ending = std::make_shared<EndingRunner>();
+    struct Case {
+        const char* what;
+        std::shared_ptr<Platform::IFileDialogRunner> runner;
+        ProcessResult end;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"missing",
+         std::make_shared<Platform::SystemFileDialogRunner>("/nonexistent/zenity"),
+         {},
+         "Dateidialog: Der Dateidialog konnte nicht geöffnet werden: es ist kein Programm für Dateidialoge "
+         "installiert (\"/nonexistent/zenity\" wurde nicht gefunden)."},
+        {"exit status 255",
+         ending,
+         {ProcessResult::Status::kExited, 255, {}, {}},
+         "Dateidialog: Der Dateidialog konnte nicht geöffnet werden: zenity wurde mit dem Exit-Status 255 beendet."},
+        {"ended by a signal",
+         ending,
+         {ProcessResult::Status::kSignalled, 9, {}, {}},
+         "Dateidialog: Der Dateidialog konnte nicht geöffnet werden: zenity wurde unerwartet beendet."},
+        {"not UTF-8", ending, Chosen("/data/fw\xff.bin"),
+         "Dateidialog: Die Datei \"/data/fw\\xFF.bin\" kann nicht verwendet werden: Ihr Pfad ist kein UTF-8-Text"},
+    };
+    FrameworkStrings::SelectLocale(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.boxes.clear();
+        ending->end = c.end;
+        Platform::SetFileDialogRunner(c.runner);
+        const RCPtr<LFileDialog> dialog(new LFileDialog(WString()));
+        EXPECT_EQ(dialog->ShowOpenDialog(u"", u"", WString(), false), E_FAIL);
+        ASSERT_EQ(services.boxes.size(), 1u);
+        EXPECT_TRUE(services.boxes[0].starts_with(c.box)) << services.boxes[0];
+    }
+    FrameworkStrings::SelectLocale(9);
     Platform::SetFileDialogRunner(nullptr);
 }
 
