@@ -610,6 +610,24 @@ TEST_F(AppEditDlgTest, TheSpreadsheetExportWritesTheChosenFile)
     EXPECT_NE(messages[0].find("could not be written"), std::string::npos) << messages[0];
 }
 
+// A chosen name holding a line break is written whole: the file its first
+// line names is left as it was.
+TEST_F(AppEditDlgTest, TheSpreadsheetExportToANameWithALineBreakLeavesTheFileOfItsFirstLine)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    const std::string victim = (folder.Path() / "victim.ts8").string();
+    std::ofstream(victim, std::ios::binary) << "victim's cells";
+    const std::string chosen = victim + "\nnew.ts8";
+    UseFileDialog(chosen);
+    AnswerMessages(1);
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_GOTO_STRING_TABLE_EDITOR"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadAppEditorFile(victim), "victim's cells");
+    EXPECT_EQ(ReadAppEditorFile(chosen), MakeLocalisationSpreadsheet(*editor->GetEditedDescriptor()));
+}
+
 // The sheet as a spreadsheet program saves it: UTF-16 little-endian.
 std::string AppEditorUtf16(const std::string& utf8)
 {
