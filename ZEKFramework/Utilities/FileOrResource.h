@@ -30,7 +30,8 @@ WString GetResourceName(const WString& path);
 ZEKRESULT LoadResourceData(const WString& name, const WString& type, const void*& data, std::uint32_t& size);
 
 // The whole content in bytes: 0, or E_FAIL (bytes then empty) for a missing
-// file or resource, an empty resource or a failed read. A file of length 0
+// file or resource, a path that names no regular file (a pipe or a device is
+// refused at once, never waited on), an empty resource or a failed read. A file of length 0
 // gives an empty vector and 0.
 ZEKRESULT LoadFileOrResource(const WString& path, const WString& type, std::vector<std::uint8_t>& bytes);
 
