@@ -846,6 +846,9 @@ TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
             return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
         })) << run->ErrorOutput();
         EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
+        // That line alone tells the one failure.
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), "The file dialog could not be opened"), 1u) << run->ErrorOutput();
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), "zenity"), 1u) << run->ErrorOutput();
         // Return closes the box; the window goes on.
         ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
             << run->ErrorOutput();
