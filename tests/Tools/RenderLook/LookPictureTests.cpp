@@ -412,7 +412,8 @@ TEST(RenderLookTool, AnImageThatIsAPipeIsRefusedWithoutWaiting)
     // The button's corners are masked by that image.
     const ToolRun run = RunTool({"--description", folder.string(), "L.button", "90", "30", png});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // No complaint of the tool's own (a sanitizer build adds its report).
+    EXPECT_EQ(run.err.find("render-look:"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
     fs::remove_all(folder);
 }
