@@ -1042,7 +1042,7 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
         bool unreadableFile;
         // 0: handed over; 100: a start-up that says why it did nothing; 7:
         // a firmware path the program cannot hold whole, refused before
-        // anything is handed over.
+        // anything is handed over, in a box too.
         int exitCode;
         std::string says;
     };
@@ -1061,6 +1061,12 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
             options.push_back(c.option);
         }
         auto second = Start("second", "mode=update", options, false);
+        if (c.exitCode == 7) {
+            Gui::XWindowId box = 0;
+            ASSERT_TRUE(WaitUntil(*second, [&] { return (box = FindBox(*mX, "Error")) != 0; }))
+                << second->ErrorOutput();
+            ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return !second->Running(); })) << second->ErrorOutput();
+        }
         EXPECT_EQ(second->WaitForExit(kDeadline), c.exitCode) << second->ErrorOutput();
         if (c.says.empty()) {
             EXPECT_EQ(second->ErrorOutput().find("is running with its window open"), std::string::npos)
