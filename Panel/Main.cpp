@@ -1,9 +1,9 @@
 // The updater's entry: takes the signals that ask the program to end onto a
 // thread of their own, configures the debug output from the command line,
-// shows the splash image that lies beside the program until the main window
-// shows, loads the application description built into the program, makes sure one
-// instance runs (a later start hands its command line to the first and
-// ends, unless it was to work unattended), builds the application, whose
+// shows the splash image that lies in the program's folder until the main
+// window shows, loads the application description built into the program,
+// makes sure one instance runs (a later start hands its command line to the
+// first and ends, unless it was to work unattended), builds the application, whose
 // update processor may finish the run without a window, then shows the main
 // window and runs the message loop until the program is asked to exit. The
 // result is the process-wide exit code the update processor wrote,
@@ -80,9 +80,13 @@ public:
         std::lock_guard lock(mLock);
         switch (mPhase) {
         case Phase::kWindow:
+            // A box open now closes as the person's closing would close it,
+            // and the window then closes.
+            ZEK::Platform::Window::CloseMessageBoxesForExit();
             mApplication->RequestExitOnSignal();
             return;
         case Phase::kEnding:
+            ZEK::Platform::Window::CloseMessageBoxesForExit();
             return;
         case Phase::kStarting:
             break;
@@ -108,6 +112,7 @@ public:
             mPolicy.mPhase = Phase::kWindow;
             mPolicy.mApplication = &application;
             if (mPolicy.mHeld) {
+                ZEK::Platform::Window::CloseMessageBoxesForExit();
                 application.RequestExitOnSignal();
             }
         }
@@ -313,15 +318,6 @@ int main()
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     const bool debugOutput = ZEK::ConfigureDebugOutput(commandLine);
-    // A firmware path that is not UTF-8 cannot be held whole by the program's
-    // text, and a changed one could name another file: the run ends at once.
-    if (const std::optional<std::string> path = LUpdateProcessor::FindUndecodableFirmwarePath(commandLine)) {
-        std::fprintf(stderr,
-                     "The firmware image \"%s\" cannot be sent: its path is not UTF-8 text (the bytes shown as "
-                     "\\xHH); rename the file, or give it through a link whose path is UTF-8.\n",
-                     ZEK::EscapeForDisplay(*path).c_str());
-        return LUpdateProcessor::ExitCodeUnusableFirmwareImage;
-    }
     // Without its text engine the program cannot start: it ends as a start
     // that failed.
     ZEK::Platform::Gdi::SetTextEngineFailureExitCode(kExitCodeStartupError);
@@ -335,23 +331,36 @@ int main()
         ZEK::DebugOutput::Narrow() << "Signals that ask the updater to end are not watched: " << signalError
                                    << std::endl;
     }
+    // Its caller waits for its end: no box may hold that up.
+    const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
+    ZEK::Platform::Window::SetUnattendedRun(unattended);
+    // A firmware path that is not UTF-8 cannot be held whole by the program's
+    // text, and a changed one could name another file: the run ends at once,
+    // as a start that failed.
+    if (const std::optional<std::string> path = LUpdateProcessor::FindUndecodableFirmwarePath(commandLine)) {
+        std::unique_ptr<ZEK::LSplashWindow> noSplash;
+        ReportStartupFailure("The firmware image \"" + ZEK::EscapeForDisplay(*path) +
+                                 "\" cannot be sent: its path is not UTF-8 text (the bytes shown as \\xHH); rename "
+                                 "the file, or give it through a link whose path is UTF-8.",
+                             nullptr, noSplash);
+        return LUpdateProcessor::ExitCodeUnusableFirmwareImage;
+    }
     // A run that may show the window connects to the desktop while it
     // starts: first, while the process is still small, as the connection may
     // start the session bus, which forks the process. Every way out of main
     // waits for it to end.
-    const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
-    // Its caller waits for its end: no box may hold that up.
-    ZEK::Platform::Window::SetUnattendedRun(unattended);
     if (!unattended) {
         ZEK::Platform::Window::StartConnectingToDesktop();
     }
     const DesktopConnectionEnd desktopConnectionEnd;
     // UPDATER_SIMULATED_DEVICE puts the device simulator in place of the system's devices.
     ZEK::DeviceSimulator::InstallSimulatedDeviceFromEnvironment();
-    // Shown while the program starts, when its image lies beside the program;
-    // it closes when the main window is shown, or when the run ends before.
+    // Shown while the program starts, when its image lies in the program's
+    // folder (where the firmware image is looked for: for an installed
+    // program its data folder); it closes when the main window is shown, or
+    // when the run ends before.
     std::unique_ptr<ZEK::LSplashWindow> splash;
-    ZEK::LSplashWindow::StartSplash(ZEK::LSplashWindow::GetImagePath(ZEK::Platform::GetExecutableFolder()), splash);
+    ZEK::LSplashWindow::StartSplash(ZEK::LSplashWindow::GetImagePath(ZEK::Platform::GetDataFolder()), splash);
 
     const std::string productName(ZEK::Platform::GetVersionInfo().productName);
     ZEK::RCPtr<ZEK::LControlFactory> factory;

@@ -201,8 +201,12 @@ public:
     void OnGeometryChanged()
     {
         const std::uint32_t flags = SDL_GetWindowFlags(mWindow);
+        ReadTreeFrame();
         if (mPendingOrigin && (flags & SDL_WINDOW_SHOWN) != 0 &&
-            (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && HasFrame()) {
+            (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && mTreeFrame) {
+            PlaceClientInTreeFrame();
+        } else if (mPendingOrigin && (flags & SDL_WINDOW_SHOWN) != 0 &&
+                   (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && HasFrame()) {
             int top = 0;
             int left = 0;
             int bottom = 0;
@@ -320,6 +324,9 @@ private:
             (top != 0 || left != 0 || bottom != 0 || right != 0)) {
             return FrameExtents{left, right, top, bottom};
         }
+        if (mTreeFrame) {
+            return mTreeFrame->extents;
+        }
         if (mKind != WindowKind::TopLevel || IsVisible()) {
             return std::nullopt;
         }
@@ -346,11 +353,17 @@ private:
             // The library does not know the frame yet: its position is
             // where the window goes.
             SDL_SetWindowPosition(mWindow, mPendingOrigin->x - frame->left, mPendingOrigin->y - frame->top);
+        } else if (mKind == WindowKind::TopLevel) {
+            // A window manager that does not tell its frame (twm) would put
+            // the frame's corner where the client area is to go at the
+            // mapping, and the client area's corner at later moves: the
+            // client area goes there each time.
+            SetX11StaticGravity(mWindow);
         }
     }
 
     // Whether the window manager has told the decoration around the window.
-    bool HasFrame() const
+    bool HasAnnouncedFrame() const
     {
         int top = 0;
         int left = 0;
@@ -359,6 +372,47 @@ private:
         return SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0 &&
                (top != 0 || left != 0 || bottom != 0 || right != 0);
     }
+    // Whether the decoration around the window is known: told, or seen in
+    // the window tree.
+    bool HasFrame() const { return HasAnnouncedFrame() || mTreeFrame.has_value(); }
+
+    // A window manager that does not tell its frame (twm) may still put one
+    // around the shown window: the window tree shows it, once the window is
+    // mapped, for every move after.
+    void ReadTreeFrame()
+    {
+        mTreeFrame.reset();
+        if (mKind != WindowKind::TopLevel || !IsVisible() || HasAnnouncedFrame()) {
+            return;
+        }
+        std::optional<TreeFrame> read = ReadX11FrameFromTree(mWindow);
+        const FrameExtents* extents = read ? &read->extents : nullptr;
+        if (extents && (extents->left != 0 || extents->right != 0 || extents->top != 0 || extents->bottom != 0)) {
+            mTreeFrame = read;
+        }
+    }
+
+    // The window has just been framed by a window manager that does not tell
+    // its frame, which kept the client area where it was to go (static
+    // gravity): there it stays, unless its frame then reaches above or left
+    // of the work area, where the title bar could not be reached (a first
+    // start asks for the work area's corner), when the frame's corner goes to
+    // the work area's edge instead.
+    void PlaceClientInTreeFrame()
+    {
+        const Point origin = *mPendingOrigin;
+        if (mTreeFrame->clientX != origin.x || mTreeFrame->clientY != origin.y) {
+            return;
+        }
+        mPendingOrigin.reset();
+        const FrameExtents& frame = mTreeFrame->extents;
+        const Rect work = GetWorkArea();
+        const Point kept{std::max(origin.x, work.x + frame.left), std::max(origin.y, work.y + frame.top)};
+        if (kept.x != origin.x || kept.y != origin.y) {
+            SDL_SetWindowPosition(mWindow, kept.x, kept.y);
+        }
+    }
+    Rect GetWorkArea() const;
     void RememberNormal()
     {
         if ((SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
@@ -384,6 +438,9 @@ private:
     // and whether it was asked.
     mutable std::optional<FrameExtents> mExpectedFrame;
     mutable bool mExpectedFrameAsked = false;
+    // The frame the window tree shows around the shown window, when the
+    // window manager does not tell it (ReadTreeFrame).
+    std::optional<TreeFrame> mTreeFrame;
 };
 
 class DisplayBackend final : public Backend {
@@ -863,6 +920,11 @@ DisplayWindow::~DisplayWindow()
 {
     mBackend.Remove(mId);
     SDL_DestroyWindow(mWindow);
+}
+
+Rect DisplayWindow::GetWorkArea() const
+{
+    return mBackend.GetWorkArea();
 }
 
 void DisplayWindow::CaptureMouse(bool capture)

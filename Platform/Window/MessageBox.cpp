@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -31,9 +32,17 @@ std::atomic<bool> gUnattended{false};
 std::mutex gPresenterLock;
 MessageBoxPresenter gPresenter;
 
-// The widest line of a box's text, in characters: the library's box grows
-// with its longest line and does not wrap.
+// The box processes running now, and whether the program is ending, when
+// they are ended and no box is shown any more.
+std::mutex gOpenLock;
+std::vector<pid_t> gOpenBoxes;
+bool gEnding = false;
+
+// The widest line of a box's text, in characters, and the most lines: the
+// library's box grows with its text and does not wrap, and a box taller than
+// the screen would have its button out of reach.
 constexpr std::size_t kLineWidth = 76;
+constexpr std::size_t kMostLines = 16;
 
 // The library shows its box in a process of its own that it forks from the
 // thread asking for it, and that process opens a display connection of its
@@ -113,6 +122,51 @@ std::string WrapMessageBoxText(std::string_view text, std::size_t width)
     return wrapped;
 }
 
+std::string FitMessageBoxText(std::string_view text, std::size_t width, std::size_t lines)
+{
+    // Words longer than three lines lose their middle.
+    const std::size_t longest = 3 * width;
+    // Three full stops: the library's box font may lack the ellipsis.
+    constexpr std::string_view kEllipsis = "...";
+    std::string shortened;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view word = text.substr(start, end - start);
+        const std::size_t characters = CountCharacters(word);
+        if (characters > longest && longest > kEllipsis.size()) {
+            const std::size_t head = (longest - kEllipsis.size()) / 2;
+            const std::size_t tail = longest - kEllipsis.size() - head;
+            shortened.append(word.substr(0, PrefixBytes(word, head)));
+            shortened.append(kEllipsis);
+            shortened.append(word.substr(PrefixBytes(word, characters - tail)));
+        } else {
+            shortened.append(word);
+        }
+        if (end < text.size()) {
+            shortened += text[end];
+        }
+        start = end + 1;
+    }
+    std::string wrapped = WrapMessageBoxText(shortened, width);
+    // The first lines - 1 lines, then one of "...".
+    std::size_t at = 0;
+    for (std::size_t line = 1; line < lines && at != std::string::npos; ++line) {
+        at = wrapped.find('\n', at);
+        if (at != std::string::npos) {
+            ++at;
+        }
+    }
+    if (lines > 0 && at != std::string::npos && wrapped.find('\n', at) != std::string::npos) {
+        wrapped.resize(at);
+        wrapped.append(kEllipsis);
+    }
+    return wrapped;
+}
+
 namespace {
 
 std::uint32_t ToSdlFlags(MessageBoxIcon icon)
@@ -153,7 +207,7 @@ std::string EncodeRequest(const MessageBoxRequest& request)
 {
     std::string out;
     AddField(out, request.title);
-    AddField(out, WrapMessageBoxText(request.text, kLineWidth));
+    AddField(out, FitMessageBoxText(request.text, kLineWidth, kMostLines));
     AddField(out, std::to_string(ToSdlFlags(request.icon)));
     AddField(out, std::to_string(request.buttons.size()));
     for (const MessageBoxButton& button : request.buttons) {
@@ -350,11 +404,26 @@ std::optional<std::int32_t> ShowLibraryBox(const MessageBoxRequest& request, std
         error = std::string("the box process cannot start: ") + std::strerror(spawned);
         return std::nullopt;
     }
+    {
+        // Not reaped before it leaves the list: the id cannot name another
+        // process when CloseMessageBoxesForExit ends it.
+        std::lock_guard<std::mutex> lock(gOpenLock);
+        gOpenBoxes.push_back(child);
+        if (gEnding) {
+            ::kill(child, SIGKILL);
+        }
+    }
     toBox.Close(0);
     fromBox.Close(1);
     WriteAll(toBox.ends[1], EncodeRequest(request));
     toBox.Close(1);
     const std::string answer = ReadAll(fromBox.ends[0]);
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> lock(gOpenLock);
+        std::erase(gOpenBoxes, child);
+        ended = gEnding;
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -364,6 +433,9 @@ std::optional<std::int32_t> ShowLibraryBox(const MessageBoxRequest& request, std
         SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
     }
     std::int32_t pressed = -1;
+    if (ended && answer.empty()) {
+        return ClosedAnswer(request);
+    }
     if (answer.starts_with("error: ")) {
         error = "SDL's message box failed: " + answer.substr(7);
         return std::nullopt;
@@ -402,6 +474,12 @@ std::optional<std::int32_t> ShowMessageBox(const MessageBoxRequest& request, std
     if (complete.buttons.empty()) {
         complete.buttons.push_back(MessageBoxButton{kOkButtonId, "OK", true, true});
     }
+    {
+        std::lock_guard<std::mutex> lock(gOpenLock);
+        if (gEnding) {
+            return ClosedAnswer(complete);
+        }
+    }
     MessageBoxPresenter presenter;
     {
         std::lock_guard<std::mutex> lock(gPresenterLock);
@@ -423,6 +501,16 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter)
 {
     std::lock_guard<std::mutex> lock(gPresenterLock);
     gPresenter = std::move(presenter);
+}
+
+void CloseMessageBoxesForExit()
+{
+    std::lock_guard<std::mutex> lock(gOpenLock);
+    gEnding = true;
+    // The box process takes the library's own process for the box with it.
+    for (const pid_t box : gOpenBoxes) {
+        ::kill(box, SIGKILL);
+    }
 }
 
 } // namespace ZEK::Platform::Window

@@ -73,9 +73,22 @@ using MessageBoxPresenter =
 // the library's. ShowMessageBox asks CanShowMessageBoxes before either.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// The program is ending (a signal asked it to): every box of the display
+// library open now closes as if the person had closed it, and a box asked
+// for from now on is not shown; each answers as a closed box does (its
+// cancel button, else its last). Any thread.
+void CloseMessageBoxesForExit();
+
 // Text as the library's box shows it, which does not wrap: every line longer
 // than width characters broken at its last blank within width (the blank
 // dropped), a word longer than a line cut at width.
 std::string WrapMessageBoxText(std::string_view text, std::size_t width);
+
+// Text that fits the screen in the library's box, which grows with its text:
+// a word (a name) longer than three lines keeps its start and its end, "..."
+// in place of its middle, within three lines; then wrapped at width
+// (WrapMessageBoxText); of more than lines lines the first lines - 1 and a
+// last line "...".
+std::string FitMessageBoxText(std::string_view text, std::size_t width, std::size_t lines);
 
 } // namespace ZEK::Platform::Window

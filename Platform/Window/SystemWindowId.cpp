@@ -189,4 +189,82 @@ std::optional<FrameExtents> RequestX11FrameExtents(SDL_Window* window, std::chro
                         static_cast<std::int32_t>(extents[2]), static_cast<std::int32_t>(extents[3])};
 }
 
+bool SetX11StaticGravity(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return false;
+    }
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) {
+        return false;
+    }
+    // The library's own hints (sizes, position) stay.
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, xwindow, hints, &supplied)) {
+        hints->flags = 0;
+    }
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, xwindow, hints);
+    XFree(hints);
+    XFlush(display);
+    return true;
+}
+
+std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return std::nullopt;
+    }
+    const ::Window root = DefaultRootWindow(display);
+    // The window of the root window that holds it.
+    ::Window holder = xwindow;
+    for (;;) {
+        ::Window rootReturn = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, holder, &rootReturn, &parent, &children, &count)) {
+            return std::nullopt;
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (parent == root || parent == 0) {
+            break;
+        }
+        holder = parent;
+    }
+    if (holder == xwindow) {
+        return std::nullopt;
+    }
+    XWindowAttributes frame{};
+    XWindowAttributes client{};
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(display, holder, &frame) || !XGetWindowAttributes(display, xwindow, &client) ||
+        !XTranslateCoordinates(display, xwindow, holder, 0, 0, &x, &y, &child)) {
+        return std::nullopt;
+    }
+    // The frame's own border lies outside the place it gives its children.
+    const int outerWidth = frame.width + 2 * frame.border_width;
+    const int outerHeight = frame.height + 2 * frame.border_width;
+    const FrameExtents extents{x + frame.border_width, outerWidth - x - frame.border_width - client.width,
+                               y + frame.border_width, outerHeight - y - frame.border_width - client.height};
+    if (extents.left < 0 || extents.right < 0 || extents.top < 0 || extents.bottom < 0) {
+        return std::nullopt;
+    }
+    int screenX = 0;
+    int screenY = 0;
+    if (!XTranslateCoordinates(display, xwindow, root, 0, 0, &screenX, &screenY, &child)) {
+        return std::nullopt;
+    }
+    return TreeFrame{extents, screenX, screenY};
+}
+
 } // namespace ZEK::Platform::Window

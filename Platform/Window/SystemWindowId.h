@@ -39,4 +39,22 @@ struct FrameExtents {
 // move of the unmapped window).
 std::optional<FrameExtents> RequestX11FrameExtents(SDL_Window* window, std::chrono::milliseconds timeout);
 
+// Asks the window manager to keep the X11 window's client area where the
+// window asks to go, at its mapping and at every move (static gravity; the
+// protocol's default, north-west, puts the frame's corner there). False when
+// it is not an X11 window. Set before the window is shown.
+bool SetX11StaticGravity(SDL_Window* window);
+
+// A mapped X11 window as the window tree shows it: the decoration around it,
+// its place in the window of the root window that holds it (the window
+// manager's frame, borders included), and where its client area lies on the
+// screen. For a window manager that does not say its frame
+// (_NET_FRAME_EXTENTS). Nothing when no frame holds the window.
+struct TreeFrame {
+    FrameExtents extents;
+    std::int32_t clientX = 0;
+    std::int32_t clientY = 0;
+};
+std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window);
+
 } // namespace ZEK::Platform::Window

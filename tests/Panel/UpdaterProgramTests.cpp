@@ -12,10 +12,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -527,6 +529,48 @@ TEST_F(UpdaterProgram, ASignalOutsideAnUploadEndsAnUnattendedRunAtOnce)
             << run.ErrorOutput();
         EXPECT_EQ(run.Output(), "");
     }
+}
+
+TEST_F(UpdaterProgram, AnInstalledProgramReadsItsSplashImageFromItsDataFolder)
+{
+    // PREFIX/bin/NAME and its data folder PREFIX/share/NAME, which holds the
+    // image; none lies beside the executable.
+    const fs::path program = mFolder / "prefix" / "bin" / fs::path(UPDATER_PROGRAM).filename();
+    const fs::path data = mFolder / "prefix" / "share" / program.filename();
+    fs::create_directories(program.parent_path());
+    fs::create_directories(data);
+    fs::copy_file(UPDATER_PROGRAM, program);
+    // Two by two pixels.
+    const std::string_view png("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x02\x00"
+                               "\x00\x00\x02\x08\x06\x00\x00\x00\x72\xB6\x0D\x24\x00\x00\x00\x11\x49\x44\x41\x54\x78"
+                               "\x9C\x63\x50\x70\x48\xF8\x0F\xC2\x0C\x30\x06\x00\x39\x74\x06\xFD\x20\x19\xFD\xFB\x00"
+                               "\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+                               74);
+    std::ofstream(data / "Splash.png", std::ios::binary) << png;
+    // Every open of a file in the data folder is told.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    ASSERT_GE(::inotify_add_watch(watch, data.c_str(), IN_OPEN), 0) << std::strerror(errno);
+
+    ZEK::Testing::UpdaterRun run(program, mFolder, "installed", "mode=absent",
+                                 {"-RETURN_UPDATE_MODE_STATUS", FileOption()}, false);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 1) << run.ErrorOutput();
+    // The run has ended: whatever it opened is told already.
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) {
+                opened.emplace_back(event->name);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "Splash.png"), opened.end());
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Support/DeviceStep.h"
+#include "Support/Eventually.h"
+#include "Support/Gui/ManagedWindow.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Gui/WindowManager.h"
 #include "Support/Gui/XConnection.h"
@@ -1043,7 +1045,7 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
         bool unreadableFile;
         // 0: handed over; 100: a start-up that says why it did nothing; 7:
         // a firmware path the program cannot hold whole, refused before
-        // anything is handed over.
+        // anything is handed over, in a box too.
         int exitCode;
         std::string says;
     };
@@ -1062,6 +1064,12 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
             options.push_back(c.option);
         }
         auto second = Start("second", "mode=update", options, false);
+        if (c.exitCode == 7) {
+            Gui::XWindowId box = 0;
+            ASSERT_TRUE(WaitUntil(*second, [&] { return (box = FindBox(*mX, "Error")) != 0; }))
+                << second->ErrorOutput();
+            ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return !second->Running(); })) << second->ErrorOutput();
+        }
         EXPECT_EQ(second->WaitForExit(kDeadline), c.exitCode) << second->ErrorOutput();
         if (c.says.empty()) {
             EXPECT_EQ(second->ErrorOutput().find("is running with its window open"), std::string::npos)
@@ -1214,6 +1222,68 @@ TEST_F(UpdaterGui, ASignalClosesTheWindowAsItsCloseBoxDoes)
         }
         EXPECT_NE(settings.find("CurrentSkinIndex"), std::string::npos) << settings;
         EXPECT_NE(settings.find("WP="), std::string::npos) << settings;
+    }
+}
+
+TEST_F(UpdaterGui, ASignalWhileABoxIsOpenClosesTheBoxAndTheWindow)
+{
+    // Without a dialog program SELECT FILE… says so in a box, which waits
+    // for the person.
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    fs::create_directories(mFolder / "bin");
+    mPath = (mFolder / "bin").string();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(mFolder / "config");
+        auto run = Start("first", "mode=normal;version=5.2", {}, false);
+        ASSERT_TRUE(WaitForWindow(*run));
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+        Click(kSelectFileButton);
+        ASSERT_TRUE(WaitUntil(*run, [&] {
+            const Gui::XWindowId box = FindBox(*mX, "Select Firmware File");
+            return box != 0 && ShowsInk(*mX, box);
+        })) << run->ErrorOutput();
+        ASSERT_TRUE(run->Signal(signal));
+        // The program ends as it would without the box, and the box goes.
+        EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+        EXPECT_TRUE(Gui::Eventually([&] { return FindBox(*mX, "Select Firmware File") == 0; }));
+        std::string settings;
+        for (const fs::path& file : SettingsFiles(mFolder / "config")) {
+            settings += ZEK::Testing::ReadText(file);
+        }
+        EXPECT_NE(settings.find("WP="), std::string::npos) << settings;
+    }
+}
+
+TEST_F(UpdaterGui, AFirmwarePathThatIsNotUtf8EndsTheStartInABoxThatFitsTheScreen)
+{
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    const Gui::PixelRect screen{0, 0, DisplayWidth(mX->Get(), DefaultScreen(mX->Get())),
+                                DisplayHeight(mX->Get(), DefaultScreen(mX->Get()))};
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a short name", mFolder.string() + "/fw.bin\xff"},
+        {"a name of 3,450 characters", "/" + std::string(3440, 'n') + "/fw\xff.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = Start("unusable", "mode=update", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + c.path}, false);
+        Gui::XWindowId box = 0;
+        ASSERT_TRUE(WaitUntil(*run, [&] { return (box = FindBox(*mX, "Error")) != 0; })) << run->ErrorOutput();
+        // The whole box, its button included, lies on the screen.
+        {
+            const Gui::XErrorTrap trap(*mX);
+            ASSERT_TRUE(Gui::LiesInside(Gui::ClientArea(*mX, box), screen)) << Gui::ClientArea(*mX, box);
+        }
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsInk(*mX, box); })) << run->ErrorOutput();
+        // The line on standard error too, once.
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), "\" cannot be sent: its path is not UTF-8 text"), 1u)
+            << run->ErrorOutput();
+        ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return !run->Running(); })) << run->ErrorOutput();
+        EXPECT_EQ(run->WaitForExit(kDeadline), 7) << run->ErrorOutput();
     }
 }
 

@@ -1,10 +1,10 @@
 // Where the updater's window lies under a window manager that decorates it
-// (openbox on the test's own X server, started by each test): on a first
-// start, with no settings yet, the whole window, title bar included, lies in
-// the work area (below a desktop's panel too) at the skin's place, its
-// top-left corner; a place the
-// window was moved to comes back exactly in the next run. (The program's
-// Xvfb is registered by UpdaterGuiTests.cpp.)
+// (openbox on the test's own X server, started by each test; twm, which says
+// nothing of its frames, where named): on a first start, with no settings
+// yet, the whole window, title bar included, lies in the work area (below a
+// desktop's panel too) at the skin's place, its top-left corner; a place the
+// window was moved to comes back exactly in the next run, and in every run
+// after. (The program's Xvfb is registered by UpdaterGuiTests.cpp.)
 #include <gtest/gtest.h>
 
 #include "Support/Eventually.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
@@ -197,6 +198,48 @@ TEST_F(UpdaterPlacementGui, APlaceTheWindowWasMovedToComesBackExactly)
         EXPECT_EQ(Gui::ClientArea(*mX, mWindow), moved);
         EXPECT_TRUE(Gui::LiesInside(Gui::FrameArea(*mX, mWindow), Gui::WorkArea(*mX)));
         CloseAndExpectExit(*second);
+    }
+}
+
+TEST_F(UpdaterPlacementGui, EveryStartPutsTheWindowWhereTheLastLeftItUnderEachWindowManager)
+{
+    // twm says nothing of its frame: the place stored and the place asked
+    // for must still be the same point of the same thing.
+    const struct {
+        const char* name;
+        Gui::WindowManagerKind kind;
+    } managers[] = {{"openbox", Gui::WindowManagerKind::kOpenbox}, {"twm", Gui::WindowManagerKind::kTwm}};
+    for (const auto& manager : managers) {
+        SCOPED_TRACE(manager.name);
+        mManager.Stop();
+        ASSERT_EQ(mManager.Start(manager.kind), "");
+        // From the first start's place, and from a place the window was
+        // moved to.
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(moved ? "moved" : "first place");
+            fs::remove_all(mFolder / "config");
+            std::optional<Gui::PixelRect> place;
+            for (int start = 1; start <= 5; ++start) {
+                SCOPED_TRACE(start);
+                auto run = Start("run" + std::to_string(start));
+                ASSERT_TRUE(WaitForSettledWindow(*run));
+                const Gui::PixelRect client = Gui::ClientArea(*mX, mWindow);
+                // The frame, title bar included, lies on the screen.
+                EXPECT_TRUE(Gui::LiesInside(Gui::FrameArea(*mX, mWindow), Gui::WorkArea(*mX)))
+                    << Gui::FrameArea(*mX, mWindow);
+                if (place) {
+                    EXPECT_EQ(client, *place);
+                } else if (moved) {
+                    XMoveWindow(*mX, mWindow, client.x + 137, client.y + 71);
+                    XSync(*mX, False);
+                    ASSERT_TRUE(run->WaitFor([&] { return Gui::ClientArea(*mX, mWindow) != client; }, kDeadline))
+                        << run->ErrorOutput();
+                    ASSERT_TRUE(Gui::WaitUntilSettled(mWindow));
+                }
+                place = Gui::ClientArea(*mX, mWindow);
+                CloseAndExpectExit(*run);
+            }
+        }
     }
 }
 

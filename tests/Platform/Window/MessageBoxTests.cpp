@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,50 @@ TEST(MessageBoxText, LongLinesAreWrappedAtBlanksWithinTheWidth)
     for (const Case& c : cases) {
         EXPECT_EQ(WrapMessageBoxText(c.text, 10), c.wrapped) << c.text;
     }
+}
+
+TEST(MessageBoxText, ALongNameLosesItsMiddleAndALongTextItsEndSoTheBoxFitsTheScreen)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string fitted;
+    };
+    const std::string umlaut = "\xC3\xA4";
+    std::string umlauts;
+    for (int k = 0; k < 13; ++k) {
+        umlauts += umlaut;
+    }
+    // Width 4, at most 5 lines: a word keeps up to 12 characters.
+    const Case cases[] = {
+        {"short words", "ab cd", "ab\ncd"},
+        {"a word of three lines", "abcdefghijkl", "abcd\nefgh\nijkl"},
+        {"a word one longer", "abcdefghijklm", "abcd\n...i\njklm"},
+        {"a name within a sentence", "x abcdefghijklmnopqrstuvwxyz y", "x\nabcd\n...v\nwxyz\ny"},
+        {"characters, not bytes", umlauts,
+         umlaut + umlaut + umlaut + umlaut + "\n...\xC3\xA4\n" + umlaut + umlaut + umlaut + umlaut},
+        {"as many lines as fit", "a\nb\nc\nd\ne", "a\nb\nc\nd\ne"},
+        {"one line more", "a\nb\nc\nd\ne\nf", "a\nb\nc\nd\n..."},
+        {"long lines wrapped first", "ab cd ef gh ij kl", "ab\ncd\nef\ngh\n..."},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitMessageBoxText(c.text, 4, 5), c.fitted) << c.what;
+    }
+}
+
+TEST(MessageBoxText, AStartUpErrorAboutAVeryLongNameKeepsBothEndsOfTheName)
+{
+    const std::string name = "/tmp/" + std::string(3450, 'a') + "/fw\\xFF.bin";
+    const std::string text = "The application encountered problems during startup and will now close.\n\n"
+                             "The firmware image \"" +
+                             name + "\" cannot be sent: its path is not UTF-8 text.";
+    const std::string fitted = FitMessageBoxText(text, 76, 16);
+    EXPECT_LE(std::count(fitted.begin(), fitted.end(), '\n'), 15) << fitted;
+    EXPECT_NE(fitted.find("\"/tmp/aaaa"), std::string::npos) << fitted;
+    EXPECT_NE(fitted.find("aaa/fw\\xFF.bin\""), std::string::npos) << fitted;
+    EXPECT_NE(fitted.find("..."), std::string::npos) << fitted;
+    EXPECT_NE(fitted.find("its path is not UTF-8 text."), std::string::npos) << fitted;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ZEK::Test {
@@ -30,9 +32,21 @@ PixelRect FrameArea(Display* display, Window client)
         const auto right = static_cast<int>(extents->values[1]);
         const auto top = static_cast<int>(extents->values[2]);
         const auto bottom = static_cast<int>(extents->values[3]);
-        area = {area.x - left, area.y - top, area.width + left + right, area.height + top + bottom};
+        return {area.x - left, area.y - top, area.width + left + right, area.height + top + bottom};
     }
-    return area;
+    // The window of the root window that holds the client, its border
+    // included.
+    Window holder = client;
+    for (Window parent = ParentWindow(display, holder); parent != 0 && parent != DefaultRootWindow(display);
+         parent = ParentWindow(display, holder)) {
+        holder = parent;
+    }
+    XWindowAttributes attributes{};
+    if (holder == client || !XGetWindowAttributes(display, holder, &attributes)) {
+        return area;
+    }
+    return {attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+            attributes.height + 2 * attributes.border_width};
 }
 
 PixelRect WorkArea(Display* display)
@@ -52,6 +66,33 @@ bool LiesInside(const PixelRect& inner, const PixelRect& outer)
            std::int64_t{inner.x} + inner.width <= std::int64_t{outer.x} + outer.width &&
            std::int64_t{inner.y} + inner.height <= std::int64_t{outer.y} + outer.height;
 }
+
+namespace {
+
+// A window manager that takes no frame question (twm) is asked another way:
+// a window of the test's own is mapped, at a place of its own, and the
+// window manager maps it once it has done everything it got before.
+bool WaitForMappingByWindowManager(Display* display)
+{
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition;
+    hints->x = -10;
+    hints->y = -10;
+    XSetWMNormalHints(display, probe, hints);
+    XFree(hints);
+    XSelectInput(display, probe, StructureNotifyMask);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    XEvent event{};
+    const bool mapped =
+        NextEventWhere(display, event, [&](const XEvent& e) { return e.type == MapNotify && e.xmap.window == probe; });
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return mapped;
+}
+
+} // namespace
 
 bool WaitUntilSettled(Window client)
 {
@@ -75,6 +116,12 @@ bool WaitUntilSettled(Window client)
         return false;
     }
     XSelectInput(display, root, NoEventMask);
+    const auto supported = ReadProperty(display, root, "_NET_SUPPORTED");
+    const Atom frameQuestion = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!supported ||
+        std::find(supported->values.begin(), supported->values.end(), frameQuestion) == supported->values.end()) {
+        return WaitForMappingByWindowManager(display);
+    }
     // A window of the test's own, never mapped, whose frame the window
     // manager is asked for: its answer comes after everything it got before.
     const Window question = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);

@@ -19,7 +19,9 @@ PixelRect ClientArea(XDisplay* display, XWindowId client);
 
 // The whole window in screen coordinates: the client area grown by the
 // frame the window manager says it drew around it (_NET_FRAME_EXTENTS);
-// the client area when it says none.
+// when it says none, the window of the root window that holds the client
+// (the frame of a window manager that does not say it), border included;
+// the client area when none holds it.
 PixelRect FrameArea(XDisplay* display, XWindowId client);
 
 // The desktop's work area: the first rectangle of _NET_WORKAREA, or the
@@ -33,7 +35,8 @@ bool LiesInside(const PixelRect& inner, const PixelRect& outer);
 // before (it answers the window manager's ping, _NET_WM_PING, from its event
 // loop) and then the window manager every request sent to it before the
 // answer (it answers a question of the test's own, the frame it would put
-// around a window, _NET_REQUEST_FRAME_EXTENTS). Both handle what they get in
+// around a window, _NET_REQUEST_FRAME_EXTENTS; one that takes no such
+// question maps a window of the test's own). Both handle what they get in
 // turn, so a move the program asked for before is done. Uses a connection
 // of its own, so the caller's events and event masks stay as they are.
 // False when an answer did not come within kXAnswerDeadline.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -15,7 +16,7 @@ namespace ZEK::Test {
 
 namespace {
 
-// How long openbox may take to take or let go of the screen; it normally
+// How long the window manager may take to take or let go of the screen; it normally
 // takes a fraction of a second. Only bounds a fault.
 constexpr auto kDeadline = std::chrono::seconds(30);
 
@@ -37,14 +38,48 @@ bool Framed(Display* display, Window window)
     return parent != 0 && parent != DefaultRootWindow(display);
 }
 
+// Set by the error handler below while RedirectFree asks.
+bool gRedirectRefused = false;
+
+int NoteRefusal(Display*, XErrorEvent*)
+{
+    gRedirectRefused = true;
+    return 0;
+}
+
+// Whether no client redirects the root window's map and configure requests
+// (twm owns no selection): the test's own connection can, for a moment.
+bool RedirectFree(Display* display)
+{
+    XSync(display, False);
+    gRedirectRefused = false;
+    const auto previous = XSetErrorHandler(NoteRefusal);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    const bool free = !gRedirectRefused;
+    if (free) {
+        XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+        XSync(display, False);
+    }
+    XSetErrorHandler(previous);
+    return free;
+}
+
 bool ScreenFree(Display* display)
 {
-    return XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == 0;
+    return XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == 0 && RedirectFree(display);
 }
+
+// twm's configuration: windows without a place of their own are placed
+// without asking the person, the server is not grabbed while they are, and
+// its texts are drawn with the one font every X server has.
+constexpr const char* kTwmConfiguration = "RandomPlacement\nNoGrabServer\nUsePPosition \"on\"\n"
+                                          "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                                          "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
 
 } // namespace
 
-std::string WindowManager::Start()
+std::string WindowManager::Start(WindowManagerKind kind)
 {
     if (Running()) {
         return {};
@@ -58,37 +93,44 @@ std::string WindowManager::Start()
     if (!ScreenFree(display)) {
         return "another window manager holds the screen";
     }
+    const std::string name = kind == WindowManagerKind::kTwm ? "twm" : "openbox";
     char folder[] = "/tmp/zek-wm-XXXXXX";
     if (!mkdtemp(folder)) {
-        return "cannot create a folder for openbox";
+        return "cannot create a folder for " + name;
     }
     mFolder = folder;
     // A folder of its own for its configuration and cache: the user's
     // configuration is not read and nothing is written to the home folder.
-    const std::string started =
-        mProcess.Start({"openbox", "--sm-disable"}, "openbox",
-                       {"XDG_CONFIG_HOME=" + mFolder + "/config", "XDG_CACHE_HOME=" + mFolder + "/cache"});
+    std::string started;
+    if (kind == WindowManagerKind::kTwm) {
+        const std::string configuration = mFolder + "/twmrc";
+        std::ofstream(configuration) << kTwmConfiguration;
+        started = mProcess.Start({"twm", "-f", configuration}, "twm", {"HOME=" + mFolder, "LC_ALL=C"});
+    } else {
+        started = mProcess.Start({"openbox", "--sm-disable"}, "openbox",
+                                 {"XDG_CONFIG_HOME=" + mFolder + "/config", "XDG_CACHE_HOME=" + mFolder + "/cache"});
+    }
     if (!started.empty()) {
         return started;
     }
     // openbox names itself on the screen early and drops the map requests
     // that arrive while it is still starting: it is ready once a probe
     // window mapped now gets its frame. The probe is mapped again while it
-    // waits, in case that request was dropped.
+    // waits, in case that request was dropped. twm names nothing.
     const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     auto nextMap = std::chrono::steady_clock::now();
-    while (!ScreenManaged(display) || !Framed(display, probe)) {
+    while ((kind == WindowManagerKind::kOpenbox && !ScreenManaged(display)) || !Framed(display, probe)) {
         if (const auto status = mProcess.Ended()) {
             XDestroyWindow(display, probe);
-            return "openbox " + ChildProcess::ExitText(*status) + "; its output:\n" + mProcess.Output();
+            return name + " " + ChildProcess::ExitText(*status) + "; its output:\n" + mProcess.Output();
         }
         const auto now = std::chrono::steady_clock::now();
         if (now > deadline) {
             XDestroyWindow(display, probe);
             const std::string output = mProcess.Output();
             Stop();
-            return "openbox did not take the screen within 30 s; its output:\n" + output;
+            return name + " did not take the screen within 30 s; its output:\n" + output;
         }
         if (now >= nextMap) {
             XMapWindow(display, probe);
