@@ -124,7 +124,9 @@ public:
     // the worker is idle, 0 once the task ended, E_FAIL on time-out.
     virtual ZEKRESULT WaitForUpdate(std::uint32_t milliseconds);
     // How long a caller that must not go on under a running upload waits
-    // for it: far longer than any upload of this device takes.
+    // for it at once. A slow device can take longer: an unattended run goes
+    // on waiting while the upload makes progress
+    // (LUpdateProcessor::WaitForUnattendedUpload).
     static constexpr std::uint32_t kLongestUploadMs = 600000;
     virtual ZEKRESULT AbortUpdate() = 0;
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.

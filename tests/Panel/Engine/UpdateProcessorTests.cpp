@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -455,6 +456,27 @@ TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTh
         EXPECT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
         EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultAborted);
     }
+}
+
+TEST_F(UpdateProcessorTest, AnUploadStillRunningWhenItsCallerStoppedWaitingIsWaitedForToItsEnd)
+{
+    // Started for the window, which cannot open: the caller's own wait ran
+    // out while the upload went on, and it then ends in success.
+    Attach(true, true);
+    engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
+    ASSERT_EQ(Run(u"-START_UPDATE_AUTOMATICALLY"), S_OK);
+    std::thread opener([this] { engine->uploadGate->Set(); });
+    std::string reported;
+    {
+        ZEK::Test::StderrCapture capture;
+        processor->EndUnattendedUpdate(E_FAIL);
+        reported = capture.Text();
+    }
+    opener.join();
+    EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(engine->aborts.load(), 0);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+    EXPECT_EQ(reported, "");
 }
 
 TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefaultUsed)
