@@ -157,7 +157,7 @@ ZEKRESULT SimulatedDevice::WriteReport(std::uint64_t generation, std::span<const
     }
     const std::optional<Packet> reply = HandleCommand(report.data());
     if (reply) {
-        const bool held = !mConfig.slowUntil.empty() && !Exists(mConfig.slowUntil);
+        const bool held = mStalled || (!mConfig.slowUntil.empty() && !Exists(mConfig.slowUntil));
         const std::uint32_t latency = held ? std::max(mConfig.latencyMs, kSlowReplyMs) : mConfig.latencyMs;
         PendingReply pending{generation, now + Ms(latency), {}};
         std::copy(reply->begin(), reply->end(), pending.report.begin());
@@ -272,6 +272,10 @@ std::optional<Packet> SimulatedDevice::HandleDataBlock(const std::uint8_t* packe
             ForgetRestart();
             SetMode(DeviceMode::Absent);
             return std::nullopt;
+        case FaultKind::Stall:
+            // The block is taken; its reply and every later one are slow.
+            mStalled = true;
+            break;
         default:
             break;
         }

@@ -133,6 +133,8 @@ private:
 
     bool mStarted = false;
     bool mFaultDone = false;
+    // A stall fault has begun: every reply is slow from then on.
+    bool mStalled = false;
     FlashStore mImage;
     std::deque<PendingReply> mReplies;
     Counters mCounters;

@@ -87,6 +87,8 @@ bool ParseFault(std::string_view text, FaultKind& kind, std::uint32_t& block)
         kind = FaultKind::Garble;
     } else if (name == "vanish") {
         kind = FaultKind::Vanish;
+    } else if (name == "stall") {
+        kind = FaultKind::Stall;
     } else if (name == "nak-start") {
         kind = FaultKind::NakStart;
     } else {
@@ -209,7 +211,7 @@ bool ParseSimulatorConfig(std::string_view text, SimulatorConfig& config, std::s
             }
         } else if (key == "fault") {
             if (!ParseFault(value, result.fault, result.faultBlock)) {
-                error = BadValue(key, value, "timeout@N, garble@N, vanish@N or nak-start");
+                error = BadValue(key, value, "timeout@N, garble@N, vanish@N, stall@N or nak-start");
                 return false;
             }
         } else if (std::string* path = PathSetting(result, key)) {

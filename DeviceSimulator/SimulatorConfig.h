@@ -34,7 +34,11 @@
 //                               while no reply reaches the updater's time-outs
 //   fault=KIND@BLOCK            misbehaviour at data block BLOCK (counted from 0),
 //                               once: timeout (no reply), garble (wrong reply),
-//                               vanish (the device disappears); nak-start (the
+//                               vanish (the device disappears); stall (from
+//                               that block on, every reply takes at least
+//                               1000 ms, as with slow-until: the device
+//                               acknowledges no block for a second at a time,
+//                               within the updater's time-outs); nak-start (the
 //                               start command is refused, once; @BLOCK optional)
 //   image-out=PATH              after finish, write the received image there
 //   progress-out=PATH           after each data block accepted, write the
@@ -62,10 +66,12 @@ enum class FaultKind {
     Timeout,
     Garble,
     Vanish,
+    Stall,
     NakStart,
 };
 
-// The least time a boot loader reply takes until the slow-until file exists.
+// The least time a boot loader reply takes until the slow-until file exists,
+// and once a stall fault has begun.
 inline constexpr std::uint32_t kSlowReplyMs = 1000;
 
 struct SimulatorConfig {

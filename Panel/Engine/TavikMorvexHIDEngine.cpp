@@ -248,6 +248,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 
             const auto size = static_cast<std::uint32_t>(length);
             const std::uint32_t blocks = (size + 15) / 16;
+            SetUploadProgress(0, blocks);
             file.Seek(0, 0);
             for (std::uint32_t k = 0; k < blocks; ++k) {
                 if (FAILED(result) || IsAbortRequested()) {
@@ -264,6 +265,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 }
                 const DeviceProtocol::Packet packet = DeviceProtocol::MakeDataBlockPacket(16 * k, k, data);
                 result = SendCommand(packet.data(), DeviceProtocol::kDataBlockTimeoutMs, nullptr);
+                if (SUCCEEDED(result)) {
+                    SetUploadProgress(k + 1, blocks);
+                }
                 ReportProgress(blocks, k);
                 if (FAILED(result)) {
                     failure = DescribeCommandFailure("block " + std::to_string(k + 1) + " of " + std::to_string(blocks),

@@ -220,6 +220,7 @@ ZEKRESULT LUpdateEngineInterface::StartUpdate()
     const ZEK::ConstRCPtr<ZEK::LRefCountedObject> task(new UploadTask());
     mAbortRequested.store(false);
     SetUpdateFailure(ZEK::WString());
+    SetUploadProgress(0, 0);
     SetDeviceState(DeviceStateUpdating);
     mUpdateResult.store(UpdateResultRunning);
     const ZEKRESULT rc =
@@ -264,6 +265,17 @@ void LUpdateEngineInterface::SetUpdateFailure(const ZEK::WString& failure)
 {
     std::lock_guard lock(mUpdateFailureLock);
     mUpdateFailure = failure;
+}
+
+LUpdateEngineInterface::UploadProgress LUpdateEngineInterface::GetUploadProgress() const
+{
+    const std::uint64_t both = mUploadProgress.load();
+    return {static_cast<std::uint32_t>(both), static_cast<std::uint32_t>(both >> 32)};
+}
+
+void LUpdateEngineInterface::SetUploadProgress(std::uint32_t acknowledged, std::uint32_t total)
+{
+    mUploadProgress.store((std::uint64_t{total} << 32) | acknowledged);
 }
 
 void LUpdateEngineInterface::SetDeviceState(std::int32_t state, bool silent)

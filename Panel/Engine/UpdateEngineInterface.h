@@ -124,7 +124,9 @@ public:
     // the worker is idle, 0 once the task ended, E_FAIL on time-out.
     virtual ZEKRESULT WaitForUpdate(std::uint32_t milliseconds);
     // How long a caller that must not go on under a running upload waits
-    // for it: far longer than any upload of this device takes.
+    // for it at once. A slow device can take longer: an unattended run goes
+    // on waiting while the upload makes progress
+    // (LUpdateProcessor::WaitForUnattendedUpload).
     static constexpr std::uint32_t kLongestUploadMs = 600000;
     virtual ZEKRESULT AbortUpdate() = 0;
     // The update result; with reset, a finished result (2, 3, 4) becomes 0 after reading.
@@ -133,6 +135,15 @@ public:
     // of 63: no reply from the device within 2000 ms"); empty from StartUpdate
     // until the upload ends that way. Any thread.
     ZEK::WString GetUpdateFailure();
+    // How far the device got with the running or last upload: the blocks
+    // it acknowledged and the image's block count, both 0 from StartUpdate
+    // until the device accepted the upload's start. Any thread.
+    struct UploadProgress {
+        std::uint32_t acknowledged = 0;
+        std::uint32_t total = 0;
+        bool operator==(const UploadProgress&) const = default;
+    };
+    UploadProgress GetUploadProgress() const;
 
     // What makes the file at path unusable as a firmware image ("it does not
     // exist", "it is empty", ...), or an empty text when it can be sent: a
@@ -179,6 +190,8 @@ protected:
     void SetUpdateResult(std::int32_t result) { mUpdateResult.store(result); }
     // Records why the upload failed or stopped (GetUpdateFailure).
     void SetUpdateFailure(const ZEK::WString& failure);
+    // Records how far the device got (GetUploadProgress).
+    void SetUploadProgress(std::uint32_t acknowledged, std::uint32_t total);
     void SetSelectedIndex(std::int32_t index) { mSelectedIndex.store(index); }
     bool IsAbortRequested() const { return mAbortRequested.load(); }
     void SetAbortRequested(bool abort) { mAbortRequested.store(abort); }
@@ -201,6 +214,9 @@ private:
     // Guards the failure text, written by the worker.
     std::mutex mUpdateFailureLock;
     ZEK::WString mUpdateFailure;
+    // Acknowledged blocks in the low half, the block count in the high half:
+    // read as one.
+    std::atomic<std::uint64_t> mUploadProgress{0};
     bool mUsesWorkerThread = false;
     std::atomic<std::int32_t> mFirmwareFileState{FileStateNoFileDefined};
     // Guards the path and version, which the worker reads during an upload.

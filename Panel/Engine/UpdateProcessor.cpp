@@ -7,7 +7,10 @@
 #include "ZEKFramework/Utilities/Storage/Array.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,15 @@ std::size_t FindOptionArgument(const std::vector<std::string>& arguments, const 
         return argument.GetLength() == length ? 0 : k;
     }
     return 0;
+}
+
+// A limit in milliseconds for a person: whole seconds where it is that.
+std::string DescribeLimit(std::uint32_t ms)
+{
+    if (ms % 1000 != 0) {
+        return std::to_string(ms) + " ms";
+    }
+    return ms == 1000 ? std::string("1 second") : std::to_string(ms / 1000) + " seconds";
 }
 
 } // namespace
@@ -323,9 +335,9 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     if (!silent) {
         return S_OK;
     }
-    const ZEKRESULT waited = mEngine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
+    const UploadWait waited = WaitForUnattendedUpload();
     if (toUpdate) {
-        EndUnattendedUpdate(waited);
+        ReportUnattendedUpdate(waited);
     }
     return kEndWithoutWindow;
 }
@@ -341,18 +353,91 @@ bool LUpdateProcessor::IsUnattendedRun(const ZEK::WString& commandLine)
     return false;
 }
 
+void LUpdateProcessor::SetUploadWaitLimits(std::uint32_t noProgressMs, std::uint32_t stopMs)
+{
+    mNoProgressLimitMs = noProgressMs;
+    mStopLimitMs = stopMs;
+}
+
+std::uint32_t LUpdateProcessor::GetNoProgressLimitMs() const
+{
+    if (mNoProgressLimitMs) {
+        return *mNoProgressLimitMs;
+    }
+    // Read once, so that a bad value is named once.
+    mNoProgressLimitMs = kNoProgressLimitMs;
+    const char* text = std::getenv(kNoProgressLimitVariable);
+    if (text == nullptr) {
+        return *mNoProgressLimitMs;
+    }
+    bool whole = false;
+    const std::int32_t value = ParseDecimal(ZEK::WString(std::string_view(text)), whole);
+    if (!whole || value < 1 || static_cast<std::uint32_t>(value) > LUpdateEngineInterface::kLongestUploadMs) {
+        ReportProblem(std::string(kNoProgressLimitVariable) + "=" + text + ": not a number of milliseconds from 1 to " +
+                      std::to_string(LUpdateEngineInterface::kLongestUploadMs) + "; " +
+                      std::to_string(kNoProgressLimitMs) + " is used");
+        return *mNoProgressLimitMs;
+    }
+    mNoProgressLimitMs = static_cast<std::uint32_t>(value);
+    return *mNoProgressLimitMs;
+}
+
+LUpdateProcessor::UploadWait LUpdateProcessor::WaitForUnattendedUpload() const
+{
+    using Clock = std::chrono::steady_clock;
+    // How often the progress is looked at while the upload runs.
+    constexpr std::uint32_t kLookMs = 200;
+    const std::uint32_t limit = GetNoProgressLimitMs();
+    // Progress is a block acknowledged, the start accepted, or the result
+    // settled (the rescan after the upload then runs on its own bounds).
+    auto progress = mEngine->GetUploadProgress();
+    auto result = mEngine->GetUpdateResult(false);
+    auto since = Clock::now();
+    for (;;) {
+        const auto waited = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+        const std::uint32_t left = waited >= limit ? 0 : static_cast<std::uint32_t>(limit - waited);
+        if (SUCCEEDED(mEngine->WaitForUpdate(std::min(left, kLookMs)))) {
+            return UploadWait::Ended;
+        }
+        const auto nowProgress = mEngine->GetUploadProgress();
+        const auto nowResult = mEngine->GetUpdateResult(false);
+        if (nowProgress != progress || nowResult != result) {
+            progress = nowProgress;
+            result = nowResult;
+            since = Clock::now();
+            continue;
+        }
+        if (left > kLookMs) {
+            continue;
+        }
+        if (result != LUpdateEngineInterface::UpdateResultRunning) {
+            // The upload has ended; only the look for the restarted device
+            // is left, and it changes nothing the device got.
+            return UploadWait::Ended;
+        }
+        mEngine->AbortUpdate();
+        return SUCCEEDED(mEngine->WaitForUpdate(mStopLimitMs)) ? UploadWait::Stopped : UploadWait::NotStopped;
+    }
+}
+
 void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited) const
 {
-    // Not started, failed, aborted or timed out: the update was not made.
+    ReportUnattendedUpdate(SUCCEEDED(waited) ? UploadWait::Ended : WaitForUnattendedUpload());
+}
+
+void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait) const
+{
+    // Not started, failed, aborted or stopped: the update was not made.
     const std::int32_t result = mEngine->GetUpdateResult(false);
-    if (SUCCEEDED(waited) && result == LUpdateEngineInterface::UpdateResultSucceeded) {
+    if (wait == UploadWait::Ended && result == LUpdateEngineInterface::UpdateResultSucceeded) {
         return;
     }
     ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
     std::string why;
-    if (FAILED(waited)) {
-        why = "the upload did not end within " + std::to_string(LUpdateEngineInterface::kLongestUploadMs / 1000) +
-              " seconds";
+    if (wait != UploadWait::Ended) {
+        why = "the upload made no progress (no block acknowledged) for " + DescribeLimit(GetNoProgressLimitMs()) +
+              (wait == UploadWait::Stopped ? ", so it was stopped" : " and could not be stopped");
     } else if (result == LUpdateEngineInterface::UpdateResultFailed ||
                result == LUpdateEngineInterface::UpdateResultAborted) {
         why = Narrow(mEngine->GetUpdateFailure());
@@ -364,6 +449,18 @@ void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited) const
         why = "the device is not in its boot loader (update mode); put it into update mode by hand first";
     } else {
         why = "no upload was started";
+    }
+    // Once the device has accepted the upload's start, what it holds is
+    // what it acknowledged.
+    const LUpdateEngineInterface::UploadProgress progress = mEngine->GetUploadProgress();
+    if (progress.total > 0 && result != LUpdateEngineInterface::UpdateResultNone) {
+        const std::string total = std::to_string(progress.total);
+        if (progress.acknowledged < progress.total) {
+            why += "; the device got " + std::to_string(progress.acknowledged) + " of " + total +
+                   " blocks, so its firmware is incomplete";
+        } else {
+            why += "; the device got all " + total + " blocks, but the update was not finished";
+        }
     }
     ReportProblem("The unattended firmware update did not succeed: " + why + ".");
 }

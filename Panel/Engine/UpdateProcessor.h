@@ -77,12 +77,45 @@ public:
     // another instance is running.
     static bool IsUnattendedRun(const ZEK::WString& commandLine);
 
+    // How long an unattended run waits for an upload in which the device
+    // acknowledges no block before it stops the upload, unless the
+    // environment variable kNoProgressLimitVariable gives another number of
+    // milliseconds (from 1 to kLongestUploadMs).
+    static constexpr std::uint32_t kNoProgressLimitMs = 60000;
+    static constexpr const char* kNoProgressLimitVariable = "UPDATER_UPLOAD_NO_PROGRESS_MS";
+    // How long it then waits for the stopped upload to end: longer than any
+    // single exchange with the device.
+    static constexpr std::uint32_t kStopLimitMs = 30000;
+
     // Ends an unattended update that was to be made, once waited reports the
-    // end of the wait for it (WaitForUpdate's result): unless the upload
-    // succeeded, the exit code becomes ExitCodeUnattendedUpdateFailed and one
-    // line on standard error says why (the engine's failure, the time-out of
-    // the wait, or a device that is not in its boot loader).
+    // end of a wait for it (WaitForUpdate's result). An upload still running
+    // is waited for as long as it makes progress (WaitForUnattendedUpload).
+    // Unless the upload succeeded, the exit code becomes
+    // ExitCodeUnattendedUpdateFailed and one line on standard error says why
+    // (the engine's failure, an upload that made no progress and was
+    // stopped, or a device that is not in its boot loader) and how many
+    // blocks the device got.
     void EndUnattendedUpdate(ZEKRESULT waited) const;
+
+    // How a wait for an unattended upload ended.
+    enum class UploadWait {
+        // The upload has ended by itself (or none ran).
+        Ended,
+        // It made no progress for the limit and was stopped.
+        Stopped,
+        // It made no progress, and did not end within kStopLimitMs of the
+        // request to stop.
+        NotStopped,
+    };
+    // Waits for the running upload and the rescan after it while the device
+    // acknowledges blocks: an upload in which it acknowledges none for the
+    // no-progress limit is aborted, then waited for up to the stop limit.
+    // The program never ends in the middle of an upload that goes on.
+    UploadWait WaitForUnattendedUpload() const;
+
+    // For tests: the no-progress and stop limits in milliseconds, in place
+    // of the defaults and the environment.
+    void SetUploadWaitLimits(std::uint32_t noProgressMs, std::uint32_t stopMs);
 
     // Steps of Initialize: hand the firmware image to the engine, and hand it
     // the device definition from the options or the built-in identifiers.
@@ -106,10 +139,17 @@ private:
     static std::int32_t ReadNumber(const char16_t* option, const ZEK::WString& value);
     // Writes which firmware image cannot be sent and why on standard error.
     void ReportUnusableImage();
+    // The no-progress limit in force.
+    std::uint32_t GetNoProgressLimitMs() const;
+    // The exit code and the line of an unattended update that was to be made.
+    void ReportUnattendedUpdate(UploadWait wait) const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
     bool mAlwaysUpdate = false;
+    // Set by a test, or read from the environment when first needed.
+    mutable std::optional<std::uint32_t> mNoProgressLimitMs;
+    std::uint32_t mStopLimitMs = kStopLimitMs;
 };
 
 using UpdateProcessorRCPtr = ZEK::RCPtr<LUpdateProcessor>;

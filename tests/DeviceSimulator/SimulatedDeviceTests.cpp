@@ -225,6 +225,25 @@ TEST(SimulatedBootLoader, VanishFaultRemovesTheDeviceForGood)
     EXPECT_EQ(device->CurrentPresence().mode, DeviceMode::Absent);
 }
 
+// From the stall's block on every reply is slow, the block's own included,
+// and the blocks are still taken. Only the lower bound is checked.
+TEST(SimulatedBootLoader, StallFaultSlowsEveryReplyFromItsBlockOn)
+{
+    auto device = MakeDevice("mode=update;fault=stall@2");
+    ASSERT_TRUE(Send(*device, MakeCommand(kCommandStart), 0).Ok(kCommandStart));
+    const auto image = Bytes(64, 0);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        EXPECT_TRUE(
+            Send(*device, MakeDataBlock(16 * k, k, std::span(image.data() + 16 * k, 16)), 0).Ok(kCommandDataBlock));
+    }
+    for (const Packet& packet : {MakeDataBlock(32, 2, std::span(image.data() + 32, 16)), MakeCommand(kCommandQuery)}) {
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(Send(*device, packet, 5000).Ok(packet[2]));
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(kSlowReplyMs));
+    }
+    EXPECT_EQ(device->GetCounters().blocks, 3u);
+}
+
 TEST(SimulatedBootLoader, NakStartRefusesTheFirstStartOnly)
 {
     auto device = MakeDevice("mode=update;fault=nak-start");

@@ -52,6 +52,7 @@ TEST(SimulatorConfig, ReadsEveryKey)
         {"fault=timeout@3", [](const auto& c) { return c.fault == FaultKind::Timeout && c.faultBlock == 3; }},
         {"fault=garble@0", [](const auto& c) { return c.fault == FaultKind::Garble && c.faultBlock == 0; }},
         {"fault=vanish@64", [](const auto& c) { return c.fault == FaultKind::Vanish && c.faultBlock == 64; }},
+        {"fault=stall@5", [](const auto& c) { return c.fault == FaultKind::Stall && c.faultBlock == 5; }},
         {"fault=nak-start", [](const auto& c) { return c.fault == FaultKind::NakStart; }},
         {"fault=nak-start@2", [](const auto& c) { return c.fault == FaultKind::NakStart; }},
         {"image-out=/tmp/out image.bin", [](const auto& c) { return c.imageOut == "/tmp/out image.bin"; }},

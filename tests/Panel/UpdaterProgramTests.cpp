@@ -183,10 +183,15 @@ TEST_F(UpdaterProgram, AnUnattendedUpdateThatIsNotMadeEndsWithSixAndSaysWhy)
     const Case cases[] = {
         {"mode=normal;version=5.2", "the device is not in its boot loader (update mode); put it into update mode by "
                                     "hand first."},
-        {"mode=update;fault=timeout@3", "block 4 of 63: no reply from the device within 2000 ms."},
-        {"mode=update;fault=garble@3", "block 4 of 63: the reply is garbled."},
+        {"mode=update;fault=timeout@3", "block 4 of 63: no reply from the device within 2000 ms; the device got 3 of "
+                                        "63 blocks, so its firmware is incomplete."},
+        {"mode=update;fault=garble@3",
+         "block 4 of 63: the reply is garbled; the device got 3 of 63 blocks, so its firmware is incomplete."},
         {"mode=update;fault=nak-start", "the device refused to start the upload."},
-        {"mode=update;fault=vanish@3", "block 4 of 63: the device is gone."},
+        {"mode=update;fault=vanish@3",
+         "block 4 of 63: the device is gone; the device got 3 of 63 blocks, so its firmware is incomplete."},
+        {"mode=update;fault=timeout@0", "block 1 of 63: no reply from the device within 2000 ms; the device got 0 of "
+                                        "63 blocks, so its firmware is incomplete."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -447,6 +452,49 @@ TEST_F(UpdaterProgram, ASignalDuringAnUnattendedUploadWaitsForItsEnd)
         EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
         ExpectDelivered(mImage, received);
     }
+}
+
+// The environment variable that sets how long an unattended run waits for
+// an acknowledged block.
+constexpr const char* kNoProgressLimit = "UPDATER_UPLOAD_NO_PROGRESS_MS";
+
+TEST_F(UpdaterProgram, AnUploadThatGoesOnIsWaitedForToItsEndHoweverLongItTakes)
+{
+    // Each reply takes 100 ms: 63 blocks and the commands around them take
+    // three times the limit and more, while a block is acknowledged well
+    // within it.
+    const ZEK::Testing::ScopedVariable limit(kNoProgressLimit, "2000");
+    const fs::path received = mFolder / "received.bin";
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome =
+        RunUpdater("mode=update;latency=100;image-out=" + received.string(), {"-SILENT", FileOption()});
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3 * 2000));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("did not succeed"), std::string::npos) << outcome.err;
+    ExpectDelivered(mImage, received);
+}
+
+TEST_F(UpdaterProgram, AnUploadThatMakesNoProgressIsStoppedAndTheLineSaysWhatTheDeviceGot)
+{
+    // From block 5 on the device takes a second for each reply: no block is
+    // acknowledged within the limit, though every reply comes within the
+    // updater's time-outs.
+    const ZEK::Testing::ScopedVariable limit(kNoProgressLimit, "500");
+    const fs::path received = mFolder / "received.bin";
+    const fs::path progress = mFolder / "blocks.txt";
+    const Outcome outcome =
+        RunUpdater("mode=update;fault=stall@5;progress-out=" + progress.string() + ";image-out=" + received.string(),
+                   {"-SILENT", FileOption()});
+    EXPECT_EQ(outcome.exitCode, 6) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    // The count is the device's own, and the upload never finished.
+    const int got = BlocksReceived(progress);
+    EXPECT_LT(got, 63);
+    EXPECT_FALSE(fs::exists(received));
+    const std::string line = "The unattended firmware update did not succeed: the upload made no progress (no block "
+                             "acknowledged) for 500 ms, so it was stopped; the device got " +
+                             std::to_string(got) + " of 63 blocks, so its firmware is incomplete.\n";
+    EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
 }
 
 TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNamedOnce)

@@ -32,7 +32,12 @@ public:
     ZEKRESULT uploadResult = S_OK;
     ZEK::WString failure;
     ZEK::ConstRCPtr<ZEK::LEvent> uploadGate;
+    // How far the device got, set as the upload begins; whether an abort
+    // opens the gate (else the upload stays held until the test opens it).
+    UploadProgress progress;
+    bool abortOpensGate = false;
     std::atomic<int> uploads{0};
+    std::atomic<int> aborts{0};
     int scans = 0;
 
     ZEKRESULT Initialize(const ZEK::WString&) override { return initializeResult; }
@@ -73,7 +78,11 @@ public:
     }
     ZEKRESULT AbortUpdate() override
     {
+        ++aborts;
         SetAbortRequested(true);
+        if (abortOpensGate && uploadGate) {
+            uploadGate->Set();
+        }
         return S_OK;
     }
     bool IsDeviceInUpdateMode(std::int32_t index) override
@@ -92,6 +101,7 @@ public:
     ZEKRESULT UpdateFirmware() override
     {
         SetUpdateResult(UpdateResultRunning);
+        SetUploadProgress(progress.acknowledged, progress.total);
         ++uploads;
         if (uploadGate) {
             uploadGate->Wait(ZEK::INFINITE);

@@ -5,6 +5,8 @@
 #include "Platform/Process.h"
 #include "Support/DebugCapture.h"
 #include "Support/ExceptionTextCheck.h"
+#include "Support/LongWait.h"
+#include "Support/ScopedVariable.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -410,6 +413,92 @@ TEST_F(UpdateProcessorTest, AnUnattendedUpdateThatIsNotMadeSaysWhyOnStandardErro
         }
         EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
         EXPECT_EQ(reported, "The unattended firmware update did not succeed: " + std::string(c.why) + ".\n");
+    }
+}
+
+TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTheDeviceGot)
+{
+    struct Case {
+        const char* what;
+        // Whether the upload ends once it is asked to stop, and how long
+        // the processor waits for that.
+        bool stops;
+        std::uint32_t stopMs;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"stopped", true, ZEK::Testing::kLongWait,
+         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device got 5 of 63 "
+         "blocks, so its firmware is incomplete"},
+        {"held", false, 50,
+         "the upload made no progress (no block acknowledged) for 50 ms and could not be stopped; the device got 5 of "
+         "63 blocks, so its firmware is incomplete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Attach(true, true);
+        // The device acknowledges 5 blocks, then nothing more.
+        engine->progress = {5, 63};
+        engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
+        engine->abortOpensGate = c.stops;
+        processor->SetUploadWaitLimits(50, c.stopMs);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+            reported = capture.Text();
+        }
+        EXPECT_EQ(engine->aborts.load(), 1);
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+        EXPECT_EQ(reported, "The unattended firmware update did not succeed: " + std::string(c.why) + ".\n");
+        engine->uploadGate->Set();
+        EXPECT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultAborted);
+    }
+}
+
+TEST_F(UpdateProcessorTest, AnUploadStillRunningWhenItsCallerStoppedWaitingIsWaitedForToItsEnd)
+{
+    // Started for the window, which cannot open: the caller's own wait ran
+    // out while the upload went on, and it then ends in success.
+    Attach(true, true);
+    engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
+    ASSERT_EQ(Run(u"-START_UPDATE_AUTOMATICALLY"), S_OK);
+    std::thread opener([this] { engine->uploadGate->Set(); });
+    std::string reported;
+    {
+        ZEK::Test::StderrCapture capture;
+        processor->EndUnattendedUpdate(E_FAIL);
+        reported = capture.Text();
+    }
+    opener.join();
+    EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(engine->aborts.load(), 0);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+    EXPECT_EQ(reported, "");
+}
+
+TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefaultUsed)
+{
+    for (const char* value : {"abc", "0", "-5", "600001", "12ms", ""}) {
+        SCOPED_TRACE(value);
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Attach(true, true);
+        const ZEK::Testing::ScopedVariable limit(LUpdateProcessor::kNoProgressLimitVariable, value);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+            reported = capture.Text();
+        }
+        EXPECT_EQ(reported, std::string(LUpdateProcessor::kNoProgressLimitVariable) + "=" + value +
+                                ": not a number of milliseconds from 1 to 600000; 60000 is used\n");
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
     }
 }
 
