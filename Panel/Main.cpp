@@ -221,9 +221,6 @@ int EndWithoutDisplay(LApplication& application)
                  "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
-    // An upload started for the window runs to its end, the rescan after it
-    // included.
-    const ZEKRESULT waited = engine ? engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs) : E_FAIL;
     // The option read as the processor reads it: at the start of an argument,
     // whatever its case.
     ZEK::WString value;
@@ -232,8 +229,14 @@ int EndWithoutDisplay(LApplication& application)
         if (!engine) {
             return LUpdateProcessor::ExitCodeUnattendedUpdateFailed;
         }
-        processor->EndUnattendedUpdate(waited);
+        // The upload it started runs to its end, the rescan after it
+        // included, for as long as it makes progress.
+        processor->EndUnattendedUpdate(engine->WaitForUpdate(0));
         return ZEK::Platform::GetExitCode();
+    }
+    // An upload started otherwise runs to its end as well.
+    if (engine) {
+        engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
     }
     return kExitCodeStartupError;
 }

@@ -497,6 +497,22 @@ TEST_F(UpdaterProgram, AnUploadThatMakesNoProgressIsStoppedAndTheLineSaysWhatThe
     EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
 }
 
+TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayStopsAnUploadThatMakesNoProgress)
+{
+    // The run that needed its window ends as an unattended one: by the same
+    // no-progress limit, not after the longest time an upload may take.
+    const ZEK::Testing::ScopedVariable limit(kNoProgressLimit, "500");
+    const fs::path received = mFolder / "received.bin";
+    const Outcome outcome = RunUpdater("mode=update;fault=stall@5;image-out=" + received.string(),
+                                       {"-START_UPDATE_AUTOMATICALLY", FileOption()});
+    EXPECT_EQ(outcome.exitCode, 6) << outcome.err;
+    EXPECT_NE(outcome.err.find("no display can be opened"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("made no progress (no block acknowledged) for 500 ms, so it was stopped"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(received));
+}
+
 TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNamedOnce)
 {
     const fs::path empty = mFolder / "empty";
