@@ -712,6 +712,12 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
              WString(kSpreadsheetCaption));
         return 0;
     }
+    if (FAILED(result) && imported.nulLine > 0) {
+        Tell(FormatEditorText(WString(u"%s holds a NUL character on line %u: nothing was imported."),
+                              {path, imported.nulLine}),
+             WString(kSpreadsheetCaption));
+        return 0;
+    }
     if (FAILED(result)) {
         Tell(FormatEditorText(WString(u"%s is not a localization spreadsheet."), {path}), WString(kSpreadsheetCaption));
         return 0;
