@@ -2,12 +2,17 @@
 
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlIdentifier.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/ControlBase/SkinIdentifier.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+
+#include <set>
+#include <vector>
 
 namespace ZEK::SkinEditor {
 
@@ -80,7 +85,8 @@ void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, con
 }
 
 bool AskChildControl(bool edit, const WString& editedClass, const WString& editedName, const WString& editedSkin,
-                     const WStringArray& existingNames, ChildControlAnswer& answer)
+                     const WStringArray& existingNames, const WStringArray& enclosingClasses,
+                     ChildControlAnswer& answer)
 {
     const RCPtr<LAddEditControlDlg> dialog = CreateEditorDialog<LAddEditControlDlg>(u"dialogAddEditChildControl");
     if (!dialog) {
@@ -89,6 +95,8 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
     if (edit) {
         dialog->SetClassAndName(editedClass, editedName);
         dialog->SelectSkin(editedSkin);
+    } else {
+        dialog->AvoidClasses(enclosingClasses);
     }
     dialog->SetExistingNames(existingNames);
     if (dialog->DoModal() != LDialog::kResultOK) {
@@ -101,6 +109,60 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
     }
     answer = given;
     return true;
+}
+
+WStringArray EnclosingClasses(const LControlDescriptor& parent)
+{
+    WStringArray classes;
+    if (!parent.GetClassName().IsEmpty()) {
+        classes.Add(parent.GetClassName());
+    }
+    const ConstRCPtr<LControlIdentifier>& identifier = parent.GetIdentifier();
+    if (identifier && identifier->GetSkinIdentifier() && !identifier->GetSkinIdentifier()->GetClassName().IsEmpty()) {
+        classes.Add(identifier->GetSkinIdentifier()->GetClassName());
+    }
+    return classes;
+}
+
+bool RefuseSelfContainingChild(const WString& className, const ConstRCPtr<LSkinDescriptor>& skin,
+                               const WStringArray& enclosingClasses, const LSkinDescriptor::SubControlList* into,
+                               const WChar* caption)
+{
+    const auto enclosing = [&](const WString& name) {
+        return name == className || enclosingClasses.Find(name, true, 0) >= 0;
+    };
+    bool contains = enclosingClasses.Find(className, true, 0) >= 0;
+    // Skins share sub-control lists: each list is walked once.
+    std::vector<const LSkinDescriptor::SubControlList*> pending{skin ? skin->GetSubControls().Get() : nullptr};
+    std::set<const LSkinDescriptor::SubControlList*> walked;
+    while (!contains && !pending.empty()) {
+        const LSkinDescriptor::SubControlList* list = pending.back();
+        pending.pop_back();
+        if (!list || !walked.insert(list).second) {
+            continue;
+        }
+        contains = list == into;
+        for (std::uint32_t i = 0; !contains && i < list->GetCount(); ++i) {
+            const ConstRCPtr<LControlDescriptor>& control = *list->GetAt(i);
+            if (!control) {
+                continue;
+            }
+            contains = enclosing(control->GetClassName());
+            if (control->GetSkin()) {
+                pending.push_back(control->GetSkin()->GetSubControls().Get());
+            }
+        }
+    }
+    if (contains) {
+        if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
+            app->MessageBox(FormatEditorText(WString(u"A control of class %s cannot be placed here: it would contain "
+                                                     u"itself, directly or through its children. Nothing was "
+                                                     u"changed; choose another class."),
+                                             {className}),
+                            WString(caption), 0);
+        }
+    }
+    return contains;
 }
 
 ConstRCPtr<LSkinDescriptor> MakeChildSkin(const WString& className, const WString& name, const WString& skinName)

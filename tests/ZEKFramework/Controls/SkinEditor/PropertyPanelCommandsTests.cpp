@@ -296,6 +296,78 @@ TEST_F(PropertyPanelCommandsTest, EditingAChildKeepsItsOrdersAndMayKeepItsName)
     }
 }
 
+TEST_F(PropertyPanelCommandsTest, AChildThatWouldContainItselfIsRefusedWithAWordAndNothingChanges)
+{
+    MakePanel(CommandPanel::kChildViewClassName);
+    const ConstRCPtr<LControlDescriptor> host = Host({{kCmdBareClass, u"first", 1, 1, 1}});
+    // Registered skins of the skinned class: one holding a control of the
+    // host's class, one sharing the host's own sub-controls.
+    const RCPtr<LControlDescriptor> holder(ConstCastRCPtr(LControlDescriptor::Create(
+        WString(kCmdSkinnedClass), WString(u"holder"), WString(u"Test.Other"), WString(u"Holding"))));
+    holder->SetSkin(LSkinDescriptor::Create(WString(u"Holding"), WString(kCmdSkinnedClass)));
+    holder->InsertSubControl(LControlDescriptor::Create(WString(u"Test.Host"), WString(u"again"),
+                                                        WString(kCmdSkinnedClass), WString(u"Holding")));
+    const ConstRCPtr<LSkinDescriptor> loop = LSkinDescriptor::Create(WString(u"Loop"), WString(kCmdSkinnedClass));
+    ConstCastRawPointer(loop)->SetSubControlList(host->GetSkin()->GetSubControls());
+    // The host's parent's class, listed by the dialog.
+    const ConstRCPtr<LControlDescriptor> window =
+        LControlDescriptor::Create(WString(u"Test.Window"), WString(u"window"), WString(u"Test.Other"), WString());
+    ASSERT_EQ(mPanel->SetControlDescriptor(host), S_OK);
+
+    const struct {
+        const char* what;
+        bool edit;
+        const char16_t* cls;
+        const char16_t* skin;
+    } cases[] = {
+        {"the host's own class", false, u"Test.Host", u""},
+        {"the class of the host's parent", false, u"Test.Window", u""},
+        {"a skin holding the host's class", false, kCmdSkinnedClass, u"Holding"},
+        {"a skin sharing the host's children", false, kCmdSkinnedClass, u"Loop"},
+        {"an edit to the host's own class", true, u"Test.Host", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mBoxes.clear();
+        mValueChanges->count = 0;
+        const ConstRCPtr<LControlDescriptor> first = SubNamed(*host, u"first");
+        const ConstRCPtr<LSkinDescriptor> firstSkin = first->GetSkin();
+        mList->SelectRows(mList->FindRow(WString(u"first"), 1, true), -1, true);
+        AnswerDialogs([&](LDialog& dialog) {
+            FillChildDialog(dialog, c.cls, c.edit ? u"first" : u"added", c.skin);
+            return LDialog::kResultOK;
+        });
+        Press(c.edit ? u"buttonEditChild" : u"buttonAddChild");
+
+        ASSERT_EQ(mBoxes.size(), 1u);
+        EXPECT_EQ(mBoxes[0].caption, c.edit ? "Edit Control" : "Add Control");
+        EXPECT_EQ(mBoxes[0].text, "A control of class " + Narrow(WString(c.cls)) +
+                                      " cannot be placed here: it would contain itself, directly or through its "
+                                      "children. Nothing was changed; choose another class.");
+        ASSERT_EQ(host->GetSubControls()->GetCount(), 1u);
+        EXPECT_EQ(SubNamed(*host, u"first").Get(), first.Get());
+        EXPECT_EQ(Narrow(first->GetClassName()), Narrow(WString(kCmdBareClass)));
+        EXPECT_EQ(first->GetSkin().Get(), firstSkin.Get());
+        EXPECT_EQ(mValueChanges->count, 0);
+        EXPECT_EQ(CmdColumn(*mList, 1), std::vector<std::string>{"first"});
+    }
+    ConstCastRawPointer(loop)->SetSubControlList(nullptr);
+
+    // The dialog does not offer the parent's class first, even when it is
+    // the first class listed.
+    WStringArray classes;
+    ASSERT_GT(LControlDescriptor::GetAllClassNames(classes), 1u);
+    ConstCastRawPointer(host)->SetClassName(*classes.ItemAt(0));
+    std::string offered;
+    AnswerDialogs([&](LDialog& dialog) {
+        offered = Narrow(CmdChild<LComboBox>(dialog, u"comboTextBoxControlClassName")->GetText());
+        return LDialog::kResultCancel;
+    });
+    Press(u"buttonAddChild");
+    EXPECT_FALSE(offered.empty());
+    EXPECT_NE(offered, Narrow(*classes.ItemAt(0)));
+}
+
 TEST_F(PropertyPanelCommandsTest, RemovingAChildAsksWithItsNameAndRemovesOnlyOnYes)
 {
     MakePanel(CommandPanel::kChildViewClassName);

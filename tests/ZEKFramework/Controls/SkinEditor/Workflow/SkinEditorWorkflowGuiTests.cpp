@@ -32,6 +32,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
@@ -842,6 +843,77 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     for (const nlohmann::json* child : found) {
         EXPECT_EQ((*child)["layout"].value("lOrder", -1), 3) << (*child)["layout"].dump();
     }
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndTheEditorGoesOn)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const RCPtr<LControlEditStringPropertyPanel> children =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
+    ASSERT_TRUE(add);
+    const WString ownClass = mainControl->GetDescriptor()->GetClassName();
+    const std::uint32_t runningChildren = mainControl->GetChildCount();
+    const std::int32_t listedChildren = children->GetList()->GetRowCount();
+
+    // The class the dialog offers is left as it is: not the main control's
+    // own; the child is added.
+    ModalGui modal(*app, *mInput);
+    std::string offered;
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        [&] { ClickOn(*add); },
+        [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            offered = Narrow(
+                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")))->GetText());
+            ASSERT_TRUE(modal.TypeOver(*name, {XK_o, XK_n, XK_e}));
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    EXPECT_FALSE(offered.empty());
+    EXPECT_NE(offered, Narrow(ownClass));
+    ASSERT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // The main control's own class, chosen: refused with a word, nothing changed.
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        [&] { ClickOn(*add); },
+        [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LComboBox> classes =
+                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            // The class typed into the class box.
+            ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+            for (const char c : Narrow(ownClass)) {
+                if (c == '.') {
+                    mInput->TapKey(XK_period);
+                } else if (c >= 'A' && c <= 'Z') {
+                    mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
+                } else {
+                    mInput->TapKey(XK_a + (c - 'a'));
+                }
+            }
+            ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
+            ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) +
+                                    " cannot be placed here: it would contain itself, directly or through its "
+                                    "children. Nothing was changed; choose another class.");
+    EXPECT_EQ(children->GetList()->FindRow(WString(u"two"), 1, true), -1);
+    EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren + 1);
+    EXPECT_TRUE(RunUntil([&] { return mainControl->GetChildCount() == runningChildren + 1; }));
+    EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASheetSavedByASpreadsheetProgramIsImportedWholeAndExportsAgainAsImported)
