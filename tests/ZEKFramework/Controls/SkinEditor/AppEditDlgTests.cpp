@@ -403,7 +403,8 @@ TEST_F(AppEditDlgTest, AFailedExportIsReportedAndKeepsTheChanges)
     EXPECT_EQ(LAppEditDlg::ExportFromOpenEditor(), S_OK);
     app->OnIdle(true);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Export Skin Files: "), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "Export Skin Files: The skin files could not be written: no skin folder is chosen. "
+                           "ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.");
     EXPECT_EQ(exported.Count(), 0);
     EXPECT_TRUE(editor->HasUnexportedChanges());
 }
