@@ -10,6 +10,7 @@
 #include "../Gui/ModalGui.h"
 
 #include "Platform/FileDialog.h"
+#include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
@@ -64,6 +65,8 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include "../Gui/SkinEditorTool.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -277,14 +280,8 @@ class SkinEditorWorkflowGuiTest : public AppEditDlgGuiTest {
 protected:
     void SetUp() override
     {
-        // The updater's description in a skin source folder, with the
-        // templates the export's source generator reads.
-        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
-        mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
-        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
-            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
-                          ReadTextFile(kWorkflowFixtures / "Skeleton" / name));
-        }
+        MakeSkinSourceTree();
+        ASSERT_FALSE(HasFatalFailure());
         mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
         AppEditDlgGuiTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
@@ -319,6 +316,18 @@ protected:
     }
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    // The updater's description in a skin source folder, with the templates
+    // the export's source generator reads.
+    virtual void MakeSkinSourceTree()
+    {
+        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
+        mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
+        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
+                          ReadTextFile(kWorkflowFixtures / "Skeleton" / name));
+        }
+    }
 
     // Moves the window of control to the left edge of the screen, clear of
     // the main window, and waits until the window manager has done so.
@@ -588,6 +597,51 @@ TEST_F(SkinEditorWorkflowGuiTest, TheRenamedApplicationIsExportedWithTheSkinAdde
     std::sort(looks.begin(), looks.end());
     std::sort(originalLooks.begin(), originalLooks.end());
     EXPECT_EQ(looks, originalLooks);
+}
+
+// The skin source tree made as the README tells a person to make it.
+class SkinEditorReadmeTreeWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    void MakeSkinSourceTree() override
+    {
+        const std::vector<std::string> commands = ReadmeSkinSourceTreeCommands(mFolder.Path().string());
+        ASSERT_FALSE(commands.empty()) << "the README tells no way to make a skin source tree";
+        for (const std::string& command : commands) {
+            Platform::RunOptions options;
+            options.captureOutput = true;
+            const Platform::ProcessResult result = Platform::RunProcess({"/bin/sh", "-c", command}, options);
+            ASSERT_TRUE(result.Succeeded()) << command << ": " << result.error;
+        }
+    }
+};
+
+TEST_F(SkinEditorReadmeTreeWorkflowGuiTest, TheNextStartOnTheTreeShowsWhatWasExported)
+{
+    const RCPtr<LTextBox> name =
+        RCPtr<LTextBox>::Downcast(editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(TypeOver(*name, {XK_p, XK_a, XK_n, XK_e, XK_l, XK_Tab}));
+    ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: panel(*)"; })) << Title();
+    ASSERT_TRUE(Export());
+
+    // The next start of the tool on the same tree edits the exported
+    // description.
+    Gui::ChildProcess next;
+    ASSERT_EQ(next.Start({SKIN_EDITOR_PROGRAM}, "skin-editor",
+                         {"ZEK_SKIN_SOURCE_FOLDER=" + mFolder.Path().string(),
+                          "XDG_CONFIG_HOME=" + (mFolder.Path() / "next-config").string()}),
+              "");
+    Gui::XWindowId shown = 0;
+    EXPECT_TRUE(Gui::Eventually([&] {
+        const Gui::XErrorTrap trap(*mX);
+        shown = FindFramedWindow(*mX, next.Pid(), "Edit Application: ");
+        return shown != 0 || next.Ended().has_value();
+    })) << next.Output();
+    ASSERT_NE(shown, 0u) << next.Output();
+    const auto title = Gui::ReadProperty(*mX, shown, "_NET_WM_NAME");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->bytes, "Edit Application: panel");
+    next.Stop();
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheRunningLabel)
