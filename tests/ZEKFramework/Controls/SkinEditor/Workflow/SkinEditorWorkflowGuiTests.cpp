@@ -910,56 +910,60 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     ASSERT_TRUE(children && children->GetList());
     const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
     ASSERT_TRUE(add);
+    // Clicks Add once the window has seen the pointer over it (a press is
+    // given to the control the pointer was last seen over: the tab).
+    ModalGui modal(*app, *mInput);
+    const auto clickAdd = [&] {
+        const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
+        ASSERT_TRUE(modal.PointAt(*add));
+        ASSERT_TRUE(RunUntil([&] { return root->GetHoverControl().Get() == add.Get() && !root->GetCaptureControl(); }));
+        EXPECT_TRUE(modal.ClickOn(*add));
+    };
     const WString ownClass = mainControl->GetDescriptor()->GetClassName();
     const std::uint32_t runningChildren = mainControl->GetChildCount();
     const std::int32_t listedChildren = children->GetList()->GetRowCount();
 
     // The class the dialog offers is left as it is: not the main control's
     // own; the child is added.
-    ModalGui modal(*app, *mInput);
     std::string offered;
-    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
-        [&] { ClickOn(*add); },
-        [&](LAddEditControlDlg& dialog) {
-            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(name && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            offered = Narrow(
-                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")))->GetText());
-            ASSERT_TRUE(modal.TypeOver(*name, {XK_o, XK_n, XK_e}));
-            ASSERT_TRUE(modal.ClickOn(*ok));
-        }));
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickAdd, [&](LAddEditControlDlg& dialog) {
+        const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+        ASSERT_TRUE(name && ok);
+        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+        offered =
+            Narrow(RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")))->GetText());
+        ASSERT_TRUE(modal.TypeOver(*name, {XK_o, XK_n, XK_e}));
+        ASSERT_TRUE(modal.ClickOn(*ok));
+    }));
     EXPECT_FALSE(offered.empty());
     EXPECT_NE(offered, Narrow(ownClass));
     ASSERT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 
     // The main control's own class, chosen: refused with a word, nothing changed.
-    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
-        [&] { ClickOn(*add); },
-        [&](LAddEditControlDlg& dialog) {
-            const RCPtr<LComboBox> classes =
-                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
-            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            // The class typed into the class box.
-            ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
-            for (const char c : Narrow(ownClass)) {
-                if (c == '.') {
-                    mInput->TapKey(XK_period);
-                } else if (c >= 'A' && c <= 'Z') {
-                    mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
-                } else {
-                    mInput->TapKey(XK_a + (c - 'a'));
-                }
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickAdd, [&](LAddEditControlDlg& dialog) {
+        const RCPtr<LComboBox> classes =
+            RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+        const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+        ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
+        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+        // The class typed into the class box.
+        ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+        for (const char c : Narrow(ownClass)) {
+            if (c == '.') {
+                mInput->TapKey(XK_period);
+            } else if (c >= 'A' && c <= 'Z') {
+                mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
+            } else {
+                mInput->TapKey(XK_a + (c - 'a'));
             }
-            ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
-            ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
-            ASSERT_TRUE(modal.ClickOn(*ok));
-        }));
+        }
+        ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
+        ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
+        ASSERT_TRUE(modal.ClickOn(*ok));
+    }));
     ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
     EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) +
                                     " cannot be placed here: it would contain itself, directly or through its "
