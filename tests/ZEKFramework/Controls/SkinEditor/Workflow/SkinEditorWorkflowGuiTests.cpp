@@ -974,6 +974,67 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
 }
 
+TEST_F(SkinEditorWorkflowGuiTest, TheEditorsOwnUtf8SheetIsImportedAndASheetWithANulIsRefusedWithAWord)
+{
+    const SkinTestFolder sheets;
+    const fs::path sheet = sheets.Path() / "Updater.ts8";
+    auto runner = AnswerFileDialog(sheet);
+    ASSERT_TRUE(ChooseMenuItem(kExportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return runner->asked.size() == 1u && fs::file_size(sheet) > 0; }));
+    ASSERT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // The German title of the file dialog translated anew in the UTF-8 file
+    // itself, its byte order mark kept.
+    const std::vector<std::string> lines = SheetLines(ReadTextFile(sheet));
+    std::string edited = "\xEF\xBB\xBF";
+    std::size_t editedLine = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> cells = SplitCells(lines[i]);
+        if (cells.size() > 6 && cells[3] == "SELECT_FIRMWARE_FILE_DIALOG_TITLE" && cells[1] == "-App-:-Root-") {
+            cells[6] = "\"Datei w\xC3\xA4hlen\"";
+            editedLine = i;
+        }
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            edited += (c == 0 ? "" : "\t") + cells[c];
+        }
+        edited += "\n";
+    }
+    ASSERT_GT(editedLine, 0u);
+    sheets.Write("Updater.ts8", edited);
+    AnswerFileDialog(sheet);
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Localization Spreadsheet: " + std::to_string(lines.size() - 1) +
+                                                  " rows were imported, 0 rows were skipped."});
+    const auto german = [&] {
+        LStringTable::StringEntry entry;
+        (*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))
+            ->GetStringTable()
+            ->GetEntry(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE", entry);
+        return Narrow(entry.texts[7]);
+    };
+    EXPECT_EQ(german(), "Datei w\xC3\xA4hlen");
+
+    // A NUL in the line before the edited one: the whole sheet is refused.
+    mMessages.clear();
+    std::string withNul = edited;
+    std::size_t at = 0;
+    for (std::size_t line = 0; line + 1 < editedLine; ++line) {
+        at = withNul.find('\n', at) + 1;
+    }
+    withNul.insert(at + 1, 1, '\0');
+    const std::string translated = "Datei w\xC3\xA4hlen";
+    withNul.replace(withNul.find(translated), translated.size(), "Nicht gelesen");
+    sheets.Write("Nul.ts8", withNul);
+    AnswerFileDialog(sheets.Path() / "Nul.ts8");
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Localization Spreadsheet: " + (sheets.Path() / "Nul.ts8").string() +
+                                                  " holds a NUL character on line " + std::to_string(editedLine) +
+                                                  ": nothing was imported."});
+    EXPECT_EQ(german(), "Datei w\xC3\xA4hlen");
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, ASheetSavedByASpreadsheetProgramIsImportedWholeAndExportsAgainAsImported)
 {
     // The description as the editor writes it, before any change.
