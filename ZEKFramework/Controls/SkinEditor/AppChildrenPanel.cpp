@@ -163,12 +163,12 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
     WString editedSkin;
     SkinEditor::CollectChildNames(controls, editedClass, editedName, names, editedSkin);
     SkinEditor::ChildControlAnswer answer;
-    if (!SkinEditor::AskChildControl(row >= 0, editedClass, editedName, editedSkin, names, WStringArray(), answer)) {
+    if (!SkinEditor::AskChildControl(row >= 0, editedClass, editedName, editedSkin, names, WString(), answer)) {
         return;
     }
     const ConstRCPtr<LSkinDescriptor> childSkin =
         SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
-    if (SkinEditor::RefuseSelfContainingChild(answer.className, childSkin, WStringArray(), nullptr,
+    if (SkinEditor::RefuseSelfContainingChild(answer, childSkin, nullptr,
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
         return;
     }

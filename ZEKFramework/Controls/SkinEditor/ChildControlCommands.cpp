@@ -2,15 +2,14 @@
 
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
-#include "ZEKFramework/ControlBase/ControlIdentifier.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
-#include "ZEKFramework/ControlBase/SkinIdentifier.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -85,8 +84,7 @@ void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, con
 }
 
 bool AskChildControl(bool edit, const WString& editedClass, const WString& editedName, const WString& editedSkin,
-                     const WStringArray& existingNames, const WStringArray& enclosingClasses,
-                     ChildControlAnswer& answer)
+                     const WStringArray& existingNames, const WString& parentClass, ChildControlAnswer& answer)
 {
     const RCPtr<LAddEditControlDlg> dialog = CreateEditorDialog<LAddEditControlDlg>(u"dialogAddEditChildControl");
     if (!dialog) {
@@ -96,7 +94,9 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
         dialog->SetClassAndName(editedClass, editedName);
         dialog->SelectSkin(editedSkin);
     } else {
-        dialog->AvoidClasses(enclosingClasses);
+        WStringArray avoided;
+        avoided.Add(parentClass);
+        dialog->AvoidClasses(avoided);
     }
     dialog->SetExistingNames(existingNames);
     if (dialog->DoModal() != LDialog::kResultOK) {
@@ -111,58 +111,54 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
     return true;
 }
 
-WStringArray EnclosingClasses(const LControlDescriptor& parent)
+namespace {
+
+using SubControlList = LSkinDescriptor::SubControlList;
+
+// Whether the sub-controls of list, at any depth, lead to into or round to a
+// list on the way there (onTheWay: the lists walked down to list). Skins
+// share sub-control lists, so a list reached twice on different ways is no
+// loop; done keeps those already walked.
+bool LeadsBack(const SubControlList* list, const SubControlList* into, std::vector<const SubControlList*>& onTheWay,
+               std::set<const SubControlList*>& done)
 {
-    WStringArray classes;
-    if (!parent.GetClassName().IsEmpty()) {
-        classes.Add(parent.GetClassName());
+    if (!list || done.count(list) != 0) {
+        return false;
     }
-    const ConstRCPtr<LControlIdentifier>& identifier = parent.GetIdentifier();
-    if (identifier && identifier->GetSkinIdentifier() && !identifier->GetSkinIdentifier()->GetClassName().IsEmpty()) {
-        classes.Add(identifier->GetSkinIdentifier()->GetClassName());
+    if (list == into || std::find(onTheWay.begin(), onTheWay.end(), list) != onTheWay.end()) {
+        return true;
     }
-    return classes;
+    onTheWay.push_back(list);
+    for (std::uint32_t i = 0; i < list->GetCount(); ++i) {
+        const ConstRCPtr<LControlDescriptor>& control = *list->GetAt(i);
+        if (control && control->GetSkin() &&
+            LeadsBack(control->GetSkin()->GetSubControls().Get(), into, onTheWay, done)) {
+            return true;
+        }
+    }
+    onTheWay.pop_back();
+    done.insert(list);
+    return false;
 }
 
-bool RefuseSelfContainingChild(const WString& className, const ConstRCPtr<LSkinDescriptor>& skin,
-                               const WStringArray& enclosingClasses, const LSkinDescriptor::SubControlList* into,
-                               const WChar* caption)
+} // namespace
+
+bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPtr<LSkinDescriptor>& skin,
+                               const SubControlList* into, const WChar* caption)
 {
-    const auto enclosing = [&](const WString& name) {
-        return name == className || enclosingClasses.Find(name, true, 0) >= 0;
-    };
-    bool contains = enclosingClasses.Find(className, true, 0) >= 0;
-    // Skins share sub-control lists: each list is walked once.
-    std::vector<const LSkinDescriptor::SubControlList*> pending{skin ? skin->GetSubControls().Get() : nullptr};
-    std::set<const LSkinDescriptor::SubControlList*> walked;
-    while (!contains && !pending.empty()) {
-        const LSkinDescriptor::SubControlList* list = pending.back();
-        pending.pop_back();
-        if (!list || !walked.insert(list).second) {
-            continue;
-        }
-        contains = list == into;
-        for (std::uint32_t i = 0; !contains && i < list->GetCount(); ++i) {
-            const ConstRCPtr<LControlDescriptor>& control = *list->GetAt(i);
-            if (!control) {
-                continue;
-            }
-            contains = enclosing(control->GetClassName());
-            if (control->GetSkin()) {
-                pending.push_back(control->GetSkin()->GetSubControls().Get());
-            }
-        }
+    std::vector<const SubControlList*> onTheWay;
+    std::set<const SubControlList*> done;
+    if (!skin || !LeadsBack(skin->GetSubControls().Get(), into, onTheWay, done)) {
+        return false;
     }
-    if (contains) {
-        if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
-            app->MessageBox(FormatEditorText(WString(u"A control of class %s cannot be placed here: it would contain "
-                                                     u"itself, directly or through its children. Nothing was "
-                                                     u"changed; choose another class."),
-                                             {className}),
-                            WString(caption), 0);
-        }
+    if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
+        app->MessageBox(FormatEditorText(WString(u"A control of class %s with the skin %s cannot be placed here: it "
+                                                 u"would contain itself, directly or through its children. Nothing "
+                                                 u"was changed; choose another class or skin."),
+                                         {answer.className, answer.skinName}),
+                        WString(caption), 0);
     }
-    return contains;
+    return true;
 }
 
 ConstRCPtr<LSkinDescriptor> MakeChildSkin(const WString& className, const WString& name, const WString& skinName)

@@ -547,14 +547,14 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
     WString editedSkin;
     SkinEditor::CollectChildNames(*parent->GetSubControls(), editedClass, editedName, names, editedSkin);
     SkinEditor::ChildControlAnswer answer;
-    const WStringArray enclosing = SkinEditor::EnclosingClasses(*parent);
-    if (!SkinEditor::AskChildControl(command == kEdit, editedClass, editedName, editedSkin, names, enclosing, answer)) {
+    if (!SkinEditor::AskChildControl(command == kEdit, editedClass, editedName, editedSkin, names,
+                                     parent->GetClassName(), answer)) {
         return;
     }
     // A child that would contain itself would be made without end: refused,
     // nothing changed.
     const ConstRCPtr<LSkinDescriptor> skin = SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
-    if (SkinEditor::RefuseSelfContainingChild(answer.className, skin, enclosing, parent->GetSubControls().Get(),
+    if (SkinEditor::RefuseSelfContainingChild(answer, skin, parent->GetSubControls().Get(),
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
         return;
     }

@@ -965,9 +965,10 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
         ASSERT_TRUE(modal.ClickOn(*ok));
     }));
     ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
-    EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) +
+    EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) + " with the skin " +
+                                    Narrow(mainControl->GetDescriptor()->GetSkin()->GetSkinName()) +
                                     " cannot be placed here: it would contain itself, directly or through its "
-                                    "children. Nothing was changed; choose another class.");
+                                    "children. Nothing was changed; choose another class or skin.");
     EXPECT_EQ(children->GetList()->FindRow(WString(u"two"), 1, true), -1);
     EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren + 1);
     EXPECT_TRUE(RunUntil([&] { return mainControl->GetChildCount() == runningChildren + 1; }));
