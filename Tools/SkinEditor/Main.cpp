@@ -14,15 +14,19 @@
 // one editor dialog, or one editor panel in a window of its own, instead, so
 // it can be tried. --help lists the names --window takes. Control classes of
 // the description that only its own program knows are shown as plain panels.
+// A description that cannot be loaded ends it with 1: why, and how a skin
+// source folder is made, go to standard error and into a box.
 #include "Platform/Folders.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Platform/RendererChoice.h"
+#include "Platform/Window/MessageBox.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/Controls/Panel.h"
@@ -86,6 +90,37 @@ std::string NameDescriptionFolder(const ZEK::LControlFactory& factory, const std
     return "the folder \"" + read + "\"" + (read != folder ? " (ZEK_SKIN_SOURCE_FOLDER)" : "");
 }
 
+// How a person makes a skin source tree from the updater's skin and starts
+// the editor on it (the README gives the same commands): the description
+// goes into AppSkins, where the export writes it, so that the next start
+// reads what was exported.
+constexpr char kMakeSkinSourceTree[] = "mkdir -p ~/skins/AppSkins\n"
+                                       "cp Panel/Skin/Application.dsc ~/skins/AppSkins/\n"
+                                       "cp -r Panel/Skin/Images ~/skins/\n"
+                                       "ZEK_SKIN_SOURCE_FOLDER=~/skins skin-editor\n";
+
+// A description that could not be loaded from where (read failed for
+// reason): said on standard error and, where a person sees the screen, in a
+// box, each with how a skin source tree is made.
+void ReportUnloadableDescription(const std::string& where, const std::string& reason)
+{
+    const std::string what = "application description could be loaded from " + where +
+                             (reason.empty() ? std::string() : ": " + reason) + ".";
+    const std::string howTo = std::string("A skin source folder holds the description as AppSkins/Application.dsc "
+                                          "and its images in Images. In the source tree, these commands make one "
+                                          "from the updater's skin and start the editor on it:\n\n") +
+                              kMakeSkinSourceTree;
+    std::cerr << "skin-editor: no " << what << "\n" << howTo;
+    ZEK::Platform::Window::MessageBoxRequest box;
+    box.title = "Skin Editor";
+    box.text = "No " + what + "\n\n" + howTo;
+    box.icon = ZEK::Platform::Window::MessageBoxIcon::kError;
+    std::string error;
+    if (ZEK::Platform::Window::CanShowMessageBoxes() && !ZEK::Platform::Window::ShowMessageBox(box, &error)) {
+        std::cerr << "skin-editor: the box could not be shown: " << error << "\n";
+    }
+}
+
 void PrintNames(std::ostream& out)
 {
     out << "Editor dialogs (--window NAME):\n";
@@ -147,8 +182,8 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
     const ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(WString(u"skin-editor")));
     if (FAILED(factory->LoadApplication(ZEK::FromUtf8(folder), ZEK::Platform::GetUserDefaultLcid())) ||
         !factory->GetApplicationDescriptor()) {
-        std::cerr << "skin-editor: no application description could be loaded from "
-                  << NameDescriptionFolder(*factory, folder) << "\n";
+        ReportUnloadableDescription(NameDescriptionFolder(*factory, folder),
+                                    ZEK::JsonSkinStorage::GetLastLoadFailure());
         return 1;
     }
     if (FAILED(ZEK::AddSkinEditorSkin(*factory, EditorSkinFolder()))) {

@@ -27,9 +27,9 @@ namespace ZEK {
 
 namespace {
 
-// Sub-controls nested deeper than this are not given string tables: the
-// descriptors of a loaded description never nest that far, and a skin that
-// names itself must not recurse without end.
+// Sub-controls nested deeper than this are not given string tables or made:
+// the descriptors of a loaded description never nest that far, and a skin
+// that names itself must not recurse without end.
 constexpr std::uint32_t kMaxSubControlDepth = 64;
 
 const WString& ResourceFolder()
@@ -328,6 +328,15 @@ ConstRCPtr<LControl> LControlFactory::CreateControl(const ConstRCPtr<LControlDes
     ConstRCPtr<LControl> control;
     if (!descriptor) {
         return control;
+    }
+    // A description whose control is among its own sub-controls (or nests
+    // without end) would be made until memory runs out: it is refused.
+    std::uint32_t depth = 0;
+    for (const LControl* above = parent.Get(); above; above = above->GetParent().Get()) {
+        if (above->GetDescriptor().Get() == descriptor.Get() || ++depth > kMaxSubControlDepth) {
+            ThrowRuntimeError("the control \"" + ToUtf8(descriptor->GetName()) + "\" of class \"" +
+                              ToUtf8(descriptor->GetClassName()) + "\" contains itself");
+        }
     }
     if (const ControlCreateFunction createFunction = ResolveCreateFunction(descriptor)) {
         createFunction(control, parent, descriptor, NullRCPtr<LRootWindow>);

@@ -105,7 +105,9 @@ public:
 
     // Building controls. The descriptor's class is looked up once and its
     // function cached in the descriptor; an unregistered class throws.
-    // A null descriptor or a null function gives the null control.
+    // A null descriptor or a null function gives the null control. A
+    // descriptor that one of parent's ancestors was made from (a control that
+    // contains itself), or one below 64 ancestors, throws a runtime error.
     ConstRCPtr<LControl> CreateControl(const ConstRCPtr<LControlDescriptor>& descriptor,
                                        const ConstRCPtr<LControl>& parent) const;
     // The top control of a window, attached to the root window.

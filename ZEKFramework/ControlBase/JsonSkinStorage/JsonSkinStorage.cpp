@@ -25,6 +25,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ZEK {
 
@@ -168,6 +169,13 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
     return {file.data(), file.data() + file.size()};
 }
 
+// Why the last load of a description on this thread failed.
+std::string& LastLoadFailure()
+{
+    thread_local std::string failure;
+    return failure;
+}
+
 // The value of key in object; null when object is not an object or lacks the key.
 const json* FindKey(const json& object, const std::string& key)
 {
@@ -241,9 +249,20 @@ JsonSkinStorage::~JsonSkinStorage() = default;
 ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor>& descriptor,
                                                ControlDictionary& controls, const WString& folder, const WString& name)
 {
+    std::string& failure = LastLoadFailure();
+    failure.clear();
     std::vector<std::uint8_t> file;
-    const auto [begin, end] = DocumentText(ResolveApplicationPath(folder, name), file);
+    const WString path = ResolveApplicationPath(folder, name);
+    const auto [begin, end] = DocumentText(path, file);
     if (!begin) {
+        if (IsResourceFolder(folder)) {
+            failure = "the program holds no description " + ToUtf8(name);
+        } else if (path.IsEmpty()) {
+            failure = ToUtf8(name) + " is neither in " + ToUtf8(folder) + " nor in " +
+                      ToUtf8(File::JoinPath(folder, JsonNames::AppSkinsFolder()));
+        } else {
+            failure = ToUtf8(path) + " could not be read";
+        }
         return E_FAIL;
     }
     try {
@@ -254,9 +273,23 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
         descriptor = result;
         controls.swap(reader.mControls);
         return S_OK;
+    } catch (const std::exception& e) {
+        // The library's errors begin with their kind and number in brackets.
+        std::string_view what = e.what();
+        if (what.starts_with("[json.exception.") && what.find("] ") != std::string_view::npos) {
+            what.remove_prefix(what.find("] ") + 2);
+        }
+        failure = ToUtf8(path) + ": " + std::string(what);
+        return E_FAIL;
     } catch (...) {
+        failure = ToUtf8(path) + " is no application description";
         return E_FAIL;
     }
+}
+
+std::string JsonSkinStorage::GetLastLoadFailure()
+{
+    return LastLoadFailure();
 }
 
 ZEKRESULT JsonSkinStorage::LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const WString& folder,
@@ -494,7 +527,9 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
     }
     location.name = resolved->second;
     if (location.name.IsEmpty()) {
-        JsonTypeError(keys.missingText);
+        JsonTypeError(std::string(keys.missingText) + ": " + ToUtf8(file) + " is neither in " + ToUtf8(mFolder) + ", " +
+                      ToUtf8(File::JoinPath(mFolder, JsonNames::ImagesFolder())) + " nor " +
+                      ToUtf8(File::JoinPath(mFolder, JsonNames::SharedImagesFolder())));
     }
     location.x = ReadNumber<std::int32_t>(object.at(keys.x));
     location.y = ReadNumber<std::int32_t>(object.at(keys.y));

@@ -111,6 +111,11 @@ public:
     // "::" + name of type "ZEKJSON" when folder is "::").
     static ZEKRESULT LoadApplicationFile(ConstRCPtr<LApplicationDescriptor>& descriptor, ControlDictionary& controls,
                                          const WString& folder, const WString& name);
+    // Why the last LoadApplicationFile of this thread failed, for a person:
+    // the description that was not found or not read, or the description
+    // and what reading it stopped at (an image file it names that is not
+    // there, a value that is no description); empty after a success.
+    static std::string GetLastLoadFailure();
     // The application-skin file fileName (a skin name followed by ".appskin").
     static ZEKRESULT LoadAppSkinFile(ConstRCPtr<LAppSkin>& appSkin, const WString& folder, const WString& fileName);
     // The external control file of (className, skinName, suffixes), found

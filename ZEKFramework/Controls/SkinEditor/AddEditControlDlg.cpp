@@ -115,6 +115,23 @@ ZEKRESULT LAddEditControlDlg::SetClassAndName(const WString& className, const WS
     return S_OK;
 }
 
+ZEKRESULT LAddEditControlDlg::AvoidClasses(const WStringArray& classes)
+{
+    const RCPtr<LListBox> rows = mClassBox ? mClassBox->GetListBox() : nullptr;
+    if (!rows || classes.Find(mClassBox->GetText(), true, 0) < 0) {
+        return S_OK;
+    }
+    for (std::int32_t row = 0; row < rows->GetItemCount(); ++row) {
+        const ConstRCPtr<LRefCountedObject> data = rows->GetItemData(row);
+        if (data && classes.Find(data->ToString(), true, 0) < 0) {
+            mClassBox->SetSelectedIndex(row);
+            FillSkinList(mClassBox->GetText());
+            return S_OK;
+        }
+    }
+    return 1;
+}
+
 ZEKRESULT LAddEditControlDlg::SelectSkin(const WString& skinName)
 {
     if (skinName.IsEmpty()) {

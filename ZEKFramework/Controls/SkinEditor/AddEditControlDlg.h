@@ -41,6 +41,10 @@ public:
     // text is empty (after the title); else selects the class (added as a
     // row when it is not listed), sets the name and returns 0.
     ZEKRESULT SetClassAndName(const WString& className, const WString& controlName);
+    // When the selected class is one of classes (an addition does not offer
+    // its parent's own class first), selects the first listed class that is
+    // none of them and lists its skins: 0, or 1 when no listed class is left.
+    ZEKRESULT AvoidClasses(const WStringArray& classes);
     // 1 for an empty name (nothing selected); 0 when the skin row of that
     // name is selected; E_FAIL when none has it (the first row is selected).
     ZEKRESULT SelectSkin(const WString& skinName);

@@ -163,7 +163,13 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
     WString editedSkin;
     SkinEditor::CollectChildNames(controls, editedClass, editedName, names, editedSkin);
     SkinEditor::ChildControlAnswer answer;
-    if (!SkinEditor::AskChildControl(row >= 0, editedClass, editedName, editedSkin, names, answer)) {
+    if (!SkinEditor::AskChildControl(row >= 0, editedClass, editedName, editedSkin, names, WString(), answer)) {
+        return;
+    }
+    const ConstRCPtr<LSkinDescriptor> childSkin =
+        SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
+    if (SkinEditor::RefuseSelfContainingChild(answer, childSkin, nullptr,
+                                              editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
         return;
     }
 
@@ -172,7 +178,7 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
         const RCPtr<LControlDescriptor> control(
             ConstCastRCPtr(LControlDescriptor::Create(answer.className, answer.name, skin)));
         control->SetLayoutDescriptor(LLayoutDescriptor::Create());
-        control->SetSkin(SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName));
+        control->SetSkin(childSkin);
         controls.Add(control);
     } else if (const std::int32_t index = skin->IndexOfControl(editedName); index >= 0) {
         // The edited control goes to the end of the list.
@@ -182,7 +188,7 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
         LControlDescriptor* control = ConstCastRawPointer(taken);
         control->SetClassName(answer.className);
         control->SetName(answer.name);
-        control->SetSkin(SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName));
+        control->SetSkin(childSkin);
         controls.Add(RCPtr<LControlDescriptor>(control));
     }
     RaiseValueChange();

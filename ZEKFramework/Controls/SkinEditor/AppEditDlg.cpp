@@ -581,7 +581,14 @@ bool LAppEditDlg::RunExport(WString& problem)
 {
     LControlFactory* factory = CurrentFactory();
     if (!factory || FAILED(factory->SaveApplication(factory->GetApplicationDescriptor()))) {
-        problem = WString(u"The skin files could not be written to the skin folder.");
+        // The person learns which folder, and how it is chosen.
+        const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
+        problem = folder.IsEmpty()
+                      ? WString(u"The skin files could not be written: no skin folder is chosen. "
+                                u"ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.")
+                      : FormatEditorText(WString(u"The skin files could not be written to the skin folder %s "
+                                                 u"(ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)."),
+                                         {folder});
         return false;
     }
     try {
@@ -709,6 +716,12 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
     if (!problem.empty()) {
         Tell(FormatEditorText(WString(u"The localization spreadsheet %s could not be read: %s."),
                               {path, FromUtf8(problem)}),
+             WString(kSpreadsheetCaption));
+        return 0;
+    }
+    if (FAILED(result) && imported.nulLine > 0) {
+        Tell(FormatEditorText(WString(u"%s holds a NUL character on line %u: nothing was imported."),
+                              {path, imported.nulLine}),
              WString(kSpreadsheetCaption));
         return 0;
     }

@@ -9,6 +9,10 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 namespace ZEK::SkinEditor {
 
 namespace {
@@ -80,7 +84,7 @@ void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, con
 }
 
 bool AskChildControl(bool edit, const WString& editedClass, const WString& editedName, const WString& editedSkin,
-                     const WStringArray& existingNames, ChildControlAnswer& answer)
+                     const WStringArray& existingNames, const WString& parentClass, ChildControlAnswer& answer)
 {
     const RCPtr<LAddEditControlDlg> dialog = CreateEditorDialog<LAddEditControlDlg>(u"dialogAddEditChildControl");
     if (!dialog) {
@@ -89,6 +93,10 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
     if (edit) {
         dialog->SetClassAndName(editedClass, editedName);
         dialog->SelectSkin(editedSkin);
+    } else {
+        WStringArray avoided;
+        avoided.Add(parentClass);
+        dialog->AvoidClasses(avoided);
     }
     dialog->SetExistingNames(existingNames);
     if (dialog->DoModal() != LDialog::kResultOK) {
@@ -100,6 +108,56 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
         return false;
     }
     answer = given;
+    return true;
+}
+
+namespace {
+
+using SubControlList = LSkinDescriptor::SubControlList;
+
+// Whether the sub-controls of list, at any depth, lead to into or round to a
+// list on the way there (onTheWay: the lists walked down to list). Skins
+// share sub-control lists, so a list reached twice on different ways is no
+// loop; done keeps those already walked.
+bool LeadsBack(const SubControlList* list, const SubControlList* into, std::vector<const SubControlList*>& onTheWay,
+               std::set<const SubControlList*>& done)
+{
+    if (!list || done.count(list) != 0) {
+        return false;
+    }
+    if (list == into || std::find(onTheWay.begin(), onTheWay.end(), list) != onTheWay.end()) {
+        return true;
+    }
+    onTheWay.push_back(list);
+    for (std::uint32_t i = 0; i < list->GetCount(); ++i) {
+        const ConstRCPtr<LControlDescriptor>& control = *list->GetAt(i);
+        if (control && control->GetSkin() &&
+            LeadsBack(control->GetSkin()->GetSubControls().Get(), into, onTheWay, done)) {
+            return true;
+        }
+    }
+    onTheWay.pop_back();
+    done.insert(list);
+    return false;
+}
+
+} // namespace
+
+bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPtr<LSkinDescriptor>& skin,
+                               const SubControlList* into, const WChar* caption)
+{
+    std::vector<const SubControlList*> onTheWay;
+    std::set<const SubControlList*> done;
+    if (!skin || !LeadsBack(skin->GetSubControls().Get(), into, onTheWay, done)) {
+        return false;
+    }
+    if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
+        app->MessageBox(FormatEditorText(WString(u"A control of class %s with the skin %s cannot be placed here: it "
+                                                 u"would contain itself, directly or through its children. Nothing "
+                                                 u"was changed; choose another class or skin."),
+                                         {answer.className, answer.skinName}),
+                        WString(caption), 0);
+    }
     return true;
 }
 

@@ -56,11 +56,20 @@ void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, con
 
 // Runs the editor's "dialogAddEditChildControl" with the names the control
 // may not take; for an edit it shows editedClass and editedName and
-// pre-selects editedSkin first. True with answer filled when the dialog ended
-// with OK and gave a class, a name and the skin choice; false otherwise (also
-// when the dialog could not be made).
+// pre-selects editedSkin first; for an addition it does not offer
+// parentClass as its first choice. True with answer filled when the dialog
+// ended with OK and gave a class, a name and the skin choice; false
+// otherwise (also when the dialog could not be made).
 bool AskChildControl(bool edit, const WString& editedClass, const WString& editedName, const WString& editedSkin,
-                     const WStringArray& existingNames, ChildControlAnswer& answer);
+                     const WStringArray& existingNames, const WString& parentClass, ChildControlAnswer& answer);
+
+// Whether the control answer asks for, wearing skin and put into the
+// sub-control list into (null for none), would contain itself: the
+// sub-controls of its skin, at any depth, lead back to into or round to
+// themselves (copies of a registered skin share its sub-controls). Then the
+// person is told so under caption and true is returned; nothing is changed.
+bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPtr<LSkinDescriptor>& skin,
+                               const LSkinDescriptor::SubControlList* into, const WChar* caption);
 
 // The skin a child of class className named name wears. With no skinName: a
 // private skin "className:name" of the class, with one look over the first

@@ -547,7 +547,15 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
     WString editedSkin;
     SkinEditor::CollectChildNames(*parent->GetSubControls(), editedClass, editedName, names, editedSkin);
     SkinEditor::ChildControlAnswer answer;
-    if (!SkinEditor::AskChildControl(command == kEdit, editedClass, editedName, editedSkin, names, answer)) {
+    if (!SkinEditor::AskChildControl(command == kEdit, editedClass, editedName, editedSkin, names,
+                                     parent->GetClassName(), answer)) {
+        return;
+    }
+    // A child that would contain itself would be made without end: refused,
+    // nothing changed.
+    const ConstRCPtr<LSkinDescriptor> skin = SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
+    if (SkinEditor::RefuseSelfContainingChild(answer, skin, parent->GetSubControls().Get(),
+                                              editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
         return;
     }
 
@@ -557,8 +565,6 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
         const RCPtr<LControlDescriptor> child(
             ConstCastRCPtr(LControlDescriptor::Create(answer.className, answer.name, parent->GetClassName(),
                                                       parentSkin ? parentSkin->GetSkinName() : WString())));
-        const ConstRCPtr<LSkinDescriptor> skin =
-            SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
         const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
         std::int32_t layoutOrder = 0;
         std::int32_t tabStop = 0;
@@ -579,7 +585,7 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
         LControlDescriptor* child = ConstCastRawPointer(taken);
         child->SetClassName(answer.className);
         child->SetName(answer.name);
-        child->SetSkin(SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName));
+        child->SetSkin(skin);
         parent->InsertSubControl(taken);
     }
     OnItemEditedNotification(sender, notification);

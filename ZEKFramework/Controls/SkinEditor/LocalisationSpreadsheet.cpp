@@ -196,19 +196,15 @@ std::vector<std::uint32_t> CollectLocales(const StringTableMap& tables)
     return locales;
 }
 
-// The text of code units (little-endian pairs of bytes) up to the first zero
-// unit; unpaired surrogates become U+FFFD.
+// The text of code units (little-endian pairs of bytes); unpaired
+// surrogates become U+FFFD.
 std::u16string DecodeUtf16(const std::string& bytes)
 {
     std::u16string units;
     units.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0) {
-            break;
-        }
-        units += unit;
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t c = units[i];
@@ -221,6 +217,30 @@ std::u16string DecodeUtf16(const std::string& bytes)
         }
     }
     return units;
+}
+
+// The sheet's text: UTF-8 after its byte order mark, else UTF-16
+// little-endian (its mark, when there, dropped).
+std::u16string DecodeSheet(const std::string& bytes)
+{
+    constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+    if (std::string_view rest(bytes); rest.starts_with(utf8Mark)) {
+        // The conversion ends at a zero byte: each piece between them is
+        // converted alone and the zeros are kept.
+        rest.remove_prefix(utf8Mark.size());
+        std::u16string text;
+        for (std::size_t zero = rest.find('\0'); zero != std::string_view::npos; zero = rest.find('\0')) {
+            text += View(FromUtf8(rest.substr(0, zero)));
+            text += u'\0';
+            rest.remove_prefix(zero + 1);
+        }
+        return text + std::u16string(View(FromUtf8(rest)));
+    }
+    std::u16string text = DecodeUtf16(bytes);
+    if (!text.empty() && text.front() == 0xFEFF) {
+        text.erase(0, 1);
+    }
+    return text;
 }
 
 // The locale id of a header cell "LOCALE XXXX"; none for another cell.
@@ -349,9 +369,12 @@ ZEKRESULT ImportLocalisationSpreadsheet(const LApplicationDescriptor& applicatio
     if (bytes.size() > kMaxSpreadsheetBytes) {
         return E_INVALIDARG;
     }
-    std::u16string text = DecodeUtf16(bytes);
-    if (!text.empty() && text.front() == 0xFEFF) {
-        text.erase(0, 1);
+    // A NUL is no text a spreadsheet program writes: rather than read the
+    // rows around it as something they are not, the sheet is refused.
+    const std::u16string text = DecodeSheet(bytes);
+    if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) {
+        result.nulLine = 1 + static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + nul, u'\n'));
+        return E_INVALIDARG;
     }
     const std::vector<SheetRecord> records = SheetRecords(text);
     if (records.empty() || records.front().size() < 6) {

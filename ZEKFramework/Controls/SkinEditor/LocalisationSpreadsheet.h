@@ -1,7 +1,9 @@
 // Localisation spreadsheets of the skin editor: every string table of an
 // application written as one tab-separated UTF-8 sheet for translators (".ts8",
 // with a byte order mark), and the translated sheet read back from UTF-16
-// tab-separated text (".txt", as spreadsheet programs save "Unicode text").
+// tab-separated text (".txt", as spreadsheet programs save "Unicode text") or
+// from UTF-8 text that begins with a byte order mark (the export itself, and
+// spreadsheet programs that save UTF-8).
 //
 // Line 1 holds the cells APP, CONTROL, SKIN, STRING_ID, HINT and one
 // "LOCALE XXXX" cell per language: the locale id in hexadecimal, at least four
@@ -65,12 +67,15 @@ struct SpreadsheetImportResult {
     std::uint32_t taken = 0;   // rows applied to an entry
     std::uint32_t skipped = 0; // data rows of the application passed over
     std::uint32_t foreign = 0; // rows of another application
+    std::uint32_t nulLine = 0; // the line of the NUL that refused the sheet
 };
 
-// Reads the sheet's bytes (UTF-16 little-endian, with or without a byte order
-// mark, LF or CR LF line ends; code units that are no valid UTF-16 become
-// U+FFFD) into the string tables of application in place. E_INVALIDARG for a
-// sheet larger than kMaxSpreadsheetBytes or without a header of six cells.
+// Reads the sheet's bytes (UTF-8 with a byte order mark, else UTF-16
+// little-endian with or without one; LF or CR LF line ends; what is no valid
+// UTF-8 or UTF-16 becomes U+FFFD) into the string tables of application in
+// place. E_INVALIDARG, with nothing changed, for a sheet larger than
+// kMaxSpreadsheetBytes, one that holds a NUL (nulLine tells where) or one
+// without a header of six cells.
 ZEKRESULT ImportLocalisationSpreadsheet(const LApplicationDescriptor& application, const std::string& bytes,
                                         SpreadsheetImportResult& result);
 

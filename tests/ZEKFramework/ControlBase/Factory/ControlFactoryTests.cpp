@@ -1,4 +1,5 @@
 #include "Support/ExceptionTextCheck.h"
+#include "Support/StandInApplicationServices.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -168,6 +169,55 @@ TEST_F(ControlFactoryTest, BuildingCachesTheCreateFunctionInTheDescriptor)
     EXPECT_EQ(top->GetRootWindow(), root);
     EXPECT_EQ(dynamic_cast<const TestControl&>(*top).createdRootWindow, root.Get());
     EXPECT_EQ(gCreated, 2);
+}
+
+TEST_F(ControlFactoryTest, AControlThatContainsItselfIsRefusedNotMadeWithoutEnd)
+{
+    // Controls make their children through the application's factory.
+    struct Services : Testing::StandInApplicationServices {
+        ConstRCPtr<LControlFactory> factory;
+        const ConstRCPtr<LControlFactory>& GetControlFactory() const override { return factory; }
+    } services;
+    RCPtr<LControlFactory> factory = MakeFactory();
+    services.factory = factory;
+    factory->RegisterControlClass(WString(u"Test.Loop"), &LControl::Create<LControl>);
+    const auto make = [](const char16_t* name) {
+        return RCPtr<LControlDescriptor>(ConstCastRCPtr(
+            LControlDescriptor::Create(WString(u"Test.Loop"), WString(name), WString(u"Owner"), WString(u"Std"))));
+    };
+    // Directly, and through a child.
+    const RCPtr<LControlDescriptor> self = make(u"self");
+    self->InsertSubControl(self);
+    const RCPtr<LControlDescriptor> outer = make(u"outer");
+    const RCPtr<LControlDescriptor> inner = make(u"inner");
+    outer->InsertSubControl(make(u"plain"));
+    outer->InsertSubControl(inner);
+    inner->InsertSubControl(outer);
+    for (const RCPtr<LControlDescriptor>& looped : {self, outer}) {
+        const ConstRCPtr<LControl> parent(new LControl(WString(u"parent")));
+        try {
+            factory->CreateControl(looped, parent);
+            ADD_FAILURE() << "a control that contains itself must be refused";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("of class \"Test.Loop\" contains itself"), std::string::npos)
+                << error.what();
+        }
+        // Nothing of it stays under the parent.
+        EXPECT_EQ(parent->GetChildCount(), 0u);
+    }
+    ConstRCPtr<LControlDescriptor> taken;
+    self->TakeSubControlAt(0, taken);
+    inner->TakeSubControlAt(0, taken);
+
+    // A control nested as deep as descriptions go is made.
+    const RCPtr<LControlDescriptor> top = make(u"level");
+    RCPtr<LControlDescriptor> deepest = top;
+    for (int i = 0; i < 20; ++i) {
+        const RCPtr<LControlDescriptor> next = make(u"level");
+        deepest->InsertSubControl(next);
+        deepest = next;
+    }
+    EXPECT_TRUE(factory->CreateControl(top, ConstRCPtr<LControl>(new LControl(WString(u"parent")))));
 }
 
 TEST_F(ControlFactoryTest, RegisteredNullFunctionBuildsNothing)

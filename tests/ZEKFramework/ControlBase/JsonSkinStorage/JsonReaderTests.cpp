@@ -268,6 +268,44 @@ TEST(JsonReaderTest, UnreadableDescriptionsFail)
     EXPECT_TRUE(JsonSkinStorage::ResolveApplicationPath(WString(), u"Application.dsc").IsEmpty());
 }
 
+TEST(JsonReaderTest, AFailedLoadSaysWhatStoppedIt)
+{
+    TempFolder temp;
+    const std::string folder = temp.Path().string();
+    json missingImage = ErrorBase();
+    missingImage["parts"][0].update({{"imageFile", "Corners.png"}, {"imageLocX", 0}, {"imageLocY", 0}});
+    const struct {
+        const char* what;
+        const char* file; // written as Application.dsc; none when null
+        std::string says;
+    } cases[] = {
+        {"no description", nullptr, "Application.dsc is neither in " + folder + " nor in " + folder + "/AppSkins"},
+        {"an image it needs missing", nullptr,
+         folder + "/Application.dsc: image file could not be found: Corners.png is neither in " + folder + ", " +
+             folder + "/Images nor " + folder + "/SharedComponents/Images"},
+        {"no description's text", "{} {}", folder + "/Application.dsc: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(temp.Path() / "Application.dsc");
+        if (c.file) {
+            temp.Write("Application.dsc", c.file);
+        } else if (c.says.find("Corners.png") != std::string::npos) {
+            temp.Write("Application.dsc", missingImage.dump());
+        }
+        EXPECT_TRUE(FailsLeavingSlots(temp.Folder()));
+        const std::string failure = JsonSkinStorage::GetLastLoadFailure();
+        EXPECT_TRUE(failure.starts_with(c.says)) << failure;
+        EXPECT_EQ(failure.find("[json.exception"), std::string::npos) << failure;
+    }
+    // A load that succeeds says nothing.
+    temp.Write("Application.dsc", ErrorBase().dump());
+    ConstRCPtr<LApplicationDescriptor> loaded;
+    JsonSkinStorage::ControlDictionary controls;
+    ASSERT_EQ(JsonSkinStorage::LoadApplicationFile(loaded, controls, temp.Folder(), WString(u"Application.dsc")), S_OK);
+    EXPECT_EQ(JsonSkinStorage::GetLastLoadFailure(), "");
+}
+
 // A complete description with every table, read from a skin folder.
 json FullDescription()
 {

@@ -403,7 +403,8 @@ TEST_F(AppEditDlgTest, AFailedExportIsReportedAndKeepsTheChanges)
     EXPECT_EQ(LAppEditDlg::ExportFromOpenEditor(), S_OK);
     app->OnIdle(true);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Export Skin Files: "), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "Export Skin Files: The skin files could not be written: no skin folder is chosen. "
+                           "ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.");
     EXPECT_EQ(exported.Count(), 0);
     EXPECT_TRUE(editor->HasUnexportedChanges());
 }
@@ -674,6 +675,18 @@ TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTo
     ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].find("is not a localization spreadsheet"), std::string::npos) << messages[1];
+
+    // A NUL refuses the whole sheet, with a word on where it is.
+    folder.Write("Nul.txt", AppEditorUtf16("APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\n"
+                                           "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"Cut\"\n") +
+                                std::string(2, '\0'));
+    UseFileDialog((folder.Path() / "Nul.txt").string());
+    ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(u"NID_MENU_IMPORT_STRING_TABLES"));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2], "Localization Spreadsheet: " + (folder.Path() / "Nul.txt").string() +
+                               " holds a NUL character on line 3: nothing was imported.");
+    ASSERT_TRUE(skin->GetStringTable()->GetEntry(u"LABEL_OK", entry));
+    EXPECT_EQ(AString(entry.texts[LStringTable::kEnglish]).GetString(), std::string("Okay"));
 }
 
 TEST_F(AppEditDlgTest, ASheetChosenThroughALinkIsImported)

@@ -199,6 +199,54 @@ WString EditorHostFolder()
     return WString(ZEK_SKIN_EDITOR_FIXTURES "/EditorHost");
 }
 
+namespace {
+
+std::filesystem::path SourceTree()
+{
+    return (std::filesystem::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / "..").lexically_normal();
+}
+
+} // namespace
+
+std::vector<std::string> ReadmeSkinSourceTreeBlock()
+{
+    std::ifstream readme(SourceTree() / "README.md");
+    std::vector<std::string> block;
+    bool inBlock = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (!inBlock) {
+            inBlock = line == "```sh";
+            block.clear();
+        } else if (line != "```") {
+            block.push_back(line);
+        } else if (!block.empty() && block.front().find("~/skins/AppSkins") != std::string::npos) {
+            return block;
+        } else {
+            inBlock = false;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> ReadmeSkinSourceTreeCommands(const std::string& folder)
+{
+    const auto replaced = [](std::string line, const std::string& from, const std::string& to) {
+        for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size())) {
+            line.replace(at, from.size(), to);
+        }
+        return line;
+    };
+    std::vector<std::string> commands;
+    for (const std::string& line : ReadmeSkinSourceTreeBlock()) {
+        // The commands that build the tree, not the editor's start.
+        if (line.starts_with("mkdir ") || line.starts_with("cp ")) {
+            commands.push_back(replaced(replaced(line, "~/skins", "'" + folder + "'"), "Panel/Skin",
+                                        "'" + (SourceTree() / "Panel" / "Skin").string() + "'"));
+        }
+    }
+    return commands;
+}
+
 std::unique_ptr<Platform::Window::Backend> EditorTestApp::CreateWindowBackend()
 {
     if (!mHeadless) {

@@ -55,6 +55,12 @@ const nlohmann::json& EditorSkinJson();
 // The folder of the tests' small description: one skin "Skin1" whose
 // "mainControl" is a plain panel.
 WString EditorHostFolder();
+// The lines of the README's shell block that makes a skin source tree
+// ~/skins from the updater's skin; empty when the README has none.
+std::vector<std::string> ReadmeSkinSourceTreeBlock();
+// Its commands that build the tree, with ~/skins replaced by folder and
+// Panel/Skin by the source tree's.
+std::vector<std::string> ReadmeSkinSourceTreeCommands(const std::string& folder);
 
 // The application of the editor's tests: its windows live in memory
 // (headless) or on the display server.

@@ -94,18 +94,61 @@ TEST_F(LocalisationSpreadsheet, ExportWritesOneQuotedAndEscapedRowPerEntryOutsid
     EXPECT_EQ(MakeLocalisationSpreadsheet(*mApplication), expected);
 }
 
-TEST_F(LocalisationSpreadsheet, ImportOfAnUnchangedSheetChangesNothingWhateverTheLineEnds)
+TEST_F(LocalisationSpreadsheet, ImportOfAnUnchangedSheetChangesNothingWhateverTheEncodingAndLineEnds)
 {
     const TableValues before = Values(*mApplication);
     const std::string sheet = MakeLocalisationSpreadsheet(*mApplication);
-    for (const bool mark : {false, true}) {
-        for (const bool crlf : {false, true}) {
-            SpreadsheetImportResult result;
-            ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16(sheet.substr(3), mark, crlf), result), S_OK);
-            EXPECT_EQ(result.taken, 5u);
-            EXPECT_EQ(result.skipped, 0u);
-            EXPECT_EQ(Values(*mApplication), before) << mark << crlf;
-        }
+    std::string crlfSheet;
+    for (const char c : sheet) {
+        crlfSheet += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const std::pair<const char*, std::string> forms[] = {
+        {"UTF-16", AsUtf16(sheet.substr(3), false, false)},
+        {"UTF-16, CR LF", AsUtf16(sheet.substr(3), false, true)},
+        {"UTF-16 with its mark", AsUtf16(sheet.substr(3), true, false)},
+        {"UTF-16 with its mark, CR LF", AsUtf16(sheet.substr(3), true, true)},
+        // The export itself, and UTF-8 as spreadsheet programs save it.
+        {"UTF-8 with its mark", sheet},
+        {"UTF-8 with its mark, CR LF", crlfSheet},
+    };
+    for (const auto& [form, bytes] : forms) {
+        SpreadsheetImportResult result;
+        ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, bytes, result), S_OK) << form;
+        EXPECT_EQ(result.taken, 5u) << form;
+        EXPECT_EQ(result.skipped, 0u) << form;
+        EXPECT_EQ(Values(*mApplication), before) << form;
+    }
+}
+
+TEST_F(LocalisationSpreadsheet, AUtf8SheetWithItsMarkImportsItsTranslations)
+{
+    const std::string sheet = "\xEF\xBB\xBF"
+                              "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\tLOCALE 040C\n"
+                              "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"OK\"\t\"Tr\xC3\xA8s bien \xE2\x82\xAC\"\n";
+    SpreadsheetImportResult result;
+    ASSERT_EQ(ImportLocalisationSpreadsheet(*mApplication, sheet, result), S_OK);
+    EXPECT_EQ(result.taken, 1u);
+    EXPECT_EQ(Values(*mApplication).at("-App-:Skin1:-Root-").at("LABEL_OK").second.at(0x040C),
+              "Tr\xC3\xA8s bien \xE2\x82\xAC");
+}
+
+TEST_F(LocalisationSpreadsheet, ASheetWithANulIsRefusedWholeAndTheLineNamed)
+{
+    const TableValues before = Values(*mApplication);
+    const std::string head = "APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\n"
+                             "Demo\t-App-:main\tSkin1\tCAPTION\t\"\"\t\"changed\"\n"
+                             "Demo\t-App-:-Root-\tSkin1\tLABEL_OK\t\"\"\t\"O";
+    const std::string tail = "K\"\nDemo\tDemo.Main:title\tStd\tTEXT\t\"\"\t\"changed\"\n";
+    const std::pair<const char*, std::string> forms[] = {
+        {"UTF-16", AsUtf16(head, true, false) + std::string(2, '\0') + AsUtf16(tail, false, false)},
+        {"UTF-8", "\xEF\xBB\xBF" + head + std::string(1, '\0') + tail},
+    };
+    for (const auto& [form, bytes] : forms) {
+        SpreadsheetImportResult result;
+        EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, bytes, result), E_INVALIDARG) << form;
+        EXPECT_EQ(result.nulLine, 3u) << form;
+        EXPECT_EQ(result.taken, 0u) << form;
+        EXPECT_EQ(Values(*mApplication), before) << form;
     }
 }
 
@@ -233,9 +276,10 @@ TEST_F(LocalisationSpreadsheet, SheetsThatCannotBeReadAreRefusedWhole)
 {
     const TableValues before = Values(*mApplication);
     SpreadsheetImportResult result;
-    // The UTF-8 export itself, read as UTF-16, has no TAB.
-    EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, MakeLocalisationSpreadsheet(*mApplication), result),
-              E_INVALIDARG);
+    // UTF-8 without its mark, read as UTF-16, has no TAB.
+    EXPECT_EQ(
+        ImportLocalisationSpreadsheet(*mApplication, MakeLocalisationSpreadsheet(*mApplication).substr(3), result),
+        E_INVALIDARG);
     EXPECT_EQ(ImportLocalisationSpreadsheet(*mApplication, AsUtf16("APP\tCONTROL\tSKIN\n", false, false), result),
               E_INVALIDARG);
     EXPECT_EQ(ImportLocalisationSpreadsheet(

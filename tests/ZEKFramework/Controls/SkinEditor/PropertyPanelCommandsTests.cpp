@@ -296,6 +296,92 @@ TEST_F(PropertyPanelCommandsTest, EditingAChildKeepsItsOrdersAndMayKeepItsName)
     }
 }
 
+TEST_F(PropertyPanelCommandsTest, AChildThatWouldContainItselfIsRefusedWithAWordAndNothingChanges)
+{
+    MakePanel(CommandPanel::kChildViewClassName);
+    const ConstRCPtr<LControlDescriptor> host = Host({{kCmdBareClass, u"first", 1, 1, 1}});
+    // Copies of a registered skin share its sub-controls. Registered skins of
+    // the skinned class: one sharing the host's own sub-controls, one whose
+    // child's skin shares them.
+    const ConstRCPtr<LSkinDescriptor> loop = LSkinDescriptor::Create(WString(u"Loop"), WString(kCmdSkinnedClass));
+    ConstCastRawPointer(loop)->SetSubControlList(host->GetSkin()->GetSubControls());
+    const RCPtr<LControlDescriptor> holder(ConstCastRCPtr(LControlDescriptor::Create(
+        WString(kCmdSkinnedClass), WString(u"holder"), WString(u"Test.Other"), WString(u"Holding"))));
+    holder->SetSkin(LSkinDescriptor::Create(WString(u"Holding"), WString(kCmdSkinnedClass)));
+    const RCPtr<LControlDescriptor> inner(ConstCastRCPtr(LControlDescriptor::Create(
+        WString(kCmdBareClass), WString(u"inner"), WString(kCmdSkinnedClass), WString(u"Holding"))));
+    inner->SetSkin(LSkinDescriptor::Create(WString(u"Inner"), WString(kCmdBareClass)));
+    ConstCastRawPointer(inner->GetSkin())->SetSubControlList(host->GetSkin()->GetSubControls());
+    holder->InsertSubControl(inner);
+    ASSERT_EQ(mPanel->SetControlDescriptor(host), S_OK);
+
+    const struct {
+        const char* what;
+        bool edit;
+        const char16_t* cls;
+        const char16_t* skin;
+    } cases[] = {
+        {"the host's own class and skin", false, u"Test.Host", u"HostSkin"},
+        {"a skin sharing the host's children", false, kCmdSkinnedClass, u"Loop"},
+        {"a skin whose child shares them", false, kCmdSkinnedClass, u"Holding"},
+        {"an edit to the host's own class and skin", true, u"Test.Host", u"HostSkin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mBoxes.clear();
+        mValueChanges->count = 0;
+        const ConstRCPtr<LControlDescriptor> first = SubNamed(*host, u"first");
+        const ConstRCPtr<LSkinDescriptor> firstSkin = first->GetSkin();
+        mList->SelectRows(mList->FindRow(WString(u"first"), 1, true), -1, true);
+        AnswerDialogs([&](LDialog& dialog) {
+            FillChildDialog(dialog, c.cls, c.edit ? u"first" : u"added", c.skin);
+            return LDialog::kResultOK;
+        });
+        Press(c.edit ? u"buttonEditChild" : u"buttonAddChild");
+
+        ASSERT_EQ(mBoxes.size(), 1u);
+        EXPECT_EQ(mBoxes[0].caption, c.edit ? "Edit Control" : "Add Control");
+        EXPECT_EQ(mBoxes[0].text, "A control of class " + Narrow(WString(c.cls)) + " with the skin " +
+                                      Narrow(WString(c.skin)) +
+                                      " cannot be placed here: it would contain itself, directly or through its "
+                                      "children. Nothing was changed; choose another class or skin.");
+        ASSERT_EQ(host->GetSubControls()->GetCount(), 1u);
+        EXPECT_EQ(SubNamed(*host, u"first").Get(), first.Get());
+        EXPECT_EQ(Narrow(first->GetClassName()), Narrow(WString(kCmdBareClass)));
+        EXPECT_EQ(first->GetSkin().Get(), firstSkin.Get());
+        EXPECT_EQ(mValueChanges->count, 0);
+        EXPECT_EQ(CmdColumn(*mList, 1), std::vector<std::string>{"first"});
+    }
+
+    // A control of a class that holds it, wearing a skin of its own, contains
+    // nothing of it: it is added.
+    mBoxes.clear();
+    AnswerDialogs([&](LDialog& dialog) {
+        FillChildDialog(dialog, kCmdSkinnedClass, u"nested", u"Gamma");
+        return LDialog::kResultOK;
+    });
+    ConstCastRawPointer(host)->SetClassName(WString(kCmdSkinnedClass));
+    Press(u"buttonAddChild");
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_TRUE(SubNamed(*host, u"nested"));
+    ConstCastRawPointer(inner->GetSkin())->SetSubControlList(nullptr);
+    ConstCastRawPointer(loop)->SetSubControlList(nullptr);
+
+    // The dialog does not offer the parent's class first, even when it is
+    // the first class listed.
+    WStringArray classes;
+    ASSERT_GT(LControlDescriptor::GetAllClassNames(classes), 1u);
+    ConstCastRawPointer(host)->SetClassName(*classes.ItemAt(0));
+    std::string offered;
+    AnswerDialogs([&](LDialog& dialog) {
+        offered = Narrow(CmdChild<LComboBox>(dialog, u"comboTextBoxControlClassName")->GetText());
+        return LDialog::kResultCancel;
+    });
+    Press(u"buttonAddChild");
+    EXPECT_FALSE(offered.empty());
+    EXPECT_NE(offered, Narrow(*classes.ItemAt(0)));
+}
+
 TEST_F(PropertyPanelCommandsTest, RemovingAChildAsksWithItsNameAndRemovesOnlyOnYes)
 {
     MakePanel(CommandPanel::kChildViewClassName);

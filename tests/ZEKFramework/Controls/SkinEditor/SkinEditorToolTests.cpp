@@ -49,38 +49,60 @@ TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanels)
     EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
 }
 
-TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatNamesItsFolder)
+TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhyAndHowATreeIsMade)
 {
     const fs::path folder = fs::temp_directory_path() / ("skin-editor-tool-" + std::to_string(::getpid()));
+    // A description whose image is missing.
+    const fs::path noImages = folder / "no-images";
+    fs::create_directories(noImages / "AppSkins");
+    fs::copy_file(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin" /
+                      "Application.dsc",
+                  noImages / "AppSkins" / "Application.dsc");
+    const std::string bare = noImages.string();
     struct Case {
         std::vector<std::string> arguments;
         std::optional<std::string> sourceFolder;
         int exitCode;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {{"/nonexistent/description"},
          std::nullopt,
          1,
-         "skin-editor: no application description could be loaded from the folder \"/nonexistent/description\"\n"},
+         "skin-editor: no application description could be loaded from the folder \"/nonexistent/description\": "
+         "Application.dsc is neither in /nonexistent/description nor in /nonexistent/description/AppSkins.\n"},
         {{},
          "/nonexistent/skins",
          1,
          "skin-editor: no application description could be loaded from the folder \"/nonexistent/skins\" "
-         "(ZEK_SKIN_SOURCE_FOLDER)\n"},
+         "(ZEK_SKIN_SOURCE_FOLDER): Application.dsc is neither in /nonexistent/skins nor in "
+         "/nonexistent/skins/AppSkins.\n"},
         {{"/nonexistent/description"},
          "/nonexistent/skins",
          1,
          "skin-editor: no application description could be loaded from the folder \"/nonexistent/skins\" "
-         "(ZEK_SKIN_SOURCE_FOLDER)\n"},
+         "(ZEK_SKIN_SOURCE_FOLDER): "},
+        {{},
+         bare,
+         1,
+         // The image or mask file its first part names.
+         " file could not be found: Corners.png is neither in " + bare + ", " + bare + "/Images nor " + bare +
+             "/SharedComponents/Images.\n"},
         {{"--no-such-option"}, std::nullopt, 2, "usage: skin-editor"},
     };
+    // How a tree is made, as the README says it.
+    const std::vector<std::string> howTo = ReadmeSkinSourceTreeBlock();
+    ASSERT_FALSE(howTo.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
-        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder, "run", "", c.arguments, false);
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", c.arguments, false);
         EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), c.exitCode);
         EXPECT_NE(run.ErrorOutput().find(c.says), std::string::npos) << run.ErrorOutput();
+        for (const std::string& line : howTo) {
+            EXPECT_EQ(run.ErrorOutput().find("\n" + line + "\n") != std::string::npos, c.exitCode == 1)
+                << run.ErrorOutput();
+        }
         // Standard output carries only what a caller reads.
         EXPECT_EQ(run.Output(), "");
     }

@@ -4,6 +4,7 @@
 
 #include "Support/Eventually.h"
 #include "Support/Gui/XConnection.h"
+#include "Support/Gui/XTestInput.h"
 
 #include "Platform/Process.h"
 
@@ -11,7 +12,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZEK::Testing {
@@ -28,6 +31,7 @@ bool ExitedWith(const Platform::ProcessResult& result, int code)
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace ZEK::Testing {
 namespace {
@@ -102,6 +106,40 @@ TEST(SkinEditorToolGui, APanelOpenedOnItsOwnGetsAWindowOfItsSizeTitledWithItsCla
     EXPECT_GE(attributes.height, 100);
     EXPECT_LT(attributes.height, 160);
     tool.Kill();
+}
+
+TEST(SkinEditorToolGui, AFolderWithoutADescriptionIsReportedInABoxThatEndsItWithOneWhenClosed)
+{
+    Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, "/nonexistent/description"}, false);
+    ZEK::Test::XConnection x;
+    ZEK::Test::XTestInput keyboard(x);
+    // The box may go between a look-up and the key.
+    const ZEK::Test::XErrorTrap trap(x);
+    ZEK::Test::XWindowId box = 0;
+    ASSERT_TRUE(ZEK::Test::Eventually([&] {
+        box = ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId window) {
+            const auto name = ZEK::Test::ReadProperty(x, window, "WM_NAME");
+            XWindowAttributes attributes{};
+            return name && name->bytes == "Skin Editor" && XGetWindowAttributes(x, window, &attributes) != 0 &&
+                   attributes.map_state == IsViewable;
+        });
+        return box != 0 || tool.Poll();
+    }));
+    ASSERT_NE(box, 0u) << "no box; the tool ended with " << tool.GetResult().exitCode;
+    EXPECT_FALSE(tool.HasEnded()) << "the tool waits for the person";
+    // Return closes it: a key typed while the box is still being mapped may
+    // be lost, so it is typed until the tool has ended.
+    ASSERT_TRUE(ZEK::Test::Eventually([&] {
+        keyboard.Focus(box);
+        keyboard.TapKey(XK_Return);
+        XSync(x, False);
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!tool.Poll() && std::chrono::steady_clock::now() < retry) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return tool.HasEnded();
+    }));
+    EXPECT_TRUE(ExitedWith(tool.GetResult(), 1)) << tool.GetResult().exitCode;
 }
 
 TEST(SkinEditorToolGui, AWindowNameTheEditorSkinLacksEndsItWithTwo)

@@ -10,6 +10,7 @@
 #include "../Gui/ModalGui.h"
 
 #include "Platform/FileDialog.h"
+#include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
@@ -32,6 +33,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
@@ -63,6 +65,8 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include "../Gui/SkinEditorTool.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -276,14 +280,8 @@ class SkinEditorWorkflowGuiTest : public AppEditDlgGuiTest {
 protected:
     void SetUp() override
     {
-        // The updater's description in a skin source folder, with the
-        // templates the export's source generator reads.
-        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
-        mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
-        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
-            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
-                          ReadTextFile(kWorkflowFixtures / "Skeleton" / name));
-        }
+        MakeSkinSourceTree();
+        ASSERT_FALSE(HasFatalFailure());
         mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
         AppEditDlgGuiTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
@@ -318,6 +316,18 @@ protected:
     }
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    // The updater's description in a skin source folder, with the templates
+    // the export's source generator reads.
+    virtual void MakeSkinSourceTree()
+    {
+        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
+        mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
+        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
+                          ReadTextFile(kWorkflowFixtures / "Skeleton" / name));
+        }
+    }
 
     // Moves the window of control to the left edge of the screen, clear of
     // the main window, and waits until the window manager has done so.
@@ -589,6 +599,51 @@ TEST_F(SkinEditorWorkflowGuiTest, TheRenamedApplicationIsExportedWithTheSkinAdde
     EXPECT_EQ(looks, originalLooks);
 }
 
+// The skin source tree made as the README tells a person to make it.
+class SkinEditorReadmeTreeWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    void MakeSkinSourceTree() override
+    {
+        const std::vector<std::string> commands = ReadmeSkinSourceTreeCommands(mFolder.Path().string());
+        ASSERT_FALSE(commands.empty()) << "the README tells no way to make a skin source tree";
+        for (const std::string& command : commands) {
+            Platform::RunOptions options;
+            options.captureOutput = true;
+            const Platform::ProcessResult result = Platform::RunProcess({"/bin/sh", "-c", command}, options);
+            ASSERT_TRUE(result.Succeeded()) << command << ": " << result.error;
+        }
+    }
+};
+
+TEST_F(SkinEditorReadmeTreeWorkflowGuiTest, TheNextStartOnTheTreeShowsWhatWasExported)
+{
+    const RCPtr<LTextBox> name =
+        RCPtr<LTextBox>::Downcast(editor->GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox")));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(TypeOver(*name, {XK_p, XK_a, XK_n, XK_e, XK_l, XK_Tab}));
+    ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: panel(*)"; })) << Title();
+    ASSERT_TRUE(Export());
+
+    // The next start of the tool on the same tree edits the exported
+    // description.
+    Gui::ChildProcess next;
+    ASSERT_EQ(next.Start({SKIN_EDITOR_PROGRAM}, "skin-editor",
+                         {"ZEK_SKIN_SOURCE_FOLDER=" + mFolder.Path().string(),
+                          "XDG_CONFIG_HOME=" + (mFolder.Path() / "next-config").string()}),
+              "");
+    Gui::XWindowId shown = 0;
+    EXPECT_TRUE(Gui::Eventually([&] {
+        const Gui::XErrorTrap trap(*mX);
+        shown = FindFramedWindow(*mX, next.Pid(), "Edit Application: ");
+        return shown != 0 || next.Ended().has_value();
+    })) << next.Output();
+    ASSERT_NE(shown, 0u) << next.Output();
+    const auto title = Gui::ReadProperty(*mX, shown, "_NET_WM_NAME");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->bytes, "Edit Application: panel");
+    next.Stop();
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheRunningLabel)
 {
     const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
@@ -842,6 +897,143 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     for (const nlohmann::json* child : found) {
         EXPECT_EQ((*child)["layout"].value("lOrder", -1), 3) << (*child)["layout"].dump();
     }
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndTheEditorGoesOn)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const RCPtr<LControlEditStringPropertyPanel> children =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
+    ASSERT_TRUE(add);
+    // Clicks Add once the window has seen the pointer over it (a press is
+    // given to the control the pointer was last seen over: the tab).
+    ModalGui modal(*app, *mInput);
+    const auto clickAdd = [&] {
+        const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
+        ASSERT_TRUE(modal.PointAt(*add));
+        ASSERT_TRUE(RunUntil([&] { return root->GetHoverControl().Get() == add.Get() && !root->GetCaptureControl(); }));
+        EXPECT_TRUE(modal.ClickOn(*add));
+    };
+    const WString ownClass = mainControl->GetDescriptor()->GetClassName();
+    const std::uint32_t runningChildren = mainControl->GetChildCount();
+    const std::int32_t listedChildren = children->GetList()->GetRowCount();
+
+    // The class the dialog offers is left as it is: not the main control's
+    // own; the child is added.
+    std::string offered;
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickAdd, [&](LAddEditControlDlg& dialog) {
+        const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+        ASSERT_TRUE(name && ok);
+        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+        offered =
+            Narrow(RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")))->GetText());
+        ASSERT_TRUE(modal.TypeOver(*name, {XK_o, XK_n, XK_e}));
+        ASSERT_TRUE(modal.ClickOn(*ok));
+    }));
+    EXPECT_FALSE(offered.empty());
+    EXPECT_NE(offered, Narrow(ownClass));
+    ASSERT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // The main control's own class, chosen: refused with a word, nothing changed.
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickAdd, [&](LAddEditControlDlg& dialog) {
+        const RCPtr<LComboBox> classes =
+            RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+        const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+        ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
+        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+        // The class typed into the class box.
+        ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+        for (const char c : Narrow(ownClass)) {
+            if (c == '.') {
+                mInput->TapKey(XK_period);
+            } else if (c >= 'A' && c <= 'Z') {
+                mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
+            } else {
+                mInput->TapKey(XK_a + (c - 'a'));
+            }
+        }
+        ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
+        ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
+        ASSERT_TRUE(modal.ClickOn(*ok));
+    }));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) + " with the skin " +
+                                    Narrow(mainControl->GetDescriptor()->GetSkin()->GetSkinName()) +
+                                    " cannot be placed here: it would contain itself, directly or through its "
+                                    "children. Nothing was changed; choose another class or skin.");
+    EXPECT_EQ(children->GetList()->FindRow(WString(u"two"), 1, true), -1);
+    EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren + 1);
+    EXPECT_TRUE(RunUntil([&] { return mainControl->GetChildCount() == runningChildren + 1; }));
+    EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, TheEditorsOwnUtf8SheetIsImportedAndASheetWithANulIsRefusedWithAWord)
+{
+    const SkinTestFolder sheets;
+    const fs::path sheet = sheets.Path() / "Updater.ts8";
+    auto runner = AnswerFileDialog(sheet);
+    ASSERT_TRUE(ChooseMenuItem(kExportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return runner->asked.size() == 1u && fs::file_size(sheet) > 0; }));
+    ASSERT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // The German title of the file dialog translated anew in the UTF-8 file
+    // itself, its byte order mark kept.
+    const std::vector<std::string> lines = SheetLines(ReadTextFile(sheet));
+    std::string edited = "\xEF\xBB\xBF";
+    std::size_t editedLine = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> cells = SplitCells(lines[i]);
+        if (cells.size() > 6 && cells[3] == "SELECT_FIRMWARE_FILE_DIALOG_TITLE" && cells[1] == "-App-:-Root-") {
+            cells[6] = "\"Datei w\xC3\xA4hlen\"";
+            editedLine = i;
+        }
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            edited += (c == 0 ? "" : "\t") + cells[c];
+        }
+        edited += "\n";
+    }
+    ASSERT_GT(editedLine, 0u);
+    sheets.Write("Updater.ts8", edited);
+    AnswerFileDialog(sheet);
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Localization Spreadsheet: " + std::to_string(lines.size() - 1) +
+                                                  " rows were imported, 0 rows were skipped."});
+    const auto german = [&] {
+        LStringTable::StringEntry entry;
+        (*editor->GetEditedDescriptor()->GetAppSkins().GetAt(0))
+            ->GetStringTable()
+            ->GetEntry(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE", entry);
+        return Narrow(entry.texts[7]);
+    };
+    EXPECT_EQ(german(), "Datei w\xC3\xA4hlen");
+
+    // A NUL in the line before the edited one: the whole sheet is refused.
+    mMessages.clear();
+    std::string withNul = edited;
+    std::size_t at = 0;
+    for (std::size_t line = 0; line + 1 < editedLine; ++line) {
+        at = withNul.find('\n', at) + 1;
+    }
+    withNul.insert(at + 1, 1, '\0');
+    const std::string translated = "Datei w\xC3\xA4hlen";
+    withNul.replace(withNul.find(translated), translated.size(), "Nicht gelesen");
+    sheets.Write("Nul.ts8", withNul);
+    AnswerFileDialog(sheets.Path() / "Nul.ts8");
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Localization Spreadsheet: " + (sheets.Path() / "Nul.ts8").string() +
+                                                  " holds a NUL character on line " + std::to_string(editedLine) +
+                                                  ": nothing was imported."});
+    EXPECT_EQ(german(), "Datei w\xC3\xA4hlen");
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASheetSavedByASpreadsheetProgramIsImportedWholeAndExportsAgainAsImported)
