@@ -263,6 +263,21 @@ ZEKRESULT LMultiColumnListBox::UpdateRegion()
     return result;
 }
 
+ZEKRESULT LMultiColumnListBox::OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param)
+{
+    const RCPtr<LMultiColumnListBox> self(this);
+    if (IsBarShown(kVertical)) {
+        // A copy: the commit may refill the table.
+        const std::vector<RCPtr<LListBox>> columns = mColumns;
+        for (const RCPtr<LListBox>& column : columns) {
+            if (column->EndRowEdit()) {
+                break;
+            }
+        }
+    }
+    return LPanel::OnMouseWheel(param);
+}
+
 void LMultiColumnListBox::FollowColumn(std::int32_t column)
 {
     if (column < 0 || column >= GetColumnCount()) {

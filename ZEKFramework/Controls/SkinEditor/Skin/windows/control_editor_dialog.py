@@ -41,12 +41,19 @@ def menu_bar_skins(skin):
         placed("popupMenu", "Framework.PopupMenu", axis(edge("parent", 0.0, 0), 200),
                axis(edge("parent", 1.0, 0), 24), skin=MENU_SKIN, clip=False, tab=0),
     ])
-    skin.control_skin("Framework.PopupMenu", MENU_SKIN, ["FS.list"], [
+    skin.control_skin("Framework.PopupMenu", MENU_SKIN, ["FS.menu"], [
         placed("templateItem", "Framework.MenuItem", axis(edge("client", 0.0, 0), Size("client", 1.0, 0)),
                axis(edge("client", 0.0, 0), ROW + 2), skin=MENU_SKIN, tab=0),
     ])
-    rows = skin.controls[("Framework.ListBoxItem", SKIN)]["lookList"]
-    skin.control_skin("Framework.MenuItem", MENU_SKIN, (rows * 14)[:14], [
+    # The rows' text starts right of their check box (4 to 18) with a gap.
+    skin.look("FS.menuCheckRow", "FS.P.card", text_part="FS.P.text", inset=24, inset_right=4)
+    skin.look("FS.menuCheckRowHover", "FS.P.window", text_part="FS.P.text", inset=24, inset_right=4)
+    skin.look("FS.menuCheckRowSelected", "FS.P.selection", text_part="FS.P.text", inset=24, inset_right=4)
+    skin.look("FS.menuCheckRowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=24, inset_right=4)
+    plain, hover, disabled = "FS.menuCheckRow", "FS.menuCheckRowHover", "FS.menuCheckRowDisabled"
+    selected = "FS.menuCheckRowSelected"
+    skin.control_skin("Framework.MenuItem", MENU_SKIN,
+                      [plain, hover, hover, plain, hover, hover, disabled] + [selected] * 6 + [disabled], [
         placed("checkBox", "Framework.Button", axis(edge("parent", 0.0, 4), 14),
                axis(edge("parent", 0.5, 0, anchor=0.5), 14), skin="Box"),
     ])
