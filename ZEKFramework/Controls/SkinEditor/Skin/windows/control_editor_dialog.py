@@ -6,7 +6,7 @@ from kit import (ROW, SKIN, Size, axis, button, caption, check, child, combobox,
                  params, tabs, texts, textbox)
 from windows import look_panel
 from windows import size_position_panel as axes
-from windows.string_property_panel import child_view_panel
+from windows.string_property_panel import PARAM_W, STRING_W, child_view_panel
 
 MENU_H = 26
 TAB_H = 26
@@ -72,17 +72,16 @@ def main_menu():
 
 
 def class_page():
-    half = (PAGE_W - 24) // 2
     return [
         label("labelClassName", 8, 8, 90, text="Class:"),
         textbox("textBoxClassName", 100, 6, 320, tab=-1),
         button("renameClassButton", 428, 5, 130, text="Rename Class...", tab=0),
         caption("labelChildren", 8, 38, 200, text="Children"),
-        child_view_panel("panelViewChildren", 8, 58, half, tab=1),
-        caption("labelCreateParams", 16 + half, 38, 200, text="Create parameters"),
-        child("createParamsEditPanel", BASE + "CreateParamsEditPanel", 16 + half, 58, half, 260, tab=2),
-        caption("labelStrings", 8, 322, 200, text="Strings"),
-        child("strings", BASE + "StringEditPanel", 8, 340, half, 260, tab=3),
+        child_view_panel("panelViewChildren", 8, 58, tab=1),
+        caption("labelCreateParams", 16 + STRING_W, 326, 200, text="Create parameters"),
+        child("createParamsEditPanel", BASE + "CreateParamsEditPanel", 16 + STRING_W, 346, PARAM_W, 260, tab=2),
+        caption("labelStrings", 8, 326, 200, text="Strings"),
+        child("strings", BASE + "StringEditPanel", 8, 346, STRING_W, 260, tab=3),
     ]
 
 

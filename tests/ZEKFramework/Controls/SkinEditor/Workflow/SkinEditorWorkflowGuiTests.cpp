@@ -1144,6 +1144,61 @@ TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsComboBoxesShowAnArrowAndItsMe
     mInput->TapKey(XK_Escape);
 }
 
+TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShowsItWhole)
+{
+    const RCPtr<LControlEditStringPropertyPanel> strings =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+    ASSERT_TRUE(strings && strings->GetList());
+    const RCPtr<LMultiColumnListBox> list = strings->GetList();
+    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() > 0; }));
+    // Every id of the updater's string table fits its column.
+    for (std::int32_t row = 0; row < list->GetRowCount(); ++row) {
+        RCPtr<LControl> cell;
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(0), row)); }));
+        EXPECT_FALSE(cell->IsLabelTextClipped()) << Narrow(list->GetCellText(0, row));
+    }
+
+    // A text too long for its column shows whole in the tool tip that the
+    // pointer resting on it opens.
+    std::int32_t cut = -1;
+    RCPtr<LControl> cell;
+    for (std::int32_t row = 0; row < list->GetRowCount() && cut < 0; ++row) {
+        cell = ShownRowControl(*list->GetColumn(1), row);
+        cut = cell && cell->IsLabelTextClipped() ? row : -1;
+    }
+    ASSERT_GE(cut, 0) << "no text is cut";
+    PointAt(*cell);
+    RCPtr<LControl> tip;
+    ASSERT_TRUE(RunUntil([&] {
+        tip = cell->GetChild(WString(u"toolTip"));
+        return tip && tip->IsShown();
+    })) << "no tool tip";
+    EXPECT_EQ(Narrow(tip->GetText()), Narrow(list->GetCellText(1, cut)));
+    EXPECT_FALSE(tip->IsLabelTextClipped()) << tip->GetRect().width;
+
+    // Every class and name of the main control's children fits its column
+    // in the list of its control editor.
+    {
+        const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+        ASSERT_TRUE(mainEditor);
+        const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+        ASSERT_TRUE(page);
+        const RCPtr<LControlEditStringPropertyPanel> children =
+            RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+        ASSERT_TRUE(children && children->GetList());
+        const RCPtr<LMultiColumnListBox> table = children->GetList();
+        for (std::int32_t row = 0; row < table->GetRowCount(); ++row) {
+            for (const std::int32_t column : {0, 1}) {
+                RCPtr<LControl> shown;
+                table->GetColumn(column)->EnsureVisible(row);
+                ASSERT_TRUE(RunUntil(
+                    [&] { return static_cast<bool>(shown = ShownRowControl(*table->GetColumn(column), row)); }));
+                EXPECT_FALSE(shown->IsLabelTextClipped()) << Narrow(table->GetCellText(column, row));
+            }
+        }
+    }
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, ASheetSavedByASpreadsheetProgramIsImportedWholeAndExportsAgainAsImported)
 {
     // The description as the editor writes it, before any change.
