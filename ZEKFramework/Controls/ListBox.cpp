@@ -1718,13 +1718,11 @@ bool LListBox::EndRowEdit()
     return false;
 }
 
-ZEKRESULT LListBox::OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param)
+void LListBox::OnBarScrolling(std::int32_t axis)
 {
-    const RCPtr<LListBox> self(this);
-    if (IsBarShown(kVertical)) {
+    if (axis == kVertical) {
         EndRowEdit();
     }
-    return LScrollView::OnMouseWheel(param);
 }
 
 std::int32_t LListBox::SelectSelectableRow(std::int32_t row, std::int32_t step)

@@ -165,8 +165,9 @@ public:
     void OnPointerMoveHook(const ConstRCPtr<LPointWithModifiersParam>& param) override;
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
     void OnScrollBarShown(std::int32_t axis) override;
-    // The wheel scrolls the rows: a row's edit ends first (EndRowEdit).
-    ZEKRESULT OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param) override;
+    // The bar scrolls the rows (wheel, drag, click): a row's edit ends first
+    // (EndRowEdit).
+    void OnBarScrolling(std::int32_t axis) override;
 
     // Ends the edit of the row control whose editor is showing with the
     // focus on the row or inside the editor, as Enter does: the focus goes

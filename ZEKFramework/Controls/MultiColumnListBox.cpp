@@ -263,19 +263,18 @@ ZEKRESULT LMultiColumnListBox::UpdateRegion()
     return result;
 }
 
-ZEKRESULT LMultiColumnListBox::OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param)
+void LMultiColumnListBox::OnBarScrolling(std::int32_t axis)
 {
-    const RCPtr<LMultiColumnListBox> self(this);
-    if (IsBarShown(kVertical)) {
-        // A copy: the commit may refill the table.
-        const std::vector<RCPtr<LListBox>> columns = mColumns;
-        for (const RCPtr<LListBox>& column : columns) {
-            if (column->EndRowEdit()) {
-                break;
-            }
+    if (axis != kVertical) {
+        return;
+    }
+    // A copy: the commit may refill the table.
+    const std::vector<RCPtr<LListBox>> columns = mColumns;
+    for (const RCPtr<LListBox>& column : columns) {
+        if (column->EndRowEdit()) {
+            break;
         }
     }
-    return LPanel::OnMouseWheel(param);
 }
 
 void LMultiColumnListBox::FollowColumn(std::int32_t column)

@@ -33,6 +33,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
@@ -959,31 +960,62 @@ TEST_F(OrderCellWorkflowGuiTest, AnOrderCellStepsWithTheKeysAndItsArrows)
     }
 }
 
-TEST_F(OrderCellWorkflowGuiTest, TheWheelEndsAnOrderCellsEditWithWhatWasTyped)
+TEST_F(OrderCellWorkflowGuiTest, ScrollingTheListEndsAnOrderCellsEditWithWhatWasTyped)
 {
-    const RCPtr<LNumericUpDown> editor = CellEditor(3, u"labelTitle");
-    ASSERT_TRUE(editor);
-    mInput->TapKey(XK_Home);
-    mInput->TapKey(XK_End, Gui::kShift);
-    mInput->TapKey(XK_7);
-    ASSERT_TRUE(RunUntil([&] { return Narrow(editor->GetTextBox()->GetText()) == "7"; }));
+    const RCPtr<LScrollbar> bar = RCPtr<LScrollbar>::Downcast(list->GetChild(WString(u"vBar")));
+    ASSERT_TRUE(bar && bar->GetThumb());
+    const struct {
+        const char* how;
+        std::function<void()> scroll;
+        unsigned long key;
+        int typed;
+    } cases[] = {
+        {"the wheel",
+         [&] {
+             PointAt(*list);
+             mInput->Scroll(Gui::Wheel::kDown, 3);
+         },
+         XK_7, 7},
+        // A click in the bar's channel beside the thumb pages the rows.
+        {"a click on the bar",
+         [&] {
+             const PointDouble at = bar->GetPositionInRoot();
+             const RectDouble& thumb = bar->GetThumb()->GetRect();
+             const double y = thumb.y + thumb.height + 8 < bar->GetRect().height ? bar->GetRect().height - 4 : 4;
+             const Gui::PixelRect point =
+                 Gui::InClientArea(*WindowOf(*bar), {static_cast<int>(at.x + bar->GetRect().width / 2),
+                                                     static_cast<int>(at.y + y), 1, 1});
+             mInput->MoveTo(point.x, point.y);
+             mInput->Click();
+         },
+         XK_5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        list->GetColumn(3)->EnsureVisible(RowOf(u"labelTitle"));
+        const RCPtr<LNumericUpDown> editor = CellEditor(3, u"labelTitle");
+        ASSERT_TRUE(editor);
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, Gui::kShift);
+        mInput->TapKey(c.key);
+        ASSERT_TRUE(RunUntil([&] { return Narrow(editor->GetTextBox()->GetText()) == std::to_string(c.typed); }));
 
-    // The wheel over the list scrolls its rows under the row controls: the
-    // edit ends with the typed number, and no editor stays over a row it
-    // does not edit.
-    const double before = list->GetScrollOffset().y;
-    PointAt(*list);
-    mInput->Scroll(Gui::Wheel::kDown, 3);
-    ASSERT_TRUE(RunUntil([&] { return list->GetScrollOffset().y > before; }));
-    EXPECT_TRUE(RunUntil([&] { return Cell(3, u"labelTitle") == "7"; })) << Cell(3, u"labelTitle");
-    EXPECT_TRUE(RunUntil([&] {
-        const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
-        return title && title->GetDescriptor()->GetLayout()->tabStop == 7;
-    }));
-    const LControl* edited = EditedRowControl();
-    EXPECT_TRUE(edited == nullptr ||
-                list->GetColumn(3)->GetRowOfControl(ConstRCPtr<LControl>(edited)) == RowOf(u"labelTitle"))
-        << "an editor stays over row " << list->GetColumn(3)->GetRowOfControl(ConstRCPtr<LControl>(edited));
+        // The rows move under the row controls: the edit ends with the typed
+        // number, and no editor stays over a row it does not edit.
+        const double before = list->GetScrollOffset().y;
+        c.scroll();
+        ASSERT_TRUE(RunUntil([&] { return list->GetScrollOffset().y != before; }));
+        EXPECT_TRUE(RunUntil([&] { return Cell(3, u"labelTitle") == std::to_string(c.typed); }))
+            << Cell(3, u"labelTitle");
+        EXPECT_TRUE(RunUntil([&] {
+            const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
+            return title && title->GetDescriptor()->GetLayout()->tabStop == c.typed;
+        }));
+        const LControl* edited = EditedRowControl();
+        EXPECT_TRUE(edited == nullptr ||
+                    list->GetColumn(3)->GetRowOfControl(ConstRCPtr<LControl>(edited)) == RowOf(u"labelTitle"))
+            << "an editor stays over row " << list->GetColumn(3)->GetRowOfControl(ConstRCPtr<LControl>(edited));
+    }
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsMenuRowsDrawTheirTextRightOfTheirCheckBoxes)
