@@ -1702,6 +1702,29 @@ ZEKRESULT LListBox::OnRowEdited(const ConstRCPtr<LNotificationDistributor>& dist
     return 1;
 }
 
+bool LListBox::EndRowEdit()
+{
+    const RCPtr<LListBox> self(this);
+    for (std::int32_t k = 0; k < GetItemControlCount(); ++k) {
+        const RCPtr<LListBoxItem> control = GetItemControl(k);
+        if (!control || !control->IsEditorShowing() || !(control->HasFocus() || control->ContainsFocus())) {
+            continue;
+        }
+        // As Enter in the editor: the focus back on the row.
+        control->GetEditor()->SetNotFocusable(true);
+        control->RequestFocus(true);
+        return true;
+    }
+    return false;
+}
+
+void LListBox::OnBarScrolling(std::int32_t axis)
+{
+    if (axis == kVertical) {
+        EndRowEdit();
+    }
+}
+
 std::int32_t LListBox::SelectSelectableRow(std::int32_t row, std::int32_t step)
 {
     const std::int32_t count = GetItemCount();

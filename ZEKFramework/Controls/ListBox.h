@@ -165,6 +165,16 @@ public:
     void OnPointerMoveHook(const ConstRCPtr<LPointWithModifiersParam>& param) override;
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
     void OnScrollBarShown(std::int32_t axis) override;
+    // The bar scrolls the rows (wheel, drag, click): a row's edit ends first
+    // (EndRowEdit).
+    void OnBarScrolling(std::int32_t axis) override;
+
+    // Ends the edit of the row control whose editor is showing with the
+    // focus on the row or inside the editor, as Enter does: the focus goes
+    // back to the row, so the editor commits what it holds and hides. The row
+    // controls show other rows once the list scrolls, and an editor left open
+    // would stay over a row it does not edit. True when an edit was ended.
+    bool EndRowEdit();
 
     // --- Rows ----------------------------------------------------------------
     // The row's data; empty out of range.

@@ -147,6 +147,8 @@ public:
     bool ForwardsCapture() const { return mForwardsCapture; }
     void SetForwardsCapture(bool forwards) { mForwardsCapture = forwards; }
     bool AreListItemsPending() const { return mListItemsPending; }
+    // The editor is shown with a size.
+    bool IsEditorShowing() const;
 
     // What an editor child is.
     static EditorKind KindOfEditor(const LControl* editor);
@@ -154,8 +156,6 @@ public:
     static const WChar* CommitNotificationOf(EditorKind kind);
 
 private:
-    bool IsEditorShowing() const;
-
     RCPtr<ItemHandler> mItemHandler;
     bool mForwardsCapture = false;
     RCPtr<LControl> mEditor;

@@ -263,6 +263,20 @@ ZEKRESULT LMultiColumnListBox::UpdateRegion()
     return result;
 }
 
+void LMultiColumnListBox::OnBarScrolling(std::int32_t axis)
+{
+    if (axis != kVertical) {
+        return;
+    }
+    // A copy: the commit may refill the table.
+    const std::vector<RCPtr<LListBox>> columns = mColumns;
+    for (const RCPtr<LListBox>& column : columns) {
+        if (column->EndRowEdit()) {
+            break;
+        }
+    }
+}
+
 void LMultiColumnListBox::FollowColumn(std::int32_t column)
 {
     if (column < 0 || column >= GetColumnCount()) {

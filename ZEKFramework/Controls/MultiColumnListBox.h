@@ -60,6 +60,9 @@ public:
     // --- Control-base operations ------------------------------------------
     // The columns follow the table's vertical scroll offset.
     ZEKRESULT UpdateRegion() override;
+    // The bar scrolls the rows (wheel, drag, click): an edit in a column
+    // ends first.
+    void OnBarScrolling(std::int32_t axis) override;
     // The last column moved or changed size: the client extent follows.
     ZEKRESULT IsRegionOutdated(const ConstRCPtr<LControl>& child) const override;
     // The rows' area: the left and top of column 0, the table's width less

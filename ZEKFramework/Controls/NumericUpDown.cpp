@@ -166,6 +166,10 @@ ZEKRESULT LNumericUpDown::Initialize()
     mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnButtonRepeat,
                                             ConstRCPtr<LNotificationDistributor>(mDownButton.Get()),
                                             u"NID_BUTTON_AUTOREPEAT");
+    for (const RCPtr<LButton>& button : {mUpButton, mDownButton}) {
+        mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnButtonClick,
+                                                ConstRCPtr<LNotificationDistributor>(button.Get()), u"NID_LEFT_CLICK");
+    }
     return result;
 }
 
@@ -253,6 +257,19 @@ ZEKRESULT LNumericUpDown::OnTextValidated(const ConstRCPtr<LNotificationDistribu
 {
     Distribute(LNotification::Create(u"NID_TEXTBOX_VALIDATED", notificationRCPtr->GetData()));
     return 1;
+}
+
+ZEKRESULT LNumericUpDown::OnButtonClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                        const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    // An arrow with its repeat switched off (a list cell's editor) sends no
+    // repeat at all: its click, and Up or Down as a simulated click, is the
+    // step. With the repeat on, the press has stepped already.
+    const auto* button = dynamic_cast<const LButton*>(distributorRCPtr.Get());
+    if (!button || button->GetAutoRepeat()) {
+        return 1;
+    }
+    return OnButtonRepeat(distributorRCPtr, notificationRCPtr);
 }
 
 ZEKRESULT LNumericUpDown::OnButtonRepeat(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,

@@ -84,6 +84,9 @@ public:
                                const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnTextValidated(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                               const ConstRCPtr<LNotification>& notificationRCPtr);
+    // A click on an arrow that does not repeat while held steps once.
+    ZEKRESULT OnButtonClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                            const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnButtonRepeat(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                              const ConstRCPtr<LNotification>& notificationRCPtr);
 

@@ -457,6 +457,8 @@ ZEKRESULT LScrollView::OnBarValueChange(const ConstRCPtr<LNotificationDistributo
             continue;
         }
         const double value = bar->GetValue();
+        const RCPtr<LScrollView> self(this);
+        OnBarScrolling(axis);
         // Step mode counts steps only with a step size (as UpdateBarRange does).
         const bool steps = mStepMode[axis] != 0 && mStepSize[axis] > 0;
         // A value a whole number of steps along may come back from the

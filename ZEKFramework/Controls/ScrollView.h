@@ -120,12 +120,15 @@ public:
     // pixels (a list box's rows). E_INVALIDARG for another axis.
     ZEKRESULT SetStepMode(std::int32_t axis, bool on, std::int32_t stepSize);
 
-    // Hooks. OnClientExtentChanged runs UpdateBars; the other two do nothing.
+    // Hooks. OnClientExtentChanged runs UpdateBars; the others do nothing.
     virtual void OnClientExtentChanged();
     // The view rectangle changed during UpdateBars.
     virtual void OnViewRectChanged() {}
     // The bar of the axis went from shown to hidden or back during UpdateBars.
     virtual void OnScrollBarShown(std::int32_t) {}
+    // The person moved the bar of the axis (wheel, drag, click): the view is
+    // about to follow. Does nothing.
+    virtual void OnBarScrolling(std::int32_t) {}
 
     // Regions and scrolling.
     RCPtr<LLook> GetContentRect() override;

@@ -2,8 +2,10 @@
 
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/Renderer/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZEK {
 
@@ -51,6 +53,7 @@ ZEKRESULT LToolTip::Start()
             // A maximum of 0 would be none: a window too narrow still limits.
             maximum.absOffset = std::max(1, size.x - kWindowMargin);
             SetMinMaxSize(0, minimum, maximum);
+            FitToText(maximum.absOffset);
         }
     }
     const std::uint32_t now = ApplicationServices::GetMilliseconds();
@@ -77,6 +80,30 @@ void LToolTip::OnIdle()
     } else if (mTipState == kShown && now - mTipStartTime > kShowTime) {
         Hide();
     }
+}
+
+void LToolTip::FitToText(std::int32_t maximum)
+{
+    const IApplicationServices* application = ApplicationServices::Get();
+    const ConstRCPtr<LMeasurementRenderer> renderer = application ? application->GetMeasurementRenderer() : nullptr;
+    const RCPtr<LLook> look = GetLook(-1);
+    if (!renderer || !look || !GetFont() || GetText().IsEmpty() || !IsLabelTextClipped()) {
+        return;
+    }
+    const RectDouble& rect = GetRect();
+    const double margins =
+        rect.width - look->GetTextRect(static_cast<float>(rect.width), static_cast<float>(rect.height)).width;
+    const double wanted = std::ceil(renderer->MeasureText(GetText(), GetFont()).width + margins) + 1.0;
+    LayoutAxisPosition position;
+    LayoutAxisValue size;
+    if (wanted <= rect.width || GetPlacement(0, position, size) != S_OK) {
+        return;
+    }
+    size.referenceKind = kLayoutReferenceSelf;
+    size.referenceName = WString();
+    size.relOffset = 0.0f;
+    size.absOffset = std::min(wanted, static_cast<double>(maximum));
+    SetPlacement(0, position, size);
 }
 
 void LToolTip::Show()

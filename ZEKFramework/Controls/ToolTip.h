@@ -36,7 +36,8 @@ public:
     ~LToolTip() override;
 
     // Arms the tip: limits its width to the window's client width less 8,
-    // and shows it on the first idle tick more than kShowDelay ms later, or
+    // widens it within that limit as far as its text needs (a skin's fixed
+    // width would cut a longer text), and shows it on the first idle tick more than kShowDelay ms later, or
     // at once when another tip was hidden less than kReshowDelay ms ago. 0.
     ZEKRESULT Start();
     // Ends the tip and has its owner remove it. 0.
@@ -65,6 +66,8 @@ public:
 private:
     // Makes the placed tip visible and tells the application.
     void Show();
+    // Widens the tip to its text's width, at most to maximum.
+    void FitToText(std::int32_t maximum);
 
     std::int32_t mTipState = kIdle;
     std::uint32_t mTipStartTime = 0;

@@ -130,17 +130,13 @@ def _field_controls(skin):
 
     # Combo box: a field with a drop strip at its right; its list hangs
     # below it, outside its own rectangle.
-    skin.part("FS.P.dropStrip", "FS.C.button")
-    skin.non_client_lists.append({"name": "FS.N.combo", "parts": [
-        {"name": "FS.P.border", "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 1},
-        {"name": "FS.P.border", "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 1},
-        {"name": "FS.P.border", "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
-        {"name": "FS.P.border", "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
-        {"name": "FS.P.dropStrip", "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": DROP},
-    ]})
+    for name, frame, arrow in (("FS.N.combo", "FS.P.border", "FS.P.textSecondary"),
+                               ("FS.N.comboFocused", "FS.P.accent", "FS.P.textSecondary"),
+                               ("FS.N.comboDisabled", "FS.P.border", "FS.P.textDisabled")):
+        skin.non_client_lists.append({"name": name, "parts": drop_face(frame, arrow)})
     skin.look("FS.combo", "FS.P.card", "FS.N.combo", "FS.P.text", inset=4)
-    skin.look("FS.comboFocused", "FS.P.card", "FS.N.focus", "FS.P.text", inset=4)
-    skin.look("FS.comboDisabled", "FS.P.window", "FS.N.combo", "FS.P.textDisabled", inset=4)
+    skin.look("FS.comboFocused", "FS.P.card", "FS.N.comboFocused", "FS.P.text", inset=4)
+    skin.look("FS.comboDisabled", "FS.P.window", "FS.N.comboDisabled", "FS.P.textDisabled", inset=4)
     # Closed, closed focused, closed hover, closed hover focused, open
     # focused, open hover focused, disabled.
     combo_looks = ["FS.combo", "FS.comboFocused", "FS.combo", "FS.comboFocused", "FS.comboFocused",
@@ -153,6 +149,23 @@ def _field_controls(skin):
         placed("textBox", "Framework.TextBox", axis(edge("client", 0.0, 1), Size("client", 1.0, -DROP - 2)),
                axis(edge("client", 0.0, 1), Size("client", 1.0, -2)), skin="Inner", tab=0),
     ])
+
+
+def drop_face(frame, arrow):
+    """The non-client parts of a combo box's face: a frame, and at its right a
+    drop area of DROP pixels set off by a line, holding an arrow pointing
+    down (rows of 7, 5, 3 and 1 pixels, centred in the area and in the middle
+    of a 22-pixel face). A look draws its parts in an order of its own, not
+    the list's: none of them overlaps another."""
+    centre = DROP // 2
+    return [
+        {"name": frame, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 1},
+        {"name": frame, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 1},
+        {"name": frame, "offsetLeft": 0, "offsetTop": 1, "offsetBottom": -1, "width": 1},
+        {"name": frame, "offsetRight": 0, "offsetTop": 1, "offsetBottom": -1, "width": 1},
+        {"name": "FS.P.border", "offsetRight": -DROP, "offsetTop": 1, "offsetBottom": -1, "width": 1},
+    ] + [{"name": arrow, "offsetRight": -(centre - half), "offsetTop": 9 + row, "width": 2 * half + 1, "height": 1}
+         for row, half in enumerate((3, 2, 1, 0))]
 
 
 def _list_controls(skin):
@@ -239,7 +252,11 @@ def _menus(skin):
     skin.look("FS.menuEntry", "FS.P.button", text_part="FS.P.text", x_align=0.5)
     skin.look("FS.menuEntryOpen", "FS.P.selection", text_part="FS.P.text", x_align=0.5)
     skin.look("FS.menuEntryDisabled", "FS.P.button", text_part="FS.P.textDisabled", x_align=0.5)
-    skin.look("FS.menu", "FS.P.card", "FS.N.border")
+    # A popup lies over lists and fields of the same white: a darker frame,
+    # outside the rows' client area so that they leave it showing, sets it
+    # apart.
+    skin.border("FS.N.menu", "FS.P.textSecondary")
+    skin.look("FS.menu", "FS.P.card", "FS.N.menu", client=(1, 1, -1, -1))
     # A popup is as wide as its widest text and 20 pixels more: the rows'
     # text keeps within that.
     skin.look("FS.menuRow", "FS.P.card", text_part="FS.P.text", inset=12, inset_right=4)

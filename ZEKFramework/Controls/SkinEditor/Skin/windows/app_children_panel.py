@@ -7,10 +7,13 @@ from kit import BAR, button, child, multicolumn, texts
 
 CLASS = "Framework.AppChildrenPanel"
 
-W, H = 460, 260
-LIST_W = 356
-BUTTON_X = 376
+# Class and name columns wide enough for the updater's own.
+WIDTHS = [200, 282]
+H = 260
+LIST_W = sum(WIDTHS) + BAR
+BUTTON_X = 8 + LIST_W + 12
 BUTTON_W = 76
+W = BUTTON_X + BUTTON_W + 8
 
 
 def app_children_panel(name, x, y, w=W, h=H, **kw):
@@ -24,7 +27,7 @@ def app_children_panel(name, x, y, w=W, h=H, **kw):
 
 def contribute(skin):
     skin.panel_class(CLASS, [
-        multicolumn("multiColumnListBox", 8, 8, LIST_W, H - 16, widths=[170, LIST_W - 170 - BAR], tab=0),
+        multicolumn("multiColumnListBox", 8, 8, LIST_W, H - 16, widths=WIDTHS, tab=0),
         button("buttonAddChild", BUTTON_X, 8, BUTTON_W, text="Add...", tab=1),
         button("buttonEditChild", BUTTON_X, 40, BUTTON_W, text="Edit...", tab=2),
         button("buttonRemoveChild", BUTTON_X, 72, BUTTON_W, text="Remove", tab=3),

@@ -12,10 +12,11 @@ from windows.app_children_panel import app_children_panel
 from windows.app_skins_panel import H as SKINS_H
 from windows.app_skins_panel import PANEL as SKINS_PANEL
 from windows.app_skins_panel import W as SKINS_W
+from windows.string_property_panel import STRING_W
 from windows.font_panel import PANEL as FONT_PANEL
 
 STRING_PANEL = "Framework.ControlEditorDialog.StringEditPanel"
-STRING_W, STRING_H = 460, 260
+STRING_H = 260
 FONT_W, FONT_H = 384, 200
 
 # Two columns: the skins and the font at the left, the string table and the

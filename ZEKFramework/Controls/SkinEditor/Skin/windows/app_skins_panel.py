@@ -5,15 +5,15 @@ right."""
 from kit import BAR, button, multicolumn
 
 PANEL = "Framework.DiaplogAppSkinEditor.SkinsPanel"
-W, H = 460, 260
-LIST_W = 340
+W, H = 384, 260
+LIST_W = 264
 BUTTON_X = LIST_W + 16
 BUTTON_W = W - BUTTON_X - 8
 
 
 def contribute(skin):
     skin.panel_class(PANEL, [
-        multicolumn("multiColumnListBox", 8, 8, LIST_W, H - 16, widths=[180, LIST_W - 180 - BAR], tab=0),
+        multicolumn("multiColumnListBox", 8, 8, LIST_W, H - 16, widths=[150, LIST_W - 150 - BAR], tab=0),
         button("buttonAddSkin", BUTTON_X, 8, BUTTON_W, text="Add...", tab=1),
         button("buttonEditSkin", BUTTON_X, 40, BUTTON_W, text="Edit...", tab=2),
         button("buttonRemoveSkin", BUTTON_X, 72, BUTTON_W, text="Remove", tab=3),

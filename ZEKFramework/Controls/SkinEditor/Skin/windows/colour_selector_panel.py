@@ -2,7 +2,7 @@
 swatch), eight hexadecimal digits and four up-downs for red, green, blue and
 alpha. The colorizer panel holds two of them, the look panel one."""
 
-from base import DROP
+from base import DROP, drop_face
 from kit import LIST_LOOKS, ROW, SKIN, Size, axis, child, edge, label, numeric, placed, row_template, scroll_bar, textbox
 
 CLASS = "Framework.ControlEditorDialog.ColorSelectorPanel"
@@ -25,17 +25,14 @@ def _face_looks(skin, width):
                                     ("Focused", "FS.P.card", "FS.P.accent", "FS.P.text"),
                                     ("Disabled", "FS.P.window", "FS.P.border", "FS.P.textDisabled")):
         name = "FS.swatchFace" + state
+        # The fill leaves the drop area and the frame alone: a look draws
+        # its parts in an order of its own, and the arrow would go under it.
         skin.non_client_lists.append({"name": "FS.N.swatchFace" + state, "parts": [
-            {"name": fill, "offsetLeft": 4 + side, "offsetTop": 0, "offsetRight": 0, "offsetBottom": 0},
-            {"name": fill, "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": 4},
-            {"name": fill, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 3},
-            {"name": fill, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 3},
-            {"name": "FS.P.dropStrip", "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": DROP},
-            {"name": edge, "offsetLeft": 0, "offsetTop": 0, "offsetRight": 0, "height": 1},
-            {"name": edge, "offsetLeft": 0, "offsetBottom": 0, "offsetRight": 0, "height": 1},
-            {"name": edge, "offsetLeft": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
-            {"name": edge, "offsetRight": 0, "offsetTop": 0, "offsetBottom": 0, "width": 1},
-        ]})
+            {"name": fill, "offsetLeft": 4 + side, "offsetTop": 3, "offsetRight": -DROP - 1, "offsetBottom": -3},
+            {"name": fill, "offsetLeft": 1, "offsetTop": 1, "offsetBottom": -1, "width": 3},
+            {"name": fill, "offsetLeft": 1, "offsetTop": 1, "offsetRight": -DROP - 1, "height": 2},
+            {"name": fill, "offsetLeft": 1, "offsetBottom": -1, "offsetRight": -DROP - 1, "height": 2},
+        ] + drop_face(edge, "FS.P.textDisabled" if state == "Disabled" else "FS.P.textSecondary")})
         skin.look(name, fill, "FS.N.swatchFace" + state, text, inset=4 + side + 6, inset_right=DROP + 4,
                   client=client)
     return ["FS.swatchFace", "FS.swatchFaceFocused", "FS.swatchFace", "FS.swatchFaceFocused",

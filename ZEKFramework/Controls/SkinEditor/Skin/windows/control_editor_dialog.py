@@ -6,7 +6,7 @@ from kit import (ROW, SKIN, Size, axis, button, caption, check, child, combobox,
                  params, tabs, texts, textbox)
 from windows import look_panel
 from windows import size_position_panel as axes
-from windows.string_property_panel import child_view_panel
+from windows.string_property_panel import PARAM_W, STRING_W, child_view_panel
 
 MENU_H = 26
 TAB_H = 26
@@ -41,12 +41,19 @@ def menu_bar_skins(skin):
         placed("popupMenu", "Framework.PopupMenu", axis(edge("parent", 0.0, 0), 200),
                axis(edge("parent", 1.0, 0), 24), skin=MENU_SKIN, clip=False, tab=0),
     ])
-    skin.control_skin("Framework.PopupMenu", MENU_SKIN, ["FS.list"], [
+    skin.control_skin("Framework.PopupMenu", MENU_SKIN, ["FS.menu"], [
         placed("templateItem", "Framework.MenuItem", axis(edge("client", 0.0, 0), Size("client", 1.0, 0)),
                axis(edge("client", 0.0, 0), ROW + 2), skin=MENU_SKIN, tab=0),
     ])
-    rows = skin.controls[("Framework.ListBoxItem", SKIN)]["lookList"]
-    skin.control_skin("Framework.MenuItem", MENU_SKIN, (rows * 14)[:14], [
+    # The rows' text starts right of their check box (4 to 18) with a gap.
+    skin.look("FS.menuCheckRow", "FS.P.card", text_part="FS.P.text", inset=24, inset_right=4)
+    skin.look("FS.menuCheckRowHover", "FS.P.window", text_part="FS.P.text", inset=24, inset_right=4)
+    skin.look("FS.menuCheckRowSelected", "FS.P.selection", text_part="FS.P.text", inset=24, inset_right=4)
+    skin.look("FS.menuCheckRowDisabled", "FS.P.card", text_part="FS.P.textDisabled", inset=24, inset_right=4)
+    plain, hover, disabled = "FS.menuCheckRow", "FS.menuCheckRowHover", "FS.menuCheckRowDisabled"
+    selected = "FS.menuCheckRowSelected"
+    skin.control_skin("Framework.MenuItem", MENU_SKIN,
+                      [plain, hover, hover, plain, hover, hover, disabled] + [selected] * 6 + [disabled], [
         placed("checkBox", "Framework.Button", axis(edge("parent", 0.0, 4), 14),
                axis(edge("parent", 0.5, 0, anchor=0.5), 14), skin="Box"),
     ])
@@ -65,17 +72,16 @@ def main_menu():
 
 
 def class_page():
-    half = (PAGE_W - 24) // 2
     return [
         label("labelClassName", 8, 8, 90, text="Class:"),
         textbox("textBoxClassName", 100, 6, 320, tab=-1),
         button("renameClassButton", 428, 5, 130, text="Rename Class...", tab=0),
         caption("labelChildren", 8, 38, 200, text="Children"),
-        child_view_panel("panelViewChildren", 8, 58, half, tab=1),
-        caption("labelCreateParams", 16 + half, 38, 200, text="Create parameters"),
-        child("createParamsEditPanel", BASE + "CreateParamsEditPanel", 16 + half, 58, half, 260, tab=2),
-        caption("labelStrings", 8, 322, 200, text="Strings"),
-        child("strings", BASE + "StringEditPanel", 8, 340, half, 260, tab=3),
+        child_view_panel("panelViewChildren", 8, 58, tab=1),
+        caption("labelCreateParams", 16 + STRING_W, 326, 200, text="Create parameters"),
+        child("createParamsEditPanel", BASE + "CreateParamsEditPanel", 16 + STRING_W, 346, PARAM_W, 260, tab=2),
+        caption("labelStrings", 8, 326, 200, text="Strings"),
+        child("strings", BASE + "StringEditPanel", 8, 346, STRING_W, 260, tab=3),
     ]
 
 

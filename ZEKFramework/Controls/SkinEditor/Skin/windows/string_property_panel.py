@@ -5,19 +5,36 @@ a sortable list with add, edit and remove buttons at its right."""
 from kit import (BAR, HEADER, LIST_LOOKS, SKIN, Size, axis, button, child, column_children, edge, placed,
                  multicolumn, params, row_template, texts)
 
-W, H = 460, 260
-LIST_W = 356
-BUTTON_X = 376
+H = 260
 BUTTON_W = 76
 
 CHILD_VIEW_PANEL = "Framework.ControlEditorDialog.ChildViewPanel"
 CHILD_VIEW_LIST = "Framework.ControlEditorDialog.ChildViewPanel.ChildViewMultiColumnListBox"
-# Class, name, then the layout order, tab stop and z order, edited in place.
-CHILD_VIEW_WIDTHS = [104, 86, 52, 50, 50]
+# The columns of each role, wide enough for the names and ids a person looks
+# for (the updater's own at least): class, name, then the layout order, tab
+# stop and z order, edited in place; string id and text; parameter and value.
+CHILD_VIEW_WIDTHS = [200, 290, 60, 60, 60]
+STRING_WIDTHS = [400, 174]
+PARAM_WIDTHS = [170, 100]
+
+
+def list_width(widths):
+    return sum(widths) + BAR
+
+
+def panel_width(widths):
+    """A role's panel: its list, then the buttons at its right."""
+    return 8 + list_width(widths) + 12 + BUTTON_W + 8
+
+
+CHILD_VIEW_W = panel_width(CHILD_VIEW_WIDTHS)
+# The string table's buttons sit in the language box's row, above its list.
+STRING_W = 8 + list_width(STRING_WIDTHS) + 8
+PARAM_W = panel_width(PARAM_WIDTHS)
 ORDER_HEADERS = ["Layout", "Tab", "Z"]
 
 
-def child_view_panel(name, x, y, w=W, h=H, **kw):
+def child_view_panel(name, x, y, w=CHILD_VIEW_W, h=H, **kw):
     """The child view as a child of a host window, with its context menu (a
     panel's texts belong to the place that holds it): open the editor of the
     selected child."""
@@ -25,11 +42,23 @@ def child_view_panel(name, x, y, w=W, h=H, **kw):
                  strings=texts(**{"CONTEXT_MENU.00.NID_MENU_GOTO_CHILD": "Edit Child Control"}), **kw)
 
 
-def _buttons(kind, y=8):
+def _buttons(kind, widths):
+    """The add, edit and remove buttons one below the other, right of the list."""
+    x = 8 + list_width(widths) + 12
     return [
-        button("buttonAdd" + kind, BUTTON_X, y, BUTTON_W, text="Add...", tab=1),
-        button("buttonEdit" + kind, BUTTON_X, y + 32, BUTTON_W, text="Edit...", tab=2),
-        button("buttonRemove" + kind, BUTTON_X, y + 64, BUTTON_W, text="Remove", tab=3),
+        button("buttonAdd" + kind, x, 8, BUTTON_W, text="Add...", tab=1),
+        button("buttonEdit" + kind, x, 40, BUTTON_W, text="Edit...", tab=2),
+        button("buttonRemove" + kind, x, 72, BUTTON_W, text="Remove", tab=3),
+    ]
+
+
+def _button_row(kind, right, y):
+    """The same buttons side by side, the last ending at right."""
+    x = right - 3 * BUTTON_W - 2 * 8
+    return [
+        button("buttonAdd" + kind, x, y, BUTTON_W, text="Add...", tab=1),
+        button("buttonEdit" + kind, x + BUTTON_W + 8, y, BUTTON_W, text="Edit...", tab=2),
+        button("buttonRemove" + kind, x + 2 * (BUTTON_W + 8), y, BUTTON_W, text="Remove", tab=3),
     ]
 
 
@@ -75,16 +104,16 @@ def contribute(skin):
     _language_box_skin(skin)
 
     skin.panel_class(CHILD_VIEW_PANEL, [
-        child("childViewMultiColumnListBox", CHILD_VIEW_LIST, 8, 8, LIST_W, H - 16, tab=0),
-    ] + _buttons("Child"))
+        child("childViewMultiColumnListBox", CHILD_VIEW_LIST, 8, 8, list_width(CHILD_VIEW_WIDTHS), H - 16, tab=0),
+    ] + _buttons("Child", CHILD_VIEW_WIDTHS))
 
     skin.panel_class("Framework.ControlEditorDialog.StringEditPanel", [
         child("checkedComboBoxLanguage", "Framework.CheckedComboBox", 8, 8, 220, 22, skin="Languages", tab=4),
-        multicolumn("listBox2ColumnSortableStringTable", 8, 38, LIST_W, H - 46, widths=[150, LIST_W - 150 - BAR],
+        multicolumn("listBox2ColumnSortableStringTable", 8, 38, list_width(STRING_WIDTHS), H - 46, widths=STRING_WIDTHS,
                     tab=0),
-    ] + _buttons("StringTableEntry", y=38))
+    ] + _button_row("StringTableEntry", STRING_W - 8, 7))
 
     skin.panel_class("Framework.ControlEditorDialog.CreateParamsEditPanel", [
-        multicolumn("listBox2ColumnSortableCreateParams", 8, 8, LIST_W, H - 16, widths=[170, LIST_W - 170 - BAR],
+        multicolumn("listBox2ColumnSortableCreateParams", 8, 8, list_width(PARAM_WIDTHS), H - 16, widths=PARAM_WIDTHS,
                     tab=0),
-    ] + _buttons("CreateParam"))
+    ] + _buttons("CreateParam", PARAM_WIDTHS))

@@ -49,7 +49,7 @@ TEST_F(AppChildrenPanelGuiTest, TheClickedRowsControlIsRemovedByTheRemoveButton)
         asked.push_back(Narrow(text));
         return LApplicationBaseCore::kMessageBoxYes;
     });
-    panel = RCPtr<LAppChildrenPanel>::Downcast(CreateEditorPanel(WString(LAppChildrenPanel::kClassName), 460, 260));
+    panel = RCPtr<LAppChildrenPanel>::Downcast(CreateEditorPanel(WString(LAppChildrenPanel::kClassName), 600, 260));
     ASSERT_TRUE(panel);
     changes = new NotificationCounter();
     ASSERT_EQ(panel->RegisterClient(changes, u"NID_VALUE_CHANGE", 0), S_OK);

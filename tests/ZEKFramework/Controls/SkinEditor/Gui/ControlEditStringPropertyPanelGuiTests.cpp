@@ -43,7 +43,7 @@ protected:
     // The panel of skin class className in a window of its own.
     void OpenPanel(const WChar* className)
     {
-        panel = RCPtr<LControlEditStringPropertyPanel>::Downcast(CreateEditorPanel(WString(className), 460, 260));
+        panel = RCPtr<LControlEditStringPropertyPanel>::Downcast(CreateEditorPanel(WString(className), 800, 260));
         ASSERT_TRUE(panel);
     }
 

@@ -27,11 +27,14 @@
 #include "ZEKFramework/Controls/CheckedComboBox.h"
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/ComboMenu.h"
+#include "ZEKFramework/Controls/ListBoxItem.h"
 #include "ZEKFramework/Controls/MainMenu.h"
+#include "ZEKFramework/Controls/MenuListBoxItem.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/NumericUpDown.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
+#include "ZEKFramework/Controls/ScrollBar.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditStringTableEntryDlg.h"
@@ -896,6 +899,390 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     ASSERT_FALSE(found.empty());
     for (const nlohmann::json* child : found) {
         EXPECT_EQ((*child)["layout"].value("lOrder", -1), 3) << (*child)["layout"].dump();
+    }
+}
+
+// The main control's children in its control editor, and the number
+// editors of their order cells.
+class OrderCellWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    void SetUp() override
+    {
+        SkinEditorWorkflowGuiTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        mainEditor = OpenMainControlEditor();
+        ASSERT_TRUE(mainEditor);
+        const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+        ASSERT_TRUE(page);
+        const RCPtr<LControlEditStringPropertyPanel> children =
+            RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+        ASSERT_TRUE(children && children->GetList());
+        list = children->GetList();
+    }
+
+    void TearDown() override
+    {
+        list = nullptr;
+        mainEditor = nullptr;
+        SkinEditorWorkflowGuiTest::TearDown();
+    }
+
+    // The row of the child named name (rows move as their orders change).
+    std::int32_t RowOf(const char16_t* name) const { return list->FindRow(WString(name), 1, true); }
+
+    std::string Cell(std::int32_t column, const char16_t* name) const
+    {
+        return Narrow(list->GetCellText(column, RowOf(name)));
+    }
+
+    // The row control that the number editor holding the keyboard is on;
+    // null when the keyboard is in none.
+    const LControl* EditedRowControl() const
+    {
+        for (const LControl* c = mainEditor->GetRootWindow()->GetFocusControl().Get(); c; c = c->GetParent().Get()) {
+            if (dynamic_cast<const LNumericUpDown*>(c)) {
+                return c->GetParent().Get();
+            }
+        }
+        return nullptr;
+    }
+
+    // The number editor of column's cell of the child named name, holding
+    // the keyboard; opened with clicks as a person opens it when it is not.
+    // The click makes the row current and, once the row has the focus, puts
+    // it into the editor; a window manager that takes the focus away and
+    // gives it back meanwhile (under load) leaves it on the page, and a
+    // second click then edits, as it would for a person.
+    RCPtr<LNumericUpDown> CellEditor(std::int32_t column, const char16_t* name)
+    {
+        const auto open = [&]() -> RCPtr<LNumericUpDown> {
+            const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(column), RowOf(name));
+            const LControl* edited = EditedRowControl();
+            if (!cell || edited != cell.Get()) {
+                return nullptr;
+            }
+            return RCPtr<LNumericUpDown>::Downcast(RCPtr<LListBoxItem>::Downcast(cell)->GetEditor());
+        };
+        if (RCPtr<LNumericUpDown> editor = open()) {
+            return editor;
+        }
+        RCPtr<LControl> cell;
+        if (!RunUntil(
+                [&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(column), RowOf(name))); })) {
+            ADD_FAILURE() << "the row is not shown";
+            return nullptr;
+        }
+        ClickOn(*cell);
+        EXPECT_TRUE(RunUntil([&] { return list->GetCurrentRow() == RowOf(name); }));
+        if (!RunUntil([&] { return static_cast<bool>(open()); })) {
+            ClickOn(*cell);
+        }
+        RCPtr<LNumericUpDown> editor;
+        EXPECT_TRUE(RunUntil([&] { return static_cast<bool>(editor = open()); })) << "no number editor";
+        return editor;
+    }
+
+    RCPtr<LControlEditDlg> mainEditor;
+    RCPtr<LMultiColumnListBox> list;
+};
+
+TEST_F(OrderCellWorkflowGuiTest, AnOrderCellStepsWithTheKeysAndItsArrows)
+{
+    ASSERT_EQ(Cell(2, u"labelTitle"), "0");
+    const struct {
+        const char* how;
+        std::function<void(LNumericUpDown&)> step;
+        int order;
+    } cases[] = {
+        {"Up", [&](LNumericUpDown&) { mInput->TapKey(XK_Up); }, 1},
+        {"the up arrow", [&](LNumericUpDown& editor) { ClickOn(*editor.GetUpButton()); }, 2},
+        {"Down", [&](LNumericUpDown&) { mInput->TapKey(XK_Down); }, 1},
+        {"the down arrow", [&](LNumericUpDown& editor) { ClickOn(*editor.GetDownButton()); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const RCPtr<LNumericUpDown> editor = CellEditor(2, u"labelTitle");
+        ASSERT_TRUE(editor);
+        c.step(*editor);
+        // One step, shown in the cell and given to the running control; the
+        // editor goes on with the row where the new order moved it.
+        EXPECT_TRUE(RunUntil([&] { return Cell(2, u"labelTitle") == std::to_string(c.order); }))
+            << Cell(2, u"labelTitle");
+        EXPECT_TRUE(RunUntil([&] {
+            const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
+            return title && title->GetDescriptor()->GetLayout()->layoutOrder == c.order;
+        }));
+    }
+}
+
+TEST_F(OrderCellWorkflowGuiTest, ScrollingTheListEndsAnOrderCellsEditWithWhatWasTyped)
+{
+    const RCPtr<LScrollbar> bar = RCPtr<LScrollbar>::Downcast(list->GetChild(WString(u"vBar")));
+    ASSERT_TRUE(bar && bar->GetThumb());
+    const struct {
+        const char* how;
+        std::function<void()> scroll;
+        unsigned long key;
+        int typed;
+    } cases[] = {
+        {"the wheel",
+         [&] {
+             PointAt(*list);
+             mInput->Scroll(Gui::Wheel::kDown, 3);
+         },
+         XK_7, 7},
+        // A click in the bar's channel beside the thumb pages the rows.
+        {"a click on the bar",
+         [&] {
+             const PointDouble at = bar->GetPositionInRoot();
+             const RectDouble& thumb = bar->GetThumb()->GetRect();
+             const double y = thumb.y + thumb.height + 8 < bar->GetRect().height ? bar->GetRect().height - 4 : 4;
+             const Gui::PixelRect point =
+                 Gui::InClientArea(*WindowOf(*bar), {static_cast<int>(at.x + bar->GetRect().width / 2),
+                                                     static_cast<int>(at.y + y), 1, 1});
+             mInput->MoveTo(point.x, point.y);
+             mInput->Click();
+         },
+         XK_5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        list->GetColumn(3)->EnsureVisible(RowOf(u"labelTitle"));
+        const RCPtr<LNumericUpDown> editor = CellEditor(3, u"labelTitle");
+        ASSERT_TRUE(editor);
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, Gui::kShift);
+        mInput->TapKey(c.key);
+        ASSERT_TRUE(RunUntil([&] { return Narrow(editor->GetTextBox()->GetText()) == std::to_string(c.typed); }));
+
+        // The rows move under the row controls: the edit ends with the typed
+        // number, and no editor stays over a row it does not edit.
+        const double before = list->GetScrollOffset().y;
+        c.scroll();
+        ASSERT_TRUE(RunUntil([&] { return list->GetScrollOffset().y != before; }));
+        EXPECT_TRUE(RunUntil([&] { return Cell(3, u"labelTitle") == std::to_string(c.typed); }))
+            << Cell(3, u"labelTitle");
+        EXPECT_TRUE(RunUntil([&] {
+            const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
+            return title && title->GetDescriptor()->GetLayout()->tabStop == c.typed;
+        }));
+        const LControl* edited = EditedRowControl();
+        EXPECT_TRUE(edited == nullptr ||
+                    list->GetColumn(3)->GetRowOfControl(ConstRCPtr<LControl>(edited)) == RowOf(u"labelTitle"))
+            << "an editor stays over row " << list->GetColumn(3)->GetRowOfControl(ConstRCPtr<LControl>(edited));
+    }
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsMenuRowsDrawTheirTextRightOfTheirCheckBoxes)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(bar);
+    const OSWindow* window = WindowOf(*mainEditor);
+    ASSERT_TRUE(window);
+    // File and Go To: every row's text ink (the dark text colour) starts
+    // right of its check box with a gap; text running under the box shows
+    // its first ink at the box's very edge.
+    for (std::uint32_t menu = 0; menu < 2; ++menu) {
+        SCOPED_TRACE(menu);
+        const RCPtr<LComboMenu> entry = bar->GetMenu(menu);
+        ASSERT_TRUE(entry);
+        ClickOn(*entry);
+        const RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
+        ASSERT_TRUE(popup && RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 0; }));
+        for (std::int32_t row = 0; row < popup->GetItemCount(); ++row) {
+            SCOPED_TRACE(row);
+            RCPtr<LControl> shown;
+            ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*popup, row)); }));
+            const RCPtr<LMenuListBoxItem> item = RCPtr<LMenuListBoxItem>::Downcast(shown);
+            ASSERT_TRUE(item && item->GetCheckBox());
+            const PointDouble at = item->GetPositionInRoot();
+            const Gui::PixelRect box{static_cast<int>(at.x), static_cast<int>(at.y),
+                                     static_cast<int>(item->GetRect().width), static_cast<int>(item->GetRect().height)};
+            const int checkBoxRight =
+                static_cast<int>(item->GetCheckBox()->GetRect().x + item->GetCheckBox()->GetRect().width);
+            int inkStart = -1;
+            ASSERT_TRUE(RunUntil([&] {
+                const std::optional<Gui::PixelImage> image =
+                    Gui::PixelImage::Read(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()), box);
+                inkStart = -1;
+                for (int x = 0; image && x < image->Width() && inkStart < 0; ++x) {
+                    for (int y = 0; y < image->Height(); ++y) {
+                        const Gui::Rgb p = image->At(x, y);
+                        if (p.r < 0x80 && p.g < 0x80 && p.b < 0x80) {
+                            inkStart = x;
+                            break;
+                        }
+                    }
+                }
+                return inkStart >= 0;
+            })) << "no text drawn";
+            EXPECT_GT(inkStart, checkBoxRight + 2) << Narrow(popup->GetMenu()->GetItem(row)->GetLabel());
+        }
+        mInput->TapKey(XK_Escape);
+        ASSERT_TRUE(RunUntil([&] { return !popup->IsVisible(); }));
+    }
+}
+
+// Whether control shows whole: shown, and within every ancestor that clips.
+bool ShowsWhole(const LControl& control)
+{
+    if (!control.IsShown()) {
+        return false;
+    }
+    const PointDouble at = control.GetPositionInRoot();
+    for (const LControl* a = control.GetParent().Get(); a; a = a->GetParent().Get()) {
+        const PointDouble origin = a->GetPositionInRoot();
+        if (a->IsClipped() &&
+            (at.x < origin.x || at.y < origin.y || at.x + control.GetRect().width > origin.x + a->GetRect().width ||
+             at.y + control.GetRect().height > origin.y + a->GetRect().height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The combo boxes below control that show whole on the screen.
+void CollectShownComboBoxes(const LControl& control, std::vector<RCPtr<LComboBox>>& found)
+{
+    for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
+        const RCPtr<LControl> child = ConstCastRCPtr(control.GetChildAt(i));
+        if (!child || !child->IsShown()) {
+            continue;
+        }
+        if (const RCPtr<LComboBox> combo = RCPtr<LComboBox>::Downcast(child); combo && ShowsWhole(*combo)) {
+            found.push_back(combo);
+        }
+        CollectShownComboBoxes(*child, found);
+    }
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsComboBoxesShowAnArrowAndItsMenusAFrame)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const Gui::XWindowId window = static_cast<Gui::XWindowId>(WindowOf(*mainEditor)->GetSystemWindowId());
+    // Pixels of a control's box in the editor's window: how many pass test.
+    const auto count = [&](const LControl& control, Gui::PixelRect part, const auto& test) {
+        const PointDouble at = control.GetPositionInRoot();
+        part.x += static_cast<int>(at.x);
+        part.y += static_cast<int>(at.y);
+        const std::optional<Gui::PixelImage> image = Gui::PixelImage::Read(*mX, window, part);
+        int passed = 0;
+        for (int y = 0; image && y < image->Height(); ++y) {
+            for (int x = 0; x < image->Width(); ++x) {
+                passed += test(image->At(x, y));
+            }
+        }
+        return passed;
+    };
+    const auto dark = [](int limit) {
+        return [limit](const Gui::Rgb& p) { return p.r < limit && p.g < limit && p.b < limit; };
+    };
+
+    // Every combo box of the pages: the drop area at its right holds the
+    // arrow's ink, darker than its frame and face.
+    constexpr int kDropArea = 18;
+    for (const char16_t* name : {u"class", u"layout", u"looklist"}) {
+        SCOPED_TRACE(Narrow(WString(name)));
+        const RCPtr<LControl> page = ShowPage(*mainEditor, name);
+        ASSERT_TRUE(page);
+        std::vector<RCPtr<LComboBox>> combos;
+        CollectShownComboBoxes(*page, combos);
+        ASSERT_FALSE(combos.empty());
+        for (const RCPtr<LComboBox>& combo : combos) {
+            SCOPED_TRACE(Narrow(combo->GetName()));
+            const int width = static_cast<int>(combo->GetRect().width);
+            const int height = static_cast<int>(combo->GetRect().height);
+            EXPECT_TRUE(RunUntil(
+                [&] { return count(*combo, {width - kDropArea + 1, 1, kDropArea - 2, height - 2}, dark(0xB0)) >= 4; }));
+        }
+    }
+
+    // The context menu of the children's list, over the list's white: a
+    // frame of a darker colour all round.
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const RCPtr<LControlEditStringPropertyPanel> children =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    RCPtr<LControl> cell;
+    ASSERT_TRUE(
+        RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*children->GetList()->GetColumn(1), 1)); }));
+    PointAt(*cell);
+    mInput->Click(3);
+    RCPtr<LPopupMenu> menu;
+    ASSERT_TRUE(RunUntil([&] { return (menu = OpenContextMenuBelow(*mainEditor)) && menu->GetRect().width > 0; }));
+    const int width = static_cast<int>(menu->GetRect().width);
+    const int height = static_cast<int>(menu->GetRect().height);
+    const struct {
+        const char* edge;
+        Gui::PixelRect line;
+        int length;
+    } edges[] = {{"left", {0, 0, 1, height}, height},
+                 {"right", {width - 1, 0, 1, height}, height},
+                 {"top", {0, 0, width, 1}, width},
+                 {"bottom", {0, height - 1, width, 1}, width}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.edge);
+        EXPECT_TRUE(RunUntil([&] { return count(*menu, e.line, dark(0xC0)) == e.length; }));
+    }
+    mInput->TapKey(XK_Escape);
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShowsItWhole)
+{
+    const RCPtr<LControlEditStringPropertyPanel> strings =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+    ASSERT_TRUE(strings && strings->GetList());
+    const RCPtr<LMultiColumnListBox> list = strings->GetList();
+    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() > 0; }));
+    // Every id of the updater's string table fits its column.
+    for (std::int32_t row = 0; row < list->GetRowCount(); ++row) {
+        RCPtr<LControl> cell;
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(0), row)); }));
+        EXPECT_FALSE(cell->IsLabelTextClipped()) << Narrow(list->GetCellText(0, row));
+    }
+
+    // A text too long for its column shows whole in the tool tip that the
+    // pointer resting on it opens.
+    std::int32_t cut = -1;
+    RCPtr<LControl> cell;
+    for (std::int32_t row = 0; row < list->GetRowCount() && cut < 0; ++row) {
+        cell = ShownRowControl(*list->GetColumn(1), row);
+        cut = cell && cell->IsLabelTextClipped() ? row : -1;
+    }
+    ASSERT_GE(cut, 0) << "no text is cut";
+    PointAt(*cell);
+    RCPtr<LControl> tip;
+    ASSERT_TRUE(RunUntil([&] {
+        tip = cell->GetChild(WString(u"toolTip"));
+        return tip && tip->IsShown();
+    })) << "no tool tip";
+    EXPECT_EQ(Narrow(tip->GetText()), Narrow(list->GetCellText(1, cut)));
+    EXPECT_FALSE(tip->IsLabelTextClipped()) << tip->GetRect().width;
+
+    // Every class and name of the main control's children fits its column
+    // in the list of its control editor.
+    {
+        const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+        ASSERT_TRUE(mainEditor);
+        const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+        ASSERT_TRUE(page);
+        const RCPtr<LControlEditStringPropertyPanel> children =
+            RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+        ASSERT_TRUE(children && children->GetList());
+        const RCPtr<LMultiColumnListBox> table = children->GetList();
+        for (std::int32_t row = 0; row < table->GetRowCount(); ++row) {
+            for (const std::int32_t column : {0, 1}) {
+                RCPtr<LControl> shown;
+                table->GetColumn(column)->EnsureVisible(row);
+                ASSERT_TRUE(RunUntil(
+                    [&] { return static_cast<bool>(shown = ShownRowControl(*table->GetColumn(column), row)); }));
+                EXPECT_FALSE(shown->IsLabelTextClipped()) << Narrow(table->GetCellText(column, row));
+            }
+        }
     }
 }
 
