@@ -506,12 +506,15 @@ TEST_F(MainMenuTest, AClosingMenuGivesTheFocusBackWhereItWasWhenTheMenuOpened)
         const RCPtr<LComboMenu> file = Menu(0);
         const RCPtr<LComboMenu> edit = Menu(1);
         const RCPtr<LControl> after = Find<LControl>("after");
-        if (c.focused == std::string("File")) {
+        if (c.focused && std::string(c.focused) == "File") {
             ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
             Press(VirtualKey::kTab);
             ASSERT_TRUE(file->HasFocus());
         } else if (c.focused) {
             ASSERT_EQ(Find<LControl>(c.focused)->RequestFocus(true), S_OK);
+        } else {
+            mWindow->ResetFocus();
+            ASSERT_FALSE(mWindow->GetFocusControl());
         }
         switch (c.opening) {
         case Opening::kKeyOnFile:
