@@ -300,6 +300,7 @@ ZEKRESULT LMainMenu::ReleaseCircularReferences()
 {
     mSavedFocus = nullptr;
     mReturnFocus = nullptr;
+    mOpenedEntry = nullptr;
     mUpdater = nullptr;
     mTemplate = nullptr;
     return LControl::ReleaseCircularReferences();
