@@ -177,8 +177,10 @@ private:
     // took it from focusBefore (hidden or disabled: the control base hands
     // it to the next control in tab order, which may be ABORT or the menu
     // bar), or when the state shown has another main button than before. A
-    // menu the person has open keeps it, and a window without the keyboard
-    // focus is left alone (it comes back through RequestFocus).
+    // menu the person has open keeps it, so does a menu title that held it
+    // while there was a main button (the person put it there), and a window
+    // without the keyboard focus is left alone (it comes back through
+    // RequestFocus).
     void PlaceFocus(const ConstRCPtr<LControl>& focusBefore);
     // Refreshes the display from the engine's present update result, device
     // state and file state.

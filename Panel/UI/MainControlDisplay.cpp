@@ -7,6 +7,7 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
@@ -281,6 +282,7 @@ void LMainControl::PlaceFocus(const ConstRCPtr<LControl>& focusBefore)
 {
     const RCPtr<LButton> mainButton = GetMainButton();
     const bool mainChanged = mainButton.Get() != mMainButton.Get();
+    const bool hadMainButton = mMainButton.Get() != nullptr;
     mMainButton = mainButton;
     const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
     const ConstRCPtr<LControl> focus = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
@@ -289,6 +291,13 @@ void LMainControl::PlaceFocus(const ConstRCPtr<LControl>& focusBefore)
     }
     for (const LControl* control = focus.Get(); control; control = control->GetParent().Get()) {
         if (dynamic_cast<const LPopupMenu*>(control)) {
+            return;
+        }
+        // A menu title the person went to, or came back to as its menu
+        // closed (a command there may change the main button), keeps the
+        // focus. Only while there was no main button, during an upload, did
+        // the title hold it for want of a button.
+        if (dynamic_cast<const LMainMenu*>(control) && focus.Get() == focusBefore.Get() && hadMainButton) {
             return;
         }
     }

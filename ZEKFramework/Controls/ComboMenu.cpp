@@ -1,9 +1,12 @@
 #include "ZEKFramework/Controls/ComboMenu.h"
 
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/System/VirtualKeys.h"
+#include "ZEKFramework/Utilities/FlagScope.h"
 #include "ZEKFramework/Utilities/Rounding.h"
 
 namespace ZEK {
@@ -86,10 +89,21 @@ ZEKRESULT LComboMenu::ShowDropDown(bool show)
     // Back from the root control's right edge when it would pass it, never
     // past its left edge; where the skin puts it otherwise.
     PlaceInsideRoot(*popup, 0, false);
+    const bool pressed = (GetConditions() & kLeftDown) != 0;
+    if (auto* bar = dynamic_cast<LMainMenu*>(ConstCastRawPointer(GetParent())); bar && !mMovingOpenMenu) {
+        // A key comes to the focused entry; a press has moved the focus.
+        ConstRCPtr<LControl> focusBefore = mFocusBeforePress;
+        if (!pressed) {
+            const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+            focusBefore = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
+        }
+        bar->NoteMenuOpening(*this, focusBefore);
+    }
+    mFocusBeforePress = nullptr;
     popup->SetVisible(true);
     popup->RequestFocus(true);
     SetLookIfPresent(kLookOpen);
-    if ((GetConditions() & kLeftDown) != 0) {
+    if (pressed) {
         // The popup takes over the press: dragging into the menu and
         // releasing over an item activates it.
         popup->BeginCapture(LMouseButtonParam::kLeft, RoundToInt(mPressPoint.x), RoundToInt(mPressPoint.y));
@@ -132,6 +146,7 @@ void LComboMenu::MoveOpenMenuHere()
             if (entry != this) {
                 const RCPtr<LComboMenu> open(entry);
                 open->ShowDropDown(false);
+                const FlagScope moving(mMovingOpenMenu);
                 ShowDropDown(true);
             }
             return;
@@ -157,11 +172,28 @@ void LComboMenu::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
     if (IsDropDownShown() && IsPlainKey(key, VirtualKey::kEscape)) {
         const RCPtr<LComboMenu> self(this);
+        if (auto* bar = dynamic_cast<LMainMenu*>(ConstCastRawPointer(GetParent()))) {
+            bar->CloseMenuAndReturnFocus();
+            return;
+        }
         ShowDropDown(false);
         RequestFocus(true);
         return;
     }
     LDropDownControl::HandleHotKey(key);
+}
+
+ZEKRESULT LComboMenu::OnButtonDown(const ConstRCPtr<LMouseButtonParam>& param)
+{
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    mFocusBeforePress = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
+    return LDropDownControl::OnButtonDown(param);
+}
+
+ZEKRESULT LComboMenu::ReleaseCircularReferences()
+{
+    mFocusBeforePress = nullptr;
+    return LDropDownControl::ReleaseCircularReferences();
 }
 
 ZEKRESULT LComboMenu::OnPopupVisibilityChange(const ConstRCPtr<LNotificationDistributor>&,
@@ -188,8 +220,12 @@ void LComboMenu::UpdateLook()
         SetLookIfPresent(kLookDisabled);
     } else if (IsDropDownShown()) {
         SetLookIfPresent(kLookOpen);
+    } else if ((GetConditions() & kHasFocus) != 0 && kLookFocused < GetLookCount()) {
+        // The keyboard focus has a mark of its own, which the pointer
+        // passing by does not show.
+        SetCurrentLook(kLookFocused);
     } else {
-        // The keyboard focus shows as the pointer does.
+        // Without that look the keyboard focus shows as the pointer does.
         SetLookIfPresent((GetConditions() & (kHover | kHasFocus)) != 0 ? kLookHover : kLookClosed);
     }
 }

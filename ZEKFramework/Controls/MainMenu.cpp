@@ -299,6 +299,8 @@ ZEKRESULT LMainMenu::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& 
 ZEKRESULT LMainMenu::ReleaseCircularReferences()
 {
     mSavedFocus = nullptr;
+    mReturnFocus = nullptr;
+    mOpenedEntry = nullptr;
     mUpdater = nullptr;
     mTemplate = nullptr;
     return LControl::ReleaseCircularReferences();
@@ -324,6 +326,46 @@ void LMainMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditio
     }
     if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow()) {
         mSavedFocus = rootWindow->GetSavedFocusControl();
+    }
+}
+
+void LMainMenu::NoteMenuOpening(LComboMenu& entry, const ConstRCPtr<LControl>& focusBefore)
+{
+    mOpenedEntry = ConstRCPtr<LControl>(&entry);
+    mReturnFocus = mOpenedEntry;
+    if (!focusBefore) {
+        return;
+    }
+    // A control inside a menu (another entry's, left for this one) is gone
+    // with that menu.
+    for (const LControl* control = focusBefore.Get(); control; control = control->GetParent().Get()) {
+        if (dynamic_cast<const LPopupMenu*>(control)) {
+            return;
+        }
+    }
+    mReturnFocus = focusBefore;
+}
+
+void LMainMenu::CloseMenuAndReturnFocus()
+{
+    const RCPtr<LMainMenu> self(this);
+    for (std::uint32_t i = GetMenuCount(); i-- > 0;) {
+        const RCPtr<LComboMenu> entry = GetMenu(i);
+        if (entry->IsDropDownShown()) {
+            entry->ShowDropDown(false);
+        }
+    }
+    const RCPtr<LControl> target = ConstCastRCPtr(mReturnFocus);
+    const RCPtr<LControl> entry = ConstCastRCPtr(mOpenedEntry);
+    mReturnFocus = nullptr;
+    // One hidden, disabled or taken out of the window meanwhile: the entry
+    // the menu hung from, never the next control in tab order.
+    for (const RCPtr<LControl>& control : {target, entry}) {
+        if (control && control->GetRootWindow().Get() == GetRootWindow().Get() &&
+            (control->IsFocusTarget() || control->CanFocus())) {
+            control->RequestFocus(true);
+            return;
+        }
     }
 }
 

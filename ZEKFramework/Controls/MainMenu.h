@@ -6,8 +6,12 @@
 //
 // One control, given through SetMenuItemUpdater, answers the item states of
 // every drop-down. The control that held the focus before the bar took it
-// gets it back when an item is activated, and it stays the target of the
-// edit operations while a menu is open.
+// stays the target of the edit operations while a menu is open. When the
+// open menu closes (Escape or an item chosen), the focus goes back to where
+// it was when the menu opened: the entry, when the keyboard opened it there,
+// or the control that held it before the pointer pressed the entry. It
+// never moves on by itself to another control, which may be a button that
+// throws work away.
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
@@ -63,6 +67,13 @@ public:
     static RCPtr<LPopupMenu> GetPopupMenu(const ConstRCPtr<LComboMenu>& entry);
     // The control that held the focus before the bar took it.
     const ConstRCPtr<LControl>& GetSavedFocus() const { return mSavedFocus; }
+    // An entry opens its menu; focusBefore held the focus when it was asked
+    // to (the entry itself for a key). It gets the focus back when the menu
+    // closes; the entry does when there was none or it was in a menu.
+    void NoteMenuOpening(LComboMenu& entry, const ConstRCPtr<LControl>& focusBefore);
+    // Closes the open menu and gives the focus back to the control noted
+    // when it opened, or to the entry when that control can take it no more.
+    void CloseMenuAndReturnFocus();
 
     // --- Control hooks -------------------------------------------------------
     // The saved focus when it takes edit operations; else the parent's.
@@ -98,6 +109,11 @@ private:
     void SetPopupOwner(LComboMenu& entry) const;
 
     ConstRCPtr<LControl> mSavedFocus;
+    // Where the focus goes when the open menu closes (NoteMenuOpening).
+    ConstRCPtr<LControl> mReturnFocus;
+    // The entry whose menu opened last: the focus's place when the control
+    // noted can take it no more.
+    ConstRCPtr<LControl> mOpenedEntry;
     ConstRCPtr<LControlDescriptor> mTemplate;
     RCPtr<LMenuItemUpdater> mUpdater;
     std::uint32_t mSkinMenuCount = 0;

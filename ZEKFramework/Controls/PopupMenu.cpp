@@ -707,14 +707,13 @@ void LPopupMenu::ActivateItem(const RCPtr<LMenuItemDescriptor>& item)
         return;
     }
     const RCPtr<LPopupMenu> self(this);
-    // A menu of a menu bar hands the focus back to where it was before the
-    // bar took it.
+    const std::int32_t row = GetCurrentRow();
+    const std::int32_t index = mMenu && row >= 0 && row < static_cast<std::int32_t>(mMenu->GetItemCount()) ? row : -1;
+    // A menu of a menu bar closes and the bar gives the focus back to where
+    // it was when the menu opened, before the command runs.
     for (ConstRCPtr<LControl> control = GetParent(); control; control = control->GetParent()) {
-        if (const auto* bar = dynamic_cast<const LMainMenu*>(control.Get())) {
-            const ConstRCPtr<LControl> saved = bar->GetSavedFocus();
-            if (saved && saved->GetRootWindow()) {
-                ConstCastRawPointer(saved)->RequestFocus(true);
-            }
+        if (auto* bar = dynamic_cast<LMainMenu*>(ConstCastRawPointer(control))) {
+            bar->CloseMenuAndReturnFocus();
             break;
         }
     }
@@ -722,9 +721,6 @@ void LPopupMenu::ActivateItem(const RCPtr<LMenuItemDescriptor>& item)
         SetVisible(false);
     }
     if (const ConstRCPtr<LNotificationReceiver> owner = GetOwner()) {
-        const std::int32_t row = GetCurrentRow();
-        const std::int32_t index =
-            mMenu && row >= 0 && row < static_cast<std::int32_t>(mMenu->GetItemCount()) ? row : -1;
         const RCPtr<LPopupMenu> outermost(OutermostPopup());
         outermost->Distribute(LNotification::Create(u"NID_ITEM_ACTIVATED"));
         const ConstRCPtr<LMenuActivationParam> param =

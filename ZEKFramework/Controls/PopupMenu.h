@@ -96,7 +96,8 @@ public:
     // The rows become the menu's items: 1 when there are none, else 0.
     ZEKRESULT RebuildRows();
     // Delivers the item's notification to the owner and closes a transient
-    // popup.
+    // popup; a menu bar's menu closes first with the focus back where the
+    // bar says.
     void ActivateItem(const RCPtr<LMenuItemDescriptor>& item);
 
     void SetMenuItemUpdater(const RCPtr<LMenuItemUpdater>& updater) { mUpdater = updater; }

@@ -34,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -83,6 +84,8 @@ constexpr Area kExitButtonFocused{{660, 618, 20, 2}, 0x1F6FD1};
 constexpr Area kAbortButtonFocused{{610, 454, 20, 2}, 0x1F6FD1};
 constexpr Area kScanButton{{598, 110, 10, 22}, 0xE3E8EE};
 constexpr Area kSelectFileButton{{598, 282, 10, 22}, 0xE3E8EE};
+constexpr Area kScanButtonFocused{{610, 134, 20, 2}, 0x1F6FD1};
+constexpr Area kSelectFileButtonFocused{{610, 306, 20, 2}, 0x1F6FD1};
 // The menu bar on the header: the entries' captions, and inside each menu's
 // first row, left of its text: the white of the open menu (the header
 // while it is closed) and the check mark of a checked item.
@@ -90,12 +93,22 @@ constexpr Gui::PixelRect kFileMenu{35, 6, 20, 12};
 constexpr Gui::PixelRect kOptionsMenu{110, 6, 24, 12};
 constexpr Area kFileMenuOpen{{12, 28, 6, 6}, 0xFFFFFF};
 // The entries left and right of their captions, in the colours of their
-// looks: closed on the header, focused (as under the pointer), open.
+// looks: closed on the header, under the pointer or focused, open.
 constexpr Gui::PixelRect kFileEntry{10, 3, 6, 18};
 constexpr Gui::PixelRect kOptionsEntry{86, 3, 6, 18};
 constexpr std::uint32_t kEntryClosed = 0x1F3A5F;
 constexpr std::uint32_t kEntryFocused = 0x2E5280;
 constexpr std::uint32_t kEntryOpen = 0x1F6FD1;
+// A menu title with the keyboard focus has a white frame 2 pixels wide
+// inside its edges (bounds: the title's rectangle), which the pointer
+// passing over it does not give.
+struct MenuTitle {
+    Gui::PixelRect entry;
+    Gui::PixelRect bounds;
+};
+constexpr MenuTitle kFileTitle{kFileEntry, {8, 0, 76, 24}};
+constexpr MenuTitle kOptionsTitle{kOptionsEntry, {84, 0, 76, 24}};
+constexpr std::uint32_t kTitleFocusFrame = 0xFFFFFF;
 constexpr Gui::PixelRect kSelectFileItem{60, 30, 40, 12};
 constexpr Gui::PixelRect kDowngradeItem{140, 30, 40, 12};
 constexpr Area kDowngradeChecked{{95, 35, 4, 4}, 0x1F6FD1};
@@ -112,6 +125,7 @@ constexpr std::uint32_t kRowHighlighted = 0x1F6FD1;
 constexpr Area kDowngradeCheckedHighlighted{{95, 35, 4, 4}, 0xFFFFFF};
 // TRY AGAIN takes the update button's place.
 constexpr Area kRetryButton{{430, 592, 10, 22}, 0xE3E8EE};
+constexpr Area kRetryButtonFocused{{440, 618, 20, 2}, 0x1F6FD1};
 // The device card's text lines, where the failure text is written in red.
 constexpr Gui::PixelRect kDeviceText{30, 110, 530, 30};
 // The right end of the progress track (empty until the very end) and its
@@ -226,6 +240,19 @@ protected:
     // A primary button with its focus mark: the mark's white alone is also
     // the white of the card or the footer where the button is hidden.
     bool ShowsFocused(const Area& button, const Area& mark) { return Shows(button) && Shows(mark); }
+    bool ShowsFocus(const MenuTitle& title)
+    {
+        const Gui::PixelRect& b = title.bounds;
+        // Each side clear of the corners.
+        const Gui::PixelRect sides[] = {{b.x + 4, b.y, b.width - 8, 2},
+                                        {b.x + 4, b.y + b.height - 2, b.width - 8, 2},
+                                        {b.x, b.y + 4, 2, b.height - 8},
+                                        {b.x + b.width - 2, b.y + 4, 2, b.height - 8}};
+        return std::all_of(std::begin(sides), std::end(sides),
+                           [&](const Gui::PixelRect& side) { return Shows({side, kTitleFocusFrame}); }) &&
+               Shows({title.entry, kEntryFocused});
+    }
+    bool ShowsOpen(const MenuTitle& title) { return Shows({title.entry, kEntryOpen}); }
 
     // Polls until condition holds; false when the deadline passed or the
     // program ended meanwhile.
@@ -498,14 +525,13 @@ TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
     mInput->TapKey(XK_Return);
     // While the image is sent ABORT is the only button, and it does not take
     // the focus: Enter opens the File menu instead of throwing the upload away.
-    ASSERT_TRUE(WaitUntil(*run, [&] {
-        return Shows(kProgressTrack) && Shows(kAbortButton) && Shows({kFileEntry, kEntryFocused});
-    })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressTrack) && Shows(kAbortButton) && ShowsFocus(kFileTitle); }))
+        << run->ErrorOutput();
     EXPECT_FALSE(Shows(kAbortButtonFocused));
     mInput->TapKey(XK_Return);
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kExitRow, kRowHighlighted}); })) << run->ErrorOutput();
     mInput->TapKey(XK_Escape);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kFileEntry, kEntryFocused}); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocus(kFileTitle); })) << run->ErrorOutput();
     EXPECT_TRUE(Shows(kAbortButton));
     EXPECT_TRUE(Shows(kProgressTrack));
     released.Take();
@@ -535,7 +561,7 @@ TEST_F(UpdaterGui, TheRowTheKeysSelectInAMenuIsHighlightedAsThePointersIs)
     // first row and moves on, over the separator, to Exit.
     mInput->TapKey(XK_Tab);
     mInput->TapKey(XK_Tab);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows({kFileEntry, kEntryFocused}); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocus(kFileTitle); })) << run->ErrorOutput();
     mInput->TapKey(XK_Down);
     ASSERT_TRUE(WaitUntil(*run, [&] { return rows(kRowHighlighted, kRowPlain); })) << run->ErrorOutput();
     mInput->TapKey(XK_Down);
@@ -548,8 +574,7 @@ TEST_F(UpdaterGui, TheRowTheKeysSelectInAMenuIsHighlightedAsThePointersIs)
     ASSERT_TRUE(WaitUntil(*run, [&] { return rows(kRowPlain, kRowHighlighted); })) << run->ErrorOutput();
     mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
     mInput->TapKey(XK_Escape);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen) && Shows({kFileEntry, kEntryFocused}); }))
-        << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen) && ShowsFocus(kFileTitle); })) << run->ErrorOutput();
 
     // The Options menu's one item, allowed from the start: its check mark
     // stays in sight when the keys highlight its row.
@@ -898,6 +923,7 @@ TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
     const auto entries = [&](std::uint32_t file, std::uint32_t options) {
         return Shows({kFileEntry, file}) && Shows({kOptionsEntry, options});
     };
+    const auto optionsFocused = [&] { return Shows({kFileEntry, kEntryClosed}) && ShowsFocus(kOptionsTitle); };
     ASSERT_TRUE(WaitUntil(*run, [&] {
         return entries(kEntryClosed, kEntryClosed) && ShowsFocused(kUpdateButton, kUpdateButtonFocused);
     })) << run->ErrorOutput();
@@ -908,39 +934,309 @@ TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
     mInput->TapKey(XK_Tab, Gui::kShift);
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
     mInput->TapKey(XK_Tab, Gui::kShift);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, optionsFocused)) << run->ErrorOutput();
     mInput->TapKey(XK_Tab);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryClosed); })) << run->ErrorOutput();
     mInput->TapKey(XK_Tab, Gui::kShift);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, optionsFocused)) << run->ErrorOutput();
 
     // Enter opens the menu, Escape closes it with the focus on the entry.
     mInput->TapKey(XK_Return);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
     mInput->TapKey(XK_Escape);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, optionsFocused)) << run->ErrorOutput();
 
     // Down opens it with its item selected and Enter takes the item: the
-    // downgrade is no longer allowed, and the focus leaves the bar for EXIT,
-    // the one thing left to do.
+    // downgrade is no longer allowed, UPDATE FIRMWARE goes, and the focus
+    // stays on the entry, where the keys were.
     mInput->TapKey(XK_Down);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
     mInput->TapKey(XK_Return);
-    ASSERT_TRUE(WaitUntil(*run, [&] {
-        return !Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed) && Shows(kExitButtonFocused);
-    })) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kUpdateButton) && optionsFocused(); })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kExitButtonFocused));
 
-    // Space opens it too: allowed again.
-    mInput->TapKey(XK_Tab, Gui::kShift);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButtonFocused); })) << run->ErrorOutput();
-    mInput->TapKey(XK_Tab, Gui::kShift);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryFocused); })) << run->ErrorOutput();
+    // Space opens it too: allowed again, the focus still on the entry.
     mInput->TapKey(XK_space);
     ASSERT_TRUE(WaitUntil(*run, [&] { return entries(kEntryClosed, kEntryOpen); })) << run->ErrorOutput();
     mInput->TapKey(XK_Return);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && entries(kEntryClosed, kEntryClosed); }))
-        << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && optionsFocused(); })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kUpdateButtonFocused));
     CloseAndExpectExit(*run);
+}
+
+// Keys alone, under a window manager, in every state the window shows: the
+// focus comes to the File title through the buttons (so the bar took it from
+// a button), then each menu is opened and closed by Escape, each item is
+// chosen (Exit refused while an upload runs), the file dialog is cancelled
+// while the window has lost the keyboard to it, and a menu the pointer opens
+// is closed by Escape. After each, the focus is marked on the title it was
+// on and the next Enter opens that title's menu: nothing was aborted, the
+// program runs and shows the same state. An upload then ends with the whole
+// image delivered; elsewhere Exit, chosen, ends the program.
+TEST_F(UpdaterGui, AfterAMenuOrTheFileDialogTheFocusStaysOnTheMenuTitleInEveryState)
+{
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    const HeldDialog dialog = InstallHeldDialogProgram();
+    const DeviceStep switched = Step("switch-to-update-on");
+    const DeviceStep released = Step("slow-until");
+    const std::string slow = "mode=update;" + released.Setting() + ";image-out=" + mReceived.string();
+    const std::string image = "image-out=" + mReceived.string();
+    using Keys = std::vector<std::pair<KeySym, unsigned>>;
+    const Keys twoTabs = {{XK_Tab, 0}, {XK_Tab, 0}};
+    const Keys threeTabs = {{XK_Tab, 0}, {XK_Tab, 0}, {XK_Tab, 0}};
+    // From the File title during an upload to ABORT and back.
+    const Keys viaAbort = {{XK_Tab, Gui::kShift}, {XK_Tab, 0}};
+    struct State {
+        const char* name;
+        std::string device;
+        std::vector<std::string> options;
+        bool withFile;
+        // Brings the window from its start to the state (none: the start
+        // shows it).
+        std::function<void(UpdaterRun&)> reach;
+        // The state as the window shows it, and its focus when it came.
+        std::function<bool()> shows;
+        std::function<bool()> focused;
+        // Keys from that focus to the File title.
+        Keys toFile;
+        bool uploading;
+        // What shows once a downgrade is no longer allowed, when that
+        // differs: the command has run.
+        std::function<bool()> shownWithoutDowngrade = nullptr;
+    };
+    // Enter on UPDATE FIRMWARE, which has the focus.
+    const auto pressUpdate = [&](UpdaterRun& run) {
+        ASSERT_TRUE(WaitUntil(run, [&] { return ShowsFocused(kUpdateButton, kUpdateButtonFocused); }))
+            << run.ErrorOutput();
+        mInput->TapKey(XK_Return);
+    };
+    const auto uploading = [&] { return Shows(kProgressTrack) && Shows(kAbortButton); };
+    const auto fileFocused = [&] { return ShowsFocus(kFileTitle); };
+    // The device holds a newer firmware than the file where a downgrade
+    // allowed or not changes the main button.
+    const State states[] = {
+        {"ready in normal mode",
+         "mode=normal;version=9.9",
+         {},
+         true,
+         nullptr,
+         [&] { return Shows(kUpdateButton) && Shows(kExitButton); },
+         [&] { return ShowsFocused(kUpdateButton, kUpdateButtonFocused); },
+         twoTabs,
+         false,
+         [&] { return !Shows(kUpdateButton) && Shows(kExitButton); }},
+        {"instructions",
+         "mode=normal;version=5.2",
+         {},
+         true,
+         pressUpdate,
+         [&] { return Shows(kNextButton) && Shows(kAbortButton) && !Shows(kUpdateButton); },
+         [&] { return ShowsFocused(kNextButton, kNextButtonFocused); },
+         twoTabs,
+         false},
+        {"uploading, started by NEXT",
+         "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";" + released.Setting() + ";" + image,
+         {},
+         true,
+         [&](UpdaterRun& run) {
+             pressUpdate(run);
+             ASSERT_TRUE(WaitUntil(run, [&] { return ShowsFocused(kNextButton, kNextButtonFocused); }))
+                 << run.ErrorOutput();
+             switched.Take();
+             mInput->TapKey(XK_Return);
+         },
+         uploading,
+         fileFocused,
+         viaAbort,
+         true},
+        {"uploading, started by UPDATE FIRMWARE", slow, {}, true, pressUpdate, uploading, fileFocused, viaAbort, true},
+        {"success",
+         "mode=update;latency=10;" + image,
+         {"-START_UPDATE_AUTOMATICALLY"},
+         true,
+         nullptr,
+         [&] { return ShowsSuccess(); },
+         [&] { return Shows(kExitButtonFocused); },
+         {{XK_Tab, 0}},
+         false},
+        {"aborted",
+         slow,
+         {"-START_UPDATE_AUTOMATICALLY"},
+         true,
+         [&](UpdaterRun& run) {
+             ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kProgressFill) && Shows(kAbortButton); }))
+                 << run.ErrorOutput();
+             Click(kAbortButton);
+         },
+         [&] { return ShowsUnfinishedUpload() && !ShowsErrorText(kDeviceText); },
+         [&] { return Shows(kRetryButtonFocused); },
+         twoTabs,
+         false},
+        {"failed",
+         "mode=update;latency=10;fault=vanish@3;" + image,
+         {"-START_UPDATE_AUTOMATICALLY"},
+         true,
+         nullptr,
+         [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); },
+         [&] { return Shows(kRetryButtonFocused); },
+         twoTabs,
+         false},
+        {"no device",
+         "mode=absent",
+         {},
+         true,
+         nullptr,
+         [&] { return Shows(kScanButton) && !Shows(kUpdateButton); },
+         [&] { return Shows(kScanButtonFocused); },
+         threeTabs,
+         false},
+        {"no image",
+         "mode=normal;version=5.2",
+         {},
+         false,
+         nullptr,
+         [&] { return Shows(kSelectFileButton) && !Shows(kUpdateButton); },
+         [&] { return Shows(kSelectFileButtonFocused); },
+         threeTabs,
+         false},
+    };
+    // A window of the test's own, in a corner of the screen, that takes the
+    // keyboard as a dialog's window would.
+    Display* x = *mX;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const ::Window dialogWindow = XCreateWindow(x, mX->Root(), 1000, 740, 20, 20, 0, CopyFromParent, InputOutput,
+                                                CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(x, dialogWindow);
+    XSync(x, False);
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        fs::remove(mReceived);
+        fs::remove(mFolder / "slow-until");
+        fs::remove(mFolder / "switch-to-update-on");
+        auto run = Start("first", state.device, state.options, state.withFile);
+        ASSERT_TRUE(WaitForWindow(*run));
+        mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+        mInput->Focus(mWindow);
+        if (state.reach) {
+            state.reach(*run);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        ASSERT_TRUE(WaitUntil(*run, [&] { return state.shows() && state.focused(); })) << run->ErrorOutput();
+        for (const auto& [key, modifiers] : state.toFile) {
+            mInput->TapKey(key, modifiers);
+        }
+        ASSERT_TRUE(WaitUntil(*run, fileFocused)) << run->ErrorOutput();
+
+        // After each sequence: the focus marked on the title, the next Enter
+        // opens its menu (the keys are handled in order, so this Enter comes
+        // after the keys of the sequence) and Escape closes it again.
+        const auto expectOn = [&](const MenuTitle& title, const char* sequence, bool sameState = true) {
+            SCOPED_TRACE(sequence);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocus(title); })) << run->ErrorOutput();
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsOpen(title); })) << run->ErrorOutput();
+            mInput->TapKey(XK_Escape);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocus(title) && (!sameState || state.shows()); }))
+                << run->ErrorOutput();
+        };
+        ASSERT_NO_FATAL_FAILURE(expectOn(kFileTitle, "File opened and closed by Escape"));
+        mInput->TapKey(XK_Tab);
+        ASSERT_NO_FATAL_FAILURE(expectOn(kOptionsTitle, "Options opened and closed by Escape"));
+        // Once the downgrade is allowed no more, once again: the state
+        // shown in between may differ (UPDATE FIRMWARE gone).
+        for (const bool again : {false, true}) {
+            mInput->TapKey(XK_Return);
+            mInput->TapKey(XK_Return);
+            if (!again && state.shownWithoutDowngrade) {
+                ASSERT_TRUE(WaitUntil(*run, state.shownWithoutDowngrade)) << run->ErrorOutput();
+            }
+            ASSERT_NO_FATAL_FAILURE(
+                expectOn(kOptionsTitle, again ? "Allow Downgrade chosen again" : "Allow Downgrade chosen", again));
+        }
+        mInput->TapKey(XK_Tab, Gui::kShift);
+        ASSERT_NO_FATAL_FAILURE(expectOn(kFileTitle, "back to File"));
+        // The pointer opens Options; Escape gives the focus back to the
+        // title that had it.
+        Click(kOptionsMenu);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsOpen(kOptionsTitle); })) << run->ErrorOutput();
+        mInput->TapKey(XK_Escape);
+        ASSERT_NO_FATAL_FAILURE(expectOn(kFileTitle, "Options opened by the pointer and closed by Escape"));
+        if (!state.uploading) {
+            // Select Firmware File, the first item: the dialog takes the
+            // keyboard from the window (as a dialog window would) and is
+            // cancelled, then the window has it back.
+            fs::remove(dialog.arguments);
+            mInput->TapKey(XK_Return);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return fs::exists(dialog.arguments); })) << run->ErrorOutput();
+            const pid_t pid = std::stoi(ZEK::Testing::ReadText(dialog.pid));
+            mInput->Focus(dialogWindow);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return !ShowsFocus(kFileTitle); })) << run->ErrorOutput();
+            // An empty answer, once the program reads its FIFO.
+            int fifo = -1;
+            ASSERT_TRUE(WaitUntil(*run, [&] {
+                fifo = ::open(dialog.answer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return fifo >= 0;
+            })) << "the dialog program does not wait for its answer";
+            ASSERT_EQ(::write(fifo, "\n", 1), 1);
+            ::close(fifo);
+            // Gone and reaped: the window's wait for the dialog is over.
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ::kill(pid, 0) != 0 && errno == ESRCH; })) << run->ErrorOutput();
+            mInput->Focus(mWindow);
+            ASSERT_NO_FATAL_FAILURE(expectOn(kFileTitle, "the file dialog cancelled"));
+        }
+        // Exit, the last item (Select Firmware File is disabled during an
+        // upload): refused during an upload, else the program ends.
+        mInput->TapKey(XK_Return);
+        mInput->TapKey(XK_Down);
+        mInput->TapKey(XK_Return);
+        if (state.uploading) {
+            ASSERT_NO_FATAL_FAILURE(expectOn(kFileTitle, "Exit refused"));
+            EXPECT_TRUE(uploading());
+            released.Take();
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+            CloseAndExpectExit(*run);
+            ExpectDelivered();
+        } else {
+            EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+        }
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// While an upload runs no button takes the focus: the File title has it, and
+// its white frame is drawn, by either renderer, where the header is dark.
+TEST_F(UpdaterGui, DuringAnUploadTheFileTitleShowsTheFocusPlainlyWithEitherRenderer)
+{
+    const DeviceStep released = Step("slow-until");
+    for (const char* renderer : {"", "0"}) {
+        SCOPED_TRACE(*renderer ? "OpenGL" : "Cairo");
+        fs::remove(mFolder / "slow-until");
+        fs::remove(mReceived);
+        if (*renderer) {
+            ASSERT_EQ(::setenv("ZEK_RENDERER", renderer, 1), 0);
+        }
+        auto run = Start("first", "mode=update;" + released.Setting() + ";image-out=" + mReceived.string(),
+                         {"-START_UPDATE_AUTOMATICALLY"});
+        ::unsetenv("ZEK_RENDERER");
+        ASSERT_TRUE(WaitForWindow(*run));
+        mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+        mInput->Focus(mWindow);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressTrack) && ShowsFocus(kFileTitle); }))
+            << run->ErrorOutput();
+        EXPECT_FALSE(Shows(kAbortButtonFocused));
+        // Options, closed, has no frame: its left edge is the header's.
+        EXPECT_TRUE(Shows({{kOptionsTitle.bounds.x, 4, 4, 16}, kEntryClosed}));
+        released.Take();
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+        CloseAndExpectExit(*run);
+    }
 }
 
 TEST_F(UpdaterGui, FindsTheDeviceOnceItIsConnectedAndScannedFor)

@@ -211,7 +211,7 @@ TEST_F(LookPictureTest, UnknownLooksAndUndrawableSizesAreRefused)
 {
     EXPECT_FALSE(Find(u"L.missing").descriptor);
     const std::vector<WString> names = Tools::ListLooks((*factory)->GetApplicationDescriptor());
-    EXPECT_EQ(names.size(), 44u);
+    EXPECT_EQ(names.size(), 45u);
 
     Tools::LookPicture picture;
     std::string error;
@@ -357,7 +357,7 @@ TEST(RenderLookTool, ListsDrawsAndExplainsItsFailures)
     EXPECT_TRUE(list.out.starts_with("L.window\nL.labelTitle\n")) << list.out;
     EXPECT_TRUE(list.out.ends_with("\nL.toolTip\n")) << list.out;
     EXPECT_NE(list.out.find("\nL.button\nL.buttonHover\nL.buttonPressed\n"), std::string::npos) << list.out;
-    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 44);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 45);
 
     const std::string png = ::testing::TempDir() + "render-look-" + std::to_string(::getpid()) + ".png";
     const ToolRun drawn = RunTool({"L.button", "90", "30", png, "--text", "Go"});

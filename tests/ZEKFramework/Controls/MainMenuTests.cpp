@@ -1,8 +1,9 @@
 // The menu bar and its combo-menu entries built by the control factory from a
 // small skin in a headless window: menus from the bar's string table, entries
 // added and inserted at run time, opening, switching and closing menus with
-// the pointer, item states from one control, and the activated item's
-// notification reaching the root window with the focus back where it was.
+// the pointer and the keys, item states from one control, the activated
+// item's notification reaching the root window, and the focus back where it
+// was when the menu opened.
 #include "ZEKFramework/Controls/MainMenu.h"
 
 #include "SkinText.h"
@@ -44,7 +45,7 @@ std::string MainMenuClasses()
         MainMenuSkin::Axis(MainMenuSkin::Ref("parent", 1, 0, 0), MainMenuSkin::Ref("self", 0, kMainMenuRowHeight)), 0,
         "Std", "", false);
     return MainMenuSkin::Class("Framework.MainMenu", MainMenuSkin::Looks(1), templateMenu) + ", " +
-           MainMenuSkin::Class("Framework.ComboMenu", MainMenuSkin::Looks(4), popup) + ", " +
+           MainMenuSkin::Class("Framework.ComboMenu", MainMenuSkin::Looks(5), popup) + ", " +
            MainMenuSkin::Class("Framework.PopupMenu", MainMenuSkin::Looks(1),
                                MainMenuSkin::TemplateRow("Framework.MenuItem", kMainMenuRowHeight)) +
            ", " +
@@ -252,6 +253,7 @@ TEST_F(MainMenuTest, APressOpensTheMenuBelowAndHoveringMovesAnOpenMenuOnly)
     BuildBar(MenuEntries());
     const RCPtr<LComboMenu> file = Menu(0);
     const RCPtr<LComboMenu> edit = Menu(1);
+    ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
 
     // Without an open menu, passing over the entries changes their looks only.
     PointerTo(Centre(*edit));
@@ -278,10 +280,16 @@ TEST_F(MainMenuTest, APressOpensTheMenuBelowAndHoveringMovesAnOpenMenuOnly)
     ASSERT_TRUE(edit->IsDropDownShown());
     EXPECT_EQ(edit->GetPopupMenu()->GetPositionInRoot().x, kEntryWidth);
 
-    // A second press on the open entry closes it.
+    // A second press on the open entry closes it; the entry has the focus
+    // and shows it.
     Click(Centre(*edit));
     EXPECT_FALSE(edit->IsDropDownShown());
-    EXPECT_EQ(Look(*edit), LComboMenu::kLookHover);
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookFocused);
+    // The pointer leaving does not take the mark away, nor does the pointer
+    // over another entry give it one.
+    PointerTo(Centre(*file));
+    EXPECT_EQ(Look(*edit), LComboMenu::kLookFocused);
+    EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
 }
 
 TEST_F(MainMenuTest, APopupThatWouldPassTheWindowsRightEdgeMovesBackInside)
@@ -423,7 +431,7 @@ TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrows
         ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
         Press(VirtualKey::kTab);
         ASSERT_TRUE(file->HasFocus());
-        EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
+        EXPECT_EQ(Look(*file), LComboMenu::kLookFocused);
         EXPECT_EQ(Look(*edit), LComboMenu::kLookClosed);
         // A key with a modifier is another key: it opens nothing.
         Press(opening, Modifier::kShift);
@@ -446,20 +454,101 @@ TEST_F(MainMenuTest, AFocusedEntryShowsItAndOpensByKeyAndItsMenuAnswersTheArrows
         Press(VirtualKey::kEscape);
         EXPECT_FALSE(file->IsDropDownShown());
         EXPECT_TRUE(file->HasFocus());
-        EXPECT_EQ(Look(*file), LComboMenu::kLookHover);
+        EXPECT_EQ(Look(*file), LComboMenu::kLookFocused);
 
         // Enter on an item activates it: the menu closes, the id arrives and
-        // the focus goes back to where it was before the bar took it.
+        // the focus stays, shown, on the entry the keys opened it from.
         Press(opening);
         Press(VirtualKey::kDown);
         Press(VirtualKey::kReturn);
         mWindow->ProcessIdle(true);
         EXPECT_FALSE(file->IsDropDownShown());
         EXPECT_EQ(listener->names, std::vector<std::string>{"NID_CHECKED"});
-        EXPECT_TRUE(mTarget->HasFocus());
-        EXPECT_EQ(Look(*file), LComboMenu::kLookClosed);
+        EXPECT_TRUE(file->HasFocus());
+        EXPECT_EQ(Look(*file), LComboMenu::kLookFocused);
     }
     listener->UnregisterFromAll();
+}
+
+TEST_F(MainMenuTest, AClosingMenuGivesTheFocusBackWhereItWasWhenTheMenuOpened)
+{
+    // How the menu opens: Enter on the focused File entry (Tab brought the
+    // focus there from the target), a press on an entry, or Enter and then
+    // the pointer moving the open menu on to Edit.
+    enum class Opening { kKeyOnFile, kPressOnFile, kPressOnEdit, kKeyThenPointerToEdit };
+    struct Case {
+        const char* what;
+        // Focused before the menu opens; none when nothing is.
+        const char* focused;
+        Opening opening;
+        // An item chosen with Down and Enter, else Escape.
+        bool item;
+        // The focused control is hidden while the menu is open.
+        bool hideFocused;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"keys, Escape", "File", Opening::kKeyOnFile, false, false, "File"},
+        {"keys, an item", "File", Opening::kKeyOnFile, true, false, "File"},
+        {"keys, moved on by the pointer, Escape", "File", Opening::kKeyThenPointerToEdit, false, false, "File"},
+        {"keys, moved on by the pointer, an item", "File", Opening::kKeyThenPointerToEdit, true, false, "File"},
+        {"a press, Escape", "target", Opening::kPressOnFile, false, false, "target"},
+        {"a press, an item", "target", Opening::kPressOnFile, true, false, "target"},
+        {"a press on Edit while File has the focus", "File", Opening::kPressOnEdit, true, false, "File"},
+        // Not the next control in tab order: the entry the menu hung from.
+        {"a press, the focused control hidden meanwhile", "after", Opening::kPressOnFile, true, true, "File"},
+        {"a press with nothing focused", nullptr, Opening::kPressOnFile, false, false, "File"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        BuildBar(MenuEntries(), 400, true);
+        const RCPtr<LComboMenu> file = Menu(0);
+        const RCPtr<LComboMenu> edit = Menu(1);
+        const RCPtr<LControl> after = Find<LControl>("after");
+        if (c.focused && std::string(c.focused) == "File") {
+            ASSERT_EQ(mTarget->RequestFocus(true), S_OK);
+            Press(VirtualKey::kTab);
+            ASSERT_TRUE(file->HasFocus());
+        } else if (c.focused) {
+            ASSERT_EQ(Find<LControl>(c.focused)->RequestFocus(true), S_OK);
+        } else {
+            mWindow->ResetFocus();
+            ASSERT_FALSE(mWindow->GetFocusControl());
+        }
+        switch (c.opening) {
+        case Opening::kKeyOnFile:
+            Press(VirtualKey::kReturn);
+            break;
+        case Opening::kPressOnFile:
+            Click(Centre(*file));
+            break;
+        case Opening::kPressOnEdit:
+            Click(Centre(*edit));
+            break;
+        case Opening::kKeyThenPointerToEdit:
+            Press(VirtualKey::kReturn);
+            PointerTo(Centre(*edit));
+            mWindow->ProcessIdle(true);
+            break;
+        }
+        ASSERT_TRUE(file->IsDropDownShown() || edit->IsDropDownShown());
+        if (c.hideFocused) {
+            after->SetVisible(false);
+        }
+        if (c.item) {
+            Press(VirtualKey::kDown);
+            Press(VirtualKey::kReturn);
+        } else {
+            Press(VirtualKey::kEscape);
+        }
+        mWindow->ProcessIdle(true);
+        EXPECT_FALSE(file->IsDropDownShown());
+        EXPECT_FALSE(edit->IsDropDownShown());
+        const ConstRCPtr<LControl>& focus = mWindow->GetFocusControl();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(Testing::Narrow(focus->GetName()), c.expected);
+    }
 }
 
 TEST_F(MainMenuTest, AddedMenusSurviveTheBarBeingBuiltAgain)
