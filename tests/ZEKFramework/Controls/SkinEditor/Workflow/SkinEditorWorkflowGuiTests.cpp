@@ -21,6 +21,7 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
@@ -785,16 +786,12 @@ TEST_F(SkinEditorWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsControlAn
     ASSERT_TRUE(RunUntil([&] { return mainEditor->GetRuntimeControl().Get() == mainControl.Get(); }));
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
-    // Clip to parent, clicked, reaches the running main control.
-    const RCPtr<LControl> layout = ShowPage(*mainEditor, u"layout");
-    const RCPtr<LControl> appearance = layout ? layout->GetChild(WString(u"appearance")) : nullptr;
-    const RCPtr<LButton> clip =
-        appearance ? RCPtr<LButton>::Downcast(appearance->GetChild(WString(u"buttonClipToParent"))) : nullptr;
-    ASSERT_TRUE(clip);
-    const auto runningClip = [&] { return mainControl->GetDescriptor()->GetLayout()->clip; };
-    const bool clipped = runningClip();
-    ClickOn(*clip);
-    EXPECT_TRUE(RunUntil([&] { return runningClip() != clipped; }));
+    // A font size typed now reaches the running main control.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_0, XK_Return}));
+    EXPECT_TRUE(RunUntil([&] {
+        const ConstRCPtr<LFontDescriptor>& font = mainControl->GetDescriptor()->GetFont();
+        return font && font->size == 10.0f;
+    }));
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
 }
 
