@@ -280,7 +280,7 @@ protected:
     {
         // The updater's description in a skin source folder, with the
         // templates the export's source generator reads.
-        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
+        mFolder.Write("AppSkins/Application.dsc", Description());
         mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
         for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
             mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
@@ -320,6 +320,9 @@ protected:
     }
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    // The description the editor runs: the updater's.
+    virtual std::string Description() const { return ReadTextFile(kUpdaterSkin / "Application.dsc"); }
 
     // Moves the window of control to the left edge of the screen, clear of
     // the main window, and waits until the window manager has done so.
@@ -577,34 +580,6 @@ protected:
         return skins ? RCPtr<LMultiColumnListBox>::Downcast(skins->GetChild(WString(u"multiColumnListBox"))) : nullptr;
     }
 
-    // Adds skin "Night", a copy of the selected one, through the add dialog
-    // of the application editor's skins page; its row then shows.
-    void AddNightSkin()
-    {
-        const RCPtr<LAppSkinsPanel> skins = SkinsPanel();
-        ASSERT_TRUE(skins);
-        const RCPtr<LButton> add = RCPtr<LButton>::Downcast(skins->GetChild(WString(u"buttonAddSkin")));
-        const RCPtr<LMultiColumnListBox> list = SkinList();
-        ASSERT_TRUE(add && list);
-        ModalGui modal(*app, *mInput);
-        ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
-            [&] { ClickOn(*add); },
-            [&](LAddEditAppSkinDlg& dialog) {
-                const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
-                const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-                ASSERT_TRUE(box && ok);
-                ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-                ASSERT_TRUE(modal.TypeOver(*box, {}));
-                mInput->TapKey(XK_n, Gui::kShift);
-                for (const unsigned long key : {XK_i, XK_g, XK_h, XK_t}) {
-                    mInput->TapKey(key);
-                }
-                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Night"; }));
-                ASSERT_TRUE(modal.ClickOn(*ok));
-            }));
-        ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(u"Night"), 0, true) >= 0; }));
-    }
-
     // The name of the skin the application shows.
     std::string RunningSkin() const
     {
@@ -680,8 +655,30 @@ TEST_F(SkinEditorWorkflowGuiTest, TheRenamedApplicationIsExportedWithTheSkinAdde
     ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: panel(*)"; })) << Title();
 
     // Skin "Night" added through its dialog: its row shows.
-    AddNightSkin();
-    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LAppSkinsPanel> skins = RCPtr<LAppSkinsPanel>::Downcast(
+        editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelSkins")));
+    ASSERT_TRUE(skins);
+    const RCPtr<LButton> add = RCPtr<LButton>::Downcast(skins->GetChild(WString(u"buttonAddSkin")));
+    const RCPtr<LMultiColumnListBox> list =
+        RCPtr<LMultiColumnListBox>::Downcast(skins->GetChild(WString(u"multiColumnListBox")));
+    ASSERT_TRUE(add && list);
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
+        [&] { ClickOn(*add); },
+        [&](LAddEditAppSkinDlg& dialog) {
+            const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*box, {}));
+            mInput->TapKey(XK_n, Gui::kShift);
+            for (const unsigned long key : {XK_i, XK_g, XK_h, XK_t}) {
+                mInput->TapKey(key);
+            }
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Night"; }));
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(u"Night"), 0, true) >= 0; }));
 
     ASSERT_TRUE(Export());
     EXPECT_EQ(Title(), "Edit Application: panel");
@@ -728,10 +725,22 @@ TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheR
     EXPECT_NE(bytes.find("\"#FF0000FF\""), std::string::npos);
 }
 
-TEST_F(SkinEditorWorkflowGuiTest, AfterAnotherSkinAndThenTheFirstAreLoadedAnEditorOpenedThenRecoloursTheRunningTitle)
+// The updater's description with a second skin, Night, a copy of its own.
+class SkinEditorTwoSkinsWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    std::string Description() const override
+    {
+        nlohmann::json description = ReadJson(kUpdaterSkin / "Application.dsc");
+        nlohmann::json night = description["skins"][0];
+        night["name"] = "Night";
+        description["skins"].push_back(night);
+        return description.dump(1, '\t');
+    }
+};
+
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest,
+       AfterAnotherSkinAndThenTheFirstAreLoadedAnEditorOpenedThenRecoloursTheRunningTitle)
 {
-    AddNightSkin();
-    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(LoadSkin(u"Night"));
     ASSERT_TRUE(LoadSkin(u"Skin1"));
 
@@ -750,14 +759,12 @@ TEST_F(SkinEditorWorkflowGuiTest, AfterAnotherSkinAndThenTheFirstAreLoadedAnEdit
         << PixelsOf(*title, 0xFF0000) << " red, " << PixelsOf(*title, 0xFFFFFF) << " white";
 }
 
-TEST_F(SkinEditorWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsControlAndEditsTheRunningOneOnceReopened)
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsControlAndEditsTheRunningOneOnceReopened)
 {
     const RCPtr<LControl> version = ConstCastRCPtr(mainControl->GetChildAt(kVersionLabel));
     ASSERT_TRUE(version);
     int before = 0;
     ASSERT_TRUE(MainWindowShows([&] { return (before = InkHeight(*version)) > 0; }));
-    AddNightSkin();
-    ASSERT_FALSE(HasFatalFailure());
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
     // The control editor stays above the application editor that opened
