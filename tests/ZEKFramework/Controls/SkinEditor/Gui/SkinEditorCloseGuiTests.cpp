@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 // Xlib last (the tool's helpers include it too): its macros (None, Bool,
@@ -47,6 +49,27 @@ Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption)
         return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
                attributes.map_state == IsViewable;
     });
+}
+
+// How many processes the process pid has started that still run (the
+// programs that ask its questions among them).
+int ChildCount(pid_t pid)
+{
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue;
+        }
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const std::size_t end = line.rfind(')');
+        std::istringstream rest(end == std::string::npos ? std::string() : line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0;
+        count += (rest >> state >> parent) && parent == pid;
+    }
+    return count;
 }
 
 class SkinEditorCloseGui : public ::testing::Test {
@@ -85,6 +108,25 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Closes the editor through its window's close button until it asks
+    // its question (a close that comes while the question before is ending
+    // is not heard); a failure when it never asks.
+    ::testing::AssertionResult CloseUntilAsked()
+    {
+        if (!Gui::Eventually([&] {
+                const Gui::XErrorTrap trap(mX);
+                if (FindBox(mX, kQuestionCaption) != 0) {
+                    return true;
+                }
+                Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
+                XSync(mX, False);
+                return false;
+            })) {
+            return ::testing::AssertionFailure() << "no question; the program says:\n" << mTool.Output();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Waits for the editor's question, gives it the keyboard and answers it
     // with key; a failure when no question came or it stayed.
     ::testing::AssertionResult AnswerQuestion(Gui::XTestInput& input, unsigned long key)
@@ -106,6 +148,11 @@ protected:
                 return focus == box;
             })) {
             return ::testing::AssertionFailure() << "the question did not take the keyboard";
+        }
+        // Its program has dealt with its showing (the focus on its default
+        // button among it) before the key comes.
+        if (!Gui::WaitUntilSettled(box)) {
+            return ::testing::AssertionFailure() << "the question did not settle";
         }
         input.TapKey(key);
         if (!Gui::Eventually([&] {
@@ -170,19 +217,22 @@ TEST_F(SkinEditorCloseGui, WithTheApplicationRenamedTheEditorAsksNoKeepsItAndYes
     input.TapKey(XK_Tab);
     ASSERT_TRUE(Gui::Eventually([&] { return EditorTitle() == "Edit Application: EditorHostx(*)"; })) << EditorTitle();
 
-    // Closed, it asks; No keeps the editor and the program.
+    // Closed, it asks; closed again meanwhile, it does not ask twice; No
+    // keeps the editor and the program.
+    ASSERT_TRUE(CloseUntilAsked());
     Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
     XSync(mX, False);
+    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
+    EXPECT_EQ(ChildCount(mTool.Pid()), 1) << "one question asked";
     ASSERT_TRUE(AnswerQuestion(input, XK_Escape));
     EXPECT_TRUE(Gui::WaitUntilSettled(mEditor));
     EXPECT_EQ(EditorTitle(), "Edit Application: EditorHostx(*)");
     EXPECT_FALSE(mTool.Ended().has_value()) << mTool.Output();
 
     // Closed again and answered Yes, it ends the program.
-    Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
-    XSync(mX, False);
+    ASSERT_TRUE(CloseUntilAsked());
     ASSERT_TRUE(AnswerQuestion(input, XK_Return));
-    EXPECT_TRUE(EndsWithZero());
+    EXPECT_TRUE(EndsWithZero()) << "the editor: " << EditorTitle();
 }
 
 } // namespace
