@@ -30,6 +30,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/Controls/Panel.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -52,11 +53,50 @@ constexpr std::int32_t kPanelWidth = 640;
 constexpr std::int32_t kPanelHeight = 480;
 constexpr std::int32_t kPanelMargin = 8;
 
+// Asks the application to exit once the application editor it listens to
+// has closed.
+class ExitWhenEditorCloses final : public ZEK::LNotificationReceiver {
+public:
+    void ReceiveNotification(const ZEK::ConstRCPtr<ZEK::LNotificationDistributor>&,
+                             const ZEK::ConstRCPtr<ZEK::LNotification>&) override
+    {
+        // The exit asks the closed editor to close once more.
+        if (!mAsked) {
+            mAsked = true;
+            ZEK::LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(
+                ZEK::LFrameworkApp::kExitCommand);
+        }
+    }
+    ZEKRESULT UnregisterForNotification(const ZEK::ConstRCPtr<ZEK::LNotificationDistributor>&,
+                                        ZEK::NotificationID) override
+    {
+        return S_OK;
+    }
+
+private:
+    bool mAsked = false;
+};
+
 class SkinEditorApp final : public ZEK::LApplicationBase<SkinEditorApp> {
 public:
     using LApplicationBase<SkinEditorApp>::LApplicationBase;
     bool CanExit() override { return true; }
     void GetProductName(WString& out) const override { out = WString(u"Skin Editor"); }
+
+    // The tool runs the application editor: the one opened on request ends
+    // the tool when it closes (it asks first about edits not exported).
+    void ReceiveNotification(const ZEK::ConstRCPtr<ZEK::LNotificationDistributor>& distributorRCPtr,
+                             const ZEK::ConstRCPtr<ZEK::LNotification>& notificationRCPtr) override
+    {
+        const ZEK::RCPtr<ZEK::LAppEditDlg> before = ZEK::LAppEditDlg::GetOpenAppEditor();
+        LApplicationBase<SkinEditorApp>::ReceiveNotification(distributorRCPtr, notificationRCPtr);
+        const ZEK::RCPtr<ZEK::LAppEditDlg> editor = ZEK::LAppEditDlg::GetOpenAppEditor();
+        if (notificationRCPtr && notificationRCPtr->GetName() == WString(kOpenEditorCommand) && editor &&
+            editor != before) {
+            editor->RegisterClient(ZEK::RCPtr<ExitWhenEditorCloses>(new ExitWhenEditorCloses()), u"NID_DIALOG_CLOSED",
+                                   0);
+        }
+    }
 };
 
 int Usage(std::ostream& out, int code)

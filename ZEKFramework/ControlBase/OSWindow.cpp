@@ -709,6 +709,12 @@ void OSWindow::OnClose()
         LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(LFrameworkApp::kExitCommand);
         return;
     }
+    // A window under a modal window (a question it asks while it closes,
+    // say) closes once that one has ended.
+    if (!mEnabled) {
+        ActivateModalChild();
+        return;
+    }
     ConstCastRawPointer(mRootWindow)->Close();
 }
 

@@ -393,8 +393,15 @@ void LAppEditDlg::MarkOpenEditorChanged()
     }
 }
 
-ZEKRESULT LAppEditDlg::OnValueChange(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+ZEKRESULT LAppEditDlg::OnValueChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                     const ConstRCPtr<LNotification>&)
 {
+    if (distributorRCPtr && distributorRCPtr.Get() == mSkinsPanel.Get()) {
+        // A loaded or removed skin moves the application's current skin
+        // under the selection: the selected one may be in use now, or no
+        // longer.
+        NoteCurrentSkinSelected();
+    }
     if (!mUpdating) {
         NoteEdit(true);
     }
@@ -461,12 +468,21 @@ ZEKRESULT LAppEditDlg::OnSkinSelectionChange(const ConstRCPtr<LNotificationDistr
     if (const ConstRCPtr<LAppSkin> skin = mEditedDescriptor->FindAppSkin(name)) {
         SelectAppSkin(skin);
     }
+    NoteCurrentSkinSelected();
+    return 0;
+}
+
+void LAppEditDlg::NoteCurrentSkinSelected()
+{
+    if (!mSkinsPanel || !mEditedDescriptor) {
+        return;
+    }
+    const AppSkinName& name = mSkinsPanel->GetSelectedAppSkinName();
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     const std::int32_t current = app ? app->GetCurrentSkinIndex() : -1;
     const auto& skins = mEditedDescriptor->GetAppSkins();
     mIsCurrentSkinSelected = current >= 0 && static_cast<std::uint32_t>(current) < skins.GetCount() &&
                              name.IsEqual((*skins.GetAt(static_cast<std::uint32_t>(current)))->GetName());
-    return 0;
 }
 
 ZEKRESULT LAppEditDlg::OnControlEdited(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)

@@ -156,6 +156,9 @@ private:
     void Publish(bool reskin);
     // An edit was made: changed, published, title renewed.
     void NoteEdit(bool reskin);
+    // Notes whether the skin selected in the skins page is the one the
+    // application shows.
+    void NoteCurrentSkinSelected();
     // A new baseline: nothing to export.
     void MarkSaved();
     // Runs the export's steps; false with problem set at the first failure.

@@ -281,6 +281,18 @@ RCPtr<LMenuItemDescriptor> ActivatedItem(const ConstRCPtr<LNotification>& notifi
     return menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
 }
 
+// Whether control still runs the description an editor edits (edited): its
+// window is there, and no skin loaded since has rebuilt it from another
+// skin's description (one of another owning class skin or application skin).
+bool RunsEdited(const LControl& control, const ConstRCPtr<LControlDescriptor>& edited)
+{
+    const ConstRCPtr<LRootWindow> window = control.GetRootWindow();
+    const ConstRCPtr<LControlDescriptor>& running = control.GetDescriptor();
+    return window && window->GetWindowServices() && running && edited &&
+           running->GetOwnerClassName() == edited->GetOwnerClassName() &&
+           running->GetOwnerSkinName() == edited->GetOwnerSkinName();
+}
+
 } // namespace
 
 LControlEditDlg::LControlEditDlg(const ConstRCPtr<LControl>& parent, const WString& name)
@@ -390,6 +402,13 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenControlEditorForControl(const C
 {
     WaitCursor wait(WString(u"Loading Control Edit Dialog..."));
     if (const ConstRCPtr<LControlEditDlg> open = FindControlEditor(control)) {
+        // An editor that lost its control to a skin load edits the one that
+        // runs its description now.
+        if (!open->mRuntimeControl || !RunsEdited(*open->mRuntimeControl, open->mWorkingDescriptor)) {
+            LControlEditDlg* found = ConstCastRawPointer(open);
+            found->SetRuntimeControl(control);
+            found->SetControlDescriptor(found->mWorkingDescriptor);
+        }
         ShowAndRaise(EditorWindow(*open), false);
         return open;
     }
@@ -965,7 +984,7 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
     {
         WaitCursor wait(WString(u"Loading Skin..."));
         const ConstRCPtr<LRootWindow> window = mRuntimeControl ? mRuntimeControl->GetRootWindow() : nullptr;
-        if (mRuntimeControl && window && window->GetWindowServices()) {
+        if (mRuntimeControl && RunsEdited(*mRuntimeControl, mWorkingDescriptor)) {
             LRootWindow* root = ConstCastRawPointer(window);
             const bool active = window->GetWindowServices()->IsActive();
             if (active) {

@@ -12,6 +12,7 @@
 #include "Platform/FileDialog.h"
 #include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
+#include "Support/Gui/ManagedWindow.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
@@ -21,6 +22,7 @@
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
+#include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
@@ -320,11 +322,14 @@ protected:
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
 
+    // The description the editor runs: the updater's.
+    virtual std::string Description() const { return ReadTextFile(kUpdaterSkin / "Application.dsc"); }
+
     // The updater's description in a skin source folder, with the templates
     // the export's source generator reads.
     virtual void MakeSkinSourceTree()
     {
-        mFolder.Write("AppSkins/Application.dsc", ReadTextFile(kUpdaterSkin / "Application.dsc"));
+        mFolder.Write("AppSkins/Application.dsc", Description());
         mFolder.Write("Images/Corners.png", ReadTextFile(kUpdaterSkin / "Images" / "Corners.png"));
         for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
             mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
@@ -334,17 +339,22 @@ protected:
 
     // Moves the window of control to the left edge of the screen, clear of
     // the main window, and waits until the window manager has done so.
-    void PlaceLeft(const LControl& control)
+    void PlaceLeft(const LControl& control) { PlaceAt(control, 0, 30); }
+
+    // Moves the client area of control's window to (x, y) of the screen and
+    // waits until the window manager has done so.
+    void PlaceAt(const LControl& control, std::int32_t x, std::int32_t y)
     {
         OSWindow* window = WindowOf(control);
         ASSERT_TRUE(window);
         RectT<std::int32_t> client;
         ASSERT_EQ(window->GetClientRect(client), S_OK);
-        window->SetClientRect({0, 30, client.width, client.height});
+        window->SetClientRect({x, y, client.width, client.height});
+        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
         ASSERT_TRUE(RunUntil([&] {
-            RectT<std::int32_t> now;
-            return window->GetClientRect(now) == S_OK && now.x + now.width <= kMainX;
-        }));
+            const Gui::PixelRect now = Gui::ClientArea(*mX, id);
+            return now.x == x && now.y == y;
+        })) << Gui::ClientArea(*mX, id);
     }
 
     // Opens a menu of the application editor's bar with a click on its
@@ -521,6 +531,110 @@ protected:
         return first < 0 ? 0 : last - first + 1;
     }
 
+    // Types colour (ARGB, upper-case hex digits) over the hex value of the
+    // text colour of the edited control's own look, on the skin and looks
+    // page of dialog; a failure when the field does not show it.
+    ::testing::AssertionResult TypeTextColour(LControlEditDlg& dialog, const char* colour)
+    {
+        const RCPtr<LLookEditPanel> look = OriginalLookPanel(dialog);
+        const RCPtr<LControl> text = look ? look->GetChild(WString(u"panelTextDescriptor")) : nullptr;
+        const RCPtr<LControl> textSection = text ? text->GetChild(WString(u"panelEditTextDescriptor")) : nullptr;
+        const RCPtr<LColorizerColorSelectorPanel> selector =
+            textSection ? RCPtr<LColorizerColorSelectorPanel>::Downcast(
+                              textSection->GetChild(WString(u"colorSelectorPanelFontPartColorizor")))
+                        : nullptr;
+        if (!selector || !selector->GetHexTextBox()) {
+            return ::testing::AssertionFailure() << "no hex field of the text colour";
+        }
+        if (!RunUntil([&] { return selector->IsVisible() && !textSection->IsExpanding(1); })) {
+            return ::testing::AssertionFailure() << "the text colour is not shown";
+        }
+        if (::testing::AssertionResult typed = TypeOver(*selector->GetHexTextBox(), {}); !typed) {
+            return typed;
+        }
+        for (const char* c = colour; *c; ++c) {
+            if (*c >= 'A' && *c <= 'F') {
+                mInput->TapKey(XK_a + (*c - 'A'), Gui::kShift);
+            } else {
+                mInput->TapKey(XK_0 + (*c - '0'));
+            }
+        }
+        mInput->TapKey(XK_Return);
+        if (!RunUntil([&] { return Narrow(selector->GetHexTextBox()->GetText()) == colour; })) {
+            return ::testing::AssertionFailure() << "the field shows " << Narrow(selector->GetHexTextBox()->GetText());
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types keys over the font size of the layout page of dialog; a failure
+    // when the size field is not there to take them.
+    ::testing::AssertionResult TypeFontSize(LControlEditDlg& dialog, std::initializer_list<unsigned long> keys)
+    {
+        const RCPtr<LControl> page = ShowPage(dialog, u"layout");
+        const RCPtr<LFontSelectionPanel> font =
+            page ? RCPtr<LFontSelectionPanel>::Downcast(page->GetChild(WString(u"font"))) : nullptr;
+        const RCPtr<LNumericUpDown> size =
+            font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
+        if (!size || !size->GetTextBox() || !size->IsEnabled()) {
+            return ::testing::AssertionFailure() << "no font size to type in";
+        }
+        return TypeOver(*size->GetTextBox(), keys);
+    }
+
+    // The application editor's skins panel and its list.
+    RCPtr<LAppSkinsPanel> SkinsPanel() const
+    {
+        return RCPtr<LAppSkinsPanel>::Downcast(
+            editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelSkins")));
+    }
+    RCPtr<LMultiColumnListBox> SkinList() const
+    {
+        const RCPtr<LAppSkinsPanel> skins = SkinsPanel();
+        return skins ? RCPtr<LMultiColumnListBox>::Downcast(skins->GetChild(WString(u"multiColumnListBox"))) : nullptr;
+    }
+
+    // The name of the skin the application shows.
+    std::string RunningSkin() const
+    {
+        const ConstRCPtr<LApplicationDescriptor>& description = app->GetControlFactory()->GetApplicationDescriptor();
+        const std::int32_t index = app->GetControlFactory()->GetCurrentAppSkin();
+        return description && index >= 0 && static_cast<std::uint32_t>(index) < description->GetAppSkins().GetCount()
+                   ? Narrow(
+                         (*description->GetAppSkins().GetAt(static_cast<std::uint32_t>(index)))->GetName().ToString())
+                   : std::string();
+    }
+
+    // Clicks the row of skin name in the application editor's skins page
+    // and then Load; a failure when the application does not show that skin
+    // afterwards.
+    ::testing::AssertionResult LoadSkin(const char16_t* name)
+    {
+        const RCPtr<LAppSkinsPanel> skins = SkinsPanel();
+        const RCPtr<LMultiColumnListBox> list = SkinList();
+        const RCPtr<LControl> load = skins ? skins->GetChild(WString(u"buttonLoadSelectedSkin")) : nullptr;
+        const std::int32_t row = list ? list->FindRow(WString(name), 0, true) : -1;
+        const RCPtr<LControl> shown = row >= 0 ? ShownRowControl(*list->GetColumn(1), row) : nullptr;
+        if (!load || !shown) {
+            return ::testing::AssertionFailure() << "no row " << Narrow(WString(name)) << " or no Load button";
+        }
+        ClickOn(*shown);
+        if (!RunUntil([&] { return list->GetCurrentRow() == row && load->IsEnabled(); })) {
+            return ::testing::AssertionFailure() << "the row was not selected";
+        }
+        ClickOn(*load);
+        if (!RunUntil([&] { return RunningSkin() == Narrow(WString(name)); })) {
+            return ::testing::AssertionFailure() << "the application shows " << RunningSkin();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The text of the control editor's line about the edited control.
+    static std::string ControlInfo(const LControlEditDlg& dialog)
+    {
+        const RCPtr<LControl> label = dialog.GetChild(WString(u"controlInfoLabel"));
+        return label ? Narrow(label->GetText()) : std::string();
+    }
+
     // Brings the main window to the front (a click on its empty corner, as a
     // person activates it) and runs until probe says so.
     template <class Probe>
@@ -656,26 +770,8 @@ TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheR
 
     const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
     ASSERT_TRUE(labelEditor);
-    const RCPtr<LLookEditPanel> look = OriginalLookPanel(*labelEditor);
-    ASSERT_TRUE(look);
-    const RCPtr<LControl> textSection =
-        look->GetChild(WString(u"panelTextDescriptor"))->GetChild(WString(u"panelEditTextDescriptor"));
-    ASSERT_TRUE(textSection);
-    const RCPtr<LColorizerColorSelectorPanel> colour = RCPtr<LColorizerColorSelectorPanel>::Downcast(
-        textSection->GetChild(WString(u"colorSelectorPanelFontPartColorizor")));
-    ASSERT_TRUE(colour && colour->GetHexTextBox());
-    ASSERT_TRUE(RunUntil([&] { return colour->IsVisible() && !textSection->IsExpanding(1); }));
-
     // Opaque red typed over the hex value.
-    ASSERT_TRUE(TypeOver(*colour->GetHexTextBox(), {}));
-    for (const unsigned long key : {XK_f, XK_f, XK_f, XK_f}) {
-        mInput->TapKey(key, Gui::kShift);
-    }
-    for (const unsigned long key : {XK_0, XK_0, XK_0, XK_0, XK_Return}) {
-        mInput->TapKey(key);
-    }
-    ASSERT_TRUE(RunUntil([&] { return Narrow(colour->GetHexTextBox()->GetText()) == "FFFF0000"; }))
-        << Narrow(colour->GetHexTextBox()->GetText());
+    ASSERT_TRUE(TypeTextColour(*labelEditor, "FFFF0000"));
 
     // The running title turns red; none of its text stays white.
     EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFF0000) > 20 && PixelsOf(*title, 0xFFFFFF) == 0; }))
@@ -685,6 +781,83 @@ TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheR
     ASSERT_TRUE(Export(labelEditor.Get()));
     const std::string bytes = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
     EXPECT_NE(bytes.find("\"#FF0000FF\""), std::string::npos);
+}
+
+// The updater's description with a second skin, Night, a copy of its own.
+class SkinEditorTwoSkinsWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    std::string Description() const override
+    {
+        nlohmann::json description = ReadJson(kUpdaterSkin / "Application.dsc");
+        nlohmann::json night = description["skins"][0];
+        night["name"] = "Night";
+        description["skins"].push_back(night);
+        return description.dump(1, '\t');
+    }
+};
+
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest,
+       AfterAnotherSkinAndThenTheFirstAreLoadedAnEditorOpenedThenRecoloursTheRunningTitle)
+{
+    ASSERT_TRUE(LoadSkin(u"Night"));
+    ASSERT_TRUE(LoadSkin(u"Skin1"));
+
+    // The title the main window shows now, rebuilt by each load.
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFFFFFF) > 20; })) << "the title shows white text";
+
+    // Both editors, opened from the application editor, edit the running
+    // controls.
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    EXPECT_EQ(ControlInfo(*labelEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*labelEditor);
+    ASSERT_TRUE(TypeTextColour(*labelEditor, "FFFF0000"));
+    EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFF0000) > 20 && PixelsOf(*title, 0xFFFFFF) == 0; }))
+        << PixelsOf(*title, 0xFF0000) << " red, " << PixelsOf(*title, 0xFFFFFF) << " white";
+}
+
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsControlAndEditsTheRunningOneOnceReopened)
+{
+    const RCPtr<LControl> version = ConstCastRCPtr(mainControl->GetChildAt(kVersionLabel));
+    ASSERT_TRUE(version);
+    int before = 0;
+    ASSERT_TRUE(MainWindowShows([&] { return (before = InkHeight(*version)) > 0; }));
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    // The control editor stays above the application editor that opened
+    // it: the application editor moves to the bottom right, its skins and
+    // its menu bar in sight.
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Under Night the main window runs Night's main control, not the one
+    // edited: a larger font typed now says so and leaves the window as it
+    // is.
+    ASSERT_TRUE(LoadSkin(u"Night"));
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6, XK_Return}));
+    EXPECT_TRUE(RunUntil([&] {
+        return ControlInfo(*mainEditor).find("{<No Runtime Control Being Edited>}") != std::string::npos;
+    })) << ControlInfo(*mainEditor);
+    EXPECT_TRUE(MainWindowShows([&] { return InkHeight(*version) == before; }))
+        << before << " -> " << InkHeight(*version);
+
+    // Skin1 again shows the edit; reopened from the application editor, the
+    // same editor edits the running main control once more.
+    ASSERT_TRUE(LoadSkin(u"Skin1"));
+    EXPECT_TRUE(MainWindowShows([&] { return InkHeight(*version) > before + 3; }))
+        << before << " -> " << InkHeight(*version);
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return mainEditor->GetRuntimeControl().Get() == mainControl.Get(); }));
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
+    // A font size typed now reaches the running main control.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_0, XK_Return}));
+    EXPECT_TRUE(RunUntil([&] {
+        const ConstRCPtr<LFontDescriptor>& font = mainControl->GetDescriptor()->GetFont();
+        return font && font->size == 10.0f;
+    }));
+    EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)

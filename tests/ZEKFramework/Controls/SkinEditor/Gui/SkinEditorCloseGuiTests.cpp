@@ -1,0 +1,239 @@
+// The skin-editor program under a window manager (openbox on the test's own
+// X server) with real input: the application editor is what the program
+// runs, so closing it ends the program with its main window, once the
+// editor has asked about edits not exported; answered No, the editor stays.
+#include "Support/Eventually.h"
+#include "Support/Gui/ChildProcess.h"
+#include "Support/Gui/ManagedWindow.h"
+#include "Support/Gui/WindowManager.h"
+#include "Support/Gui/XConnection.h"
+#include "Support/Gui/XTestInput.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+// Xlib last (the tool's helpers include it too): its macros (None, Bool,
+// Status, True) break the headers above.
+#include "SkinEditorTool.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace ZEK::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Gui = ZEK::Test;
+
+// The application name's field in the editor's client area.
+constexpr int kNameX = 295;
+constexpr int kNameY = 48;
+// The caption of the editor's question about edits not exported.
+constexpr const char* kQuestionCaption = "Edit Application";
+
+// The viewable window titled exactly caption (the question may be asked by a
+// dialog program of its own); 0 while there is none.
+Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption)
+{
+    return Gui::FindWindowBelow(x, x.Root(), [&](Gui::XWindowId window) {
+        const auto name = Gui::ReadProperty(x, window, "WM_NAME");
+        XWindowAttributes attributes{};
+        return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    });
+}
+
+// How many processes the process pid has started that still run (the
+// programs that ask its questions among them).
+int ChildCount(pid_t pid)
+{
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue;
+        }
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const std::size_t end = line.rfind(')');
+        std::istringstream rest(end == std::string::npos ? std::string() : line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0;
+        count += (rest >> state >> parent) && parent == pid;
+    }
+    return count;
+}
+
+class SkinEditorCloseGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mManager.Start(), "");
+        ASSERT_TRUE(StartWithItsEditor(mTool, mX, mSettings, mEditor));
+    }
+    void TearDown() override
+    {
+        mTool.Stop();
+        fs::remove_all(mSettings);
+    }
+
+    // The editor's title, empty once its window is gone.
+    std::string EditorTitle()
+    {
+        const Gui::XErrorTrap trap(mX);
+        const auto title = Gui::ReadProperty(mX, mEditor, "_NET_WM_NAME");
+        return title ? title->bytes : std::string();
+    }
+
+    // Whether the program ended by itself with status 0 (its main window
+    // gone with it).
+    ::testing::AssertionResult EndsWithZero()
+    {
+        std::optional<int> status;
+        if (!Gui::Eventually([&] { return (status = mTool.Ended()).has_value(); })) {
+            return ::testing::AssertionFailure() << "the program still runs; it says:\n" << mTool.Output();
+        }
+        const std::string end = Gui::ChildProcess::ExitText(*status);
+        if (end != Gui::ChildProcess::ExitText(0)) {
+            return ::testing::AssertionFailure() << "the program " << end << "; it says:\n" << mTool.Output();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Closes the editor through its window's close button until it asks
+    // its question (a close that comes while the question before is ending
+    // is not heard); a failure when it never asks.
+    ::testing::AssertionResult CloseUntilAsked()
+    {
+        if (!Gui::Eventually([&] {
+                const Gui::XErrorTrap trap(mX);
+                if (FindBox(mX, kQuestionCaption) != 0) {
+                    return true;
+                }
+                Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
+                XSync(mX, False);
+                return false;
+            })) {
+            return ::testing::AssertionFailure() << "no question; the program says:\n" << mTool.Output();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits for the editor's question, gives it the keyboard and answers it
+    // with key; a failure when no question came or it stayed.
+    ::testing::AssertionResult AnswerQuestion(Gui::XTestInput& input, unsigned long key)
+    {
+        Gui::XWindowId box = 0;
+        if (!Gui::Eventually([&] {
+                const Gui::XErrorTrap trap(mX);
+                return (box = FindBox(mX, kQuestionCaption)) != 0;
+            })) {
+            return ::testing::AssertionFailure() << "no question; the program says:\n" << mTool.Output();
+        }
+        if (!Gui::Eventually([&] {
+                const Gui::XErrorTrap trap(mX);
+                input.Focus(box);
+                XSync(mX, False);
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(mX, &focus, &revert);
+                return focus == box;
+            })) {
+            return ::testing::AssertionFailure() << "the question did not take the keyboard";
+        }
+        // Its program has dealt with its showing (the focus on its default
+        // button among it) before the key comes.
+        if (!Gui::WaitUntilSettled(box)) {
+            return ::testing::AssertionFailure() << "the question did not settle";
+        }
+        input.TapKey(key);
+        if (!Gui::Eventually([&] {
+                const Gui::XErrorTrap trap(mX);
+                return FindBox(mX, kQuestionCaption) == 0;
+            })) {
+            return ::testing::AssertionFailure() << "the question stayed";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    Gui::WindowManager mManager;
+    const fs::path mSettings = fs::temp_directory_path() / ("skin-editor-close-" + std::to_string(::getpid()));
+    Gui::ChildProcess mTool;
+    Gui::XConnection mX;
+    Gui::XWindowId mEditor = 0;
+};
+
+// The ways a person closes the editor.
+struct CloseWay {
+    const char* name;
+    std::function<void(Gui::XConnection&, Gui::XTestInput&, Gui::XWindowId)> close;
+};
+
+const CloseWay kCloseWays[] = {
+    {"Escape",
+     [](Gui::XConnection& x, Gui::XTestInput& input, Gui::XWindowId editor) {
+         // A click on the name field's label gives the editor the keyboard.
+         input.MoveTo(editor, 20, kNameY);
+         input.Click();
+         XSync(x, False);
+         Gui::WaitUntilSettled(editor);
+         input.TapKey(XK_Escape);
+     }},
+    {"CloseButton", [](Gui::XConnection& x, Gui::XTestInput&,
+                       Gui::XWindowId editor) { Gui::SendWindowManagerProtocol(x, editor, "WM_DELETE_WINDOW"); }},
+};
+
+class SkinEditorCloseWayGui : public SkinEditorCloseGui, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(SkinEditorCloseWayGui, ClosingTheEditorWithNothingToExportEndsTheProgram)
+{
+    Gui::XTestInput input(mX);
+    GetParam().close(mX, input, mEditor);
+    XSync(mX, False);
+    EXPECT_TRUE(EndsWithZero());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SkinEditorCloseWayGui, ::testing::ValuesIn(kCloseWays),
+                         [](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
+
+TEST_F(SkinEditorCloseGui, WithTheApplicationRenamedTheEditorAsksNoKeepsItAndYesEndsTheProgram)
+{
+    // The application renamed: an edit not exported.
+    Gui::XTestInput input(mX);
+    ASSERT_TRUE(input.MoveTo(mEditor, kNameX, kNameY));
+    input.Click();
+    XSync(mX, False);
+    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
+    input.TapKey(XK_End);
+    input.TapKey(XK_x);
+    input.TapKey(XK_Tab);
+    ASSERT_TRUE(Gui::Eventually([&] { return EditorTitle() == "Edit Application: EditorHostx(*)"; })) << EditorTitle();
+
+    // Closed, it asks; closed again meanwhile, it does not ask twice; No
+    // keeps the editor and the program.
+    ASSERT_TRUE(CloseUntilAsked());
+    Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
+    XSync(mX, False);
+    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
+    EXPECT_EQ(ChildCount(mTool.Pid()), 1) << "one question asked";
+    ASSERT_TRUE(AnswerQuestion(input, XK_Escape));
+    EXPECT_TRUE(Gui::WaitUntilSettled(mEditor));
+    EXPECT_EQ(EditorTitle(), "Edit Application: EditorHostx(*)");
+    EXPECT_FALSE(mTool.Ended().has_value()) << mTool.Output();
+
+    // Closed again and answered Yes, it ends the program.
+    ASSERT_TRUE(CloseUntilAsked());
+    ASSERT_TRUE(AnswerQuestion(input, XK_Return));
+    EXPECT_TRUE(EndsWithZero()) << "the editor: " << EditorTitle();
+}
+
+} // namespace
+} // namespace ZEK::Testing
