@@ -228,8 +228,9 @@ TEST_F(RCPtrArrayTest, EachReleaseSeesTheArrayWithoutTheWholeRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gDestroyed.clear();
-        const RCPtr<LRCPtrArray<LItem>> array(new LRCPtrArray<LItem>());
+        // Outlives the array, whose last elements go with it.
         std::vector<std::uint32_t> seen;
+        const RCPtr<LRCPtrArray<LItem>> array(new LRCPtrArray<LItem>());
         class Watched : public LItem {
         public:
             Watched(int id, const LRCPtrArray<LItem>& array, std::vector<std::uint32_t>& seen)
