@@ -177,13 +177,19 @@ function(zek_test name)
   endif()
 endfunction()
 
-# zek_install_man_page(<program> <page.1.in>)
+# zek_install_man_page(<program> <page.1.in> [OPTIONAL])
 #
 # The program's manual page: the page's text with the project's version and
 # release date filled in, compressed as Debian keeps manual pages (no time
 # stamp in it) and installed as share/man/man1/<program>.1.gz. It is made
-# with the program, so that every tree that built the program installs it.
+# with the program, so that every tree that built the program installs it;
+# with OPTIONAL, a tree that did not build the program installs without it.
 function(zek_install_man_page program source)
+  cmake_parse_arguments(ARG "OPTIONAL" "" "" ${ARGN})
+  set(optional "")
+  if(ARG_OPTIONAL)
+    set(optional OPTIONAL)
+  endif()
   include(GNUInstallDirs)
   find_program(ZEK_GZIP gzip REQUIRED)
   get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -195,5 +201,5 @@ function(zek_install_man_page program source)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   add_custom_target(${program}-man-page DEPENDS "${page}.gz")
   add_dependencies(${program} ${program}-man-page)
-  install(FILES "${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES "${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 ${optional})
 endfunction()

@@ -11,16 +11,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage prints its wall time and the processor time (user and system)
+# its finished processes took: its work, which other load on the machine
+# changes less than the wall time.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# Sets cpu_now to the processor time of the finished child processes, in
+# seconds (times in this shell, not in a subshell, which has no children).
+read_cpu() {
+  times >"$times_file"
+  cpu_now=$(awk 'NR == 2 { split($1 " " $2, t, /[ms ]+/); printf "%.0f\n", t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$times_file")
+}
 started=$(date +%s)
 stage_start=$started
+stage_cpu=0
 stage() {
   local now
   now=$(date +%s)
+  read_cpu
   if [ -n "${stage_name:-}" ]; then
-    echo "-- ${stage_name}: $((now - stage_start)) s"
+    echo "-- ${stage_name}: $((now - stage_start)) s (processor time $((cpu_now - stage_cpu)) s)"
   fi
   stage_name="$1"
   stage_start=$now
+  stage_cpu=$cpu_now
   if [ -n "$1" ]; then
     echo "== $1"
   fi
@@ -88,4 +102,4 @@ stage "Concurrency tests (TSan)"
 ctest --test-dir build/tsan --output-on-failure --test-output-size-failed 4000000 -j "$jobs" -L concurrency
 
 stage ""
-echo "== Done in $(($(date +%s) - started)) s"
+echo "== Done in $(($(date +%s) - started)) s (processor time $cpu_now s)"

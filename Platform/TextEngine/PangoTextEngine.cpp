@@ -54,6 +54,10 @@ public:
     PangoTextLayout& operator=(const PangoTextLayout&) = delete;
     ~PangoTextLayout() override
     {
+        if (mTargetOptions) {
+            cairo_font_options_destroy(mTargetOptions);
+            cairo_font_options_destroy(mAppliedOptions);
+        }
         pango_font_description_free(mDescription);
         g_object_unref(mLayout);
         g_object_unref(mContext);
@@ -87,7 +91,7 @@ public:
 
     void Draw(cairo_t* context, float x, float y, ARGB color) override
     {
-        pango_cairo_update_context(context, mContext);
+        UpdateContext(context);
         cairo_save(context);
         const auto channel = [color](int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; };
         cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
@@ -99,9 +103,45 @@ public:
     }
 
 private:
+    // Gives the context the drawing context's transformation and its
+    // target's font options. Pango marks the context changed on every update,
+    // even one that changes nothing, and the layout is then laid out again
+    // when it is shown: a second layout of the text that the baseline asked
+    // before the drawing (or a measure) has just laid out. So the update is
+    // made only when the transformation or the options differ from the last
+    // drawing's.
+    void UpdateContext(cairo_t* context)
+    {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(context, &matrix);
+        if (!mTargetOptions) {
+            mTargetOptions = cairo_font_options_create();
+            mAppliedOptions = cairo_font_options_create();
+        }
+        cairo_surface_get_font_options(cairo_get_target(context), mTargetOptions);
+        // The translation is not the context's (Pango leaves it out).
+        const bool same = mUpdated && matrix.xx == mAppliedMatrix.xx && matrix.yx == mAppliedMatrix.yx &&
+                          matrix.xy == mAppliedMatrix.xy && matrix.yy == mAppliedMatrix.yy &&
+                          cairo_font_options_equal(mTargetOptions, mAppliedOptions);
+        if (same) {
+            return;
+        }
+        pango_cairo_update_context(context, mContext);
+        mAppliedMatrix = matrix;
+        cairo_font_options_destroy(mAppliedOptions);
+        mAppliedOptions = cairo_font_options_copy(mTargetOptions);
+        mUpdated = true;
+    }
+
     PangoContext* mContext;
     PangoLayout* mLayout = nullptr;
     PangoFontDescription* mDescription = nullptr;
+    // The state of the last update, and the target's options read for the
+    // next comparison (made at the first drawing).
+    bool mUpdated = false;
+    cairo_matrix_t mAppliedMatrix{};
+    cairo_font_options_t* mAppliedOptions = nullptr;
+    cairo_font_options_t* mTargetOptions = nullptr;
 };
 
 class PangoTextFontMap final : public TextFontMap {

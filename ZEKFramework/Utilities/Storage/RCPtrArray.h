@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <source_location>
 #include <string>
@@ -134,16 +135,30 @@ public:
     // RemoveItem does, after the elements before it are gone.
     ZEKRESULT RemoveAt(std::uint32_t index, std::uint32_t n) override
     {
-        // Elements leave in chunks, so that the rest moves once per chunk and
-        // not once per element: emptying a long array stays linear.
+        // The run leaves the array in one step, so that the rest moves once
+        // and the block shrinks once: each move and each shrink costs the
+        // array's length, and emptying a long array step by step took time
+        // that grew with the square of its length. A run longer than fits
+        // on the stack is held in a block of its own while it is released;
+        // without memory for one it leaves kChunk elements at a time.
         constexpr std::uint32_t kChunk = 256;
         while (n > 0) {
             const std::uint32_t count = GetCount();
             if (index >= count) {
                 ThrowIndexError("ZEK::ConstRCPtrArray");
             }
-            const std::uint32_t taken = std::min({n, count - index, kChunk});
-            Element removed[kChunk];
+            std::uint32_t taken = std::min(n, count - index);
+            Element onStack[kChunk];
+            std::unique_ptr<Element[]> onHeap;
+            Element* removed = onStack;
+            if (taken > kChunk) {
+                onHeap.reset(new (std::nothrow) Element[taken]);
+                if (onHeap) {
+                    removed = onHeap.get();
+                } else {
+                    taken = kChunk;
+                }
+            }
             Element* slots = Slots();
             for (std::uint32_t k = 0; k < taken; ++k) {
                 std::swap(removed[k], slots[index + k]); // the references pass uncounted

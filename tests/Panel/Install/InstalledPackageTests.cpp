@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +318,75 @@ TEST_F(InstalledPackage, TheInstalledProgramLooksForItsDefaultImageInItsDataFold
     ZEK::Testing::WriteTestImage(image);
     EXPECT_EQ(DeviceState(program, "mode=update", false), 3);
     fs::remove(image);
+}
+
+// The files under a folder, by their paths relative to it.
+std::set<std::string> FilesUnder(const fs::path& folder)
+{
+    std::set<std::string> files;
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_directory()) {
+                files.insert(fs::relative(entry.path(), folder).string());
+            }
+        }
+    }
+    return files;
+}
+
+// The package's build tree put under another prefix by "cmake --install", as
+// the README says: with all built, the package's files; with only the updater
+// built (what scripts/run.sh builds), the updater's, and a line that names
+// the skin editor as not built. The editor's built files are set aside for
+// that and put back.
+TEST_F(InstalledPackage, CmakeInstallPutsTheBuiltFilesUnderAnotherPrefix)
+{
+    const fs::path tree = ZEK_PACKAGE_FOLDER;
+    const std::set<std::string> packaged = FilesUnder(Unpacked() / "usr");
+    const std::vector<std::string> editorFiles = {"bin/skin-editor", "share/man/man1/skin-editor.1.gz",
+                                                  "share/" + kName + "/Framework.Skinning.appskin"};
+    for (const std::string& file : editorFiles) {
+        ASSERT_EQ(packaged.count(file), 1u) << file;
+    }
+    const std::vector<fs::path> built = {tree / "Tools/SkinEditor/skin-editor",
+                                         tree / "Tools/SkinEditor/skin-editor.1.gz",
+                                         tree / "EditorSkin/Framework.Skinning.appskin"};
+    struct Case {
+        const char* name;
+        bool editorBuilt;
+    };
+    for (const Case& c : {Case{"all built", true}, Case{"only the updater built", false}}) {
+        SCOPED_TRACE(c.name);
+        struct SetAside {
+            std::vector<fs::path> files;
+            ~SetAside()
+            {
+                for (const fs::path& file : files) {
+                    fs::rename(fs::path(file) += ".aside", file);
+                }
+            }
+        } aside;
+        if (!c.editorBuilt) {
+            for (const fs::path& file : built) {
+                ASSERT_TRUE(fs::is_regular_file(file)) << file;
+                fs::rename(file, fs::path(file) += ".aside");
+                aside.files.push_back(file);
+            }
+        }
+        const fs::path prefix = Folder() / (c.editorBuilt ? "prefix-all" : "prefix-updater");
+        const std::vector<std::string> install = {"cmake", "--install", tree.string(), "--prefix", prefix.string()};
+        const ProcessResult result = RunTool(install);
+        ASSERT_TRUE(result.Succeeded()) << Describe(install, result);
+        std::set<std::string> expected = packaged;
+        if (!c.editorBuilt) {
+            for (const std::string& file : editorFiles) {
+                expected.erase(file);
+            }
+        }
+        EXPECT_EQ(FilesUnder(prefix), expected);
+        EXPECT_EQ(result.output.find("Not installed: skin-editor, not built") != std::string::npos, !c.editorBuilt)
+            << result.output;
+    }
 }
 
 // dpkg installs into another root as root only (it owns the files to root).

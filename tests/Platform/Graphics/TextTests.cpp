@@ -316,6 +316,54 @@ TEST(TextFontTest, DrawingLeavesTheCairoStateAsItWas)
     EXPECT_GE(surface.InkBox().left, 4);
 }
 
+// A font keeps its layout between drawings; a drawing under another
+// transformation (a rotation, a scale) draws as a font that never drew before.
+TEST(TextFontTest, ADrawingUnderAnotherTransformationDrawsAsAFreshFont)
+{
+    REQUIRE_LIBERATION_SANS();
+    struct Case {
+        const char* name;
+        double xx, yx, xy, yy;
+    };
+    const Case cases[] = {
+        {"unchanged", 1.0, 0.0, 0.0, 1.0},
+        {"scaled", 2.0, 0.0, 0.0, 2.0},
+        {"turned a quarter", 0.0, 1.0, -1.0, 0.0},
+        {"stretched", 1.0, 0.0, 0.0, 3.0},
+    };
+    const std::u16string text = u"Wave";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](Font& font, TextTestSurface& surface) {
+            cairo_t* context = surface.GetContext();
+            cairo_save(context);
+            cairo_translate(context, 80.0, 80.0);
+            const cairo_matrix_t matrix{c.xx, c.yx, c.xy, c.yy, 0.0, 0.0};
+            cairo_transform(context, &matrix);
+            font.GetBaseline(text, 96.0f);
+            font.DrawString(surface.GetCanvas(), text, 0.0f, 0.0f, 0xFF000000, 96.0f);
+            cairo_restore(context);
+        };
+        const std::unique_ptr<Font> used = MakeFont("Arial", 13.0f, 0, Unit::Pixel);
+        const std::unique_ptr<Font> fresh = MakeFont("Arial", 13.0f, 0, Unit::Pixel);
+        ASSERT_TRUE(used && fresh);
+        TextTestSurface first(160, 160);
+        used->DrawString(first.GetCanvas(), text, 0.0f, 0.0f, 0xFF000000, 96.0f);
+        TextTestSurface again(160, 160);
+        draw(*used, again);
+        TextTestSurface expected(160, 160);
+        draw(*fresh, expected);
+        ASSERT_GT(expected.InkCount(), 0);
+        int differing = 0;
+        for (int y = 0; y < expected.GetHeight(); ++y) {
+            for (int x = 0; x < expected.GetWidth(); ++x) {
+                differing += again.Pixel(x, y) != expected.Pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(TextFontTest, StyleBitsChooseWeightAndLines)
 {
     REQUIRE_LIBERATION_SANS();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <stdexcept>
@@ -203,6 +204,53 @@ TEST_F(RCPtrArrayTest, RemoveAtOfALongRunKeepsOrderAndNeighbours)
     gDestroyed.clear();
     EXPECT_THROW(array.RemoveAt(8, 600), std::out_of_range);
     EXPECT_EQ(gDestroyed, (std::vector<int>{698, 699}));
+}
+
+// A run leaves the array in one step before its first element is released:
+// each release sees the array as the whole removal leaves it. (Step by step,
+// the rest of the array moved and its block shrank once per step, which made
+// emptying a long look list take time that grew with the square of its
+// length.)
+TEST_F(RCPtrArrayTest, EachReleaseSeesTheArrayWithoutTheWholeRun)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t length;
+        std::function<void(LRCPtrArray<LItem>&)> remove;
+        std::uint32_t left;
+    };
+    const Case cases[] = {
+        {"a run in the middle", 2000, [](LRCPtrArray<LItem>& a) { a.RemoveAt(5, 1990); }, 10},
+        {"a run to the end", 2000, [](LRCPtrArray<LItem>& a) { a.RemoveAt(300, 1700); }, 300},
+        {"shrunk", 5000, [](LRCPtrArray<LItem>& a) { a.SetCount(1); }, 1},
+        {"emptied", 70000, [](LRCPtrArray<LItem>& a) { a.SetCount(0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gDestroyed.clear();
+        // Outlives the array, whose last elements go with it.
+        std::vector<std::uint32_t> seen;
+        const RCPtr<LRCPtrArray<LItem>> array(new LRCPtrArray<LItem>());
+        class Watched : public LItem {
+        public:
+            Watched(int id, const LRCPtrArray<LItem>& array, std::vector<std::uint32_t>& seen)
+                : LItem(id), mArray(array), mSeen(seen)
+            {
+            }
+            ~Watched() override { mSeen.push_back(mArray.GetCount()); }
+
+        private:
+            const LRCPtrArray<LItem>& mArray;
+            std::vector<std::uint32_t>& mSeen;
+        };
+        for (std::uint32_t i = 0; i < c.length; ++i) {
+            array->Add(ItemRCPtr(new Watched(static_cast<int>(i), *array, seen)));
+        }
+        c.remove(*array);
+        ASSERT_EQ(seen.size(), c.length - c.left);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), c.left), static_cast<std::ptrdiff_t>(seen.size()));
+        EXPECT_TRUE(std::is_sorted(gDestroyed.begin(), gDestroyed.end()));
+    }
 }
 
 TEST_F(RCPtrArrayTest, TakeLastHandsOutTheLastElement)
