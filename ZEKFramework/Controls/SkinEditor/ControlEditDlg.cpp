@@ -458,7 +458,7 @@ bool LControlEditDlg::CloseAllControlEditors(bool discardEdits)
             return false;
         }
         if (!discardEdits && editor->mWorkingDescriptor && editor->mBaselineDescriptor &&
-            !editor->mWorkingDescriptor->IsEqual(editor->mBaselineDescriptor)) {
+            editor->HasEditsSinceBaseline()) {
             return false;
         }
         if (!editor->EndDialog(0)) {
@@ -822,7 +822,31 @@ void LControlEditDlg::TakeBaseline()
     out->SetCreateParams(CopyCreateParams(mWorkingDescriptor->GetCreateParams()));
     out->SetFontInherits(mWorkingDescriptor->GetFontInherits());
     mBaselineDescriptor = baseline;
+    mBaselineChildOrders = ChildOrders(mWorkingDescriptor);
     UpdateTitle(0);
+}
+
+std::vector<LControlEditDlg::ChildOrder> LControlEditDlg::ChildOrders(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    std::vector<ChildOrder> orders;
+    const ConstRCPtr<LSkinDescriptor> skin = descriptor ? descriptor->GetSkin() : nullptr;
+    const ConstRCPtr<LSkinDescriptor::SubControlList> children = skin ? skin->GetSubControls() : nullptr;
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        const RCPtr<LControlDescriptor>& child = *children->GetAt(i);
+        if (!child) {
+            continue;
+        }
+        const ConstRCPtr<LLayoutDescriptor>& layout = child->GetLayout();
+        orders.push_back({child->GetName(), layout ? layout->layoutOrder : 0, layout ? layout->tabStop : 0,
+                          layout ? layout->zOrder : 0});
+    }
+    return orders;
+}
+
+bool LControlEditDlg::HasEditsSinceBaseline() const
+{
+    return !mBaselineDescriptor || !mWorkingDescriptor->IsEqual(mBaselineDescriptor) ||
+           ChildOrders(mWorkingDescriptor) != mBaselineChildOrders;
 }
 
 ZEKRESULT LControlEditDlg::UpdateTitle(std::uint32_t count)
@@ -838,7 +862,7 @@ ZEKRESULT LControlEditDlg::UpdateTitle(std::uint32_t count)
         title = identifier->GetSkinIdentifier()->GetText();
     }
     title += WString(u" : ") + mWorkingDescriptor->GetClassName() + WString(u" : ") + mWorkingDescriptor->GetName();
-    if (!mBaselineDescriptor || !mWorkingDescriptor->IsEqual(mBaselineDescriptor)) {
+    if (HasEditsSinceBaseline()) {
         title = FormatEditorText(WString(u"(*%u) "), {count}) + title;
     }
     SetText(title);
@@ -1454,6 +1478,9 @@ ZEKRESULT LControlEditDlg::OnRenameLook(const ConstRCPtr<LNotificationDistributo
     if (FAILED(LLookDescriptorBase::Rename(present, newName))) {
         return 0;
     }
+    // Every skin that uses the look is exported with the new name: the
+    // application has an edit not yet exported.
+    LAppEditDlg::MarkOpenEditorChanged();
     const SkinEditor::ScopedFlag loading(mLoading);
     LLookDescriptorBase::GetAllNames(names, false);
     mLookNameBox->SetItemsFromStrings(names);

@@ -27,6 +27,7 @@
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ZEK {
 
@@ -199,8 +200,26 @@ private:
     // The row texts of "comboBoxSelectedLook" for count slots.
     WStringArray LookSlotTexts(std::uint32_t count) const;
 
+    // Whether the working descriptor, or its children's order, differs from
+    // the baseline: the edits not yet exported.
+    bool HasEditsSinceBaseline() const;
+
+    // A child's name and its order values, as the child view edits them.
+    struct ChildOrder {
+        WString name;
+        std::int32_t layoutOrder = 0;
+        std::int32_t tabStop = 0;
+        std::int32_t zOrder = 0;
+        bool operator==(const ChildOrder&) const = default;
+    };
+    static std::vector<ChildOrder> ChildOrders(const ConstRCPtr<LControlDescriptor>& descriptor);
+
     ConstRCPtr<LControl> mRuntimeControl;
     ConstRCPtr<LControlDescriptor> mBaselineDescriptor;
+    // The children's order at the baseline: the baseline shares the model's
+    // list of children with the working descriptor, so it cannot show a
+    // change of their order.
+    std::vector<ChildOrder> mBaselineChildOrders;
     ConstRCPtr<LControlDescriptor> mWorkingDescriptor;
     WStringArray mChildNames;
 

@@ -5,6 +5,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
+#include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -144,7 +145,14 @@ bool RenameItem(const WString& kind, const WString& currentName, const WStringAr
     if (!AskNewName(kind, currentName, takenNames, newName)) {
         return false;
     }
-    shownName = rename(currentName, newName) == S_OK ? newName : currentName;
+    if (rename(currentName, newName) != S_OK) {
+        shownName = currentName;
+        return true;
+    }
+    shownName = newName;
+    // Every look that uses the item is exported with the new name: the
+    // application has an edit not yet exported.
+    LAppEditDlg::MarkOpenEditorChanged();
     return true;
 }
 

@@ -79,7 +79,8 @@ bool AskNewName(const WString& kind, const WString& currentName, const WStringAr
 // Runs AskNewName for the item of kind named currentName and renames it with
 // rename (old name, new name). True when a name was confirmed, with
 // shownName the name to show now: the new one, or currentName when the
-// rename failed.
+// rename failed. A rename that took place marks the open application editor
+// changed.
 bool RenameItem(const WString& kind, const WString& currentName, const WStringArray& takenNames,
                 ZEKRESULT (*rename)(const WString&, const WString&), WString& shownName);
 

@@ -269,6 +269,30 @@ TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
             page->GetChild(WString(rest.c_str()))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
         };
     };
+    // A named item renamed from its name box's menu in the main control's
+    // editor, the person typing newName into the rename dialog.
+    const auto renameInControlEditor = [](const char16_t* box, const char16_t* newName) {
+        return [box, newName](LAppEditDlg& editor) {
+            const ConstRCPtr<LControlEditDlg> controlEditor = editor.OpenChildEditor(WString(u"mainControl"), false);
+            ASSERT_TRUE(controlEditor);
+            const RCPtr<LControl> nameBox = FindDescendant(*controlEditor, WString(box));
+            ASSERT_TRUE(nameBox && nameBox->GetContextMenu() && nameBox->GetContextMenuReceiver());
+            const WString before = nameBox->GetText();
+            LDialog::SetModalAnswer([newName](LDialog& dialog) {
+                dialog.GetChild(WString(u"textBoxNewSkinName"))->SetText(WString(newName));
+                return LDialog::kResultOK;
+            });
+            ConstCastRawPointer(nameBox->GetContextMenuReceiver())
+                ->ReceiveNotification(
+                    nullptr,
+                    LNotification::Create(u"NID_RENAME_COMPONENT",
+                                          LMenuActivationParam::Create(
+                                              ConstRCPtr<LRefCountedObject>(nameBox->GetContextMenu().Get()), 0)));
+            LDialog::SetModalAnswer(nullptr);
+            EXPECT_FALSE(nameBox->GetText() == before);
+            EXPECT_TRUE(nameBox->GetText() == WString(newName));
+        };
+    };
     const Edit edits[] = {
         {"a string-table edit", valueChange(u"panelStringTable")},
         {"a font edit", valueChange(u"panelSkinAndFont/panelFont")},
@@ -281,6 +305,8 @@ TEST_F(AppEditDlgTest, EveryEditMarksTheEditorChangedAndClosingAsks)
              app->OnIdle(true);
          },
          false},
+        {"a look renamed", renameInControlEditor(u"comboBoxLookName", u"L.renamed"), false},
+        {"a part renamed", renameInControlEditor(u"comboTextBoxPartName", u"P.renamed"), false},
         {"a rename",
          [](LAppEditDlg& editor) {
              const RCPtr<LControl> box = editor.GetChild(WString(u"panelAppName"))->GetChild(WString(u"textBox"));

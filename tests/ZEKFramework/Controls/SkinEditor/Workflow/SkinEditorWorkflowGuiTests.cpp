@@ -947,54 +947,73 @@ TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExport
     EXPECT_EQ(StoredText(table, "SELECT_FIRMWARE_FILE_DIALOG_TITLE", 9), "Select Firmware File");
 }
 
-TEST_F(SkinEditorWorkflowGuiTest, APartRenamedFromItsNameBoxMenuIsExportedUnderItsNewName)
+// The title label's look part, "P.clear", renamed "P.clearing" in the
+// label's control editor through the part's name box menu and the rename
+// dialog, as a person does it.
+class PartRenameWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    void RenameTitlePart(LControlEditDlg& labelEditor, LPartEditPanel& part)
+    {
+        ASSERT_TRUE(part.GetNameBox());
+        ASSERT_TRUE(RunUntil([&] { return part.GetNameBox()->IsVisible(); }));
+        ASSERT_EQ(Narrow(part.GetNameBox()->GetText()), "P.clear");
+
+        // A right click on the name box opens a menu over it with the item that
+        // asks for the new name.
+        PointAt(*part.GetNameBox());
+        mInput->Click(3);
+        RCPtr<LPopupMenu> menu;
+        ASSERT_TRUE(RunUntil([&] { return (menu = OpenContextMenuBelow(labelEditor)) && menu->GetMenu(); }))
+            << "no context menu opened";
+        std::vector<std::string> items;
+        std::int32_t rename = -1;
+        for (std::uint32_t i = 0; i < menu->GetMenu()->GetItemCount(); ++i) {
+            items.push_back(Narrow(menu->GetMenu()->GetItem(i)->GetLabel()));
+            rename = items.back() == "Rename Part..." ? static_cast<std::int32_t>(i) : rename;
+        }
+        ASSERT_GE(rename, 0) << "the menu holds " << ::testing::PrintToString(items);
+        RCPtr<LControl> item;
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(item = ShownRowControl(*menu, rename)); }));
+        PointAt(*item);
+        ASSERT_TRUE(RunUntil([&] { return menu->IsItemSelected(rename); }));
+        ModalGui modal(*app, *mInput);
+        ASSERT_TRUE(modal.Answer<LRenameSkinDlg>([&] { mInput->Click(); },
+                                                 [&](LRenameSkinDlg& dialog) {
+                                                     const RCPtr<LControl> box =
+                                                         dialog.GetChild(WString(u"textBoxNewSkinName"));
+                                                     const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+                                                     ASSERT_TRUE(box && ok);
+                                                     ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+                                                     ASSERT_TRUE(modal.TypeOver(*box, {}));
+                                                     mInput->TapKey(XK_p, Gui::kShift);
+                                                     for (const unsigned long key :
+                                                          {XK_period, XK_c, XK_l, XK_e, XK_a, XK_r, XK_i, XK_n, XK_g}) {
+                                                         mInput->TapKey(key);
+                                                     }
+                                                     ASSERT_TRUE(modal.ClickOn(*ok));
+                                                 }));
+        EXPECT_TRUE(RunUntil([&] { return Narrow(part.GetNameBox()->GetText()) == "P.clearing"; }))
+            << Narrow(part.GetNameBox()->GetText());
+    }
+
+    // The label editor's look part panel, once shown.
+    RCPtr<LPartEditPanel> TitlePartPanel(LControlEditDlg& labelEditor)
+    {
+        const RCPtr<LLookEditPanel> look = OriginalLookPanel(labelEditor);
+        return look ? RCPtr<LPartEditPanel>::Downcast(
+                          look->GetChild(WString(u"panelClientAreaDefinition"))->GetChild(WString(u"panelPart")))
+                    : nullptr;
+    }
+};
+
+TEST_F(PartRenameWorkflowGuiTest, APartRenamedFromItsNameBoxMenuIsExportedUnderItsNewName)
 {
     const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
     ASSERT_TRUE(labelEditor);
-    const RCPtr<LLookEditPanel> look = OriginalLookPanel(*labelEditor);
-    ASSERT_TRUE(look);
-    const RCPtr<LPartEditPanel> part = RCPtr<LPartEditPanel>::Downcast(
-        look->GetChild(WString(u"panelClientAreaDefinition"))->GetChild(WString(u"panelPart")));
-    ASSERT_TRUE(part && part->GetNameBox());
-    ASSERT_TRUE(RunUntil([&] { return part->GetNameBox()->IsVisible(); }));
-    ASSERT_EQ(Narrow(part->GetNameBox()->GetText()), "P.clear");
-
-    // A right click on the name box opens a menu over it with the item that
-    // asks for the new name.
-    PointAt(*part->GetNameBox());
-    mInput->Click(3);
-    RCPtr<LPopupMenu> menu;
-    ASSERT_TRUE(RunUntil([&] { return (menu = OpenContextMenuBelow(*labelEditor)) && menu->GetMenu(); }))
-        << "no context menu opened";
-    std::vector<std::string> items;
-    std::int32_t rename = -1;
-    for (std::uint32_t i = 0; i < menu->GetMenu()->GetItemCount(); ++i) {
-        items.push_back(Narrow(menu->GetMenu()->GetItem(i)->GetLabel()));
-        rename = items.back() == "Rename Part..." ? static_cast<std::int32_t>(i) : rename;
-    }
-    ASSERT_GE(rename, 0) << "the menu holds " << ::testing::PrintToString(items);
-    RCPtr<LControl> item;
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(item = ShownRowControl(*menu, rename)); }));
-    PointAt(*item);
-    ASSERT_TRUE(RunUntil([&] { return menu->IsItemSelected(rename); }));
-    ModalGui modal(*app, *mInput);
-    ASSERT_TRUE(modal.Answer<LRenameSkinDlg>([&] { mInput->Click(); },
-                                             [&](LRenameSkinDlg& dialog) {
-                                                 const RCPtr<LControl> box =
-                                                     dialog.GetChild(WString(u"textBoxNewSkinName"));
-                                                 const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-                                                 ASSERT_TRUE(box && ok);
-                                                 ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-                                                 ASSERT_TRUE(modal.TypeOver(*box, {}));
-                                                 mInput->TapKey(XK_p, Gui::kShift);
-                                                 for (const unsigned long key :
-                                                      {XK_period, XK_c, XK_l, XK_e, XK_a, XK_r, XK_i, XK_n, XK_g}) {
-                                                     mInput->TapKey(key);
-                                                 }
-                                                 ASSERT_TRUE(modal.ClickOn(*ok));
-                                             }));
-    EXPECT_TRUE(RunUntil([&] { return Narrow(part->GetNameBox()->GetText()) == "P.clearing"; }))
-        << Narrow(part->GetNameBox()->GetText());
+    const RCPtr<LPartEditPanel> part = TitlePartPanel(*labelEditor);
+    ASSERT_TRUE(part);
+    RenameTitlePart(*labelEditor, *part);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Exported under the new name, and every look that used it with it.
     ASSERT_TRUE(Export(labelEditor.Get()));
@@ -1011,6 +1030,37 @@ TEST_F(SkinEditorWorkflowGuiTest, APartRenamedFromItsNameBoxMenuIsExportedUnderI
             EXPECT_EQ(entry["clientPart"].value("name", ""), "P.clearing");
         }
     }
+}
+
+TEST_F(PartRenameWorkflowGuiTest, APartRenamedAloneIsAskedAboutBeforeTheApplicationEditorCloses)
+{
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    const RCPtr<LPartEditPanel> part = TitlePartPanel(*labelEditor);
+    ASSERT_TRUE(part);
+    ASSERT_FALSE(Title().ends_with("(*)")) << Title();
+    RenameTitlePart(*labelEditor, *part);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(RunUntil([&] { return Title().ends_with("(*)"); })) << Title();
+
+    // Escape on the application editor asks before the rename could be
+    // dropped; the answer No keeps the editors open.
+    OSWindow* window = WindowOf(*editor);
+    window->BringToTop();
+    ASSERT_TRUE(RunUntil([&] { return window->HasFocus(); }));
+    mInput->TapKey(XK_Escape);
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); })) << "closed without a question";
+    EXPECT_NE(mMessages.front().find("not exported"), std::string::npos) << mMessages.front();
+    EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    mMessages.clear();
+
+    // The export takes the rename, and with it the mark.
+    ASSERT_TRUE(Export(labelEditor.Get()));
+    EXPECT_FALSE(Title().ends_with("(*)")) << Title();
+    std::vector<const nlohmann::json*> renamed;
+    FindNamed(Exported()["parts"], "P.clearing", renamed);
+    EXPECT_EQ(renamed.size(), 1u);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNewPlace)
@@ -1063,8 +1113,14 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
         const RCPtr<LControl> title = mainControl->GetChild(WString(u"labelTitle"));
         return title && title->GetDescriptor()->GetLayout()->layoutOrder == 3;
     }));
+    // The new order is an edit of this editor not yet exported, marked in
+    // its title as in the application editor's.
+    const auto mainTitle = [&] { return Narrow(mainEditor->GetText()); };
+    EXPECT_TRUE(RunUntil([&] { return mainTitle().starts_with("(*"); })) << mainTitle();
+    EXPECT_TRUE(Title().ends_with("(*)")) << Title();
 
     ASSERT_TRUE(Export(mainEditor.Get()));
+    EXPECT_TRUE(RunUntil([&] { return !mainTitle().starts_with("(*"); })) << mainTitle();
     const nlohmann::json exported = Exported();
     ASSERT_FALSE(exported.is_discarded());
     std::vector<const nlohmann::json*> found;
