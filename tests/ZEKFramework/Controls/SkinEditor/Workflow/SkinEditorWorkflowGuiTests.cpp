@@ -975,6 +975,92 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
 }
 
+TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNextCommand)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const RCPtr<LControlEditStringPropertyPanel> children =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const RCPtr<LControl> edit = children->GetChild(WString(u"buttonEditChild"));
+    ASSERT_TRUE(edit);
+    ASSERT_GE(list->GetRowCount(), 2);
+    ModalGui modal(*app, *mInput);
+    const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
+    const auto current = [&] {
+        return list->GetCurrentRow() < 0 ? std::string() : Narrow(list->GetCellText(1, list->GetCurrentRow()));
+    };
+
+    // The last child (where the fault showed), then one in the middle; once
+    // kept as it is, once renamed. After OK the edited child is still the
+    // current row, and the next Edit... opens on it.
+    const struct {
+        bool last;
+        const char* suffix;
+    } cases[] = {{true, ""}, {true, "x"}, {false, ""}, {false, "y"}};
+    for (const auto& c : cases) {
+        // The row is reached as a person reaches it: a click on a shown row,
+        // then Up or Down.
+        const std::int32_t row = c.last ? list->GetRowCount() - 1 : 1;
+        const std::string name = Narrow(list->GetCellText(1, row));
+        const std::string expected = name + c.suffix;
+        SCOPED_TRACE(expected);
+        std::int32_t start = -1;
+        RCPtr<LControl> cell;
+        for (std::int32_t r = 0; r < list->GetRowCount(); ++r) {
+            if (const RCPtr<LControl> shown = ShownRowControl(*list->GetColumn(0), r);
+                shown && (start < 0 || std::abs(r - row) < std::abs(start - row))) {
+                start = r;
+                cell = shown;
+            }
+        }
+        ASSERT_TRUE(cell);
+        ClickOn(*cell);
+        ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == start && list->ContainsFocus(); }));
+        for (std::int32_t step = start; step != row; step += row > start ? 1 : -1) {
+            mInput->TapKey(row > start ? XK_Down : XK_Up);
+        }
+        ASSERT_TRUE(RunUntil([&] { return current() == name; })) << current();
+
+        const auto clickEdit = [&] {
+            ASSERT_TRUE(modal.PointAt(*edit));
+            ASSERT_TRUE(
+                RunUntil([&] { return root->GetHoverControl().Get() == edit.Get() && !root->GetCaptureControl(); }));
+            EXPECT_TRUE(modal.ClickOn(*edit));
+        };
+        ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickEdit, [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            EXPECT_EQ(Narrow(box->GetText()), name);
+            if (*c.suffix != 0) {
+                ASSERT_TRUE(modal.TypeOver(*box, {XK_End, static_cast<unsigned long>(XK_a + (*c.suffix - 'a'))}));
+                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == expected; }))
+                    << Narrow(box->GetText());
+            }
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+        ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(expected.c_str()), 1, true) >= 0; }));
+        EXPECT_EQ(current(), expected);
+
+        std::string offered;
+        ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickEdit, [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
+            const RCPtr<LControl> cancel = dialog.GetChild(WString(u"buttonCancel"));
+            ASSERT_TRUE(box && cancel);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            offered = Narrow(box->GetText());
+            ASSERT_TRUE(modal.ClickOn(*cancel));
+        }));
+        EXPECT_EQ(offered, expected);
+    }
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, TheEditorsOwnUtf8SheetIsImportedAndASheetWithANulIsRefusedWithAWord)
 {
     const SkinTestFolder sheets;
