@@ -1061,6 +1061,53 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 }
 
+TEST_F(SkinEditorWorkflowGuiTest, AClickOnChildControlOpensItsSubmenuAndAClickThereOpensTheChildsEditor)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    // Opens the Go To menu of editor with a click; its popup once shown.
+    const auto openGoTo = [&](const LControlEditDlg& dialog) -> RCPtr<LPopupMenu> {
+        const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(dialog.GetChild(WString(u"mainMenu")));
+        const RCPtr<LComboMenu> entry = bar ? bar->GetMenu(1) : nullptr;
+        if (!entry) {
+            return nullptr;
+        }
+        ClickOn(*entry);
+        const RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
+        return popup && RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 1; }) ? popup : nullptr;
+    };
+    const RCPtr<LPopupMenu> popup = openGoTo(*mainEditor);
+    ASSERT_TRUE(popup);
+
+    // A click on Child Control: the menu stays and its submenu of the
+    // children shows.
+    RCPtr<LControl> row;
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(row = ShownRowControl(*popup, 1)); }));
+    ClickOn(*row);
+    RCPtr<LPopupMenu> children;
+    ASSERT_TRUE(RunUntil([&] {
+        children = popup->GetOpenSubmenu();
+        return popup->IsVisible() && children && children->IsVisible() && children->GetItemCount() > 0;
+    })) << "the menu "
+        << (popup->IsVisible() ? "stayed without a submenu" : "closed");
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    ASSERT_EQ(Narrow(children->GetMenuItem(kTitleLabel)->GetLabel()), "labelTitle");
+
+    // A click on a child there opens its editor; that child has no children
+    // of its own, and its Child Control stays disabled.
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(row = ShownRowControl(*children, kTitleLabel)); }));
+    ClickOn(*row);
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; }));
+    const RCPtr<LControlEditDlg> titleEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(1));
+    EXPECT_EQ(titleEditor->GetRuntimeControl().Get(), mainControl->GetChildAt(kTitleLabel).Get());
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*titleEditor)->HasFocus(); }));
+    PlaceLeft(*titleEditor);
+    const RCPtr<LPopupMenu> titleGoTo = openGoTo(*titleEditor);
+    ASSERT_TRUE(titleGoTo);
+    EXPECT_FALSE(titleGoTo->GetMenuItem(1)->IsEnabled());
+    EXPECT_FALSE(titleGoTo->GetMenuItem(1)->HasItems());
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, TheEditorsOwnUtf8SheetIsImportedAndASheetWithANulIsRefusedWithAWord)
 {
     const SkinTestFolder sheets;
