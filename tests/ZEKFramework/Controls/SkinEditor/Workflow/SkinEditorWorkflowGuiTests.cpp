@@ -1010,16 +1010,30 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
         SCOPED_TRACE(expected);
         std::int32_t start = -1;
         RCPtr<LControl> cell;
+        // Only a row shown whole: a click on one cut by the header would go
+        // to the header.
+        const RCPtr<LListBox> column = list->GetColumn(0);
+        const double top = column->GetPositionInRoot().y;
+        const double bottom = top + column->GetRect().height;
         for (std::int32_t r = 0; r < list->GetRowCount(); ++r) {
-            if (const RCPtr<LControl> shown = ShownRowControl(*list->GetColumn(0), r);
-                shown && (start < 0 || std::abs(r - row) < std::abs(start - row))) {
+            const RCPtr<LControl> shown = ShownRowControl(*column, r);
+            const double y = shown ? shown->GetPositionInRoot().y : 0.0;
+            if (shown && y >= top && y + shown->GetRect().height <= bottom &&
+                (start < 0 || std::abs(r - row) < std::abs(start - row))) {
                 start = r;
                 cell = shown;
             }
         }
         ASSERT_TRUE(cell);
+        // The last dialog's window, over the list, goes some time after its
+        // run ended: a click it took is given again, as a person would.
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
+        const auto clicked = [&] { return list->GetCurrentRow() == start && list->ContainsFocus(); };
         ClickOn(*cell);
-        ASSERT_TRUE(RunUntil([&] { return list->GetCurrentRow() == start && list->ContainsFocus(); }));
+        if (!RunUntil(clicked)) {
+            ClickOn(*cell);
+        }
+        ASSERT_TRUE(RunUntil(clicked));
         for (std::int32_t step = start; step != row; step += row > start ? 1 : -1) {
             mInput->TapKey(row > start ? XK_Down : XK_Up);
         }
