@@ -167,6 +167,11 @@ ZEKRESULT LDropDownControl::OpenOrCloseByKey(const RCPtr<LKeyParam>& key)
     return 1;
 }
 
+void LDropDownControl::OnTabKey(const RCPtr<LKeyParam>& key)
+{
+    MoveFocusByTab(key, false);
+}
+
 void LDropDownControl::CloseOnEscape(const RCPtr<LKeyParam>& key)
 {
     if (IsPlainKey(key, VirtualKey::kEscape)) {

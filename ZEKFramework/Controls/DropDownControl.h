@@ -37,6 +37,9 @@ public:
     ZEKRESULT Initialize() override;
     // Closes the drop-down, then the base's.
     bool KillFocus() override;
+    // The control is one field: Tab from a part of it (a combo box's text
+    // box) goes on to the parent's next field instead of wrapping inside.
+    void OnTabKey(const RCPtr<LKeyParam>& key) override;
 
     virtual bool IsDropDownShown() const = 0;
     virtual ZEKRESULT ShowDropDown(bool show) = 0;

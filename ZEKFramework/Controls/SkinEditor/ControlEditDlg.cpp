@@ -694,6 +694,9 @@ void LControlEditDlg::RefreshChildren()
     }
     item->RemoveAllItems();
     BuildChildMenu(item, mWorkingDescriptor);
+    // With children the item only opens their submenu, on a click too, as the
+    // application editor's does; without, its id keeps it disabled.
+    item->SetNotificationId(item->HasItems() ? WString() : WString(kGotoChildId));
     mMainMenu->SetMenuDescriptor(1, copy);
 }
 

@@ -369,7 +369,9 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
             &LControlEditStringPropertyPanel::OnListRightClickNotification,
             ConstRCPtr<LNotificationDistributor>(mList.Get()), u"NID_RIGHT_CLICK");
         const std::int32_t oldRow = mList->GetCurrentRow();
-        const WString oldName = oldRow >= 0 ? mList->GetCellText(kNameColumn, oldRow) : WString();
+        const WString oldName = !mChildToSelect.IsEmpty() ? mChildToSelect
+                                : oldRow >= 0             ? mList->GetCellText(kNameColumn, oldRow)
+                                                          : WString();
         const std::int32_t sortColumn = mList->GetLastSortColumn();
         const bool sortAscending = sortColumn >= 0 && !mList->IsNextSortAscending(sortColumn);
         // The refill empties and refills the row controls under a focus in
@@ -557,6 +559,17 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
     if (SkinEditor::RefuseSelfContainingChild(answer, skin, parent->GetSubControls().Get(),
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
         return;
+    }
+
+    // The host refills the list on every change it hears of, also while the
+    // edited child is out of the list: each refill until the end selects it
+    // by its new name, never the row that took its place.
+    struct SelectionScope {
+        WString& name;
+        ~SelectionScope() { name = WString(); }
+    } const selection{mChildToSelect};
+    if (!editedName.IsEmpty()) {
+        mChildToSelect = answer.name;
     }
 
     if (editedName.IsEmpty()) {

@@ -169,6 +169,9 @@ private:
     ConstRCPtr<LApplicationDescriptor> mApplicationDescriptor;
     ConstRCPtr<LAppSkin> mAppSkin;
     bool mUpdating = false;
+    // While a child command runs: the name of the child the refills select
+    // (the edited child under its new name), in place of the current row's.
+    WString mChildToSelect;
 };
 
 } // namespace ZEK

@@ -6,9 +6,9 @@ from kit import check, label, params, textbox
 WIDTH, HEIGHT = 400, 196
 
 
-def mode(name, y, text):
+def mode(name, y, text, tab):
     # One radio group: a click turns the pressed mode on and the others off.
-    return check(name, 130, y, 258, 20, text=text, create=params(AUTO_VALUE_SET=True, IS_RADIO=True))
+    return check(name, 130, y, 258, 20, text=text, create=params(AUTO_VALUE_SET=True, IS_RADIO=True), tab=tab)
 
 
 def contribute(skin):
@@ -17,8 +17,8 @@ def contribute(skin):
         textbox("textBoxCurrentSkinName", 130, 12, 258, tab=-1),
         label("labelNewSkinName", 12, 46, 112, text="New name:"),
         textbox("textBoxNewSkinName", 130, 44, 258, tab=0),
-        mode("buttonRenameAllInstances", 78, "Rename all instances"),
-        mode("buttonBranchToNewSkin", 102, "Branch to a new skin"),
-        mode("buttonBranchAndRevertAllOthers", 126, "Branch and revert all others"),
+        mode("buttonRenameAllInstances", 78, "Rename all instances", 1),
+        mode("buttonBranchToNewSkin", 102, "Branch to a new skin", 2),
+        mode("buttonBranchAndRevertAllOthers", 126, "Branch and revert all others", 3),
     ]
     skin.dialog("dialogRenameSkin", "Framework.Skinning.DialogRenameSkin", WIDTH, HEIGHT, children, title="Rename")

@@ -103,6 +103,39 @@ TEST_F(PropertyPanelGuiTest, AStringTableEntryIsAddedThroughTheEntryDialogWithKe
     EXPECT_EQ(Narrow(list->GetCellText(1, row)), "ciao");
 }
 
+TEST_F(PropertyPanelGuiTest, TabTakesTheTypingFromTheIdToTheTextAndTheHelpOfANewEntry)
+{
+    const ConstRCPtr<LStringTable> table = LStringTable::Create(LStringTable::EntryMap());
+    OpenPanel(LControlEditStringPropertyPanel::kStringEditClassName);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(panel->SetStringTable(table), S_OK);
+    const RCPtr<LButton> add = Button(u"buttonAddStringTableEntry");
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(ShowWithFocus(*panel));
+
+    // Id, Tab, text, Tab, help: each part lands in its own field.
+    ModalGui modal(*app, *mInput);
+    const auto answered = modal.Answer<LAddEditStringTableEntryDlg>(
+        [&] { ClickOn(*add); },
+        [&](LAddEditStringTableEntryDlg& dialog) {
+            const RCPtr<LControl> id = dialog.GetChild(WString(u"comboTextBoxStringTableEntryID"));
+            const RCPtr<LControl> help = dialog.GetChild(WString(u"textBoxStringTableEntryHelp"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(id && help && ok);
+            ASSERT_TRUE(modal.TypeOver(*id, {XK_h, XK_i, XK_Tab, XK_y, XK_o, XK_Tab, XK_w, XK_h, XK_y}));
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(help->GetText()) == "why"; })) << Narrow(help->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        });
+    ASSERT_TRUE(answered);
+
+    LStringTable::StringEntry added;
+    ASSERT_TRUE(table->GetEntry(u"HI", added)) << Narrow(panel->GetList()->GetCellText(0, 0));
+    EXPECT_EQ(Narrow(added.texts[LStringTable::kEnglish]), "yo");
+    WString help;
+    EXPECT_TRUE(table->GetHelpText(u"HI", help));
+    EXPECT_EQ(Narrow(help), "why");
+}
+
 TEST_F(PropertyPanelGuiTest, AnIntegerParameterIsAddedWithItsTypeChosenFromTheDropDown)
 {
     LCreateParamTable::ParamMap params;

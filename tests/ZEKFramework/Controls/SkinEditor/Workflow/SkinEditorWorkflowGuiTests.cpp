@@ -1591,6 +1591,153 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
 }
 
+TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNextCommand)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const RCPtr<LControlEditStringPropertyPanel> children =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
+    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const RCPtr<LControl> edit = children->GetChild(WString(u"buttonEditChild"));
+    ASSERT_TRUE(edit);
+    ASSERT_GE(list->GetRowCount(), 2);
+    ModalGui modal(*app, *mInput);
+    const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
+    const auto current = [&] {
+        return list->GetCurrentRow() < 0 ? std::string() : Narrow(list->GetCellText(1, list->GetCurrentRow()));
+    };
+
+    // The last child (where the fault showed), then one in the middle; once
+    // kept as it is, once renamed. After OK the edited child is still the
+    // current row, and the next Edit... opens on it.
+    const struct {
+        bool last;
+        const char* suffix;
+    } cases[] = {{true, ""}, {true, "x"}, {false, ""}, {false, "y"}};
+    for (const auto& c : cases) {
+        // The row is reached as a person reaches it: a click on a shown row,
+        // then Up or Down.
+        const std::int32_t row = c.last ? list->GetRowCount() - 1 : 1;
+        const std::string name = Narrow(list->GetCellText(1, row));
+        const std::string expected = name + c.suffix;
+        SCOPED_TRACE(expected);
+        std::int32_t start = -1;
+        RCPtr<LControl> cell;
+        // Only a row shown whole: a click on one cut by the header would go
+        // to the header.
+        const RCPtr<LListBox> column = list->GetColumn(0);
+        const double top = column->GetPositionInRoot().y;
+        const double bottom = top + column->GetRect().height;
+        for (std::int32_t r = 0; r < list->GetRowCount(); ++r) {
+            const RCPtr<LControl> shown = ShownRowControl(*column, r);
+            const double y = shown ? shown->GetPositionInRoot().y : 0.0;
+            if (shown && y >= top && y + shown->GetRect().height <= bottom &&
+                (start < 0 || std::abs(r - row) < std::abs(start - row))) {
+                start = r;
+                cell = shown;
+            }
+        }
+        ASSERT_TRUE(cell);
+        // The last dialog's window, over the list, goes some time after its
+        // run ended: a click it took is given again, as a person would.
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
+        const auto clicked = [&] { return list->GetCurrentRow() == start && list->ContainsFocus(); };
+        ClickOn(*cell);
+        if (!RunUntil(clicked)) {
+            ClickOn(*cell);
+        }
+        ASSERT_TRUE(RunUntil(clicked));
+        for (std::int32_t step = start; step != row; step += row > start ? 1 : -1) {
+            mInput->TapKey(row > start ? XK_Down : XK_Up);
+        }
+        ASSERT_TRUE(RunUntil([&] { return current() == name; })) << current();
+
+        const auto clickEdit = [&] {
+            ASSERT_TRUE(modal.PointAt(*edit));
+            ASSERT_TRUE(
+                RunUntil([&] { return root->GetHoverControl().Get() == edit.Get() && !root->GetCaptureControl(); }));
+            EXPECT_TRUE(modal.ClickOn(*edit));
+        };
+        ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickEdit, [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            EXPECT_EQ(Narrow(box->GetText()), name);
+            if (*c.suffix != 0) {
+                ASSERT_TRUE(modal.TypeOver(*box, {XK_End, static_cast<unsigned long>(XK_a + (*c.suffix - 'a'))}));
+                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == expected; }))
+                    << Narrow(box->GetText());
+            }
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+        ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(expected.c_str()), 1, true) >= 0; }));
+        EXPECT_EQ(current(), expected);
+
+        std::string offered;
+        ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickEdit, [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
+            const RCPtr<LControl> cancel = dialog.GetChild(WString(u"buttonCancel"));
+            ASSERT_TRUE(box && cancel);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            offered = Narrow(box->GetText());
+            ASSERT_TRUE(modal.ClickOn(*cancel));
+        }));
+        EXPECT_EQ(offered, expected);
+    }
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, AClickOnChildControlOpensItsSubmenuAndAClickThereOpensTheChildsEditor)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    // Opens the Go To menu of editor with a click; its popup once shown.
+    const auto openGoTo = [&](const LControlEditDlg& dialog) -> RCPtr<LPopupMenu> {
+        const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(dialog.GetChild(WString(u"mainMenu")));
+        const RCPtr<LComboMenu> entry = bar ? bar->GetMenu(1) : nullptr;
+        if (!entry) {
+            return nullptr;
+        }
+        ClickOn(*entry);
+        const RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
+        return popup && RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 1; }) ? popup : nullptr;
+    };
+    const RCPtr<LPopupMenu> popup = openGoTo(*mainEditor);
+    ASSERT_TRUE(popup);
+
+    // A click on Child Control: the menu stays and its submenu of the
+    // children shows.
+    RCPtr<LControl> row;
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(row = ShownRowControl(*popup, 1)); }));
+    ClickOn(*row);
+    RCPtr<LPopupMenu> children;
+    ASSERT_TRUE(RunUntil([&] {
+        children = popup->GetOpenSubmenu();
+        return popup->IsVisible() && children && children->IsVisible() && children->GetItemCount() > 0;
+    })) << "the menu "
+        << (popup->IsVisible() ? "stayed without a submenu" : "closed");
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    ASSERT_EQ(Narrow(children->GetMenuItem(kTitleLabel)->GetLabel()), "labelTitle");
+
+    // A click on a child there opens its editor; that child has no children
+    // of its own, and its Child Control stays disabled.
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(row = ShownRowControl(*children, kTitleLabel)); }));
+    ClickOn(*row);
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; }));
+    const RCPtr<LControlEditDlg> titleEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(1));
+    EXPECT_EQ(titleEditor->GetRuntimeControl().Get(), mainControl->GetChildAt(kTitleLabel).Get());
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*titleEditor)->HasFocus(); }));
+    PlaceLeft(*titleEditor);
+    const RCPtr<LPopupMenu> titleGoTo = openGoTo(*titleEditor);
+    ASSERT_TRUE(titleGoTo);
+    EXPECT_FALSE(titleGoTo->GetMenuItem(1)->IsEnabled());
+    EXPECT_FALSE(titleGoTo->GetMenuItem(1)->HasItems());
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, TheEditorsOwnUtf8SheetIsImportedAndASheetWithANulIsRefusedWithAWord)
 {
     const SkinTestFolder sheets;
