@@ -471,6 +471,20 @@ protected:
         return tabs->GetPage(WString(name));
     }
 
+    // Shows the class page of a control editor: its child view once shown.
+    RCPtr<LControlEditStringPropertyPanel> ShowChildView(LControlEditDlg& dialog)
+    {
+        const RCPtr<LControl> page = ShowPage(dialog, u"class");
+        const RCPtr<LControlEditStringPropertyPanel> children =
+            page ? RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")))
+                 : nullptr;
+        if (!children || !children->GetList()) {
+            ADD_FAILURE() << "no child view on the class page";
+            return nullptr;
+        }
+        return children;
+    }
+
     // The look panel of the edited control's own look on the skin and looks
     // page.
     RCPtr<LLookEditPanel> OriginalLookPanel(LControlEditDlg& dialog)
@@ -1067,11 +1081,8 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
-    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
-    ASSERT_TRUE(page);
-    const RCPtr<LControlEditStringPropertyPanel> children =
-        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
-    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
     const RCPtr<LMultiColumnListBox> list = children->GetList();
     const std::int32_t row = list->FindRow(WString(u"labelTitle"), 1, true);
     ASSERT_GE(row, 0);
@@ -1141,11 +1152,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         mainEditor = OpenMainControlEditor();
         ASSERT_TRUE(mainEditor);
-        const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
-        ASSERT_TRUE(page);
-        const RCPtr<LControlEditStringPropertyPanel> children =
-            RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
-        ASSERT_TRUE(children && children->GetList());
+        const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+        ASSERT_TRUE(children);
         list = children->GetList();
     }
 
@@ -1431,11 +1439,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsComboBoxesShowAnArrowAndItsMe
 
     // The context menu of the children's list, over the list's white: a
     // frame of a darker colour all round.
-    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
-    ASSERT_TRUE(page);
-    const RCPtr<LControlEditStringPropertyPanel> children =
-        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
-    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
     RCPtr<LControl> cell;
     ASSERT_TRUE(
         RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*children->GetList()->GetColumn(1), 1)); }));
@@ -1497,11 +1502,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShow
     {
         const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
         ASSERT_TRUE(mainEditor);
-        const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
-        ASSERT_TRUE(page);
-        const RCPtr<LControlEditStringPropertyPanel> children =
-            RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
-        ASSERT_TRUE(children && children->GetList());
+        const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+        ASSERT_TRUE(children);
         const RCPtr<LMultiColumnListBox> table = children->GetList();
         for (std::int32_t row = 0; row < table->GetRowCount(); ++row) {
             for (const std::int32_t column : {0, 1}) {
@@ -1519,11 +1521,8 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
-    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
-    ASSERT_TRUE(page);
-    const RCPtr<LControlEditStringPropertyPanel> children =
-        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
-    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
     const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
     ASSERT_TRUE(add);
     // Clicks Add once the window has seen the pointer over it (a press is
@@ -1595,11 +1594,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
-    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
-    ASSERT_TRUE(page);
-    const RCPtr<LControlEditStringPropertyPanel> children =
-        RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"panelViewChildren")));
-    ASSERT_TRUE(children && children->GetList());
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
     const RCPtr<LMultiColumnListBox> list = children->GetList();
     const RCPtr<LControl> edit = children->GetChild(WString(u"buttonEditChild"));
     ASSERT_TRUE(edit);
