@@ -223,10 +223,15 @@ TEST_F(UpdaterPlacementGui, EveryStartPutsTheWindowWhereTheLastLeftItUnderEachWi
                 SCOPED_TRACE(start);
                 auto run = Start("run" + std::to_string(start));
                 ASSERT_TRUE(WaitForSettledWindow(*run));
-                const Gui::PixelRect client = Gui::ClientArea(*mX, mWindow);
-                // The frame, title bar included, lies on the screen.
-                EXPECT_TRUE(Gui::LiesInside(Gui::FrameArea(*mX, mWindow), Gui::WorkArea(*mX)))
+                // The frame, title bar included, comes to lie on the screen:
+                // under twm the program learns the frame only once it is
+                // mapped, and moves the window then, which can reach the
+                // window manager after it answered the settling question.
+                EXPECT_TRUE(run->WaitFor(
+                    [&] { return Gui::LiesInside(Gui::FrameArea(*mX, mWindow), Gui::WorkArea(*mX)); }, kDeadline))
                     << Gui::FrameArea(*mX, mWindow);
+                ASSERT_TRUE(Gui::WaitUntilSettled(mWindow));
+                const Gui::PixelRect client = Gui::ClientArea(*mX, mWindow);
                 if (place) {
                     EXPECT_EQ(client, *place);
                 } else if (moved) {
