@@ -202,11 +202,11 @@ public:
     {
         const std::uint32_t flags = SDL_GetWindowFlags(mWindow);
         ReadTreeFrame();
-        if (mPendingOrigin && (flags & SDL_WINDOW_SHOWN) != 0 &&
-            (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && mTreeFrame) {
+        const bool placing = mPendingOrigin && (flags & SDL_WINDOW_SHOWN) != 0 &&
+                             (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0;
+        if (placing && mTreeFrame) {
             PlaceClientInTreeFrame();
-        } else if (mPendingOrigin && (flags & SDL_WINDOW_SHOWN) != 0 &&
-                   (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && HasFrame()) {
+        } else if (placing && HasAnnouncedFrame()) {
             int top = 0;
             int left = 0;
             int bottom = 0;
