@@ -85,6 +85,19 @@ std::size_t FindOptionArgument(const std::vector<std::string>& arguments, const 
     return 0;
 }
 
+// Whether the option (upper case, ending in "=") is given without a value:
+// the first argument that begins with it holds nothing after the "=".
+bool IsGivenEmpty(const std::vector<std::string>& arguments, const ZEK::WString& option)
+{
+    for (std::size_t k = 1; k < arguments.size(); ++k) {
+        const ZEK::WString argument{std::string_view(arguments[k])};
+        if (argument.ToUpper().StartsWith(option)) {
+            return argument.GetLength() == option.GetLength();
+        }
+    }
+    return false;
+}
+
 // A limit in milliseconds for a person: whole seconds where it is that.
 std::string DescribeLimit(std::uint32_t ms)
 {
@@ -213,15 +226,26 @@ void LUpdateProcessor::ApplyDeviceOptions()
     LUpdateEngineInterface::DeviceDefinition definition;
     const std::int32_t defaultVendor = ZEK::Platform::kDefaultVendorId;
     const std::int32_t defaultProduct = ZEK::Platform::kDefaultProductId;
+    // An option that is given and not used says so, as a bad number does.
+    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(mCommandLine));
+    for (const char16_t* option : {u"-DEVICE_PID=", u"-DEVICE_VID=", u"-DEVICE_BOOTLOADER_PID="}) {
+        if (IsGivenEmpty(arguments, ZEK::WString(option))) {
+            ReportProblem(Narrow(ZEK::WString(option)) + ": not used, since it has no value");
+        }
+    }
     ZEK::WString value;
     const bool hasProduct = GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_PID="), value);
     if (hasProduct) {
         definition.ProductId = ReadNumber(u"-DEVICE_PID=", value);
     }
-    // A bad vendor id is reported also when no product id lets it count.
     std::int32_t vendor = defaultVendor;
     if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value)) {
-        vendor = ReadNumber(u"-DEVICE_VID=", value);
+        if (hasProduct) {
+            vendor = ReadNumber(u"-DEVICE_VID=", value);
+        } else {
+            ReportProblem("-DEVICE_VID=" + Narrow(value) +
+                          ": not used, since a vendor id counts only together with -DEVICE_PID=");
+        }
     }
     if (hasProduct) {
         definition.VendorId = vendor;
