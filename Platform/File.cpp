@@ -173,6 +173,43 @@ std::int64_t GetFileLength(int descriptor)
     return static_cast<std::int64_t>(status.st_size);
 }
 
+namespace {
+
+FileIdentity IdentityOf(const struct stat& status)
+{
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.length = static_cast<std::int64_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    identity.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    identity.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
+    return identity;
+}
+
+} // namespace
+
+bool GetFileIdentity(int descriptor, FileIdentity& identity)
+{
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0) {
+        return false;
+    }
+    identity = IdentityOf(status);
+    return true;
+}
+
+bool GetFileIdentity(std::string_view path, FileIdentity& identity)
+{
+    struct stat status{};
+    if (::stat(std::string(path).c_str(), &status) != 0) {
+        return false;
+    }
+    identity = IdentityOf(status);
+    return true;
+}
+
 bool TruncateFile(int descriptor, std::int64_t length)
 {
     if (length < 0) {

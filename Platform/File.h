@@ -45,6 +45,25 @@ std::int64_t SeekFile(int descriptor, std::int64_t offset, int origin);
 std::int64_t GetFileLength(int descriptor);
 // Sets the length of the open file.
 bool TruncateFile(int descriptor, std::int64_t length);
+// What tells one version of a file from another: the file it is (device and
+// inode), its length and the times of its last write and last status change
+// (to the nanosecond the file system keeps). A write in place, a truncation
+// or another file renamed into its place changes it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t length = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the open file; false when its status cannot be read.
+bool GetFileIdentity(int descriptor, FileIdentity& identity);
+// The identity of the file at path (links followed); false when nothing is
+// there or its status cannot be read.
+bool GetFileIdentity(std::string_view path, FileIdentity& identity);
 // Deletes a file.
 bool DeleteFile(std::string_view path);
 // Who may read and write a file ReplaceFile makes: everyone the umask lets

@@ -11,6 +11,11 @@ namespace DeviceProtocol {
 
 inline constexpr std::size_t kPacketSize = 32;
 inline constexpr std::size_t kBlockSize = 16;
+// The largest image the blocks can carry: a block's offset is 32 bits wide,
+// so the last block starts at 4 GiB - 16 at most.
+inline constexpr std::uint64_t kLargestImage = std::uint64_t{1} << 32;
+// That size for a person.
+inline constexpr const char* kLargestImageText = "4 GiB (4294967296 bytes)";
 
 inline constexpr std::uint8_t kCommandMagic = 0x55; // "U"
 inline constexpr std::uint8_t kCommandMark = 0x4F;  // "O"

@@ -2,6 +2,7 @@
 // from a file name, and whether the selected device needs the update.
 #include "Panel/Engine/UpdateEngineInterface.h"
 
+#include "Panel/Engine/DeviceProtocol.h"
 #include "Platform/File.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
@@ -51,6 +52,10 @@ ZEK::WString LUpdateEngineInterface::GetFirmwareImageProblem(const ZEK::WString&
     }
     if (length == 0) {
         return ZEK::WString(u"it is empty");
+    }
+    if (static_cast<std::uint64_t>(length) > DeviceProtocol::kLargestImage) {
+        return ZEK::WString(std::string_view(std::string("it is too large: the device takes at most ") +
+                                             DeviceProtocol::kLargestImageText));
     }
     return ZEK::WString();
 }

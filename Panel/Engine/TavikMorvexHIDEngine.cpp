@@ -2,7 +2,6 @@
 
 #include "Panel/Engine/DeviceProtocol.h"
 #include "Platform/File.h"
-#include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <array>
 #include <chrono>
@@ -32,6 +31,33 @@ std::string DescribeCommandFailure(const std::string& step, ZEKRESULT result, in
     }
     return step + ": the device cannot be reached";
 }
+
+// The image being sent, open for reading: only a regular file opens, so a
+// pipe put in the image's place is refused before it could hold the worker.
+// Closed when the upload ends, however it ends.
+class ImageFile {
+public:
+    explicit ImageFile(const std::string& path)
+    {
+        if (ZEK::Platform::OpenRegularFile(path, mDescriptor) != ZEK::Platform::OpenResult::Opened) {
+            mDescriptor = -1;
+        }
+    }
+    ~ImageFile()
+    {
+        if (mDescriptor >= 0) {
+            ZEK::Platform::CloseFile(mDescriptor);
+        }
+    }
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    bool IsOpen() const { return mDescriptor >= 0; }
+    int Descriptor() const { return mDescriptor; }
+
+private:
+    int mDescriptor = -1;
+};
 
 } // namespace
 
@@ -152,7 +178,11 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
         std::int32_t vendorId = 0;
         std::int32_t productId = 0;
         ParseVidPid(WString(std::string_view(device.path)), vendorId, productId);
-        if (vendorId != record.VendorId || productId != record.ProductId) {
+        // A boot loader may have a product id of its own: the device is
+        // found by either pair, and the probes tell which mode it is in.
+        const bool normalPair = vendorId == record.VendorId && productId == record.ProductId;
+        const bool updatePair = vendorId == record.UpdateModeVendorId && productId == record.UpdateModeProductId;
+        if (!normalPair && !updatePair) {
             continue;
         }
         if (mLastFoundInUpdateMode.load() && !afterUpdate) {
@@ -178,11 +208,12 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
     return result;
 }
 
-ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why)
+ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why,
+                                            std::int32_t reason)
 {
     SetUpdateFailure(WString(std::string_view(why)));
     SetUpdateResult(UpdateResultFailed);
-    SetFoundDeviceCannotUpdateReason(index, CannotUpdateDeviceAccessFailure);
+    SetFoundDeviceCannotUpdateReason(index, reason);
     SetDeviceState(DeviceStateCannotUpdate);
     return FAILED(failure) ? failure : E_FAIL;
 }
@@ -208,6 +239,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     const std::string unreadable = "the firmware image cannot be read";
     // Why the last command failed, for FailUpdate.
     std::string failure;
+    // Why the device cannot be updated after a failure.
+    std::int32_t reason = CannotUpdateDeviceAccessFailure;
     bool aborted = false;
     {
         DeviceOpenScope scope(*this);
@@ -217,17 +250,24 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 
         // Its exceptions never leave the worker.
         try {
-            // Only a regular file opens for reading: a pipe put in the image's
-            // place is refused before it could hold the worker.
-            ZEK::File file(path, WString(), ZEK::File::FlagRead);
-            if (!file.IsOpen()) {
+            const std::string imagePath(path.ToNarrow().GetString());
+            const ImageFile file(imagePath);
+            // The file as the upload starts: sent only if it is still this
+            // file when the blocks have gone out (see the finish below).
+            ZEK::Platform::FileIdentity started;
+            if (!file.IsOpen() || !ZEK::Platform::GetFileIdentity(file.Descriptor(), started)) {
                 return FailUpdate(index, E_FAIL, unreadable);
             }
-            const std::int32_t length = file.GetLength();
+            const std::int64_t length = started.length;
             // An image emptied since it was chosen has nothing to send: it
             // fails like an unreadable one, before the boot loader is started.
             if (length <= 0) {
                 return FailUpdate(index, E_FAIL, unreadable);
+            }
+            if (static_cast<std::uint64_t>(length) > DeviceProtocol::kLargestImage) {
+                return FailUpdate(index, E_FAIL,
+                                  std::string("the firmware image is too large: the device takes at most ") +
+                                      DeviceProtocol::kLargestImageText);
             }
 
             result = QueryBootLoader(nullptr, nullptr);
@@ -246,19 +286,19 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                         : DescribeCommandFailure("start command", result, DeviceProtocol::kStartTimeoutMs));
             }
 
-            const auto size = static_cast<std::uint32_t>(length);
-            const std::uint32_t blocks = (size + 15) / 16;
+            const auto size = static_cast<std::uint64_t>(length);
+            const auto blocks = static_cast<std::uint32_t>((size + 15) / 16);
             SetUploadProgress(0, blocks);
-            file.Seek(0, 0);
             for (std::uint32_t k = 0; k < blocks; ++k) {
                 if (FAILED(result) || IsAbortRequested()) {
                     break;
                 }
-                const std::uint32_t blockSize =
-                    k + 1 == blocks ? size - 16 * (blocks - 1) : static_cast<std::uint32_t>(DeviceProtocol::kBlockSize);
+                const std::size_t blockSize = k + 1 == blocks
+                                                  ? static_cast<std::size_t>(size - std::uint64_t{16} * (blocks - 1))
+                                                  : DeviceProtocol::kBlockSize;
                 std::array<std::uint8_t, DeviceProtocol::kBlockSize> data{};
-                const std::int32_t read = file.Read(data.data(), static_cast<std::int32_t>(blockSize));
-                if (read < static_cast<std::int32_t>(blockSize)) {
+                const std::int64_t read = ZEK::Platform::ReadFile(file.Descriptor(), data.data(), blockSize);
+                if (read < static_cast<std::int64_t>(blockSize)) {
                     result = E_FAIL;
                     failure = unreadable;
                     break;
@@ -284,22 +324,34 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                     failure = DescribeCommandFailure("boot loader query after the last block", result,
                                                      DeviceProtocol::kQueryTimeoutMs);
                 } else if (!IsAbortRequested()) {
-                    const DeviceProtocol::Packet finish =
-                        DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandFinish);
-                    result = SendCommand(finish.data(), DeviceProtocol::kFinishTimeoutMs, nullptr);
-                    if (FAILED(result)) {
-                        failure = DescribeCommandFailure("finish command", result, DeviceProtocol::kFinishTimeoutMs);
+                    // The blocks were read over the whole upload: a file
+                    // written or replaced meanwhile may have given them from
+                    // two images. Without the finish the device does not take
+                    // such a mixture for its firmware.
+                    ZEK::Platform::FileIdentity now;
+                    if (!ZEK::Platform::GetFileIdentity(imagePath, now) || now != started) {
+                        result = E_FAIL;
+                        failure = "the firmware image file changed during the upload, so the device's firmware is "
+                                  "incomplete";
+                        reason = CannotUpdateFileAccessFailure;
+                    } else {
+                        const DeviceProtocol::Packet finish =
+                            DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandFinish);
+                        result = SendCommand(finish.data(), DeviceProtocol::kFinishTimeoutMs, nullptr);
+                        if (FAILED(result)) {
+                            failure =
+                                DescribeCommandFailure("finish command", result, DeviceProtocol::kFinishTimeoutMs);
+                        }
                     }
                 }
             }
-            file.Close();
         } catch (const std::exception&) {
             return FailUpdate(index, E_FAIL, unreadable);
         }
         aborted = IsAbortRequested();
     }
     if (FAILED(result)) {
-        return FailUpdate(index, result, failure);
+        return FailUpdate(index, result, failure, reason);
     }
     if (aborted) {
         return EndAbortedUpload();

@@ -47,7 +47,8 @@ public:
     ZEKRESULT UpdateFirmware() override;
     ZEKRESULT ScanDefinition(DeviceDefinitionEx& record) override;
 
-    // Probes the record's device over MIDI and HID in the order the last
+    // Probes the record's device, present with its normal-mode or its
+    // update-mode identifiers, over MIDI and HID in the order the last
     // probes suggest; afterUpdate probes MIDI only.
     virtual ZEKRESULT ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate);
     // Finds the device again after an upload: up to 10 probes one second apart.
@@ -89,8 +90,10 @@ private:
     // failed.
     ZEKRESULT SendCommand(const std::uint8_t* packet, std::uint32_t timeoutMs, std::uint8_t* reply);
     // Ends a failed upload: update result 2, the reason of the record at
-    // index (when there is one) 4, state 5, and why as the failure text.
-    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why);
+    // index (when there is one; the device cannot be reached unless said
+    // otherwise), state 5, and why as the failure text.
+    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why,
+                         std::int32_t reason = CannotUpdateDeviceAccessFailure);
 
     ZEK::ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> mNotificationHandlerRCPtr;
     ZEK::TrafficLight mReplyReceived;

@@ -146,8 +146,9 @@ public:
     UploadProgress GetUploadProgress() const;
 
     // What makes the file at path unusable as a firmware image ("it does not
-    // exist", "it is empty", ...), or an empty text when it can be sent: a
-    // regular file that opens for reading and holds at least one byte. A pipe
+    // exist", "it is empty", "it is too large: ...", ...), or an empty text
+    // when it can be sent: a regular file that opens for reading and holds
+    // at least one byte and no more than the blocks can address. A pipe
     // or a device is refused without being opened (opening a pipe waits for
     // a writer).
     static ZEK::WString GetFirmwareImageProblem(const ZEK::WString& path);

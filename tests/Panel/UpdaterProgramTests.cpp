@@ -637,4 +637,79 @@ TEST_F(UpdaterProgram, AnInstalledProgramReadsItsSplashImageFromItsDataFolder)
     EXPECT_NE(std::find(opened.begin(), opened.end(), "Splash.png"), opened.end());
 }
 
+TEST_F(UpdaterProgram, AnImageRewrittenDuringAnUnattendedUploadIsNotFinished)
+{
+    const fs::path received = mFolder / "received.bin";
+    const fs::path progress = mFolder / "blocks.txt";
+    // The device answers slowly until the test lets the upload go on.
+    const ZEK::Testing::DeviceStep released("slow-until", mFolder / "released");
+    ZEK::Testing::UpdaterRun run(mFolder, "run",
+                                 "mode=update;" + released.Setting() + ";image-out=" + received.string() +
+                                     ";progress-out=" + progress.string(),
+                                 {"-SILENT", FileOption()}, false);
+    ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)))
+        << run.ErrorOutput();
+    // Another image of the same size written over it, as dd conv=notrunc does.
+    {
+        std::fstream image(mImage, std::ios::binary | std::ios::in | std::ios::out);
+        image.write(std::string(1000, '\x5A').data(), 1000);
+    }
+    released.Take();
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 6) << run.ErrorOutput();
+    EXPECT_EQ(run.Output(), "");
+    EXPECT_NE(run.ErrorOutput().find("The unattended firmware update did not succeed: the firmware image file changed "
+                                     "during the upload, so the device's firmware is incomplete; the device got all "
+                                     "63 blocks, but the update was not finished.\n"),
+              std::string::npos)
+        << run.ErrorOutput();
+    // Without the finish the device wrote nothing.
+    EXPECT_FALSE(fs::exists(received));
+}
+
+TEST_F(UpdaterProgram, ABootLoaderWithAProductIdOfItsOwnIsFoundByTheUnattendedOptions)
+{
+    const fs::path received = mFolder / "received.bin";
+    struct Case {
+        const char* option;
+        int exitCode;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"-RETURN_UPDATE_MODE_STATUS", 3, false},
+        {"-SILENT", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::remove(received);
+        const Outcome outcome = RunUpdater("mode=update;pid=5;bootpid=77;image-out=" + received.string(),
+                                           {c.option, "-DEVICE_PID=5", "-DEVICE_BOOTLOADER_PID=77", FileOption()});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        if (c.delivered) {
+            ExpectDelivered(mImage, received);
+        }
+    }
+}
+
+TEST_F(UpdaterProgram, AnImageLargerThanTheBlocksAddressEndsAnUnattendedRunWithCodeSeven)
+{
+    // Sparse: no disk space is taken.
+    const fs::path image = mFolder / "huge.bin";
+    std::ofstream(image).close();
+    fs::resize_file(image, (std::uintmax_t{1} << 32) + 16);
+    const fs::path received = mFolder / "received.bin";
+    for (const char* option : {"-SILENT", "-RETURN_UPDATE_MODE_STATUS"}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome = RunUpdater("mode=update;image-out=" + received.string(), {option, FileOption(image)});
+        EXPECT_EQ(outcome.exitCode, 7);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("The firmware image \"" + image.string() +
+                                   "\" cannot be sent: it is too large: the device takes at most 4 GiB "
+                                   "(4294967296 bytes)\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_FALSE(fs::exists(received));
+    }
+}
+
 } // namespace

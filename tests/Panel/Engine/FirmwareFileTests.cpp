@@ -82,6 +82,9 @@ void ReleasePipeReader(const std::filesystem::path& pipe)
 TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
 {
     MakeFile("empty.bin", 0);
+    // Sparse files: one byte more than the blocks address, and just that much.
+    std::filesystem::resize_file(MakeFile("huge.bin", 0).ToNarrow().GetString(), (std::uintmax_t{1} << 32) + 1);
+    std::filesystem::resize_file(MakeFile("largest.bin", 0).ToNarrow().GetString(), std::uintmax_t{1} << 32);
     const std::filesystem::path pipe = folder / "pipe.bin";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
@@ -92,6 +95,7 @@ TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
         {Path("missing.bin"), "it does not exist"},
         {ZEK::WString(folder.string().c_str()), "it is a folder"},
         {Path("empty.bin"), "it is empty"},
+        {Path("huge.bin"), "it is too large: the device takes at most 4 GiB (4294967296 bytes)"},
         // Neither may be opened: a pipe waits for a writer, a device may never end.
         {Path("pipe.bin"), "it is not a regular file"},
         {ZEK::WString(u"/dev/zero"), "it is not a regular file"},
@@ -126,6 +130,7 @@ TEST_F(FirmwareFileTest, UnusablePathsAreInvalidButKept)
     MakeFile("image.bin");
     EXPECT_EQ(engine->SetFirmwareFile(Path("link.bin")), S_OK);
     EXPECT_STREQ(Engine::GetFirmwareImageProblem(Path("link.bin")).ToNarrow().GetString(), "");
+    EXPECT_EQ(engine->SetFirmwareFile(Path("largest.bin")), S_OK);
 }
 
 TEST_F(FirmwareFileTest, ChoosingTheSameFileTwicePostsOneChange)

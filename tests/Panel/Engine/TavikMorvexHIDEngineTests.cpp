@@ -126,20 +126,46 @@ TEST_F(TavikMorvexHIDEngine, AfterABootLoaderWasSeenTheHidSideIsTriedFirst)
     EXPECT_EQ(mDevice->GetCounters().identityRequests, 1u);
 }
 
-TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAnotherProductIdIsNotFound)
+TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAProductIdOfItsOwnIsFoundByEveryScan)
 {
-    // The walk matches the normal-mode identifiers only.
-    UseDevice("mode=update;bootpid=0x0003");
-    MakeEngine();
-    ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
+    // Product id 5 in normal mode, 77 while the boot loader runs.
+    const auto switched = Step("switch-to-update-on");
+    UseDevice("mode=normal;version=5.2;pid=5;bootpid=77;" + switched.Setting());
     auto definition = DefaultDefinition();
-    definition.UpdateModeProductId = 3;
+    definition.ProductId = 5;
+    definition.UpdateModeProductId = 77;
     ZEK::Array<Engine::DeviceDefinition> definitions;
     definitions.Add(definition);
+    MakeEngine();
+    ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
     ASSERT_EQ(mEngine->SetDeviceDefinitions(definitions), S_OK);
     mEngine->ScanForDevices();
-    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNoDeviceFound);
-    EXPECT_EQ(mDevice->GetCounters().queries, 0u);
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+
+    // The person switches the device into its boot loader: the rescan finds it there.
+    ASSERT_EQ(mEngine->EnterUpdateMode(), S_OK);
+    switched.Take();
+    ASSERT_EQ(mEngine->RescanSelectedDevice(), S_OK);
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+
+    // So does the first scan of an engine that meets it there.
+    const auto first = mEngine;
+    MakeEngine();
+    ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
+    ASSERT_EQ(mEngine->SetDeviceDefinitions(definitions), S_OK);
+    mEngine->ScanForDevices();
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    mEngine = first;
+
+    // The upload, and the rescan after it finds the restarted device in normal mode.
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(WriteImage(Pattern(40)).c_str())), S_OK);
+    ASSERT_EQ(mEngine->StartUpdate(), S_OK);
+    bool succeeded = false;
+    ASSERT_TRUE(mEngine->WaitForCompletion(succeeded));
+    EXPECT_TRUE(succeeded);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+    EXPECT_EQ(mDevice->GetCounters().finishes, 1u);
 }
 
 // A device layer with the device's MIDI output only: the identity request sent

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -406,6 +408,73 @@ TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
         TearDown();
         SetUp();
     }
+}
+
+struct RewrittenImageCase {
+    const char* name;
+    // Changes the image at path while the upload runs.
+    void (*change)(const std::filesystem::path& path);
+};
+
+TEST_F(Upload, AnImageRewrittenDuringTheUploadIsNotFinished)
+{
+    const RewrittenImageCase cases[] = {
+        {"written over in place, its size kept",
+         [](const std::filesystem::path& path) {
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(48);
+             file.write("sixteen new byte", 16);
+         }},
+        {"replaced by a copy of itself",
+         [](const std::filesystem::path& path) {
+             const std::filesystem::path copy = path.string() + ".new";
+             std::filesystem::copy_file(path, copy);
+             std::filesystem::rename(copy, path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare("mode=update", Pattern(64));
+        // An old write time: a write in place within the clock's same tick
+        // still shows as a change.
+        std::filesystem::last_write_time(mImagePath,
+                                         std::filesystem::last_write_time(mImagePath) - std::chrono::hours(24));
+        const std::string path = mImagePath;
+        const auto change = c.change;
+        mEngine->mAfterProgress = [path, change](std::size_t count) {
+            if (count == 2) {
+                change(path);
+            }
+        };
+        Run();
+        const auto counters = mDevice->GetCounters();
+        // Every block went out; the device is not told to take them.
+        EXPECT_EQ(counters.blocks, 4u);
+        EXPECT_EQ(counters.finishes, 0u);
+        EXPECT_FALSE(mSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
+        EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+                  std::string("the firmware image file changed during the upload, so the device's firmware is "
+                              "incomplete"));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Upload, AnImageGrownPastWhatTheBlocksAddressIsNotSent)
+{
+    Prepare("mode=update", Pattern(64));
+    // Sparse: no disk space is taken.
+    std::filesystem::resize_file(mImagePath, (std::uintmax_t{1} << 32) + 16);
+    Run();
+    const auto counters = mDevice->GetCounters();
+    EXPECT_EQ(counters.starts, 0u);
+    EXPECT_EQ(counters.blocks, 0u);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+              std::string("the firmware image is too large: the device takes at most 4 GiB (4294967296 bytes)"));
 }
 
 TEST_F(Upload, ADeviceInNormalModeIsNotUpdated)

@@ -1643,4 +1643,49 @@ TEST_F(UpdaterGui, SettingsFilesThatAreNotTheProgramsGiveTheDefaults)
     }
 }
 
+TEST_F(UpdaterGui, ABootLoaderWithAProductIdOfItsOwnIsUpdatedThroughTheWindow)
+{
+    // Product id 5 in normal mode, 77 once the person has switched the device.
+    const DeviceStep switched = Step("switch-to-update-on");
+    auto run = Start("first",
+                     "mode=normal;version=5.2;latency=10;pid=5;bootpid=77;" + switched.Setting() +
+                         ";image-out=" + mReceived.string(),
+                     {"-DEVICE_PID=5", "-DEVICE_BOOTLOADER_PID=77"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    StartUpdateThroughTheWindow(*run, switched);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+    ExpectDelivered();
+}
+
+TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure)
+{
+    // The device answers slowly until the test lets the upload go on.
+    const DeviceStep released = Step("slow-until");
+    const fs::path progress = mFolder / "blocks.txt";
+    auto run = Start("first",
+                     "mode=update;" + released.Setting() + ";image-out=" + mReceived.string() +
+                         ";progress-out=" + progress.string(),
+                     {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        int blocks = 0;
+        std::ifstream(progress) >> blocks;
+        return blocks > 0;
+    })) << run->ErrorOutput();
+    // Another image of the same size written over it.
+    {
+        std::fstream image(mImage, std::ios::binary | std::ios::in | std::ios::out);
+        image.write(std::string(1000, '\x5A').data(), 1000);
+    }
+    released.Take();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
+        << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+    EXPECT_FALSE(fs::exists(mReceived));
+}
+
 } // namespace
