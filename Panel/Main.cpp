@@ -377,7 +377,8 @@ int main()
         factory = new ZEK::LControlFactory(ZEK::FromUtf8(productName));
         LoadApplication(*factory, debugOutput);
     } catch (const std::exception& error) {
-        ReportStartupFailure(NameDescription(factory.Get()) + " could not be loaded: " + error.what(), nullptr, splash);
+        ReportStartupFailure(NameDescription(factory.Get()) + " could not be loaded: " + error.what() + ".", nullptr,
+                             splash);
         return kExitCodeStartupError;
     }
 

@@ -159,15 +159,18 @@ std::string InstalledFolder()
 // skin source tree is made, from the source tree or with an installed program.
 std::string StartFailureText(const std::string& reason, bool howTo)
 {
+    // A box's text begins as a sentence does.
     std::string text = reason;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
     if (howTo) {
-        text += "\n\nA skin source folder holds the description as AppSkins/Application.dsc and its images in "
-                "Images. In the source tree, these commands make one from the updater's skin and start the "
-                "editor on it:\n\n" +
-                std::string(kMakeSkinSourceTree) + "\nAn installed program has no skin sources: its folder " +
-                InstalledFolder() +
-                " holds only the editor's own skin, and the updater's description is built into the program. "
-                "Without ZEK_SKIN_SOURCE_FOLDER and without a folder, skin-editor opens that description.";
+        // The box holds 16 lines: the reason, these 10 and 3 blank ones.
+        text += "\n\nA skin source folder holds AppSkins/Application.dsc and Images/. In the source tree these "
+                "commands make one and start the editor on it:\n" +
+                std::string(kMakeSkinSourceTree) + "\nAn installed program has no skin sources: " + InstalledFolder() +
+                " holds only the editor's skin; skin-editor with no folder (and no ZEK_SKIN_SOURCE_FOLDER) opens the "
+                "updater's built-in description.";
     }
     return text;
 }

@@ -520,11 +520,11 @@ TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNa
         const char* text; // Application.dsc; none when null
         const char* says; // after the line's start; "@" stands for the folder's path
     } cases[] = {
-        {"empty", nullptr, "Application.dsc is neither in @ nor in @/AppSkins\n"},
+        {"empty", nullptr, "Application.dsc is neither in @ nor in @/AppSkins.\n"},
         {"corrupt", "{\n  \"skins\": [", "@/Application.dsc: parse error at line 2, column 13: "},
         {"look", R"({"looks": [], "controls": [{"class": "A", "skin": "S", "lookList": ["Nope"]}]})",
          "@/Application.dsc: \"lookList[0]\" of the control \"A\" with skin \"S\" names the look \"Nope\", which "
-         "the description does not have\n"},
+         "the description does not have.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
