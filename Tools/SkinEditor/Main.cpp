@@ -31,6 +31,7 @@
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -236,6 +237,8 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
         PrintNames(std::cout);
         return 0;
     }
+    // Temporary files of an export that was ended by force are removed.
+    ZEK::SkinUtils::RemoveStaleExportFiles();
 
     const ZEK::RCPtr<SkinEditorApp> app(new SkinEditorApp(factory, factory->GetFrameworkStringTable()));
     ZEK::CheckResult(app->RunApplicationStartup(), "skin-editor");

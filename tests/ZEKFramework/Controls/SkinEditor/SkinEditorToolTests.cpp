@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,31 @@ TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhy
         // Standard output carries only what a caller reads.
         EXPECT_EQ(run.Output(), "");
     }
+    fs::remove_all(folder);
+}
+
+// A start removes the temporary files that an export ended by force left in
+// the skin source tree, and nothing else.
+TEST_F(SkinEditorToolTest, AStartRemovesTheTemporaryFilesOfAKilledExport)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-stale-" + std::to_string(::getpid()));
+    const fs::path tree = folder / "tree";
+    fs::create_directories(tree / "AppSkins");
+    fs::copy(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin", tree,
+             fs::copy_options::recursive);
+    const fs::path stale = tree / "AppSkins" / ".Application.dsc.Ab12Cd";
+    const fs::path kept = tree / "AppSkins" / ".Application.dsc.old";
+    std::ofstream(stale) << "partial";
+    std::ofstream(kept) << "kept";
+    {
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", tree.string());
+        // Without a display the start ends early, after the tree was tidied.
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", {}, false);
+        run.WaitForExit(std::chrono::minutes(1));
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(tree / "Application.dsc"));
     fs::remove_all(folder);
 }
 
