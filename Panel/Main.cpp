@@ -28,6 +28,7 @@
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
@@ -38,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -144,11 +146,15 @@ constexpr const char16_t* kDescriptionResources = u"::";
 // Loads into factory the description of the program's resources ("::"), or
 // of the folder ZEK_SKIN_SOURCE_FOLDER names, in the user's locale; with
 // describe, the debug output names it. A description that cannot be loaded
-// is fatal: the failed-result check throws.
+// is fatal: it throws what the storage says stopped the load (the file, and
+// the place in it), else the failed-result check throws.
 void LoadApplication(ZEK::LControlFactory& factory, bool describe)
 {
     const ZEKRESULT result =
         factory.LoadApplication(ZEK::WString(kDescriptionResources), ZEK::Platform::GetUserDefaultLcid());
+    if (const std::string failure = ZEK::JsonSkinStorage::GetLastLoadFailure(); FAILED(result) && !failure.empty()) {
+        throw std::runtime_error(failure);
+    }
     ZEK::CheckResult(result, "ZEK::MFCFrameworkApp<LApplication>::InitApplication");
     if (!describe) {
         return;
@@ -371,7 +377,8 @@ int main()
         factory = new ZEK::LControlFactory(ZEK::FromUtf8(productName));
         LoadApplication(*factory, debugOutput);
     } catch (const std::exception& error) {
-        ReportStartupFailure(NameDescription(factory.Get()) + " could not be loaded: " + error.what(), nullptr, splash);
+        ReportStartupFailure(NameDescription(factory.Get()) + " could not be loaded: " + error.what() + ".", nullptr,
+                             splash);
         return kExitCodeStartupError;
     }
 

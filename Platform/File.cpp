@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -227,41 +229,209 @@ bool DeleteFile(std::string_view path)
     return ::unlink(std::string(path).c_str()) == 0;
 }
 
+namespace {
+
+WriteFailure& LastWriteFailure()
+{
+    thread_local WriteFailure failure;
+    return failure;
+}
+
+// Notes a failed write of path, leaves error in errno and gives false.
+bool WriteFailed(const std::string& path, int error, bool folder = false)
+{
+    NoteWriteFailure(path, error, folder);
+    errno = error;
+    return false;
+}
+
+// The six letters or digits mkostemp puts at the end of a temporary name.
+bool IsTemporarySuffix(std::string_view text)
+{
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+} // namespace
+
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size, FileAccess access)
 {
     const std::string target(path);
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
+    std::string temporary;
+    int descriptor = -1;
+    // The temporary file is locked while it is written, so that
+    // RemoveStaleReplacements leaves it alone. That cleaner may take a new
+    // file in the moment before it is locked: it is then gone (no links
+    // left), and another one is made.
+    for (int attempt = 0; descriptor < 0; ++attempt) {
+        temporary = folder + "." + name + ".XXXXXX";
+        descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            return WriteFailed(target, errno);
+        }
+        // Without locks on this file system the file is written all the same.
+        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat status{};
+        if (::fstat(descriptor, &status) == 0 && status.st_nlink == 0) {
+            ::close(descriptor);
+            descriptor = -1;
+            if (attempt >= 10) {
+                return WriteFailed(target, EAGAIN);
+            }
+        }
     }
-    bool written = WriteFile(descriptor, data, size) == static_cast<std::int64_t>(size);
-    if (access == FileAccess::Shared) {
-        // The permissions a newly created file gets, not mkostemp's private ones.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        written = ::fchmod(descriptor, 0666 & ~mask) == 0 && written;
-    } else {
-        written = ::fchmod(descriptor, 0600) == 0 && written;
+    int error = 0;
+    errno = 0;
+    if (WriteFile(descriptor, data, size) != static_cast<std::int64_t>(size)) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0) {
+        mode_t mode = 0600;
+        if (access == FileAccess::Shared) {
+            // The permissions a newly created file gets, not mkostemp's private ones.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(descriptor, mode) != 0) {
+            error = errno;
+        }
     }
     // On the disk before the rename, so that a crash leaves the old file or
     // the whole new one, never an empty or partial file under the name.
-    written = written && ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    if (written && ::rename(temporary.c_str(), target.c_str()) == 0) {
-        // The rename itself is made durable with the folder's entry list.
-        const int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderDescriptor >= 0) {
-            ::fsync(folderDescriptor);
-            ::close(folderDescriptor);
-        }
-        return true;
+    if (error == 0 && ::fsync(descriptor) != 0) {
+        error = errno;
     }
-    ::unlink(temporary.c_str());
-    return false;
+    // Renamed while it is still open and locked; its bytes are on the disk
+    // already, so closing it afterwards cannot lose them.
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    ::close(descriptor);
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return WriteFailed(target, error);
+    }
+    // The rename itself is made durable with the folder's entry list.
+    const int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
+    }
+    return true;
+}
+
+std::size_t RemoveStaleReplacements(std::string_view folder, const std::function<bool(std::string_view name)>& ours)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(std::string(folder).c_str()), &::closedir);
+    if (!dir) {
+        return 0;
+    }
+    const int dirDescriptor = ::dirfd(dir.get());
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        // "." + target + "." + six letters or digits.
+        if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.' ||
+            !IsTemporarySuffix(name.substr(name.size() - 6)) || !ours(name.substr(1, name.size() - 8))) {
+            continue;
+        }
+        candidates.emplace_back(name);
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : candidates) {
+        const int descriptor =
+            ::openat(dirDescriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0) {
+            continue;
+        }
+        struct stat opened{};
+        struct stat named{};
+        // A live writer holds its file locked; the lock goes with its process.
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino && ::unlinkat(dirDescriptor, name.c_str(), 0) == 0) {
+            ++removed;
+        }
+        ::close(descriptor);
+    }
+    return removed;
+}
+
+std::string DescribeFileError(int error)
+{
+    switch (error) {
+    case 0:
+        return "the cause is unknown";
+    case ENOSPC:
+        return "no space is left on the device";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the file system is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission is denied";
+    case ENOENT:
+        return "a folder on the path does not exist";
+    case ENOTDIR:
+        return "a part of the path is a file, not a folder";
+    case EISDIR:
+        return "a folder has that name";
+    case EEXIST:
+        return "a file has that name";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    case EFBIG:
+        return "the file would be too large";
+    case EIO:
+        return "the device reported an input/output error";
+    case EMFILE:
+    case ENFILE:
+        return "too many files are open";
+    case ENOMEM:
+        return "memory ran out";
+    case ELOOP:
+        return "the path holds too many symbolic links";
+    case EBUSY:
+    case ETXTBSY:
+        return "the file is in use";
+    default:
+        break;
+    }
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+WriteFailure GetLastWriteFailure()
+{
+    return LastWriteFailure();
+}
+
+void NoteWriteFailure(std::string_view path, int error, bool folder)
+{
+    LastWriteFailure() = WriteFailure{std::string(path), error, folder};
+}
+
+void ForgetWriteFailure()
+{
+    LastWriteFailure() = WriteFailure{};
+}
+
+std::string DescribeWriteFailure(const WriteFailure& failure)
+{
+    return (failure.folder ? "the folder " + failure.path + " could not be made: "
+                           : failure.path + " could not be written: ") +
+           DescribeFileError(failure.error);
 }
 
 SmallFile ReadSmallFile(std::string_view path, std::size_t limit, std::string& bytes, std::string& problem,
@@ -363,10 +533,10 @@ bool MakePrivateFolders(std::string_view path)
             // The umask may have taken bits away.
             ::chmod(part.c_str(), 0700);
         } else if (!part.empty() && errno != EEXIST) {
-            return false;
+            return WriteFailed(part, errno, true);
         }
         if (slash == std::string::npos) {
-            return GetPathKind(native) == PathKind::Directory;
+            return GetPathKind(native) == PathKind::Directory || WriteFailed(native, EEXIST, true);
         }
     }
 }

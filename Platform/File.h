@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +72,42 @@ bool DeleteFile(std::string_view path);
 // the umask: settings).
 enum class FileAccess { Shared, OwnerOnly };
 // Gives the file at path exactly these bytes: they are written to a new
-// temporary file beside it, flushed to the disk and then renamed into place,
-// so a failed or interrupted write leaves the old file as it was. A symbolic
-// link at path is replaced, never written through. False when any step fails.
+// temporary file beside it (".<name>.XXXXXX", locked while it is written),
+// flushed to the disk and then renamed into place, so a failed or interrupted
+// write leaves the old file as it was. A symbolic link at path is replaced,
+// never written through. False when any step fails: errno then holds the
+// system's reason, and the failure is noted for GetLastWriteFailure.
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size, FileAccess access = FileAccess::Shared);
+
+// Removes from folder the temporary files of ReplaceFile whose writer ended
+// before renaming them (a killed process): entries ".<name>.XXXXXX" (six
+// letters or digits) for which ours(name) is true, that are regular files and
+// that no live writer holds locked. The number removed.
+std::size_t RemoveStaleReplacements(std::string_view folder, const std::function<bool(std::string_view name)>& ours);
+
+// The cause of a failed file operation (an errno value) in words a person
+// reads after "could not be written: ", such as "no space is left on the
+// device", "the file system is read-only" or "permission is denied"; the
+// system's own text for a value without words of its own.
+std::string DescribeFileError(int error);
+
+// A file that could not be written, or a folder that could not be made, and
+// why (an errno value; 0 for none).
+struct WriteFailure {
+    std::string path;
+    int error = 0;
+    bool folder = false;
+};
+// The last write failure noted on the calling thread: by ReplaceFile,
+// MakePrivateFolders or NoteWriteFailure. Code whose results are only codes
+// forgets it before a step and reads it after a failed one, to name the file
+// and the cause.
+WriteFailure GetLastWriteFailure();
+void NoteWriteFailure(std::string_view path, int error, bool folder);
+void ForgetWriteFailure();
+// "<path> could not be written: <cause>", or "the folder <path> could not be
+// made: <cause>".
+std::string DescribeWriteFailure(const WriteFailure& failure);
 
 // What ReadSmallFile found at a path.
 enum class SmallFile {
@@ -108,7 +141,8 @@ bool IsRegularFile(std::string_view path);
 bool MakeDirectory(std::string_view path);
 // Creates the folder at path and every missing folder above it, each with the
 // permissions 0700 (its owner only) whatever the umask; folders that exist
-// keep theirs. True when path is a folder at the end.
+// keep theirs. True when path is a folder at the end; otherwise the folder
+// that could not be made is noted for GetLastWriteFailure.
 bool MakePrivateFolders(std::string_view path);
 
 enum class ListResult { Ok, NotAFolder, Failed };

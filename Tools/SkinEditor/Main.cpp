@@ -14,8 +14,9 @@
 // one editor dialog, or one editor panel in a window of its own, instead, so
 // it can be tried. --help lists the names --window takes. Control classes of
 // the description that only its own program knows are shown as plain panels.
-// A description that cannot be loaded ends it with 1: why, and how a skin
-// source folder is made, go to standard error and into a box.
+// A start that fails ends it with 1: why goes to standard error in one line
+// and into a box, which for a description that cannot be loaded also says
+// how a skin source folder is made.
 #include "Platform/Folders.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
@@ -31,6 +32,7 @@
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -38,6 +40,7 @@
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -139,26 +142,62 @@ constexpr char kMakeSkinSourceTree[] = "mkdir -p ~/skins/AppSkins\n"
                                        "cp -r Panel/Skin/Images ~/skins/\n"
                                        "ZEK_SKIN_SOURCE_FOLDER=~/skins skin-editor\n";
 
-// A description that could not be loaded from where (read failed for
-// reason): said on standard error and, where a person sees the screen, in a
-// box, each with how a skin source tree is made.
-void ReportUnloadableDescription(const std::string& where, const std::string& reason)
+// The folder an installed program keeps its files in: the one beside this
+// program when it is installed there, else the package's (its programs are
+// in /usr/bin).
+std::string InstalledFolder()
 {
-    const std::string what = "application description could be loaded from " + where +
-                             (reason.empty() ? std::string() : ": " + reason) + ".";
-    const std::string howTo = std::string("A skin source folder holds the description as AppSkins/Application.dsc "
-                                          "and its images in Images. In the source tree, these commands make one "
-                                          "from the updater's skin and start the editor on it:\n\n") +
-                              kMakeSkinSourceTree;
-    std::cerr << "skin-editor: no " << what << "\n" << howTo;
+    const std::filesystem::path beside =
+        (std::filesystem::path(ZEK::Platform::GetExecutableFolder()) / ZEK_EDITOR_SKIN_INSTALLED).lexically_normal();
+    if (ZEK::File::Exists(ZEK::File::JoinPath(ZEK::FromUtf8(beside.string()), ZEK::GetSkinEditorSkinFileName()))) {
+        return beside.string();
+    }
+    return (std::filesystem::path("/usr/bin") / ZEK_EDITOR_SKIN_INSTALLED).lexically_normal().string();
+}
+
+// The text of the start-up error box of a start that failed for reason: the
+// reason, then, for a description that could not be loaded (howTo), how a
+// skin source tree is made, from the source tree or with an installed program.
+std::string StartFailureText(const std::string& reason, bool howTo)
+{
+    // A box's text begins as a sentence does.
+    std::string text = reason;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    if (howTo) {
+        // The box holds 16 lines: the reason, these 10 and 3 blank ones.
+        text += "\n\nA skin source folder holds AppSkins/Application.dsc and Images/. In the source tree these "
+                "commands make one and start the editor on it:\n" +
+                std::string(kMakeSkinSourceTree) + "\nAn installed program has no skin sources: " + InstalledFolder() +
+                " holds only the editor's skin; skin-editor with no folder (and no ZEK_SKIN_SOURCE_FOLDER) opens the "
+                "updater's built-in description.";
+    }
+    return text;
+}
+
+// A start that failed for reason (a sentence): one line on standard error
+// and, where a person sees the screen, a box that says it too, with how a
+// skin source tree is made when howTo is set.
+void ReportStartFailure(const std::string& reason, bool howTo)
+{
+    std::cerr << "skin-editor: " << reason << "\n";
     ZEK::Platform::Window::MessageBoxRequest box;
     box.title = "Skin Editor";
-    box.text = "No " + what + "\n\n" + howTo;
+    box.text = StartFailureText(reason, howTo);
     box.icon = ZEK::Platform::Window::MessageBoxIcon::kError;
     std::string error;
     if (ZEK::Platform::Window::CanShowMessageBoxes() && !ZEK::Platform::Window::ShowMessageBox(box, &error)) {
         std::cerr << "skin-editor: the box could not be shown: " << error << "\n";
     }
+}
+
+// A description that could not be loaded from where (read failed for reason).
+void ReportUnloadableDescription(const std::string& where, const std::string& reason)
+{
+    ReportStartFailure("no application description could be loaded from " + where +
+                           (reason.empty() ? std::string() : ": " + reason) + ".",
+                       true);
 }
 
 void PrintNames(std::ostream& out)
@@ -236,6 +275,8 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
         PrintNames(std::cout);
         return 0;
     }
+    // Temporary files of an export that was ended by force are removed.
+    ZEK::SkinUtils::RemoveStaleExportFiles();
 
     const ZEK::RCPtr<SkinEditorApp> app(new SkinEditorApp(factory, factory->GetFrameworkStringTable()));
     ZEK::CheckResult(app->RunApplicationStartup(), "skin-editor");
@@ -312,7 +353,7 @@ int main(int argc, char** argv)
         // "::": the description built into the program, as the updater loads it.
         return Run(windowName, folder.value_or("::"), help);
     } catch (const std::exception& e) {
-        std::cerr << "skin-editor: " << e.what() << "\n";
+        ReportStartFailure(std::string("the editor could not start: ") + e.what() + ".", false);
         return 1;
     }
 }

@@ -8,6 +8,7 @@
 #include "ZEKFramework/Application/ApplicationCursors.h"
 #include "ZEKFramework/Application/WaitCursor.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
@@ -437,8 +438,18 @@ ZEKRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
     const ConstRCPtr<LControlFactory>& factory = GetControlFactory();
     const ConstRCPtr<LControlDescriptor> descriptor = factory ? factory->FindControlDescriptor(name) : nullptr;
     if (!descriptor) {
-        ThrowRuntimeError(
-            ExceptionText("Runtime Error", {"Null Pointer", "Invalid Control Name"}, FunctionName("CreateMainWindow")));
+        // Said for the person who wrote the description: which skin lacks
+        // which control.
+        const std::int32_t index = factory ? factory->GetCurrentAppSkin() : -1;
+        const ConstRCPtr<LApplicationDescriptor> application =
+            factory ? factory->GetApplicationDescriptor() : ConstRCPtr<LApplicationDescriptor>();
+        std::string skin = "the application description";
+        if (application && index >= 0 && static_cast<std::uint32_t>(index) < application->GetAppSkins().GetCount()) {
+            skin = "the skin \"" +
+                   EscapeForDisplay(ToUtf8((*application->GetAppSkins().GetAt(index))->GetName().ToString())) + "\"";
+        }
+        ThrowRuntimeError(skin + " has no top-level control \"" + EscapeForDisplay(ToUtf8(name)) +
+                          "\", which the main window is made from");
     }
     const ConstRCPtr<LLayoutDescriptor>& layout = descriptor->GetLayout();
     Win::WindowParams params;

@@ -366,11 +366,9 @@ ZEKRESULT LFrameworkApp::RunApplicationStartup()
             }
         }
         ConstCastRawPointer(mClipboardRCPtr)->Initialize();
-        // The stored index is kept within the skins there are; with none,
-        // no skin is applied.
-        const std::int32_t count = mControlFactoryRCPtr->GetAppSkinCount();
-        if (count > 0) {
-            SetSkin(std::clamp(GetCurrentSkinIndex(), 0, count - 1));
+        // With no skins, none is applied.
+        if (mControlFactoryRCPtr->GetAppSkinCount() > 0) {
+            SetSkin(ChooseStartSkin());
         }
     } catch (const std::exception& e) {
         DebugOutput::Narrow() << "ZEK::LFrameworkApp::RunApplicationStartup: " << e.what() << std::endl;
@@ -381,6 +379,45 @@ ZEKRESULT LFrameworkApp::RunApplicationStartup()
 
 // ---------------------------------------------------------------------------
 // Skins and strings
+
+namespace {
+
+std::string QuoteSkinName(const LApplicationDescriptor& application, std::int32_t index)
+{
+    return "\"" + EscapeForDisplay(ToUtf8((*application.GetAppSkins().GetAt(index))->GetName().ToString())) + "\"";
+}
+
+} // namespace
+
+std::int32_t LFrameworkApp::ChooseStartSkin()
+{
+    const std::int32_t stored = GetCurrentSkinIndex();
+    const ConstRCPtr<LApplicationDescriptor> application = mControlFactoryRCPtr->GetApplicationDescriptor();
+    const std::int32_t count = mControlFactoryRCPtr->GetAppSkinCount();
+    if (!application || count <= 0) {
+        return 0;
+    }
+    // A stored index that cannot start the program would stop every start
+    // from now on: the first skin takes its place (SetSkin stores it).
+    std::string problem;
+    if (stored < 0 || stored >= count) {
+        problem = "names no skin of the description (it has " + std::to_string(count) + ")";
+    } else {
+        WString mainControl;
+        GetMainControlName(mainControl);
+        if (!mControlFactoryRCPtr->FindControlDescriptor(mainControl, *application->GetAppSkins().GetAt(stored))) {
+            problem = "names the skin " + QuoteSkinName(*application, stored) + ", which has no top-level control \"" +
+                      EscapeForDisplay(ToUtf8(mainControl)) + "\" to make the main window from";
+        }
+    }
+    if (problem.empty() || stored == 0) {
+        return stored;
+    }
+    DebugOutput::Narrow() << "The stored skin index " << stored << " " << problem
+                          << ": the program starts with the first skin, " << QuoteSkinName(*application, 0) << "."
+                          << std::endl;
+    return 0;
+}
 
 std::int32_t LFrameworkApp::GetCurrentSkinIndex()
 {

@@ -122,9 +122,12 @@ public:
     // notification pooling on, registers every control class with the
     // factory under its skin names and fills the framework class list, binds
     // the application string table's "GHK." hot keys, initialises the
-    // clipboard and selects the stored skin (clamped to the skins there are;
-    // none without skins). 0; E_FAIL when a step raised a standard exception
-    // (the steps before it stay done), and without a control factory.
+    // clipboard and selects the stored skin (none without skins). A stored
+    // index that names no skin, or a skin without the main control
+    // (GetMainControlName) to make the main window from, gives way to the
+    // first skin, with one line on the debug output. 0; E_FAIL when a step
+    // raised a standard exception (the steps before it stay done), and
+    // without a control factory.
     virtual ZEKRESULT RunApplicationStartup();
     // The names of the framework's own control classes ("LButton" ...);
     // filled by the start-up.
@@ -414,6 +417,10 @@ protected:
     virtual ZEKRESULT GetSystemPointerPosition(PointLong& point) const;
 
 private:
+    // The skin index the start-up applies (see RunApplicationStartup); the
+    // factory has at least one skin.
+    std::int32_t ChooseStartSkin();
+
     ConstRCPtr<LControlFactory> mControlFactoryRCPtr;
     std::string mCommandLine;
     std::vector<ConstRCPtr<LRootWindow>> mRootWindows;

@@ -108,8 +108,9 @@ struct CIniFileManagerProxy::MemberData {
             error = XNode::ErrorWriteFailed;
         }
         if (error != 0) {
-            DebugOutput::Narrow() << file.path << ": the settings could not be written (error " << error << ")"
-                                  << std::endl;
+            DebugOutput::Narrow() << file.path
+                                  << ": the settings could not be written: " << Platform::DescribeFileError(error)
+                                  << "; the file on the disk is left as it was" << std::endl;
             return kFailed;
         }
         file.changed = false;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -808,10 +809,12 @@ int XNode::SaveToFile(const char* path, int flags) const
     if (error != 0) {
         return error;
     }
-    return ZEK::Platform::ReplaceFile(path, text.GetText().data(), text.GetText().size(),
-                                      ZEK::Platform::FileAccess::OwnerOnly)
-               ? 0
-               : ErrorWriteFailed;
+    if (ZEK::Platform::ReplaceFile(path, text.GetText().data(), text.GetText().size(),
+                                   ZEK::Platform::FileAccess::OwnerOnly)) {
+        return 0;
+    }
+    // The system's reason, so that a message can name it.
+    return errno != 0 ? errno : ErrorWriteFailed;
 }
 
 // --- Reader ---

@@ -71,7 +71,9 @@ public:
     static constexpr int ErrorTooDeep = 40; // ELOOP
     // A name or text that is not UTF-8 made of characters XML 1.0 carries:
     static constexpr int ErrorNotXmlText = 84; // EILSEQ
-    // SaveToFile: the file could not be written (the old one is left as it was).
+    // SaveToFile: the file could not be written (the old one is left as it
+    // was) for no reason the system gave; otherwise SaveToFile returns the
+    // system's error number (errno).
     static constexpr int ErrorWriteFailed = 5; // EIO
 
     // True when text can be written as a name or string value: UTF-8 made of

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/OSWindow.h"
 
+#include "Platform/File.h"
 #include "Platform/Settings.h"
 #include "Platform/Window/Keys.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
@@ -7,6 +8,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/System/KeyCode.h"
+#include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -293,7 +295,19 @@ void OSWindow::StorePlacement()
         return;
     }
     const auto record = MakePlacement({mWindow->GetNormalClientRect(), mWindow->IsMaximized()});
-    Platform::Settings::WriteBinary(mPlacementPath, mPlacementSection, kPlacementName, record);
+    Platform::ForgetWriteFailure();
+    if (Platform::Settings::WriteBinary(mPlacementPath, mPlacementSection, kPlacementName, record)) {
+        return;
+    }
+    // A file that cannot be used at all was reported when it was read; a
+    // write that failed is reported here, with its cause.
+    const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
+    if (failure.error != 0) {
+        DebugOutput::Narrow() << mPlacementPath << ": the window position could not be saved: "
+                              << (failure.path == mPlacementPath ? Platform::DescribeFileError(failure.error)
+                                                                 : Platform::DescribeWriteFailure(failure))
+                              << "; the file on the disk is left as it was" << std::endl;
+    }
 }
 
 OSWindow* OSWindow::Find(const Win::Backend& backend, std::uint32_t id)

@@ -68,10 +68,9 @@ public:
     // system window.
     ZEKRESULT AttachRenderer(const ConstRCPtr<LRenderer>& renderer);
     void Show(bool show);
-    // Destroys the windows it owns, stores the placement (the main window),
-    // stops accepting drops, takes the root window off the application's
-    // list, destroys the system window and unlists this object. Nothing for
-    // a destroyed window.
+    // Destroys the windows it owns, stores the placement (the main window;
+    // a store that fails says why on the debug output), stops accepting drops, takes the root window off the
+    // application's list, destroys the system window and unlists this object. Nothing for a destroyed window.
     void Destroy();
     bool IsCreated() const { return mWindow != nullptr; }
 

@@ -513,24 +513,39 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayStopsAnUploadThatMakesNoP
     EXPECT_FALSE(fs::exists(received));
 }
 
-TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNamedOnce)
+TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNamedOnceWithWhatStoppedIt)
 {
-    const fs::path empty = mFolder / "empty";
-    const fs::path corrupt = mFolder / "corrupt";
-    fs::create_directories(empty);
-    fs::create_directories(corrupt);
-    std::ofstream(corrupt / "Application.dsc") << "{ \"application\": [";
-    for (const fs::path& folder : {empty, corrupt}) {
-        SCOPED_TRACE(folder);
+    const struct {
+        const char* name;
+        const char* text; // Application.dsc; none when null
+        const char* says; // after the line's start; "@" stands for the folder's path
+    } cases[] = {
+        {"empty", nullptr, "Application.dsc is neither in @ nor in @/AppSkins.\n"},
+        {"corrupt", "{\n  \"skins\": [", "@/Application.dsc: parse error at line 2, column 13: "},
+        {"look", R"({"looks": [], "controls": [{"class": "A", "skin": "S", "lookList": ["Nope"]}]})",
+         "@/Application.dsc: \"lookList[0]\" of the control \"A\" with skin \"S\" names the look \"Nope\", which "
+         "the description does not have.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = mFolder / c.name;
+        fs::create_directories(folder);
+        if (c.text) {
+            std::ofstream(folder / "Application.dsc") << c.text;
+        }
         const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", folder.string());
-        const Outcome outcome = RunUpdater("mode=absent", {});
+        const Outcome outcome = RunUpdater("mode=absent", {"-DEBUG_CONSOLE"});
         EXPECT_EQ(outcome.exitCode, 100) << outcome.err;
-        const std::string line = "The application description in the folder \"" + folder.string() +
-                                 "\" (ZEK_SKIN_SOURCE_FOLDER) could not be loaded: ";
+        std::string line = "The application description in the folder \"" + folder.string() +
+                           "\" (ZEK_SKIN_SOURCE_FOLDER) could not be loaded: ";
+        for (const char* at = c.says; *at != '\0'; ++at) {
+            line += *at == '@' ? folder.string() : std::string(1, *at);
+        }
         const std::size_t at = outcome.err.find(line);
         EXPECT_NE(at, std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find(line, at + 1), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("built into the program"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("ZEKRESULT"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
 }

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/FileAccess.h"
 #include "Support/TempFolderTest.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +161,134 @@ TEST_F(PlatformFileTest, ReplaceFileSwapsTheWholeFileOrNothing)
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"a.json", "folder"}));
+}
+
+// A replacement that fails says which file and why, in the thread's last
+// write failure and in errno, and leaves the folder as it was.
+TEST_F(PlatformFileTest, AFailedReplacementNamesTheFileAndTheCause)
+{
+    fs::create_directory(mRoot / "locked");
+    WriteText("locked/a.json", "old");
+    fs::create_directory(mRoot / "folder");
+    WriteText("file", "a file, not a folder");
+    struct Case {
+        const char* path;
+        int error;
+    };
+    const Case cases[] = {
+        {"locked/a.json", EACCES},
+        {"file/a.json", ENOTDIR},
+        {"missing/a.json", ENOENT},
+        {"folder", EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<std::string> before = ZEK::Testing::FolderSnapshot(mRoot / "locked");
+        NoteWriteFailure("elsewhere", EIO, true);
+        errno = 0;
+        bool replaced = true;
+        {
+            // Root writes anywhere; bound by permissions, a folder of mode
+            // 0555 refuses it too.
+            const ZEK::Testing::FilePermissionsBind bound;
+            fs::permissions(mRoot / "locked", static_cast<fs::perms>(0555));
+            replaced = ReplaceFile(Path(c.path), "new", 3);
+            fs::permissions(mRoot / "locked", static_cast<fs::perms>(0755));
+        }
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(errno, c.error);
+        const WriteFailure failure = GetLastWriteFailure();
+        EXPECT_EQ(failure.path, Path(c.path));
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_FALSE(failure.folder);
+        EXPECT_EQ(ZEK::Testing::FolderSnapshot(mRoot / "locked"), before);
+    }
+    EXPECT_TRUE(fs::is_directory(mRoot / "folder"));
+    EXPECT_TRUE(fs::is_empty(mRoot / "folder"));
+    EXPECT_EQ(ReadText("locked/a.json"), "old");
+    EXPECT_EQ(DescribeWriteFailure(GetLastWriteFailure()),
+              Path("folder") + " could not be written: a folder has that name");
+
+    ForgetWriteFailure();
+    EXPECT_TRUE(GetLastWriteFailure().path.empty());
+    EXPECT_EQ(GetLastWriteFailure().error, 0);
+}
+
+// A folder that cannot be made is named as a folder.
+TEST_F(PlatformFileTest, AFolderThatCannotBeMadeIsNoted)
+{
+    WriteText("file", "x");
+    ForgetWriteFailure();
+    EXPECT_FALSE(MakePrivateFolders(Path("file/sub")));
+    const WriteFailure failure = GetLastWriteFailure();
+    EXPECT_EQ(failure.path, Path("file/sub"));
+    EXPECT_EQ(failure.error, ENOTDIR);
+    EXPECT_TRUE(failure.folder);
+    EXPECT_EQ(DescribeWriteFailure(failure),
+              "the folder " + Path("file/sub") + " could not be made: a part of the path is a file, not a folder");
+}
+
+// The causes a person meets when saving name themselves in words; others
+// keep the system's text.
+TEST(PlatformFileErrors, CausesAreSaidInWords)
+{
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "no space is left on the device"},
+        {EDQUOT, "the disk quota is used up"},
+        {EROFS, "the file system is read-only"},
+        {EACCES, "permission is denied"},
+        {EPERM, "permission is denied"},
+        {EISDIR, "a folder has that name"},
+        {EBADF, "bad file descriptor"},
+        {0, "the cause is unknown"},
+    };
+    for (const auto& [error, words] : cases) {
+        EXPECT_EQ(DescribeFileError(error), words) << error;
+    }
+}
+
+// Temporary files of a writer that ended before its rename are removed;
+// those a live writer holds, those of names not asked for and anything not
+// named as a temporary file stay.
+TEST_F(PlatformFileTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept)
+{
+    const std::vector<std::string> stale = {".a.json.Ab12Cd", ".b.json.000000", ".a.b.json.zZ9yY8"};
+    const std::vector<std::string> kept = {
+        "a.json",         ".a.json.Held01", ".a.txt.Ab12Cd", ".a.json.Ab12C",  ".a.json.Ab12Cde",
+        ".a.json.Ab-2Cd", "a.json.Ab12Cd",  ".json.Ab12Cd",  ".a.json.Link01", ".a.json.Fold01",
+    };
+    for (const std::string& name : stale) {
+        WriteText(name, "partial");
+    }
+    for (const std::string& name : kept) {
+        WriteText(name, "kept");
+    }
+    fs::remove(mRoot / ".a.json.Link01");
+    fs::create_symlink("a.json", mRoot / ".a.json.Link01");
+    fs::remove(mRoot / ".a.json.Fold01");
+    fs::create_directory(mRoot / ".a.json.Fold01");
+    // A writer that is still at work holds its file locked.
+    const int held = ::open(Path(".a.json.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const std::size_t removed =
+        RemoveStaleReplacements(mRoot.string(), [](std::string_view name) { return name.ends_with(".json"); });
+    ::close(held);
+    EXPECT_EQ(removed, stale.size());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(mRoot)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+
+    // Once the writer is gone its file is stale too.
+    EXPECT_EQ(RemoveStaleReplacements(mRoot.string(), [](std::string_view name) { return name == "a.json"; }), 1u);
+    EXPECT_FALSE(fs::exists(mRoot / ".a.json.Held01"));
+    EXPECT_EQ(RemoveStaleReplacements(Path("missing"), [](std::string_view) { return true; }), 0u);
 }
 
 TEST_F(PlatformFileTest, OpenCreatesOnlyWithCreateAndTruncatesOnlyWithIt)

@@ -111,7 +111,12 @@ ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& appl
 
     const std::filesystem::path folderPath = ToFsPath(folder);
     if (!std::filesystem::exists(folderPath)) {
-        std::filesystem::create_directories(folderPath);
+        try {
+            std::filesystem::create_directories(folderPath);
+        } catch (const std::filesystem::filesystem_error& e) {
+            Platform::NoteWriteFailure(ToUtf8(folder), e.code().value(), true);
+            throw;
+        }
     }
 
     const WString path = File::JoinPath(folder, WString(kHeaderFileName));

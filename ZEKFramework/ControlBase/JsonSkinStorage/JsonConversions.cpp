@@ -58,23 +58,48 @@ int HexDigit(char c)
 // The float nearest to 1/255: 255 gives exactly 1.0.
 constexpr float kChannelScale = 0.003921569f;
 
-} // namespace
-
-void JsonTypeError(const std::string& text, int id)
+[[noreturn]] void ThrowTypeError(const std::string& text, int id)
 {
     throw nlohmann::json::type_error::create(id, text, static_cast<const nlohmann::json*>(nullptr));
 }
 
-void NumberOutOfRange()
+// Refuses text (a string value of the document) that is none of texts: the
+// place says what it is and what it may be, text what the library says.
+template <std::size_t N>
+[[noreturn]] void RefuseText(std::string_view text, const char* const (&texts)[N], const std::string& libraryText)
 {
-    JsonTypeError("number out of range");
+    std::string detail = "is \"" + std::string(text) + "\", which is none of";
+    for (std::size_t i = 0; i < N; ++i) {
+        detail += (i == 0 ? " " : i + 1 == N ? " and " : ", ") + std::string(texts[i]);
+    }
+    JsonTypeErrorAt(text.data(), JsonFailurePlace::Kind::kRefused, detail, libraryText);
+}
+
+} // namespace
+
+void JsonTypeError(const std::string& text, int id)
+{
+    ClearJsonFailure();
+    ThrowTypeError(text, id);
+}
+
+void JsonTypeErrorAt(const void* where, JsonFailurePlace::Kind kind, std::string_view detail, const std::string& text,
+                     int id)
+{
+    NoteJsonFailure(where, kind, detail);
+    ThrowTypeError(text, id);
+}
+
+void NumberOutOfRange(const void* where)
+{
+    JsonTypeErrorAt(where, JsonFailurePlace::Kind::kRefused, "is a number out of range", "number out of range");
 }
 
 std::int32_t ColorizerTypeFromText(std::string_view text)
 {
     const int code = FindText(kColorizerTypeTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected color type: " + std::string(text));
+        RefuseText(text, kColorizerTypeTexts, "unexpected color type: " + std::string(text));
     }
     return code;
 }
@@ -88,7 +113,7 @@ std::int32_t ResizeTypeFromText(std::string_view text)
 {
     const int code = FindText(kResizeTypeTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected resize type: " + std::string(text));
+        RefuseText(text, kResizeTypeTexts, "unexpected resize type: " + std::string(text));
     }
     return code;
 }
@@ -102,7 +127,7 @@ std::int32_t ComponentStorageFromText(std::string_view text)
 {
     const int code = FindText(kComponentStorageTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected component storage type: " + std::string(text));
+        RefuseText(text, kComponentStorageTexts, "unexpected component storage type: " + std::string(text));
     }
     return code;
 }
@@ -116,7 +141,7 @@ std::int32_t TextOverflowFromText(std::string_view text)
 {
     const int code = FindText(kTextOverflowTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected text overflow type value");
+        RefuseText(text, kTextOverflowTexts, "unexpected text overflow type value");
     }
     return code;
 }
@@ -130,7 +155,7 @@ std::int32_t CreateParamTypeFromText(std::string_view text)
 {
     const int code = FindText(kCreateParamTypeTexts, text);
     if (code < 0) {
-        JsonTypeError("unexpected create param type value");
+        RefuseText(text, kCreateParamTypeTexts, "unexpected create param type value");
     }
     return code;
 }
@@ -300,8 +325,14 @@ WString SizeLimitReferenceToText(bool named, const WString& name)
 
 ColorT<float> ColorFromText(std::string_view text)
 {
+    // A refused colour: the place says what it is and what it may be.
+    const auto refuse = [text](const char* libraryText, int id) {
+        JsonTypeErrorAt(text.data(), JsonFailurePlace::Kind::kRefused,
+                        "is \"" + std::string(text) + "\", which is no colour (#RRGGBBAA, #RRGGBB or #AA)", libraryText,
+                        id);
+    };
     if (text.empty() || text[0] != '#') {
-        JsonTypeError("color must start with '#'");
+        refuse("color must start with '#'", 1000);
     }
     // At most eight hexadecimal digits after "#"; reading stops at the first other character.
     std::uint32_t v = 0;
@@ -332,7 +363,7 @@ ColorT<float> ColorFromText(std::string_view text)
         alpha = v;
         break;
     default:
-        JsonTypeError("unexpected color length", 399);
+        refuse("unexpected color length", 399);
     }
     return ColorT<float>(static_cast<float>(red) * kChannelScale, static_cast<float>(green) * kChannelScale,
                          static_cast<float>(blue) * kChannelScale, static_cast<float>(alpha) * kChannelScale);

@@ -27,8 +27,13 @@
 
 namespace ZEK {
 
-// Throws the JSON library's type error with the id and text.
+// Throws the JSON library's type error with the id and text; the failure's
+// place is forgotten (ClearJsonFailure).
 [[noreturn]] void JsonTypeError(const std::string& text, int id = 1000);
+// The same with the failure's place noted first (NoteJsonFailure): where is a
+// value of the document, or the first character of a string value's text.
+[[noreturn]] void JsonTypeErrorAt(const void* where, JsonFailurePlace::Kind kind, std::string_view detail,
+                                  const std::string& text, int id = 1000);
 
 // Enumeration texts. Each FromText compares byte for byte and throws its type
 // error for any other text; each ToText gives nullptr for a code without text
@@ -92,26 +97,27 @@ struct TextOverflowCode {
 // zero for an integer T. A value that T cannot hold (an integer outside T's
 // range, a float beyond the range of a float) throws the type error 1000
 // "number out of range" instead of being wrapped or converted with undefined
-// behaviour; any other JSON type raises the library's type error 302.
-[[noreturn]] void NumberOutOfRange();
+// behaviour; any other JSON type raises the library's type error 302. where:
+// the value read, noted as the failure's place.
+[[noreturn]] void NumberOutOfRange(const void* where = nullptr);
 
 template <class T, class I>
-T NumberFromInteger(I value)
+T NumberFromInteger(I value, const void* where = nullptr)
 {
     if constexpr (!std::is_floating_point_v<T>) {
         if (!std::in_range<T>(value)) {
-            NumberOutOfRange();
+            NumberOutOfRange(where);
         }
     }
     return static_cast<T>(value);
 }
 
 template <class T>
-T NumberFromDouble(double value)
+T NumberFromDouble(double value, const void* where = nullptr)
 {
     if constexpr (std::is_floating_point_v<T>) {
         if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max()))) {
-            NumberOutOfRange();
+            NumberOutOfRange(where);
         }
         return static_cast<T>(value);
     } else {
@@ -120,7 +126,7 @@ T NumberFromDouble(double value)
         const double truncated = std::trunc(value);
         if (!(truncated >= static_cast<double>(std::numeric_limits<T>::min()) &&
               truncated <= static_cast<double>(std::numeric_limits<T>::max()))) {
-            NumberOutOfRange();
+            NumberOutOfRange(where);
         }
         return static_cast<T>(truncated);
     }
@@ -131,13 +137,13 @@ T ReadNumber(const BasicJsonType& json)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
     if (json.is_number_unsigned()) {
-        return NumberFromInteger<T>(json.template get<std::uint64_t>());
+        return NumberFromInteger<T>(json.template get<std::uint64_t>(), &json);
     }
     if (json.is_number_integer()) {
-        return NumberFromInteger<T>(json.template get<std::int64_t>());
+        return NumberFromInteger<T>(json.template get<std::int64_t>(), &json);
     }
     if (json.is_number_float()) {
-        return NumberFromDouble<T>(json.template get<double>());
+        return NumberFromDouble<T>(json.template get<double>(), &json);
     }
     // A boolean as the library converts it; any other type raises its type error.
     return json.template get<T>();
@@ -150,7 +156,8 @@ template <class T, class BasicJsonType>
 std::array<T, 2> ReadNumberPair(const BasicJsonType& json)
 {
     if (!json.is_array()) {
-        JsonTypeError(std::string("type must be array, but is ") + json.type_name(), 302);
+        JsonTypeErrorAt(&json, JsonFailurePlace::Kind::kWrongType, "array",
+                        std::string("type must be array, but is ") + json.type_name(), 302);
     }
     return {ReadNumber<T>(json.at(0)), ReadNumber<T>(json.at(1))};
 }

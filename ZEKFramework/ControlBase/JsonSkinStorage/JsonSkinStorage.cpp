@@ -115,6 +115,13 @@ std::string_view NameText(const json& value)
     return text.substr(0, text.find('\0'));
 }
 
+// A name of the document as a person reads it: quoted, with what cannot be
+// shown escaped.
+std::string Quoted(std::string_view text)
+{
+    return "\"" + EscapeForDisplay(text) + "\"";
+}
+
 // The value of key in object, which must be a string (else the library's
 // type error 303, as reading it as a name would give).
 const json& StringAt(const json& object, std::string_view key)
@@ -169,6 +176,140 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
     return {file.data(), file.data() + file.size()};
 }
 
+// The text of a failure of the JSON library without its kind and number in
+// brackets.
+std::string_view LibraryText(const std::exception& error)
+{
+    std::string_view what = error.what();
+    if (what.starts_with("[json.exception.") && what.find("] ") != std::string_view::npos) {
+        what.remove_prefix(what.find("] ") + 2);
+    }
+    return what;
+}
+
+// What an element of the array under key is called in a message ("look");
+// null for an array whose elements are not named objects. inTable: the array
+// is one of the document's own tables.
+const char* ElementKind(std::string_view key, bool inTable)
+{
+    static const struct {
+        const std::string& key;
+        bool table;
+        const char* kind;
+    } kKinds[] = {
+        {Keys::Document::kColorizers, true, "colorizer"},
+        {Keys::Document::kParts, true, "part"},
+        {Keys::NonClientList::kParts, false, "docked part"},
+        {Keys::Document::kNonClientLists, true, "non-client list"},
+        {Keys::Document::kLooks, true, "look"},
+        {Keys::Document::kControls, true, "control"},
+        {Keys::Document::kSkins, true, "skin"},
+        {Keys::AppSkin::kSubControls, false, "child control"},
+        {Keys::SubControl::kStringTable, false, "string"},
+        {Keys::SubControl::kCreateParams, false, "create parameter"},
+        {Keys::StringTable::kStrings, false, "text"},
+    };
+    for (const auto& kind : kKinds) {
+        if (kind.key == key && (kind.table == inTable || kind.key == Keys::AppSkin::kSubControls)) {
+            return kind.kind;
+        }
+    }
+    return nullptr;
+}
+
+// An element of a named kind as a message names it: by its name, id, class
+// and skin or locale, else by its index.
+std::string NameElement(const char* kind, const json& element, std::size_t index)
+{
+    const auto text = [&](const std::string& key) -> const json* {
+        const json* value = element.Find(key);
+        return value && value->is_string() ? value : nullptr;
+    };
+    std::string named = std::string("the ") + kind;
+    const json* className = text(Keys::Control::kClass);
+    const json* skinName = text(Keys::Control::kSkin);
+    const json* lcid = element.Find(Keys::StringTable::kLcid);
+    // A docked part's name is the part it shows, not a name of its own.
+    if (std::string_view(kind) == "docked part") {
+        return named + " at index " + std::to_string(index);
+    }
+    if (std::string_view(kind) == "control" && className && skinName) {
+        return named + " " + Quoted(NameText(*className)) + " with skin " + Quoted(NameText(*skinName));
+    }
+    if (const json* name = text(Keys::Colorizer::kName)) {
+        return named + " " + Quoted(NameText(*name));
+    }
+    if (const json* id = text(Keys::StringTable::kId)) {
+        return named + " " + Quoted(NameText(*id));
+    }
+    if (lcid && lcid->is_number_integer()) {
+        return named + " of locale " + std::to_string(lcid->get<std::int64_t>());
+    }
+    return named + " at index " + std::to_string(index);
+}
+
+// Why reading document failed with error, for a person: what the failure's
+// place (GetJsonFailure) says, told by the key and the named object it lies
+// in ("\"clientPart\" of the look \"Std.Button\" has no \"offsetTop\""); the
+// library's text where no place in document was noted.
+std::string DescribeReadFailure(const JsonTree& document, const std::exception& error)
+{
+    using Kind = JsonFailurePlace::Kind;
+    const JsonFailurePlace& place = GetJsonFailure();
+    const std::vector<const json*> path =
+        dynamic_cast<const nlohmann::json::parse_error*>(&error) || place.kind == Kind::kNone
+            ? std::vector<const json*>()
+            : document.PathTo(place.where);
+    if (path.empty()) {
+        return std::string(LibraryText(error));
+    }
+    // The named objects on the way down, the outermost first, and the keys
+    // below the last of them.
+    std::vector<std::string> owners;
+    std::string key;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const json& parent = *path[i - 1];
+        const json& value = *path[i];
+        if (parent.is_object()) {
+            key += (key.empty() ? "" : ".") + EscapeForDisplay(value.Key());
+            continue;
+        }
+        const std::size_t index = parent.IndexOf(value);
+        const char* kind = value.is_object() ? ElementKind(parent.Key(), i == 2) : nullptr;
+        if (kind) {
+            owners.push_back(NameElement(kind, value, index));
+            key.clear();
+        } else {
+            key += "[" + std::to_string(index) + "]";
+        }
+    }
+    std::string where;
+    for (auto owner = owners.rbegin(); owner != owners.rend(); ++owner) {
+        where += (where.empty() ? "" : " of ") + *owner;
+    }
+    if (where.empty()) {
+        where = "the description";
+    }
+    const std::string subject = key.empty() ? where : "\"" + key + "\" of " + where;
+    const auto article = [](std::string_view type) {
+        return std::string(type == "array" || type == "object" ? "an " : "a ") + std::string(type);
+    };
+    switch (place.kind) {
+    case Kind::kMissingKey:
+        return subject + " has no \"" + EscapeForDisplay(place.detail) + "\"";
+    case Kind::kMissingElement:
+        return subject + " has too few elements: there is none at index " + place.detail;
+    case Kind::kWrongType:
+        return subject + " must be " + article(place.detail) + ", but is " + article(path.back()->type_name());
+    case Kind::kUnknownName:
+        return subject + " names " + place.detail + ", which the description does not have";
+    case Kind::kRefused:
+    case Kind::kNone:
+        break;
+    }
+    return place.detail.empty() ? subject + ": " + std::string(LibraryText(error)) : subject + " " + place.detail;
+}
+
 // Why the last load of a description on this thread failed.
 std::string& LastLoadFailure()
 {
@@ -185,8 +326,16 @@ const json* FindKey(const json& object, const std::string& key)
 void RequireArray(const json& value)
 {
     if (!value.is_array()) {
-        JsonTypeError("array expected");
+        JsonTypeErrorAt(&value, JsonFailurePlace::Kind::kWrongType, "array", "array expected");
     }
+}
+
+// Fails the read at value, a string that names something (what, "look") the
+// document does not have; text is the library's text of the failure.
+[[noreturn]] void UnknownName(const json& value, const char* what, const std::string& text)
+{
+    JsonTypeErrorAt(&value, JsonFailurePlace::Kind::kUnknownName,
+                    std::string("the ") + what + " " + Quoted(NameText(value)), text);
 }
 
 } // namespace
@@ -194,11 +343,20 @@ void RequireArray(const json& value)
 // Marks one control skin as being read while the scope lasts.
 class JsonSkinStorage::ReadingGuard {
 public:
-    ReadingGuard(std::set<ControlSkinKey>& reading, const ControlSkinKey& key, std::uint32_t& depth)
+    // where: the control's object in the document, named as the failure's
+    // place; null for a control of a file of its own.
+    ReadingGuard(std::set<ControlSkinKey>& reading, const ControlSkinKey& key, std::uint32_t& depth,
+                 const void* where = nullptr)
         : mReading(reading), mDepth(depth)
     {
-        if (mDepth >= kMaxControlNesting || !mReading.insert(key).second) {
-            JsonTypeError("failed to load control skin");
+        if (mDepth >= kMaxControlNesting) {
+            JsonTypeErrorAt(where, JsonFailurePlace::Kind::kRefused,
+                            "lies deeper than " + std::to_string(kMaxControlNesting) + " controls in controls",
+                            "failed to load control skin");
+        }
+        if (!mReading.insert(key).second) {
+            JsonTypeErrorAt(where, JsonFailurePlace::Kind::kRefused, "contains itself through its child controls",
+                            "failed to load control skin");
         }
         mKey = key;
         ++mDepth;
@@ -265,21 +423,19 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
         }
         return E_FAIL;
     }
+    // Kept past a failure, which is told by the place in it where reading stopped.
+    std::unique_ptr<JsonTree> document;
     try {
-        const JsonTree document(begin, end);
+        ClearJsonFailure();
+        document = std::make_unique<JsonTree>(begin, end);
         ExternalControlMap externals;
-        JsonSkinStorage reader(folder, document.Root(), externals);
+        JsonSkinStorage reader(folder, document->Root(), externals);
         ConstRCPtr<LApplicationDescriptor> result = reader.ReadApplication();
         descriptor = result;
         controls.swap(reader.mControls);
         return S_OK;
     } catch (const std::exception& e) {
-        // The library's errors begin with their kind and number in brackets.
-        std::string_view what = e.what();
-        if (what.starts_with("[json.exception.") && what.find("] ") != std::string_view::npos) {
-            what.remove_prefix(what.find("] ") + 2);
-        }
-        failure = ToUtf8(path) + ": " + std::string(what);
+        failure = ToUtf8(path) + ": " + (document ? DescribeReadFailure(*document, e) : std::string(LibraryText(e)));
         return E_FAIL;
     } catch (...) {
         failure = ToUtf8(path) + " is no application description";
@@ -517,7 +673,7 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
     }
     const WString file = ReadFileName(*fileName);
     if (file.IsEmpty()) {
-        JsonTypeError(keys.emptyText);
+        JsonTypeErrorAt(fileName, JsonFailurePlace::Kind::kRefused, "is empty", keys.emptyText);
     }
     // Parts share their few image files: each is looked for once.
     const std::u16string fileKey(file.GetString(), static_cast<std::size_t>(file.GetLength()));
@@ -527,9 +683,10 @@ LImageLocation JsonSkinStorage::ReadImageLocation(const json& object, const Imag
     }
     location.name = resolved->second;
     if (location.name.IsEmpty()) {
-        JsonTypeError(std::string(keys.missingText) + ": " + ToUtf8(file) + " is neither in " + ToUtf8(mFolder) + ", " +
-                      ToUtf8(File::JoinPath(mFolder, JsonNames::ImagesFolder())) + " nor " +
-                      ToUtf8(File::JoinPath(mFolder, JsonNames::SharedImagesFolder())));
+        JsonTypeErrorAt(fileName, JsonFailurePlace::Kind::kRefused, {},
+                        std::string(keys.missingText) + ": " + ToUtf8(file) + " is neither in " + ToUtf8(mFolder) +
+                            ", " + ToUtf8(File::JoinPath(mFolder, JsonNames::ImagesFolder())) + " nor " +
+                            ToUtf8(File::JoinPath(mFolder, JsonNames::SharedImagesFolder())));
     }
     location.x = ReadNumber<std::int32_t>(object.at(keys.x));
     location.y = ReadNumber<std::int32_t>(object.at(keys.y));
@@ -584,11 +741,12 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
     if (const json* colorizerName = FindKey(object, Keys::Part::kColorizer)) {
         colorizer = FindByText(mColorizersByText, *colorizerName);
         if (!colorizer) {
-            JsonTypeError("colorizer not found");
+            UnknownName(*colorizerName, "colorizer", "colorizer not found");
         }
     }
     if (!colorizer && image.name.IsEmpty()) {
-        JsonTypeError("neither 'colorizer' nor 'imageFile' is defined");
+        JsonTypeErrorAt(&object, JsonFailurePlace::Kind::kRefused, "has neither \"colorizer\" nor \"imageFile\"",
+                        "neither 'colorizer' nor 'imageFile' is defined");
     }
 
     float alphaModifier = 1.0f;
@@ -668,7 +826,7 @@ ConstRCPtr<LVisualPartDescriptor> JsonSkinStorage::FindDockedPart(const json& na
         return found->second;
     }
     if (!text.empty()) {
-        JsonTypeError("part not found");
+        UnknownName(name, "part", "part not found");
     }
     return nullptr;
 }
@@ -688,7 +846,7 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
     if (const json* listName = FindKey(object, Keys::Look::kNonClientList)) {
         nonClientList = FindByText(mNonClientListsByText, *listName);
         if (!nonClientList) {
-            JsonTypeError("non-client list not found");
+            UnknownName(*listName, "non-client list", "non-client list not found");
         }
     }
 
@@ -696,10 +854,10 @@ std::pair<WString, ConstRCPtr<LLookDescriptor>> JsonSkinStorage::ReadLook(const 
     if (const json* textObject = FindKey(object, Keys::Look::kText)) {
         LookTextRecord record;
         ReadPlacement(*textObject, record);
-        const ConstRCPtr<LVisualPartDescriptor> part =
-            FindByText(mPartsByText, StringAt(*textObject, Keys::LookText::kPart));
+        const json& partName = StringAt(*textObject, Keys::LookText::kPart);
+        const ConstRCPtr<LVisualPartDescriptor> part = FindByText(mPartsByText, partName);
         if (!part) {
-            JsonTypeError("text foreground client part not found");
+            UnknownName(partName, "part", "text foreground client part not found");
         }
         text = LLookTextDescriptor::Create(MakeLookTextPlacement(record), part, nullptr);
     }
@@ -725,7 +883,7 @@ ConstRCPtr<LookList> JsonSkinStorage::ReadLookList(const json& names) const
         }
         const ConstRCPtr<LLookDescriptor> look = FindByText(mLooksByText, element);
         if (!look) {
-            JsonTypeError("look not found");
+            UnknownName(element, "look", "look not found");
         }
         list->Add(RCPtr<LLookDescriptor>(ConstCastRCPtr(look)));
     }
@@ -874,7 +1032,7 @@ ConstRCPtr<LSkinDescriptor> JsonSkinStorage::ReadControl(const json& control)
     const WString& className = ReadName(control, Keys::Control::kClass);
     const WString& skinName = ReadName(control, Keys::Control::kSkin);
     // A control whose sub-controls lead back to it would be read forever.
-    const ReadingGuard guard(mReading, ControlSkinKey(className, skinName), mExternals.depth);
+    const ReadingGuard guard(mReading, ControlSkinKey(className, skinName), mExternals.depth, &control);
 
     const ConstRCPtr<LookList> lookList = ReadLookList(control.at(Keys::Control::kLookList));
     RCPtr<LSkinDescriptor> skin(new LSkinDescriptor(skinName, className, nullptr));
@@ -939,7 +1097,9 @@ ConstRCPtr<LControlDescriptor> JsonSkinStorage::ReadSubControl(const json& subCo
         skin = FindInternalControl(className, skinName, NameText(classText), NameText(skinText));
     }
     if (!skin) {
-        JsonTypeError("failed to load control skin");
+        JsonTypeErrorAt(&subControl, JsonFailurePlace::Kind::kUnknownName,
+                        "the control " + Quoted(NameText(classText)) + " with skin " + Quoted(NameText(skinText)),
+                        "failed to load control skin");
     }
 
     RCPtr<LControlDescriptor> descriptor(new LControlDescriptor(className, name, parentClass, parentSkin));

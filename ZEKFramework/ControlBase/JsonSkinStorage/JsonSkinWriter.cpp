@@ -97,9 +97,16 @@ void CheckPlainName(const WString& name)
     }
 }
 
+// Makes the folder and those above it; a failure is noted (for a message
+// that names it) and thrown.
 void MakeFolder(const WString& folder)
 {
-    fs::create_directories(ToFsPath(folder));
+    try {
+        fs::create_directories(ToFsPath(folder));
+    } catch (const fs::filesystem_error& e) {
+        Platform::NoteWriteFailure(ToUtf8(folder), e.code().value(), true);
+        throw;
+    }
 }
 
 } // namespace

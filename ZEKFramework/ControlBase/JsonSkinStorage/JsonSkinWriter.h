@@ -7,7 +7,9 @@
 // objects that the written skins reach, each once, in name order. The writer's
 // own failures are std::runtime_error texts; the three save entries catch
 // every exception and return E_FAIL. Every file is written to a temporary file
-// in its folder and renamed into place, so a failed write leaves the old file.
+// in its folder and renamed into place, so a failed write leaves the old file;
+// the file or folder that could not be written is noted for
+// Platform::GetLastWriteFailure.
 #pragma once
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinDictionaries.h"

@@ -121,6 +121,37 @@ std::uint8_t* CutIndentation(const std::uint8_t* begin, const std::uint8_t* end,
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Failure places
+
+namespace {
+
+JsonFailurePlace& FailurePlace()
+{
+    thread_local JsonFailurePlace place;
+    return place;
+}
+
+} // namespace
+
+void NoteJsonFailure(const void* where, JsonFailurePlace::Kind kind, std::string_view detail)
+{
+    JsonFailurePlace& place = FailurePlace();
+    place.where = where;
+    place.kind = kind;
+    place.detail.assign(detail);
+}
+
+const JsonFailurePlace& GetJsonFailure()
+{
+    return FailurePlace();
+}
+
+void ClearJsonFailure()
+{
+    NoteJsonFailure(nullptr, JsonFailurePlace::Kind::kNone);
+}
+
+// ---------------------------------------------------------------------------
 // Elements
 
 JsonElements::Iterator JsonElements::begin() const
@@ -190,13 +221,23 @@ const JsonValue* JsonValue::Find(std::string_view key) const
     return nullptr;
 }
 
+std::size_t JsonValue::IndexOf(const JsonValue& element) const
+{
+    if ((is_array() || is_object()) && &element >= mChildren && &element < mChildren + mCount) {
+        return static_cast<std::size_t>(&element - mChildren);
+    }
+    return is_array() || is_object() ? mCount : 0;
+}
+
 const JsonValue& JsonValue::at(std::string_view key) const
 {
     if (!is_object()) {
+        NoteJsonFailure(this, JsonFailurePlace::Kind::kWrongType, "object");
         ThrowTypeError(304, std::string("cannot use at() with ") + type_name());
     }
     const JsonValue* found = Find(key);
     if (!found) {
+        NoteJsonFailure(this, JsonFailurePlace::Kind::kMissingKey, key);
         ThrowOutOfRange(403, "key '" + std::string(key) + "' not found");
     }
     return *found;
@@ -205,9 +246,11 @@ const JsonValue& JsonValue::at(std::string_view key) const
 const JsonValue& JsonValue::at(std::size_t index) const
 {
     if (!is_array()) {
+        NoteJsonFailure(this, JsonFailurePlace::Kind::kWrongType, "array");
         ThrowTypeError(304, std::string("cannot use at() with ") + type_name());
     }
     if (index >= mCount) {
+        NoteJsonFailure(this, JsonFailurePlace::Kind::kMissingElement, std::to_string(index));
         ThrowOutOfRange(401, "array index " + std::to_string(index) + " is out of range");
     }
     return mChildren[index];
@@ -216,6 +259,7 @@ const JsonValue& JsonValue::at(std::size_t index) const
 std::string JsonValue::value(std::string_view key, const std::string& fallback) const
 {
     if (!is_object()) {
+        NoteJsonFailure(this, JsonFailurePlace::Kind::kWrongType, "object");
         ThrowTypeError(306, std::string("cannot use value() with ") + type_name());
     }
     const JsonValue* found = Find(key);
@@ -257,6 +301,7 @@ JsonElements JsonValue::Elements() const
 std::string_view JsonValue::Text() const
 {
     if (!is_string()) {
+        NoteJsonFailure(this, JsonFailurePlace::Kind::kWrongType, "string");
         ThrowTypeError(303, std::string("incompatible ReferenceType for get_ref, actual type is ") + type_name());
     }
     return {mString, mCount};
@@ -272,6 +317,7 @@ bool JsonValue::Boolean() const
 
 void JsonValue::NotA(const char* what) const
 {
+    NoteJsonFailure(this, JsonFailurePlace::Kind::kWrongType, what);
     ThrowTypeError(302, std::string("type must be ") + what + ", but is " + type_name());
 }
 
@@ -444,6 +490,32 @@ void JsonTree::Parse(const std::uint8_t* begin, const std::uint8_t* end)
         mRoot = static_cast<JsonValue*>(Allocate(sizeof(JsonValue)));
         new (const_cast<JsonValue*>(mRoot)) JsonValue();
     }
+}
+
+std::vector<const JsonValue*> JsonTree::PathTo(const void* where) const
+{
+    // Depth first without recursion (a document may nest deeply): path holds
+    // the values from the root to the one looked at, next the index of the
+    // element of each to look at next.
+    std::vector<const JsonValue*> path{mRoot};
+    std::vector<std::uint32_t> next{0};
+    while (!path.empty()) {
+        const JsonValue* value = path.back();
+        if (next.back() == 0 && (value == where || (value->is_string() && value->mString == where))) {
+            return path;
+        }
+        const bool container = value->is_array() || value->is_object();
+        if (container && next.back() < value->mCount) {
+            const JsonValue* child = value->mChildren + next.back();
+            ++next.back();
+            path.push_back(child);
+            next.push_back(0);
+            continue;
+        }
+        path.pop_back();
+        next.pop_back();
+    }
+    return {};
 }
 
 void* JsonTree::Allocate(std::size_t size)

@@ -11,6 +11,8 @@
 // none. Every failure is the library's own exception with its id and text
 // (at() on a missing key: out-of-range 403; a value of the wrong type: type
 // errors 302, 303, 304 or 306; text that is not JSON: the parser's errors).
+// Before it throws, a value notes where the failure lay (NoteJsonFailure), so
+// that a reader can tell a person which key of which object was wrong.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -26,6 +28,29 @@
 namespace ZEK {
 
 class JsonValue;
+
+// Where the last failed read of a thread stopped, as the throw that ended it
+// noted it: the value it was about (a node of a JsonTree, or the first
+// character of a string node's text) and what was wrong there.
+struct JsonFailurePlace {
+    enum class Kind : std::uint8_t {
+        kNone,           // nothing noted
+        kMissingKey,     // the object has no key detail
+        kMissingElement, // the array has no element detail (a zero-based index)
+        kWrongType,      // the value is not a detail ("string", "array", ...)
+        kUnknownName,    // the value names detail ("the look \"x\""), which the document lacks
+        kRefused,        // the value itself is refused: the exception's text says why
+    };
+    const void* where = nullptr;
+    Kind kind = Kind::kNone;
+    std::string detail;
+};
+
+// Notes the place of the failure about to be thrown (this thread's).
+void NoteJsonFailure(const void* where, JsonFailurePlace::Kind kind, std::string_view detail = {});
+// The place last noted on this thread; ClearJsonFailure forgets it.
+const JsonFailurePlace& GetJsonFailure();
+void ClearJsonFailure();
 
 // The elements of a value, in the order in which the JSON library's document
 // iterates them (see JsonValue::Elements).
@@ -74,6 +99,9 @@ public:
 
     // The number of elements of an array; 0 for anything else.
     std::size_t ArraySize() const { return is_array() ? mCount : 0; }
+    // The index of element in this array or object (in the document's
+    // order); the number of elements when it is none of them.
+    std::size_t IndexOf(const JsonValue& element) const;
     // The member's key (empty for an array element or the root).
     std::string_view Key() const { return {mKey, mKeyLength}; }
 
@@ -186,6 +214,10 @@ public:
     ~JsonTree();
 
     const JsonValue& Root() const { return *mRoot; }
+    // The values from the root down to where (a node of this tree, or the
+    // first character of one of its strings' texts), both ends included;
+    // empty when where lies in no value of this tree.
+    std::vector<const JsonValue*> PathTo(const void* where) const;
 
 private:
     friend class JsonTreeBuilder;

@@ -18,6 +18,7 @@
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
 #include "ZEKFramework/Controls/SkinEditor/SkeletonSources.h"
@@ -593,27 +594,50 @@ ZEKRESULT LAppEditDlg::ExportFromOpenEditor()
     return S_OK;
 }
 
+namespace {
+
+// The file or folder the last failed step could not write, and why, as a
+// sentence to add to that step's message; empty when no write failed.
+WString WriteFailureSentence()
+{
+    const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
+    if (failure.path.empty()) {
+        return WString();
+    }
+    std::string text = Platform::DescribeWriteFailure(failure);
+    if (text.starts_with("the ")) {
+        text[0] = 'T';
+    }
+    return WString(u" ") + FromUtf8(text) + WString(u".");
+}
+
+} // namespace
+
 bool LAppEditDlg::RunExport(WString& problem)
 {
-    LControlFactory* factory = CurrentFactory();
-    if (!factory || FAILED(factory->SaveApplication(factory->GetApplicationDescriptor()))) {
-        // The person learns which folder, and how it is chosen.
-        const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
-        problem = folder.IsEmpty()
-                      ? WString(u"The skin files could not be written: no skin folder is chosen. "
-                                u"ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.")
-                      : FormatEditorText(WString(u"The skin files could not be written to the skin folder %s "
-                                                 u"(ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)."),
-                                         {folder});
-        return false;
-    }
+    // What an export that was ended by force left behind goes first.
+    SkinUtils::RemoveStaleExportFiles();
+    Platform::ForgetWriteFailure();
     try {
+        LControlFactory* factory = CurrentFactory();
+        if (!factory || FAILED(factory->SaveApplication(factory->GetApplicationDescriptor()))) {
+            // The person learns which folder, and how it is chosen.
+            const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
+            problem = folder.IsEmpty()
+                          ? WString(u"The skin files could not be written: no skin folder is chosen. "
+                                    u"ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.")
+                          : FormatEditorText(WString(u"The skin files could not be written to the skin folder %s "
+                                                     u"(ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)."),
+                                             {folder}) +
+                                WriteFailureSentence();
+            return false;
+        }
         if (FAILED(SkinUtils::WriteControlClassList())) {
-            problem = WString(u"The control-class list could not be written.");
+            problem = WString(u"The control-class list could not be written.") + WriteFailureSentence();
             return false;
         }
         if (FAILED(SkinUtils::WriteControlClassRegistrations())) {
-            problem = WString(u"The control-class registrations could not be written.");
+            problem = WString(u"The control-class registrations could not be written.") + WriteFailureSentence();
             return false;
         }
         const auto mayOverwrite = [](const WString& path) {
@@ -623,11 +647,13 @@ bool LAppEditDlg::RunExport(WString& problem)
             return app && app->MessageBox(text, WString(kExportCaption), kYesNo) == kAnswerYes;
         };
         if (FAILED(SkinUtils::GenerateSkeletonSources(mayOverwrite))) {
-            problem = WString(u"The skeleton sources could not be written.");
+            problem = WString(u"The skeleton sources could not be written.") + WriteFailureSentence();
             return false;
         }
     } catch (const std::exception& e) {
-        problem = FormatEditorText(WString(u"The export stopped: %s"), {FromUtf8(e.what())});
+        const WString failure = WriteFailureSentence();
+        problem = failure.IsEmpty() ? FormatEditorText(WString(u"The export stopped: %s"), {FromUtf8(e.what())})
+                                    : WString(u"The export stopped.") + failure;
         return false;
     }
     return true;
@@ -650,6 +676,17 @@ ZEKRESULT LAppEditDlg::ExportSkin(const ConstRCPtr<LNotificationDistributor>&, c
         center->PostNotification(kEditsExported);
     }
     MarkSaved();
+    // The loader keeps its order: a description it finds before the
+    // exported one would start the tool with the old one, without a word.
+    const LControlFactory* factory = CurrentFactory();
+    const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
+    if (const WString shadowing = SkinUtils::FindShadowingDescription(folder); !shadowing.IsEmpty()) {
+        Tell(FormatEditorText(WString(u"The skin files were written, but the next start will not show them: it reads "
+                                      u"%s, which the loader finds before the exported %s. Delete or rename %s (or "
+                                      u"copy the exported file over it) to start with the exported description."),
+                              {shadowing, SkinUtils::GetExportedDescriptionPath(folder), shadowing}),
+             WString(kExportCaption));
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
@@ -204,19 +205,33 @@ ZEKRESULT File::CreateDirectoryPath(const WString& path)
     case Platform::PathKind::Directory:
         return S_FALSE;
     case Platform::PathKind::File:
+        Platform::NoteWriteFailure(native, EEXIST, true);
         return E_FAIL;
     case Platform::PathKind::Missing:
         break;
     }
     // Every folder along the path, then the path itself; folders that exist
-    // already make their step fail harmlessly.
+    // already make their step fail harmlessly. The first other failure is
+    // the one noted for a message.
+    int error = 0;
+    std::string failed;
+    const auto make = [&](const std::string& folder) {
+        if (!Platform::MakeDirectory(folder) && errno != EEXIST && error == 0) {
+            error = errno;
+            failed = folder;
+        }
+    };
     for (std::size_t i = 1; i < native.size(); ++i) {
         if (native[i] == '/') {
-            Platform::MakeDirectory(native.substr(0, i));
+            make(native.substr(0, i));
         }
     }
-    Platform::MakeDirectory(native);
-    return Platform::GetPathKind(native) != Platform::PathKind::Missing ? S_OK : E_FAIL;
+    make(native);
+    if (Platform::GetPathKind(native) != Platform::PathKind::Missing) {
+        return S_OK;
+    }
+    Platform::NoteWriteFailure(failed.empty() ? native : failed, error, true);
+    return E_FAIL;
 }
 
 int File::ListFolder(const WString& folder, const WString& pattern, StringArrayT<WChar, char>& list)

@@ -75,7 +75,8 @@ public:
     // True when the path is a folder; one trailing "/" is ignored.
     static bool IsDirectory(const WString& path);
     // 1 when the path already is a folder, E_FAIL when it is something else;
-    // otherwise makes every folder along it: 0 when the path exists then, else E_FAIL.
+    // otherwise makes every folder along it: 0 when the path exists then, else
+    // E_FAIL. A failure is noted for Platform::GetLastWriteFailure.
     static ZEKRESULT CreateDirectoryPath(const WString& path);
     // Fills list with JoinPath(folder, name) of every entry matching the pattern
     // that is not a folder, in the system's order: their number, E_NOTIMPL

@@ -810,7 +810,12 @@ TEST_F(UpdaterGui, AStartThatFailsSaysSoOnceAndInABoxThatWaitsForThePerson)
          "Error",
          "The application description in the folder \"" + corrupt.string() +
              "\" (ZEK_SKIN_SOURCE_FOLDER) could not be loaded: "},
-        {"no main control", noMainControl, {}, "Fehler", "The updater could not start: "},
+        {"no main control",
+         noMainControl,
+         {},
+         "Fehler",
+         "The updater could not start: the skin \"Skin1\" has no top-level control \"mainControl\", which the main "
+         "window is made from\n"},
         {"unattended", corrupt, {"-SILENT"}, nullptr, "could not be loaded: "},
     };
     const ZEK::Testing::ScopedVariable language("LC_ALL", "de_DE.UTF-8");

@@ -403,17 +403,32 @@ TEST_F(ApplicationBaseTest, TheMainWindowStartsAtTheSkinsRectangleInsideTheWorkA
     }
 }
 
-TEST_F(ApplicationBaseTest, AMissingMainControlDescriptionIsARuntimeError)
+TEST_F(ApplicationBaseTest, AMissingMainControlIsNamedWithTheSkinThatLacksIt)
 {
-    const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(MakeFactory({})));
-    try {
-        app->CreateMainWindow(1);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_TRUE(
-            ::ZEK::Test::IsExceptionText(e.what(), "Runtime Error", {"Null Pointer", "Invalid Control Name"},
-                                         "ZEK::LApplicationBase<ZEK::(anonymous namespace)::TestApp>::CreateMainWindow",
-                                         "ZEKFramework/Application/ApplicationBase.cpp"));
+    LApplicationDescriptor::AppSkinList bare;
+    bare.Add(ConstCastRCPtr(
+        LAppSkin::Create(AppSkinName(WString(u"Bare"), WStringArray()), nullptr, nullptr, LAppSkin::ControlList())));
+    const RCPtr<LControlFactory> withBareSkin(new LControlFactory(WString(u"ApplicationBaseTests")));
+    withBareSkin->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"ApplicationBaseTests"), bare));
+    withBareSkin->SetCurrentAppSkin(0);
+    const struct {
+        RCPtr<LControlFactory> factory;
+        const char* says;
+    } cases[] = {
+        {MakeFactory({}), "the application description has no top-level control \"mainControl\", which the main "
+                          "window is made from"},
+        {withBareSkin,
+         "the skin \"Bare\" has no top-level control \"mainControl\", which the main window is made from"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(c.factory));
+        try {
+            app->CreateMainWindow(1);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.says);
+        }
     }
 }
 
@@ -526,25 +541,60 @@ TEST_F(ApplicationBaseTest, TheSkinIndexIsStoredAtExitAndSelectedAtTheNextStart)
     EXPECT_EQ(Narrow(app->GetApplicationString(u"TITLE")), "second");
 }
 
-TEST_F(ApplicationBaseTest, AStoredSkinIndexIsKeptWithinTheSkinsThereAre)
+TEST_F(ApplicationBaseTest, AStoredSkinIndexThatCannotStartTheProgramGivesWayToTheFirstSkinAndIsReplaced)
 {
-    struct Case {
-        std::int32_t stored;
-        std::int32_t selected;
-    };
-    for (const Case c : {Case{7, 1}, Case{-3, 0}}) {
-        SCOPED_TRACE(c.stored);
-        {
-            const RCPtr<TestApp> app = MakeApp(TwoSkins());
-            const IniFileHandle handle = app->OpenSettingsFiles(1);
-            ASSERT_NE(handle, 0u);
-            ASSERT_EQ(app->GetSettingsManager()->SetInt(handle, WString(u"CurrentSkinIndex"), c.stored), 0);
+    // Two skins of the program and, last, one without a main control (as
+    // the skin editor's own skin is).
+    const auto factory = [] {
+        const RCPtr<LControlFactory> made(new LControlFactory(WString(u"ApplicationBaseTests")));
+        LApplicationDescriptor::AppSkinList skins;
+        const std::vector<SkinRecipe> recipes = TwoSkins();
+        for (std::size_t i = 0; i < recipes.size(); ++i) {
+            skins.Add(ConstCastRCPtr(MakeSkin(recipes[i], static_cast<int>(i))));
         }
-        const RCPtr<TestApp> app = MakeApp(TwoSkins());
-        EXPECT_EQ(app->GetCurrentSkinIndex(), c.stored) << "read as stored";
-        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
-        EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), c.selected);
-        EXPECT_EQ(app->GetCurrentSkinIndex(), c.selected) << "the applied index is stored";
+        skins.Add(ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(u"Framework.Skinning"), WStringArray()), nullptr,
+                                                  nullptr, LAppSkin::ControlList())));
+        made->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"ApplicationBaseTests"), skins));
+        made->SetCurrentAppSkin(0);
+        return made;
+    };
+    struct Case {
+        const char* stored; // the settings file's value of CurrentSkinIndex
+        std::int32_t selected;
+        const char* says; // the one line on standard error; none when null
+    };
+    const Case cases[] = {
+        {"<integer>1</integer>", 1, nullptr},
+        {"<integer>2</integer>", 0,
+         "The stored skin index 2 names the skin \"Framework.Skinning\", which has no top-level control "
+         "\"mainControl\" to make the main window from: the program starts with the first skin, \"Skin0\".\n"},
+        {"<integer>7</integer>", 0,
+         "The stored skin index 7 names no skin of the description (it has 3): the program starts with the first "
+         "skin, \"Skin0\".\n"},
+        {"<integer>-1</integer>", 0,
+         "The stored skin index -1 names no skin of the description (it has 3): the program starts with the first "
+         "skin, \"Skin0\".\n"},
+        {"<string>garbage</string>", 0, nullptr},
+    };
+    const std::string path = SettingsFolder() + "/UserSettings.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fs::create_directories(SettingsFolder());
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                               "<key>Application</key><string>Test Product</string>\n<key>1_0_0</key><dict>"
+                            << "<key>CurrentSkinIndex</key>" << c.stored << "</dict>\n</dict>\n</plist>\n";
+        {
+            ::ZEK::Test::StderrCapture capture;
+            const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(factory()));
+            ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+            EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), c.selected);
+            EXPECT_EQ(app->GetCurrentSkinIndex(), c.selected) << "the applied index is stored";
+            EXPECT_EQ(app->CreateMainWindow(1), S_OK);
+            EXPECT_EQ(capture.Text(), c.says ? c.says : "");
+        }
+        const std::string written = ReadAll(path);
+        EXPECT_NE(written.find("<integer>" + std::to_string(c.selected) + "</integer>"), std::string::npos) << written;
+        EXPECT_EQ(written.find(c.stored) != std::string::npos, c.selected == 1) << written;
     }
 }
 

@@ -371,6 +371,41 @@ TEST_F(IniFileManagerTest, AFailedWriteIsReportedAndTheFileStaysChanged)
     EXPECT_NE(capture.Text().find("file/UserSettings.ini: the settings could not be written"), std::string::npos);
 }
 
+// A settings folder the program may not write, or a path it cannot write
+// to: the message says the cause in words, and the file there stays.
+TEST_F(IniFileManagerTest, AFailedWriteSaysWhyInWordsAndKeepsTheOldFile)
+{
+    fs::create_directory(mRoot / "locked");
+    WriteAll(Path("locked/UserSettings.ini"), "old settings");
+    WriteAll(Path("file"), "not a folder");
+    struct Case {
+        const char* name;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"locked/UserSettings.ini", "permission is denied"},
+        {"file/UserSettings.ini", "a part of the path is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFileHandle file = 0;
+        ASSERT_EQ(mManager->OpenFile(WString(Path(c.name).c_str()), WString(u"1.0.0"), WString(u"Updater"), &file), 0);
+        ASSERT_EQ(mManager->SetInt(file, WString(u"CurrentSkinIndex"), 1), 0);
+        ZEK::Test::StderrCapture capture;
+        {
+            const ZEK::Testing::FilePermissionsBind bound;
+            fs::permissions(mRoot / "locked", static_cast<fs::perms>(0555));
+            EXPECT_EQ(mManager->CloseFile(file, true), -1);
+            fs::permissions(mRoot / "locked", static_cast<fs::perms>(0755));
+        }
+        EXPECT_EQ(capture.Text(), Path(c.name) + ": the settings could not be written: " + c.cause +
+                                      "; the file on the disk is left as it was\n");
+    }
+    EXPECT_EQ(ReadAll(Path("locked/UserSettings.ini")), "old settings");
+    EXPECT_EQ(ReadAll(Path("file")), "not a folder");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mRoot / "locked"), fs::directory_iterator()), 1);
+}
+
 TEST_F(IniFileManagerTest, ValuesAndKeysAFileCannotHoldAreRefused)
 {
     const IniFileHandle file = Open("refused.ini");

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -419,8 +420,9 @@ TEST_F(PropertyListFile, FailedWritesReportAnErrorAndKeepTheOldFile)
     EXPECT_EQ(ReadAll(Path("file")), "x");
 }
 
-// A write cut off by the file-size limit (as by a full disk) fails and
-// leaves the old file as it was, with no temporary file beside it.
+// A write cut off by the file-size limit (as by a full disk) fails with the
+// system's reason and leaves the old file as it was, with no temporary file
+// beside it.
 void InterruptedSave(const std::string& path)
 {
     XNode root(nullptr, XNode::TypeDict);
@@ -432,7 +434,7 @@ void InterruptedSave(const std::string& path)
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         std::_Exit(2);
     }
-    std::_Exit(root.SaveToFile(path.c_str(), 0) == XNode::ErrorWriteFailed ? 0 : 1);
+    std::_Exit(root.SaveToFile(path.c_str(), 0) == EFBIG ? 0 : 1);
 }
 
 TEST_F(PropertyListFile, InterruptedWriteLeavesTheOldFileIntact)

@@ -1,12 +1,13 @@
 // The framework's start-up: the control classes registered under their skin
 // names, the framework class list, the "GHK." hot keys of the application
-// skin, the stored skin kept within the skins there are, a failing step, and
+// skin, the stored skin applied when it is one of the skins, a failing step, and
 // the application string table following the skin.
 #include "Support/Narrow.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/CenteredSlider.h"
@@ -76,9 +77,13 @@ RCPtr<LControlFactory> StartupMakeFactory(const std::vector<ConstRCPtr<LStringTa
     }
     LApplicationDescriptor::AppSkinList skins;
     for (std::size_t i = 0; i < tables.size(); ++i) {
+        // Each skin has the control the main window is made from.
+        LAppSkin::ControlList controls;
+        controls.Add(ConstCastRCPtr(LControlDescriptor::Create(WString(u"Framework.Panel"), WString(u"mainControl"),
+                                                               WString(u"Startup.Owner"), WString(u"Std"))));
         skins.Add(RCPtr<LAppSkin>(
             ConstCastRCPtr(LAppSkin::Create(AppSkinName(WString(("Skin" + std::to_string(i)).c_str()), WStringArray()),
-                                            nullptr, tables[i], LAppSkin::ControlList()))));
+                                            nullptr, tables[i], controls))));
     }
     factory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"StartupTests"), skins));
     factory->SetCurrentAppSkin(0);
@@ -271,7 +276,7 @@ TEST(Startup, TheApplicationSkinsGhkEntriesBindGlobalHotKeys)
     LNotification::EnablePooling(false);
 }
 
-TEST(Startup, TheStoredSkinIsKeptWithinTheSkinsThereAre)
+TEST(Startup, TheStoredSkinIsAppliedWhenItIsOneOfTheSkinsElseTheFirst)
 {
     const struct {
         const char* name;
@@ -280,7 +285,7 @@ TEST(Startup, TheStoredSkinIsKeptWithinTheSkinsThereAre)
         std::vector<std::int32_t> selected;
     } cases[] = {
         {"the stored skin", 3, 1, {1}},
-        {"beyond the last: the last", 5, 7, {4}},
+        {"beyond the last: the first", 5, 7, {0}},
         {"below 0: the first", 2, -3, {0}},
         {"no skins: none applied", 0, 0, {}},
     };

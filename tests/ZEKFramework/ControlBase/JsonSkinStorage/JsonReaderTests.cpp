@@ -281,8 +281,10 @@ TEST(JsonReaderTest, AFailedLoadSaysWhatStoppedIt)
     } cases[] = {
         {"no description", nullptr, "Application.dsc is neither in " + folder + " nor in " + folder + "/AppSkins"},
         {"an image it needs missing", nullptr,
-         folder + "/Application.dsc: image file could not be found: Corners.png is neither in " + folder + ", " +
-             folder + "/Images nor " + folder + "/SharedComponents/Images"},
+         folder +
+             "/Application.dsc: \"imageFile\" of the part \"E.fill\": image file could not be found: Corners.png "
+             "is neither in " +
+             folder + ", " + folder + "/Images nor " + folder + "/SharedComponents/Images"},
         {"no description's text", "{} {}", folder + "/Application.dsc: "},
     };
     for (const auto& c : cases) {
@@ -304,6 +306,79 @@ TEST(JsonReaderTest, AFailedLoadSaysWhatStoppedIt)
     JsonSkinStorage::ControlDictionary controls;
     ASSERT_EQ(JsonSkinStorage::LoadApplicationFile(loaded, controls, temp.Folder(), WString(u"Application.dsc")), S_OK);
     EXPECT_EQ(JsonSkinStorage::GetLastLoadFailure(), "");
+}
+
+TEST(JsonReaderTest, AFailedLoadNamesTheKeyAndTheObjectWhereReadingStopped)
+{
+    TempFolder temp;
+    const std::string file = temp.Path().string() + "/Application.dsc: ";
+    const auto set = [](const char* pointer, json value) {
+        return [pointer, value](json& doc) { doc[json::json_pointer(pointer)] = value; };
+    };
+    const struct {
+        std::function<void(json&)> change;
+        std::string says;
+    } cases[] = {
+        {set("/controls/0/lookList", json::array({"E.none"})),
+         "\"lookList[0]\" of the control \"EButton\" with skin \"Std\" names the look \"E.none\", which the "
+         "description does not have"},
+        {set("/looks/0/clientPart/name", "E.none"),
+         "\"clientPart.name\" of the look \"E.look\" names the part \"E.none\", which the description does not have"},
+        {set("/looks/0/text/part", "E.none"),
+         "\"text.part\" of the look \"E.look\" names the part \"E.none\", which the description does not have"},
+        {set("/looks/0/nonClientList", "E.none"),
+         "\"nonClientList\" of the look \"E.look\" names the non-client list \"E.none\", which the description does "
+         "not have"},
+        {set("/parts/0/colorizer", "E.nothing"),
+         "\"colorizer\" of the part \"E.fill\" names the colorizer \"E.nothing\", which the description does not "
+         "have"},
+        {set("/nonClientLists/0/parts/0/name", "E.none"),
+         "\"name\" of the docked part at index 0 of the non-client list \"E.ncl\" names the part \"E.none\", "
+         "which the description does not have"},
+        {set("/skins/0/subControls/0/skin", "Other"),
+         "the child control \"ok\" of the skin \"ESkin\" names the control \"EButton\" with skin \"Other\", which "
+         "the description does not have"},
+        {[](json& doc) { doc["controls"][0]["subControls"] = json::array({SubControl("again", "EButton", "Std")}); },
+         "the control \"EButton\" with skin \"Std\" contains itself through its child controls"},
+        {[](json& doc) { doc["looks"][0]["clientPart"].erase("offsetTop"); },
+         "\"clientPart\" of the look \"E.look\" has no \"offsetTop\""},
+        {[](json& doc) { doc["skins"][0]["subControls"][0].erase("layout"); },
+         "the child control \"ok\" of the skin \"ESkin\" has no \"layout\""},
+        {set("/looks/0/text/xRelOffset", json::array({0.0})),
+         "\"text.xRelOffset\" of the look \"E.look\" has too few elements: there is none at index 1"},
+        {set("/skins/0/subControls/0/createParams/0/value", 1),
+         "\"value\" of the create parameter \"p\" of the child control \"ok\" of the skin \"ESkin\" must be a "
+         "string, but is a number"},
+        {set("/skins/0/subControls/0/stringTable/0/strings/0/text", false),
+         "\"text\" of the text of locale 9 of the string \"LABEL\" of the child control \"ok\" of the skin "
+         "\"ESkin\" must be a string, but is a boolean"},
+        {set("/skins/0/subControls/0/layout/zOrder", "4"),
+         "\"layout.zOrder\" of the child control \"ok\" of the skin \"ESkin\" must be a number, but is a string"},
+        {set("/skins/0/subControls/0/layout/zOrder", 1e12),
+         "\"layout.zOrder\" of the child control \"ok\" of the skin \"ESkin\" is a number out of range"},
+        {set("/colorizers", json::object()), "\"colorizers\" of the description must be an array, but is an object"},
+        {set("/colorizers/0", 5), "\"colorizers[0]\" of the description must be an object, but is a number"},
+        {[](json& doc) { doc = json::array({1}); }, "the description must be an object, but is an array"},
+        {set("/colorizers/0/type", "Solid"),
+         "\"type\" of the colorizer \"E.red\" is \"Solid\", which is none of solid, linearGradient and "
+         "radialGradient"},
+        {set("/colorizers/0/color", "FF0000FF"),
+         "\"color\" of the colorizer \"E.red\" is \"FF0000FF\", which is no colour (#RRGGBBAA, #RRGGBB or #AA)"},
+        {set("/skins/0/subControls/0/font/xOverflow", "Wrap"),
+         "\"font.xOverflow\" of the child control \"ok\" of the skin \"ESkin\" is \"Wrap\", which is none of clip, "
+         "expand and wrap"},
+        {[](json& doc) { doc["parts"][0].erase("colorizer"); },
+         "the part \"E.fill\" has neither \"colorizer\" nor \"imageFile\""},
+        {set("/parts/0/imageFile", ""), "\"imageFile\" of the part \"E.fill\" is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        json document = ErrorBase();
+        c.change(document);
+        temp.Write("Application.dsc", document.dump());
+        EXPECT_TRUE(FailsLeavingSlots(temp.Folder()));
+        EXPECT_EQ(JsonSkinStorage::GetLastLoadFailure(), file + c.says);
+    }
 }
 
 // A complete description with every table, read from a skin folder.

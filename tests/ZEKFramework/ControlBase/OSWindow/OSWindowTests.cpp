@@ -7,7 +7,9 @@
 
 #include "Platform/Settings.h"
 #include "Platform/Window/HeadlessBackend.h"
+#include "Support/DebugCapture.h"
 #include "Support/DockPlacements.h"
+#include "Support/FileAccess.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/SolidLook.h"
@@ -27,6 +29,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -948,6 +951,47 @@ TEST_F(OSWindowSettingsTest, AnUnusableStoredPlacementLeavesTheWindowWhereItIs)
         EXPECT_FALSE(mWindow->RestorePlacement());
         EXPECT_EQ(mWindow->GetPlatformWindow()->GetClientRect(), (Win::Rect{100, 50, 200, 100}));
     }
+}
+
+// A window-position file that cannot be written says why on the debug
+// output, and the file that was there stays as it was.
+TEST_F(OSWindowSettingsTest, AStoreThatFailsSaysWhyAndLeavesTheOldFile)
+{
+    const auto old = OSWindow::MakePlacement({{10, 20, 300, 200}});
+    ASSERT_TRUE(Platform::Settings::WriteBinary(mSettings, "ZEKTest", "WP", old));
+    mWindow->SetPlacementStore(mSettings, "ZEKTest");
+    mWindow->SetClientRect(RectT<std::int32_t>(300, 200, 250, 120));
+    Drain();
+    {
+        // A folder of mode 0500 refuses root too while it is bound by permissions.
+        ZEK::Test::StderrCapture capture;
+        {
+            const Testing::FilePermissionsBind bound;
+            std::filesystem::permissions(mFolder / "app",
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            mWindow->Destroy();
+            std::filesystem::permissions(mFolder / "app", std::filesystem::perms::owner_all);
+        }
+        mTarget = nullptr;
+        mTop = nullptr;
+        mRoot = nullptr;
+        EXPECT_EQ(capture.Text(), mSettings + ": the window position could not be saved: permission is denied; the "
+                                              "file on the disk is left as it was\n");
+    }
+    EXPECT_EQ(Platform::Settings::ReadBinary(mSettings, "ZEKTest", "WP"),
+              std::vector<std::uint8_t>(old.begin(), old.end()));
+
+    // A file where the settings folder belongs.
+    std::filesystem::remove_all(mFolder / "app");
+    std::ofstream(mFolder / "app") << "not a folder";
+    const RCPtr<OSWindow> next = MakeWindow({100, 50, 200, 100});
+    ASSERT_TRUE(next);
+    next->SetPlacementStore(mSettings, "ZEKTest");
+    ZEK::Test::StderrCapture capture;
+    next->Destroy();
+    EXPECT_EQ(capture.Text(), mSettings + ": the window position could not be saved: the folder " +
+                                  (mFolder / "app").string() +
+                                  " could not be made: a file has that name; the file on the disk is left as it was\n");
 }
 
 TEST_F(OSWindowSettingsTest, OnlyTheMainWindowStoresItsPlacement)

@@ -532,6 +532,83 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
 }
 
+// An export that cannot write a file names the file and the cause, and
+// keeps the changes.
+TEST_F(AppEditDlgExportTest, AFileTheExportCannotWriteIsNamedWithItsCause)
+{
+    std::filesystem::create_directories(mFolder.Path() / "AppSkins" / "Application.classes");
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AnswerMessages(1);
+    LAppEditDlg::ExportFromOpenEditor();
+    app->OnIdle(true);
+    const std::string list = (mFolder.Path() / "AppSkins" / "Application.classes").string();
+    EXPECT_EQ(messages, std::vector<std::string>{"Export Skin Files: The control-class list could not be written. " +
+                                                 list + " could not be written: a folder has that name."});
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+    EXPECT_TRUE(std::filesystem::is_empty(list));
+}
+
+// A tree whose own Application.dsc is read before the exported one (a copy
+// of a description folder): the export says so, naming both files.
+TEST_F(AppEditDlgExportTest, AnExportThatTheNextStartWouldNotReadSaysWhichFileHidesIt)
+{
+    const std::string original = ReadAppEditorFile(kAppEditorFixture / "Application.dsc");
+    mFolder.Write("Application.dsc", original);
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
+    AnswerMessages(1);
+    LAppEditDlg::ExportFromOpenEditor();
+    app->OnIdle(true);
+    const std::string top = (mFolder.Path() / "Application.dsc").string();
+    const std::string written = (mFolder.Path() / "AppSkins" / "Application.dsc").string();
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Export Skin Files: The skin files were written, but the next start will not show them: "
+                            "it reads " +
+                            top + ", which the loader finds before the exported " + written + ". Delete or rename " +
+                            top + " (or copy the exported file over it) to start with the exported description."});
+    EXPECT_EQ(exported.Count(), 1);
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+    EXPECT_EQ(ReadAppEditorFile(top), original) << "the loader's order and the tree's files stay";
+
+    // Without the top-level file the export is read next time: nothing to say.
+    std::filesystem::remove(top);
+    messages.clear();
+    LAppEditDlg::ExportFromOpenEditor();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The temporary files an export left when it was ended by force are removed
+// by the next export; other files stay.
+TEST_F(AppEditDlgExportTest, AnExportRemovesTheTemporaryFilesOfAnExportThatWasKilled)
+{
+    const std::vector<std::string> stale = {
+        "AppSkins/.Application.dsc.Ab12Cd", "SharedComponents/Skins/.Framework.Skinning.appskin.x9Y8z7",
+        "AppSkins/Demo.Dialog/.Main.skn.Qw12Er", "GeneratedCode/.StringTables.h.000aaa"};
+    const std::vector<std::string> kept = {"AppSkins/.notes.txt.Ab12Cd", "AppSkins/.Application.dsc.bak",
+                                           ".Application.dsc.Ab12Cd"};
+    for (const std::string& name : stale) {
+        mFolder.Write(name, "partial");
+    }
+    for (const std::string& name : kept) {
+        mFolder.Write(name, "kept");
+    }
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    AnswerMessages(1);
+    LAppEditDlg::ExportFromOpenEditor();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_EQ(ReadAppEditorFile(mFolder.Path() / name), "kept") << name;
+    }
+}
+
 TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
 {
     const RCPtr<LAppEditDlg> editor = Open();

@@ -1,6 +1,7 @@
 // The skin-editor tool without a display: --help lists the names --window
 // takes; a description it cannot read ends it with 1, a command line it does
-// not take with 2, each with a message on standard error.
+// not take with 2, each with a message on standard error (one line for the
+// description; how a skin source tree is made is for the box).
 
 #include "EditorSkinTestSupport.h"
 
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,7 +93,8 @@ TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhy
              "/SharedComponents/Images.\n"},
         {{"--no-such-option"}, std::nullopt, 2, "usage: skin-editor"},
     };
-    // How a tree is made, as the README says it.
+    // How a tree is made, as the README says it: for the box, not for
+    // standard error, which gets the reason in one line.
     const std::vector<std::string> howTo = ReadmeSkinSourceTreeBlock();
     ASSERT_FALSE(howTo.empty());
     for (const Case& c : cases) {
@@ -98,14 +102,43 @@ TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhy
         const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
         UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", c.arguments, false);
         EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), c.exitCode);
-        EXPECT_NE(run.ErrorOutput().find(c.says), std::string::npos) << run.ErrorOutput();
+        const std::string error = run.ErrorOutput();
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        if (c.exitCode == 1) {
+            EXPECT_TRUE(error.starts_with("skin-editor: no application description could be loaded")) << error;
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        }
         for (const std::string& line : howTo) {
-            EXPECT_EQ(run.ErrorOutput().find("\n" + line + "\n") != std::string::npos, c.exitCode == 1)
-                << run.ErrorOutput();
+            EXPECT_EQ(error.find(line), std::string::npos) << error;
         }
         // Standard output carries only what a caller reads.
         EXPECT_EQ(run.Output(), "");
     }
+    fs::remove_all(folder);
+}
+
+// A start removes the temporary files that an export ended by force left in
+// the skin source tree, and nothing else.
+TEST_F(SkinEditorToolTest, AStartRemovesTheTemporaryFilesOfAKilledExport)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-stale-" + std::to_string(::getpid()));
+    const fs::path tree = folder / "tree";
+    fs::create_directories(tree / "AppSkins");
+    fs::copy(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin", tree,
+             fs::copy_options::recursive);
+    const fs::path stale = tree / "AppSkins" / ".Application.dsc.Ab12Cd";
+    const fs::path kept = tree / "AppSkins" / ".Application.dsc.old";
+    std::ofstream(stale) << "partial";
+    std::ofstream(kept) << "kept";
+    {
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", tree.string());
+        // Without a display the start ends early, after the tree was tidied.
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", {}, false);
+        run.WaitForExit(std::chrono::minutes(1));
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(tree / "Application.dsc"));
     fs::remove_all(folder);
 }
 

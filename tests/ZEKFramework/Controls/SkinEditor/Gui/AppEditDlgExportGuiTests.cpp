@@ -246,10 +246,12 @@ TEST_F(AppEditDlgExportGuiTest, AnExportIntoAFolderThatCannotBeWrittenIsReported
         ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
         fs::permissions(appSkins, fs::perms::owner_all);
     }
-    EXPECT_EQ(mMessages, std::vector<std::string>{"Export Skin Files: The skin files could not be written to the "
-                                                  "skin folder " +
-                                                  mFolder.Path().string() +
-                                                  " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)."});
+    // The file and the cause are named.
+    EXPECT_EQ(mMessages, std::vector<std::string>{
+                             "Export Skin Files: The skin files could not be written to the "
+                             "skin folder " +
+                             mFolder.Path().string() + " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts). " +
+                             (appSkins / "Application.dsc").string() + " could not be written: permission is denied."});
     app->OnIdle(true);
     EXPECT_EQ(mExported->count, 0);
     EXPECT_EQ(Title(), "Edit Application: Demo3(*)");

@@ -45,14 +45,16 @@ inline ZEK::Test::XWindowId FindFramedWindow(ZEK::Test::XConnection& x, pid_t pi
 }
 
 // Starts skin-editor on the fixture description EditorHost with settings
-// (removed first) as its configuration folder, and waits until its
-// application editor is painted and settled; editor is that window.
+// (removed first unless keepSettings) as its configuration folder, and waits
+// until its application editor is painted and settled; editor is that window.
 inline ::testing::AssertionResult StartWithItsEditor(ZEK::Test::ChildProcess& tool, ZEK::Test::XConnection& x,
                                                      const std::filesystem::path& settings,
-                                                     ZEK::Test::XWindowId& editor)
+                                                     ZEK::Test::XWindowId& editor, bool keepSettings = false)
 {
     namespace Gui = ZEK::Test;
-    std::filesystem::remove_all(settings);
+    if (!keepSettings) {
+        std::filesystem::remove_all(settings);
+    }
     if (const std::string error = tool.Start({SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"},
                                              "skin-editor", {"XDG_CONFIG_HOME=" + settings.string()});
         !error.empty()) {

@@ -3,6 +3,7 @@
 // main window is closed; a window name the editor skin lacks ends it with 2.
 
 #include "Support/Eventually.h"
+#include "Support/Gui/ChildProcess.h"
 #include "Support/Gui/XConnection.h"
 #include "Support/Gui/XTestInput.h"
 
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,38 +112,61 @@ TEST(SkinEditorToolGui, APanelOpenedOnItsOwnGetsAWindowOfItsSizeTitledWithItsCla
     tool.Kill();
 }
 
-TEST(SkinEditorToolGui, AFolderWithoutADescriptionIsReportedInABoxThatEndsItWithOneWhenClosed)
+TEST(SkinEditorToolGui, AStartThatFailsIsReportedInABoxThatEndsItWithOneWhenClosed)
 {
-    Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, "/nonexistent/description"}, false);
-    ZEK::Test::XConnection x;
-    ZEK::Test::XTestInput keyboard(x);
-    // The box may go between a look-up and the key.
-    const ZEK::Test::XErrorTrap trap(x);
-    ZEK::Test::XWindowId box = 0;
-    ASSERT_TRUE(ZEK::Test::Eventually([&] {
-        box = ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId window) {
-            const auto name = ZEK::Test::ReadProperty(x, window, "WM_NAME");
-            XWindowAttributes attributes{};
-            return name && name->bytes == "Skin Editor" && XGetWindowAttributes(x, window, &attributes) != 0 &&
-                   attributes.map_state == IsViewable;
-        });
-        return box != 0 || tool.Poll();
-    }));
-    ASSERT_NE(box, 0u) << "no box; the tool ended with " << tool.GetResult().exitCode;
-    EXPECT_FALSE(tool.HasEnded()) << "the tool waits for the person";
-    // Return closes it: a key typed while the box is still being mapped may
-    // be lost, so it is typed until the tool has ended.
-    ASSERT_TRUE(ZEK::Test::Eventually([&] {
-        keyboard.Focus(box);
-        keyboard.TapKey(XK_Return);
-        XSync(x, False);
-        const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (!tool.Poll() && std::chrono::steady_clock::now() < retry) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return tool.HasEnded();
-    }));
-    EXPECT_TRUE(ExitedWith(tool.GetResult(), 1)) << tool.GetResult().exitCode;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("skin-editor-tool-gui-" + std::to_string(::getpid()));
+    // A description whose one skin has no main control.
+    std::filesystem::create_directories(folder / "bare");
+    std::ofstream(folder / "bare" / "Application.dsc") << R"({"skins": [{"name": "Bare", "subControls": []}]})";
+    const struct {
+        std::string description;
+        std::string says; // everything the program writes: one line
+    } cases[] = {
+        {"/nonexistent/description",
+         "skin-editor: no application description could be loaded from the folder \"/nonexistent/description\": "
+         "Application.dsc is neither in /nonexistent/description nor in /nonexistent/description/AppSkins.\n"},
+        {(folder / "bare").string(), "skin-editor: the editor could not start: the skin \"Bare\" has no top-level "
+                                     "control \"mainControl\", which the main window is made from.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        ZEK::Test::ChildProcess tool;
+        ASSERT_EQ(tool.Start({SKIN_EDITOR_PROGRAM, c.description}, "skin-editor",
+                             {"XDG_CONFIG_HOME=" + (folder / "settings").string()}),
+                  "");
+        ZEK::Test::XConnection x;
+        ZEK::Test::XTestInput keyboard(x);
+        // The box may go between a look-up and the key.
+        const ZEK::Test::XErrorTrap trap(x);
+        ZEK::Test::XWindowId box = 0;
+        std::optional<int> status;
+        ASSERT_TRUE(ZEK::Test::Eventually([&] {
+            box = ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId window) {
+                const auto name = ZEK::Test::ReadProperty(x, window, "WM_NAME");
+                XWindowAttributes attributes{};
+                return name && name->bytes == "Skin Editor" && XGetWindowAttributes(x, window, &attributes) != 0 &&
+                       attributes.map_state == IsViewable;
+            });
+            return box != 0 || (status = tool.Ended()).has_value();
+        }));
+        ASSERT_NE(box, 0u) << "no box; the tool says:\n" << tool.Output();
+        // Return closes it: a key typed while the box is still being mapped
+        // may be lost, so it is typed until the tool has ended.
+        ASSERT_TRUE(ZEK::Test::Eventually([&] {
+            keyboard.Focus(box);
+            keyboard.TapKey(XK_Return);
+            XSync(x, False);
+            const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (!(status = tool.Ended()) && std::chrono::steady_clock::now() < retry) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return status.has_value();
+        }));
+        EXPECT_EQ(ZEK::Test::ChildProcess::ExitText(*status), ZEK::Test::ChildProcess::ExitText(1 << 8));
+        EXPECT_EQ(tool.Output(), c.says);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SkinEditorToolGui, AWindowNameTheEditorSkinLacksEndsItWithTwo)
