@@ -132,8 +132,9 @@ public:
     // Says in an error box, and in one line on standard error, that the
     // firmware file at path cannot be used and why, in the window's language,
     // and that no usable firmware file is selected now (the engine was given
-    // the file, which replaced the one chosen before). Nothing when the file
-    // can be used.
+    // the file, which replaced the one chosen before). The window shows the
+    // engine's state, painted, before the box. Nothing when the file can be
+    // used.
     void ReportUnusableFirmwareFile(const WString& path);
     // What makes a firmware file unusable, as the engine words it
     // (GetFirmwareImageProblem), in the window's language: the application
@@ -166,7 +167,7 @@ private:
                                          const ConstRCPtr<LNotification>& notificationRCPtr);
     // A firmware file named on the command line ("-ABSOLUTE_FIRMWARE_FILE_PATH="
     // or "-FIRMWARE_IMAGE_NAME=") that the engine holds as unusable is
-    // reported over the window, painted first.
+    // reported over the window.
     ZEKRESULT OnStartFileNoticeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                             const ConstRCPtr<LNotification>& notificationRCPtr);
 

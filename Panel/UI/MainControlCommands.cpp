@@ -345,6 +345,11 @@ void LMainControl::ReportUnusableFirmwareFile(const WString& path)
     if (!application) {
         return;
     }
+    // The window behind the box shows what it says, and it stays on the
+    // screen while the box is open.
+    const RCPtr<LMainControl> self(this);
+    RefreshFromEngine();
+    RedrawNow();
     // One line on standard error: the name is shown with its control
     // characters (a line break) and the bytes that are no text escaped.
     const WString shown = FromUtf8(EscapeForDisplay(ToUtf8(path)));
@@ -377,9 +382,6 @@ ZEKRESULT LMainControl::OnStartFileNoticeNotification(const ConstRCPtr<LNotifica
     if (FAILED(engine->GetFirmwareFilePath(path))) {
         return 1;
     }
-    // The window behind the box shows what it says.
-    const RCPtr<LMainControl> self(this);
-    RedrawNow();
     ReportUnusableFirmwareFile(path);
     return 1;
 }

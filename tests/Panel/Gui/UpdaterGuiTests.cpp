@@ -942,9 +942,12 @@ TEST_F(UpdaterGui, AFirmwareFileThatCannotBeUsedIsNamedWithItsReasonInABox)
         ASSERT_TRUE(WaitUntil(*run, [&] {
             return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
         })) << run->ErrorOutput();
-        // The window behind the box is drawn, the menu closed.
+        // The window behind the box is drawn, the menu closed, and it shows
+        // no file to update with, as the box says.
         EXPECT_TRUE(Shows(kHeader));
         EXPECT_TRUE(Shows({kFileMenuOpen.rect, kHeader.rgb}));
+        EXPECT_FALSE(Shows(kUpdateButton));
+        EXPECT_TRUE(Shows(kExitButton));
         EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
         EXPECT_EQ(Occurrences(run->ErrorOutput(), "cannot be used"), 1u) << run->ErrorOutput();
         ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))

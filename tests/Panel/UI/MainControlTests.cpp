@@ -162,10 +162,13 @@ public:
         }
         TestApplication::ReceiveNotification(distributor, notification);
     }
-    // A box is recorded, as the person would read it, and answered at once.
+    // A box is recorded, as the person would read it with the window behind
+    // it, and answered at once.
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override
     {
-        boxes.push_back({Narrow(caption), Narrow(text), flags});
+        const RCPtr<LControl> update =
+            mainControl ? mainControl->GetChild(WString(u"buttonUpdateFirmware")) : RCPtr<LControl>();
+        boxes.push_back({Narrow(caption), Narrow(text), flags, update && update->IsVisible()});
         return 1;
     }
     bool OnIdle(bool firstPass) override
@@ -188,6 +191,8 @@ public:
         std::string caption;
         std::string text;
         std::uint32_t flags = 0;
+        // UPDATE FIRMWARE was shown behind it.
+        bool updateShown = false;
     };
     std::vector<Box> boxes;
 };
@@ -1023,6 +1028,8 @@ TEST_F(MainControlTest, AChosenFileThatCannotBeUsedIsNamedInABoxWithItsReason)
         EXPECT_EQ(mApp->boxes[0].caption, c.caption);
         EXPECT_EQ(mApp->boxes[0].text, c.text);
         EXPECT_EQ(mApp->boxes[0].flags, 0x10u); // an error
+        // The window already showed what the box says.
+        EXPECT_FALSE(mApp->boxes[0].updateShown);
         EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
         EXPECT_FALSE(Shown("buttonUpdateFirmware"));
     }
