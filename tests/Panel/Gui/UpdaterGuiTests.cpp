@@ -607,6 +607,10 @@ TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
     CloseAndExpectExit(*run);
 }
 
+Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption);
+template <class Done>
+bool PressReturnOn(Gui::XConnection& x, Gui::XTestInput& input, Gui::XWindowId box, Done done);
+
 TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
 {
     const HeldDialog dialog = InstallHeldDialogProgram();
@@ -616,6 +620,12 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
     auto run = Start("first", "mode=normal;version=5.2", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + current.string()}, false);
     ASSERT_TRUE(WaitForWindow(*run));
     EXPECT_FALSE(Shows(kUpdateButton));
+    // The box that says the named file is missing is closed first.
+    Gui::XWindowId box = 0;
+    ASSERT_TRUE(WaitUntil(*run, [&] { return (box = FindBox(*mX, "Select Firmware File")) != 0; }))
+        << run->ErrorOutput();
+    ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
+        << run->ErrorOutput();
     OpenHeldDialog(*run, dialog);
     if (HasFatalFailure()) {
         return;
