@@ -222,9 +222,10 @@ void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::
 int EndWithoutDisplay(LApplication& application)
 {
     std::fprintf(stderr,
-                 "The updater needs its window, but no display can be opened (DISPLAY names none that answers).\n"
+                 "The updater needs its window, but no display can be opened: %s.\n"
                  "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
-                 "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
+                 "-SILENT_IF_UPDATE_NOT_NEEDED.\n",
+                 ZEK::Platform::Window::DescribeMissingDisplay().c_str());
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
     // The option read as the processor reads it: at the start of an argument,

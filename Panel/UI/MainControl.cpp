@@ -121,6 +121,8 @@ ZEKRESULT LMainControl::Initialize()
                                                             center, NID_FIRMWARE_UPDATE_COMPLETED));
         ThrowIfFailed(
             mMainHandler->RegisterForNotification(&LMainControl::OnRescanNoticeNotification, center, kRescanNoticeId));
+        ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnStartFileNoticeNotification, center,
+                                                            kStartFileNoticeId));
 
         struct ButtonBinding {
             const WChar* name;
@@ -197,6 +199,11 @@ ZEKRESULT LMainControl::Initialize()
     mNoScanButton = !mScanButton;
     if (engine && mDeviceLabel) {
         UpdateControls(engine->GetUpdateResult(false), mInitialDeviceState, engine->GetFirmwareFileState());
+        if (engine->GetFirmwareFileState() == LUpdateEngineInterface::FileStateInvalid) {
+            if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+                center->PostNotification(kStartFileNoticeId);
+            }
+        }
     }
     // The engine posts its notifications from construction on and nothing
     // switches that off: those of the start-up scan are already queued and

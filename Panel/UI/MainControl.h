@@ -38,6 +38,10 @@ public:
     // Posted by the engine's rescan notice (from whatever thread scans) and
     // handled here on the user-interface thread.
     static constexpr const WChar* kRescanNoticeId = u"NID_DEVICE_RESCAN_NOTICE";
+    // Posted by Initialize, so that the window is up (on the screen once the
+    // program's loop runs) when it says that the firmware file the command
+    // line named cannot be used.
+    static constexpr const WChar* kStartFileNoticeId = u"NID_START_FIRMWARE_FILE_NOTICE";
     // The status text of the wait after a successful upload.
     static constexpr const WChar* kWaitingForResetText = u"Waiting for Device Reset To Complete...";
     // The wait for a device that enters update mode on its own: attempts and
@@ -121,7 +125,21 @@ public:
     void StartFirmwareUpdate();
     ZEKRESULT WaitForDeviceToEnterUpdateMode();
     ZEKRESULT RescanWithWaitCursor();
+    // The firmware file dialog; a chosen file that cannot be used is
+    // reported (ReportUnusableFirmwareFile). An open menu is off the screen
+    // before the dialog, or a box about it, shows.
     ZEKRESULT SelectFirmwareFile();
+    // Says in an error box, and in one line on standard error, that the
+    // firmware file at path cannot be used and why, in the window's language,
+    // and that no usable firmware file is selected now (the engine was given
+    // the file, which replaced the one chosen before). The window shows the
+    // engine's state, painted, before the box. Nothing when the file can be
+    // used.
+    void ReportUnusableFirmwareFile(const WString& path);
+    // What makes a firmware file unusable, as the engine words it
+    // (GetFirmwareImageProblem), in the window's language: the application
+    // string of that kind of problem, else the engine's own words.
+    static WString DescribeFirmwareFileProblem(const WString& problem);
     ZEKRESULT ToggleAllowDowngrade();
     void RequestExit();
     static WString GetApplicationString(const WChar* id);
@@ -147,6 +165,11 @@ private:
                                                     const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnRescanNoticeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                          const ConstRCPtr<LNotification>& notificationRCPtr);
+    // A firmware file named on the command line ("-ABSOLUTE_FIRMWARE_FILE_PATH="
+    // or "-FIRMWARE_IMAGE_NAME=") that the engine holds as unusable is
+    // reported over the window.
+    ZEKRESULT OnStartFileNoticeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                            const ConstRCPtr<LNotification>& notificationRCPtr);
 
     ZEKRESULT OnExitClick(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                           const ConstRCPtr<LNotification>& notificationRCPtr);

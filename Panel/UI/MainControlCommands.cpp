@@ -6,10 +6,12 @@
 #include "Platform/Thread.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/Application/MessageLoop.h"
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
+#include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,34 @@ namespace {
 using Engine = LUpdateEngineInterface;
 
 constexpr const WChar* kWaitingForUpdateModeId = u"WAITING_FOR_DEVICE_TO_ENTER_UPDATE_MODE_CURSOR_TITLE";
+constexpr const WChar* kSelectFileTitleId = u"SELECT_FIRMWARE_FILE_DIALOG_TITLE";
+
+constexpr std::uint32_t kMessageBoxIconError = 0x10;
+
+// The problems of a firmware file as the engine words them, each with the id
+// of its application string. A problem is known by how its words begin: the
+// engine may add details after them.
+struct FileProblemText {
+    const char16_t* engineWords;
+    const WChar* id;
+};
+constexpr FileProblemText kFileProblemTexts[] = {
+    {u"it does not exist", u"FIRMWARE_FILE_PROBLEM_MISSING"},
+    {u"its path is longer than the system allows", u"FIRMWARE_FILE_PROBLEM_PATH_TOO_LONG"},
+    {u"it is a folder", u"FIRMWARE_FILE_PROBLEM_FOLDER"},
+    {u"it is not a regular file", u"FIRMWARE_FILE_PROBLEM_NOT_A_FILE"},
+    {u"it cannot be opened for reading", u"FIRMWARE_FILE_PROBLEM_NOT_READABLE"},
+    {u"it cannot be read", u"FIRMWARE_FILE_PROBLEM_READ_FAILED"},
+    {u"it is empty", u"FIRMWARE_FILE_PROBLEM_EMPTY"},
+    {u"it is too large", u"FIRMWARE_FILE_PROBLEM_TOO_LARGE"},
+};
+
+// The application string of id, or fallback where the description lacks it.
+WString ApplicationTextOr(const WChar* id, const char16_t* fallback)
+{
+    const WString text = LMainControl::GetApplicationString(id);
+    return text.IsEmpty() ? WString(fallback) : text;
+}
 
 } // namespace
 
@@ -263,7 +293,10 @@ ZEKRESULT LMainControl::SelectFirmwareFile()
     if (!CanSelectFirmwareFile()) {
         return 1;
     }
-    const WString title = GetApplicationString(u"SELECT_FIRMWARE_FILE_DIALOG_TITLE");
+    // The menu the command came from has closed: it leaves the screen now,
+    // not behind a box that holds the window until it is closed.
+    RedrawNow();
+    const WString title = GetApplicationString(kSelectFileTitleId);
     const WString filter = GetApplicationString(u"SELECT_FIRMWARE_FILE_DIALOG_FILE_FILTER");
     const WString extension = GetApplicationString(u"SELECT_FIRMWARE_FILE_DEFAULT_FILE_EXTENSION");
     if (!mFileDialog) {
@@ -283,9 +316,73 @@ ZEKRESULT LMainControl::SelectFirmwareFile()
     const RCPtr<LFileDialog> dialog = ConstCastRCPtr(mFileDialog);
     if (dialog->ShowOpenDialog(filter, extension, title, false) == S_OK && CanSelectFirmwareFile()) {
         if (const RCPtr<Engine> engine = GetEngine()) {
-            engine->SetFirmwareFile(dialog->GetFileName());
+            const WString chosen = dialog->GetFileName();
+            if (FAILED(engine->SetFirmwareFile(chosen))) {
+                ReportUnusableFirmwareFile(chosen);
+            }
         }
     }
+    return 1;
+}
+
+WString LMainControl::DescribeFirmwareFileProblem(const WString& problem)
+{
+    for (const FileProblemText& known : kFileProblemTexts) {
+        if (problem.StartsWith(WString(known.engineWords))) {
+            return ApplicationTextOr(known.id, problem.GetString());
+        }
+    }
+    return problem;
+}
+
+void LMainControl::ReportUnusableFirmwareFile(const WString& path)
+{
+    const WString problem = Engine::GetFirmwareImageProblem(path);
+    if (problem.IsEmpty()) {
+        return;
+    }
+    IApplicationServices* application = ApplicationServices::Get();
+    if (!application) {
+        return;
+    }
+    // The window behind the box shows what it says, and it stays on the
+    // screen while the box is open.
+    const RCPtr<LMainControl> self(this);
+    RefreshFromEngine();
+    RedrawNow();
+    // One line on standard error: the name is shown with its control
+    // characters (a line break) and the bytes that are no text escaped.
+    const WString shown = FromUtf8(EscapeForDisplay(ToUtf8(path)));
+    const WString text = FormatSkinText(ApplicationTextOr(u"FIRMWARE_FILE_UNUSABLE",
+                                                          u"The firmware file \"%s\" cannot be used: %s. No usable "
+                                                          u"firmware file is selected now; choose another one."),
+                                        {shown, DescribeFirmwareFileProblem(problem)});
+    application->ShowMessageBox(text, ApplicationTextOr(kSelectFileTitleId, u"Select Firmware File"),
+                                kMessageBoxIconError);
+}
+
+ZEKRESULT LMainControl::OnStartFileNoticeNotification(const ConstRCPtr<LNotificationDistributor>&,
+                                                      const ConstRCPtr<LNotification>&)
+{
+    const RCPtr<Engine> engine = GetEngine();
+    LFrameworkApp* application = LFrameworkApp::GetApplication();
+    if (!engine || !application || IsApplicationExiting() ||
+        engine->GetFirmwareFileState() != Engine::FileStateInvalid) {
+        return 1;
+    }
+    // Only a file the person named: the image looked for in the program's
+    // folder by default is shown as missing by the window's labels alone.
+    const WString commandLine(application->GetCommandLine().c_str());
+    WString value;
+    if (!LUpdateProcessor::GetCommandLineOption(commandLine, WString(u"-ABSOLUTE_FIRMWARE_FILE_PATH="), value) &&
+        !LUpdateProcessor::GetCommandLineOption(commandLine, WString(u"-FIRMWARE_IMAGE_NAME="), value)) {
+        return 1;
+    }
+    WString path;
+    if (FAILED(engine->GetFirmwareFilePath(path))) {
+        return 1;
+    }
+    ReportUnusableFirmwareFile(path);
     return 1;
 }
 

@@ -950,6 +950,18 @@ bool HasDisplay()
     return display != nullptr && display[0] != '\0';
 }
 
+std::string DescribeMissingDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr) {
+        return "no display is set (DISPLAY is not set)";
+    }
+    if (display[0] == '\0') {
+        return "no display is set (DISPLAY is empty)";
+    }
+    return std::string("the display \"") + display + "\" that DISPLAY names does not answer";
+}
+
 void StartConnectingToDesktop()
 {
     if (!HasDisplay() || gBackendExists) {

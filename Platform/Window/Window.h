@@ -212,6 +212,11 @@ struct DesktopIdentity {
 // or dummy substitute never counts.
 bool HasDisplay();
 
+// Why no display backend can be had, as a phrase for a message ("no display
+// is set (DISPLAY is not set)", or that the display DISPLAY names does not
+// answer). Meant for after CreateDisplayBackend gave none.
+std::string DescribeMissingDisplay();
+
 // Starts, on a thread of its own, the part of the display's opening that
 // mostly waits: the connection to the desktop's message bus, which may first
 // have to launch the bus (no session bus announced). The program loads

@@ -22,6 +22,7 @@
 #include "Platform/Process.h"
 #include "Platform/RendererChoice.h"
 #include "Platform/Window/MessageBox.h"
+#include "Platform/Window/Window.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -282,7 +283,8 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
     ZEK::CheckResult(app->RunApplicationStartup(), "skin-editor");
     ZEK::RegisterStandInsForUnknownClasses(*factory);
     if (!app->GetWindowBackend()) {
-        std::cerr << "skin-editor: no display\n";
+        std::cerr << "skin-editor: no display can be opened: " << ZEK::Platform::Window::DescribeMissingDisplay()
+                  << "\n";
         return 1;
     }
     const std::int32_t rendererType = ZEK::Platform::GetRequestedRendererType().value_or(app->GetRendererType());

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -724,6 +725,27 @@ TEST_F(UpdaterProgram, AnImageLargerThanTheBlocksAddressEndsAnUnattendedRunWithC
                   std::string::npos)
             << outcome.err;
         EXPECT_FALSE(fs::exists(received));
+    }
+}
+
+// A run that needs its window where no display is set says that none is
+// set, not that the one set does not answer.
+TEST_F(UpdaterProgram, WithoutADisplayTheLineSaysThatNoneIsSet)
+{
+    struct Case {
+        std::optional<std::string> display;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {std::nullopt, "no display can be opened: no display is set (DISPLAY is not set).\n"},
+        {"", "no display can be opened: no display is set (DISPLAY is empty).\n"},
+    };
+    for (const Case& c : cases) {
+        const ZEK::Testing::ScopedVariable display("DISPLAY", c.display);
+        ZEK::Testing::UpdaterRun run(mFolder, "no-display", "mode=absent", {FileOption()}, c.display.has_value());
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 100) << run.ErrorOutput();
+        EXPECT_NE(run.ErrorOutput().find(c.reason), std::string::npos) << run.ErrorOutput();
     }
 }
 

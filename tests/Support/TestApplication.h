@@ -16,8 +16,9 @@ namespace ZEK::Testing {
 
 class TestApplication : public LFrameworkApp {
 public:
-    explicit TestApplication(const ConstRCPtr<LControlFactory>& controlFactory = nullptr)
-        : LFrameworkApp(controlFactory)
+    explicit TestApplication(const ConstRCPtr<LControlFactory>& controlFactory = nullptr,
+                             const std::string& commandLine = std::string())
+        : LFrameworkApp(controlFactory, nullptr, commandLine)
     {
     }
 

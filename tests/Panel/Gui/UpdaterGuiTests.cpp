@@ -607,6 +607,10 @@ TEST_F(UpdaterGui, TheFileMenuSelectsTheFirmwareFileThroughTheDialog)
     CloseAndExpectExit(*run);
 }
 
+Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption);
+template <class Done>
+bool PressReturnOn(Gui::XConnection& x, Gui::XTestInput& input, Gui::XWindowId box, Done done);
+
 TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
 {
     const HeldDialog dialog = InstallHeldDialogProgram();
@@ -616,6 +620,12 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
     auto run = Start("first", "mode=normal;version=5.2", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + current.string()}, false);
     ASSERT_TRUE(WaitForWindow(*run));
     EXPECT_FALSE(Shows(kUpdateButton));
+    // The box that says the named file is missing is closed first.
+    Gui::XWindowId box = 0;
+    ASSERT_TRUE(WaitUntil(*run, [&] { return (box = FindBox(*mX, "Select Firmware File")) != 0; }))
+        << run->ErrorOutput();
+    ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
+        << run->ErrorOutput();
     OpenHeldDialog(*run, dialog);
     if (HasFatalFailure()) {
         return;
@@ -850,13 +860,17 @@ TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
         // The dialog program's body; none: there is no dialog program.
         const char* dialog;
         std::string line;
+        // Asked for from the File menu, which is off the screen while the
+        // box is open; else by SELECT FILE.
+        bool fromMenu = false;
     };
+    const std::string missing = "Select Firmware File: The file dialog could not be opened: no file dialog program "
+                                "is installed (\"zenity\" was not found).\n";
     const Case cases[] = {
         {"zenity fails", "echo 'This option is not available.' >&2\nexit 255\n",
          "Select Firmware File: The file dialog could not be opened: zenity ended with exit status 255.\n"},
-        {"no zenity", nullptr,
-         "Select Firmware File: The file dialog could not be opened: no file dialog program is installed (\"zenity\" "
-         "was not found).\n"},
+        {"no zenity", nullptr, missing},
+        {"no zenity, from the File menu", nullptr, missing, true},
     };
     // The dialog's title in English.
     const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
@@ -872,11 +886,19 @@ TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
         auto run = Start("first", "mode=normal;version=5.2", {}, false);
         ASSERT_TRUE(WaitForWindow(*run));
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
-        Click(kSelectFileButton);
+        if (c.fromMenu) {
+            Click(kFileMenu);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+            Click(kSelectFileItem);
+        } else {
+            Click(kSelectFileButton);
+        }
         Gui::XWindowId box = 0;
         ASSERT_TRUE(WaitUntil(*run, [&] {
             return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
         })) << run->ErrorOutput();
+        // The closed menu's place shows the header behind it.
+        EXPECT_TRUE(Shows({kFileMenuOpen.rect, kHeader.rgb}));
         EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
         // That line alone tells the one failure.
         EXPECT_EQ(Occurrences(run->ErrorOutput(), "The file dialog could not be opened"), 1u) << run->ErrorOutput();
@@ -886,6 +908,69 @@ TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
             << run->ErrorOutput();
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
         CloseAndExpectExit(*run);
+    }
+}
+
+// A firmware file that cannot be used, chosen from the File menu over a good
+// image or named by the command line, is named with its reason in a box over
+// the painted window and once on standard error; once the box is closed the
+// window offers to select another file.
+TEST_F(UpdaterGui, AFirmwareFileThatCannotBeUsedIsNamedWithItsReasonInABox)
+{
+    const fs::path empty = mFolder / "empty.bin";
+    std::ofstream(empty).close();
+    const fs::path fifo = mFolder / "pipe.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        // The file the command line names, and the one the dialog answers
+        // (none: the dialog is not used).
+        fs::path named;
+        std::optional<fs::path> chosen;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an empty file chosen", mImage, empty,
+         "Select Firmware File: The firmware file \"" + empty.string() +
+             "\" cannot be used: it is empty. No usable firmware file is selected now; choose another one.\n"},
+        {"a FIFO named at the start", fifo, std::nullopt,
+         "Select Firmware File: The firmware file \"" + fifo.string() +
+             "\" cannot be used: it is not a regular file. No usable firmware file is selected now; choose another "
+             "one.\n"},
+    };
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.chosen) {
+            InstallDialogProgram("printf '%s\\n' '" + c.chosen->string() + "'\n");
+        }
+        auto run =
+            Start("first", "mode=normal;version=5.2", {"-ABSOLUTE_FIRMWARE_FILE_PATH=" + c.named.string()}, false);
+        ASSERT_TRUE(WaitForWindow(*run));
+        if (c.chosen) {
+            ASSERT_TRUE(WaitForTheDevice(*run));
+            Click(kFileMenu);
+            ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+            Click(kSelectFileItem);
+        }
+        Gui::XWindowId box = 0;
+        ASSERT_TRUE(WaitUntil(*run, [&] {
+            return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
+        })) << run->ErrorOutput();
+        // The window behind the box is drawn, the menu closed, and it shows
+        // no file to update with, as the box says.
+        EXPECT_TRUE(Shows(kHeader));
+        EXPECT_TRUE(Shows({kFileMenuOpen.rect, kHeader.rgb}));
+        EXPECT_FALSE(Shows(kUpdateButton));
+        EXPECT_TRUE(Shows(kExitButton));
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), "cannot be used"), 1u) << run->ErrorOutput();
+        ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
+            << run->ErrorOutput();
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton) && !Shows(kUpdateButton); }))
+            << run->ErrorOutput();
+        CloseAndExpectExit(*run);
+        EXPECT_EQ(Occurrences(run->ErrorOutput(), "cannot be used"), 1u) << run->ErrorOutput();
     }
 }
 

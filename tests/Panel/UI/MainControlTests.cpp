@@ -13,6 +13,7 @@
 #include "Panel/UI/UpdaterHost.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/FileDialog.h"
+#include "Support/AnsweredFileDialog.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeWindowServices.h"
 #include "Support/Narrow.h"
@@ -31,10 +32,12 @@
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/System/VirtualKeys.h"
+#include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,6 +49,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +162,15 @@ public:
         }
         TestApplication::ReceiveNotification(distributor, notification);
     }
+    // A box is recorded, as the person would read it with the window behind
+    // it, and answered at once.
+    std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override
+    {
+        const RCPtr<LControl> update =
+            mainControl ? mainControl->GetChild(WString(u"buttonUpdateFirmware")) : RCPtr<LControl>();
+        boxes.push_back({Narrow(caption), Narrow(text), flags, update && update->IsVisible()});
+        return 1;
+    }
     bool OnIdle(bool firstPass) override
     {
         ++idlePasses;
@@ -174,6 +187,14 @@ public:
     int refusedExits = 0;
     int idlePasses = 0;
     std::function<void()> duringIdle;
+    struct Box {
+        std::string caption;
+        std::string text;
+        std::uint32_t flags = 0;
+        // UPDATE FIRMWARE was shown behind it.
+        bool updateShown = false;
+    };
+    std::vector<Box> boxes;
 };
 
 class MainControlTest : public ::testing::Test {
@@ -241,11 +262,19 @@ protected:
         ASSERT_EQ(RegisterControlsLibrary(*mFactory), S_OK);
         ASSERT_EQ(mFactory->RegisterControlClass(WString(LMainControl::kClassName), &LControl::Create<LMainControl>),
                   S_OK);
-        mApp = new UpdaterTestApplication(mFactory);
+        mApp = new UpdaterTestApplication(mFactory, CommandLine());
         mApp->now = 100000;
         mApp->RegisterForNotification(
             ConstRCPtr<LNotificationDistributor>(LNotificationCenterManager::GetDefaultNotificationCenter().Get()),
             LFrameworkApp::kExitCommand);
+    }
+
+    // The program's command line: the option that names the image, or
+    // mFileArgument when set (nothing when it is empty).
+    std::string CommandLine() const
+    {
+        const std::string file = mFileArgument ? *mFileArgument : "-ABSOLUTE_FIRMWARE_FILE_PATH=" + mImagePath.string();
+        return file.empty() ? "updater" : "updater " + file;
     }
 
     // The application's start: the processor scans before any window exists.
@@ -255,8 +284,7 @@ protected:
         mEngine->answers = [this] { return Testing::AnswersIdentity(mDevice); };
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ConstRCPtr<LUpdateEngineInterface>(mEngine.Get())));
-        const std::string line = "updater -ABSOLUTE_FIRMWARE_FILE_PATH=" + mImagePath.string();
-        ASSERT_EQ(processor->Initialize(WString(line.c_str())), S_OK);
+        ASSERT_EQ(processor->Initialize(WString(CommandLine().c_str())), S_OK);
         mApp->processor = processor;
     }
 
@@ -374,6 +402,7 @@ protected:
 
     Testing::SkinTestFolder mFolder;
     std::filesystem::path mImagePath;
+    std::optional<std::string> mFileArgument;
     std::vector<std::uint8_t> mImage;
     std::shared_ptr<DeviceSimulator::SimulatedDevice> mDevice;
     RCPtr<LControlFactory> mFactory;
@@ -936,6 +965,142 @@ TEST_F(MainControlTest, AChosenNameWithALineBreakIsSentWhole)
     FinishUpload();
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(mDevice->ReceivedImage(), mImage);
+}
+
+// A chosen file the engine cannot send is not taken without a word: one
+// error box names it and says why, in the window's language, and that no
+// usable file is selected now (the engine holds the chosen file, unusable,
+// in place of the image the run began with).
+TEST_F(MainControlTest, AChosenFileThatCannotBeUsedIsNamedInABoxWithItsReason)
+{
+    const std::filesystem::path empty = mFolder.Path() / "empty.bin";
+    std::ofstream(empty).close();
+    const std::filesystem::path fifo = mFolder.Path() / "pipe.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto english = [](const std::filesystem::path& path, const std::string& reason) {
+        return "The firmware file \"" + path.string() + "\" cannot be used: " + reason +
+               ". No usable firmware file is selected now; choose another one.";
+    };
+    struct Case {
+        const char* what;
+        std::filesystem::path chosen;
+        std::uint32_t locale;
+        std::string caption;
+        std::string text;
+    };
+    const std::filesystem::path missing = mFolder.Path() / "missing.bin";
+    const std::filesystem::path tooLong = mFolder.Path() / (std::string(300, 'n') + ".bin");
+    const std::filesystem::path broken = mFolder.Path() / "broken\nname.bin";
+    const Case cases[] = {
+        {"empty", empty, 9, "Select Firmware File", english(empty, "it is empty")},
+        {"missing", missing, 9, "Select Firmware File", english(missing, "it does not exist")},
+        {"a FIFO", fifo, 9, "Select Firmware File", english(fifo, "it is not a regular file")},
+        {"a folder", mFolder.Path(), 9, "Select Firmware File", english(mFolder.Path(), "it is a folder")},
+        {"a name too long", tooLong, 9, "Select Firmware File",
+         english(tooLong, "its path is longer than the system allows")},
+        // The name stays on one line.
+        {"a name with a line break", broken, 9, "Select Firmware File",
+         "The firmware file \"" + (mFolder.Path() / "broken\\x0Aname.bin").string() +
+             "\" cannot be used: it does not exist. No usable firmware file is selected now; choose another one."},
+        {"empty, in German", empty, 0x0407, "Firmware-Datei auswählen",
+         "Die Firmware-Datei \"" + empty.string() +
+             "\" kann nicht verwendet werden: sie ist leer. Jetzt ist keine verwendbare Firmware-Datei ausgewählt; "
+             "wählen Sie eine andere."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        const auto dialog = std::make_shared<Testing::AnsweredFileDialog>();
+        dialog->answer = c.chosen.string();
+        Platform::SetFileDialogRunner(dialog);
+        UseDevice("mode=update");
+        LoadSkin(ZEK_UPDATER_SKIN_FOLDER, c.locale);
+        StartProcessor();
+        OpenWindow();
+        Idle();
+        ASSERT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateFoundVersionKnown);
+        ASSERT_TRUE(mApp->boxes.empty());
+
+        mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
+        Idle();
+        ASSERT_EQ(dialog->asked.size(), 1u);
+        ASSERT_EQ(mApp->boxes.size(), 1u);
+        EXPECT_EQ(mApp->boxes[0].caption, c.caption);
+        EXPECT_EQ(mApp->boxes[0].text, c.text);
+        EXPECT_EQ(mApp->boxes[0].flags, 0x10u); // an error
+        // The window already showed what the box says.
+        EXPECT_FALSE(mApp->boxes[0].updateShown);
+        EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
+        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+    }
+}
+
+// The engine's words for what makes a file unusable, in the window's
+// language, those no test file gives here included; words the window does
+// not know are told as the engine has them.
+TEST_F(MainControlTest, TheEnginesReasonsAreToldInTheWindowsLanguage)
+{
+    struct Case {
+        std::uint32_t locale;
+        const char16_t* problem;
+        const char* told;
+    };
+    const Case cases[] = {
+        {9, u"it cannot be opened for reading", "it cannot be opened for reading"},
+        {9, u"it is too large: the device takes at most 4 GiB", "it is larger than the device can take"},
+        {0x0407, u"it cannot be opened for reading", "sie kann nicht zum Lesen geöffnet werden"},
+        {0x0407, u"it cannot be read", "sie kann nicht gelesen werden"},
+        {0x0407, u"it is too large: the device takes at most 4 GiB", "sie ist größer, als das Gerät aufnehmen kann"},
+        {0x0407, u"it is something new", "it is something new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(WString(c.problem)));
+        Reset();
+        LoadSkin(ZEK_UPDATER_SKIN_FOLDER, c.locale);
+        EXPECT_EQ(Narrow(LMainControl::DescribeFirmwareFileProblem(WString(c.problem))), c.told);
+    }
+}
+
+// A start whose command line names a firmware file that cannot be used says
+// so over the window once, when the window runs; the image looked for by
+// default in the program's folder is left to the window's labels.
+TEST_F(MainControlTest, AStartWithAnUnusableNamedFileSaysWhyOverTheWindow)
+{
+    const std::filesystem::path empty = mFolder.Path() / "empty.bin";
+    std::ofstream(empty).close();
+    const std::string absentName = "absent-" + std::to_string(::getpid()) + ".bin";
+    const std::string programFolderFile =
+        Narrow(File::JoinPath(LUpdateProcessor::GetProgramFolder(), WString(absentName.c_str())));
+    struct Case {
+        const char* what;
+        std::string argument;
+        // The box's text; none is expected when empty.
+        std::string text;
+    };
+    const Case cases[] = {
+        {"its path", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + empty.string(),
+         "The firmware file \"" + empty.string() +
+             "\" cannot be used: it is empty. No usable firmware file is selected now; choose another one."},
+        {"its name in the program's folder", "-FIRMWARE_IMAGE_NAME=" + absentName,
+         "The firmware file \"" + programFolderFile +
+             "\" cannot be used: it does not exist. No usable firmware file is selected now; choose another one."},
+        {"no option", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        mFileArgument = c.argument;
+        Start("mode=update");
+        ASSERT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
+        Idle();
+        if (c.text.empty()) {
+            EXPECT_TRUE(mApp->boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(mApp->boxes.size(), 1u);
+        EXPECT_EQ(mApp->boxes[0].caption, "Select Firmware File");
+        EXPECT_EQ(mApp->boxes[0].text, c.text);
+    }
 }
 
 TEST_F(MainControlTest, AbortDuringTheUploadShowsAborted)

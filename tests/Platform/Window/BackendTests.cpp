@@ -28,6 +28,24 @@ TEST(DisplayBackendTest, WithoutDisplayThereIsNoWindowEvenWhereAnOffscreenDriver
     }
 }
 
+// Why no window can be had: no display set, or the one named not answering.
+TEST(DisplayBackendTest, TheMissingDisplayIsDescribedAsNotSetOrNotAnswering)
+{
+    struct Case {
+        std::optional<std::string> display;
+        const char* described;
+    };
+    const Case cases[] = {
+        {std::nullopt, "no display is set (DISPLAY is not set)"},
+        {"", "no display is set (DISPLAY is empty)"},
+        {":97", "the display \":97\" that DISPLAY names does not answer"},
+    };
+    for (const Case& c : cases) {
+        ScopedVariable display("DISPLAY", c.display);
+        EXPECT_EQ(DescribeMissingDisplay(), c.described);
+    }
+}
+
 TEST(HeadlessBackendTest, EventsOfGoneWindowsAndRefusedDropsAreNotDelivered)
 {
     HeadlessBackend backend;
