@@ -10,6 +10,7 @@
 #include "Platform/WorkAhead.h"
 
 #include <SDL2/SDL.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -447,12 +448,20 @@ class DisplayBackend final : public Backend {
 public:
     // SDL's video subsystem is up and its driver is the X11 one.
     DisplayBackend(std::uint32_t wakeType, const DesktopIdentity& identity)
-        : mWakeType(wakeType), mClassName(identity.className)
+        : mWakeType(wakeType), mWakeDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), mClassName(identity.className)
     {
         LoadIcon(identity.iconPng);
     }
     ~DisplayBackend() override
     {
+        if (mWakeDescriptor >= 0) {
+            ::close(mWakeDescriptor);
+        }
+        // The answers to what was sent are read while the layer's handler
+        // of refusals is in place: the library puts Xlib's own back as it
+        // quits, which would end the program at a refusal about a window
+        // that went at the end.
+        SyncX11Connection(mX11Connection);
         if (mIcon) {
             SDL_FreeSurface(mIcon);
         }
@@ -489,6 +498,9 @@ public:
         }
         if (params.kind == WindowKind::TopLevel) {
             SetIdentity(window);
+        }
+        if (!mX11Connection) {
+            mX11Connection = GetX11Connection(window);
         }
         auto made = std::make_unique<DisplayWindow>(*this, window, params);
         // An owned top-level window (a dialog) stays above its owner: the
@@ -547,16 +559,33 @@ public:
             mPending.pop_front();
             return true;
         }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
         SDL_Event raw;
-        int got = timeoutMs > 0 ? SDL_WaitEventTimeout(&raw, timeoutMs) : SDL_PollEvent(&raw);
-        while (got) {
-            if (Translate(raw, event)) {
-                return true;
+        for (;;) {
+            while (SDL_PollEvent(&raw)) {
+                if (Translate(raw, event)) {
+                    return true;
+                }
             }
-            // An event of no interest: take the next one without waiting.
-            got = SDL_PollEvent(&raw);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            // Queued since the poll began (the library queues some events
+            // of its own at once): no wait.
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+                continue;
+            }
+            // The wait is the layer's own, never the library's: the library
+            // would wake its wait from another thread by an event sent, over
+            // a connection of its own, to its newest window, which this
+            // thread may destroy before the server has delivered it.
+            WaitForX11Input(mWindows.empty() ? nullptr : mWindows.begin()->second->Get(), mWakeDescriptor,
+                            static_cast<std::int32_t>(left.count()));
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t drained = ::read(mWakeDescriptor, &wakes, sizeof wakes);
         }
-        return false;
     }
 
     void Wake() override
@@ -564,6 +593,8 @@ public:
         SDL_Event event{};
         event.type = mWakeType;
         SDL_PushEvent(&event);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(mWakeDescriptor, &one, sizeof one);
     }
 
     void PostQuit() override
@@ -571,6 +602,8 @@ public:
         SDL_Event event{};
         event.type = SDL_QUIT;
         SDL_PushEvent(&event);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(mWakeDescriptor, &one, sizeof one);
     }
 
     Point GetPointerPosition() const override
@@ -904,6 +937,10 @@ private:
     };
 
     const std::uint32_t mWakeType;
+    // Readable once Wake was called, until the wait that it ended reads it.
+    const int mWakeDescriptor;
+    // The library's connection to the X server, once a window was made.
+    void* mX11Connection = nullptr;
     // The class and icon of the top-level windows (no icon: none).
     const std::string mClassName;
     std::vector<std::uint8_t> mIconPixels;
@@ -1023,6 +1060,8 @@ std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
     // input method). SDL 2 starts it with the video subsystem; it is asked
     // for here so that typing does not hang on that default.
     SDL_StartTextInput();
+    // A request about a window already gone does not end the program.
+    KeepGoingOnX11ErrorsAboutGoneWindows();
     gBackendExists = true;
     return std::make_unique<DisplayBackend>(wakeType, identity);
 }

@@ -1,9 +1,11 @@
 #include "Platform/Window/MessageBox.h"
 
 #include "Platform/TerminationSignals.h"
+#include "Platform/Window/SystemWindowId.h"
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -195,7 +198,8 @@ std::int32_t ClosedAnswer(const MessageBoxRequest& request)
 
 // The request as the box process reads it: each field its length in
 // decimal, a line feed and its bytes; the title, the wrapped text, the icon,
-// the number of buttons, then of each its id, its flags and its label.
+// the owner's X window (0: none), the number of buttons, then of each its
+// id, its flags and its label.
 void AddField(std::string& out, std::string_view field)
 {
     out += std::to_string(field.size());
@@ -203,12 +207,13 @@ void AddField(std::string& out, std::string_view field)
     out.append(field);
 }
 
-std::string EncodeRequest(const MessageBoxRequest& request)
+std::string EncodeRequest(const MessageBoxRequest& request, std::uint64_t ownerX11Window)
 {
     std::string out;
     AddField(out, request.title);
     AddField(out, FitMessageBoxText(request.text, kLineWidth, kMostLines));
     AddField(out, std::to_string(ToSdlFlags(request.icon)));
+    AddField(out, std::to_string(ownerX11Window));
     AddField(out, std::to_string(request.buttons.size()));
     for (const MessageBoxButton& button : request.buttons) {
         std::uint32_t flags = 0;
@@ -280,6 +285,23 @@ std::string ReadAll(int descriptor)
     }
 }
 
+// The program's window of that X id as a window of the library in the box
+// process, so that the box is its transient; null without one.
+SDL_Window* OwnerWindow(std::uint64_t x11Window)
+{
+    if (x11Window == 0) {
+        return nullptr;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
+    // The owner may be destroyed while the box is open.
+    KeepGoingOnX11ErrorsAboutGoneWindows();
+    return SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(x11Window)));
+}
+
 // The box process: shows the box of its standard input and writes the
 // pressed button's id (-1 when closed otherwise), or "error: " and why, to
 // its standard output.
@@ -300,10 +322,11 @@ std::string ReadAll(int descriptor)
     std::string title;
     std::string text;
     std::uint32_t icon = 0;
+    std::uint64_t owner = 0;
     std::size_t count = 0;
     std::string answer = "error: the request is unreadable";
-    if (NextField(in, at, title) && NextField(in, at, text) && NextNumber(in, at, icon) && NextNumber(in, at, count) &&
-        count > 0 && count <= 8) {
+    if (NextField(in, at, title) && NextField(in, at, text) && NextNumber(in, at, icon) && NextNumber(in, at, owner) &&
+        NextNumber(in, at, count) && count > 0 && count <= 8) {
         std::vector<std::string> labels(count);
         std::vector<SDL_MessageBoxButtonData> buttons(count);
         bool read = true;
@@ -319,6 +342,7 @@ std::string ReadAll(int descriptor)
             data.message = text.c_str();
             data.numbuttons = static_cast<int>(count);
             data.buttons = buttons.data();
+            data.window = OwnerWindow(owner);
             int pressed = -1;
             answer = SDL_ShowMessageBox(&data, &pressed) == 0 ? std::to_string(pressed)
                                                               : std::string("error: ") + SDL_GetError();
@@ -363,16 +387,151 @@ struct Pipe {
     }
 };
 
-// The box in a box process of this executable; the UI thread waits for it.
-// Input that reached the program's windows meanwhile is dropped after it:
-// the box is modal.
-std::optional<std::int32_t> ShowLibraryBox(const MessageBoxRequest& request, std::string& error)
+// A box whose answer was known at once.
+class AnsweredBox final : public RunningMessageBox {
+public:
+    AnsweredBox(std::optional<std::int32_t> answer, std::string error) : mAnswer(answer), mError(std::move(error)) {}
+    bool Poll() override { return true; }
+    std::optional<std::int32_t> Wait(std::string* error) override
+    {
+        if (!mAnswer && error) {
+            *error = mError.empty() ? std::string("the box could not be shown") : mError;
+        }
+        return mAnswer;
+    }
+    void Close() override {}
+
+private:
+    std::optional<std::int32_t> mAnswer;
+    std::string mError;
+};
+
+// The box in a box process of this executable. Input that reached the
+// program's windows while it was open is dropped after it: the box is modal.
+class LibraryBox final : public RunningMessageBox {
+public:
+    LibraryBox(MessageBoxRequest request, pid_t child, int answerDescriptor)
+        : mRequest(std::move(request)), mChild(child), mAnswerDescriptor(answerDescriptor)
+    {
+    }
+    ~LibraryBox() override
+    {
+        if (mChild > 0) {
+            Close();
+            Finish();
+        }
+    }
+    LibraryBox(const LibraryBox&) = delete;
+    LibraryBox& operator=(const LibraryBox&) = delete;
+
+    bool Poll() override
+    {
+        if (mChild > 0 && Read(false)) {
+            Finish();
+        }
+        return mChild <= 0;
+    }
+    std::optional<std::int32_t> Wait(std::string* error) override
+    {
+        if (mChild > 0) {
+            Read(true);
+            Finish();
+        }
+        if (!mAnswer && error) {
+            *error = mError;
+        }
+        return mAnswer;
+    }
+    void Close() override
+    {
+        if (mChild > 0) {
+            mClosed = true;
+            // The box process takes the library's own process for the box
+            // with it.
+            ::kill(mChild, SIGKILL);
+        }
+    }
+
+private:
+    // Reads what the box process wrote, waiting for its end or not: true
+    // once it has closed its end.
+    bool Read(bool wait)
+    {
+        char buffer[256];
+        for (;;) {
+            if (!wait) {
+                pollfd ready{mAnswerDescriptor, POLLIN, 0};
+                if (::poll(&ready, 1, 0) <= 0) {
+                    return false;
+                }
+            }
+            const ssize_t n = ::read(mAnswerDescriptor, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return true;
+            }
+            mText.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    // The box process has ended: it is reaped and its answer read.
+    void Finish()
+    {
+        ::close(mAnswerDescriptor);
+        mAnswerDescriptor = -1;
+        bool ended = false;
+        {
+            // Not reaped before it leaves the list: the id cannot name
+            // another process when CloseMessageBoxesForExit ends it.
+            std::lock_guard<std::mutex> lock(gOpenLock);
+            std::erase(gOpenBoxes, mChild);
+            ended = gEnding;
+        }
+        int status = 0;
+        while (::waitpid(mChild, &status, 0) < 0 && errno == EINTR) {
+        }
+        mChild = -1;
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+            SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+        }
+        std::int32_t pressed = -1;
+        if ((ended || mClosed) && mText.empty()) {
+            mAnswer = ClosedAnswer(mRequest);
+        } else if (mText.starts_with("error: ")) {
+            mError = "SDL's message box failed: " + mText.substr(7);
+        } else if (mText.empty() || std::from_chars(mText.data(), mText.data() + mText.size(), pressed).ptr !=
+                                        mText.data() + mText.size()) {
+            mError = "the box process ended without an answer";
+        } else {
+            mAnswer = pressed >= 0 ? pressed : ClosedAnswer(mRequest);
+        }
+    }
+
+    const MessageBoxRequest mRequest;
+    pid_t mChild;
+    int mAnswerDescriptor;
+    std::string mText;
+    bool mClosed = false;
+    std::optional<std::int32_t> mAnswer;
+    std::string mError;
+};
+
+// Starts the box process for the request.
+std::unique_ptr<RunningMessageBox> StartLibraryBox(const MessageBoxRequest& request)
 {
     Pipe toBox;
     Pipe fromBox;
     if (!toBox.Open() || !fromBox.Open()) {
-        error = std::string("no pipe for the box: ") + std::strerror(errno);
-        return std::nullopt;
+        return std::make_unique<AnsweredBox>(std::nullopt, std::string("no pipe for the box: ") + std::strerror(errno));
+    }
+    // The owner by its X id: the box process has windows of its own.
+    std::uint64_t ownerX11Window = 0;
+    if (request.ownerWindow != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        ownerX11Window = GetX11WindowId(SDL_GetWindowFromID(request.ownerWindow));
     }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -401,12 +560,10 @@ std::optional<std::int32_t> ShowLibraryBox(const MessageBoxRequest& request, std
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        error = std::string("the box process cannot start: ") + std::strerror(spawned);
-        return std::nullopt;
+        return std::make_unique<AnsweredBox>(std::nullopt,
+                                             std::string("the box process cannot start: ") + std::strerror(spawned));
     }
     {
-        // Not reaped before it leaves the list: the id cannot name another
-        // process when CloseMessageBoxesForExit ends it.
         std::lock_guard<std::mutex> lock(gOpenLock);
         gOpenBoxes.push_back(child);
         if (gEnding) {
@@ -415,37 +572,11 @@ std::optional<std::int32_t> ShowLibraryBox(const MessageBoxRequest& request, std
     }
     toBox.Close(0);
     fromBox.Close(1);
-    WriteAll(toBox.ends[1], EncodeRequest(request));
+    WriteAll(toBox.ends[1], EncodeRequest(request, ownerX11Window));
     toBox.Close(1);
-    const std::string answer = ReadAll(fromBox.ends[0]);
-    bool ended = false;
-    {
-        std::lock_guard<std::mutex> lock(gOpenLock);
-        std::erase(gOpenBoxes, child);
-        ended = gEnding;
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-        SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
-    }
-    std::int32_t pressed = -1;
-    if (ended && answer.empty()) {
-        return ClosedAnswer(request);
-    }
-    if (answer.starts_with("error: ")) {
-        error = "SDL's message box failed: " + answer.substr(7);
-        return std::nullopt;
-    }
-    if (answer.empty() ||
-        std::from_chars(answer.data(), answer.data() + answer.size(), pressed).ptr != answer.data() + answer.size()) {
-        error = "the box process ended without an answer";
-        return std::nullopt;
-    }
-    return pressed >= 0 ? pressed : ClosedAnswer(request);
+    auto box = std::make_unique<LibraryBox>(request, child, fromBox.ends[0]);
+    fromBox.ends[0] = -1;
+    return box;
 }
 
 } // namespace
@@ -460,15 +591,12 @@ void SetUnattendedRun(bool unattended)
     gUnattended.store(unattended);
 }
 
-std::optional<std::int32_t> ShowMessageBox(const MessageBoxRequest& request, std::string* error)
+std::unique_ptr<RunningMessageBox> StartMessageBox(const MessageBoxRequest& request)
 {
-    std::string why;
     if (!CanShowMessageBoxes()) {
-        why = gUnattended.load() ? "the run is unattended" : "no display is named (DISPLAY, WAYLAND_DISPLAY)";
-        if (error) {
-            *error = why;
-        }
-        return std::nullopt;
+        return std::make_unique<AnsweredBox>(std::nullopt, gUnattended.load()
+                                                               ? "the run is unattended"
+                                                               : "no display is named (DISPLAY, WAYLAND_DISPLAY)");
     }
     MessageBoxRequest complete = request;
     if (complete.buttons.empty()) {
@@ -477,7 +605,7 @@ std::optional<std::int32_t> ShowMessageBox(const MessageBoxRequest& request, std
     {
         std::lock_guard<std::mutex> lock(gOpenLock);
         if (gEnding) {
-            return ClosedAnswer(complete);
+            return std::make_unique<AnsweredBox>(ClosedAnswer(complete), std::string());
         }
     }
     MessageBoxPresenter presenter;
@@ -485,16 +613,17 @@ std::optional<std::int32_t> ShowMessageBox(const MessageBoxRequest& request, std
         std::lock_guard<std::mutex> lock(gPresenterLock);
         presenter = gPresenter;
     }
-    std::optional<std::int32_t> answer;
     if (presenter) {
-        answer = presenter(complete, why);
-    } else {
-        answer = ShowLibraryBox(complete, why);
+        std::string why;
+        const std::optional<std::int32_t> answer = presenter(complete, why);
+        return std::make_unique<AnsweredBox>(answer, why);
     }
-    if (!answer && error) {
-        *error = why.empty() ? std::string("the box could not be shown") : why;
-    }
-    return answer;
+    return StartLibraryBox(complete);
+}
+
+std::optional<std::int32_t> ShowMessageBox(const MessageBoxRequest& request, std::string* error)
+{
+    return StartMessageBox(request)->Wait(error);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter)

@@ -1,8 +1,12 @@
 // Message boxes that reach the person at the screen: a modal box of the
 // display library's own (it needs no other program), shown by a fresh start
-// of the program's own executable that does nothing else, while the UI
-// thread waits until the person closes it. It works before any window of
-// the program exists and without one.
+// of the program's own executable that does nothing else. It works before
+// any window of the program exists and without one. A box that belongs to a
+// window of the program is that window's transient (the window manager
+// keeps it above the window, and places it over it); the UI thread either
+// waits until the person closes it (ShowMessageBox) or goes on, for example
+// with the owner's modal loop, which keeps the windows painted, asking now
+// and then whether it has closed (StartMessageBox).
 //
 // A box is shown only where a person can see it: a display is named (DISPLAY
 // or WAYLAND_DISPLAY) and the run was not marked unattended (its caller waits
@@ -13,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +46,9 @@ struct MessageBoxRequest {
     // In order from left to right. Empty: one "OK" button of id kOkButtonId
     // that Return and Escape both press.
     std::vector<MessageBoxButton> buttons;
-    // The window (its id) the box belongs to; 0 for none. Input the person
-    // gave the program's windows while the box was open is dropped when it
-    // closes: a box is modal.
+    // The window (its id) the box belongs to, whose transient it is; 0 for
+    // none. Input the person gave the program's windows while the box was
+    // open is dropped when it closes: a box is modal.
     std::uint32_t ownerWindow = 0;
 };
 
@@ -63,6 +68,24 @@ void SetUnattendedRun(bool unattended);
 // closed another way). Empty when no box is shown: CanShowMessageBoxes says
 // no, or the box could not be made (error then says why).
 std::optional<std::int32_t> ShowMessageBox(const MessageBoxRequest& request, std::string* error = nullptr);
+
+// A box that StartMessageBox showed, open until the person closes it.
+// UI thread only.
+class RunningMessageBox {
+public:
+    virtual ~RunningMessageBox() = default;
+    // Whether the box has closed (its answer is known); never waits.
+    virtual bool Poll() = 0;
+    // Waits until the box has closed: ShowMessageBox's answer.
+    virtual std::optional<std::int32_t> Wait(std::string* error = nullptr) = 0;
+    // Closes the box as if the person had closed it.
+    virtual void Close() = 0;
+};
+
+// Shows the box as ShowMessageBox does and returns at once, while it is
+// open. A box that is not shown (or a presenter's, which answers at once) is
+// closed already.
+std::unique_ptr<RunningMessageBox> StartMessageBox(const MessageBoxRequest& request);
 
 // What shows a box: the request and its buttons as ShowMessageBox completed
 // them; the button's id, or empty with error set when it could not show it.

@@ -1,5 +1,7 @@
 #include "Platform/Window/SystemWindowId.h"
 
+#include "Platform/Debug.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
@@ -8,6 +10,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace ZEK::Platform::Window {
@@ -107,7 +112,70 @@ Bool IsSentConfigure(Display*, XEvent* event, XPointer question)
                : False;
 }
 
+// The handler that was in place before KeepGoingOnGoneWindows.
+std::atomic<XErrorHandler> gPreviousErrorHandler{nullptr};
+
+int KeepGoingOnGoneWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        char name[160] = "";
+        XGetErrorText(display, error->error_code, name, sizeof name);
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "Window: the X server refused request %u on 0x%lx, which no longer exists (%s); ignored\n",
+                      static_cast<unsigned>(error->request_code), static_cast<unsigned long>(error->resourceid), name);
+        WriteDebuggerOutput(line);
+        return 0;
+    }
+    const XErrorHandler previous = gPreviousErrorHandler.load();
+    return previous ? previous(display, error) : 0;
+}
+
 } // namespace
+
+void KeepGoingOnX11ErrorsAboutGoneWindows()
+{
+    const XErrorHandler previous = XSetErrorHandler(KeepGoingOnGoneWindows);
+    // Put in place again (a new start of the display library put its own
+    // over it): the one below stays the one it passes on to.
+    if (previous != KeepGoingOnGoneWindows) {
+        gPreviousErrorHandler.store(previous);
+    }
+}
+
+void* GetX11Connection(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    return GetX11Window(window, display, xwindow) ? display : nullptr;
+}
+
+void SyncX11Connection(void* connection)
+{
+    if (connection) {
+        XSync(static_cast<Display*>(connection), False);
+    }
+}
+
+void WaitForX11Input(SDL_Window* window, int wakeDescriptor, std::int32_t timeoutMs)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    pollfd waits[2] = {{wakeDescriptor, POLLIN, 0}, {-1, POLLIN, 0}};
+    nfds_t count = 1;
+    if (GetX11Window(window, display, xwindow)) {
+        XFlush(display);
+        // Read from the connection already (by a request that waited for
+        // its answer): the socket would not tell.
+        if (XEventsQueued(display, QueuedAlready) > 0) {
+            return;
+        }
+        waits[1].fd = ConnectionNumber(display);
+        count = 2;
+    }
+    // A signal ends the wait early: the caller waits again for what is left.
+    ::poll(waits, count, std::max(timeoutMs, 0));
+}
 
 std::uint64_t GetX11WindowId(SDL_Window* window)
 {

@@ -57,4 +57,27 @@ struct TreeFrame {
 };
 std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window);
 
+// Puts in place, over the handler there now, a handler of X errors under
+// which a request about a window that is gone (BadWindow, BadDrawable: a
+// window another client or another connection of this process destroyed
+// while the request was on its way) is written to the debugger output and
+// the program goes on. Any other error goes to the handler that was there
+// before. Xlib's own handler ends the process at every error.
+void KeepGoingOnX11ErrorsAboutGoneWindows();
+
+// The X connection behind an SDL window (an Xlib Display); null when it is
+// not an X11 window.
+void* GetX11Connection(SDL_Window* window);
+
+// Waits for the X server's answers to every request sent so far over the
+// connection (GetX11Connection; null: none), so that a refusal among them
+// goes to the handler in place now.
+void SyncX11Connection(void* connection);
+
+// Waits at most timeoutMs until the X connection behind window (any window
+// of the display library; null: none) has events to read, or wakeDescriptor
+// becomes readable. Returns at once when events wait in the connection's
+// queue already. Requests written so far are sent first.
+void WaitForX11Input(SDL_Window* window, int wakeDescriptor, std::int32_t timeoutMs);
+
 } // namespace ZEK::Platform::Window

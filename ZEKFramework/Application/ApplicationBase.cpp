@@ -330,9 +330,8 @@ std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WSt
         request.title = ToUtf8(caption);
         request.text = ToUtf8(text);
         request.icon = ToMessageBoxIcon(flags);
-        request.ownerWindow = FindBoxOwnerWindow();
         std::string error;
-        if (!Win::ShowMessageBox(request, &error)) {
+        if (!ShowMessageBoxOverOwner(request, &error)) {
             DebugOutput::Narrow() << "The message box could not be shown: " << error << std::endl;
         }
     }

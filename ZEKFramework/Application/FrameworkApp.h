@@ -45,6 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,9 +70,13 @@ public:
 
     // The command of the request to open the application editor.
     static constexpr const WChar* kOpenEditorCommand = u"NID_OPEN_APP_EDITOR_REQ";
-    // The framework texts of the box shown when the start or the loop fails.
+    // The framework texts of the box shown when the start fails.
     static constexpr const WChar* kStartupErrorId = u"STARTUP_ERROR";
     static constexpr const WChar* kStartupErrorCaptionId = u"STARTUP_ERROR_CAPTION";
+    // The framework text of the box shown when an exception reached the
+    // event loop, which goes on ("%s": what failed); its caption is the
+    // start's.
+    static constexpr const WChar* kUnexpectedErrorId = u"UNEXPECTED_ERROR";
     // Message-box style: the error icon.
     static constexpr std::uint32_t kIconError = 0x10;
     // Folder ids of GetFolder.
@@ -325,6 +330,9 @@ public:
     using MessageBoxAnswer =
         std::function<std::int32_t(const WString& text, const WString& caption, std::uint32_t flags)>;
     void SetMessageBoxAnswer(MessageBoxAnswer answer) { mMessageBoxAnswer = std::move(answer); }
+    // Marks a failure of the event loop (its text) as told to the person:
+    // false when it was told already.
+    bool MarkFailureReported(const std::string& what) { return mReportedFailures.insert(what).second; }
 
     // The application clock in milliseconds: the system's millisecond tick,
     // a 32-bit count that wraps.
@@ -432,6 +440,7 @@ private:
     ConstRCPtr<LClipboard> mClipboardRCPtr;
     WStringArray mFrameworkClassList;
     MessageBoxAnswer mMessageBoxAnswer;
+    std::set<std::string> mReportedFailures;
     std::unique_ptr<Platform::Window::Backend> mWindowBackend;
     std::mutex mCommandLinesLock;
     std::deque<std::u16string> mCommandLines;

@@ -41,6 +41,16 @@ const Row kRows[] = {
         u"어플리케이션 시작 도중에 오류가 발생하여 종료됩니다. ",
         u"應用程式在啟動時發生問題且現在將關閉。",
         u"该应用程序在启动中遇到问题，将会立即关闭。"}},
+    {u"UNEXPECTED_ERROR", {
+        u"The application encountered an unexpected problem and continues: %s. Save your work soon, then restart the application.",
+        u"La aplicación ha detectado un problema inesperado y continúa: %s. Guarde pronto su trabajo y reinicie la aplicación.",
+        u"In der Anwendung ist ein unerwartetes Problem aufgetreten; sie läuft weiter: %s. Speichern Sie bald Ihre Arbeit und starten Sie die Anwendung dann neu.",
+        u"アプリケーションで予期しない問題が発生しましたが、実行を続けます: %s。早めに作業内容を保存し、アプリケーションを再起動してください。",
+        u"L'application a rencontré un problème inattendu et continue : %s. Enregistrez bientôt votre travail, puis redémarrez l'application.",
+        u"Si è verificato un problema imprevisto nell'applicazione, che continua: %s. Salvare presto il lavoro, quindi riavviare l'applicazione.",
+        u"어플리케이션에 예기치 않은 문제가 발생했지만 계속 실행됩니다: %s. 곧 작업을 저장한 후 어플리케이션을 다시 시작하십시오.",
+        u"應用程式發生未預期的問題，但會繼續執行：%s。請儘快儲存您的工作，然後重新啟動應用程式。",
+        u"该应用程序遇到意外问题，但将继续运行：%s。请尽快保存您的工作，然后重新启动应用程序。"}},
     {u"STARTUP_ERROR_CAPTION", {u"Error", u"Error", u"Fehler", u"エラー", u"Erreur", u"Errore", u"오류", u"錯誤", u"错误"}},
     {u"ERRORPNG_OPEN", {
         u"[read_png_file] File %s could not be opened for reading",

@@ -244,14 +244,27 @@ bool AskYesNoQuestion(const WString& text, const WString& caption)
     box.title = request.title;
     box.text = request.text;
     box.buttons = {{kQuestionYes, "Yes", true, false}, {kQuestionNo, "No", false, true}};
-    box.ownerWindow = FindBoxOwnerWindow();
-    return Platform::Window::ShowMessageBox(box) == kQuestionYes;
+    return ShowMessageBoxOverOwner(box) == kQuestionYes;
 }
 
 std::uint32_t FindBoxOwnerWindow()
 {
     const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
     return owner ? static_cast<std::uint32_t>(owner->GetWindowHandle()) : 0;
+}
+
+std::optional<std::int32_t> ShowMessageBoxOverOwner(Platform::Window::MessageBoxRequest request, std::string* error)
+{
+    const ConstRCPtr<IWindowOSServices> owner = FindOwnerWindow();
+    request.ownerWindow = owner ? static_cast<std::uint32_t>(owner->GetWindowHandle()) : 0;
+    const std::unique_ptr<Platform::Window::RunningMessageBox> box = Platform::Window::StartMessageBox(request);
+    if (owner && !box->Poll()) {
+        const ZEKRESULT waited = ConstCastRawPointer(owner)->RunModalUntil([&] { return box->Poll(); });
+        if (FAILED(waited) && waited != E_NOTIMPL) {
+            box->Close();
+        }
+    }
+    return box->Wait(error);
 }
 
 LFileDialog::LFileDialog(const WString& initialFolder) : mInitialFolder(initialFolder) {}

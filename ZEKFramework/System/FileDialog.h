@@ -10,12 +10,14 @@
 #pragma once
 
 #include "Platform/FileDialog.h"
+#include "Platform/Window/MessageBox.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,15 @@ bool AskYesNoQuestion(const WString& text, const WString& caption);
 // The window (its window-layer id) a box or dialog belongs to now: the
 // active root window's, else the first root window's; 0 without one.
 std::uint32_t FindBoxOwnerWindow();
+
+// Shows the window layer's box (Platform::Window::StartMessageBox) over the
+// window FindBoxOwnerWindow names, as that window's own: the window runs its
+// modal loop while the box is open, refusing input but painting and serving
+// posted work. A loop ended first (the application exiting, the window gone)
+// closes the box. Without such a window (or one that runs no loop) waits
+// for the box. The box's answer; error says why when there is none.
+std::optional<std::int32_t> ShowMessageBoxOverOwner(Platform::Window::MessageBoxRequest request,
+                                                    std::string* error = nullptr);
 
 class LFileDialog : public virtual LRefCountedObject {
 public:

@@ -210,7 +210,7 @@ const char* ElementKind(std::string_view key, bool inTable)
         {Keys::StringTable::kStrings, false, "text"},
     };
     for (const auto& kind : kKinds) {
-        if (kind.key == key && (kind.table == inTable || kind.key == Keys::AppSkin::kSubControls)) {
+        if (kind.key == key && kind.table == inTable) {
             return kind.kind;
         }
     }

@@ -1,7 +1,7 @@
 // The application's message loop over the in-memory window layer: the idle
 // count rises while no event comes and starts again after one or after the
 // tick; the display is opened only when a window is needed; an exception that
-// escapes the loop is reported and asks the application to exit.
+// reaches the loop is reported once and the loop goes on.
 #include "ZEKFramework/Application/MessageLoop.h"
 
 #include "Platform/Window/HeadlessBackend.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -33,7 +34,7 @@ public:
     {
         firstPasses.push_back(firstPass);
         const std::size_t call = firstPasses.size();
-        if (throwAt == call) {
+        if (std::find(throwAt.begin(), throwAt.end(), call) != throwAt.end()) {
             throw std::runtime_error("idle failure");
         }
         if (answers.empty()) {
@@ -71,8 +72,8 @@ public:
 
     // What OnIdle answers at each call (then false); empty: the real passes.
     std::vector<bool> answers;
-    // The OnIdle call (from 1) that throws; 0 for none.
-    std::size_t throwAt = 0;
+    // The OnIdle calls (from 1) that throw.
+    std::vector<std::size_t> throwAt;
     // What happens after the RunIdle call of that number (from 1).
     std::map<std::size_t, Action> actions;
     std::vector<std::int32_t> counts;
@@ -160,7 +161,7 @@ public:
     std::vector<std::string> received;
 };
 
-TEST(MessageLoop, AnExceptionEscapingTheLoopIsReportedAndAsksTheApplicationToExit)
+TEST(MessageLoop, AnExceptionReachingTheLoopIsReportedOnceAndTheLoopGoesOnWithoutAnExitRequest)
 {
     const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter();
     const RCPtr<ExitRecorder> recorder(new ExitRecorder());
@@ -168,20 +169,29 @@ TEST(MessageLoop, AnExceptionEscapingTheLoopIsReportedAndAsksTheApplicationToExi
     {
         const RCPtr<LoopApplication> app(new LoopApplication());
         ASSERT_TRUE(app->GetWindowBackend());
-        // The pass before the loop, then the loop's first: it throws.
-        app->throwAt = 2;
+        // The pass before the loop, then the loop's first: it throws, and
+        // so does the next one, with the same failure; the loop quits after
+        // its fourth pass.
+        app->throwAt = {2, 3};
+        app->answers = {true, true, true, true, true};
+        app->actions = {{4, LoopApplication::Action::Quit}};
         testing::internal::CaptureStderr();
         const ZEKRESULT result = app->StartMainWindow();
         const std::string errors = testing::internal::GetCapturedStderr();
 
-        EXPECT_EQ(result, E_FAIL);
-        EXPECT_NE(errors.find("idle failure"), std::string::npos) << errors;
-        EXPECT_EQ(app->boxes, (std::vector<std::string>{
-                                  "Error|" + Testing::Narrow(app->GetFrameworkString(u"STARTUP_ERROR")) + "|16"}));
-        EXPECT_FALSE(app->GetFrameworkString(u"STARTUP_ERROR").IsEmpty());
-        // The last pass delivered the exit request.
-        EXPECT_EQ(app->firstPasses, (std::vector<bool>{true, true, true}));
-        EXPECT_EQ(recorder->received, (std::vector<std::string>{"NID_APP_EXIT_REQ"}));
+        EXPECT_EQ(result, S_OK);
+        // The person is told what failed, and that the work can still be
+        // saved.
+        ASSERT_EQ(app->boxes.size(), 1u) << errors;
+        std::string expected = Testing::Narrow(app->GetFrameworkString(LFrameworkApp::kUnexpectedErrorId));
+        expected.replace(expected.find("%s"), 2, "idle failure");
+        EXPECT_EQ(app->boxes[0], "Error|" + expected + "|16");
+        EXPECT_NE(expected.find("continues"), std::string::npos) << expected;
+        // The loop went on with its passes, and nothing asked it to end.
+        EXPECT_EQ(app->counts, (std::vector<std::int32_t>{0, 0, 0, 1}));
+        EXPECT_EQ(std::count(app->firstPasses.begin(), app->firstPasses.end(), true), 5) << errors;
+        EXPECT_TRUE(recorder->received.empty());
+        EXPECT_FALSE(app->IsExiting());
     }
     recorder->ShutdownNotificationClient();
 }

@@ -132,8 +132,9 @@ TEST(FrameworkStrings, HoldsTheFrameworkIdsEachWithNineTextsAndNoHelp)
                                           "SECONDS_SINGULAR",
                                           "STARTUP_ERROR",
                                           "STARTUP_ERROR_CAPTION",
-                                          "UNDO_IN_PROGRESS"};
-    ASSERT_EQ(ids.size(), 41u);
+                                          "UNDO_IN_PROGRESS",
+                                          "UNEXPECTED_ERROR"};
+    ASSERT_EQ(ids.size(), 42u);
 
     const auto& entries = FrameworkStrings::GetTable()->GetEntries();
     std::vector<std::string> actual;
