@@ -841,6 +841,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
     const bool containedFocus = mContainsFocus;
     mChildren.RemoveAll();
     if (containedFocus) {
+        const FrameworkFocusScope placing;
         RequestFocus(true);
     }
 
@@ -1868,6 +1869,7 @@ bool LControl::SetVisible(bool visible)
     if (visible) {
         mLayout->visible = true;
         if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
+            const FrameworkFocusScope placing;
             RequestFocus(true);
         }
         Invalidate();
@@ -1894,6 +1896,7 @@ void LControl::SetEnabled(bool enabled)
         ConstCastRawPointer(mParent)->MoveFocusOnFrom(ConstRCPtr<LControl>(this));
     }
     if ((IsFocusTarget() || CanFocus()) && mParent && mParent->mHasFocus) {
+        const FrameworkFocusScope placing;
         RequestFocus(true);
     }
     UpdateConditions();

@@ -503,6 +503,19 @@ public:
     void SetDecelerationRate(double rate) { mDecelerationRate = rate; }
 
     // Focus and keys (ControlFocus.cpp).
+    // Whether the framework itself is placing the keyboard focus, not input
+    // choosing a control: the focus given back to a window that took the
+    // keyboard again, or moved on from a control that was hidden, disabled,
+    // made unfocusable or emptied. UI thread only.
+    static bool IsFocusPlacedByFramework() { return sFrameworkFocusDepth > 0; }
+    // The focus moves made while it lives are the framework's own.
+    class FrameworkFocusScope {
+    public:
+        FrameworkFocusScope() { ++sFrameworkFocusDepth; }
+        ~FrameworkFocusScope() { --sFrameworkFocusDepth; }
+        FrameworkFocusScope(const FrameworkFocusScope&) = delete;
+        FrameworkFocusScope& operator=(const FrameworkFocusScope&) = delete;
+    };
     // 0 done, 1 nothing to do, E_FAIL refused or not possible.
     virtual ZEKRESULT RequestFocus(bool forward);
     virtual ZEKRESULT SetNotFocusable(bool notFocusable);
@@ -989,6 +1002,8 @@ private:
     void UpdateDropTarget(const PointDouble& rootPoint, bool firstStep);
 
 private:
+    static inline std::int32_t sFrameworkFocusDepth = 0;
+
     RCPtr<NotificationHandler> mHandler;
     WString mName;
     ConstRCPtr<LControlDescriptor> mDescriptor;

@@ -303,6 +303,7 @@ ZEKRESULT LControl::SetNotFocusable(bool notFocusable)
         // The tab order is sorted by the tab stop.
         ConstCastRawPointer(mParent)->mChildren.Touch();
     }
+    const FrameworkFocusScope placing;
     if (mParent && mParent->mHasFocus && TakesFocus(*this)) {
         RequestFocus(true);
     }
@@ -316,6 +317,7 @@ void LControl::MoveFocusOnFrom(const ConstRCPtr<LControl>& child)
 {
     // The child is no longer available: the walk starts at the first
     // available child after it and never comes back to it.
+    const FrameworkFocusScope placing;
     if (const RCPtr<LControl> next = FocusableChildFrom(GetNextTabSibling(child, false), false)) {
         next->RequestFocus(true);
         return;

@@ -485,6 +485,7 @@ ZEKRESULT LControl::SetRect(const PointDouble& position, const PointDouble& size
     }
 
     if ((size.x <= 0 || size.y <= 0) && (mHasFocus || mContainsFocus) && mParent) {
+        const FrameworkFocusScope placing;
         ConstCastRawPointer(mParent)->RequestFocus(true);
     }
 

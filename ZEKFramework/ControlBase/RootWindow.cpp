@@ -427,6 +427,7 @@ void LRootWindow::SuspendFocus(const ConstRCPtr<LControl>&)
 
 void LRootWindow::RestoreFocus()
 {
+    const LControl::FrameworkFocusScope placing;
     const RCPtr<LControl> saved = ConstCastRCPtr(mSavedFocusControl);
     if (!mFocusControl && saved && saved->GetRootWindow().Get() == this) {
         saved->RequestFocus(true);
@@ -443,6 +444,7 @@ void LRootWindow::RestoreFocus()
 
 void LRootWindow::ResetFocus()
 {
+    const LControl::FrameworkFocusScope placing;
     SetHoverControl(nullptr);
     if (const RCPtr<LControl> root = ConstCastRCPtr(mRootControl)) {
         root->RequestFocus(true);

@@ -1710,9 +1710,7 @@ bool LListBox::EndRowEdit()
         if (!control || !control->IsEditorShowing() || !(control->HasFocus() || control->ContainsFocus())) {
             continue;
         }
-        // As Enter in the editor: the focus back on the row.
-        control->GetEditor()->SetNotFocusable(true);
-        control->RequestFocus(true);
+        control->EndEdit();
         return true;
     }
     return false;

@@ -357,18 +357,11 @@ void LListBoxItem::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
     // read from the control itself.
     const bool gainedFocus = (changed & kHasFocus) != 0 && (now & kHasFocus) != 0 && HasFocus();
     if (gainedFocus && !IsEditorShowing()) {
-        // Shown first, then focusable: showing a focusable child of the
-        // focused row would move the focus into it while the row's own
-        // conditions are still being reported. The editor takes the focus
-        // when it is clicked or asked.
-        mEditor->SetVisible(true);
-        mEditor->SetNotFocusable(false);
-        // A combo editor's entries load when the row is first edited.
-        const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(mEditor.Get()));
-        const ConstRCPtr<ListItemEntries> entries = GetDataAsList();
-        if (combo && mListItemsPending && entries) {
-            combo->SetItems(entries);
-            mListItemsPending = false;
+        // A focus the framework put here (the window took the keyboard
+        // back, the control that held it went away, an edit ended) opens no
+        // edit: the row may show another row by now.
+        if (!IsFocusPlacedByFramework()) {
+            OpenEditor();
         }
         return;
     }
@@ -376,6 +369,35 @@ void LListBoxItem::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condi
     if (!ContainsFocus()) {
         mEditor->SetVisible(false);
     }
+}
+
+void LListBoxItem::OpenEditor()
+{
+    const RCPtr<LListBoxItem> self(this);
+    // Shown first, then focusable: showing a focusable child of the focused
+    // row would move the focus into it while the row's own conditions are
+    // still being reported. The editor takes the focus when it is clicked or
+    // asked.
+    mEditor->SetVisible(true);
+    mEditor->SetNotFocusable(false);
+    // A combo editor's entries load when the row is first edited.
+    const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(mEditor.Get()));
+    const ConstRCPtr<ListItemEntries> entries = GetDataAsList();
+    if (combo && mListItemsPending && entries) {
+        combo->SetItems(entries);
+        mListItemsPending = false;
+    }
+}
+
+void LListBoxItem::EndEdit()
+{
+    if (!mEditor) {
+        return;
+    }
+    const RCPtr<LListBoxItem> self(this);
+    mEditor->SetNotFocusable(true);
+    const FrameworkFocusScope placing;
+    RequestFocus(true);
 }
 
 void LListBoxItem::HandleHotKey(const RCPtr<LKeyParam>& key)
@@ -390,8 +412,7 @@ void LListBoxItem::HandleHotKey(const RCPtr<LKeyParam>& key)
             if (!ContainsFocus()) {
                 return;
             }
-            mEditor->SetNotFocusable(true);
-            RequestFocus(true);
+            EndEdit();
             return;
         }
     }
@@ -405,8 +426,7 @@ void LListBoxItem::OnTabKey(const RCPtr<LKeyParam>& key)
         return;
     }
     const RCPtr<LListBoxItem> self(this);
-    mEditor->SetNotFocusable(true);
-    RequestFocus(true);
+    EndEdit();
 
     const KeyCode original = key->GetKeyCode();
     const RCPtr<LKeyParam> copy = LKeyParam::Create(original, key->GetStayInside());
@@ -437,11 +457,8 @@ ZEKRESULT LListBoxItem::BeginCapture(std::int32_t button, std::int32_t x, std::i
         const RectDouble& r = GetRect();
         return ConstCastRawPointer(GetParent())->BeginCapture(button, RoundToInt(x + r.x), RoundToInt(y + r.y));
     }
-    if (mEditor && HasFocus()) {
-        const RCPtr<LListBoxItem> self(this);
-        SetNotFocusable(true);
-        SetNotFocusable(false);
-        RequestFocus(true);
+    if (mEditor && HasFocus() && !IsEditorShowing()) {
+        OpenEditor();
     }
     return LControl::BeginCapture(button, x, y);
 }

@@ -6,9 +6,11 @@
 // alternate, separator) and its pointer conditions.
 //
 // A row whose skin has a child named "editable" is edited in place: the
-// editor shows while the row holds the keyboard focus (or the focus is inside
-// the editor), Escape and Enter hand the focus back to the row, Tab moves on
-// to the next editable row, and a committed edit is raised as
+// editor opens when the row takes the keyboard focus from input (a press,
+// Tab) and stays while the focus is inside it; Escape and Enter hand the
+// focus back to the row and end the edit (a press on the row opens it
+// again), Tab moves on to the next editable row, and a committed edit is
+// raised as
 // "NID_ITEM_EDITED" with the new text. A text box edits the row text, a
 // numeric up-down a whole number (its range and steps from the list's
 // "LIST_ITEM_" create parameters).
@@ -87,6 +89,10 @@ public:
     //   pointer over (or forced), no capture    -> hover
     //   otherwise                               -> plain   (0, 3; 7, 10)
     virtual std::uint32_t ChooseLook() const;
+    // Ends the edit as Enter does: the focus goes back to the row, so the
+    // editor commits what it holds and hides; the row's focus gain opens no
+    // edit. Nothing without an editor.
+    void EndEdit();
     // Bound to the editor's commit notification: raises "NID_ITEM_EDITED"
     // with the editor's text (a number without decimals for a numeric
     // editor) when it differs from the row text; 1.
@@ -100,8 +106,9 @@ public:
     // The text comes from the record: E_FAIL, nothing changes.
     ZEKRESULT SetTextIfChanged(const WString& text) override;
     void OnValueChanged() override;
-    // Refresh; then the editor shows on the row's focus gain and hides when
-    // the focus leaves both.
+    // Refresh; then the editor shows on the row's focus gain (not on a focus
+    // the framework places: see IsFocusPlacedByFramework) and hides when the
+    // focus leaves both.
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
     WString GetLookName(std::uint32_t index) const override;
     // Escape or Enter (no modifiers) in the editor hands the focus back to
@@ -122,7 +129,7 @@ public:
     WString GetToolTipText() const override;
     // With forwardsCapture the parent list takes the capture instead (the
     // point moved into its coordinates); a press on the focused editable row
-    // opens its editor again.
+    // whose editor is hidden opens it.
     ZEKRESULT BeginCapture(std::int32_t button, std::int32_t x, std::int32_t y) override;
 
     // Enabled exactly with data and no separator; the chosen look; redraws. 0.
@@ -156,6 +163,9 @@ public:
     static const WChar* CommitNotificationOf(EditorKind kind);
 
 private:
+    // Shows the editor and lets it take the focus.
+    void OpenEditor();
+
     RCPtr<ItemHandler> mItemHandler;
     bool mForwardsCapture = false;
     RCPtr<LControl> mEditor;

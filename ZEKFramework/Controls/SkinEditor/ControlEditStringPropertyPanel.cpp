@@ -376,9 +376,12 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
         const bool sortAscending = sortColumn >= 0 && !mList->IsNextSortAscending(sortColumn);
         // The refill empties and refills the row controls under a focus in
         // a row: the focus would end in a row control that shows another
-        // child then. It goes back to the same child's cell afterwards.
+        // child then. It goes back to the same child's cell afterwards, into
+        // its editor only while an edit goes on (not one Enter or the
+        // scrolling list is ending).
         std::int32_t focusColumn = -1;
         WString focusName;
+        bool editing = false;
         for (std::int32_t c = 0; c < mList->GetColumnCount() && focusColumn < 0; ++c) {
             const RCPtr<LListBox> column = mList->GetColumn(c);
             for (std::int32_t k = column ? column->GetItemControlCount() : 0; k-- > 0 && focusColumn < 0;) {
@@ -389,6 +392,7 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
                 if (row >= 0 && row < mList->GetRowCount()) {
                     focusColumn = c;
                     focusName = mList->GetCellText(kNameColumn, row);
+                    editing = item->ContainsFocus() && item->GetEditor() && !item->GetEditor()->IsNotFocusable();
                 }
             }
         }
@@ -426,7 +430,7 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
             }
         }
         if (focusColumn >= 0) {
-            FocusCell(focusColumn, focusName);
+            FocusCell(focusColumn, focusName, editing);
         }
     }
     UpdateButtons();
@@ -434,7 +438,7 @@ ZEKRESULT LControlEditStringPropertyPanel::SetControlDescriptor(const ConstRCPtr
     return S_OK;
 }
 
-void LControlEditStringPropertyPanel::FocusCell(std::int32_t column, const WString& name)
+void LControlEditStringPropertyPanel::FocusCell(std::int32_t column, const WString& name, bool edit)
 {
     const RCPtr<LListBox> cells = mList ? mList->GetColumn(column) : RCPtr<LListBox>();
     if (!cells) {
@@ -443,7 +447,12 @@ void LControlEditStringPropertyPanel::FocusCell(std::int32_t column, const WStri
     for (std::int32_t row = 0; row < mList->GetRowCount(); ++row) {
         if (mList->GetCellText(kNameColumn, row) == name) {
             if (const RCPtr<LListBoxItem> item = cells->GetItemControl(cells->GetControlIndexOfRow(row))) {
-                item->RequestFocus(true);
+                if (edit) {
+                    item->RequestFocus(true);
+                } else {
+                    const LControl::FrameworkFocusScope placing;
+                    item->RequestFocus(true);
+                }
             }
             return;
         }

@@ -141,8 +141,9 @@ private:
     // The locale of a language-box row; false when the row holds no pair.
     bool RowLocale(std::int32_t row, std::uint32_t& locale) const;
     void AppendRow(std::initializer_list<WString> texts, const ConstRCPtr<LRefCountedObject>& second = nullptr);
-    // Gives the focus to the cell in column of the row of the child name.
-    void FocusCell(std::int32_t column, const WString& name);
+    // Gives the focus to the cell in column of the row of the child name;
+    // its editor opens only with edit.
+    void FocusCell(std::int32_t column, const WString& name, bool edit);
     void RaiseValueChange();
 
     enum Command { kAdd, kEdit, kRemove };

@@ -474,7 +474,9 @@ TEST_F(ComboEditorTest, TheComboEditorLoadsItsRowsWhenEditedAndCommitsTheChosenR
     ASSERT_TRUE(first->IsComboEditor());
     const RCPtr<LComboBox> combo(dynamic_cast<LComboBox*>(first->GetChild(WString(u"editable")).Get()));
     ASSERT_TRUE(combo);
-    // The rows load when the row takes the focus.
+    // The rows load when the row takes the focus (not the one the window
+    // placed there, which opens no edit).
+    mWindow->ResetFocus();
     ASSERT_GE(first->RequestFocus(true), 0);
     EXPECT_FALSE(first->AreListItemsPending());
     EXPECT_EQ(combo->GetListBox()->GetItemCount(), 3);

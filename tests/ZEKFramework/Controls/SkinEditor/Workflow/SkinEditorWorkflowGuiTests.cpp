@@ -1310,6 +1310,112 @@ TEST_F(OrderCellWorkflowGuiTest, ScrollingTheListEndsAnOrderCellsEditWithWhatWas
     }
 }
 
+TEST_F(OrderCellWorkflowGuiTest, AnEndedEditStaysEndedWhenTheWindowGetsTheKeyboardBack)
+{
+    // The application editor beside the control editor, where a click
+    // reaches it.
+    PlaceAt(*mainEditor, 1920 - static_cast<std::int32_t>(mainEditor->GetRect().width), 30);
+    ASSERT_FALSE(HasFatalFailure());
+    // Every row's cells by the child's name, and each running child's
+    // orders.
+    const auto cells = [&] {
+        std::map<std::string, std::vector<std::string>> rows;
+        for (std::int32_t row = 0; row < list->GetRowCount(); ++row) {
+            for (std::int32_t column = 0; column < list->GetColumnCount(); ++column) {
+                rows[Narrow(list->GetCellText(1, row))].push_back(Narrow(list->GetCellText(column, row)));
+            }
+        }
+        return rows;
+    };
+    const auto running = [&] {
+        std::map<std::string, std::pair<int, int>> orders;
+        for (std::uint32_t i = 0; i < mainControl->GetChildCount(); ++i) {
+            const ConstRCPtr<LControl> child = mainControl->GetChildAt(i);
+            const ConstRCPtr<LLayoutDescriptor> layout =
+                child->GetDescriptor() ? child->GetDescriptor()->GetLayout() : nullptr;
+            if (layout) {
+                orders[Narrow(child->GetName())] = {layout->layoutOrder, layout->tabStop};
+            }
+        }
+        return orders;
+    };
+    // The row controls whose editor shows, as "column/row".
+    const auto openEditors = [&] {
+        std::vector<std::string> open;
+        for (std::int32_t column = 0; column < list->GetColumnCount(); ++column) {
+            const RCPtr<LListBox> rows = list->GetColumn(column);
+            for (std::int32_t k = 0; k < rows->GetItemControlCount(); ++k) {
+                const RCPtr<LListBoxItem> control = rows->GetItemControl(k);
+                if (control->IsEditorShowing()) {
+                    open.push_back(std::to_string(column) + "/" +
+                                   std::to_string(rows->GetRowOfControl(ConstRCPtr<LControl>(control.Get()))));
+                }
+            }
+        }
+        return open;
+    };
+    const struct {
+        const char* how;
+        std::function<void()> end;
+        unsigned long key;
+        int typed;
+    } cases[] = {
+        // The pointer stays on the cell: the wheel over its editor scrolls
+        // the list.
+        {"the wheel", [&] { mInput->Scroll(Gui::Wheel::kDown, 1); }, XK_3, 3},
+        {"Escape", [&] { mInput->TapKey(XK_Escape); }, XK_4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        list->GetColumn(3)->EnsureVisible(RowOf(u"labelTitle"));
+        const RCPtr<LNumericUpDown> cellEditor = CellEditor(3, u"labelTitle");
+        ASSERT_TRUE(cellEditor);
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, Gui::kShift);
+        mInput->TapKey(c.key);
+        ASSERT_TRUE(RunUntil([&] { return Narrow(cellEditor->GetTextBox()->GetText()) == std::to_string(c.typed); }));
+        c.end();
+        ASSERT_TRUE(RunUntil([&] { return Cell(3, u"labelTitle") == std::to_string(c.typed); }))
+            << Cell(3, u"labelTitle");
+        // The edit ended with what was typed; no editor is open.
+        EXPECT_EQ(openEditors(), std::vector<std::string>());
+        const auto cellsBefore = cells();
+        const auto runningBefore = running();
+
+        // A click on the application editor, and one on the control
+        // editor's title bar.
+        const Gui::PixelRect away = Gui::InClientArea(*WindowOf(*editor), kEditorBackground);
+        mInput->MoveTo(away.x, away.y);
+        mInput->Click();
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*editor)->HasFocus(); }));
+        const auto id = static_cast<Gui::XWindowId>(WindowOf(*mainEditor)->GetSystemWindowId());
+        const Gui::PixelRect frame = Gui::FrameArea(*mX, id);
+        const Gui::PixelRect client = Gui::ClientArea(*mX, id);
+        mInput->MoveTo(client.x + client.width / 2, (frame.y + client.y) / 2);
+        mInput->Click();
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
+
+        // No editor opens, and the keys typed next change no row. A click
+        // on another row's class cell, once it selects that row, says that
+        // the keys before it were taken.
+        EXPECT_EQ(openEditors(), std::vector<std::string>());
+        mInput->TapKey(XK_5);
+        mInput->TapKey(XK_Return);
+        const RCPtr<LListBox> classes = list->GetColumn(0);
+        const std::int32_t other =
+            classes->GetRowOfControl(ConstRCPtr<LControl>(classes->GetItemControl(0).Get())) == list->GetCurrentRow()
+                ? 1
+                : 0;
+        const std::int32_t otherRow =
+            classes->GetRowOfControl(ConstRCPtr<LControl>(classes->GetItemControl(other).Get()));
+        ClickOn(*classes->GetItemControl(other));
+        EXPECT_TRUE(RunUntil([&] { return list->GetCurrentRow() == otherRow; })) << list->GetCurrentRow();
+        EXPECT_EQ(openEditors(), std::vector<std::string>());
+        EXPECT_EQ(cells(), cellsBefore);
+        EXPECT_EQ(running(), runningBefore);
+    }
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsMenuRowsDrawTheirTextRightOfTheirCheckBoxes)
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
