@@ -378,6 +378,26 @@ void LAppEditDlg::Publish(bool reskin)
     }
 }
 
+void LAppEditDlg::ShowImportedTexts()
+{
+    LControlFactory* factory = CurrentFactory();
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    if (!factory || !mEditedDescriptor || !app) {
+        return;
+    }
+    // The sheet holds texts of every skin: the one the application runs is
+    // applied again whichever skin the skins page shows.
+    factory->SetApplicationDescriptor(mEditedDescriptor);
+    if (const std::int32_t running = factory->GetCurrentAppSkin(); running >= 0) {
+        app->SetSkin(running);
+    }
+    // Open control editors edit copies of their controls' texts: they take
+    // the imported ones, so that their next edit does not put the old back.
+    if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+        center->PostNotification(kControlEdited, ConstRCPtr<LRefCountedObject>(this));
+    }
+}
+
 void LAppEditDlg::NoteEdit(bool reskin)
 {
     mChanged = true;
@@ -752,6 +772,7 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
             const SkinEditor::ScopedFlag updating(mUpdating);
             mStringTablePanel->SetApplicationSkin(mEditedDescriptor, mStringTablePanel->GetAppSkin()->GetName());
         }
+        ShowImportedTexts();
         UpdateTitle();
     }
     Tell(FormatEditorText(WString(u"%u rows were imported, %u rows were skipped."), {imported.taken, imported.skipped}),
