@@ -17,6 +17,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
@@ -240,6 +241,7 @@ RCPtr<LAppEditDlg> LAppEditDlg::OpenAppEditor()
     if (!editor) {
         return nullptr;
     }
+    SkinEditor::PlaceEditorWindow(*root);
     ShowAndRaise(root);
     OpenAppEditorSlot() = editor;
     editor->AdjustInternalReferences(1);

@@ -44,6 +44,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
@@ -88,6 +89,7 @@ const fs::path kWorkflowFixtures(ZEK_SKIN_EDITOR_FIXTURES);
 // screen, right of the editors.
 constexpr std::int32_t kMainX = 1110;
 constexpr std::int32_t kMainY = 60;
+constexpr std::int32_t kTopLeftMainX = 10;
 
 // The menu bar's entries and items of the application editor.
 struct WorkflowMenuItem {
@@ -301,12 +303,14 @@ protected:
             mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
             return 1;
         });
-        ShowMainWindow(kMainX, kMainY);
+        ShowMainWindow(ArrangesWindows() ? kMainX : kTopLeftMainX, kMainY);
         ASSERT_FALSE(HasFatalFailure());
         mainControl = ConstCastRCPtr(app->GetFirstRootWindow()->GetRootControl());
         OpenEditor();
         ASSERT_FALSE(HasFatalFailure());
-        PlaceLeft(*editor);
+        if (ArrangesWindows()) {
+            PlaceLeft(*editor);
+        }
     }
 
     void TearDown() override
@@ -321,6 +325,12 @@ protected:
     }
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    // Whether SetUp shows the main window on the right of the screen and
+    // moves the application editor to its left; otherwise the main window
+    // shows at the top left, as a first start shows it, and the editor
+    // stays where it opened.
+    virtual bool ArrangesWindows() const { return true; }
 
     // The description the editor runs: the updater's.
     virtual std::string Description() const { return ReadTextFile(kUpdaterSkin / "Application.dsc"); }
@@ -2024,6 +2034,54 @@ TEST_F(GermanWorkflowGuiTest, TextsImportedFromASheetShowInTheRunningWindowInIts
         EXPECT_EQ(StoredText((*stored)["stringTable"], "LABEL", 7), "Neu");
         EXPECT_EQ(StoredText((*stored)["stringTable"], "LABEL", 9), "TAVIK MORVEX DOVRA Firmware Updater");
     }
+}
+
+// The tool's windows as they open, the main window at the top left of the
+// screen as on a first start.
+class EditorPlacementWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    bool ArrangesWindows() const override { return false; }
+
+    // The frame of control's window once the window manager has framed it
+    // where the program put it.
+    Gui::PixelRect PlacedFrame(const LControl& control)
+    {
+        OSWindow* window = WindowOf(control);
+        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
+        EXPECT_TRUE(RunUntil([&] {
+            const Platform::Window::Rect client = window->GetPlatformWindow()->GetClientRect();
+            const Gui::PixelRect shown = Gui::ClientArea(*mX, id);
+            return IsOnScreen(control) && shown == Gui::PixelRect{client.x, client.y, client.width, client.height} &&
+                   !(Gui::FrameArea(*mX, id) == shown);
+        })) << Gui::ClientArea(*mX, id);
+        return Gui::FrameArea(*mX, id);
+    }
+};
+
+std::int64_t OverlapOf(const Gui::PixelRect& a, const Gui::PixelRect& b)
+{
+    const std::int64_t width = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const std::int64_t height = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+TEST_F(EditorPlacementWorkflowGuiTest, TheEditorsOpenBesideTheRunningWindowInsideTheWorkArea)
+{
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+    const Gui::PixelRect running = PlacedFrame(*mainControl);
+    const Gui::PixelRect applicationEditor = PlacedFrame(*editor);
+    EXPECT_TRUE(Gui::LiesInside(applicationEditor, work)) << applicationEditor << " in " << work;
+    EXPECT_EQ(OverlapOf(applicationEditor, running), 0) << applicationEditor << " over " << running;
+
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    const Gui::PixelRect controlEditor = PlacedFrame(*mainEditor);
+    EXPECT_TRUE(Gui::LiesInside(controlEditor, work)) << controlEditor << " in " << work;
+    EXPECT_EQ(OverlapOf(controlEditor, running), 0) << controlEditor << " over " << running;
+    // It does not hide the application editor's title bar either.
+    EXPECT_GE(controlEditor.y - applicationEditor.y, SkinEditor::kCascadeStep - 1)
+        << controlEditor << " over " << applicationEditor;
 }
 
 } // namespace
