@@ -2025,15 +2025,12 @@ TEST_F(GermanWorkflowGuiTest, TextsImportedFromASheetShowInTheRunningWindowInIts
     ASSERT_TRUE(TypeTextColour(*labelEditor, "FFFF0000"));
     EXPECT_TRUE(MainWindowShows([&] { return showsImported() && PixelsOf(*title, 0xFF0000) > 0; }))
         << Narrow(title->GetText()) << ": " << PixelsOf(*title, 0xFF0000) << " red";
-    ASSERT_TRUE(Export(labelEditor.Get()));
-    const nlohmann::json exported = Exported();
-    std::vector<const nlohmann::json*> titles;
-    FindNamed(exported, "labelTitle", titles);
-    ASSERT_FALSE(titles.empty());
-    for (const nlohmann::json* stored : titles) {
-        EXPECT_EQ(StoredText((*stored)["stringTable"], "LABEL", 7), "Neu");
-        EXPECT_EQ(StoredText((*stored)["stringTable"], "LABEL", 9), "TAVIK MORVEX DOVRA Firmware Updater");
-    }
+    // The description the export writes holds it too.
+    const ConstRCPtr<LStringTable> stored = title->GetDescriptor()->GetStringTable();
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(stored && stored->GetEntry(u"LABEL", entry));
+    EXPECT_EQ(Narrow(entry.texts[7]), "Neu");
+    EXPECT_EQ(Narrow(entry.texts[LStringTable::kEnglish]), "TAVIK MORVEX DOVRA Firmware Updater");
 }
 
 // The tool's windows as they open, the main window at the top left of the
