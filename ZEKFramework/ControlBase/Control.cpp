@@ -710,6 +710,42 @@ void LControl::SetStringTableFromDescriptor(const ConstRCPtr<LControlDescriptor>
     mStringTable = table;
 }
 
+WString LControl::TakeStringTableTexts(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    const ConstRCPtr<LStringTable> before = mStringTable;
+    SetStringTableFromDescriptor(descriptor);
+    if (before && mStringTable) {
+        // The control goes on in the language it runs in.
+        ConstCastRawPointer(mStringTable)->SetCurrentLocale(before->GetCurrentLocale());
+    }
+    // The id whose text the control shows: "LABEL" first (its text without
+    // a table, or without the id, is the empty one it was made with), else
+    // the first id with that text.
+    const auto textOf = [](const ConstRCPtr<LStringTable>& table, const WChar* id) {
+        WString text;
+        if (table) {
+            table->GetString(id, text);
+        }
+        return text;
+    };
+    WString shownId;
+    if (textOf(before, u"LABEL") == mLabelText) {
+        shownId = WString(u"LABEL");
+    } else if (before) {
+        LStringTable::StringPairArray pairs;
+        before->GetAllStrings(pairs);
+        for (std::uint32_t i = 0; i < pairs.GetCount() && shownId.IsEmpty(); ++i) {
+            if (pairs.GetAt(i)->second == mLabelText) {
+                shownId = pairs.GetAt(i)->first;
+            }
+        }
+    }
+    if (textOf(before, u"TOOLTIP") == mToolTipText) {
+        mToolTipText = textOf(mStringTable, u"TOOLTIP");
+    }
+    return shownId.IsEmpty() ? mLabelText : textOf(mStringTable, shownId.GetString());
+}
+
 bool LControl::GetCreateParam(const ConstRCPtr<LControlDescriptor>& descriptor, const WChar* name, WString& value)
 {
     if (!descriptor || !descriptor->GetCreateParams()) {
@@ -821,7 +857,7 @@ ZEKRESULT LControl::CreateFromDescriptor(const ConstRCPtr<LControlDescriptor>& d
 
     // The label text goes to the new looks.
     if (reapplied) {
-        const WString kept = mLabelText;
+        const WString kept = TakeStringTableTexts(descriptor);
         mLabelText = WString(u"~");
         SetText(kept, false);
     } else if (mStringTable) {

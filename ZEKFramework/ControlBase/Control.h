@@ -609,6 +609,13 @@ public:
     // The control's own copy of the descriptor's string table (current
     // locale kept, secondary locale English); none without one.
     void SetStringTableFromDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
+    // A descriptor applied again brings its string table: the control takes
+    // a copy in the locale it ran in, and a text it showed from its old
+    // table (the label text of "LABEL" or of another id, the tool tip of
+    // "TOOLTIP") becomes that id's new text, so that edited texts show at
+    // once; a text the program set otherwise stays. Returns the label text
+    // to show.
+    WString TakeStringTableTexts(const ConstRCPtr<LControlDescriptor>& descriptor);
     // The descriptor's create parameter name: false when absent.
     static bool GetCreateParam(const ConstRCPtr<LControlDescriptor>& descriptor, const WChar* name, WString& value);
     // True exactly when the text, lower-cased and trimmed of spaces, tabs,

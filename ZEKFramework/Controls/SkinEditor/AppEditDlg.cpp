@@ -17,6 +17,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
@@ -241,6 +242,7 @@ RCPtr<LAppEditDlg> LAppEditDlg::OpenAppEditor()
     if (!editor) {
         return nullptr;
     }
+    SkinEditor::PlaceEditorWindow(*root);
     ShowAndRaise(root);
     OpenAppEditorSlot() = editor;
     editor->AdjustInternalReferences(1);
@@ -376,6 +378,26 @@ void LAppEditDlg::Publish(bool reskin)
         if (index >= 0) {
             app->SetSkin(index);
         }
+    }
+}
+
+void LAppEditDlg::ShowImportedTexts()
+{
+    LControlFactory* factory = CurrentFactory();
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    if (!factory || !mEditedDescriptor || !app) {
+        return;
+    }
+    // The sheet holds texts of every skin: the one the application runs is
+    // applied again whichever skin the skins page shows.
+    factory->SetApplicationDescriptor(mEditedDescriptor);
+    if (const std::int32_t running = factory->GetCurrentAppSkin(); running >= 0) {
+        app->SetSkin(running);
+    }
+    // Open control editors edit copies of their controls' texts: they take
+    // the imported ones, so that their next edit does not put the old back.
+    if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
+        center->PostNotification(kControlEdited, ConstRCPtr<LRefCountedObject>(this));
     }
 }
 
@@ -789,6 +811,7 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
             const SkinEditor::ScopedFlag updating(mUpdating);
             mStringTablePanel->SetApplicationSkin(mEditedDescriptor, mStringTablePanel->GetAppSkin()->GetName());
         }
+        ShowImportedTexts();
         UpdateTitle();
     }
     Tell(FormatEditorText(WString(u"%u rows were imported, %u rows were skipped."), {imported.taken, imported.skipped}),

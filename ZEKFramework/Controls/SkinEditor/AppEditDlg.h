@@ -156,6 +156,9 @@ private:
     void Publish(bool reskin);
     // An edit was made: changed, published, title renewed.
     void NoteEdit(bool reskin);
+    // Imported texts reach the running windows, in the language they run,
+    // and the open control editors.
+    void ShowImportedTexts();
     // Notes whether the skin selected in the skins page is the one the
     // application shows.
     void NoteCurrentSkinSelected();

@@ -24,6 +24,7 @@
 #include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
@@ -341,6 +342,7 @@ RCPtr<LControlEditDlg> LControlEditDlg::CreateEditorWindow()
     if (!window) {
         return nullptr;
     }
+    SkinEditor::PlaceEditorWindow(*window);
     return RCPtr<LControlEditDlg>(dynamic_cast<LControlEditDlg*>(ConstCastRawPointer(window->GetRootControl())));
 }
 

@@ -16,6 +16,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ZEK {
@@ -475,6 +476,72 @@ TEST_F(ControlCreationTest, TopControlOfAWindowIsAlwaysVisible)
     const ConstRCPtr<LControl> child = Make("child", top);
     EXPECT_EQ(child->GetRootWindow(), root);
     EXPECT_EQ(ConstCastRawPointer(child)->SetRootWindow(root), E_FAIL);
+}
+
+// A descriptor whose table holds, per id, an English and a German text,
+// German current.
+ConstRCPtr<LControlDescriptor> GermanDescriptor(
+    const std::vector<std::tuple<const char*, const char*, const char*>>& strings)
+{
+    const ConstRCPtr<LControlDescriptor> d = Descriptor("label");
+    if (strings.empty()) {
+        return d;
+    }
+    LStringTable::EntryMap entries;
+    for (const auto& [id, english, german] : strings) {
+        entries[W(id)].texts[LStringTable::kEnglish] = W(english);
+        entries[W(id)].texts[7] = W(german);
+    }
+    RCPtr<LStringTable> table(new LStringTable(entries));
+    table->SetCurrentLocale(7);
+    ConstCastRawPointer(d)->SetStringTable(table);
+    return d;
+}
+
+TEST_F(ControlCreationTest, ReappliedTextsShowTheNewTextOfTheIdTheControlShowedInItsLanguage)
+{
+    using Strings = std::vector<std::tuple<const char*, const char*, const char*>>;
+    const Strings before = {
+        {"LABEL", "Title", "Titel"}, {"STATE_BUSY", "Busy", "Belegt"}, {"TOOLTIP", "Help", "Hilfe"}};
+    const Strings after = {
+        {"LABEL", "Heading", "Kopf"}, {"STATE_BUSY", "Working", "Arbeitet"}, {"TOOLTIP", "More help", "Mehr Hilfe"}};
+    const struct {
+        const char* what;
+        Strings first;
+        // What the program shows meanwhile: empty for nothing set.
+        const char* text;
+        const char* toolTip;
+        // The second descriptor's current locale, as an editor browsing
+        // another language leaves it.
+        std::uint32_t locale;
+        const char* wantText;
+        const char* wantToolTip;
+    } cases[] = {
+        {"the label's own text", before, "", "", 7, "Kopf", "Mehr Hilfe"},
+        {"another id's text", before, "Belegt", "", 7, "Arbeitet", "Mehr Hilfe"},
+        {"texts the program set", before, "Fertig", "Zeigen", 7, "Fertig", "Zeigen"},
+        {"an English table given", before, "", "", LStringTable::kEnglish, "Kopf", "Mehr Hilfe"},
+        {"a first table", {}, "", "", 7, "Kopf", "Mehr Hilfe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RCPtr<LControl> control = ConstCastRCPtr(mFactory->CreateControl(GermanDescriptor(c.first), nullptr));
+        ASSERT_TRUE(control);
+        if (*c.text) {
+            control->SetTextIfChanged(W(c.text));
+        }
+        if (*c.toolTip) {
+            control->SetToolTipText(W(c.toolTip));
+        }
+        const ConstRCPtr<LControlDescriptor> edited = GermanDescriptor(after);
+        ConstCastRawPointer(edited->GetStringTable())->SetCurrentLocale(c.locale);
+        EXPECT_EQ(control->CreateFromDescriptor(edited), S_OK);
+        EXPECT_EQ(N(control->GetText()), c.wantText);
+        EXPECT_EQ(N(control->GetToolTipText()), c.wantToolTip);
+        ASSERT_TRUE(control->GetStringTable());
+        EXPECT_NE(control->GetStringTable(), edited->GetStringTable());
+        EXPECT_EQ(N(control->GetStringTableText(u"STATE_BUSY")), "Arbeitet");
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -310,7 +310,7 @@ void EditorSkinTest::StartApplication(const WString& folder)
 
     InstallSkinEditorLibrary();
     RCPtr<LControlFactory> factory(new LControlFactory(WString(u"EditorSkinTests")));
-    ASSERT_GE(factory->LoadApplication(folder, LStringTable::kEnglish), 0) << AString(folder).GetString();
+    ASSERT_GE(factory->LoadApplication(folder, Language()), 0) << AString(folder).GetString();
     ASSERT_GE(AddSkinEditorSkin(*factory, EditorSkinCache().Get()), 0) << "the generated editor skin did not load";
     app = new EditorTestApp(factory, IsHeadless());
     ASSERT_EQ(app->RunApplicationStartup(), S_OK);

@@ -12,6 +12,7 @@
 #include "Support/NotificationCounter.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
 #include "ZEKFramework/ControlBase/Control.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
@@ -193,6 +194,8 @@ protected:
     virtual std::int32_t RendererType() const { return kRendererGdiplus; }
     // The folder of the description SetUp loads: the tests' small one here.
     virtual WString ApplicationFolder() const { return EditorHostFolder(); }
+    // The language the application runs in (a Windows locale id).
+    virtual std::uint32_t Language() const { return LStringTable::kEnglish; }
 
     // The root control of a root window built from the editor skin's
     // top-level descriptor name (owned by the main window, as the editor's

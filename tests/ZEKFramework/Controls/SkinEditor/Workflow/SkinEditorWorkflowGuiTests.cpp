@@ -44,6 +44,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PartEditPanel.h"
@@ -88,6 +89,7 @@ const fs::path kWorkflowFixtures(ZEK_SKIN_EDITOR_FIXTURES);
 // screen, right of the editors.
 constexpr std::int32_t kMainX = 1110;
 constexpr std::int32_t kMainY = 60;
+constexpr std::int32_t kTopLeftMainX = 10;
 
 // The menu bar's entries and items of the application editor.
 struct WorkflowMenuItem {
@@ -301,12 +303,14 @@ protected:
             mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
             return 1;
         });
-        ShowMainWindow(kMainX, kMainY);
+        ShowMainWindow(ArrangesWindows() ? kMainX : kTopLeftMainX, kMainY);
         ASSERT_FALSE(HasFatalFailure());
         mainControl = ConstCastRCPtr(app->GetFirstRootWindow()->GetRootControl());
         OpenEditor();
         ASSERT_FALSE(HasFatalFailure());
-        PlaceLeft(*editor);
+        if (ArrangesWindows()) {
+            PlaceLeft(*editor);
+        }
     }
 
     void TearDown() override
@@ -321,6 +325,12 @@ protected:
     }
 
     WString ApplicationFolder() const override { return mFolder.Folder(); }
+
+    // Whether SetUp shows the main window on the right of the screen and
+    // moves the application editor to its left; otherwise the main window
+    // shows at the top left, as a first start shows it, and the editor
+    // stays where it opened.
+    virtual bool ArrangesWindows() const { return true; }
 
     // The description the editor runs: the updater's.
     virtual std::string Description() const { return ReadTextFile(kUpdaterSkin / "Application.dsc"); }
@@ -593,6 +603,59 @@ protected:
             return ::testing::AssertionFailure() << "no font size to type in";
         }
         return TypeOver(*size->GetTextBox(), keys);
+    }
+
+    // Types text (letters and spaces) where the keyboard is.
+    void TypeText(const std::string& text)
+    {
+        for (const char c : text) {
+            if (c == ' ') {
+                mInput->TapKey(XK_space);
+            } else if (c >= 'A' && c <= 'Z') {
+                mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
+            } else {
+                mInput->TapKey(XK_a + (c - 'a'));
+            }
+        }
+    }
+
+    // Edits the text of entry id on the string page of dialog (the class
+    // page's string list) through the entry dialog, as a person does: the
+    // row chosen, Edit, text typed over the value, OK.
+    ::testing::AssertionResult EditStringEntry(LControlEditDlg& dialog, const char16_t* id, const std::string& text)
+    {
+        const RCPtr<LControl> page = ShowPage(dialog, u"class");
+        const RCPtr<LControlEditStringPropertyPanel> strings =
+            page ? RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"strings"))) : nullptr;
+        const RCPtr<LMultiColumnListBox> list = strings ? strings->GetList() : nullptr;
+        const RCPtr<LControl> edit = strings ? strings->GetChild(WString(u"buttonEditStringTableEntry")) : nullptr;
+        if (!list || !edit) {
+            return ::testing::AssertionFailure() << "no string list with an Edit button";
+        }
+        const std::int32_t row = list->FindRow(WString(id), 0, true);
+        RCPtr<LControl> shown;
+        if (row < 0 ||
+            !RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*list->GetColumn(0), row)); })) {
+            return ::testing::AssertionFailure() << "no row " << Narrow(WString(id));
+        }
+        ClickOn(*shown);
+        if (!RunUntil([&] { return list->GetCurrentRow() == row && edit->IsEnabled(); })) {
+            return ::testing::AssertionFailure() << "the row was not chosen";
+        }
+        ModalGui modal(*app, *mInput);
+        return modal.Answer<LAddEditStringTableEntryDlg>(
+            [&] { ClickOn(*edit); },
+            [&](LAddEditStringTableEntryDlg& entry) {
+                const RCPtr<LControl> value = entry.GetChild(WString(u"textBoxStringTableEntryValue"));
+                const RCPtr<LControl> ok = entry.GetChild(WString(u"buttonOK"));
+                ASSERT_TRUE(value && ok);
+                ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(entry); }));
+                ASSERT_TRUE(modal.TypeOver(*value, {}));
+                TypeText(text);
+                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(value->GetText()) == text; }))
+                    << Narrow(value->GetText());
+                ASSERT_TRUE(modal.ClickOn(*ok));
+            });
     }
 
     // The application editor's skins panel and its list.
@@ -1983,6 +2046,145 @@ TEST_F(SkinEditorWorkflowGuiTest, ASheetSavedByASpreadsheetProgramIsImportedWhol
         expectedLines[edited] += (i == 0 ? "" : "\t") + cells[i];
     }
     EXPECT_EQ(SheetLines(ReadTextFile(second)), expectedLines);
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, ALabelTextEditedOnTheControlEditorsStringPageShowsInTheRunningWindowAtOnce)
+{
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    int before = 0;
+    ASSERT_TRUE(MainWindowShows([&] { return (before = PixelsOf(*title, 0xFFFFFF)) > 100; }))
+        << "the title shows its white text";
+    ASSERT_EQ(Narrow(title->GetText()), "TAVIK MORVEX DOVRA Firmware Updater");
+
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    ASSERT_TRUE(EditStringEntry(*labelEditor, u"LABEL", "Hi"));
+
+    // The running title shows the two letters, and much less white.
+    EXPECT_TRUE(MainWindowShows([&] {
+        const int white = PixelsOf(*title, 0xFFFFFF);
+        return Narrow(title->GetText()) == "Hi" && white > 0 && white * 4 < before;
+    })) << Narrow(title->GetText())
+        << ": " << PixelsOf(*title, 0xFFFFFF) << " white of " << before;
+}
+
+// The updater's description run in German, as a German desktop runs it.
+class GermanWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    std::uint32_t Language() const override { return 7; }
+};
+
+TEST_F(GermanWorkflowGuiTest, TextsImportedFromASheetShowInTheRunningWindowInItsLanguageAndStayThroughLaterEdits)
+{
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    ASSERT_EQ(Narrow(title->GetText()), "TAVIK MORVEX DOVRA Firmware-Aktualisierung");
+    int before = 0;
+    ASSERT_TRUE(MainWindowShows([&] { return (before = PixelsOf(*title, 0xFFFFFF)) > 100; }));
+
+    // The project's sheet with the title translated anew: a short German
+    // text, the English one left as it was.
+    const SkinTestFolder sheets;
+    const fs::path sheet = sheets.Path() / "Updater.ts8";
+    auto runner = AnswerFileDialog(sheet);
+    ASSERT_TRUE(ChooseMenuItem(kExportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return runner->asked.size() == 1u && fs::file_size(sheet) > 0; }));
+    std::string edited = "\xEF\xBB\xBF";
+    bool found = false;
+    for (const std::string& line : SheetLines(ReadTextFile(sheet))) {
+        std::vector<std::string> cells = SplitCells(line);
+        if (cells.size() > 6 && cells[1].ends_with(":labelTitle") && cells[3] == "LABEL") {
+            cells[6] = "\"Neu\"";
+            found = true;
+        }
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            edited += (c == 0 ? "" : "\t") + cells[c];
+        }
+        edited += "\n";
+    }
+    ASSERT_TRUE(found) << "no row of the title's LABEL";
+    sheets.Write("Updater.ts8", edited);
+
+    // The title's editor is open while the sheet comes in; the application
+    // editor moves right of it, its menu bar in sight.
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    PlaceAt(*editor, 1070, 386);
+    ASSERT_FALSE(HasFatalFailure());
+    AnswerFileDialog(sheet);
+    ASSERT_TRUE(ChooseMenuItem(kImportSheetItem));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    ASSERT_NE(mMessages.front().find(" rows were imported, 0 rows were skipped."), std::string::npos)
+        << mMessages.front();
+    mMessages.clear();
+
+    // The running title shows the German text at once.
+    const auto showsImported = [&] {
+        const int white = PixelsOf(*title, 0xFFFFFF, 100) + PixelsOf(*title, 0xFF0000, 100);
+        return Narrow(title->GetText()) == "Neu" && white > 0 && white * 4 < before;
+    };
+    EXPECT_TRUE(MainWindowShows(showsImported))
+        << Narrow(title->GetText()) << ": " << PixelsOf(*title, 0xFFFFFF) << " white of " << before;
+
+    // An edit in the title's editor afterwards keeps the imported text.
+    ASSERT_TRUE(TypeTextColour(*labelEditor, "FFFF0000"));
+    EXPECT_TRUE(MainWindowShows([&] { return showsImported() && PixelsOf(*title, 0xFF0000) > 0; }))
+        << Narrow(title->GetText()) << ": " << PixelsOf(*title, 0xFF0000) << " red";
+    // The description the export writes holds it too.
+    const ConstRCPtr<LStringTable> stored = title->GetDescriptor()->GetStringTable();
+    LStringTable::StringEntry entry;
+    ASSERT_TRUE(stored && stored->GetEntry(u"LABEL", entry));
+    EXPECT_EQ(Narrow(entry.texts[7]), "Neu");
+    EXPECT_EQ(Narrow(entry.texts[LStringTable::kEnglish]), "TAVIK MORVEX DOVRA Firmware Updater");
+}
+
+// The tool's windows as they open, the main window at the top left of the
+// screen as on a first start.
+class EditorPlacementWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    bool ArrangesWindows() const override { return false; }
+
+    // The frame of control's window once the window manager has framed it
+    // where the program put it.
+    Gui::PixelRect PlacedFrame(const LControl& control)
+    {
+        OSWindow* window = WindowOf(control);
+        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
+        EXPECT_TRUE(RunUntil([&] {
+            const Platform::Window::Rect client = window->GetPlatformWindow()->GetClientRect();
+            const Gui::PixelRect shown = Gui::ClientArea(*mX, id);
+            return IsOnScreen(control) && shown == Gui::PixelRect{client.x, client.y, client.width, client.height} &&
+                   !(Gui::FrameArea(*mX, id) == shown);
+        })) << Gui::ClientArea(*mX, id);
+        return Gui::FrameArea(*mX, id);
+    }
+};
+
+std::int64_t OverlapOf(const Gui::PixelRect& a, const Gui::PixelRect& b)
+{
+    const std::int64_t width = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const std::int64_t height = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+TEST_F(EditorPlacementWorkflowGuiTest, TheEditorsOpenBesideTheRunningWindowInsideTheWorkArea)
+{
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+    const Gui::PixelRect running = PlacedFrame(*mainControl);
+    const Gui::PixelRect applicationEditor = PlacedFrame(*editor);
+    EXPECT_TRUE(Gui::LiesInside(applicationEditor, work)) << applicationEditor << " in " << work;
+    EXPECT_EQ(OverlapOf(applicationEditor, running), 0) << applicationEditor << " over " << running;
+
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    const Gui::PixelRect controlEditor = PlacedFrame(*mainEditor);
+    EXPECT_TRUE(Gui::LiesInside(controlEditor, work)) << controlEditor << " in " << work;
+    EXPECT_EQ(OverlapOf(controlEditor, running), 0) << controlEditor << " over " << running;
+    // It does not hide the application editor's title bar either.
+    EXPECT_GE(controlEditor.y - applicationEditor.y, SkinEditor::kCascadeStep - 1)
+        << controlEditor << " over " << applicationEditor;
 }
 
 } // namespace

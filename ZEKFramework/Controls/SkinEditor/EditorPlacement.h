@@ -1,0 +1,37 @@
+// Where the editor windows open: beside the application's main window, the
+// one whose controls they edit, so that it stays in sight while a person
+// edits it, and inside the desktop's work area.
+#pragma once
+
+#include "Platform/Window/Window.h"
+
+#include <span>
+
+namespace ZEK {
+
+class LRootWindow;
+
+namespace SkinEditor {
+
+// The step by which a window opening where another already starts is moved
+// on.
+inline constexpr std::int32_t kCascadeStep = 32;
+
+// The frame for a window of frame's size: on the side of the running
+// window's frame that leaves most of it uncovered (right, left, below,
+// above, in that order when sides cover the same), moved inside the work
+// area. When a frame of open already starts there, it moves on by
+// kCascadeStep down (beside the running window) or right (below or above
+// it) as long as it stays inside the work area. An empty work area or
+// running window leaves frame where it is.
+Platform::Window::Rect PlaceBeside(const Platform::Window::Rect& frame, const Platform::Window::Rect& running,
+                                   const Platform::Window::Rect& workArea,
+                                   std::span<const Platform::Window::Rect> open);
+
+// Moves the window of root, an editor not yet shown, to PlaceBeside the
+// application's visible main window, clear of where its other visible
+// windows start. Nothing without either, or without a work area.
+void PlaceEditorWindow(const LRootWindow& root);
+
+} // namespace SkinEditor
+} // namespace ZEK
