@@ -626,10 +626,17 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
         << run->ErrorOutput();
     ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
         << run->ErrorOutput();
-    OpenHeldDialog(*run, dialog);
-    if (HasFatalFailure()) {
-        return;
+    // The window hears input again once it has seen the box end, which may
+    // come after the box left the screen: a click before that is dropped
+    // with the rest the box's time, so SELECT FILE is clicked until the
+    // dialog runs (a click while it runs is dropped too).
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+    const auto deadline = Clock::now() + kDeadline;
+    while (!fs::exists(dialog.arguments) && Clock::now() < deadline) {
+        Click(kSelectFileButton);
+        run->WaitFor([&] { return fs::exists(dialog.arguments); }, std::chrono::milliseconds(500));
     }
+    ASSERT_TRUE(fs::exists(dialog.arguments)) << run->ErrorOutput();
 
     // Tied to the window, opened in the current file's folder.
     const std::string given = ZEK::Testing::ReadText(dialog.arguments);

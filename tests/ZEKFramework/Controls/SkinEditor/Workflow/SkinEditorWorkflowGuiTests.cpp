@@ -985,6 +985,8 @@ TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExport
     ASSERT_GE(row, 0);
     ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(1, row)) == "Firmware-Datei auswählen"; }))
         << Narrow(list->GetCellText(1, row));
+    // The table is longer than the page: the row is scrolled into view.
+    list->GetColumn(0)->EnsureVisible(row);
     RCPtr<LControl> shown;
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(shown = ShownRowControl(*list->GetColumn(0), row)); }));
     ClickOn(*shown);
@@ -1643,6 +1645,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShow
     ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() > 0; }));
     // Every id of the updater's string table fits its column.
     for (std::int32_t row = 0; row < list->GetRowCount(); ++row) {
+        // The table is longer than the page: each row is scrolled into view.
+        list->GetColumn(0)->EnsureVisible(row);
         RCPtr<LControl> cell;
         ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell = ShownRowControl(*list->GetColumn(0), row)); }));
         EXPECT_FALSE(cell->IsLabelTextClipped()) << Narrow(list->GetCellText(0, row));
