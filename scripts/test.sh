@@ -62,8 +62,12 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_
 
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 # lld links the sanitizer programs in a fraction of the time GNU ld takes.
+# The programs are linked at a fixed address (not position-independent): a
+# position-independent one carries a relocation for every address in its
+# sanitizer-instrumented data, which the linker writes and every start of the
+# program applies again.
 cmake -S . -B build/asan-clang "${common[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie" -DZEK_SANITIZE=address -DZEK_BUILD_BENCHMARKS=ON -DZEK_BUILD_FUZZERS=ON \
   -DZEK_PACKAGE_FOLDER="$PWD/build/package" >/dev/null
 "${compile[@]}" cmake --build build/asan-clang -j "$jobs"
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,14 +102,21 @@ public:
         if (out < 0 || err < 0) {
             return;
         }
-        mPid = ::fork();
-        if (mPid == 0) {
-            ::setsid();
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execve(argv[0], argv.data(), env.data());
-            ::_exit(127);
+        // Spawned rather than forked: a fork copies the page tables of this
+        // sanitizer-instrumented process, with its shadow memory, at each run.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), env.data()) == 0) {
+            mPid = pid;
         }
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         ::close(out);
         ::close(err);
     }

@@ -230,7 +230,10 @@ TEST_F(RCPtrArrayTest, EachReleaseSeesTheArrayWithoutTheWholeRun)
         gDestroyed.clear();
         // Outlives the array, whose last elements go with it.
         std::vector<std::uint32_t> seen;
-        const RCPtr<LRCPtrArray<LItem>> array(new LRCPtrArray<LItem>());
+        // Made with all its elements at once: adding them one by one grows
+        // the block one slot at a time, which under the sanitizers copies and
+        // maps it anew each time.
+        const RCPtr<LRCPtrArray<LItem>> array(new LRCPtrArray<LItem>(c.length));
         class Watched : public LItem {
         public:
             Watched(int id, const LRCPtrArray<LItem>& array, std::vector<std::uint32_t>& seen)
@@ -244,7 +247,7 @@ TEST_F(RCPtrArrayTest, EachReleaseSeesTheArrayWithoutTheWholeRun)
             std::vector<std::uint32_t>& mSeen;
         };
         for (std::uint32_t i = 0; i < c.length; ++i) {
-            array->Add(ItemRCPtr(new Watched(static_cast<int>(i), *array, seen)));
+            *array->ItemAt(i) = ItemRCPtr(new Watched(static_cast<int>(i), *array, seen));
         }
         c.remove(*array);
         ASSERT_EQ(seen.size(), c.length - c.left);
