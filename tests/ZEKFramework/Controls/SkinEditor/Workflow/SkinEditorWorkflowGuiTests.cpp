@@ -12,6 +12,7 @@
 #include "Platform/FileDialog.h"
 #include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
+#include "Support/Eventually.h"
 #include "Support/Gui/ManagedWindow.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
@@ -58,6 +59,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -65,8 +68,10 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -605,12 +610,14 @@ protected:
         return TypeOver(*size->GetTextBox(), keys);
     }
 
-    // Types text (letters and spaces) where the keyboard is.
+    // Types text (letters, spaces and dots) where the keyboard is.
     void TypeText(const std::string& text)
     {
         for (const char c : text) {
             if (c == ' ') {
                 mInput->TapKey(XK_space);
+            } else if (c == '.') {
+                mInput->TapKey(XK_period);
             } else if (c >= 'A' && c <= 'Z') {
                 mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
             } else {
@@ -1739,15 +1746,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
         ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
         // The class typed into the class box.
         ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
-        for (const char c : Narrow(ownClass)) {
-            if (c == '.') {
-                mInput->TapKey(XK_period);
-            } else if (c >= 'A' && c <= 'Z') {
-                mInput->TapKey(XK_a + (c - 'A'), Gui::kShift);
-            } else {
-                mInput->TapKey(XK_a + (c - 'a'));
-            }
-        }
+        TypeText(Narrow(ownClass));
         ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
         ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
         ASSERT_TRUE(modal.ClickOn(*ok));
@@ -1761,6 +1760,185 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren + 1);
     EXPECT_TRUE(RunUntil([&] { return mainControl->GetChildCount() == runningChildren + 1; }));
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveTheEditorRunningWithItsEdit)
+{
+    const RCPtr<LControl> version = ConstCastRCPtr(mainControl->GetChildAt(kVersionLabel));
+    ASSERT_TRUE(version);
+    int before = 0;
+    ASSERT_TRUE(MainWindowShows([&] { return (before = InkHeight(*version)) > 0; }));
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+
+    // The edit that must survive: the main control's font size.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6, XK_Return}));
+    const RCPtr<LNumericUpDown> size = RCPtr<LNumericUpDown>::Downcast(
+        ShowPage(*mainEditor, u"layout")->GetChild(WString(u"font"))->GetChild(WString(u"numericUpDownFontSize")));
+    ASSERT_TRUE(RunUntil([&] { return size->GetValue() == 16.0; })) << size->GetValue();
+
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    const RCPtr<LComboMenu> goTo = bar ? bar->GetMenu(1) : nullptr;
+    ASSERT_TRUE(add && goTo);
+    const WString ownClass = mainControl->GetDescriptor()->GetClassName();
+    const std::uint32_t runningChildren = mainControl->GetChildCount();
+    const std::int32_t listedChildren = children->GetList()->GetRowCount();
+    const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
+    ModalGui modal(*app, *mInput);
+
+    // The refusal is the real box, shown by the window layer. A box about a
+    // failure of the event loop would be one too: it is closed as well and
+    // told below.
+    const std::string refusal = "Add Control";
+    // The background of the window layer's box.
+    constexpr std::uint32_t kBoxBackground = 0x383635;
+    const std::string failure = Narrow(app->GetFrameworkString(LFrameworkApp::kStartupErrorCaptionId));
+    Platform::Window::SetMessageBoxPresenter(nullptr);
+    app->SetMessageBoxAnswer(nullptr);
+
+    // The person closes every box with Return while the program waits in
+    // it; the editor's own dialogs (which may bear the box's caption) are
+    // left to the steps below.
+    std::mutex held;
+    std::vector<Gui::XWindowId> dialogs;
+    std::vector<std::string> closedBoxes;
+    std::atomic<bool> stop{false};
+    std::thread person([&] {
+        Gui::XConnection x;
+        Gui::XTestInput input(x);
+        // A box may go between a look-up and a request about it.
+        const Gui::XErrorTrap trap(x);
+        const auto viewable = [&](Gui::XWindowId window) {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable;
+        };
+        std::string caption;
+        const auto isBox = [&](Gui::XWindowId window) {
+            const auto name = Gui::ReadProperty(x, window, "WM_NAME");
+            if (!name || (name->bytes != refusal && name->bytes != failure) || !viewable(window)) {
+                return false;
+            }
+            const std::lock_guard lock(held);
+            caption = name->bytes;
+            return std::find(dialogs.begin(), dialogs.end(), window) == dialogs.end();
+        };
+        while (!stop) {
+            const Gui::XWindowId box = Gui::FindWindowBelow(x, x.Root(), isBox);
+            if (box == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            // Return once the box is painted (it has the keyboard then);
+            // again only when it did not take it.
+            const Gui::PixelRect area = Gui::ClientArea(x, box);
+            Gui::Eventually([&] {
+                return stop || !viewable(box) ||
+                       Gui::IsSolidColour(x, x.Root(), {area.x + 2, area.y + 2, 6, 6},
+                                          Gui::Rgb::FromHex(kBoxBackground));
+            });
+            while (!stop && viewable(box)) {
+                input.Focus(box);
+                input.TapKey(XK_Return);
+                XSync(x, False);
+                const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                while (viewable(box) && std::chrono::steady_clock::now() < retry) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            const std::lock_guard lock(held);
+            closedBoxes.push_back(caption);
+        }
+    });
+    // However the test ends, the person goes and boxes are kept again.
+    struct Done {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        std::vector<std::string>& reports;
+        ~Done()
+        {
+            stop = true;
+            thread.join();
+            Platform::Window::SetMessageBoxPresenter([this](const Platform::Window::MessageBoxRequest& request,
+                                                            std::string&) -> std::optional<std::int32_t> {
+                reports.push_back(request.title + ": " + request.text);
+                return Platform::Window::kOkButtonId;
+            });
+        }
+    } const done{stop, person, reports};
+
+    // Add..., the main control's own class, OK; OK on the refusal; at once
+    // Go To > Child Control, its submenu shown and the menu closed again.
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const auto clickAdd = [&] {
+            ASSERT_TRUE(modal.PointAt(*add));
+            ASSERT_TRUE(
+                RunUntil([&] { return root->GetHoverControl().Get() == add.Get() && !root->GetCaptureControl(); }));
+            EXPECT_TRUE(modal.ClickOn(*add));
+        };
+        ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickAdd, [&](LAddEditControlDlg& dialog) {
+            {
+                const std::lock_guard lock(held);
+                dialogs.push_back(WindowOf(dialog)->GetSystemWindowId());
+            }
+            const RCPtr<LComboBox> classes =
+                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+            TypeText(Narrow(ownClass));
+            ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
+            ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+        ASSERT_TRUE(RunUntil([&] {
+            const std::lock_guard lock(held);
+            return closedBoxes.size() == static_cast<std::size_t>(round + 1);
+        })) << "the refusal was not shown";
+
+        ClickOn(*goTo);
+        const RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(goTo);
+        ASSERT_TRUE(popup && RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 1; }));
+        RCPtr<LControl> row;
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(row = ShownRowControl(*popup, 1)); }));
+        ClickOn(*row);
+        ASSERT_TRUE(RunUntil([&] {
+            const RCPtr<LPopupMenu>& submenu = popup->GetOpenSubmenu();
+            return submenu && submenu->IsVisible() && submenu->GetItemCount() > 0;
+        }));
+        mInput->TapKey(XK_Escape);
+        ASSERT_TRUE(RunUntil([&] { return !popup->IsVisible(); }));
+    }
+    {
+        const std::lock_guard lock(held);
+        EXPECT_EQ(closedBoxes, std::vector<std::string>(kRounds, refusal));
+    }
+
+    // Still running, nothing added, and the edit intact: shown by the
+    // running window and exported.
+    app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+        mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+        return 1;
+    });
+    EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren);
+    EXPECT_EQ(mainControl->GetChildCount(), runningChildren);
+    EXPECT_EQ(size->GetValue(), 16.0);
+    EXPECT_TRUE(MainWindowShows([&] { return InkHeight(*version) > before + 3; }))
+        << before << " -> " << InkHeight(*version);
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    const nlohmann::json& main = exported["skins"][0]["subControls"][0];
+    EXPECT_EQ(main["font"].value("size", 0.0), 16.0) << main["font"].dump();
+    std::vector<const nlohmann::json*> refused;
+    FindNamed(exported, "two", refused);
+    EXPECT_TRUE(refused.empty());
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNextCommand)
