@@ -51,6 +51,7 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -1669,6 +1670,9 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
         const RCPtr<LControl> tip = cell.GetChild(WString(u"toolTip"));
         return tip && tip->IsShown() ? tip : nullptr;
     };
+    // The tips run on the test's clock: a tip shows when the clock passes its
+    // delay and stays until the test moves the pointer.
+    app->now = 100000;
     const struct {
         const char* step;
         const LControl* cell;
@@ -1689,10 +1693,20 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
         mInput->MoveTo(screen.x, screen.y);
         if (s.cell == whole.Get()) {
             EXPECT_TRUE(RunUntil([&] { return !tipOf(*cut[0]) && !tipOf(*cut[1]); })) << "a tip stays";
+            // The pointer rests here long enough for the next tip to wait its
+            // whole delay.
+            *app->now += 1000;
             continue;
         }
+        // The pointer reached the cell when its tip is made; it shows at once
+        // after another tip, else when its delay is over.
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(s.cell->GetChild(WString(u"toolTip"))); }))
+            << "no tool tip";
+        if (!tipOf(*s.cell)) {
+            *app->now += LToolTip::kShowDelay + 1;
+        }
         RCPtr<LControl> tip;
-        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = tipOf(*s.cell)); })) << "no tool tip";
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = tipOf(*s.cell)); })) << "the tool tip never shows";
         // Beside the pointer, within a few pixels of it, but not under it:
         // the tip may move to stay in the window, never away from the pointer.
         const PointDouble tipAt = tip->GetPositionInRoot();
