@@ -11,10 +11,12 @@ namespace ZEK {
 
 namespace {
 
-// Space left between the tip and the window's sides, and the tip's distance
-// below the pointer.
+// Space left between the tip and the window's sides, the tip's distance
+// below the pointer, and the gap between the tip and the pointer when the
+// tip has to go above it.
 constexpr std::int32_t kWindowMargin = 8;
 constexpr std::int32_t kBelowPointer = 20;
+constexpr std::int32_t kAbovePointer = 4;
 
 } // namespace
 
@@ -29,6 +31,10 @@ LToolTip::~LToolTip() = default;
 ZEKRESULT LToolTip::ApplyCreateParams()
 {
     SetNotFocusable(true);
+    // The pointer passes through the tip to what lies beneath: a tip that
+    // caught the pointer would hide itself and keep the control under it
+    // from showing its own.
+    SetHitTestSuspended(true);
     return S_OK;
 }
 
@@ -146,7 +152,15 @@ void LToolTip::Place()
 {
     if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
         const PointLong pointer = root->GetPointerPosition();
-        PlaceInRootAt(pointer.x, static_cast<std::int64_t>(pointer.y) + kBelowPointer);
+        const std::int64_t height = ToLongCoordinate(GetRect().height);
+        std::int64_t y = static_cast<std::int64_t>(pointer.y) + kBelowPointer;
+        // A tip that does not fit below the pointer goes above it rather
+        // than onto it, where the window has room for it there.
+        const std::int64_t above = static_cast<std::int64_t>(pointer.y) - kAbovePointer - height;
+        if (y + height > ConstCastRawPointer(root)->GetClientSize().y && above >= 0) {
+            y = above;
+        }
+        PlaceInRootAt(pointer.x, y);
     }
 }
 

@@ -42,8 +42,9 @@ public:
     ZEKRESULT Start();
     // Ends the tip and has its owner remove it. 0.
     ZEKRESULT Hide();
-    // Places the tip 20 pixels below the pointer, moved inside the root
-    // window's client area; nothing without a root window or an owner.
+    // Places the tip 20 pixels below the pointer, or 4 pixels above it where
+    // it does not fit below, moved inside the root window's client area;
+    // nothing without a root window or an owner.
     void Place();
 
     std::int32_t GetTipState() const { return mTipState; }
@@ -58,7 +59,8 @@ public:
     bool IsTransparentAt(const PointLong&) const override { return false; }
     // The timer: shows a waiting tip and hides a shown one when its time is up.
     void OnIdle() override;
-    // Only refuses the focus; the common create parameters do not apply.
+    // Only refuses the focus and the pointer; the common create parameters
+    // do not apply.
     ZEKRESULT ApplyCreateParams() override;
     // A new tip is hidden until its time comes.
     ZEKRESULT OnCreated() override;

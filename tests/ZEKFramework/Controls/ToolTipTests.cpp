@@ -2,7 +2,8 @@
 // scripted pointer input and idle ticks on a driven clock. A pointer that
 // rests on a control with tool-tip text shows its tip after the delay, the
 // tip goes away after its time, a press or a key, shows at once when another
-// tip vanished just before, and is placed below the pointer inside the window.
+// tip vanished just before, and is placed below the pointer (above it where
+// it does not fit below) inside the window.
 #include "ZEKFramework/Controls/ToolTip.h"
 
 #include "Support/FakeWindowServices.h"
@@ -236,24 +237,26 @@ TEST_F(ToolTipTest, LeavingBeforeTheTipShowedKeepsTheFullDelayForTheNext)
     EXPECT_EQ(mApp->events, std::vector<std::string>{"shown Right tip at 90,35 150x20"});
 }
 
-TEST_F(ToolTipTest, IsPlacedBelowThePointerInsideTheWindow)
+TEST_F(ToolTipTest, IsPlacedBelowOrAboveThePointerInsideTheWindow)
 {
     const struct {
         const char* what;
         std::int32_t windowWidth;
+        std::int32_t windowHeight;
         PointLong pointer;
         const char* rect;
     } cases[] = {
-        {"below the pointer", 300, PointLong(20, 15), "20,35 150x20"},
-        {"moved left to end at the right edge", 300, PointLong(250, 15), "150,35 150x20"},
-        {"above the bottom edge, not below it", 300, PointLong(20, 190), "20,180 150x20"},
-        {"in the bottom right corner", 300, PointLong(299, 199), "150,180 150x20"},
-        {"never wider than the window less 8", 100, PointLong(20, 15), "8,35 92x20"},
+        {"below the pointer", 300, 200, PointLong(20, 15), "20,35 150x20"},
+        {"moved left to end at the right edge", 300, 200, PointLong(250, 15), "150,35 150x20"},
+        {"above the pointer near the bottom edge, clear of it", 300, 200, PointLong(20, 190), "20,166 150x20"},
+        {"in the bottom right corner", 300, 200, PointLong(299, 199), "150,175 150x20"},
+        {"no room above either: moved up to end at the bottom edge", 300, 50, PointLong(20, 20), "20,30 150x20"},
+        {"never wider than the window less 8", 100, 200, PointLong(20, 15), "8,35 92x20"},
     };
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        mServices->clientSize = PointT<std::int32_t>(c.windowWidth, 200);
+        mServices->clientSize = PointT<std::int32_t>(c.windowWidth, c.windowHeight);
         mWindow->GetScreenClientRect();
         Move(20, 15);
         // The pointer moved on within the control as far as the tip knows.

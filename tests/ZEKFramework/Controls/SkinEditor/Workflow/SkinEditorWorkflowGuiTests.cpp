@@ -53,6 +53,7 @@
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Controls/ToolTip.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -1694,6 +1695,110 @@ TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShow
                 EXPECT_FALSE(shown->IsLabelTextClipped()) << Narrow(table->GetCellText(column, row));
             }
         }
+    }
+}
+
+// The updater's description with the dialog title's English text too long
+// for its column, so that two texts near the top of the list are cut.
+class TwoCutTextsWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    std::string Description() const override
+    {
+        nlohmann::json description = ReadJson(kUpdaterSkin / "Application.dsc");
+        for (nlohmann::json& entry : description["skins"][0]["stringTable"]) {
+            if (entry["id"] == "SELECT_FIRMWARE_FILE_DIALOG_TITLE") {
+                for (nlohmann::json& text : entry["strings"]) {
+                    if (text["lcid"] == 9) {
+                        text["text"] = "Select the firmware file that the device is to be updated with";
+                    }
+                }
+            }
+        }
+        return description.dump(1, '\t');
+    }
+};
+
+// The tool tip of a cut cell shows next to the pointer, drawn there, each
+// time the pointer comes to rest on a cut cell: on a second cut cell, and on
+// the first again after a cell that is not cut.
+TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTimeThePointerRestsOnTheCell)
+{
+    const RCPtr<LControlEditStringPropertyPanel> strings =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+    ASSERT_TRUE(strings && strings->GetList());
+    const RCPtr<LMultiColumnListBox> list = strings->GetList();
+    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() > 0; }));
+    std::vector<RCPtr<LControl>> cut;
+    for (std::int32_t row = 0; row < list->GetRowCount() && cut.size() < 2; ++row) {
+        const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), row);
+        if (cell && cell->IsLabelTextClipped()) {
+            cut.push_back(cell);
+        }
+    }
+    ASSERT_EQ(cut.size(), 2u) << "fewer than two texts are cut";
+    const RCPtr<LControl> whole = ShownRowControl(*list->GetColumn(0), 0);
+    ASSERT_TRUE(whole && !whole->IsLabelTextClipped());
+
+    const OSWindow* window = WindowOf(*editor);
+    const auto tipOf = [](const LControl& cell) -> RCPtr<LControl> {
+        const RCPtr<LControl> tip = cell.GetChild(WString(u"toolTip"));
+        return tip && tip->IsShown() ? tip : nullptr;
+    };
+    // The tips run on the test's clock: a tip shows when the clock passes its
+    // delay and stays until the test moves the pointer.
+    app->now = 100000;
+    const struct {
+        const char* step;
+        const LControl* cell;
+        // Where the pointer rests, as a part of the cell's width.
+        double across;
+    } steps[] = {
+        {"the first cut cell", cut[0].Get(), 0.25},
+        {"the second cut cell", cut[1].Get(), 0.9},
+        {"a cell that is not cut", whole.Get(), 0.5},
+        {"the first cut cell again", cut[0].Get(), 0.75},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        const PointDouble at = s.cell->GetPositionInRoot();
+        const int x = static_cast<int>(at.x + s.cell->GetRect().width * s.across);
+        const int y = static_cast<int>(at.y + s.cell->GetRect().height / 2);
+        const Gui::PixelRect screen = Gui::InClientArea(*window, {x, y, 1, 1});
+        mInput->MoveTo(screen.x, screen.y);
+        if (s.cell == whole.Get()) {
+            EXPECT_TRUE(RunUntil([&] { return !tipOf(*cut[0]) && !tipOf(*cut[1]); })) << "a tip stays";
+            // The pointer rests here long enough for the next tip to wait its
+            // whole delay.
+            *app->now += 1000;
+            continue;
+        }
+        // The pointer reached the cell when its tip is made; it shows at once
+        // after another tip, else when its delay is over.
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(s.cell->GetChild(WString(u"toolTip"))); }))
+            << "no tool tip";
+        if (!tipOf(*s.cell)) {
+            *app->now += LToolTip::kShowDelay + 1;
+        }
+        RCPtr<LControl> tip;
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = tipOf(*s.cell)); })) << "the tool tip never shows";
+        // Beside the pointer, within a few pixels of it, but not under it:
+        // the tip may move to stay in the window, never away from the pointer.
+        const PointDouble tipAt = tip->GetPositionInRoot();
+        const Gui::PixelRect rect{static_cast<int>(tipAt.x), static_cast<int>(tipAt.y),
+                                  static_cast<int>(tip->GetRect().width), static_cast<int>(tip->GetRect().height)};
+        const int dx = std::max({rect.x - x, 0, x - (rect.x + rect.width - 1)});
+        const int dy = std::max({rect.y - y, 0, y - (rect.y + rect.height - 1)});
+        const std::string where = "pointer " + std::to_string(x) + "," + std::to_string(y) + ", tip " +
+                                  std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                                  std::to_string(rect.width) + "x" + std::to_string(rect.height);
+        EXPECT_TRUE(dx > 0 || dy > 0) << "the tip covers the pointer: " << where;
+        EXPECT_LE(std::max(dx, dy), 32) << where;
+        // And drawn where it is: its top row in the tip's colour.
+        const Gui::PixelRect edge = Gui::InClientArea(*window, {rect.x, rect.y, rect.width, 1});
+        EXPECT_TRUE(RunUntil([&] {
+            return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
+        })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message()
+            << " " << where;
     }
 }
 
