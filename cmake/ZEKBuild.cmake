@@ -28,6 +28,13 @@ endif()
 # builds of scripts/test.sh use it; without it each source compiles alone,
 # which suits editing one file.
 option(ZEK_UNITY_BUILD "Compile the sources of each library and test program in batches" OFF)
+# How many sources a batch holds; 0 makes each target one batch. The fewer
+# batches, the less work is done twice: every batch instantiates and compiles
+# the templates and inline functions its sources use, which at -O3 is most of
+# a release build's time. The compile-alone check (scripts/
+# check-compile-alone.py) checks every source but the first of a batch, so
+# the tree it checks keeps batches of eight.
+set(ZEK_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build (0: one batch per target)")
 
 # Warnings as errors on the project's own code only.
 function(zek_target_warnings target)
@@ -63,7 +70,7 @@ function(zek_library name)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEK_UNITY_BUILD})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ZEK_UNITY_BUILD_BATCH_SIZE})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     zek_target_warnings(${name})
@@ -134,7 +141,7 @@ function(zek_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEK_UNITY_BUILD})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ZEK_UNITY_BUILD_BATCH_SIZE})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   zek_target_warnings(${name})

@@ -97,9 +97,11 @@ ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 
 # above, so this tree builds only what the concurrency tests need, with the
 # other compiler.
 stage "Build the concurrency tests with ThreadSanitizer (GCC)"
-# gold (binutils) links faster than GNU ld.
+# gold (binutils) links faster than GNU ld. Each target is one batch, which
+# takes about a fifth off this build; the compile-alone check above covers the
+# sources (batches of eight in the tree it checks).
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread -DZEK_UNITY_BUILD_BATCH_SIZE=0 >/dev/null
 "${compile[@]}" cmake --build build/tsan -j "$jobs" --target concurrency-tests
 
 stage "Concurrency tests (TSan)"

@@ -18,7 +18,7 @@ namespace {
 
 using Detail::kClockTolerance;
 
-const char* const kLookNames[LButton::kLookCount] = {
+const char* const kButtonLookNames[LButton::kLookCount] = {
     "BUTTON_OFF",
     "BUTTON_OFF_HOVER",
     "BUTTON_OFF_PRESSED",
@@ -187,7 +187,7 @@ ZEKRESULT LButton::UpdateLook()
 WString LButton::GetLookName(std::uint32_t index) const
 {
     if (index < kLookCount) {
-        return WString(kLookNames[index]);
+        return WString(kButtonLookNames[index]);
     }
     return LControl::GetLookName(index);
 }

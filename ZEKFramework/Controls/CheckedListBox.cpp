@@ -15,7 +15,7 @@ namespace ZEK {
 
 namespace {
 
-constexpr const WChar* kCheckBoxName = u"checkBox";
+constexpr const WChar* kListCheckBoxName = u"checkBox";
 // The icon replaces the check box's own picture, stretched over it.
 constexpr std::int32_t kIconResize = 3;
 
@@ -69,7 +69,7 @@ ZEKRESULT LCheckedListBoxItem::UnregisterForNotification(const ConstRCPtr<LNotif
 
 RCPtr<LButton> LCheckedListBoxItem::GetCheckBox() const
 {
-    return RCPtr<LButton>(dynamic_cast<LButton*>(GetChild(WString(kCheckBoxName)).Get()));
+    return RCPtr<LButton>(dynamic_cast<LButton*>(GetChild(WString(kListCheckBoxName)).Get()));
 }
 
 ZEKRESULT LCheckedListBoxItem::Initialize()

@@ -16,7 +16,7 @@ namespace ZEK {
 
 namespace {
 
-const WChar* const kLookNames[LComboBox::kLookCount] = {
+const WChar* const kComboBoxLookNames[LComboBox::kLookCount] = {
     u"COMBO_CLOSED",       u"COMBO_CLOSED_FOCUSED",     u"COMBO_CLOSED_HOVER", u"COMBO_CLOSED_HOVER_FOCUSED",
     u"COMBO_OPEN_FOCUSED", u"COMBO_OPEN_HOVER_FOCUSED", u"COMBO_DISABLED"};
 
@@ -243,7 +243,7 @@ ZEKRESULT LComboBox::UpdateLook()
 WString LComboBox::GetLookName(std::uint32_t index) const
 {
     if (index < kLookCount) {
-        return WString(kLookNames[index]);
+        return WString(kComboBoxLookNames[index]);
     }
     return LDropDownControl::GetLookName(index);
 }

@@ -32,7 +32,7 @@ namespace ZEK {
 namespace {
 
 // Two extents closer than this are the same.
-constexpr double kExtentEpsilon = 5.0 / 2251799813685248.0; // 5 x 2^-51
+constexpr double kListExtentEpsilon = 5.0 / 2251799813685248.0; // 5 x 2^-51
 
 // Row controls a list makes at most: far more than any window shows, a
 // bound on a template that measures no height.
@@ -1129,7 +1129,7 @@ void LListBox::UpdateClientExtent()
     const double width = widthFromRows ? mWidestRowWidth : 0.0;
     const double height = GetContentHeight();
     const PointDouble& extent = GetClientExtent();
-    if (std::fabs(width - extent.x) > kExtentEpsilon || std::fabs(height - extent.y) > kExtentEpsilon) {
+    if (std::fabs(width - extent.x) > kListExtentEpsilon || std::fabs(height - extent.y) > kListExtentEpsilon) {
         SetClientExtent(width, height);
     }
     if (widthFromRows && mTemplateDescriptor) {

@@ -20,7 +20,7 @@ namespace ZEK {
 
 namespace {
 
-const char* const kLookNames[LListBoxItem::kLookCount] = {
+const char* const kListBoxItemLookNames[LListBoxItem::kLookCount] = {
     "LB_ITEM_UNSELECTED",           "LB_ITEM_UNSELECTED_HOVER",
     "LB_ITEM_UNSELECTED_PRESSED",   "LB_ITEM_UNSELECTED_ALT",
     "LB_ITEM_UNSELECTED_ALT_HOVER", "LB_ITEM_UNSELECTED_ALT_PRESSED",
@@ -198,7 +198,7 @@ std::uint32_t LListBoxItem::ChooseLook() const
 WString LListBoxItem::GetLookName(std::uint32_t index) const
 {
     if (index < kLookCount) {
-        return WString(kLookNames[index]);
+        return WString(kListBoxItemLookNames[index]);
     }
     return LControl::GetLookName(index);
 }

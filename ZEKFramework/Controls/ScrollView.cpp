@@ -17,7 +17,7 @@ namespace ZEK {
 namespace {
 
 // Two extents closer than this are the same.
-constexpr double kExtentEpsilon = 2.220446049250313e-15;
+constexpr double kScrollExtentEpsilon = 2.220446049250313e-15;
 // Steps of a stepped bar are whole numbers; a value within this of the next
 // one has reached it.
 constexpr double kStepTolerance = 1e-6;
@@ -235,7 +235,8 @@ ZEKRESULT LScrollView::SetClientExtent(double width, double height)
     if (!std::isfinite(width) || !std::isfinite(height)) {
         return E_INVALIDARG;
     }
-    if (std::fabs(width - mClientExtent.x) < kExtentEpsilon && std::fabs(height - mClientExtent.y) < kExtentEpsilon) {
+    if (std::fabs(width - mClientExtent.x) < kScrollExtentEpsilon &&
+        std::fabs(height - mClientExtent.y) < kScrollExtentEpsilon) {
         return 1;
     }
     mClientExtent = PointDouble(width, height);

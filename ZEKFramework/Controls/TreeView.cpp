@@ -16,7 +16,7 @@ namespace ZEK {
 
 namespace {
 
-constexpr const WChar* kCheckBoxName = u"checkBox";
+constexpr const WChar* kTreeCheckBoxName = u"checkBox";
 
 } // namespace
 
@@ -39,7 +39,7 @@ ZEKRESULT LTreeViewItem::Initialize()
 
 ZEKRESULT LTreeViewItem::SetIndentLevel(std::uint32_t level)
 {
-    const RCPtr<LControl> checkBox = GetChild(WString(kCheckBoxName));
+    const RCPtr<LControl> checkBox = GetChild(WString(kTreeCheckBoxName));
     LayoutAxisPosition position;
     LayoutAxisValue size;
     if (!checkBox || FAILED(GetPlacement(0, position, size))) {

@@ -32,7 +32,7 @@ namespace {
 // that names itself must not recurse without end.
 constexpr std::uint32_t kMaxSubControlDepth = 64;
 
-const WString& ResourceFolder()
+const WString& ResourceFolderPath()
 {
     static const WString folder(u"::");
     return folder;
@@ -48,7 +48,7 @@ struct XmlDocumentLocations {
 
 XmlDocumentLocations GetXmlDocumentLocations(const WString& path)
 {
-    if (path == ResourceFolder()) {
+    if (path == ResourceFolderPath()) {
         return {path + WString(u"APP_STRINGS"), path + WString(u"FRAMEWORK_STRINGS"), path + WString(u"APP_SKINS")};
     }
     return {File::JoinPath(path, WString(u"StringTables.xml")), File::JoinPath(path, WString(u"FrameworkStrings.xml")),

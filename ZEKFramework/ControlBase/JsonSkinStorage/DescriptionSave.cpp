@@ -39,11 +39,6 @@ std::string EscapeLiteral(const std::string& text)
     return result;
 }
 
-std::filesystem::path ToFsPath(const WString& path)
-{
-    return std::filesystem::path(ToUtf8(path));
-}
-
 } // namespace
 
 ZEKRESULT BuildStringTablesHeader(const std::set<WString>& ids, std::string& text)
@@ -109,7 +104,7 @@ ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& appl
         return E_FAIL;
     }
 
-    const std::filesystem::path folderPath = ToFsPath(folder);
+    const std::filesystem::path folderPath(ToUtf8(folder));
     if (!std::filesystem::exists(folderPath)) {
         try {
             std::filesystem::create_directories(folderPath);

@@ -9,19 +9,17 @@ namespace ZEK {
 
 namespace {
 
-using json = nlohmann::json;
-
 // The context the library's errors carry: none (no diagnostics are built in).
-constexpr const json* kNoContext = nullptr;
+constexpr const nlohmann::json* kNoContext = nullptr;
 
 [[noreturn]] void ThrowTypeError(int id, const std::string& text)
 {
-    throw json::type_error::create(id, text, kNoContext);
+    throw nlohmann::json::type_error::create(id, text, kNoContext);
 }
 
 [[noreturn]] void ThrowOutOfRange(int id, const std::string& text)
 {
-    throw json::out_of_range::create(id, text, kNoContext);
+    throw nlohmann::json::out_of_range::create(id, text, kNoContext);
 }
 
 // Descriptions are a few hundred kilobytes at most; larger texts get larger blocks.
@@ -362,7 +360,7 @@ public:
         value.mCount = static_cast<std::uint32_t>(text.size());
         return true;
     }
-    bool binary(json::binary_t&)
+    bool binary(nlohmann::json::binary_t&)
     {
         Push(JsonValue::value_t::binary);
         return true;
@@ -475,15 +473,16 @@ void JsonTree::Parse(const std::uint8_t* begin, const std::uint8_t* end)
     const std::uint8_t* const compactEnd = CutIndentation(begin, end, compact);
     try {
         JsonTreeBuilder builder(*this);
-        json::sax_parse(compactBegin, compactEnd, &builder, json::input_format_t::json, true, false);
+        nlohmann::json::sax_parse(compactBegin, compactEnd, &builder, nlohmann::json::input_format_t::json, true,
+                                  false);
         mRoot = builder.Finish();
-    } catch (const json::exception&) {
+    } catch (const nlohmann::json::exception&) {
         mBlocks.clear();
         mNext = nullptr;
         mLeft = 0;
         mBlockSize = std::max(kMinimumBlockSize, size * 2);
         JsonTreeBuilder builder(*this);
-        json::sax_parse(begin, end, &builder, json::input_format_t::json, true, false);
+        nlohmann::json::sax_parse(begin, end, &builder, nlohmann::json::input_format_t::json, true, false);
         mRoot = builder.Finish();
     }
     if (!mRoot) {

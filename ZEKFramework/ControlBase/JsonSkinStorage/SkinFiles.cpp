@@ -22,7 +22,6 @@ namespace ZEK {
 
 namespace {
 
-using json = nlohmann::json;
 namespace Keys = JsonKeys;
 namespace fs = std::filesystem;
 
@@ -32,17 +31,17 @@ const WString& ImageDotExtension()
     return extension;
 }
 
-json ParseFile(const WString& path)
+nlohmann::json ParseFile(const WString& path)
 {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-    return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+    return nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
 }
 
 // "imageFile"/"maskFile" with its left and top, or nothing when the key is
 // absent. The location takes the part's size; its name is the file as written.
-std::optional<LImageLocation> ReadImageFile(const json& object, const std::string& fileKey, const std::string& xKey,
-                                            const std::string& yKey, const char* emptyText, std::int32_t width,
-                                            std::int32_t height)
+std::optional<LImageLocation> ReadImageFile(const nlohmann::json& object, const std::string& fileKey,
+                                            const std::string& xKey, const std::string& yKey, const char* emptyText,
+                                            std::int32_t width, std::int32_t height)
 {
     const auto found = object.find(fileKey);
     if (found == object.end()) {
@@ -86,7 +85,7 @@ void ReadPlacement(const Json& object, ClientPartRecord& record)
     record.offsetBottom = ReadNumber<std::int32_t>(object.at(Keys::ClientPart::kOffsetBottom));
 }
 
-void from_json(const json& object, LookRecord& record)
+void from_json(const nlohmann::json& object, LookRecord& record)
 {
     record.clientPart = object.at(Keys::Look::kClientPart).get<ClientPartRecord>();
     record.nonClientList = GetOptional<WString>(object, Keys::Look::kNonClientList);
@@ -111,20 +110,20 @@ void ReadPlacement(const Json& object, DockedPartRecord& record)
     record.height = GetOptional<std::int32_t>(object, Keys::DockedPart::kHeight);
 }
 
-template void from_json(const json&, ClientPartRecord&);
+template void from_json(const nlohmann::json&, ClientPartRecord&);
 template void from_json(const JsonValue&, ClientPartRecord&);
-template void from_json(const json&, DockedPartRecord&);
+template void from_json(const nlohmann::json&, DockedPartRecord&);
 template void from_json(const JsonValue&, DockedPartRecord&);
 template void ReadPlacement(const JsonValue&, ClientPartRecord&);
 template void ReadPlacement(const JsonValue&, DockedPartRecord&);
 
-void from_json(const json& object, NonClientListRecord& record)
+void from_json(const nlohmann::json& object, NonClientListRecord& record)
 {
     // Anything but an array raises the library's type error 302.
     record.parts = object.at(Keys::NonClientList::kParts).get<std::vector<DockedPartRecord>>();
 }
 
-void from_json(const json& object, PartRecord& record)
+void from_json(const nlohmann::json& object, PartRecord& record)
 {
     record.width = ReadNumber<std::int32_t>(object.at(Keys::Part::kWidth));
     record.height = ReadNumber<std::int32_t>(object.at(Keys::Part::kHeight));
