@@ -627,6 +627,24 @@ protected:
         }
     }
 
+    // In the Add Control dialog, through modal: types cls into the class box
+    // and name into the name box, and clicks OK once the class box holds cls.
+    void AnswerAddControl(ModalGui& modal, LAddEditControlDlg& dialog, const WString& cls,
+                          std::initializer_list<unsigned long> name)
+    {
+        const RCPtr<LComboBox> classes =
+            RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+        const RCPtr<LControl> nameBox = dialog.GetChild(WString(u"textBoxControlName"));
+        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+        ASSERT_TRUE(classes && classes->GetTextBox() && nameBox && ok);
+        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+        ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+        TypeText(Narrow(cls));
+        ASSERT_TRUE(modal.TypeOver(*nameBox, name));
+        ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == cls; })) << Narrow(classes->GetText());
+        ASSERT_TRUE(modal.ClickOn(*ok));
+    }
+
     // Edits the text of entry id on the string page of dialog (the class
     // page's string list) through the entry dialog, as a person does: the
     // row chosen, Edit, text typed over the value, OK.
@@ -1842,20 +1860,8 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 
     // The main control's own class, chosen: refused with a word, nothing changed.
-    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickAdd, [&](LAddEditControlDlg& dialog) {
-        const RCPtr<LComboBox> classes =
-            RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
-        const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
-        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-        ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
-        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-        // The class typed into the class box.
-        ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
-        TypeText(Narrow(ownClass));
-        ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
-        ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
-        ASSERT_TRUE(modal.ClickOn(*ok));
-    }));
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        clickAdd, [&](LAddEditControlDlg& dialog) { AnswerAddControl(modal, dialog, ownClass, {XK_t, XK_w, XK_o}); }));
     ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
     EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) + " with the skin " +
                                     Narrow(mainControl->GetDescriptor()->GetSkin()->GetSkinName()) +
@@ -1990,17 +1996,7 @@ TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveT
                 const std::lock_guard lock(held);
                 dialogs.push_back(WindowOf(dialog)->GetSystemWindowId());
             }
-            const RCPtr<LComboBox> classes =
-                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
-            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(classes && classes->GetTextBox() && name && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
-            TypeText(Narrow(ownClass));
-            ASSERT_TRUE(modal.TypeOver(*name, {XK_t, XK_w, XK_o}));
-            ASSERT_TRUE(modal.RunUntil([&] { return classes->GetText() == ownClass; })) << Narrow(classes->GetText());
-            ASSERT_TRUE(modal.ClickOn(*ok));
+            AnswerAddControl(modal, dialog, ownClass, {XK_t, XK_w, XK_o});
         }));
         ASSERT_TRUE(RunUntil([&] {
             const std::lock_guard lock(held);
