@@ -464,9 +464,9 @@ TEST(ControlDescriptor, IsEqual)
 
 // Window services of a window on a monitor of a given DPI, counting the DPI
 // queries.
-class FakeWindowServices : public IWindowOSServices {
+class StubWindowServices : public IWindowOSServices {
 public:
-    FakeWindowServices(std::uint32_t dpiX, std::uint32_t dpiY) : mDpiX(dpiX), mDpiY(dpiY) {}
+    StubWindowServices(std::uint32_t dpiX, std::uint32_t dpiY) : mDpiX(dpiX), mDpiY(dpiY) {}
 
     ZEKRESULT GetClientRect(RectT<std::int32_t>& out) const override
     {
@@ -512,7 +512,7 @@ protected:
 
 TEST_F(CreateFontTest, ScalesTheBaseSizeByTheWindowDpi)
 {
-    const RCPtr<FakeWindowServices> services(new FakeWindowServices(144, 144));
+    const RCPtr<StubWindowServices> services(new StubWindowServices(144, 144));
     const ConstRCPtr<LRootWindow> window = LRootWindow::Create(services);
     const struct {
         float size;
@@ -544,7 +544,7 @@ TEST_F(CreateFontTest, DefaultsAndOwnValues)
     EXPECT_FLOAT_EQ(9.0f, FontFor(0.0f, false, LRootWindow::Create())->GetSize());
     // Window services that cannot tell the DPI count as 96.
     const ConstRCPtr<LRootWindow> unknownDpi =
-        LRootWindow::Create(RCPtr<IWindowOSServices>(new FakeWindowServices(0, 0)));
+        LRootWindow::Create(RCPtr<IWindowOSServices>(new StubWindowServices(0, 0)));
     EXPECT_FLOAT_EQ(9.0f, FontFor(0.0f, false, unknownDpi)->GetSize());
 
     const ConstRCPtr<LFont> own = FontFor(0.0f, false, nullptr, "Own Serif", 1);

@@ -22,7 +22,7 @@
 namespace ZEK {
 namespace {
 
-WString W(const char* text)
+WString WideText(const char* text)
 {
     return WString(text);
 }
@@ -44,12 +44,12 @@ public:
     ~CountedControl() override { ++gDestroyed; }
 };
 
-RCPtr<LControl> Make(const char* name, const ConstRCPtr<LControl>& parent = nullptr)
+RCPtr<LControl> MakeCounted(const char* name, const ConstRCPtr<LControl>& parent = nullptr)
 {
-    return RCPtr<LControl>(new CountedControl(parent, W(name)));
+    return RCPtr<LControl>(new CountedControl(parent, WideText(name)));
 }
 
-LLayoutDescriptor& Layout(const RCPtr<LControl>& control)
+LLayoutDescriptor& LayoutOf(const RCPtr<LControl>& control)
 {
     return *ConstCastRawPointer(control->GetLayout());
 }
@@ -83,14 +83,14 @@ TEST_F(ControlTest, PaintAndTabOrdersFollowTheirKeys)
         {"free", false, false, false, 0, 3}, {"both", true, true, true, 0, 1}, {"high", true, false, false, 5, -2},
         {"plain", true, false, false, 0, 1}, {"one", true, true, false, 0, 0}, {"plain2", true, false, false, 0, -2},
     };
-    RCPtr<LControl> parent = Make("parent");
+    RCPtr<LControl> parent = MakeCounted("parent");
     for (const Child& c : children) {
-        RCPtr<LControl> child = Make(c.name, parent);
-        Layout(child).clip = c.clip;
-        Layout(child).xDocked = c.xDocked;
-        Layout(child).yDocked = c.yDocked;
-        Layout(child).zOrder = c.z;
-        Layout(child).tabStop = c.tab;
+        RCPtr<LControl> child = MakeCounted(c.name, parent);
+        LayoutOf(child).clip = c.clip;
+        LayoutOf(child).xDocked = c.xDocked;
+        LayoutOf(child).yDocked = c.yDocked;
+        LayoutOf(child).zOrder = c.z;
+        LayoutOf(child).tabStop = c.tab;
     }
     parent->GetChildren().Touch();
     EXPECT_EQ(Names(*parent, LControl::kInsertionOrder), "free both high plain one plain2");
@@ -98,16 +98,16 @@ TEST_F(ControlTest, PaintAndTabOrdersFollowTheirKeys)
     EXPECT_EQ(Names(*parent, LControl::kPaintOrder), "plain plain2 high one both free");
     // Tab stop ascending (negative first); ties by insertion.
     EXPECT_EQ(Names(*parent, LControl::kTabOrder), "high plain2 one both plain free");
-    EXPECT_EQ(parent->IndexOfChild(parent->GetChild(W("high")).Get(), LControl::kPaintOrder), 2);
+    EXPECT_EQ(parent->IndexOfChild(parent->GetChild(WideText("high")).Get(), LControl::kPaintOrder), 2);
 
     // Turning clipping on moves a child into the first group at the next access.
-    parent->GetChild(W("free"))->SetClip(true);
+    parent->GetChild(WideText("free"))->SetClip(true);
     EXPECT_EQ(Names(*parent, LControl::kPaintOrder), "free plain plain2 high one both");
 }
 
 TEST_F(ControlTest, GetAtRefusesBadIndexAndOrder)
 {
-    RCPtr<LControl> parent = Make("parent");
+    RCPtr<LControl> parent = MakeCounted("parent");
     const ConstRCPtr<LControl> constParent = parent;
     struct Case {
         std::uint32_t index;
@@ -115,7 +115,7 @@ TEST_F(ControlTest, GetAtRefusesBadIndexAndOrder)
     };
     for (const Case c : {Case{0, 1}, Case{0, 0}, Case{1, 2}, Case{0, 3}}) {
         if (c.index == 1) {
-            Make("only", parent);
+            MakeCounted("only", parent);
         }
         const std::string text = ::ZEK::Test::ThrownText([&] { parent->GetChildren().GetAt(c.index, c.order); });
         EXPECT_TRUE(::ZEK::Test::IsExceptionText(text, "Runtime Error", {}, "ZEK::LControl::ChildControlList::GetAt",
@@ -127,37 +127,37 @@ TEST_F(ControlTest, GetAtRefusesBadIndexAndOrder)
 
 TEST_F(ControlTest, DuplicateNameIsRefusedAndTreeStaysUnchanged)
 {
-    RCPtr<LControl> parent = Make("parent");
-    RCPtr<LControl> first = Make("item", parent);
+    RCPtr<LControl> parent = MakeCounted("parent");
+    RCPtr<LControl> first = MakeCounted("item", parent);
 
     // Constructed under a parent that has the name: refused, no parent link.
-    RCPtr<LControl> second = Make("item", parent);
+    RCPtr<LControl> second = MakeCounted("item", parent);
     EXPECT_FALSE(second->GetParent());
     EXPECT_EQ(parent->GetChildCount(), 1u);
-    EXPECT_EQ(parent->GetChild(W("item")), first);
+    EXPECT_EQ(parent->GetChild(WideText("item")), first);
 
     // Added, or moved from another parent: refused and left where it was.
     EXPECT_EQ(parent->AddChild(second), E_FAIL);
-    RCPtr<LControl> other = Make("other");
-    RCPtr<LControl> moved = Make("item", other);
+    RCPtr<LControl> other = MakeCounted("other");
+    RCPtr<LControl> moved = MakeCounted("item", other);
     EXPECT_EQ(moved->SetParent(parent), E_FAIL);
     EXPECT_EQ(moved->GetParent(), other);
     EXPECT_EQ(other->GetChildCount(), 1u);
     EXPECT_EQ(parent->GetChildCount(), 1u);
 
     // Two unnamed children cannot share a parent either.
-    RCPtr<LControl> unnamed = Make("", parent);
-    EXPECT_EQ(parent->AddChild(Make("")), E_FAIL);
+    RCPtr<LControl> unnamed = MakeCounted("", parent);
+    EXPECT_EQ(parent->AddChild(MakeCounted("")), E_FAIL);
     EXPECT_EQ(parent->GetChildCount(), 2u);
     EXPECT_EQ(parent->AddChild(nullptr), E_INVALIDARG);
 }
 
 TEST_F(ControlTest, UnclippedCountsFollowAddRemoveAndClip)
 {
-    RCPtr<LControl> top = Make("top");
-    RCPtr<LControl> panel = Make("panel");
-    RCPtr<LControl> a = Make("a", panel);
-    RCPtr<LControl> b = Make("b", panel);
+    RCPtr<LControl> top = MakeCounted("top");
+    RCPtr<LControl> panel = MakeCounted("panel");
+    RCPtr<LControl> a = MakeCounted("a", panel);
+    RCPtr<LControl> b = MakeCounted("b", panel);
     a->SetClip(false);
     b->SetClip(false);
     EXPECT_EQ(panel->GetUnclippedCount(), 2);
@@ -172,7 +172,7 @@ TEST_F(ControlTest, UnclippedCountsFollowAddRemoveAndClip)
     EXPECT_EQ(panel->GetUnclippedCount(), 1);
 
     // Removing restores; removing a stranger changes nothing.
-    RCPtr<LControl> stranger = Make("stranger");
+    RCPtr<LControl> stranger = MakeCounted("stranger");
     EXPECT_EQ(top->GetChildren().Remove(stranger.Get()), -1);
     EXPECT_EQ(top->GetUnclippedCount(), 2);
     EXPECT_EQ(top->GetChildren().Remove(panel.Get()), 0);
@@ -182,17 +182,17 @@ TEST_F(ControlTest, UnclippedCountsFollowAddRemoveAndClip)
 
 TEST_F(ControlTest, RenameChildRewritesLaterSiblingsReferences)
 {
-    RCPtr<LControl> parent = Make("parent");
-    RCPtr<LControl> before = Make("before", parent);
-    RCPtr<LControl> target = Make("target", parent);
-    RCPtr<LControl> after = Make("after", parent);
+    RCPtr<LControl> parent = MakeCounted("parent");
+    RCPtr<LControl> before = MakeCounted("before", parent);
+    RCPtr<LControl> target = MakeCounted("target", parent);
+    RCPtr<LControl> after = MakeCounted("after", parent);
     for (const RCPtr<LControl>& c : {before, after}) {
-        Layout(c).xPosition.referenceName = W("target");
-        Layout(c).ySize.referenceName = W("target");
-        Layout(c).xMinSize.referenceName = W("target");
+        LayoutOf(c).xPosition.referenceName = WideText("target");
+        LayoutOf(c).ySize.referenceName = WideText("target");
+        LayoutOf(c).xMinSize.referenceName = WideText("target");
     }
     LControl::ChildControlList& list = parent->GetChildren();
-    const RCPtr<LControl> stranger = Make("stranger");
+    const RCPtr<LControl> stranger = MakeCounted("stranger");
     const struct {
         LControl* child;
         const char* name;
@@ -204,21 +204,21 @@ TEST_F(ControlTest, RenameChildRewritesLaterSiblingsReferences)
         {target.Get(), "renamed", S_OK},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(list.RenameChild(c.child, W(c.name)), c.result) << c.name;
+        EXPECT_EQ(list.RenameChild(c.child, WideText(c.name)), c.result) << c.name;
     }
     EXPECT_EQ(N(target->GetName()), "renamed");
-    EXPECT_EQ(N(Layout(after).xPosition.referenceName), "renamed");
-    EXPECT_EQ(N(Layout(after).ySize.referenceName), "renamed");
-    EXPECT_EQ(N(Layout(after).xMinSize.referenceName), "target");
-    EXPECT_EQ(N(Layout(before).xPosition.referenceName), "target");
+    EXPECT_EQ(N(LayoutOf(after).xPosition.referenceName), "renamed");
+    EXPECT_EQ(N(LayoutOf(after).ySize.referenceName), "renamed");
+    EXPECT_EQ(N(LayoutOf(after).xMinSize.referenceName), "target");
+    EXPECT_EQ(N(LayoutOf(before).xPosition.referenceName), "target");
 }
 
 TEST_F(ControlTest, LastOutsideReferenceTearsTheTreeDown)
 {
     {
-        RCPtr<LControl> top = Make("top");
-        RCPtr<LControl> child = Make("child", top);
-        Make("grandchild", child);
+        RCPtr<LControl> top = MakeCounted("top");
+        RCPtr<LControl> child = MakeCounted("child", top);
+        MakeCounted("grandchild", child);
         top->CreateMenuItemUpdater();
         child = nullptr;
         EXPECT_EQ(gDestroyed, 0);
@@ -228,8 +228,8 @@ TEST_F(ControlTest, LastOutsideReferenceTearsTheTreeDown)
     // A child that somebody still holds survives its parent, without parent.
     RCPtr<LControl> kept;
     {
-        RCPtr<LControl> top = Make("top");
-        kept = Make("kept", top);
+        RCPtr<LControl> top = MakeCounted("top");
+        kept = MakeCounted("kept", top);
     }
     EXPECT_EQ(gDestroyed, 4);
     EXPECT_FALSE(kept->GetParent());
@@ -237,9 +237,9 @@ TEST_F(ControlTest, LastOutsideReferenceTearsTheTreeDown)
 
 TEST_F(ControlTest, RemovalQueueDetachesOnProcessing)
 {
-    RCPtr<LControl> parent = Make("parent");
-    RCPtr<LControl> child = Make("child", parent);
-    EXPECT_EQ(parent->QueueChildForRemoval(Make("stranger")), E_INVALIDARG);
+    RCPtr<LControl> parent = MakeCounted("parent");
+    RCPtr<LControl> child = MakeCounted("child", parent);
+    EXPECT_EQ(parent->QueueChildForRemoval(MakeCounted("stranger")), E_INVALIDARG);
     EXPECT_EQ(parent->QueueChildForRemoval(child), S_OK);
     EXPECT_FALSE(child->IsVisible());
     EXPECT_EQ(parent->GetIdleRequestCount(), 1);
@@ -252,8 +252,8 @@ TEST_F(ControlTest, RemovalQueueDetachesOnProcessing)
 
 TEST_F(ControlTest, ConditionsPackEnabledAndShownThroughAncestors)
 {
-    RCPtr<LControl> parent = Make("parent");
-    RCPtr<LControl> child = Make("child", parent);
+    RCPtr<LControl> parent = MakeCounted("parent");
+    RCPtr<LControl> child = MakeCounted("child", parent);
     EXPECT_EQ(child->GetConditions(), LControl::kEnabled);
     parent->SetRect(RectDouble(0, 0, 10, 10));
     child->SetRect(RectDouble(0, 0, 5, 5));
@@ -268,7 +268,7 @@ TEST_F(ControlTest, ConditionsPackEnabledAndShownThroughAncestors)
 
 TEST_F(ControlTest, EditOperationsOfTheBase)
 {
-    RCPtr<LControl> control = Make("control");
+    RCPtr<LControl> control = MakeCounted("control");
     EXPECT_FALSE(control->GetEditTarget());
     EXPECT_FALSE(control->CanPerformEdit(LControl::kEditPaste));
     const std::string text = ::ZEK::Test::ThrownText([&] { control->PerformEdit(LControl::kEditCopy); });
@@ -295,7 +295,7 @@ ConstRCPtr<LControlDescriptor> Descriptor(const char* name, const LCreateParamTa
                                           const std::vector<std::pair<const char*, const char*>>& strings = {})
 {
     ConstRCPtr<LControlDescriptor> d =
-        LControlDescriptor::Create(W("Test.Control"), W(name), W("Test.Owner"), W("Std"));
+        LControlDescriptor::Create(WideText("Test.Control"), WideText(name), WideText("Test.Owner"), WideText("Std"));
     LControlDescriptor& descriptor = *ConstCastRawPointer(d);
     if (!params.empty()) {
         descriptor.SetCreateParams(LCreateParamTable::Create(params));
@@ -303,7 +303,7 @@ ConstRCPtr<LControlDescriptor> Descriptor(const char* name, const LCreateParamTa
     if (!strings.empty()) {
         LStringTable::EntryMap entries;
         for (const auto& [id, text] : strings) {
-            entries[W(id)].texts[LStringTable::kEnglish] = W(text);
+            entries[WideText(id)].texts[LStringTable::kEnglish] = WideText(text);
         }
         RCPtr<LStringTable> table(new LStringTable(entries));
         table->SetCurrentLocale(LStringTable::kEnglish);
@@ -315,8 +315,8 @@ ConstRCPtr<LControlDescriptor> Descriptor(const char* name, const LCreateParamTa
 LCreateParamTable::Param Param(const char* value)
 {
     LCreateParamTable::Param p;
-    p.first = W(value);
-    p.second = W("Boolean");
+    p.first = WideText(value);
+    p.second = WideText("Boolean");
     return p;
 }
 
@@ -326,8 +326,8 @@ protected:
     {
         ControlTest::SetUp();
         gInitialized = 0;
-        mFactory = new LControlFactory(W("ControlTests"));
-        mFactory->RegisterControlClass(W("Test.Control"), &LControl::Create<RecordingControl>);
+        mFactory = new LControlFactory(WideText("ControlTests"));
+        mFactory->RegisterControlClass(WideText("Test.Control"), &LControl::Create<RecordingControl>);
         mApplication = new Testing::TestApplication(mFactory);
     }
     void TearDown() override { mApplication = nullptr; }
@@ -344,20 +344,20 @@ TEST_F(ControlCreationTest, BooleanParametersAreTrimmedAndLowerCased)
     } cases[] = {{"true", true}, {" TRUE\t", true}, {"\r\nTrue \n", true}, {"yes", false},
                  {"1", false},   {"", false},       {"truee", false},      {"t rue", false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(LControl::ParseBoolean(W(c.text)), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(LControl::ParseBoolean(WideText(c.text)), c.value) << '"' << c.text << '"';
     }
 }
 
 TEST_F(ControlTest, CreateParametersAndStringTableOfTheBase)
 {
-    RCPtr<LControlFactory> factory(new LControlFactory(W("ControlTests")));
-    factory->RegisterControlClass(W("Test.Control"), &LControl::Create<LControl>);
+    RCPtr<LControlFactory> factory(new LControlFactory(WideText("ControlTests")));
+    factory->RegisterControlClass(WideText("Test.Control"), &LControl::Create<LControl>);
     const ConstRCPtr<LControlDescriptor> d =
         Descriptor("knob",
-                   {{W("INITIAL_VALUE"), Param("0.25")},
-                    {W("NOT_FOCUSABLE"), Param(" TRUE\t")},
-                    {W("USE_PARENT_TOOLTIP"), Param("true")},
-                    {W("WANTS_TAB"), Param("yes")}},
+                   {{WideText("INITIAL_VALUE"), Param("0.25")},
+                    {WideText("NOT_FOCUSABLE"), Param(" TRUE\t")},
+                    {WideText("USE_PARENT_TOOLTIP"), Param("true")},
+                    {WideText("WANTS_TAB"), Param("yes")}},
                    {{"LABEL", "Volume"}, {"TOOLTIP", "Turn me"}, {"LHK.NID_MUTE", "Ctrl+M"}});
     const ConstRCPtr<LControl> knob = factory->CreateControl(d, nullptr);
     ASSERT_TRUE(knob);
@@ -368,8 +368,8 @@ TEST_F(ControlTest, CreateParametersAndStringTableOfTheBase)
     EXPECT_FALSE(knob->WantsTab());
     EXPECT_EQ(N(knob->GetText()), "Volume");
     EXPECT_EQ(N(knob->GetToolTipText()), "Turn me");
-    EXPECT_TRUE(knob->HasKeyBinding(W("NID_MUTE")));
-    EXPECT_EQ(knob->GetFirstKeyCode(W("NID_OTHER")).code, 0x80000000u);
+    EXPECT_TRUE(knob->HasKeyBinding(WideText("NID_MUTE")));
+    EXPECT_EQ(knob->GetFirstKeyCode(WideText("NID_OTHER")).code, 0x80000000u);
     // The control's table is its own copy, with English as the secondary locale.
     ASSERT_TRUE(knob->GetStringTable());
     EXPECT_NE(knob->GetStringTable(), d->GetStringTable());
@@ -390,7 +390,7 @@ TEST_F(ControlCreationTest, ChildrenAreCreatedInOrderAndDeferredOnesOnRequest)
     const ConstRCPtr<LControlDescriptor> top = Descriptor("top");
     for (const char* name : {"a", "b", "late"}) {
         ConstCastRawPointer(top)->InsertSubControl(Descriptor(
-            name, std::string(name) == "late" ? LCreateParamTable::ParamMap{{W("DEFER_CREATE"), Param("True ")}}
+            name, std::string(name) == "late" ? LCreateParamTable::ParamMap{{WideText("DEFER_CREATE"), Param("True ")}}
                                               : LCreateParamTable::ParamMap{}));
     }
     const ConstRCPtr<LControl> control = mFactory->CreateControl(top, nullptr);
@@ -398,12 +398,12 @@ TEST_F(ControlCreationTest, ChildrenAreCreatedInOrderAndDeferredOnesOnRequest)
     RCPtr<LControl> c = ConstCastRCPtr(control);
     EXPECT_EQ(Names(*c, LControl::kInsertionOrder), "a b");
     EXPECT_EQ(gInitialized, 3);
-    EXPECT_FALSE(c->GetChild(W("late")));
-    const RCPtr<LControl> late = c->GetOrCreateChild(W("late"));
+    EXPECT_FALSE(c->GetChild(WideText("late")));
+    const RCPtr<LControl> late = c->GetOrCreateChild(WideText("late"));
     ASSERT_TRUE(late);
     EXPECT_EQ(late->GetParent(), control);
-    EXPECT_EQ(c->GetOrCreateChild(W("late")), late);
-    EXPECT_FALSE(c->GetOrCreateChild(W("missing")));
+    EXPECT_EQ(c->GetOrCreateChild(WideText("late")), late);
+    EXPECT_FALSE(c->GetOrCreateChild(WideText("missing")));
     EXPECT_EQ(Names(*c, LControl::kInsertionOrder), "a b late");
 }
 
@@ -430,8 +430,8 @@ TEST_F(ControlCreationTest, ReapplyingKeepsMatchingChildrenAndRunsSetVisibleOnce
         ConstCastRawPointer(first)->InsertSubControl(Descriptor(name));
     }
     RCPtr<LControl> control = ConstCastRCPtr(mFactory->CreateControl(first, nullptr));
-    const RCPtr<LControl> kept = control->GetChild(W("keep"));
-    const RCPtr<LControl> dropped = control->GetChild(W("drop"));
+    const RCPtr<LControl> kept = control->GetChild(WideText("keep"));
+    const RCPtr<LControl> dropped = control->GetChild(WideText("drop"));
 
     const ConstRCPtr<LControlDescriptor> second = Descriptor("top");
     for (const char* name : {"new", "keep"}) {
@@ -442,7 +442,7 @@ TEST_F(ControlCreationTest, ReapplyingKeepsMatchingChildrenAndRunsSetVisibleOnce
     ConstCastRawPointer(second)->SetLayoutDescriptor(hidden);
     EXPECT_EQ(control->CreateFromDescriptor(second), S_OK);
     EXPECT_EQ(Names(*control, LControl::kInsertionOrder), "new keep");
-    EXPECT_EQ(control->GetChild(W("keep")), kept);
+    EXPECT_EQ(control->GetChild(WideText("keep")), kept);
     EXPECT_FALSE(dropped->GetParent());
     EXPECT_FALSE(control->IsVisible());
 }
@@ -473,7 +473,7 @@ TEST_F(ControlCreationTest, TopControlOfAWindowIsAlwaysVisible)
         EXPECT_EQ(v->referenceKind, kLayoutReferenceClient);
         EXPECT_EQ(v->relOffset, 1.0f);
     }
-    const ConstRCPtr<LControl> child = Make("child", top);
+    const ConstRCPtr<LControl> child = MakeCounted("child", top);
     EXPECT_EQ(child->GetRootWindow(), root);
     EXPECT_EQ(ConstCastRawPointer(child)->SetRootWindow(root), E_FAIL);
 }
@@ -489,8 +489,8 @@ ConstRCPtr<LControlDescriptor> GermanDescriptor(
     }
     LStringTable::EntryMap entries;
     for (const auto& [id, english, german] : strings) {
-        entries[W(id)].texts[LStringTable::kEnglish] = W(english);
-        entries[W(id)].texts[7] = W(german);
+        entries[WideText(id)].texts[LStringTable::kEnglish] = WideText(english);
+        entries[WideText(id)].texts[7] = WideText(german);
     }
     RCPtr<LStringTable> table(new LStringTable(entries));
     table->SetCurrentLocale(7);
@@ -528,10 +528,10 @@ TEST_F(ControlCreationTest, ReappliedTextsShowTheNewTextOfTheIdTheControlShowedI
         RCPtr<LControl> control = ConstCastRCPtr(mFactory->CreateControl(GermanDescriptor(c.first), nullptr));
         ASSERT_TRUE(control);
         if (*c.text) {
-            control->SetTextIfChanged(W(c.text));
+            control->SetTextIfChanged(WideText(c.text));
         }
         if (*c.toolTip) {
-            control->SetToolTipText(W(c.toolTip));
+            control->SetToolTipText(WideText(c.toolTip));
         }
         const ConstRCPtr<LControlDescriptor> edited = GermanDescriptor(after);
         ConstCastRawPointer(edited->GetStringTable())->SetCurrentLocale(c.locale);
@@ -620,7 +620,7 @@ TEST_F(ControlCreationTest, ValueChangesReachRegisteredHandlersOnce)
 
 TEST_F(ControlTest, ValueRangesAndMappings)
 {
-    RCPtr<LControl> c = Make("value");
+    RCPtr<LControl> c = MakeCounted("value");
     EXPECT_EQ(c->SetValueRange(0, 10, LControl::kLogarithmicScale), E_INVALIDARG);
     EXPECT_EQ(c->SetValueRange(1, 10, 2), E_INVALIDARG);
     EXPECT_EQ(c->SetValueRange(1, -10, LControl::kLogarithmicScale), E_INVALIDARG);
@@ -658,14 +658,14 @@ TEST_F(ControlTest, TextAndVisibilityRedrawOnlyOnChange)
 {
     const RCPtr<LRootWindow> root = ConstCastRCPtr(LRootWindow::Create());
     root->SetClientRect(RectLong(0, 0, 200, 100));
-    RCPtr<LControl> top = Make("top");
+    RCPtr<LControl> top = MakeCounted("top");
     top->SetRect(RectDouble(0, 0, 200, 100));
     ASSERT_EQ(top->SetRootWindow(root), S_OK);
-    RCPtr<LControl> label = Make("label", top);
+    RCPtr<LControl> label = MakeCounted("label", top);
     label->SetRect(RectDouble(10, 20, 30, 10));
     root->TakeInvalidRegion();
 
-    EXPECT_TRUE(label->SetText(W("Hello")));
+    EXPECT_TRUE(label->SetText(WideText("Hello")));
     RectList::Rect bounds;
     const RectList region = root->TakeInvalidRegion();
     ASSERT_TRUE(region.GetBounds(bounds));
@@ -675,14 +675,14 @@ TEST_F(ControlTest, TextAndVisibilityRedrawOnlyOnChange)
     EXPECT_EQ(bounds.right, 41);
     EXPECT_EQ(bounds.bottom, 31);
 
-    EXPECT_FALSE(label->SetText(W("Hello")));
-    EXPECT_EQ(label->SetTextIfChanged(W("Hello")), 1);
+    EXPECT_FALSE(label->SetText(WideText("Hello")));
+    EXPECT_EQ(label->SetTextIfChanged(WideText("Hello")), 1);
     EXPECT_FALSE(root->TakeInvalidRegion().GetBounds(bounds));
-    EXPECT_EQ(label->SetTextIfChanged(W("Bye")), S_OK);
+    EXPECT_EQ(label->SetTextIfChanged(WideText("Bye")), S_OK);
     EXPECT_EQ(N(label->GetText()), "Bye");
 
     // The top control's text is the window's caption.
-    top->SetText(W("Caption"));
+    top->SetText(WideText("Caption"));
     EXPECT_EQ(N(root->GetCaption()), "Caption");
 
     root->TakeInvalidRegion();
@@ -696,7 +696,7 @@ TEST_F(ControlTest, TextAndVisibilityRedrawOnlyOnChange)
 
 TEST_F(ControlTest, LookNamesAndWeights)
 {
-    RCPtr<LControl> c = Make("looks");
+    RCPtr<LControl> c = MakeCounted("looks");
     c->AddLook(nullptr);
     c->AddLook(nullptr);
     EXPECT_EQ(N(c->GetLookName(1)), "Look Index 01:");
@@ -712,11 +712,11 @@ TEST_F(ControlTest, LookNamesAndWeights)
 
 TEST_F(ControlCreationTest, ToolTipNeedsTextAndADescriptor)
 {
-    RCPtr<LControl> c = Make("tipped");
+    RCPtr<LControl> c = MakeCounted("tipped");
     EXPECT_EQ(c->SetToolTipProperty(true), S_OK);
-    c->SetToolTipText(W("Help"));
+    c->SetToolTipText(WideText("Help"));
     EXPECT_EQ(c->SetToolTipProperty(true), S_OK);
-    EXPECT_FALSE(c->GetChild(W("toolTip")));
+    EXPECT_FALSE(c->GetChild(WideText("toolTip")));
     EXPECT_EQ(c->SetToolTipProperty(false), S_OK);
 }
 
@@ -735,13 +735,13 @@ public:
 
 TEST_F(ControlTest, FilesClimbToTheParentAndHoverSetsConditions)
 {
-    RCPtr<LControl> lonely = Make("lonely");
+    RCPtr<LControl> lonely = MakeCounted("lonely");
     WStringArray files;
-    files.Add(W("a.bin"));
+    files.Add(WideText("a.bin"));
     EXPECT_FALSE(lonely->CanAcceptFiles(files));
     EXPECT_EQ(lonely->AcceptFiles(files), 1);
-    RCPtr<LControl> dropper(new FileTaker(nullptr, W("dropper")));
-    RCPtr<LControl> child = Make("child", dropper);
+    RCPtr<LControl> dropper(new FileTaker(nullptr, WideText("dropper")));
+    RCPtr<LControl> child = MakeCounted("child", dropper);
     EXPECT_TRUE(child->CanAcceptFiles(files));
     EXPECT_EQ(child->AcceptFiles(files), 1);
 
@@ -762,14 +762,14 @@ TEST_F(ControlTest, HidingRedrawsUnclippedDescendantsOutsideTheControl)
 {
     const RCPtr<LRootWindow> root = ConstCastRCPtr(LRootWindow::Create());
     root->SetClientRect(RectLong(0, 0, 400, 400));
-    RCPtr<LControl> top = Make("top");
+    RCPtr<LControl> top = MakeCounted("top");
     top->SetRect(RectDouble(0, 0, 400, 400));
     top->SetRootWindow(root);
-    RCPtr<LControl> panel = Make("panel", top);
+    RCPtr<LControl> panel = MakeCounted("panel", top);
     panel->SetRect(RectDouble(10, 10, 20, 20));
-    RCPtr<LControl> popup = Make("popup", panel);
+    RCPtr<LControl> popup = MakeCounted("popup", panel);
     popup->SetClip(false);
-    Layout(popup).zOrder = 7;
+    LayoutOf(popup).zOrder = 7;
     popup->SetRect(RectDouble(100, 100, 50, 50));
     EXPECT_EQ(popup->GetEffectiveZOrder(), 7);
     EXPECT_EQ(panel->GetEffectiveZOrder(), INT_MIN);
@@ -798,14 +798,14 @@ namespace {
 
 TEST_F(ControlTest, ChildrenBoundsSkipDockedChildrenAndAreEmptyWithoutCountedOnes)
 {
-    RCPtr<LControl> parent = Make("parent");
+    RCPtr<LControl> parent = MakeCounted("parent");
     EXPECT_EQ(parent->GetChildrenBounds(), RectLong(0, 0, 0, 0));
-    RCPtr<LControl> docked = Make("docked", parent);
-    Layout(docked).yDocked = true;
+    RCPtr<LControl> docked = MakeCounted("docked", parent);
+    LayoutOf(docked).yDocked = true;
     docked->SetRect(RectDouble(-50, -50, 500, 500));
     EXPECT_EQ(parent->GetChildrenBounds(), RectLong(0, 0, 0, 0));
-    Make("a", parent)->SetRect(RectDouble(10.5, 20, 30, 10));
-    Make("b", parent)->SetRect(RectDouble(-5, 40, 10, 10.4));
+    MakeCounted("a", parent)->SetRect(RectDouble(10.5, 20, 30, 10));
+    MakeCounted("b", parent)->SetRect(RectDouble(-5, 40, 10, 10.4));
     EXPECT_EQ(parent->GetChildrenBounds(), RectLong(-5, 20, 46, 30));
 }
 
@@ -829,7 +829,7 @@ public:
 TEST_F(ControlCreationTest, ControlsWithKeyBindingsListenForSiblingKeysOfTheirParent)
 {
     gSiblingKeys = 0;
-    mFactory->RegisterControlClass(W("Test.Keyed"), &LControl::Create<KeyedControl>);
+    mFactory->RegisterControlClass(WideText("Test.Keyed"), &LControl::Create<KeyedControl>);
     const ConstRCPtr<LControlDescriptor> top = Descriptor("top");
     const ConstRCPtr<LControlDescriptor> bound = Descriptor("bound", {}, {{"LHK.NID_PLAY", "VKEY_SPACE"}});
     ConstCastRawPointer(bound)->SetCreateFunction(&LControl::Create<KeyedControl>);
@@ -845,8 +845,8 @@ TEST_F(ControlCreationTest, ControlsWithKeyBindingsListenForSiblingKeysOfTheirPa
         LNotification::Create(u"NID_SIBLING_KEY", LSiblingKeyParam::Create(KeyCode(u'a', 0), control));
     EXPECT_EQ(control->Distribute(key), S_OK);
     EXPECT_EQ(gSiblingKeys, 1);
-    control->GetChild(W("bound"))->ReceiveNotification(nullptr, key);
-    control->GetChild(W("unbound"))->ReceiveNotification(nullptr, key);
+    control->GetChild(WideText("bound"))->ReceiveNotification(nullptr, key);
+    control->GetChild(WideText("unbound"))->ReceiveNotification(nullptr, key);
     EXPECT_EQ(gSiblingKeys, 2);
 }
 
@@ -858,7 +858,7 @@ namespace {
 
 TEST_F(ControlCreationTest, ReapplyingAChildsDescriptorResortsItsParentsOrders)
 {
-    RCPtr<LControl> parent = Make("parent");
+    RCPtr<LControl> parent = MakeCounted("parent");
     mFactory->CreateControl(Descriptor("a"), parent);
     const ConstRCPtr<LControlDescriptor> b = Descriptor("b");
     mFactory->CreateControl(b, parent);
@@ -868,7 +868,7 @@ TEST_F(ControlCreationTest, ReapplyingAChildsDescriptorResortsItsParentsOrders)
     ConstRCPtr<LLayoutDescriptor> layout = LLayoutDescriptor::Create();
     ConstCastRawPointer(layout)->zOrder = -1;
     ConstCastRawPointer(b)->SetLayoutDescriptor(layout);
-    parent->GetChild(W("b"))->CreateFromDescriptor(b);
+    parent->GetChild(WideText("b"))->CreateFromDescriptor(b);
     EXPECT_EQ(Names(*parent, LControl::kPaintOrder), "b a");
 }
 

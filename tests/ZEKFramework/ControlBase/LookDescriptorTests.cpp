@@ -20,7 +20,7 @@ using DockedPtr = ConstRCPtr<LDockedPart>;
 
 using ZEK::Testing::Narrow;
 
-WString Wide(const std::string& text)
+WString WideOf(const std::string& text)
 {
     return WString(text.c_str());
 }
@@ -31,8 +31,8 @@ DockedPtr Docked(const char* partName, std::int32_t edges = 15)
 {
     const ConstRCPtr<LColorizer> colorizer = LColorizer::GetGenerated(ColorT<float>(0.25f, 0.5f, 0.75f, 1.0f),
                                                                       LColorizer::kSolid, ColorT<float>(), 0, 0, 0, 0);
-    const ConstRCPtr<LVisualPartDescriptor> part =
-        LVisualPartDescriptor::GetOrCreateFill(Wide(partName), colorizer, 4, 4, kResizeStretch, 1.0f, LImageLocation());
+    const ConstRCPtr<LVisualPartDescriptor> part = LVisualPartDescriptor::GetOrCreateFill(
+        WideOf(partName), colorizer, 4, 4, kResizeStretch, 1.0f, LImageLocation());
     DockPlacement placement;
     placement.edges = edges;
     return LDockedPart::GetOrCreate(part, placement);
@@ -42,7 +42,7 @@ ConstRCPtr<LNonClientList> List(const char* name, const DockedPtr& docked)
 {
     LNonClientList::DockedPartArray parts;
     parts.Add(docked);
-    return LNonClientList::GetOrCreate(Wide(name), parts);
+    return LNonClientList::GetOrCreate(WideOf(name), parts);
 }
 
 ConstRCPtr<LLookTextDescriptor> Text(float yAlignment)
@@ -106,7 +106,7 @@ public:
     void GetLookNames(WStringArray& names) override
     {
         for (const std::string& name : lookNames) {
-            names.Add(Wide(name));
+            names.Add(WideOf(name));
         }
     }
 

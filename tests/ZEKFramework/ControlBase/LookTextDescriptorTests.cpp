@@ -10,7 +10,7 @@
 namespace ZEK {
 namespace {
 
-using Ptr = ConstRCPtr<LLookTextDescriptor>;
+using TextPtr = ConstRCPtr<LLookTextDescriptor>;
 using PartPtr = ConstRCPtr<LVisualPartDescriptor>;
 
 using ZEK::Testing::Narrow;
@@ -68,12 +68,12 @@ TEST(LookTextDescriptorTest, TextForms)
 TEST(LookTextDescriptorTest, HoldsACloneOfTheFontOrANewUnsetOne)
 {
     const ConstRCPtr<LFontDescriptor> font = BoldArial();
-    const Ptr withFont = LLookTextDescriptor::Create(kMixed, nullptr, font);
+    const TextPtr withFont = LLookTextDescriptor::Create(kMixed, nullptr, font);
     ASSERT_TRUE(withFont->GetFont());
     EXPECT_NE(withFont->GetFont().Get(), font.Get());
     EXPECT_TRUE(withFont->GetFont()->IsEqual(font));
 
-    const Ptr withoutFont = LLookTextDescriptor::Create(kMixed, nullptr, nullptr);
+    const TextPtr withoutFont = LLookTextDescriptor::Create(kMixed, nullptr, nullptr);
     ASSERT_TRUE(withoutFont->GetFont());
     EXPECT_NE(withoutFont->GetFont().Get(), LFontDescriptor::GetDefault().Get());
     EXPECT_TRUE(withoutFont->GetFont()->IsEqual(LFontDescriptor::GetDefault()));
@@ -81,7 +81,7 @@ TEST(LookTextDescriptorTest, HoldsACloneOfTheFontOrANewUnsetOne)
 
 TEST(LookTextDescriptorTest, SharedEmptyOneHasZeroPlacementAndNoPart)
 {
-    const Ptr& empty = LLookTextDescriptor::GetEmpty();
+    const TextPtr& empty = LLookTextDescriptor::GetEmpty();
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty.Get(), LLookTextDescriptor::GetEmpty().Get());
     EXPECT_FALSE(empty->GetPart());
@@ -103,8 +103,8 @@ TEST(LookTextDescriptorTest, EqualityAndOrder)
 
     struct Case {
         const char* what;
-        Ptr a;
-        Ptr b;
+        TextPtr a;
+        TextPtr b;
         bool equal;
         bool aBeforeB;
         bool bBeforeA;
@@ -132,7 +132,7 @@ TEST(LookTextDescriptorTest, EqualityAndOrder)
         EXPECT_EQ(c.a->IsLess(c.b), c.aBeforeB);
         EXPECT_EQ(c.b->IsLess(c.a), c.bBeforeA);
     }
-    const Ptr text = LLookTextDescriptor::Create(kMixed, first, nullptr);
+    const TextPtr text = LLookTextDescriptor::Create(kMixed, first, nullptr);
     EXPECT_FALSE(text->IsEqual(nullptr));
     EXPECT_FALSE(text->IsLess(nullptr));
 }

@@ -396,7 +396,7 @@ TEST_F(RootWindowTest, UnclippedControlsPaintAfterTheTreeInZOrderAtTheirParentsC
 }
 
 // Records the notifications a distributor delivers.
-class Recorder : public LNotificationClient {
+class NotificationRecorderClient : public LNotificationClient {
 public:
     void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
                              const ConstRCPtr<LNotification>& notification) override
@@ -413,7 +413,7 @@ TEST_F(RootWindowTest, TheIdlePassDeliversPostedHotKeyCommandsAndRunsPendingLayo
     entries[WString(u"LABEL")].texts[LStringTable::kEnglish] = WString(u"Window");
     root->SetStringTable(LStringTable::Create(entries));
     ASSERT_EQ(window->SetRootControl(root), S_OK);
-    const RCPtr<Recorder> recorder(new Recorder());
+    const RCPtr<NotificationRecorderClient> recorder(new NotificationRecorderClient());
     recorder->RegisterForNotification(window, u"NID_TEST_WINDOW_KEY");
 
     EXPECT_EQ(window->GetHotKeyManager()->DispatchHotKey(KeyCode(std::uint8_t{0x74}, Modifier::kCtrl)), S_OK);

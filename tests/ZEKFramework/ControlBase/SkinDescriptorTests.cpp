@@ -20,7 +20,7 @@ using ControlArray = RCPtrArray<LControlDescriptor, 1, 0>;
 
 using ZEK::Testing::Narrow;
 
-WString W(const char* text)
+WString WideName(const char* text)
 {
     return WString(text);
 }
@@ -47,7 +47,7 @@ bool IsRegistered(const LSkinDescriptor* skin)
 // A look over a base of its own (not interned: only its identity matters here).
 ConstRCPtr<LLookDescriptor> Look(const char* baseName)
 {
-    const ConstRCPtr<LLookDescriptorBase> base(new LLookDescriptorBase(W(baseName), nullptr, nullptr, nullptr));
+    const ConstRCPtr<LLookDescriptorBase> base(new LLookDescriptorBase(WideName(baseName), nullptr, nullptr, nullptr));
     return LLookDescriptor::Create(base);
 }
 
@@ -75,8 +75,8 @@ RCPtr<LSkinDescriptor> Modifiable(const SkinPtr& skin)
 
 ControlPtr Control(const char* name, const ConstRCPtr<LLayoutDescriptor>& layout = nullptr)
 {
-    const RCPtr<LControlDescriptor> control(
-        ConstCastRCPtr(LControlDescriptor::Create(W("Test.Button"), W(name), W("Test.Panel"), W("SkinA"))));
+    const RCPtr<LControlDescriptor> control(ConstCastRCPtr(LControlDescriptor::Create(
+        WideName("Test.Button"), WideName(name), WideName("Test.Panel"), WideName("SkinA"))));
     if (layout) {
         control->SetLayoutDescriptor(layout);
     }
@@ -114,9 +114,10 @@ std::vector<const LControlDescriptor*> Members(const LSkinDescriptor& skin)
 TEST(SkinDescriptor, ConstructionSharesTheIdentifierButRegistersEachSkin)
 {
     const std::uint32_t before = LSkinDescriptor::GetRegistryCount();
-    const ConstRCPtr<LControlIdentifier> owner = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok"));
-    SkinPtr first = LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner);
-    SkinPtr second = LSkinDescriptor::Create(W("Skin1"), W("Test.Button"));
+    const ConstRCPtr<LControlIdentifier> owner =
+        LControlIdentifier::Create(WideName("Test.Panel"), WideName("SkinA"), WideName("ok"));
+    SkinPtr first = LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"), owner);
+    SkinPtr second = LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"));
 
     EXPECT_EQ(first->GetIdentifier().Get(), second->GetIdentifier().Get());
     EXPECT_EQ("Test.Button:Skin1", Narrow(first->GetIdentifier()->ToString()));
@@ -142,15 +143,16 @@ TEST(SkinDescriptor, ConstructionSharesTheIdentifierButRegistersEachSkin)
 
 TEST(SkinDescriptor, CreateWithIdentifierOwnsTheSkinOnlyWithAnOwnerSkin)
 {
-    const SkinPtr owned = LSkinDescriptor::CreateWithIdentifier(W("Test.Button:ok"), W("Test.Button"), W("Test.Panel"),
-                                                                W("SkinA"), W("ok"));
+    const SkinPtr owned = LSkinDescriptor::CreateWithIdentifier(
+        WideName("Test.Button:ok"), WideName("Test.Button"), WideName("Test.Panel"), WideName("SkinA"), WideName("ok"));
     EXPECT_EQ("Test.Button:Test.Button:ok", Narrow(owned->GetIdentifier()->ToString()));
-    EXPECT_EQ(LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok")).Get(), owned->GetOwner().Get());
+    EXPECT_EQ(LControlIdentifier::Create(WideName("Test.Panel"), WideName("SkinA"), WideName("ok")).Get(),
+              owned->GetOwner().Get());
     EXPECT_TRUE(IsRegistered(owned.Get()));
 
     // The private skin of a new child: no owner texts, no owner.
-    const SkinPtr unowned =
-        LSkinDescriptor::CreateWithIdentifier(W("Test.Button:ok"), W("Test.Button"), W(""), W(""), W(""));
+    const SkinPtr unowned = LSkinDescriptor::CreateWithIdentifier(WideName("Test.Button:ok"), WideName("Test.Button"),
+                                                                  WideName(""), WideName(""), WideName(""));
     EXPECT_EQ(owned->GetIdentifier().Get(), unowned->GetIdentifier().Get());
     EXPECT_FALSE(unowned->GetOwner());
     EXPECT_FALSE(unowned->GetLookList());
@@ -159,26 +161,31 @@ TEST(SkinDescriptor, CreateWithIdentifierOwnsTheSkinOnlyWithAnOwnerSkin)
 
 TEST(SkinDescriptor, SetOwnerRefusesNull)
 {
-    const ConstRCPtr<LControlIdentifier> owner = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok"));
-    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner)));
+    const ConstRCPtr<LControlIdentifier> owner =
+        LControlIdentifier::Create(WideName("Test.Panel"), WideName("SkinA"), WideName("ok"));
+    const RCPtr<LSkinDescriptor> skin(
+        ConstCastRCPtr(LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"), owner)));
     EXPECT_EQ(E_INVALIDARG, skin->SetOwner(nullptr));
     EXPECT_EQ(owner.Get(), skin->GetOwner().Get());
-    const ConstRCPtr<LControlIdentifier> other = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("no"));
+    const ConstRCPtr<LControlIdentifier> other =
+        LControlIdentifier::Create(WideName("Test.Panel"), WideName("SkinA"), WideName("no"));
     EXPECT_EQ(S_OK, skin->SetOwner(other));
     EXPECT_EQ(other.Get(), skin->GetOwner().Get());
 }
 
 TEST(SkinDescriptor, DuplicateCopiesLooksAndSharesSubControls)
 {
-    const ConstRCPtr<LControlIdentifier> owner = LControlIdentifier::Create(W("Test.Panel"), W("SkinA"), W("ok"));
-    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"), owner)));
+    const ConstRCPtr<LControlIdentifier> owner =
+        LControlIdentifier::Create(WideName("Test.Panel"), WideName("SkinA"), WideName("ok"));
+    const RCPtr<LSkinDescriptor> skin(
+        ConstCastRCPtr(LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"), owner)));
     const ConstRCPtr<LLookDescriptor> look = Look("normal");
     const ConstRCPtr<LLookTextDescriptor> marker = Marker(0.5f);
     RCPtr<LLookDescriptor>(ConstCastRCPtr(look))->SetParts(nullptr, nullptr, marker);
     skin->SetLookList(Looks({look, nullptr}));
     skin->SetStoredExternally(true);
     WStringArray suffixes;
-    suffixes.Add(W("dark"));
+    suffixes.Add(WideName("dark"));
     skin->SetSuffixes(suffixes);
 
     const SkinPtr copy = skin->Duplicate(WString(), false);
@@ -198,14 +205,15 @@ TEST(SkinDescriptor, DuplicateCopiesLooksAndSharesSubControls)
     EXPECT_EQ(marker.Get(), copied->GetText().Get());
     EXPECT_FALSE(*copy->GetLookList()->GetAt(1));
 
-    const SkinPtr renamed = skin->Duplicate(W("Skin2"), true);
+    const SkinPtr renamed = skin->Duplicate(WideName("Skin2"), true);
     EXPECT_EQ("Test.Button:Skin2", Narrow(renamed->GetIdentifier()->ToString()));
     EXPECT_FALSE((*renamed->GetLookList()->GetAt(0))->GetText());
 }
 
 TEST(SkinDescriptor, SetSubControlsChangesTheSharedList)
 {
-    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
+    const RCPtr<LSkinDescriptor> skin(
+        ConstCastRCPtr(LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"))));
     const SkinPtr sharing = skin->Duplicate(WString(), false);
     const ControlPtr a = Control("a");
     const ControlPtr b = Control("b");
@@ -223,14 +231,15 @@ TEST(SkinDescriptor, SetSubControlsChangesTheSharedList)
 
 TEST(SkinDescriptor, IndexOfSubControlFindsTheLast)
 {
-    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
-    const ControlPtr unnamed = LControlDescriptor::Create(W("Test.Button"), W("x"), WString(), WString());
+    const RCPtr<LSkinDescriptor> skin(
+        ConstCastRCPtr(LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"))));
+    const ControlPtr unnamed = LControlDescriptor::Create(WideName("Test.Button"), WideName("x"), WString(), WString());
     skin->SetSubControls(*Array({Control("same"), unnamed, Control("other"), Control("same")}));
 
-    EXPECT_EQ(3, skin->IndexOfSubControl(W("same")));
-    EXPECT_EQ(2, skin->IndexOfSubControl(W("other")));
+    EXPECT_EQ(3, skin->IndexOfSubControl(WideName("same")));
+    EXPECT_EQ(2, skin->IndexOfSubControl(WideName("other")));
     EXPECT_EQ(1, skin->IndexOfSubControl(WString()));
-    EXPECT_EQ(-1, skin->IndexOfSubControl(W("Same")));
+    EXPECT_EQ(-1, skin->IndexOfSubControl(WideName("Same")));
     skin->SetSubControls(ControlArray());
 }
 
@@ -250,7 +259,8 @@ TEST(SkinDescriptor, GetMaxOrders)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
+        const RCPtr<LSkinDescriptor> skin(
+            ConstCastRCPtr(LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"))));
         std::vector<ControlPtr> controls;
         for (const auto& o : c.orders) {
             controls.push_back(Control("c", o.empty() ? nullptr : Layout(o[0], o[1], o[2])));
@@ -267,7 +277,8 @@ TEST(SkinDescriptor, GetMaxOrders)
 
 TEST(SkinDescriptor, CopyLookPartsTouchesEverySecondLook)
 {
-    const RCPtr<LSkinDescriptor> skin(ConstCastRCPtr(LSkinDescriptor::Create(W("Skin1"), W("Test.Button"))));
+    const RCPtr<LSkinDescriptor> skin(
+        ConstCastRCPtr(LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Button"))));
     const ConstRCPtr<LLookTextDescriptor> kept = Marker(0.1f);
     std::vector<ConstRCPtr<LLookDescriptor>> mine;
     for (int i = 0; i < 5; ++i) {
@@ -294,23 +305,24 @@ TEST(SkinDescriptor, CopyLookPartsTouchesEverySecondLook)
 
 TEST(SkinDescriptor, FindByIdentifierGivesTheFirstRegistered)
 {
-    const SkinPtr first = LSkinDescriptor::Create(W("FindMe"), W("Test.Finder"));
-    const SkinPtr second = LSkinDescriptor::Create(W("FindMe"), W("Test.Finder"));
+    const SkinPtr first = LSkinDescriptor::Create(WideName("FindMe"), WideName("Test.Finder"));
+    const SkinPtr second = LSkinDescriptor::Create(WideName("FindMe"), WideName("Test.Finder"));
     EXPECT_EQ(first.Get(), LSkinDescriptor::FindByIdentifier(second->GetIdentifier()).Get());
-    EXPECT_FALSE(LSkinDescriptor::FindByIdentifier(LSkinIdentifier::Create(W("Test.Finder"), W("Nobody"))));
+    EXPECT_FALSE(
+        LSkinDescriptor::FindByIdentifier(LSkinIdentifier::Create(WideName("Test.Finder"), WideName("Nobody"))));
 }
 
 TEST(SkinDescriptor, GetSkinNamesForClassIsSortedAndDistinct)
 {
     const SkinPtr skins[] = {
-        LSkinDescriptor::Create(W("Skin2"), W("Test.Names")),
-        LSkinDescriptor::Create(W("Skin1"), W("Test.Names")),
-        LSkinDescriptor::Create(W("Skin2"), W("Test.Names")),
-        LSkinDescriptor::Create(W("Skin0"), W("Test.names")),
+        LSkinDescriptor::Create(WideName("Skin2"), WideName("Test.Names")),
+        LSkinDescriptor::Create(WideName("Skin1"), WideName("Test.Names")),
+        LSkinDescriptor::Create(WideName("Skin2"), WideName("Test.Names")),
+        LSkinDescriptor::Create(WideName("Skin0"), WideName("Test.names")),
     };
     WStringArray names;
-    names.Add(W("stale"));
-    EXPECT_EQ(2u, LSkinDescriptor::GetSkinNamesForClass(W("Test.Names"), names));
+    names.Add(WideName("stale"));
+    EXPECT_EQ(2u, LSkinDescriptor::GetSkinNamesForClass(WideName("Test.Names"), names));
     EXPECT_EQ((std::vector<std::string>{"Skin1", "Skin2"}), Texts(names));
 }
 
@@ -320,13 +332,15 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"first", "second", "excluded"}) {
-            const RCPtr<LControlDescriptor> user(
-                ConstCastRCPtr(LControlDescriptor::Create(W("Test.Apply"), W(name), W("Test.Panel"), W("SkinA"))));
-            user->SetSkin(LSkinDescriptor::Create(W("Shared"), W("Test.Apply")));
+            const RCPtr<LControlDescriptor> user(ConstCastRCPtr(LControlDescriptor::Create(
+                WideName("Test.Apply"), WideName(name), WideName("Test.Panel"), WideName("SkinA"))));
+            user->SetSkin(LSkinDescriptor::Create(WideName("Shared"), WideName("Test.Apply")));
             users.push_back(user);
         }
-        other = LControlDescriptor::Create(W("Test.Apply"), W("other"), W("Test.Panel"), W("SkinA"));
-        RCPtr<LControlDescriptor>(ConstCastRCPtr(other))->SetSkin(LSkinDescriptor::Create(W("Other"), W("Test.Apply")));
+        other = LControlDescriptor::Create(WideName("Test.Apply"), WideName("other"), WideName("Test.Panel"),
+                                           WideName("SkinA"));
+        RCPtr<LControlDescriptor>(ConstCastRCPtr(other))
+            ->SetSkin(LSkinDescriptor::Create(WideName("Other"), WideName("Test.Apply")));
 
         // The first user's look 0 carries a replacement part, and it has a
         // look at 2 that the source's null entry replaces.
@@ -335,7 +349,7 @@ protected:
         RCPtr<LLookDescriptor>(ConstCastRCPtr(ownLook))->SetParts(nullptr, nullptr, ownPart);
         Modifiable(users[0]->GetSkin())->SetLookList(Looks({ownLook, nullptr, Look("old")}));
 
-        source = LSkinDescriptor::Create(W("Shared"), W("Test.Apply"));
+        source = LSkinDescriptor::Create(WideName("Shared"), WideName("Test.Apply"));
         sourceLooks = {Look("normal"), Look("hot"), nullptr};
         Modifiable(source)->SetLookList(Looks(sourceLooks));
         Modifiable(source)->SetSubControls(*Array({Control("child")}));

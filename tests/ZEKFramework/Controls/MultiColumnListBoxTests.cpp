@@ -37,12 +37,12 @@ constexpr int kTableY = 10;
 constexpr int kHeaderHeight = 20;
 constexpr int kColumnWidth = 100;
 
-namespace Skin = Testing::SkinText;
+namespace TextSkins = Testing::SkinText;
 
 // One axis of a layout: at position from the client area's start, size long.
 std::string Axis(int position, int size)
 {
-    return Skin::Span(position, size, "client");
+    return TextSkins::Span(position, size, "client");
 }
 
 // A table skin with `headers` header buttons and `columns` columns, each
@@ -51,25 +51,27 @@ std::string TableSkin(const std::string& skin, int headers, int columns, int wid
 {
     std::string children;
     for (int n = 1; n <= headers; ++n) {
-        children += Skin::Child("buttonColumnHeader" + std::to_string(n), "Framework.Button",
-                                Axis((n - 1) * width, width), Axis(0, kHeaderHeight), -1) +
+        children += TextSkins::Child("buttonColumnHeader" + std::to_string(n), "Framework.Button",
+                                     Axis((n - 1) * width, width), Axis(0, kHeaderHeight), -1) +
                     ", ";
     }
     for (int n = 1; n <= columns; ++n) {
-        children += Skin::Child("listboxNoScroll" + std::to_string(n), "Framework.listboxNoScroll",
-                                Axis((n - 1) * width, width), Axis(kHeaderHeight, 5 * kTableRowHeight)) +
+        children += TextSkins::Child("listboxNoScroll" + std::to_string(n), "Framework.listboxNoScroll",
+                                     Axis((n - 1) * width, width), Axis(kHeaderHeight, 5 * kTableRowHeight)) +
                     ", ";
     }
-    return Skin::Class("Framework.listbox2ColumnSortable", Skin::Looks(1), children + Skin::VerticalBar(-1), skin);
+    return TextSkins::Class("Framework.listbox2ColumnSortable", TextSkins::Looks(1),
+                            children + TextSkins::VerticalBar(-1), skin);
 }
 
-std::string Classes()
+std::string ListClasses()
 {
     return TableSkin("Std", 2, 2, kColumnWidth) + ", " + TableSkin("ExtraHeader", 3, 2, 50) + ", " +
-           Skin::Class("Framework.listboxNoScroll", Skin::Looks(1),
-                       Skin::TemplateRow("Framework.ListBoxItem", kTableRowHeight, -1)) +
-           ", " + Skin::Class("Framework.ListBoxItem", Skin::Looks(14)) + ", " +
-           Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Framework.ScrollBar", Skin::Looks(1));
+           TextSkins::Class("Framework.listboxNoScroll", TextSkins::Looks(1),
+                            TextSkins::TemplateRow("Framework.ListBoxItem", kTableRowHeight, -1)) +
+           ", " + TextSkins::Class("Framework.ListBoxItem", TextSkins::Looks(14)) + ", " +
+           TextSkins::Class("Framework.Button", TextSkins::Looks(14)) + ", " +
+           TextSkins::Class("Framework.ScrollBar", TextSkins::Looks(1));
 }
 
 // Records the table's notifications, with the (column, row) pair of the
@@ -90,10 +92,10 @@ class MultiColumnListBoxTest : public Testing::SkinnedWindow {
 protected:
     void SetUp() override
     {
-        Build(Classes(), Control("table", "Framework.listbox2ColumnSortable", "Std", kTableX, kTableY,
-                                 2 * kColumnWidth + 15, kHeaderHeight + 5 * kTableRowHeight) +
-                             ", " +
-                             Control("extra", "Framework.listbox2ColumnSortable", "ExtraHeader", 230, 10, 165, 120));
+        Build(ListClasses(),
+              Control("table", "Framework.listbox2ColumnSortable", "Std", kTableX, kTableY, 2 * kColumnWidth + 15,
+                      kHeaderHeight + 5 * kTableRowHeight) +
+                  ", " + Control("extra", "Framework.listbox2ColumnSortable", "ExtraHeader", 230, 10, 165, 120));
         mTable = Find<LMultiColumnListBox>("table");
         ASSERT_TRUE(mTable);
         ASSERT_EQ(mTable->GetColumnCount(), 2);

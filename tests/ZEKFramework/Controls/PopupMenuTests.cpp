@@ -29,19 +29,21 @@ using Testing::Control;
 constexpr int kPopupMenuRowHeight = 20;
 constexpr int kMenuWidth = 100;
 
-namespace Skin = Testing::SkinText;
+namespace TextSkins = Testing::SkinText;
 
 // A menu row: a check box on the left, the hot-key label on the right.
 std::string PopupMenuClasses()
 {
-    return Skin::Class("Framework.PopupMenu", Skin::Looks(1),
-                       Skin::TemplateRow("Framework.MenuItem", kPopupMenuRowHeight, -1)) +
+    return TextSkins::Class("Framework.PopupMenu", TextSkins::Looks(1),
+                            TextSkins::TemplateRow("Framework.MenuItem", kPopupMenuRowHeight, -1)) +
            ", " +
-           Skin::Class("Framework.MenuItem", Skin::Looks(14),
-                       Skin::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16, -1) + ", " +
-                           Skin::Fixed("hotKeyLabel", "Framework.Label", 60, 0, 30, kPopupMenuRowHeight, -1)) +
-           ", " + Skin::Class("Framework.Button", Skin::Looks(14)) + ", " +
-           Skin::Class("Framework.Label", Skin::Looks(1)) + ", " + Skin::Class("Test.Owner", Skin::Looks(1));
+           TextSkins::Class(
+               "Framework.MenuItem", TextSkins::Looks(14),
+               TextSkins::Fixed("checkBox", "Framework.Button", 2, 2, 16, 16, -1) + ", " +
+                   TextSkins::Fixed("hotKeyLabel", "Framework.Label", 60, 0, 30, kPopupMenuRowHeight, -1)) +
+           ", " + TextSkins::Class("Framework.Button", TextSkins::Looks(14)) + ", " +
+           TextSkins::Class("Framework.Label", TextSkins::Looks(1)) + ", " +
+           TextSkins::Class("Test.Owner", TextSkins::Looks(1));
 }
 
 // The control that owns the context menu: decides item states and logs what

@@ -23,14 +23,14 @@ namespace {
 using Testing::Control;
 using Testing::Narrow;
 
-namespace Skin = Testing::SkinText;
+namespace TextSkins = Testing::SkinText;
 
 // A tab button of tab stop n at x, 60 x 20, an auto-set radio button.
 std::string TabButton(const char* name, int x, int n)
 {
     const std::string radio =
-        Skin::Param("AUTO_VALUE_SET", "true", "bool") + ", " + Skin::Param("IS_RADIO", "true", "bool");
-    return Skin::Fixed(name, "Framework.Button", x, 0, 60, 20, n, "Tab", Skin::CreateParams(radio));
+        TextSkins::Param("AUTO_VALUE_SET", "true", "bool") + ", " + TextSkins::Param("IS_RADIO", "true", "bool");
+    return TextSkins::Fixed(name, "Framework.Button", x, 0, 60, 20, n, "Tab", TextSkins::CreateParams(radio));
 }
 
 // Listens to the tab control, records what it raises and answers
@@ -66,25 +66,25 @@ protected:
     // puts the pages in another order than the buttons.
     void BuildTabs(bool withPages = true, bool pagesInOrder = true)
     {
-        const std::string button = Skin::Class("Framework.Button", Skin::Looks(14), "", "Tab");
-        const std::string buttons = Skin::Class("Framework.Panel", Skin::Looks(1),
-                                                TabButton("general", 0, 1) + ", " + TabButton("advanced", 60, 0) +
-                                                    ", " + TabButton("extra", 120, 2),
-                                                "TabButtons");
+        const std::string button = TextSkins::Class("Framework.Button", TextSkins::Looks(14), "", "Tab");
+        const std::string buttons = TextSkins::Class("Framework.Panel", TextSkins::Looks(1),
+                                                     TabButton("general", 0, 1) + ", " + TabButton("advanced", 60, 0) +
+                                                         ", " + TabButton("extra", 120, 2),
+                                                     "TabButtons");
         const std::string generalPage = Control("general", "Framework.Panel", "Page", 0, 0, 200, 100);
         const std::string advancedPage = Control("advanced", "Framework.Panel", "Page", 0, 0, 200, 100, "",
-                                                 Skin::Param("DEFER_CREATE", "true", "bool"));
+                                                 TextSkins::Param("DEFER_CREATE", "true", "bool"));
         const std::string extraPage = Control("extra", "Framework.Panel", "Page", 0, 0, 200, 100);
-        const std::string pages = Skin::Class("Framework.Panel", Skin::Looks(1),
-                                              pagesInOrder ? generalPage + ", " + advancedPage + ", " + extraPage
-                                                           : extraPage + ", " + generalPage + ", " + advancedPage,
-                                              "TabPages");
-        const std::string page = Skin::Class("Framework.Panel", Skin::Looks(1), "", "Page");
+        const std::string pages = TextSkins::Class("Framework.Panel", TextSkins::Looks(1),
+                                                   pagesInOrder ? generalPage + ", " + advancedPage + ", " + extraPage
+                                                                : extraPage + ", " + generalPage + ", " + advancedPage,
+                                                   "TabPages");
+        const std::string page = TextSkins::Class("Framework.Panel", TextSkins::Looks(1), "", "Page");
         std::string children = Control("buttonHolder", "Framework.Panel", "TabButtons", 0, 0, 300, 20);
         if (withPages) {
             children += ", " + Control("pageHolder", "Framework.Panel", "TabPages", 0, 20, 300, 180);
         }
-        const std::string tabs = Skin::Class("Framework.TabControl", Skin::Looks(1), children, "Tabs");
+        const std::string tabs = TextSkins::Class("Framework.TabControl", TextSkins::Looks(1), children, "Tabs");
         Build(tabs + ", " + buttons + ", " + pages + ", " + button + ", " + page,
               Control("tabs", "Framework.TabControl", "Tabs", 10, 10, 300, 200));
         mTabs = Find<LTabControl>("tabs");

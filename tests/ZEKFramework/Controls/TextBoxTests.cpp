@@ -28,8 +28,8 @@ constexpr std::uint8_t kTextBoxLeft = 0x25;
 constexpr std::uint8_t kTextBoxUp = 0x26;
 constexpr std::uint8_t kTextBoxRight = 0x27;
 using VirtualKey::kDelete;
-constexpr std::int32_t kCtrl = Modifier::kCtrl;
-constexpr std::int32_t kShift = Modifier::kShift;
+constexpr std::int32_t kWithCtrl = Modifier::kCtrl;
+constexpr std::int32_t kWithShift = Modifier::kShift;
 
 // Refuses every text while refuse is set; rewrites it to rewrite when that
 // is not empty.
@@ -137,27 +137,39 @@ TEST_F(TextBoxTest, CaretAndSelectionKeys)
         const char* selected;
     };
     const Row rows[] = {
-        {"hello world", 11, {{kHome, kShift}}, "", "hello world", 0, "hello world"},
-        {"hello world", 5, {{kHome, kShift}}, "", "hello world", 0, "hello"},
-        {"hello", 5, {{kTextBoxLeft, kShift}, {kTextBoxLeft, kShift}}, "", "hello", 3, "lo"},
-        {"hello", 5, {{kTextBoxLeft, kShift}, {kTextBoxLeft, kShift}, {kTextBoxRight, kShift}}, "", "hello", 4, "o"},
-        {"hello", 1, {{kTextBoxRight, kShift}, {kTextBoxRight, kShift}, {kTextBoxLeft, kShift}}, "", "hello", 2, "e"},
-        {"hello", 2, {{kEnd, kShift}}, "x", "hex", 3, ""},
-        {"hello", 2, {{'A', kCtrl}}, "z", "z", 1, ""},
-        {"one two  three", 0, {{kTextBoxRight, kCtrl}}, "", "one two  three", 4, ""},
-        {"one two  three", 0, {{kTextBoxRight, kCtrl}, {kTextBoxRight, kCtrl}}, "", "one two  three", 9, ""},
-        {"one two  three", 9, {{kTextBoxLeft, kCtrl}}, "", "one two  three", 4, ""},
-        {"one two  three", 14, {{kTextBoxLeft, kCtrl | kShift}}, "", "one two  three", 9, "three"},
+        {"hello world", 11, {{kHome, kWithShift}}, "", "hello world", 0, "hello world"},
+        {"hello world", 5, {{kHome, kWithShift}}, "", "hello world", 0, "hello"},
+        {"hello", 5, {{kTextBoxLeft, kWithShift}, {kTextBoxLeft, kWithShift}}, "", "hello", 3, "lo"},
+        {"hello",
+         5,
+         {{kTextBoxLeft, kWithShift}, {kTextBoxLeft, kWithShift}, {kTextBoxRight, kWithShift}},
+         "",
+         "hello",
+         4,
+         "o"},
+        {"hello",
+         1,
+         {{kTextBoxRight, kWithShift}, {kTextBoxRight, kWithShift}, {kTextBoxLeft, kWithShift}},
+         "",
+         "hello",
+         2,
+         "e"},
+        {"hello", 2, {{kEnd, kWithShift}}, "x", "hex", 3, ""},
+        {"hello", 2, {{'A', kWithCtrl}}, "z", "z", 1, ""},
+        {"one two  three", 0, {{kTextBoxRight, kWithCtrl}}, "", "one two  three", 4, ""},
+        {"one two  three", 0, {{kTextBoxRight, kWithCtrl}, {kTextBoxRight, kWithCtrl}}, "", "one two  three", 9, ""},
+        {"one two  three", 9, {{kTextBoxLeft, kWithCtrl}}, "", "one two  three", 4, ""},
+        {"one two  three", 14, {{kTextBoxLeft, kWithCtrl | kWithShift}}, "", "one two  three", 9, "three"},
         {"hello", 3, {{kBack, 0}}, "", "helo", 2, ""},
-        {"hello", 3, {{kDelete, kShift}}, "", "helo", 2, ""},
+        {"hello", 3, {{kDelete, kWithShift}}, "", "helo", 2, ""},
         {"hello", 3, {{kDelete, 0}}, "", "helo", 3, ""},
-        {"hello", 2, {{kDelete, kCtrl}}, "", "he", 2, ""},
-        {"hello", 5, {{kTextBoxLeft, kShift}, {kTextBoxLeft, kShift}, {kBack, 0}}, "", "hel", 3, ""},
+        {"hello", 2, {{kDelete, kWithCtrl}}, "", "he", 2, ""},
+        {"hello", 5, {{kTextBoxLeft, kWithShift}, {kTextBoxLeft, kWithShift}, {kBack, 0}}, "", "hel", 3, ""},
         {"hello", 0, {{kTextBoxLeft, 0}, {kBack, 0}}, "", "hello", 0, ""},
         {"hello", 5, {{kTextBoxRight, 0}, {kDelete, 0}}, "", "hello", 5, ""},
-        {"hello", 4, {{kTextBoxLeft, kShift}, {kTextBoxLeft, 0}}, "", "hello", 2, ""},
+        {"hello", 4, {{kTextBoxLeft, kWithShift}, {kTextBoxLeft, 0}}, "", "hello", 2, ""},
         // The anchor stays with a caret that cannot move: Shift+Home selects from it.
-        {"hello", 5, {{kTextBoxRight, 0}, {kHome, kShift}}, "", "hello", 0, "hello"},
+        {"hello", 5, {{kTextBoxRight, 0}, {kHome, kWithShift}}, "", "hello", 0, "hello"},
     };
     for (const Row& row : rows) {
         box->SetText(WString(row.text));
@@ -180,12 +192,12 @@ TEST_F(TextBoxTest, CaretAndSelectionKeys)
 TEST_F(TextBoxTest, CtrlAIsPassedOnAndUpDownAreSwallowedOnlyWhenAsked)
 {
     box->SetText(WString(u"abc"));
-    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(std::uint8_t{'A'}, kCtrl))), 1)
+    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(std::uint8_t{'A'}, kWithCtrl))), 1)
         << "Ctrl+A goes on to the parent";
     EXPECT_EQ(Selected(), "abc");
     EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kTextBoxUp, 0))), 1);
     box->SetIgnoreUpDownKeys(true);
-    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kTextBoxUp, kShift))), S_OK);
+    EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kTextBoxUp, kWithShift))), S_OK);
 }
 
 TEST_F(TextBoxTest, TheCharacterFilterReadOnlyAndTheMaximumLength)
@@ -279,7 +291,7 @@ TEST_F(TextBoxTest, CutCopyDeleteAndPasteThroughTheClipboardService)
 {
     box->SetText(WString(u"hello world"));
     Key(kEnd);
-    Key(kTextBoxLeft, kCtrl | kShift);
+    Key(kTextBoxLeft, kWithCtrl | kWithShift);
     ASSERT_EQ(Selected(), "world");
     EXPECT_EQ(Clipboard().DoEditOperation(LClipboard::kEditCopy), S_OK);
     EXPECT_EQ(ClipboardText(), "world");
@@ -289,15 +301,15 @@ TEST_F(TextBoxTest, CutCopyDeleteAndPasteThroughTheClipboardService)
 
     // Paste over a selection: the caret after the inserted text.
     Key(kHome);
-    Key(kTextBoxRight, kShift);
-    Key(kTextBoxRight, kShift);
+    Key(kTextBoxRight, kWithShift);
+    Key(kTextBoxRight, kWithShift);
     EXPECT_EQ(Clipboard().DoEditOperation(LClipboard::kEditPaste), S_OK);
     EXPECT_EQ(Text(), "worldllo ");
     EXPECT_EQ(box->GetCaret(), 5);
     EXPECT_EQ(Selected(), "");
 
     Key(kHome);
-    Key(kEnd, kShift);
+    Key(kEnd, kWithShift);
     EXPECT_EQ(Clipboard().DoEditOperation(LClipboard::kEditDelete), S_OK);
     EXPECT_EQ(Text(), "");
     // Nothing selected: no cut, copy or delete.
@@ -318,7 +330,7 @@ TEST_F(TextBoxTest, AReadOnlyBoxOnlyCopies)
 {
     box->SetText(WString(u"fixed"));
     box->SetReadOnly(true);
-    Key('A', kCtrl);
+    Key('A', kWithCtrl);
     OtherProgramCopies("other");
     struct Row {
         const char* id;
@@ -416,7 +428,7 @@ TEST_F(TextBoxTest, ARefusedTextStaysAndKeepsTheFocus)
     ASSERT_EQ(box->RegisterClient(validator, u"NID_TEXTBOX_VALIDATING", 0), S_OK);
     ASSERT_EQ(box->RegisterClient(mLog, u"NID_TEXTBOX_VALIDATED", 0), S_OK);
     box->SetText(WString(u"old"));
-    Key('A', kCtrl);
+    Key('A', kWithCtrl);
     Type("new");
     validator->refuse = true;
     EXPECT_EQ(box->OnKeyDown(LKeyParam::Create(KeyCode(kReturn, 0))), S_OK) << "refused: Enter stops here";

@@ -27,7 +27,7 @@ using Testing::Control;
 
 // The tree at (10, 10), 200 x 100, beside a 15-pixel bar: five row controls
 // of 20; each row's check box is 16 wide at its left edge.
-constexpr int kRowHeight = 20;
+constexpr int kTreeRowHeight = 20;
 constexpr int kTreeX = 10;
 constexpr int kTreeY = 10;
 constexpr int kCheckBoxWidth = 16;
@@ -37,15 +37,17 @@ constexpr std::uint8_t kKeyUp = 0x26;
 constexpr std::uint8_t kKeyRight = 0x27;
 constexpr std::uint8_t kKeyDown = 0x28;
 
-namespace Skin = Testing::SkinText;
+namespace TextSkins = Testing::SkinText;
 
-std::string Classes()
+std::string TreeClasses()
 {
-    const std::string checkBox = Skin::Fixed("checkBox", "Framework.Button", 0, 2, kCheckBoxWidth, 16, -1);
-    return Skin::Class("Framework.TreeView", Skin::Looks(1),
-                       Skin::TemplateRow("Framework.TreeViewItem", kRowHeight, -1) + ", " + Skin::VerticalBar(-1)) +
-           ", " + Skin::Class("Framework.TreeViewItem", Skin::Looks(14), checkBox) + ", " +
-           Skin::Class("Framework.Button", Skin::Looks(14)) + ", " + Skin::Class("Framework.ScrollBar", Skin::Looks(1));
+    const std::string checkBox = TextSkins::Fixed("checkBox", "Framework.Button", 0, 2, kCheckBoxWidth, 16, -1);
+    return TextSkins::Class("Framework.TreeView", TextSkins::Looks(1),
+                            TextSkins::TemplateRow("Framework.TreeViewItem", kTreeRowHeight, -1) + ", " +
+                                TextSkins::VerticalBar(-1)) +
+           ", " + TextSkins::Class("Framework.TreeViewItem", TextSkins::Looks(14), checkBox) + ", " +
+           TextSkins::Class("Framework.Button", TextSkins::Looks(14)) + ", " +
+           TextSkins::Class("Framework.ScrollBar", TextSkins::Looks(1));
 }
 
 // Records the tree's notifications; the check reports with their row and
@@ -63,7 +65,7 @@ protected:
 };
 
 // A row of a tree to build: its text and its parent's index.
-struct Node {
+struct TreeNode {
     const char* text;
     int parent;
 };
@@ -72,7 +74,7 @@ class TreeViewTest : public Testing::SkinnedWindow {
 protected:
     void SetUp() override
     {
-        Build(Classes(), Control("tree", "Framework.TreeView", "Std", kTreeX, kTreeY, 200, 100));
+        Build(TreeClasses(), Control("tree", "Framework.TreeView", "Std", kTreeX, kTreeY, 200, 100));
         mTree = Find<LTreeView>("tree");
         ASSERT_TRUE(mTree);
         mTree->SetNotFocusable(false);
@@ -92,9 +94,9 @@ protected:
 
     // Appends the nodes (in depth-first order) and moves each under its
     // parent; every parent ends expanded, nothing selected.
-    void Grow(const std::vector<Node>& nodes)
+    void Grow(const std::vector<TreeNode>& nodes)
     {
-        for (const Node& node : nodes) {
+        for (const TreeNode& node : nodes) {
             ASSERT_GE(mTree->InsertItem(mTree->GetItemCount(), WString(node.text)), 0);
         }
         for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
@@ -144,9 +146,9 @@ protected:
     {
         const RCPtr<LTreeViewItem> row = mTree->GetTreeRow(k);
         return PointLong(kTreeX + static_cast<std::int32_t>(row->GetRect().x) + kCheckBoxWidth / 2,
-                         kTreeY + k * kRowHeight + 10);
+                         kTreeY + k * kTreeRowHeight + 10);
     }
-    static PointLong TextPoint(int k) { return PointLong(kTreeX + 150, kTreeY + k * kRowHeight + 10); }
+    static PointLong TextPoint(int k) { return PointLong(kTreeX + 150, kTreeY + k * kTreeRowHeight + 10); }
 
     void Press(const PointLong& p, std::uint32_t modifiers = 0)
     {
@@ -221,7 +223,7 @@ TEST_F(TreeViewTest, TheCheckBoxExpandsAndCollapsesAndTheRowsAreIndentedByDepth)
     EXPECT_EQ(Selected(), "0");
     EXPECT_EQ(Shown(), "A|D|||");
     EXPECT_EQ(mTree->GetCheckedCount(), 1) << "C stays expanded under collapsed rows";
-    EXPECT_EQ(mTree->GetClientExtent().y, 2.0 * kRowHeight);
+    EXPECT_EQ(mTree->GetClientExtent().y, 2.0 * kTreeRowHeight);
 
     // Expanding A again shows B but not B's collapsed subtree.
     Press(CheckBoxPoint(0));
@@ -373,7 +375,7 @@ TEST_F(TreeViewTest, RemovingASubtreeKeepsTheSelectionAndCheckCountsRight)
 
 TEST_F(TreeViewTest, ReparentingMovesWholeSubtrees)
 {
-    const std::vector<Node> tree = {{"A", -1}, {"B", 0}, {"C", 1}, {"D", -1}, {"E", 3}};
+    const std::vector<TreeNode> tree = {{"A", -1}, {"B", 0}, {"C", 1}, {"D", -1}, {"E", 3}};
     struct Case {
         int item;
         int parent;

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileDialogWhileOpenTest,
                          [](const ::testing::TestParamInfo<WhileOpen>& info) { return info.param.name; });
 
 // Application services that keep the message boxes they were asked to show.
-class BoxRecordingServices : public Testing::StandInApplicationServices {
+class DialogBoxRecordingServices : public Testing::StandInApplicationServices {
 public:
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t) override
     {
@@ -284,7 +284,7 @@ public:
 
 TEST(FileDialogAnswer, AChosenPathThatIsNotUtf8IsRefusedInABoxThatNamesIt)
 {
-    BoxRecordingServices services;
+    DialogBoxRecordingServices services;
     const auto answered = std::make_shared<Testing::AnsweredFileDialog>();
     Platform::SetFileDialogRunner(answered);
     struct Case {
@@ -342,7 +342,7 @@ public:
 
 TEST(FileDialogAnswer, ADialogProgramThatIsMissingOrFailsIsReportedInABox)
 {
-    BoxRecordingServices services;
+    DialogBoxRecordingServices services;
     const auto ending = std::make_shared<EndingRunner>();
     struct Case {
         const char* what;
@@ -400,7 +400,7 @@ TEST(FileDialogAnswer, ADialogProgramThatIsMissingOrFailsIsReportedInABox)
 // The boxes the dialog adds speak the language of the windows.
 TEST(FileDialogAnswer, TheBoxesSpeakTheLanguageOfTheWindows)
 {
-    BoxRecordingServices services;
+    DialogBoxRecordingServices services;
     const auto ending = std::make_shared<EndingRunner>();
     struct Case {
         const char* what;

@@ -21,7 +21,7 @@ namespace {
 using EditorPanels::FindChildAs;
 using Testing::Narrow;
 
-std::vector<std::string> Texts(const WStringArray& array)
+std::vector<std::string> FontTexts(const WStringArray& array)
 {
     std::vector<std::string> out;
     for (std::uint32_t i = 0; i < array.GetCount(); ++i) {
@@ -149,7 +149,7 @@ TEST_F(FontPanelTest, ChoiceListsAndTheSizeFieldAreSetUp)
 
     WStringArray families;
     LFontSelectionPanel::GetFontFamilyNames(families);
-    EXPECT_EQ(Rows(Combo(u"comboBoxFont")), Texts(families));
+    EXPECT_EQ(Rows(Combo(u"comboBoxFont")), FontTexts(families));
 
     const RCPtr<LNumericUpDown> size = SizeField();
     EXPECT_EQ(size->GetMinimum(), -10.0);
@@ -188,7 +188,7 @@ TEST(FontPanelFamilies, OnlyInstalledFamiliesAndTheDefaultAreOffered)
             row.anyInstalled ? LFontSelectionPanel::InstalledCheck(installed) : [](const WString&) { return false; },
             WString(row.defaultFamily));
         EXPECT_EQ(result, row.result) << row.defaultFamily;
-        EXPECT_EQ(Texts(names), row.names) << row.defaultFamily;
+        EXPECT_EQ(FontTexts(names), row.names) << row.defaultFamily;
     }
 
     // On this machine: installed built-in names, then the system's default.
@@ -223,7 +223,7 @@ TEST(FontPanelOverflowNames, AxisZeroWrapsAxisOneDoesNotOthersFail)
         WStringArray names;
         names.Add(WString(u"kept"));
         EXPECT_EQ(LFontSelectionPanel::GetTextOverflowNames(row.axis, names), row.result) << row.axis;
-        EXPECT_EQ(Texts(names), row.names) << row.axis;
+        EXPECT_EQ(FontTexts(names), row.names) << row.axis;
     }
 }
 
