@@ -84,7 +84,8 @@ public:
         mApp.idleProbe = nullptr;
         if (!ran) {
             return ::testing::AssertionFailure()
-                   << "no modal dialog of the class came" << (cancelledOther ? "; another one was cancelled" : "");
+                   << "no modal dialog of the class came" << (cancelledOther ? "; another one was cancelled" : "")
+                   << "; windows: " << DescribeWindows();
         }
         return result;
     }
@@ -112,12 +113,18 @@ public:
                              static_cast<int>(std::lround(origin.y + rect.height / 2)));
     }
 
-    // Clicks the middle of control: pressed until its window has seen the
-    // press (a control took the capture), released until the capture is
-    // given up. A failure when either did not arrive.
+    // Clicks the middle of control once no section of its window grows or
+    // shrinks: pressed until its window has seen the press (a control took
+    // the capture), released until the capture is given up. A failure when
+    // either did not arrive or the press went outside control.
     ::testing::AssertionResult ClickOn(const LControl& control)
     {
         const ConstRCPtr<LRootWindow> root = control.GetRootWindow();
+        // A section still growing or shrinking on the clock moves what lies
+        // below it: the press would land where the control no longer is.
+        if (root && root->GetRootControl() && !RunUntil([&] { return !IsResizing(*root->GetRootControl()); })) {
+            return ::testing::AssertionFailure() << "the window's sections kept growing or shrinking";
+        }
         if (!root || !PointAt(control)) {
             return ::testing::AssertionFailure() << "the control is in no system window";
         }
@@ -126,7 +133,18 @@ public:
             mInput.Release();
             return ::testing::AssertionFailure() << "the press did not arrive";
         }
+        const ConstRCPtr<LControl> pressed = root->GetCaptureControl();
         mInput.Release();
+        const auto within = [&](ConstRCPtr<LControl> at) {
+            while (at && at.Get() != &control) {
+                at = at->GetParent();
+            }
+            return static_cast<bool>(at);
+        };
+        if (!within(pressed)) {
+            RunUntil([&] { return !root->GetCaptureControl(); });
+            return ::testing::AssertionFailure() << "the press went to " << ToUtf8(pressed->GetName());
+        }
         if (!RunUntil([&] { return !root->GetCaptureControl(); })) {
             return ::testing::AssertionFailure() << "the release did not arrive";
         }
@@ -180,6 +198,37 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // Whether control or a control below it grows or shrinks on the clock.
+    static bool IsResizing(const LControl& control)
+    {
+        if (control.IsExpanding(0) || control.IsExpanding(1) || control.IsCollapsing(0) || control.IsCollapsing(1)) {
+            return true;
+        }
+        for (std::uint32_t i = 0; i < control.GetChildCount(); ++i) {
+            const ConstRCPtr<LControl> child = control.GetChildAt(i);
+            if (child && IsResizing(*child)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Each root window's control name, and whether it runs modally and shows.
+    std::string DescribeWindows() const
+    {
+        std::string out;
+        for (std::uint32_t i = 0; i < mApp.GetRootWindowCount(); ++i) {
+            const ConstRCPtr<LRootWindow> root = mApp.GetRootWindowAt(i);
+            const ConstRCPtr<LControl> control = root ? root->GetRootControl() : nullptr;
+            const auto* window = root ? dynamic_cast<const OSWindow*>(root->GetWindowServices().Get()) : nullptr;
+            out += (i ? ", " : "") + (control ? ToUtf8(control->GetName()) : std::string("?"));
+            out += window && window->IsModal() ? " (modal" : " (modeless";
+            out += window && window->GetPlatformWindow() && window->GetPlatformWindow()->IsVisible() ? ", shown)"
+                                                                                                     : ", hidden)";
+        }
+        return out;
     }
 
     // The system window that shows control; null for none.

@@ -668,9 +668,12 @@ protected:
         if (!RunUntil([&] { return list->GetCurrentRow() == row && edit->IsEnabled(); })) {
             return ::testing::AssertionFailure() << "the row was not chosen";
         }
+        // The click is aimed at the button's window, not at where the window
+        // was last seen (the window manager may still be placing a new
+        // editor), and the press and release are waited for.
         ModalGui modal(*app, *mInput);
         return modal.Answer<LAddEditStringTableEntryDlg>(
-            [&] { ClickOn(*edit); },
+            [&] { EXPECT_TRUE(modal.ClickOn(*edit)); },
             [&](LAddEditStringTableEntryDlg& entry) {
                 const RCPtr<LControl> value = entry.GetChild(WString(u"textBoxStringTableEntryValue"));
                 const RCPtr<LControl> ok = entry.GetChild(WString(u"buttonOK"));
