@@ -351,6 +351,19 @@ protected:
         ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kProgressTrack); })) << run.ErrorOutput();
     }
 
+    // The whole update through the window: started, shown as a success,
+    // the window closed with exit 0 and the image delivered.
+    void UpdateThroughTheWindow(UpdaterRun& run, const DeviceStep& switched)
+    {
+        StartUpdateThroughTheWindow(run, switched);
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(WaitUntil(run, [&] { return ShowsSuccess(); })) << run.ErrorOutput();
+        CloseAndExpectExit(run);
+        ExpectDelivered();
+    }
+
     // The received image equals the file, filled up to whole 16-byte blocks
     // with zeros.
     void ExpectDelivered() const
@@ -487,13 +500,7 @@ TEST_F(UpdaterGui, TheOpenGLRendererDrawsTheWindowWhenTheEnvironmentAsksForIt)
         return ShowsTextIn({20, 10, 400, 40},
                            [](const Gui::Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) >= 0xC0; });
     })) << run->ErrorOutput();
-    StartUpdateThroughTheWindow(*run, switched);
-    if (HasFatalFailure()) {
-        return;
-    }
-    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
-    CloseAndExpectExit(*run);
-    ExpectDelivered();
+    UpdateThroughTheWindow(*run, switched);
 }
 
 TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
@@ -1749,13 +1756,7 @@ TEST_F(UpdaterGui, ABootLoaderWithAProductIdOfItsOwnIsUpdatedThroughTheWindow)
                          ";image-out=" + mReceived.string(),
                      {"-DEVICE_PID=5", "-DEVICE_BOOTLOADER_PID=77"});
     ASSERT_TRUE(WaitForWindow(*run));
-    StartUpdateThroughTheWindow(*run, switched);
-    if (HasFatalFailure()) {
-        return;
-    }
-    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
-    CloseAndExpectExit(*run);
-    ExpectDelivered();
+    UpdateThroughTheWindow(*run, switched);
 }
 
 TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure)

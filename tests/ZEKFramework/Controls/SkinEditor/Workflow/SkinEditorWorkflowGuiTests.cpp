@@ -1313,6 +1313,25 @@ protected:
         return editor;
     }
 
+    // Opens the title's order cell editor and types key over its number,
+    // until the editor shows typed; null (a failure) when it does not.
+    RCPtr<LNumericUpDown> TypeInTitleOrderCell(unsigned long key, int typed)
+    {
+        list->GetColumn(3)->EnsureVisible(RowOf(u"labelTitle"));
+        const RCPtr<LNumericUpDown> editor = CellEditor(3, u"labelTitle");
+        if (!editor) {
+            return nullptr;
+        }
+        mInput->TapKey(XK_Home);
+        mInput->TapKey(XK_End, Gui::kShift);
+        mInput->TapKey(key);
+        if (!RunUntil([&] { return Narrow(editor->GetTextBox()->GetText()) == std::to_string(typed); })) {
+            ADD_FAILURE() << "the editor shows " << Narrow(editor->GetTextBox()->GetText());
+            return nullptr;
+        }
+        return editor;
+    }
+
     RCPtr<LControlEditDlg> mainEditor;
     RCPtr<LMultiColumnListBox> list;
 };
@@ -1378,13 +1397,8 @@ TEST_F(OrderCellWorkflowGuiTest, ScrollingTheListEndsAnOrderCellsEditWithWhatWas
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        list->GetColumn(3)->EnsureVisible(RowOf(u"labelTitle"));
-        const RCPtr<LNumericUpDown> editor = CellEditor(3, u"labelTitle");
+        const RCPtr<LNumericUpDown> editor = TypeInTitleOrderCell(c.key, c.typed);
         ASSERT_TRUE(editor);
-        mInput->TapKey(XK_Home);
-        mInput->TapKey(XK_End, Gui::kShift);
-        mInput->TapKey(c.key);
-        ASSERT_TRUE(RunUntil([&] { return Narrow(editor->GetTextBox()->GetText()) == std::to_string(c.typed); }));
 
         // The rows move under the row controls: the edit ends with the typed
         // number, and no editor stays over a row it does not edit.
@@ -1461,13 +1475,8 @@ TEST_F(OrderCellWorkflowGuiTest, AnEndedEditStaysEndedWhenTheWindowGetsTheKeyboa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        list->GetColumn(3)->EnsureVisible(RowOf(u"labelTitle"));
-        const RCPtr<LNumericUpDown> cellEditor = CellEditor(3, u"labelTitle");
+        const RCPtr<LNumericUpDown> cellEditor = TypeInTitleOrderCell(c.key, c.typed);
         ASSERT_TRUE(cellEditor);
-        mInput->TapKey(XK_Home);
-        mInput->TapKey(XK_End, Gui::kShift);
-        mInput->TapKey(c.key);
-        ASSERT_TRUE(RunUntil([&] { return Narrow(cellEditor->GetTextBox()->GetText()) == std::to_string(c.typed); }));
         c.end();
         ASSERT_TRUE(RunUntil([&] { return Cell(3, u"labelTitle") == std::to_string(c.typed); }))
             << Cell(3, u"labelTitle");
