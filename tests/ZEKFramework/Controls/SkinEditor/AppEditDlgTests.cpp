@@ -449,6 +449,22 @@ protected:
         mScope.reset();
     }
 
+    // Opens the editor, marks it changed and exports, answering the one box
+    // the export may show; null (a failure) when no editor opened.
+    RCPtr<LAppEditDlg> OpenChangeAndExport()
+    {
+        const RCPtr<LAppEditDlg> editor = Open();
+        if (!editor) {
+            ADD_FAILURE() << "no application editor";
+            return nullptr;
+        }
+        editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+        AnswerMessages(1);
+        LAppEditDlg::ExportFromOpenEditor();
+        app->OnIdle(true);
+        return editor;
+    }
+
     SkinTestFolder mFolder;
     std::unique_ptr<SkinSourceFolderScope> mScope;
 };
@@ -517,13 +533,9 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
 {
     // A class list that is no JSON: the class list step throws.
     mFolder.Write("AppSkins/Application.classes", "{ not json");
-    const RCPtr<LAppEditDlg> editor = Open();
-    ASSERT_TRUE(editor);
-    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
     AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
-    AnswerMessages(1);
-    LAppEditDlg::ExportFromOpenEditor();
-    app->OnIdle(true);
+    const RCPtr<LAppEditDlg> editor = OpenChangeAndExport();
+    ASSERT_TRUE(editor);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Export Skin Files: The export stopped: "), std::string::npos) << messages[0];
     EXPECT_EQ(exported.Count(), 0);
@@ -537,12 +549,8 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
 TEST_F(AppEditDlgExportTest, AFileTheExportCannotWriteIsNamedWithItsCause)
 {
     std::filesystem::create_directories(mFolder.Path() / "AppSkins" / "Application.classes");
-    const RCPtr<LAppEditDlg> editor = Open();
+    const RCPtr<LAppEditDlg> editor = OpenChangeAndExport();
     ASSERT_TRUE(editor);
-    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
-    AnswerMessages(1);
-    LAppEditDlg::ExportFromOpenEditor();
-    app->OnIdle(true);
     const std::string list = (mFolder.Path() / "AppSkins" / "Application.classes").string();
     EXPECT_EQ(messages, std::vector<std::string>{"Export Skin Files: The control-class list could not be written. " +
                                                  list + " could not be written: a folder has that name."});
@@ -556,13 +564,9 @@ TEST_F(AppEditDlgExportTest, AnExportThatTheNextStartWouldNotReadSaysWhichFileHi
 {
     const std::string original = ReadAppEditorFile(kAppEditorFixture / "Application.dsc");
     mFolder.Write("Application.dsc", original);
-    const RCPtr<LAppEditDlg> editor = Open();
-    ASSERT_TRUE(editor);
-    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
     AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
-    AnswerMessages(1);
-    LAppEditDlg::ExportFromOpenEditor();
-    app->OnIdle(true);
+    const RCPtr<LAppEditDlg> editor = OpenChangeAndExport();
+    ASSERT_TRUE(editor);
     const std::string top = (mFolder.Path() / "Application.dsc").string();
     const std::string written = (mFolder.Path() / "AppSkins" / "Application.dsc").string();
     EXPECT_EQ(messages, std::vector<std::string>{
