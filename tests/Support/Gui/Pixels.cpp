@@ -84,6 +84,20 @@ std::optional<Rgb> PixelAt(XDisplay* display, XWindowId drawable, int x, int y)
     return image->At(0, 0);
 }
 
+XWindowId MapCoverWindow(XDisplay* display, PixelRect area, unsigned long pixel)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = pixel;
+    const Window cover =
+        XCreateWindow(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    return cover;
+}
+
 ::testing::AssertionResult IsSolidColour(XDisplay* display, XWindowId drawable, PixelRect rect, Rgb expected,
                                          int tolerance)
 {

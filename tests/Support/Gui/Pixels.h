@@ -64,6 +64,12 @@ private:
 // The colour at (x, y) of drawable; empty when it cannot be read.
 std::optional<Rgb> PixelAt(XDisplay* display, XWindowId drawable, int x, int y);
 
+// Maps a window over area of the screen, above every other and out of any
+// window manager's hands, that the server fills with pixel (0xRRGGBB on the
+// true-colour screen), and waits until the server has done so.
+// DestroyWindow takes it away again.
+XWindowId MapCoverWindow(XDisplay* display, PixelRect area, unsigned long pixel);
+
 // Success when every pixel of rect is expected, each channel within
 // tolerance; otherwise says where the first other pixel is and its colour.
 ::testing::AssertionResult IsSolidColour(XDisplay* display, XWindowId drawable, PixelRect rect, Rgb expected,

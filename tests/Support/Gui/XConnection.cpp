@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ZEK::Test {
 
@@ -129,6 +130,61 @@ std::optional<XProperty> ReadProperty(Display* display, Window window, const cha
     return property;
 }
 
+void Sync(Display* display)
+{
+    XSync(display, False);
+}
+
+std::optional<XWindowState> WindowState(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    return XWindowState{.x = attributes.x,
+                        .y = attributes.y,
+                        .width = attributes.width,
+                        .height = attributes.height,
+                        .borderWidth = attributes.border_width,
+                        .viewable = attributes.map_state == IsViewable};
+}
+
+bool IsWindowViewable(Display* display, Window window)
+{
+    const std::optional<XWindowState> state = WindowState(display, window);
+    return state && state->viewable;
+}
+
+std::vector<XWindowId> ChildWindows(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<XWindowId> list;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children) {
+        list.assign(children, children + count);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return list;
+}
+
+Window FocusedWindow(Display* display)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+void DestroyWindow(Display* display, Window window)
+{
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 Window ParentWindow(Display* display, Window window)
 {
     Window root = 0;
@@ -163,6 +219,14 @@ Window FindWindowBelow(Display* display, Window window, const std::function<bool
         XFree(children);
     }
     return found;
+}
+
+Window FindViewableWindowNamed(Display* display, const std::string& name)
+{
+    return FindWindowBelow(display, DefaultRootWindow(display), [&](XWindowId window) {
+        const std::optional<XProperty> title = ReadProperty(display, window, "WM_NAME");
+        return title && title->bytes == name && IsWindowViewable(display, window);
+    });
 }
 
 Time ServerTime(Display* display, Window window)

@@ -3,7 +3,9 @@
 // trapping X errors instead of Xlib's default (which ends the process).
 // The headers of the GUI test support do not include Xlib, whose macros
 // (None, Bool, Status, True) break GoogleTest and SDL code included after it;
-// the types below are Xlib's own (Display, XEvent, Window and KeySym).
+// the types below are Xlib's own (Display, XEvent, Window and KeySym). The
+// names below are none of Xlib's macros (IsViewable, InputFocus), as the
+// support's own sources include it.
 #pragma once
 
 #include <chrono>
@@ -79,12 +81,50 @@ struct XProperty {
 // window has no such property.
 std::optional<XProperty> ReadProperty(XDisplay* display, XWindowId window, const char* name);
 
+// Waits until the server has handled every request sent so far.
+void Sync(XDisplay* display);
+
+// What the tests read of a window's attributes: its place in its parent and
+// its size (both without its border), the border's width, and whether it is
+// viewable (mapped, and every ancestor too).
+struct XWindowState {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int borderWidth = 0;
+    bool viewable = false;
+};
+
+// The attributes of window; nothing when the server does not know it (an X
+// error: a trap of the caller's records it).
+std::optional<XWindowState> WindowState(XDisplay* display, XWindowId window);
+
+// Whether window is viewable; false when the server does not know it.
+bool IsWindowViewable(XDisplay* display, XWindowId window);
+
 // The parent of window; 0 when the server does not know the window.
 XWindowId ParentWindow(XDisplay* display, XWindowId window);
+
+// The children of window in their stacking order, the bottom one first;
+// empty when the server does not know the window.
+std::vector<XWindowId> ChildWindows(XDisplay* display, XWindowId window);
+
+// The window with the keyboard focus; 0 when none has it, 1 when it follows
+// the pointer (PointerRoot).
+XWindowId FocusedWindow(XDisplay* display);
+
+// Destroys a window of the connection's own and waits until the server has
+// done so.
+void DestroyWindow(XDisplay* display, XWindowId window);
 
 // window itself, or else the first window below it, depth first, for which
 // pred holds; 0 for none.
 XWindowId FindWindowBelow(XDisplay* display, XWindowId window, const std::function<bool(XWindowId)>& pred);
+
+// The first viewable window below the root, depth first, whose WM_NAME is
+// name; 0 for none.
+XWindowId FindViewableWindowNamed(XDisplay* display, const std::string& name);
 
 // The server's current time, read from the PropertyNotify of a property
 // change on window (which gets PropertyChangeMask added; other events that

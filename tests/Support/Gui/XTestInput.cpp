@@ -136,6 +136,17 @@ void XTestInput::TapKey(KeySym key, unsigned modifiers)
     ReleaseKey(key, modifiers);
 }
 
+void XTestInput::TapWithRightAlt(KeySym key)
+{
+    constexpr unsigned kRightAltCode = 108;
+    const unsigned code = CodeOf(key);
+    XTestFakeKeyEvent(m_display, kRightAltCode, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XTestFakeKeyEvent(m_display, kRightAltCode, False, CurrentTime);
+    XSync(m_display, False);
+}
+
 void XTestInput::Focus(Window window)
 {
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);

@@ -45,6 +45,10 @@ public:
     void PressKey(XKeySymbol key, unsigned modifiers = kNoModifier);
     void ReleaseKey(XKeySymbol key, unsigned modifiers = kNoModifier);
     void TapKey(XKeySymbol key, unsigned modifiers = kNoModifier);
+    // Taps key with the right Alt key held (the key of evdev code 108 on the
+    // server's keyboard: Alt on the "us" layout, AltGr on one that has it);
+    // throws for a keysym without a key, as TapKey does.
+    void TapWithRightAlt(XKeySymbol key);
 
     // Gives window the keyboard focus (no window manager does it).
     void Focus(XWindowId window);

@@ -1,5 +1,6 @@
 #include "Support/Gui/Pixels.h"
 
+#include "Support/Eventually.h"
 #include "TestWindow.h"
 
 namespace ZEK::Test {
@@ -40,6 +41,23 @@ TEST_F(PixelsTests, OtherPixelIsNamedWithItsPlaceAndColour)
     // Within a tolerance that covers the difference, the area counts as solid.
     EXPECT_FALSE(IsSolidColour(reader, window.Id(), {9, 9, 2, 2}, Rgb::FromHex(0xff8000), 0xcc - 0x80 - 1));
     EXPECT_TRUE(IsSolidColour(reader, window.Id(), {9, 9, 2, 2}, Rgb::FromHex(0xff8000), 0xcc));
+}
+
+// A cover shows its colour above the windows below it until it is
+// destroyed; then the window below shows again.
+TEST_F(PixelsTests, ACoverWindowHidesTheScreenBelowItUntilItIsDestroyed)
+{
+    const PixelRect area{25, 35, 30, 20};
+    const XWindowId cover = MapCoverWindow(reader, area, 0x00ff00);
+    EXPECT_TRUE(Eventually(
+        [&] { return static_cast<bool>(IsSolidColour(reader, reader.Root(), area, Rgb::FromHex(0x00ff00))); }));
+    const auto state = WindowState(reader, cover);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((PixelRect{state->x, state->y, state->width, state->height}), area);
+    EXPECT_EQ(ChildWindows(reader, reader.Root()).back(), cover);
+    DestroyWindow(reader, cover);
+    EXPECT_TRUE(Eventually(
+        [&] { return static_cast<bool>(IsSolidColour(reader, reader.Root(), {25, 35, 30, 5}, Rgb::FromHex(kBlue))); }));
 }
 
 // A window that cannot be read is an empty answer, not the end of the process

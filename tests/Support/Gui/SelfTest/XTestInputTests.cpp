@@ -1,5 +1,6 @@
 #include "Support/Gui/XTestInput.h"
 
+#include "Support/Gui/KeyboardLayout.h"
 #include "TestWindow.h"
 
 #include <X11/Xutil.h>
@@ -102,6 +103,54 @@ TEST_F(XTestInputTests, KeysArriveWithTheirModifiers)
     for (const char byte : keys) {
         EXPECT_EQ(byte, 0);
     }
+}
+
+// Right Alt is Alt on the server's own "us" layout: the letter arrives with
+// Alt's modifier, after the press of the right Alt key itself.
+TEST_F(XTestInputTests, TapWithRightAltHoldsTheRightAltKeyAroundTheKey)
+{
+    input.Focus(window.Id());
+    input.TapWithRightAlt(XK_x);
+    XEvent event;
+    ASSERT_TRUE(window.Next(KeyPress, event));
+    EXPECT_EQ(XLookupKeysym(&event.xkey, 0), static_cast<KeySym>(XK_Alt_R));
+    ASSERT_TRUE(window.Next(KeyPress, event));
+    EXPECT_EQ(XLookupKeysym(&event.xkey, 0), static_cast<KeySym>(XK_x));
+    EXPECT_EQ(event.xkey.state & (ShiftMask | ControlMask | Mod1Mask), static_cast<unsigned>(Mod1Mask));
+    char keys[32];
+    XQueryKeymap(injector, keys);
+    for (const char byte : keys) {
+        EXPECT_EQ(byte, 0);
+    }
+    EXPECT_THROW(input.TapWithRightAlt(0x0fffffff), std::runtime_error);
+}
+
+// A keysym no key has is typed through a spare key code while the object
+// lives, with its capital under Shift; afterwards the code has no keysym.
+TEST_F(XTestInputTests, SpareKeyTypesAKeysymTheKeyboardMapLacks)
+{
+    input.Focus(window.Id());
+    ASSERT_EQ(XKeysymToKeycode(injector, XK_adiaeresis), 0) << "the keyboard map has the key already";
+    KeyCode code = 0;
+    {
+        SpareKey umlaut(injector, XK_adiaeresis, XK_Adiaeresis);
+        ASSERT_TRUE(umlaut.IsBound());
+        umlaut.Tap();
+        XEvent event;
+        ASSERT_TRUE(window.Next(KeyPress, event));
+        code = static_cast<KeyCode>(event.xkey.keycode);
+        EXPECT_EQ(XLookupKeysym(&event.xkey, 0), static_cast<KeySym>(XK_adiaeresis));
+        EXPECT_EQ(XLookupKeysym(&event.xkey, 1), static_cast<KeySym>(XK_Adiaeresis));
+        ASSERT_TRUE(window.Next(KeyRelease, event));
+        EXPECT_EQ(event.xkey.keycode, code);
+    }
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(injector, code, 1, &perCode);
+    ASSERT_TRUE(map);
+    for (int i = 0; i < perCode; ++i) {
+        EXPECT_EQ(map[i], static_cast<KeySym>(NoSymbol)) << i;
+    }
+    XFree(map);
 }
 
 TEST_F(XTestInputTests, UnknownKeyThrowsBeforeAnyModifierGoesDown)

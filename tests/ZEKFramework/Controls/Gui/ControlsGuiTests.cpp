@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
 
 ZEK_GUI_TEST_XVFB_ENVIRONMENT();

@@ -14,7 +14,6 @@
 #include "ZEKFramework/Controls/DialogTestWindows.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -67,7 +66,7 @@ protected:
     // this thread runs the dialog. When input answers false (what it waited
     // for did not come), the dialog window is asked to close, so that the
     // run ends instead of hanging the test.
-    void Inject(::Window dialog, std::function<bool(ZEK::Test::XConnection&, ZEK::Test::XTestInput&)> input)
+    void Inject(ZEK::Test::XWindowId dialog, std::function<bool(ZEK::Test::XConnection&, ZEK::Test::XTestInput&)> input)
     {
         mInjector = std::thread([dialog, input = std::move(input)] {
             ZEK::Test::XConnection x;
@@ -78,7 +77,7 @@ protected:
             if (!input(x, keyboardAndPointer)) {
                 ADD_FAILURE() << "the input did not reach the dialog";
                 ZEK::Test::SendWindowManagerProtocol(x, dialog, "WM_DELETE_WINDOW");
-                XSync(x, False);
+                ZEK::Test::Sync(x);
             }
         });
     }
@@ -91,21 +90,13 @@ protected:
     {
         return ZEK::Test::Eventually([&] {
             action();
-            XSync(x, False);
+            ZEK::Test::Sync(x);
             const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
             while (!mEnded && std::chrono::steady_clock::now() < retry) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return mEnded.load();
         });
-    }
-
-    static ::Window FocusOf(ZEK::Test::XConnection& x)
-    {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(x, &focus, &revert);
-        return focus;
     }
 
     template <class Done>
@@ -125,20 +116,20 @@ TEST_F(DialogGuiTest, TheOwnerIgnoresClicksWhileEscapeEndsTheDialogAndThenHasThe
     RCPtr<OSWindow> window;
     const RCPtr<LDialog> dialog = MakeDialog(window);
     ASSERT_TRUE(dialog);
-    const auto dialogId = static_cast<::Window>(window->GetSystemWindowId());
-    const auto ownerId = static_cast<::Window>(mOwner->GetSystemWindowId());
+    const auto dialogId = static_cast<ZEK::Test::XWindowId>(window->GetSystemWindowId());
+    const auto ownerId = static_cast<ZEK::Test::XWindowId>(mOwner->GetSystemWindowId());
     Inject(dialogId, [&, dialogId, ownerId](ZEK::Test::XConnection& x, ZEK::Test::XTestInput& input) {
-        if (!ZEK::Test::Eventually([&] { return FocusOf(x) == dialogId; })) {
+        if (!ZEK::Test::Eventually([&] { return ZEK::Test::FocusedWindow(x) == dialogId; })) {
             return false;
         }
         // A click on the owner where the dialog does not cover it.
         input.MoveTo(ownerId, 20, 20);
         input.Click();
-        XSync(x, False);
+        ZEK::Test::Sync(x);
         // Escape until the dialog has it: the window manager may first have
         // given the focus to the owner for the click, which passes it on.
         return RepeatUntilEnded(x, [&] {
-            if (FocusOf(x) == dialogId) {
+            if (ZEK::Test::FocusedWindow(x) == dialogId) {
                 input.TapKey(XK_Escape);
             }
         });
@@ -154,9 +145,9 @@ TEST_F(DialogGuiTest, TheOwnerIgnoresClicksWhileEscapeEndsTheDialogAndThenHasThe
     // The owner hears its clicks again.
     ZEK::Test::XConnection x;
     ZEK::Test::XTestInput input(x);
-    input.MoveTo(static_cast<::Window>(mOwner->GetSystemWindowId()), 20, 20);
+    input.MoveTo(static_cast<ZEK::Test::XWindowId>(mOwner->GetSystemWindowId()), 20, 20);
     input.Click();
-    XSync(x, False);
+    ZEK::Test::Sync(x);
     EXPECT_TRUE(RunUntil([&] { return log->CountOf("NID_MOUSE_DOWN") == 1; }));
 }
 
@@ -165,9 +156,9 @@ TEST_F(DialogGuiTest, AClickOnOKEndsTheDialogWithOne)
     RCPtr<OSWindow> window;
     const RCPtr<LDialog> dialog = MakeDialog(window);
     ASSERT_TRUE(dialog);
-    const auto dialogId = static_cast<::Window>(window->GetSystemWindowId());
+    const auto dialogId = static_cast<ZEK::Test::XWindowId>(window->GetSystemWindowId());
     Inject(dialogId, [&, dialogId](ZEK::Test::XConnection& x, ZEK::Test::XTestInput& input) {
-        if (!ZEK::Test::Eventually([&] { return FocusOf(x) == dialogId; })) {
+        if (!ZEK::Test::Eventually([&] { return ZEK::Test::FocusedWindow(x) == dialogId; })) {
             return false;
         }
         return RepeatUntilEnded(x, [&] {

@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
 
 namespace ZEK {

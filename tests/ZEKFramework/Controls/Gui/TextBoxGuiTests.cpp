@@ -20,13 +20,12 @@
 #include "ZEKFramework/System/GlobalHotKeyManager.h"
 #include "ZEKFramework/System/KeyCode.h"
 
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
-
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/keysym.h>
 
 namespace ZEK {
 namespace {
@@ -34,30 +33,6 @@ namespace {
 namespace Gui = ZEK::Test;
 
 using Testing::Narrow;
-
-// A key code that no key of the keyboard map uses, bound to a keysym (and
-// its capital with Shift) while the object lives: how a test types a
-// character that the server's keyboard map has no key for. Defined at the
-// end of the file, where Xlib may be included.
-class SpareKey {
-public:
-    SpareKey(Gui::XDisplay* display, Gui::XKeySymbol lower, Gui::XKeySymbol upper);
-    ~SpareKey();
-    SpareKey(const SpareKey&) = delete;
-    SpareKey& operator=(const SpareKey&) = delete;
-    // Presses and releases the key (waits until the server has made the events).
-    void Tap();
-    bool IsBound() const { return mCode != 0; }
-
-private:
-    Gui::XDisplay* mDisplay;
-    int mCode = 0;
-};
-
-// Taps key with the right Alt key held (the key of evdev code 108 on the
-// server's keyboard: Alt on the "us" layout, AltGr on one that has it).
-// Defined at the end of the file.
-void TapWithRightAlt(Gui::XDisplay* display, Gui::XKeySymbol key);
 
 class TextBoxGuiTest : public Testing::FixtureWindowTest {
 protected:
@@ -91,7 +66,7 @@ protected:
 
 TEST_F(TextBoxGuiTest, ACharacterBeyondAsciiIsTypedAsItsUtf16CodeUnit)
 {
-    SpareKey umlaut(*mX, XK_adiaeresis, XK_Adiaeresis);
+    Gui::SpareKey umlaut(*mX, XK_adiaeresis, XK_Adiaeresis);
     ASSERT_TRUE(umlaut.IsBound()) << "no free key code in the keyboard map";
     mInput->TapKey(XK_b, Gui::kShift);
     umlaut.Tap();
@@ -115,7 +90,7 @@ TEST_F(TextBoxGuiTest, AltWithALetterIsAHotKeyAndTypesNothingWhileAltGrTypes)
     // Either Alt key with x, between two letters.
     TypeWord("a");
     mInput->TapKey(XK_x, Gui::kAlt);
-    TapWithRightAlt(*mX, XK_x);
+    mInput->TapWithRightAlt(XK_x);
     TypeWord("b");
     EXPECT_TRUE(RunUntil([&] { return !Text().empty() && Text().back() == 'b' && altX->count == 2; })) << Text();
     EXPECT_EQ(Text(), "ab");
@@ -124,7 +99,7 @@ TEST_F(TextBoxGuiTest, AltWithALetterIsAHotKeyAndTypesNothingWhileAltGrTypes)
         // The right Alt key of this layout is AltGr: with q it types "@".
         const Gui::KeyboardLayout german("de");
         ASSERT_EQ(german.Error(), "");
-        TapWithRightAlt(*mX, XK_q);
+        mInput->TapWithRightAlt(XK_q);
         EXPECT_TRUE(RunUntil([&] { return Text() == "ab@"; })) << Text();
     }
     EXPECT_EQ(altX->count, 2);
@@ -166,72 +141,6 @@ TEST_F(TextBoxGuiTest, TextFromAnotherClientIsPastedThroughTheFilter)
     EXPECT_EQ(clipboard->DoEditOperation(LClipboard::kEditPaste), S_OK);
     EXPECT_EQ(Text(), "12345");
     EXPECT_EQ(box->GetCaret(), 5);
-}
-
-} // namespace
-} // namespace ZEK
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-namespace ZEK {
-namespace {
-
-SpareKey::SpareKey(Gui::XDisplay* display, Gui::XKeySymbol lower, Gui::XKeySymbol upper) : mDisplay(display)
-{
-    int first = 0;
-    int last = 0;
-    XDisplayKeycodes(mDisplay, &first, &last);
-    int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<::KeyCode>(first), last - first + 1, &perCode);
-    if (!map) {
-        return;
-    }
-    // The highest code without any keysym.
-    for (int code = last; code >= first && mCode == 0; --code) {
-        bool empty = true;
-        for (int i = 0; i < perCode; ++i) {
-            empty = empty && map[(code - first) * perCode + i] == NoSymbol;
-        }
-        if (empty) {
-            mCode = code;
-        }
-    }
-    XFree(map);
-    if (mCode == 0) {
-        return;
-    }
-    KeySym symbols[2] = {lower, upper};
-    XChangeKeyboardMapping(mDisplay, mCode, 2, symbols, 1);
-    XSync(mDisplay, False);
-}
-
-SpareKey::~SpareKey()
-{
-    if (mCode == 0) {
-        return;
-    }
-    KeySym none[1] = {NoSymbol};
-    XChangeKeyboardMapping(mDisplay, mCode, 1, none, 1);
-    XSync(mDisplay, False);
-}
-
-void TapWithRightAlt(Gui::XDisplay* display, Gui::XKeySymbol key)
-{
-    constexpr unsigned kRightAltCode = 108;
-    const unsigned code = XKeysymToKeycode(display, key);
-    XTestFakeKeyEvent(display, kRightAltCode, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XTestFakeKeyEvent(display, kRightAltCode, False, CurrentTime);
-    XSync(display, False);
-}
-
-void SpareKey::Tap()
-{
-    XTestFakeKeyEvent(mDisplay, static_cast<unsigned>(mCode), True, CurrentTime);
-    XTestFakeKeyEvent(mDisplay, static_cast<unsigned>(mCode), False, CurrentTime);
-    XSync(mDisplay, False);
 }
 
 } // namespace

@@ -41,7 +41,6 @@
 #include <utility>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {

@@ -34,8 +34,6 @@
 #include <string>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {
@@ -49,21 +47,14 @@ protected:
     {
         const auto aboveId = static_cast<ZEK::Test::XWindowId>(WindowOf(above)->GetSystemWindowId());
         const auto belowId = static_cast<ZEK::Test::XWindowId>(WindowOf(below)->GetSystemWindowId());
-        ::Window root = 0;
-        ::Window parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(*mX, mX->Root(), &root, &parent, &children, &count) == 0) {
-            return false;
-        }
         // Bottom to top.
+        const std::vector<ZEK::Test::XWindowId> children = ZEK::Test::ChildWindows(*mX, mX->Root());
         int abovePlace = -1;
         int belowPlace = -1;
-        for (unsigned int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
             abovePlace = children[i] == aboveId ? static_cast<int>(i) : abovePlace;
             belowPlace = children[i] == belowId ? static_cast<int>(i) : belowPlace;
         }
-        XFree(children);
         return belowPlace >= 0 && abovePlace > belowPlace;
     }
 

@@ -4,7 +4,6 @@
 
 #include "EditorPanelGuiTest.h"
 
-#include "Support/Gui/Xvfb.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ColorizerEditPanel.h"
 
@@ -12,10 +11,7 @@
 
 #include <string>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
-
-ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
 namespace ZEK {
 namespace {

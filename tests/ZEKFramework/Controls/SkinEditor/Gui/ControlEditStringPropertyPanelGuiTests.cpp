@@ -26,7 +26,6 @@
 #include <cmath>
 #include <initializer_list>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {

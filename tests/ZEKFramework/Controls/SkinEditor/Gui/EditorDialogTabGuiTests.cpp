@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {

@@ -86,7 +86,6 @@ RCPtr<T> EditorPanelOf(const ConstRCPtr<LControl>& root, const char* hostName = 
 #define ZEK_CONTROLS_GUI_SKIN_FOLDER ZEK::Testing::EditorGuiSkinFolder().Folder()
 #include "ZEKFramework/Controls/Gui/FixtureWindowTest.h"
 
-#include "Support/Gui/Xvfb.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
@@ -96,10 +95,7 @@ RCPtr<T> EditorPanelOf(const ConstRCPtr<LControl>& root, const char* hostName = 
 
 #include <string>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
-
-ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
 namespace ZEK {
 namespace {

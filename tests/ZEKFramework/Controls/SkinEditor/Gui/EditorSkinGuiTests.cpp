@@ -3,15 +3,11 @@
 
 #include "EditorGuiTest.h"
 
-#include "Support/Gui/Xvfb.h"
 #include "ZEKFramework/Controls/TextBox.h"
 
 #include <gtest/gtest.h>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
-
-ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
 namespace ZEK::Testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "EditorGuiTest.h"
 
 #include "Support/Gui/Pixels.h"
-#include "Support/Gui/Xvfb.h"
+#include "Support/Gui/XConnection.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
@@ -26,10 +26,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
-
-ZEK_GUI_TEST_XVFB_ENVIRONMENT();
 
 namespace ZEK::Testing {
 namespace {
@@ -190,9 +189,17 @@ protected:
     // has its ink, then closes it; the failure lists the texts left blank.
     // The screen's rectangle; a window larger than the screen is looked at
     // as far as it shows.
-    Gui::PixelRect Screen() const;
+    Gui::PixelRect Screen() const
+    {
+        const std::optional<Gui::XWindowState> root = Gui::WindowState(*mX, mX->Root());
+        return {0, 0, root ? root->width : 0, root ? root->height : 0};
+    }
     // Whether the system window is mapped and all its ancestors are.
-    bool IsMapped(std::uint64_t window) const;
+    bool IsMapped(std::uint64_t window) const
+    {
+        const Gui::XErrorTrap trap(*mX);
+        return Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window));
+    }
 
     ::testing::AssertionResult ShowsItsTexts(const RCPtr<LControl>& root)
     {
@@ -287,30 +294,6 @@ TEST_P(EditorTextGuiTest, EveryDialogAndPanelShowsItsTexts)
         ASSERT_TRUE(panel && panel->GetRootWindow());
         EXPECT_TRUE(ShowsItsTexts(ConstCastRCPtr(panel->GetRootWindow()->GetRootControl())));
     }
-}
-
-} // namespace
-} // namespace ZEK::Testing
-
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xlib.h>
-
-namespace ZEK::Testing {
-namespace {
-
-Gui::PixelRect EditorTextGuiTest::Screen() const
-{
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(*mX, mX->Root(), &attributes);
-    return {0, 0, attributes.width, attributes.height};
-}
-
-bool EditorTextGuiTest::IsMapped(std::uint64_t window) const
-{
-    XWindowAttributes attributes{};
-    const Gui::XErrorTrap trap(*mX);
-    return XGetWindowAttributes(*mX, static_cast<Window>(window), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, EditorTextGuiTest, ::testing::Values(kRendererOpenGL, kRendererGdiplus),

@@ -22,11 +22,9 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
-#include <string>
 #include <thread>
+#include <vector>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {
@@ -37,17 +35,6 @@ namespace Gui = ZEK::Test;
 constexpr const char* kCaption = "Export Error";
 // The background of the library's box.
 constexpr std::uint32_t kBoxBackground = 0x383635;
-
-// The mapped window whose title is caption; 0 while there is none.
-Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption)
-{
-    return Gui::FindWindowBelow(x, x.Root(), [&](Gui::XWindowId window) {
-        const auto name = Gui::ReadProperty(x, window, "WM_NAME");
-        XWindowAttributes attributes{};
-        return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
-               attributes.map_state == IsViewable;
-    });
-}
 
 // The window of the root window that holds window (its frame).
 Gui::XWindowId TopLevelOf(Gui::XConnection& x, Gui::XWindowId window)
@@ -64,20 +51,11 @@ Gui::XWindowId TopLevelOf(Gui::XConnection& x, Gui::XWindowId window)
 // Whether upper lies above lower among the root window's children.
 bool IsAbove(Gui::XConnection& x, Gui::XWindowId upper, Gui::XWindowId lower)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(x, x.Root(), &root, &parent, &children, &count) || !children) {
-        return false;
-    }
     // From the bottom to the top.
-    Window* const end = children + count;
-    const Window* up = std::find(children, end, TopLevelOf(x, upper));
-    const Window* low = std::find(children, end, TopLevelOf(x, lower));
-    const bool above = up != end && low != end && up > low;
-    XFree(children);
-    return above;
+    const std::vector<Gui::XWindowId> children = Gui::ChildWindows(x, x.Root());
+    const auto up = std::find(children.begin(), children.end(), TopLevelOf(x, upper));
+    const auto low = std::find(children.begin(), children.end(), TopLevelOf(x, lower));
+    return up != children.end() && low != children.end() && up > low;
 }
 
 bool Overlap(const Gui::PixelRect& a, const Gui::PixelRect& b)
@@ -123,7 +101,7 @@ TEST_F(MessageBoxOwnerGuiTest, ABoxStaysAboveTheWindowThatRaisedItAndThatWindowK
         // The box may go between a look-up and a request about it.
         const Gui::XErrorTrap trap(x);
         Gui::XWindowId box = 0;
-        if (!Gui::Eventually([&] { return (box = FindBox(x, kCaption)) != 0; })) {
+        if (!Gui::Eventually([&] { return (box = Gui::FindViewableWindowNamed(x, kCaption)) != 0; })) {
             ADD_FAILURE() << "no box came";
             return;
         }
@@ -153,19 +131,11 @@ TEST_F(MessageBoxOwnerGuiTest, ABoxStaysAboveTheWindowThatRaisedItAndThatWindowK
         if (!before) {
             ADD_FAILURE() << "the editor cannot be read";
         } else {
-            XSetWindowAttributes attributes{};
-            attributes.override_redirect = True;
-            attributes.background_pixel = 0xFF00FF;
-            const Window cover =
-                XCreateWindow(x, x.Root(), stretch.x, stretch.y, stretch.width, stretch.height, 0, CopyFromParent,
-                              InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-            XMapRaised(x, cover);
-            XSync(x, False);
+            const Gui::XWindowId cover = Gui::MapCoverWindow(x, stretch, 0xFF00FF);
             EXPECT_TRUE(Gui::Eventually([&] {
                 return static_cast<bool>(Gui::IsSolidColour(x, x.Root(), stretch, Gui::Rgb::FromHex(0xFF00FF)));
             }));
-            XDestroyWindow(x, cover);
-            XSync(x, False);
+            Gui::DestroyWindow(x, cover);
             EXPECT_TRUE(Gui::Eventually([&] { return ShowsImage(x, stretch, *before); }))
                 << "the editor was not painted again";
         }
@@ -174,7 +144,7 @@ TEST_F(MessageBoxOwnerGuiTest, ABoxStaysAboveTheWindowThatRaisedItAndThatWindowK
         Gui::Eventually([&] {
             input.Focus(box);
             input.TapKey(XK_Return);
-            XSync(x, False);
+            Gui::Sync(x);
             const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
             while (!closed && std::chrono::steady_clock::now() < retry) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

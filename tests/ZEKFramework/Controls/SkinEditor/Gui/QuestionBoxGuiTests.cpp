@@ -25,11 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include <X11/keysym.h>
+
 namespace ZEK::Testing {
 namespace {
 
-// The dialog program that cannot ask: missing, or ending with an error
-// (before Xlib names Status).
+// The dialog program that cannot ask: missing, or ending with an error.
 class FailingQuestionProgram final : public Platform::IFileDialogRunner {
 public:
     // A program that is not there.
@@ -51,27 +52,6 @@ public:
 private:
     Platform::ProcessResult mEnd;
 };
-
-} // namespace
-} // namespace ZEK::Testing
-
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
-namespace ZEK::Testing {
-namespace {
-
-// The mapped window whose title is caption; 0 while there is none.
-ZEK::Test::XWindowId FindBox(ZEK::Test::XConnection& x, const std::string& caption)
-{
-    return ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId window) {
-        const auto name = ZEK::Test::ReadProperty(x, window, "WM_NAME");
-        XWindowAttributes attributes{};
-        return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
-               attributes.map_state == IsViewable;
-    });
-}
 
 class QuestionBoxGuiTest : public EditorGuiTest {
 protected:
@@ -112,7 +92,7 @@ protected:
             // The box may go between a look-up and the key.
             const ZEK::Test::XErrorTrap trap(x);
             ZEK::Test::XWindowId box = 0;
-            if (!ZEK::Test::Eventually([&] { return (box = FindBox(x, caption)) != 0; })) {
+            if (!ZEK::Test::Eventually([&] { return (box = ZEK::Test::FindViewableWindowNamed(x, caption)) != 0; })) {
                 ADD_FAILURE() << "no box came";
                 return;
             }
@@ -121,7 +101,7 @@ protected:
             ZEK::Test::Eventually([&] {
                 keyboard.Focus(box);
                 keyboard.TapKey(key);
-                XSync(x, False);
+                ZEK::Test::Sync(x);
                 const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
                 while (!answered && std::chrono::steady_clock::now() < retry) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));

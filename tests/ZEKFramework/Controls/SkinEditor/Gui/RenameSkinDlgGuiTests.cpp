@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
 #include <X11/keysym.h>
 
 namespace ZEK {

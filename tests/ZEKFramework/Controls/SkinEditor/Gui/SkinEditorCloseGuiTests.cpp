@@ -2,6 +2,8 @@
 // X server) with real input: the application editor is what the program
 // runs, so closing it ends the program with its main window, once the
 // editor has asked about edits not exported; answered No, the editor stays.
+#include "SkinEditorTool.h"
+
 #include "Support/Eventually.h"
 #include "Support/Gui/ChildProcess.h"
 #include "Support/Gui/ManagedWindow.h"
@@ -20,11 +22,6 @@
 #include <sstream>
 #include <string>
 
-// Xlib last (the tool's helpers include it too): its macros (None, Bool,
-// Status, True) break the headers above.
-#include "SkinEditorTool.h"
-
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {
@@ -36,20 +33,9 @@ namespace Gui = ZEK::Test;
 // The application name's field in the editor's client area.
 constexpr int kNameX = 295;
 constexpr int kNameY = 48;
-// The caption of the editor's question about edits not exported.
+// The caption of the editor's question about edits not exported, by which
+// it is found (a dialog program of its own may ask it).
 constexpr const char* kQuestionCaption = "Edit Application";
-
-// The viewable window titled exactly caption (the question may be asked by a
-// dialog program of its own); 0 while there is none.
-Gui::XWindowId FindBox(Gui::XConnection& x, const std::string& caption)
-{
-    return Gui::FindWindowBelow(x, x.Root(), [&](Gui::XWindowId window) {
-        const auto name = Gui::ReadProperty(x, window, "WM_NAME");
-        XWindowAttributes attributes{};
-        return name && name->bytes == caption && XGetWindowAttributes(x, window, &attributes) != 0 &&
-               attributes.map_state == IsViewable;
-    });
-}
 
 // How many processes the process pid has started that still run (the
 // programs that ask its questions among them).
@@ -115,11 +101,11 @@ protected:
     {
         if (!Gui::Eventually([&] {
                 const Gui::XErrorTrap trap(mX);
-                if (FindBox(mX, kQuestionCaption) != 0) {
+                if (Gui::FindViewableWindowNamed(mX, kQuestionCaption) != 0) {
                     return true;
                 }
                 Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
-                XSync(mX, False);
+                Gui::Sync(mX);
                 return false;
             })) {
             return ::testing::AssertionFailure() << "no question; the program says:\n" << mTool.Output();
@@ -134,18 +120,15 @@ protected:
         Gui::XWindowId box = 0;
         if (!Gui::Eventually([&] {
                 const Gui::XErrorTrap trap(mX);
-                return (box = FindBox(mX, kQuestionCaption)) != 0;
+                return (box = Gui::FindViewableWindowNamed(mX, kQuestionCaption)) != 0;
             })) {
             return ::testing::AssertionFailure() << "no question; the program says:\n" << mTool.Output();
         }
         if (!Gui::Eventually([&] {
                 const Gui::XErrorTrap trap(mX);
                 input.Focus(box);
-                XSync(mX, False);
-                Window focus = 0;
-                int revert = 0;
-                XGetInputFocus(mX, &focus, &revert);
-                return focus == box;
+                Gui::Sync(mX);
+                return Gui::FocusedWindow(mX) == box;
             })) {
             return ::testing::AssertionFailure() << "the question did not take the keyboard";
         }
@@ -157,7 +140,7 @@ protected:
         input.TapKey(key);
         if (!Gui::Eventually([&] {
                 const Gui::XErrorTrap trap(mX);
-                return FindBox(mX, kQuestionCaption) == 0;
+                return Gui::FindViewableWindowNamed(mX, kQuestionCaption) == 0;
             })) {
             return ::testing::AssertionFailure() << "the question stayed";
         }
@@ -183,7 +166,7 @@ const CloseWay kCloseWays[] = {
          // A click on the name field's label gives the editor the keyboard.
          input.MoveTo(editor, 20, kNameY);
          input.Click();
-         XSync(x, False);
+         Gui::Sync(x);
          Gui::WaitUntilSettled(editor);
          input.TapKey(XK_Escape);
      }},
@@ -197,7 +180,7 @@ TEST_P(SkinEditorCloseWayGui, ClosingTheEditorWithNothingToExportEndsTheProgram)
 {
     Gui::XTestInput input(mX);
     GetParam().close(mX, input, mEditor);
-    XSync(mX, False);
+    Gui::Sync(mX);
     EXPECT_TRUE(EndsWithZero());
 }
 
@@ -210,7 +193,7 @@ TEST_F(SkinEditorCloseGui, WithTheApplicationRenamedTheEditorAsksNoKeepsItAndYes
     Gui::XTestInput input(mX);
     ASSERT_TRUE(input.MoveTo(mEditor, kNameX, kNameY));
     input.Click();
-    XSync(mX, False);
+    Gui::Sync(mX);
     ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
     input.TapKey(XK_End);
     input.TapKey(XK_x);
@@ -221,7 +204,7 @@ TEST_F(SkinEditorCloseGui, WithTheApplicationRenamedTheEditorAsksNoKeepsItAndYes
     // keeps the editor and the program.
     ASSERT_TRUE(CloseUntilAsked());
     Gui::SendWindowManagerProtocol(mX, mEditor, "WM_DELETE_WINDOW");
-    XSync(mX, False);
+    Gui::Sync(mX);
     ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
     EXPECT_EQ(ChildCount(mTool.Pid()), 1) << "one question asked";
     ASSERT_TRUE(AnswerQuestion(input, XK_Escape));

@@ -3,6 +3,8 @@
 // editor's top-level controls opens the menu at the pointer, and its first
 // item opens the control editor of that row's control in a window of its
 // own.
+#include "SkinEditorTool.h"
+
 #include "Support/Eventually.h"
 #include "Support/Gui/ChildProcess.h"
 #include "Support/Gui/ManagedWindow.h"
@@ -18,12 +20,6 @@
 #include <filesystem>
 #include <string>
 
-// Xlib last (the tool's helpers include it too): its macros (None, Bool,
-// Status, True) break the headers above.
-#include "SkinEditorTool.h"
-
-#include <X11/Xlib.h>
-
 namespace ZEK::Testing {
 namespace {
 
@@ -38,9 +34,9 @@ constexpr int kRowX = 560;
 constexpr int kRowY = 392 + 22 + 10;
 // The start of the menu's first row (24 pixels high, its text further in)
 // where it reaches below the list's first row.
-constexpr Gui::PixelRect kMenuRow{kRowX + 2, kRowY + 12, 8, 10};
+constexpr Gui::PixelRect kFirstMenuRow{kRowX + 2, kRowY + 12, 8, 10};
 // A menu row under the pointer.
-constexpr std::uint32_t kMenuRowHighlighted = 0xCFE0F7;
+constexpr std::uint32_t kHighlightedMenuRow = 0xCFE0F7;
 
 TEST(SkinEditorContextMenuGui, ARightClickedRowsMenuOpensAtThePointerAndItsItemOpensThatControlsEditor)
 {
@@ -55,7 +51,7 @@ TEST(SkinEditorContextMenuGui, ARightClickedRowsMenuOpensAtThePointerAndItsItemO
     // The pointer rests on the menu's first row: it is highlighted where the
     // empty list was.
     const auto menuShown = [&] {
-        return Gui::IsSolidColour(x, editor, kMenuRow, Gui::Rgb::FromHex(kMenuRowHighlighted));
+        return Gui::IsSolidColour(x, editor, kFirstMenuRow, Gui::Rgb::FromHex(kHighlightedMenuRow));
     };
     ASSERT_FALSE(menuShown());
     Gui::XTestInput input(x);

@@ -3,6 +3,8 @@
 // yet, the application editor it opens over the main window lies wholly in
 // the work area, its title bar on the screen. (The main window is placed as
 // the updater's, which the updater's own tests cover.)
+#include "SkinEditorTool.h"
+
 #include "Support/Eventually.h"
 #include "Support/Gui/ChildProcess.h"
 #include "Support/Gui/ManagedWindow.h"
@@ -16,12 +18,6 @@
 
 #include <filesystem>
 #include <string>
-
-// Xlib last (the tool's helpers include it too): its macros (None, Bool,
-// Status, True) break the headers above.
-#include "SkinEditorTool.h"
-
-#include <X11/Xlib.h>
 
 namespace ZEK::Testing {
 namespace {
@@ -48,7 +44,7 @@ TEST(SkinEditorPlacementGui, OnAFirstStartTheApplicationEditorLiesWhollyInTheWor
     const Gui::XWindowId main = FindFramedWindow(x, tool.Pid(), "", editor);
     ASSERT_NE(main, 0u);
     Gui::SendWindowManagerProtocol(x, main, "WM_DELETE_WINDOW");
-    XSync(x, False);
+    Gui::Sync(x);
     EXPECT_TRUE(Gui::Eventually([&] { return tool.Ended().has_value(); })) << tool.Output();
     fs::remove_all(settings);
 }

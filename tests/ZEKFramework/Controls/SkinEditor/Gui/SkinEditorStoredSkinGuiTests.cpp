@@ -3,6 +3,8 @@
 // skin of the description, or the editor's own skin (it has no main window),
 // never stops a start; the editor opens with the first skin, says so in one
 // line and stores the index it used.
+#include "SkinEditorTool.h"
+
 #include "Support/Eventually.h"
 #include "Support/Gui/ChildProcess.h"
 #include "Support/Gui/WindowManager.h"
@@ -17,12 +19,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-
-// Xlib last (the tool's helpers include it too): its macros (None, Bool,
-// Status, True) break the headers above.
-#include "SkinEditorTool.h"
-
-#include <X11/Xlib.h>
 
 namespace ZEK::Testing {
 namespace {
@@ -90,7 +86,7 @@ TEST(SkinEditorStoredSkinGui, AStoredSkinIndexThatCannotStartTheEditorGivesWayTo
         ASSERT_TRUE(Gui::Eventually([&] {
             const Gui::XErrorTrap trap(x);
             Gui::SendWindowManagerProtocol(x, window, "WM_DELETE_WINDOW");
-            XSync(x, False);
+            Gui::Sync(x);
             return (status = tool.Ended()).has_value();
         })) << tool.Output();
         EXPECT_EQ(Gui::ChildProcess::ExitText(*status), Gui::ChildProcess::ExitText(0)) << tool.Output();

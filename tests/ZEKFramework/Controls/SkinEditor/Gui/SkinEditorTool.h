@@ -15,9 +15,6 @@
 #include <filesystem>
 #include <string>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xlib.h>
-
 namespace ZEK::Testing {
 
 // A stretch of the application editor's background, between its lists and
@@ -35,12 +32,10 @@ inline ZEK::Test::XWindowId FindFramedWindow(ZEK::Test::XConnection& x, pid_t pi
     return Gui::FindWindowBelow(x, x.Root(), [&](Gui::XWindowId candidate) {
         const auto owner = Gui::ReadProperty(x, candidate, "_NET_WM_PID");
         const auto title = Gui::ReadProperty(x, candidate, "_NET_WM_NAME");
-        XWindowAttributes attributes{};
         return candidate != other && owner && !owner->values.empty() &&
                static_cast<pid_t>(owner->values.front()) == pid &&
                (prefix.empty() || (title && title->bytes.starts_with(prefix))) &&
-               Gui::ReadProperty(x, candidate, "WM_STATE").has_value() &&
-               XGetWindowAttributes(x, candidate, &attributes) && attributes.map_state == IsViewable;
+               Gui::ReadProperty(x, candidate, "WM_STATE").has_value() && Gui::IsWindowViewable(x, candidate);
     });
 }
 

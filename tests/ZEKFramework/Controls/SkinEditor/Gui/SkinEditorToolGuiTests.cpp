@@ -21,24 +21,16 @@
 #include <thread>
 #include <vector>
 
-namespace ZEK::Testing {
-namespace {
-
-// Whether the program ended by itself with code (before Xlib names Status).
-bool ExitedWith(const Platform::ProcessResult& result, int code)
-{
-    return result.status == Platform::ProcessResult::Status::kExited && result.exitCode == code;
-}
-
-} // namespace
-} // namespace ZEK::Testing
-
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {
 namespace {
+
+// Whether the program ended by itself with code.
+bool ExitedWith(const Platform::ProcessResult& result, int code)
+{
+    return result.status == Platform::ProcessResult::Status::kExited && result.exitCode == code;
+}
 
 // Polls the child until it has ended; false when it is still running after
 // the deadline (it is killed then).
@@ -57,9 +49,8 @@ ZEK::Test::XWindowId FindToolWindow(ZEK::Test::XConnection& x, const std::string
 {
     return ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId candidate) {
         const auto owner = ZEK::Test::ReadProperty(x, candidate, "_NET_WM_PID");
-        XWindowAttributes attributes{};
         if (!owner || owner->values.empty() || static_cast<long>(owner->values.front()) == ::getpid() ||
-            XGetWindowAttributes(x, candidate, &attributes) == 0 || attributes.map_state != IsViewable) {
+            !ZEK::Test::IsWindowViewable(x, candidate)) {
             return false;
         }
         const auto title = ZEK::Test::ReadProperty(x, candidate, "_NET_WM_NAME");
@@ -83,7 +74,7 @@ TEST(SkinEditorToolGui, OpensTheApplicationEditorBesideTheMainWindowAndEndsWhenT
     ASSERT_FALSE(tool.HasEnded()) << tool.GetResult().error;
     // The editor has nothing to export: closing the main window ends it all.
     ZEK::Test::SendWindowManagerProtocol(x, window, "WM_DELETE_WINDOW");
-    XSync(x, False);
+    ZEK::Test::Sync(x);
     ASSERT_TRUE(Ends(tool));
     EXPECT_TRUE(tool.GetResult().Succeeded()) << tool.GetResult().exitCode;
 }
@@ -101,14 +92,14 @@ TEST(SkinEditorToolGui, APanelOpenedOnItsOwnGetsAWindowOfItsSizeTitledWithItsCla
         return window != 0 || tool.Poll();
     }));
     ASSERT_FALSE(tool.HasEnded()) << tool.GetResult().error;
-    XWindowAttributes attributes{};
-    ASSERT_NE(XGetWindowAttributes(x, window, &attributes), 0);
+    const std::optional<ZEK::Test::XWindowState> state = ZEK::Test::WindowState(x, window);
+    ASSERT_TRUE(state);
     // The panel's fields reach 376 pixels across and about 100 down; the
     // window they were made in was 640 x 480.
-    EXPECT_GE(attributes.width, 376);
-    EXPECT_LT(attributes.width, 420);
-    EXPECT_GE(attributes.height, 100);
-    EXPECT_LT(attributes.height, 160);
+    EXPECT_GE(state->width, 376);
+    EXPECT_LT(state->width, 420);
+    EXPECT_GE(state->height, 100);
+    EXPECT_LT(state->height, 160);
     tool.Kill();
 }
 
@@ -142,12 +133,7 @@ TEST(SkinEditorToolGui, AStartThatFailsIsReportedInABoxThatEndsItWithOneWhenClos
         ZEK::Test::XWindowId box = 0;
         std::optional<int> status;
         ASSERT_TRUE(ZEK::Test::Eventually([&] {
-            box = ZEK::Test::FindWindowBelow(x, x.Root(), [&](ZEK::Test::XWindowId window) {
-                const auto name = ZEK::Test::ReadProperty(x, window, "WM_NAME");
-                XWindowAttributes attributes{};
-                return name && name->bytes == "Skin Editor" && XGetWindowAttributes(x, window, &attributes) != 0 &&
-                       attributes.map_state == IsViewable;
-            });
+            box = ZEK::Test::FindViewableWindowNamed(x, "Skin Editor");
             return box != 0 || (status = tool.Ended()).has_value();
         }));
         ASSERT_NE(box, 0u) << "no box; the tool says:\n" << tool.Output();
@@ -156,7 +142,7 @@ TEST(SkinEditorToolGui, AStartThatFailsIsReportedInABoxThatEndsItWithOneWhenClos
         ASSERT_TRUE(ZEK::Test::Eventually([&] {
             keyboard.Focus(box);
             keyboard.TapKey(XK_Return);
-            XSync(x, False);
+            ZEK::Test::Sync(x);
             const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
             while (!(status = tool.Ended()) && std::chrono::steady_clock::now() < retry) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

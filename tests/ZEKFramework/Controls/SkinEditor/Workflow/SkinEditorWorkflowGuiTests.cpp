@@ -8,6 +8,7 @@
 #include "../Gui/AppEditDlgGuiTest.h"
 #include "../Gui/ListRows.h"
 #include "../Gui/ModalGui.h"
+#include "../Gui/SkinEditorTool.h"
 
 #include "Platform/FileDialog.h"
 #include "Platform/Process.h"
@@ -76,10 +77,6 @@
 #include <utility>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status, True) break the headers above.
-#include "../Gui/SkinEditorTool.h"
-
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace ZEK::Testing {
@@ -402,10 +399,7 @@ protected:
     bool IsOnScreen(const LControl& control) const
     {
         const OSWindow* window = WindowOf(control);
-        XWindowAttributes attributes{};
-        return window &&
-               XGetWindowAttributes(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()), &attributes) != 0 &&
-               attributes.map_state == IsViewable;
+        return window && Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()));
     }
 
     // Export Skin Files from the application editor's menu, or Export from
@@ -1934,10 +1928,7 @@ TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveT
         Gui::XTestInput input(x);
         // A box may go between a look-up and a request about it.
         const Gui::XErrorTrap trap(x);
-        const auto viewable = [&](Gui::XWindowId window) {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable;
-        };
+        const auto viewable = [&](Gui::XWindowId window) { return Gui::IsWindowViewable(x, window); };
         std::string caption;
         const auto isBox = [&](Gui::XWindowId window) {
             const auto name = Gui::ReadProperty(x, window, "WM_NAME");
@@ -1965,7 +1956,7 @@ TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveT
             while (!stop && viewable(box)) {
                 input.Focus(box);
                 input.TapKey(XK_Return);
-                XSync(x, False);
+                Gui::Sync(x);
                 const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(1);
                 while (viewable(box) && std::chrono::steady_clock::now() < retry) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
