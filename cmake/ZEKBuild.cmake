@@ -24,17 +24,16 @@ if(ZEK_FUZZ_COVERAGE)
 endif()
 
 # Unity builds of the project's libraries and test programs: each compiles its
-# sources in a few batches, so the headers they share are read once per batch. The sanitizer
-# builds of scripts/test.sh use it; without it each source compiles alone,
-# which suits editing one file.
+# sources in batches, so the headers they share are read once per batch. The
+# trees of scripts/test.sh and scripts/package.sh use it; without it each
+# source compiles alone, which suits editing one file.
 option(ZEK_UNITY_BUILD "Compile the sources of each library and test program in batches" OFF)
-# How many sources a batch holds; 0 makes each target one batch. The fewer
-# batches, the less work is done twice: every batch instantiates and compiles
-# the templates and inline functions its sources use, which at -O3 is most of
-# a release build's time. The compile-alone check (scripts/
-# check-compile-alone.py) checks every source but the first of a batch, so
-# the tree it checks keeps batches of eight.
-set(ZEK_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build (0: one batch per target)")
+# How many sources a batch holds; 0 (the default) makes each target one batch.
+# The fewer batches, the less work is done twice: every batch instantiates and
+# compiles the templates and inline functions its sources use, which at -O0
+# is a good part of a sanitizer build's time and at -O3 most of a release
+# build's. More batches only let more of them compile at once.
+set(ZEK_UNITY_BUILD_BATCH_SIZE 0 CACHE STRING "Sources per batch of a unity build (0: one batch per target)")
 
 # Warnings as errors on the project's own code only.
 function(zek_target_warnings target)
@@ -87,15 +86,18 @@ function(zek_library name)
 endfunction()
 
 # Precompiled headers: the standard headers most sources include, built once
-# for all libraries, and GoogleTest with them, built once for all test
-# programs. ZEK_PRECOMPILED_HEADERS=OFF checks that each file includes what it
-# uses.
+# for all libraries, and GoogleTest and the JSON library with them, built once
+# for all test programs. A plain tree uses them too, so the compile-alone
+# check (scripts/check-compile-alone.py) compiles each source with them, as
+# that tree does. ZEK_PRECOMPILED_HEADERS=OFF checks that each file includes
+# what it uses.
 option(ZEK_PRECOMPILED_HEADERS "Precompile the headers most sources share" ON)
 set(ZEK_LIBRARY_PRECOMPILED_HEADERS
-  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <map> <memory> <mutex>
-  <new> <optional> <set> <span> <string> <string_view> <type_traits> <utility> <vector>)
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional>
+  <map> <memory> <mutex> <new> <optional> <set> <span> <string> <string_view> <type_traits> <unordered_map> <utility>
+  <vector>)
 set(ZEK_TEST_PRECOMPILED_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h> ${ZEK_LIBRARY_PRECOMPILED_HEADERS}
+  <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> ${ZEK_LIBRARY_PRECOMPILED_HEADERS}
   <condition_variable> <filesystem> <fstream> <functional> <stdexcept> <thread>)
 
 # zek_reuse_precompiled_headers(TARGET HOLDER LIST [LIBRARIES lib...])

@@ -9,9 +9,9 @@ build="$(realpath -m "${1:-build/package}")"
 # Only the program, the skin editor tool and what is installed with them are
 # built (cpack then installs without building everything), each library in one
 # batch (unity build): that takes about 28 % off the release build's processor
-# time against batches of eight.
+# time against batches of eight (cmake/ZEKBuild.cmake).
 scripts/configure-release.sh "$build" -DCMAKE_INSTALL_PREFIX=/usr -DZEK_BUILD_BENCHMARKS=OFF \
-  -DZEK_BUILD_FUZZERS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DZEK_UNITY_BUILD=ON -DZEK_UNITY_BUILD_BATCH_SIZE=0 >&2
+  -DZEK_BUILD_FUZZERS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DZEK_UNITY_BUILD=ON >&2
 cmake --build "$build" -j "$(nproc)" --target firmware-updater skin-editor >&2
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >&2)

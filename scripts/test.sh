@@ -51,8 +51,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 # Sanitizer reports need file and line, not variables: line tables suffice.
-# The libraries and test programs compile in batches (unity builds), which
-# saves reading the same headers for every source of a clean tree.
+# Each library and test program compiles as one batch (unity build), which
+# saves reading the same headers and compiling the same templates for every
+# source of a clean tree.
 # The compilers spend much of their time translating addresses of their large
 # heaps: glibc's malloc backs them with huge pages when asked, which takes
 # about a fifth off a compile where the kernel allows it (and changes
@@ -97,11 +98,9 @@ ctest --test-dir build/asan-clang --output-on-failure --test-output-size-failed 
 # above, so this tree builds only what the concurrency tests need, with the
 # other compiler.
 stage "Build the concurrency tests with ThreadSanitizer (GCC)"
-# gold (binutils) links faster than GNU ld. Each target is one batch, which
-# takes about a fifth off this build; the compile-alone check above covers the
-# sources (batches of eight in the tree it checks).
+# gold (binutils) links faster than GNU ld.
 cmake -S . -B build/tsan "${common[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread -DZEK_UNITY_BUILD_BATCH_SIZE=0 >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DZEK_SANITIZE=thread >/dev/null
 "${compile[@]}" cmake --build build/tsan -j "$jobs" --target concurrency-tests
 
 stage "Concurrency tests (TSan)"
