@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -89,17 +90,20 @@ std::int32_t ButtonFromLibrary(std::uint8_t button)
 // Copies width x height ARGB pixels into an RGB888 surface, whose unused top
 // byte is left 0, as SDL's conversion leaves it. SDL's conversion gives the
 // same bytes, but its first call in a process costs milliseconds of set-up.
+// Both hold whole 32-bit pixels in 4-byte aligned rows (Cairo's image data
+// and an SDL surface of 4 bytes per pixel), read and written as such: an
+// optimised build vectorises the loop, and an unoptimised (sanitizer) build
+// checks each access in line rather than calling a checked copy twice per
+// pixel.
 void CopyDroppingAlpha(const std::uint8_t* from, std::int32_t fromPitch, std::uint8_t* to, std::int32_t toPitch,
                        std::int32_t width, std::int32_t height)
 {
     for (std::int32_t row = 0; row < height; ++row) {
-        const std::uint8_t* source = from + static_cast<std::ptrdiff_t>(row) * fromPitch;
-        std::uint8_t* target = to + static_cast<std::ptrdiff_t>(row) * toPitch;
+        const auto* source =
+            reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(row) * fromPitch);
+        auto* target = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toPitch);
         for (std::int32_t column = 0; column < width; ++column) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, source + 4 * column, 4);
-            pixel &= 0x00FFFFFFu;
-            std::memcpy(target + 4 * column, &pixel, 4);
+            target[column] = source[column] & 0x00FFFFFFu;
         }
     }
 }
