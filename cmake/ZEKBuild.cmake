@@ -55,7 +55,7 @@ endfunction()
 # A library made of every .cpp below the FOLDERS and directly in the FLAT_FOLDERS
 # (relative to the current source dir). Its sources get the libraries' shared
 # precompiled headers, or with PRECOMPILE a set of their own: those headers and
-# the shared ones.
+# the shared ones, built once for the libraries that name the same headers.
 function(zek_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;FLAT_FOLDERS;DEPENDS;SOURCES;PRECOMPILE" ${ARGN})
   set(srcs ${ARG_SOURCES})
@@ -74,7 +74,14 @@ function(zek_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     zek_target_warnings(${name})
     if(ZEK_PRECOMPILED_HEADERS AND ARG_PRECOMPILE)
-      target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE} ${ZEK_LIBRARY_PRECOMPILED_HEADERS})
+      string(MAKE_C_IDENTIFIER "${ARG_PRECOMPILE}" headers)
+      get_property(first GLOBAL PROPERTY ZEK_PRECOMPILED_BY_${headers})
+      if(first)
+        target_precompile_headers(${name} REUSE_FROM ${first})
+      else()
+        set_property(GLOBAL PROPERTY ZEK_PRECOMPILED_BY_${headers} ${name})
+        target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE} ${ZEK_LIBRARY_PRECOMPILED_HEADERS})
+      endif()
     else()
       zek_reuse_precompiled_headers(${name} ZEKLibraryPrecompiledHeaders ZEK_LIBRARY_PRECOMPILED_HEADERS)
     endif()
