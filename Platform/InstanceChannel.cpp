@@ -141,21 +141,31 @@ constexpr char kAnswerRefused = 1;
 
 std::string GetInstanceChannelPath(std::string_view applicationName, std::string& error)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/') {
-        error = "XDG_RUNTIME_DIR is not set to an absolute path";
-        return {};
-    }
     if (applicationName.empty() || applicationName.find('/') != std::string_view::npos || applicationName == "." ||
         applicationName == "..") {
         error = "the application name cannot name a folder";
         return {};
     }
-    std::string folder(runtime);
-    if (folder.back() != '/') {
-        folder += '/';
+    // An absolute folder with a separator at its end.
+    const auto folderOf = [](const char* path) {
+        std::string folder(path != nullptr && path[0] == '/' ? path : "");
+        if (!folder.empty() && folder.back() != '/') {
+            folder += '/';
+        }
+        return folder;
+    };
+    const std::string runtime = folderOf(std::getenv("XDG_RUNTIME_DIR"));
+    if (!runtime.empty()) {
+        return runtime + std::string(applicationName) + "/instance";
     }
-    return folder + std::string(applicationName) + "/instance";
+    // No session (sudo, cron, a service): a folder of the temporary folder
+    // named with the user's id, which PrepareInstanceFolder trusts only when
+    // it is this user's own and private.
+    std::string temporary = folderOf(std::getenv("TMPDIR"));
+    if (temporary.empty()) {
+        temporary = "/tmp/";
+    }
+    return temporary + std::string(applicationName) + "-" + std::to_string(::geteuid()) + "/instance";
 }
 
 bool PrepareInstanceFolder(const std::string& folder, std::string& error)

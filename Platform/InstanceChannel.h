@@ -1,6 +1,7 @@
 // The channel through which a second start of the program hands its command
 // line to the instance already running: a Unix-domain socket in a folder of
-// $XDG_RUNTIME_DIR that only the user can enter. Each connection carries one
+// $XDG_RUNTIME_DIR (or, without one, of the temporary folder) that only the
+// user can enter. Each connection carries one
 // message: a 4-byte little-endian length, then that many bytes of UTF-8 text
 // (at most kInstanceMessageLimit), never read as zero-terminated. The
 // listener answers one byte, 0 when the text was taken, 1 when it was
@@ -27,14 +28,17 @@ constexpr std::chrono::milliseconds kInstanceConnectionDeadline{2000};
 constexpr std::chrono::milliseconds kInstanceAnswerWait{3000};
 
 // The socket of the application's channel: $XDG_RUNTIME_DIR/<name>/instance;
-// empty with error set when $XDG_RUNTIME_DIR is not an absolute path or name
-// is empty or holds "/".
+// where $XDG_RUNTIME_DIR is not an absolute path (a run under sudo, cron or a
+// service), <temporary>/<name>-<effective uid>/instance, the temporary folder
+// being $TMPDIR when that is an absolute path, else /tmp. Empty with error
+// set when name is empty, "." or "..", or holds "/".
 std::string GetInstanceChannelPath(std::string_view applicationName, std::string& error);
 
-// The application's folder of $XDG_RUNTIME_DIR, which holds the channel and
-// the instance lock: made with mode 0700 when missing; an existing one must
-// be a real folder of this user that nobody else may enter. False with error
-// set otherwise.
+// The application's folder of the channel, which holds the channel and the
+// instance lock: made with mode 0700 when missing; an existing one must be a
+// real folder (not a link) of this user that nobody else may enter, so that
+// another user cannot put one in its place beforehand. False with error set
+// otherwise.
 bool PrepareInstanceFolder(const std::string& folder, std::string& error);
 
 // Strict UTF-8 (no over-long forms, surrogates or values above U+10FFFF) to

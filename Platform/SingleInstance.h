@@ -1,6 +1,7 @@
 // One instance of the program per user. The first start takes a lock file in
-// the application's folder of $XDG_RUNTIME_DIR (the folder of the instance
-// channel, mode 0700; the file mode 0600) and holds it for the life of this
+// the application's folder of $XDG_RUNTIME_DIR, or of the temporary folder
+// where there is none (the folder of the instance channel, mode 0700, see
+// GetInstanceChannelPath; the file mode 0600) and holds it for the life of this
 // object, which the start-up keeps until the process ends; the kernel lets it
 // go when the process ends in any way. A later start hands its command line
 // over the instance channel to the first, which brings its window to the
@@ -58,8 +59,8 @@ public:
         // start stays apart: this process ends, GetMessage on standard
         // error, with a non-zero code.
         kBusy,
-        // No lock can be taken here (no $XDG_RUNTIME_DIR, a folder or lock
-        // file that is not this user's own, ...): GetMessage says why.
+        // No lock can be taken here (a folder or lock file that is not this
+        // user's own and private, ...): GetMessage says why.
         kFailed,
     };
 
@@ -100,7 +101,7 @@ public:
     // Why the last step failed or this start is busy: one sentence for
     // standard error.
     const std::string& GetMessage() const { return mMessage; }
-    // Where the lock lives; empty when $XDG_RUNTIME_DIR gives no place.
+    // Where the lock lives; empty when the application name gives no place.
     const std::string& GetLockPath() const { return mLockPath; }
 
 private:

@@ -2,6 +2,7 @@
 #include "Platform/InstanceChannel.h"
 #include "Platform/Process.h"
 #include "Platform/Shell.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -362,16 +364,32 @@ TEST_F(InstanceChannelTest, SameUsersCredentialsAreRead)
     EXPECT_EQ(seen.pid, ::getpid());
 }
 
-TEST(InstanceChannelPath, ComesFromTheRuntimeFolder)
+TEST(InstanceChannelPath, ComesFromTheRuntimeFolderOrAFolderOfTheUserInTheTemporaryFolder)
 {
-    std::string error;
-    ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-    EXPECT_EQ(GetInstanceChannelPath("app", error), "/run/user/1000/app/instance");
-    EXPECT_TRUE(GetInstanceChannelPath("../x", error).empty());
-    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
-    EXPECT_TRUE(GetInstanceChannelPath("app", error).empty());
-    ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_TRUE(GetInstanceChannelPath("app", error).empty());
+    const std::string user = std::to_string(::geteuid());
+    const struct {
+        std::optional<std::string> runtime;
+        std::optional<std::string> temporary;
+        std::string path;
+    } cases[] = {
+        {"/run/user/1000", "/var/tmp", "/run/user/1000/app/instance"},
+        {"/run/user/1000/", std::nullopt, "/run/user/1000/app/instance"},
+        // Without a session's runtime folder (sudo, cron, a service).
+        {std::nullopt, std::nullopt, "/tmp/app-" + user + "/instance"},
+        {"relative", "/var/tmp/", "/var/tmp/app-" + user + "/instance"},
+        {"", "relative", "/tmp/app-" + user + "/instance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runtime.value_or("(unset)") + " " + c.temporary.value_or("(unset)"));
+        const Testing::ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime);
+        const Testing::ScopedVariable temporary("TMPDIR", c.temporary);
+        std::string error;
+        EXPECT_EQ(GetInstanceChannelPath("app", error), c.path);
+        for (const char* name : {"", ".", "..", "../x"}) {
+            EXPECT_TRUE(GetInstanceChannelPath(name, error).empty()) << name;
+            EXPECT_FALSE(error.empty());
+        }
+    }
 }
 
 } // namespace

@@ -371,8 +371,11 @@ TEST_F(SingleInstanceTest, TheMessagesNameTheProductWhileTheFilesKeepTheApplicat
         << later.GetMessage();
     EXPECT_EQ(later.GetMessage().find(kName), std::string::npos) << later.GetMessage();
 
-    // Without a runtime folder the guard cannot be made.
-    const Testing::ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    // Without a private folder for the lock the guard cannot be made.
+    const std::string elsewhere = mRuntime + "/elsewhere";
+    ::mkdir(elsewhere.c_str(), 0700);
+    ::mkdir((elsewhere + "/" + kName).c_str(), 0755);
+    const Testing::ScopedVariable otherRuntime("XDG_RUNTIME_DIR", elsewhere);
     SingleInstance unguarded(kName, "Device Updater", std::chrono::milliseconds(0));
     EXPECT_EQ(unguarded.TryBecomeFirst("updater"), SingleInstance::Outcome::kFailed);
     EXPECT_TRUE(unguarded.GetMessage().starts_with("Cannot make sure that only one instance of Device Updater runs: "))
@@ -453,25 +456,81 @@ TEST_F(SingleInstanceTest, ConcurrentStartsMakeExactlyOneFirstInstance)
     }
 }
 
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheInstanceLivesInAPrivateFolderOfTheTemporaryFolder)
+{
+    // Runs under sudo, cron or a service have no runtime folder of their own.
+    const std::string folder = mRuntime + "/" + kName + "-" + std::to_string(::geteuid());
+    const Testing::ScopedVariable temporary("TMPDIR", mRuntime);
+    for (const std::optional<std::string>& runtime :
+         {std::optional<std::string>(), std::optional<std::string>("run")}) {
+        SCOPED_TRACE(runtime.value_or("no XDG_RUNTIME_DIR"));
+        const Testing::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime);
+        {
+            SingleInstance first(kName);
+            ASSERT_EQ(first.TryBecomeFirst("updater -SILENT"), SingleInstance::Outcome::kFirst) << first.GetMessage();
+            EXPECT_EQ(first.GetLockPath(), folder + "/lock");
+            struct stat info{};
+            ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0700u);
+            EXPECT_EQ(info.st_uid, ::geteuid());
+
+            // Later starts of the same user, in this process or another, are
+            // kept apart by it.
+            SingleInstance second(kName, std::chrono::milliseconds(0));
+            EXPECT_EQ(second.TryBecomeFirst("updater -SILENT"), SingleInstance::Outcome::kBusy);
+            const auto apart =
+                Start("updater -SILENT", std::chrono::milliseconds(0), false, {{"ZEK_SI_JOIN", "apart"}});
+            EXPECT_EQ(apart->Wait(), kExitBusy) << apart->ReadError();
+            ASSERT_TRUE(first.Listen(Recorder())) << first.GetMessage();
+            const auto later = Start("updater -z", kLong);
+            EXPECT_EQ(later->Wait(), 0) << later->ReadError();
+            EXPECT_EQ(Heard(), std::vector<std::string>{"updater -z"});
+        }
+        std::lock_guard<std::mutex> lock(mHeardLock);
+        mHeard.clear();
+    }
+}
+
 TEST_F(SingleInstanceTest, NoPrivatePlaceForTheLockIsAFailureThatSaysWhy)
 {
-    const std::string folder = mRuntime + "/" + kName;
+    const std::string runtimeFolder = mRuntime + "/" + kName;
+    // Without a runtime folder the folder lies in the temporary folder, where
+    // anybody may have made one of its name beforehand.
+    const std::string temporaryFolder = mRuntime + "/" + kName + "-" + std::to_string(::geteuid());
+    const Testing::ScopedVariable temporary("TMPDIR", mRuntime);
+    const std::string elsewhere = mRuntime + "/elsewhere";
     const struct {
         const char* what;
-        std::function<void()> prepare;
+        std::function<void(const std::string& folder)> prepare;
         const char* says;
+        // Makes a folder of another user: only root can.
+        bool needsRoot = false;
     } cases[] = {
-        {"no runtime folder", [] { ::unsetenv("XDG_RUNTIME_DIR"); }, "XDG_RUNTIME_DIR"},
-        {"a relative runtime folder", [] { ::setenv("XDG_RUNTIME_DIR", "run/user", 1); }, "XDG_RUNTIME_DIR"},
-        {"a folder others may enter", [&] { ::mkdir(folder.c_str(), 0755); }, "not private"},
+        {"a folder others may enter", [](const std::string& folder) { ::mkdir(folder.c_str(), 0777); }, "not private"},
+        {"a link to a private folder",
+         [&](const std::string& folder) {
+             ::mkdir(elsewhere.c_str(), 0700);
+             ::symlink(elsewhere.c_str(), folder.c_str());
+         },
+         "is not a folder"},
+        {"a file in place of the folder",
+         [](const std::string& folder) { ::close(::open(folder.c_str(), O_CREAT | O_WRONLY, 0600)); },
+         "is not a folder"},
+        {"a private folder of another user",
+         [](const std::string& folder) {
+             ::mkdir(folder.c_str(), 0700);
+             EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         },
+         "not private", true},
         {"a link in place of the lock",
-         [&] {
+         [](const std::string& folder) {
              ::mkdir(folder.c_str(), 0700);
              ::symlink("/tmp/elsewhere", (folder + "/lock").c_str());
          },
          "cannot open the lock file"},
         {"a lock file others may read",
-         [&] {
+         [](const std::string& folder) {
              ::mkdir(folder.c_str(), 0700);
              const int file = ::open((folder + "/lock").c_str(), O_CREAT | O_WRONLY, 0600);
              ::fchmod(file, 0644);
@@ -479,14 +538,27 @@ TEST_F(SingleInstanceTest, NoPrivatePlaceForTheLockIsAFailureThatSaysWhy)
          },
          "not a private file"},
     };
-    for (const auto& c : cases) {
-        c.prepare();
-        SingleInstance instance(kName, std::chrono::milliseconds(0));
-        EXPECT_EQ(instance.TryBecomeFirst("updater"), SingleInstance::Outcome::kFailed) << c.what;
-        EXPECT_NE(instance.GetMessage().find(c.says), std::string::npos) << c.what << ": " << instance.GetMessage();
-        EXPECT_FALSE(instance.IsFirst());
-        ::setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
-        std::filesystem::remove_all(folder);
+    for (const bool withRuntime : {true, false}) {
+        const std::string& folder = withRuntime ? runtimeFolder : temporaryFolder;
+        const Testing::ScopedVariable runtime("XDG_RUNTIME_DIR",
+                                              withRuntime ? std::optional<std::string>(mRuntime) : std::nullopt);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + folder);
+            if (c.needsRoot && ::geteuid() != 0) {
+                continue;
+            }
+            c.prepare(folder);
+            SingleInstance instance(kName, std::chrono::milliseconds(0));
+            EXPECT_EQ(instance.TryBecomeFirst("updater"), SingleInstance::Outcome::kFailed);
+            EXPECT_NE(instance.GetMessage().find(c.says), std::string::npos) << instance.GetMessage();
+            EXPECT_FALSE(instance.IsFirst());
+            EXPECT_FALSE(instance.Listen(Recorder()));
+            // Nothing of this instance went into a place it does not trust.
+            EXPECT_FALSE(std::filesystem::exists(elsewhere + "/lock"));
+            EXPECT_FALSE(std::filesystem::exists(elsewhere + "/instance"));
+            std::filesystem::remove_all(folder);
+            std::filesystem::remove_all(elsewhere);
+        }
     }
 }
 
