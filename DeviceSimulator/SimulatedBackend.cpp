@@ -2,6 +2,9 @@
 
 #include "Platform/Devices/DeviceIds.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -34,9 +37,17 @@ constexpr int kMidiPort = 0;
 
 class SimulatedHidDevice final : public HidDevice {
 public:
-    SimulatedHidDevice(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation)
-        : mDevice(std::move(device)), mGeneration(generation)
+    // node: the descriptor of the locked stand-in node, closed with the
+    // device; -1 without one.
+    SimulatedHidDevice(std::shared_ptr<SimulatedDevice> device, std::uint64_t generation, int node)
+        : mDevice(std::move(device)), mGeneration(generation), mNode(node)
     {
+    }
+    ~SimulatedHidDevice() override
+    {
+        if (mNode >= 0) {
+            ::close(mNode);
+        }
     }
 
     ZEKRESULT WriteOutputReport(std::span<const std::uint8_t, kHidOutputReportSize> report, int) override
@@ -56,7 +67,25 @@ public:
 private:
     const std::shared_ptr<SimulatedDevice> mDevice;
     const std::uint64_t mGeneration;
+    const int mNode;
 };
+
+// Opens the stand-in node at path and takes its lock as the system's hidraw
+// layer does: the descriptor, or -1 with why set.
+int OpenStandInNode(const std::string& path, ZEKRESULT& why)
+{
+    const int node = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (node < 0) {
+        why = E_FAIL;
+        return -1;
+    }
+    why = Platform::LockHidNode(node);
+    if (FAILED(why)) {
+        ::close(node);
+        return -1;
+    }
+    return node;
+}
 
 bool IsPresentIn(SimulatedDevice& device, std::uint64_t generation, DeviceMode mode)
 {
@@ -241,14 +270,23 @@ public:
         return S_OK;
     }
 
-    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path) override
+    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) override
     {
+        why = E_FAIL;
         const auto presence = Presence();
         if (presence.mode != DeviceMode::Update ||
             path != MakeInterfacePath("hid", presence.vendorId, presence.productId, kHidLocation)) {
             return nullptr;
         }
-        return std::make_unique<SimulatedHidDevice>(mDevice, presence.generation);
+        int node = -1;
+        if (!mDevice->Config().node.empty()) {
+            node = OpenStandInNode(mDevice->Config().node, why);
+            if (node < 0) {
+                return nullptr;
+            }
+        }
+        why = S_OK;
+        return std::make_unique<SimulatedHidDevice>(mDevice, presence.generation, node);
     }
 
     std::vector<MidiDeviceInfo> ListMidiInputDevices() override { return MidiDevices(); }

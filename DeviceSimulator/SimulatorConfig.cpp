@@ -124,6 +124,9 @@ std::string* PathSetting(SimulatorConfig& config, std::string_view key)
     if (key == "slow-until") {
         return &config.slowUntil;
     }
+    if (key == "node") {
+        return &config.node;
+    }
     return nullptr;
 }
 

@@ -44,6 +44,12 @@
 //   progress-out=PATH           after each data block accepted, write the
 //                               number of blocks received so far there (for
 //                               a test that waits for an upload under way)
+//   node=PATH                   a file that stands for the boot loader's
+//                               device node (made when missing): opening the
+//                               HID interface takes its exclusive lock as
+//                               the system's node's is taken, so programs
+//                               that simulate one device with one node talk
+//                               to its boot loader one at a time
 #pragma once
 
 #include "Platform/Devices/DeviceIds.h"
@@ -93,6 +99,7 @@ struct SimulatorConfig {
     std::uint32_t faultBlock = 0;
     std::string imageOut;
     std::string progressOut;
+    std::string node;
 };
 
 // Reads a settings text; keys not given keep their defaults. On a bad text

@@ -397,8 +397,10 @@ int main()
         ReportStartupFailure(instance.GetMessage(), factory->GetFrameworkStringTable(), splash);
         return kExitCodeStartupError;
     case ZEK::Platform::SingleInstance::Outcome::kFailed:
-        // Without a private runtime folder (a run under another user's
-        // session) the program still starts, without the one-instance guard.
+        // Without a private folder for the lock (one another user made in
+        // its place) the program still starts, without the one-instance
+        // guard: the lock of the device's node still keeps a second upload
+        // away from the device.
         ZEK::DebugOutput::Narrow() << instance.GetMessage() << std::endl;
         break;
     case ZEK::Platform::SingleInstance::Outcome::kFirst:

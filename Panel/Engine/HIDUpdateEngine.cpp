@@ -335,7 +335,8 @@ LHIDUpdateEngine::DeviceOpenScope::DeviceOpenScope(LHIDUpdateEngine& engine) : m
 {
     if (mEngine.mOpenCount <= 0) {
         mEngine.mOpenCount = 0;
-        mEngine.mDevice = ZEK::Platform::OpenHidDevice(std::string(mEngine.mDevicePath.ToNarrow().GetString()));
+        mEngine.mDevice =
+            ZEK::Platform::OpenHidDevice(std::string(mEngine.mDevicePath.ToNarrow().GetString()), mFailure);
         if (!mEngine.mDevice) {
             return;
         }

@@ -33,8 +33,9 @@ public:
         std::int32_t CannotUpdateReason = CannotUpdateNoReason;
     };
 
-    // Keeps the device's HID interface open for its lifetime. Scopes nest: only
-    // the outermost opens and closes the interface.
+    // Keeps the device's HID interface open for its lifetime, and with it the
+    // lock of its node that keeps every other program away from the boot
+    // loader. Scopes nest: only the outermost opens and closes the interface.
     class DeviceOpenScope {
     public:
         explicit DeviceOpenScope(LHIDUpdateEngine& engine);
@@ -43,10 +44,14 @@ public:
         DeviceOpenScope& operator=(const DeviceOpenScope&) = delete;
 
         bool IsOpen() const { return mOpen; }
+        // Why a scope is not open: ZEK::Platform::kResultDeviceBusy while
+        // another program has the interface open, else E_FAIL.
+        ZEKRESULT GetOpenFailure() const { return mFailure; }
 
     private:
         LHIDUpdateEngine& mEngine;
         bool mOpen = false;
+        ZEKRESULT mFailure = E_FAIL;
     };
 
     // A HID report carries at most this many bytes after its report id.

@@ -156,7 +156,10 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
     }
     DeviceOpenScope scope(*this);
     if (!scope.IsOpen()) {
-        return E_FAIL;
+        // Another program holds the boot loader (it may be updating it): the
+        // device is there in its boot loader, but is not asked for its
+        // version meanwhile. An upload then fails and says why.
+        return scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy ? S_OK : E_FAIL;
     }
     std::uint8_t byte6 = 0;
     std::uint8_t byte4 = 0;
@@ -245,6 +248,11 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     {
         DeviceOpenScope scope(*this);
         if (!scope.IsOpen()) {
+            if (scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy) {
+                return FailUpdate(index, scope.GetOpenFailure(),
+                                  "the device's boot loader (its HID interface) is in use by another program, "
+                                  "which may be updating it; nothing was sent to the device");
+            }
             return FailUpdate(index, E_FAIL, "the device's boot loader (its HID interface) cannot be opened");
         }
 

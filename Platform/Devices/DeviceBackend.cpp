@@ -1,5 +1,8 @@
 #include "Platform/Devices/DeviceBackend.h"
 
+#include <sys/file.h>
+
+#include <cerrno>
 #include <mutex>
 
 namespace ZEK::Platform {
@@ -54,6 +57,23 @@ ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces)
 std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
 {
     return GetDeviceBackend()->OpenHidDevice(path);
+}
+
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why)
+{
+    return GetDeviceBackend()->OpenHidDevice(path, why);
+}
+
+ZEKRESULT LockHidNode(int descriptor)
+{
+    int locked;
+    do {
+        locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        return S_OK;
+    }
+    return errno == EWOULDBLOCK ? kResultDeviceBusy : E_FAIL;
 }
 
 std::vector<MidiDeviceInfo> ListMidiInputDevices()

@@ -18,9 +18,9 @@ public:
         return SystemDevices::EnumerateHidInterfaces(interfaces);
     }
 
-    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path) override
+    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) override
     {
-        return SystemDevices::OpenHidDevice(path);
+        return SystemDevices::OpenHidDevice(path, why);
     }
 
     std::vector<MidiDeviceInfo> ListMidiInputDevices() override { return SystemDevices::ListMidiInputDevices(); }

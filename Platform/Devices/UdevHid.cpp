@@ -242,8 +242,9 @@ ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces)
     return walked ? S_OK : E_FAIL;
 }
 
-std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why)
 {
+    why = E_FAIL;
     std::string kind;
     std::string syspath;
     std::uint16_t vendorId = 0;
@@ -272,6 +273,14 @@ std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
     }
     const int fd = ::open(node, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        return nullptr;
+    }
+    // Two programs (or two instances, of any user) writing to one boot
+    // loader would interleave their commands: only the holder of the node's
+    // lock talks to the device.
+    why = LockHidNode(fd);
+    if (FAILED(why)) {
+        ::close(fd);
         return nullptr;
     }
     return std::make_unique<HidrawDevice>(fd);

@@ -22,6 +22,9 @@ namespace ZEK::Platform {
 inline constexpr ZEKRESULT kResultTimedOut = static_cast<ZEKRESULT>(0x800705B4u);
 // The device behind an open interface is gone.
 inline constexpr ZEKRESULT kResultDeviceGone = static_cast<ZEKRESULT>(0x8007048Fu);
+// Another open of the interface (in this or another process, of any user)
+// holds its node's exclusive lock.
+inline constexpr ZEKRESULT kResultDeviceBusy = static_cast<ZEKRESULT>(0x80070020u);
 
 // An output report: the report id (0) and 64 bytes.
 inline constexpr std::size_t kHidOutputReportSize = 65;
@@ -66,8 +69,19 @@ ZEKRESULT EnumerateUsbDevices(std::vector<UsbInterfaceInfo>& devices);
 ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces);
 
 // Opens a HID interface by a path from EnumerateHidInterfaces; null when the
-// path names no present HID interface or it cannot be opened.
+// path names no present HID interface or it cannot be opened. An open
+// interface holds the exclusive lock of its node (LockHidNode) until it is
+// closed, so that only one program at a time talks to the device.
 std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path);
+// As above; why says why it is null: kResultDeviceBusy while another open
+// holds the node's lock, E_FAIL otherwise (S_OK with a device).
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why);
+
+// Takes the exclusive lock (flock) of the node open at descriptor without
+// waiting: S_OK, kResultDeviceBusy while another open file description of
+// the node holds it, E_FAIL when the node cannot be locked. The lock goes
+// with the descriptor's last close.
+ZEKRESULT LockHidNode(int descriptor);
 
 // Interface path form shared by the backends: KIND#VID_xxxx&PID_xxxx#LOCATION.
 std::string MakeInterfacePath(std::string_view kind, std::uint16_t vendorId, std::uint16_t productId,

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 
 namespace ZEK::DeviceSimulator {
 namespace {
@@ -150,6 +155,39 @@ TEST_F(SimulatedBackend, OpenHidInterfaceFailsOnceTheDeviceHasGone)
     ASSERT_EQ(EnumerateHidInterfaces(hid), S_OK);
     EXPECT_TRUE(hid.empty());
     EXPECT_EQ(OpenHidDevice(MakeInterfacePath("hid", kDefaultVendorId, kDefaultProductId, "simulated/hid")), nullptr);
+}
+
+TEST_F(SimulatedBackend, TheStandInNodeIsLockedWhileTheBootLoaderIsOpen)
+{
+    char folder[] = "/tmp/zek-simulated-node-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string node = std::string(folder) + "/hidraw";
+    Use("mode=update;node=" + node);
+    std::vector<UsbInterfaceInfo> hid;
+    ASSERT_EQ(EnumerateHidInterfaces(hid), S_OK);
+    ASSERT_EQ(hid.size(), 1u);
+
+    // Another program holds the node: the boot loader is not opened.
+    const int other = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ZEKRESULT why = S_OK;
+    EXPECT_EQ(OpenHidDevice(hid[0].path, why), nullptr);
+    EXPECT_EQ(why, kResultDeviceBusy);
+    ::close(other);
+
+    // Open, it holds the node against every other opener.
+    auto handle = OpenHidDevice(hid[0].path, why);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(why, S_OK);
+    const int later = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(later, 0);
+    EXPECT_NE(::flock(later, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(OpenHidDevice(hid[0].path), nullptr);
+    handle.reset();
+    EXPECT_EQ(::flock(later, LOCK_EX | LOCK_NB), 0);
+    ::close(later);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SimulatedBackend, IdentityRequestIsAnsweredOnTheInputPort)

@@ -217,7 +217,11 @@ public:
         interfaces.clear();
         return S_OK;
     }
-    std::unique_ptr<Platform::HidDevice> OpenHidDevice(const std::string&) override { return nullptr; }
+    std::unique_ptr<Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
+    {
+        why = E_FAIL;
+        return nullptr;
+    }
 
     std::vector<Platform::MidiDeviceInfo> ListMidiInputDevices() override { return mSystem->List(); }
     std::vector<Platform::MidiDeviceInfo> ListMidiOutputDevices() override { return mSystem->List(); }

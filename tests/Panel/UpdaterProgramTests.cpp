@@ -24,7 +24,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -704,6 +706,85 @@ TEST_F(UpdaterProgram, ABootLoaderWithAProductIdOfItsOwnIsFoundByTheUnattendedOp
         if (c.delivered) {
             ExpectDelivered(mImage, received);
         }
+    }
+}
+
+TEST_F(UpdaterProgram, OfThreeUnattendedRunsStartedTogetherExactlyOneUpdatesTheDevice)
+{
+    struct Case {
+        const char* what;
+        // The environment of run k.
+        std::function<std::vector<std::string>(int k)> environment;
+        int othersExitCode;
+        const char* othersSay;
+    };
+    const fs::path temporary = mFolder / "tmp";
+    const Case cases[] = {
+        // Started by sudo, cron or a service: no runtime folder at all.
+        {"no XDG_RUNTIME_DIR",
+         [&](int) { return std::vector<std::string>{"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.string()}; }, 100,
+         "Another instance of " ZEK_PRODUCT_NAME " is running without a window"},
+        // Runs no instance lock keeps apart (runs of other users, or of
+        // sessions of their own) meet at the device's node.
+        {"a runtime folder each",
+         [&](int k) {
+             const fs::path runtime = mFolder / ("runtime-" + std::to_string(k));
+             fs::create_directories(runtime);
+             fs::permissions(runtime, fs::perms::owner_all);
+             return std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.string()};
+         },
+         6,
+         "The unattended firmware update did not succeed: the device's boot loader (its HID interface) is in use "
+         "by another program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(temporary);
+        // One device: the runs' simulators share its node. Its boot loader
+        // answers slowly until the test lets the upload go on, so the run
+        // that updates is still at it while the others end.
+        const ZEK::Testing::DeviceStep released("slow-until", mFolder / "released");
+        const std::string device = "mode=update;" + released.Setting() + ";node=" + (mFolder / "hidraw").string();
+        std::vector<std::unique_ptr<ZEK::Testing::UpdaterRun>> runs;
+        for (int k = 0; k < 3; ++k) {
+            const fs::path received = mFolder / ("received-" + std::to_string(k) + ".bin");
+            runs.push_back(std::make_unique<ZEK::Testing::UpdaterRun>(
+                mFolder, "run-" + std::to_string(k), device + ";image-out=" + received.string(),
+                std::vector<std::string>{"-SILENT", FileOption()}, false, std::string(), c.environment(k)));
+            ASSERT_TRUE(runs.back()->Started());
+        }
+        const auto running = [&] {
+            return std::count_if(runs.begin(), runs.end(), [](const auto& run) { return run->Running(); });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (running() > 1 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(running(), 1);
+        released.Take();
+        int updated = 0;
+        for (int k = 0; k < 3; ++k) {
+            ZEK::Testing::UpdaterRun& run = *runs[k];
+            const int code = run.WaitForExit(std::chrono::minutes(1));
+            const std::string error = run.ErrorOutput();
+            const fs::path received = mFolder / ("received-" + std::to_string(k) + ".bin");
+            EXPECT_EQ(run.Output(), "");
+            if (code == 0) {
+                ++updated;
+                ExpectDelivered(mImage, received);
+                continue;
+            }
+            EXPECT_EQ(code, c.othersExitCode) << error;
+            EXPECT_NE(error.find(c.othersSay), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(received));
+        }
+        EXPECT_EQ(updated, 1);
+        runs.clear();
+        fs::remove_all(temporary);
+        for (int k = 0; k < 3; ++k) {
+            fs::remove(mFolder / ("received-" + std::to_string(k) + ".bin"));
+        }
+        fs::remove(mFolder / "released");
     }
 }
 

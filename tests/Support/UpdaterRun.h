@@ -46,21 +46,25 @@ inline std::string ReadText(const fs::path& path)
 // SIGKILL when a test leaves it running. It gets a runtime folder (the
 // hand-over socket) and a settings folder of its own below folder, and the
 // display of the test's environment, or none without withDisplay; path,
-// when given, is its PATH. It runs in a session of its own, without a
+// when given, is its PATH; each entry of environment, "NAME=VALUE", sets a
+// variable over all of these, and "NAME" alone leaves it unset. It runs in a
+// session of its own, without a
 // controlling terminal, as a start from the desktop does: -DEBUG_CONSOLE then
 // keeps its output on standard error.
 class UpdaterRun {
 public:
 #ifdef UPDATER_PROGRAM
     UpdaterRun(const fs::path& folder, const std::string& name, const std::string& device,
-               const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {})
-        : UpdaterRun(UPDATER_PROGRAM, folder, name, device, arguments, withDisplay, path)
+               const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {},
+               const std::vector<std::string>& environment = {})
+        : UpdaterRun(UPDATER_PROGRAM, folder, name, device, arguments, withDisplay, path, environment)
     {
     }
 #endif
     // A run of the executable at program.
     UpdaterRun(const fs::path& program, const fs::path& folder, const std::string& name, const std::string& device,
-               const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {})
+               const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {},
+               const std::vector<std::string>& environment = {})
         : mOutPath(folder / (name + ".stdout.txt")), mErrPath(folder / (name + ".stderr.txt"))
     {
         fs::create_directories(folder / "runtime");
@@ -78,23 +82,40 @@ public:
         const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
         const std::string configVariable = "XDG_CONFIG_HOME=" + (folder / "config").string();
         const std::string pathVariable = "PATH=" + path;
+        // Whether the test's environment entry names a variable given here.
+        const auto given = [&environment](std::string_view entry) {
+            const std::string_view name = entry.substr(0, entry.find('='));
+            for (const std::string& variable : environment) {
+                if (std::string_view(variable).substr(0, variable.find('=')) == name) {
+                    return true;
+                }
+            }
+            return false;
+        };
         std::vector<char*> env;
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
             if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
                 !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=") &&
-                (path.empty() || !entry.starts_with("PATH="))) {
+                (path.empty() || !entry.starts_with("PATH=")) && !given(entry)) {
                 env.push_back(*e);
             }
         }
         for (const std::string* variable : {&deviceVariable, &runtimeVariable, &configVariable}) {
-            env.push_back(const_cast<char*>(variable->c_str()));
+            if (!given(*variable)) {
+                env.push_back(const_cast<char*>(variable->c_str()));
+            }
         }
-        if (display) {
+        if (display && !given(displayVariable)) {
             env.push_back(const_cast<char*>(displayVariable.c_str()));
         }
-        if (!path.empty()) {
+        if (!path.empty() && !given(pathVariable)) {
             env.push_back(const_cast<char*>(pathVariable.c_str()));
+        }
+        for (const std::string& variable : environment) {
+            if (variable.find('=') != std::string::npos) {
+                env.push_back(const_cast<char*>(variable.c_str()));
+            }
         }
         env.push_back(nullptr);
         const int out = ::open(mOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

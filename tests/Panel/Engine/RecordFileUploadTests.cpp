@@ -114,8 +114,9 @@ public:
         interfaces = {{ZEK::Platform::MakeInterfacePath("hid", kVendor, kProduct, "1"), kVendor, kProduct}};
         return S_OK;
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&) override
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
     {
+        why = S_OK;
         return std::make_unique<FakeHid>(mLoader);
     }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override { return {}; }

@@ -189,7 +189,11 @@ public:
         interfaces.clear();
         return S_OK;
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&) override { return nullptr; }
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
+    {
+        why = E_FAIL;
+        return nullptr;
+    }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override { return {}; }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiOutputDevices() override { return {DeviceInfo()}; }
     std::unique_ptr<ZEK::Platform::MidiInputPort> OpenMidiInput(const ZEK::Platform::MidiDeviceInfo&,

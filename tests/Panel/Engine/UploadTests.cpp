@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,9 +194,9 @@ public:
     {
         return mInner->EnumerateHidInterfaces(interfaces);
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path) override
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) override
     {
-        auto device = mInner->OpenHidDevice(path);
+        auto device = mInner->OpenHidDevice(path, why);
         if (!device) {
             return nullptr;
         }
@@ -475,6 +476,36 @@ TEST_F(Upload, AnImageGrownPastWhatTheBlocksAddressIsNotSent)
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
     EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
               std::string("the firmware image is too large: the device takes at most 4 GiB (4294967296 bytes)"));
+}
+
+TEST_F(Upload, ABootLoaderAnotherProgramHoldsIsNotTalkedToUntilItLetsGo)
+{
+    // Another program (another instance, another user's) has the boot
+    // loader's node open while this engine scans and starts its upload.
+    const std::string node = (mFolder / "hidraw").string();
+    const int other = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    Prepare("mode=update;node=" + node, Pattern(64));
+    Run();
+    EXPECT_FALSE(mSucceeded);
+    const auto counters = mDevice->GetCounters();
+    EXPECT_EQ(counters.queries, 0u);
+    EXPECT_EQ(counters.starts, 0u);
+    EXPECT_EQ(counters.blocks, 0u);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+              std::string("the device's boot loader (its HID interface) is in use by another program, which may be "
+                          "updating it; nothing was sent to the device"));
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+
+    // Once it lets go, the device is found in its boot loader and updated.
+    ::close(other);
+    ASSERT_EQ(mEngine->RescanSelectedDevice(), S_OK);
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    Run();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), Pattern(64));
 }
 
 TEST_F(Upload, ADeviceInNormalModeIsNotUpdated)

@@ -143,6 +143,39 @@ TEST(UdevHidraw, UploadsAnImageToTheBootLoaderThroughHidraw)
     EXPECT_EQ(device->ReceivedImage(), image);
 }
 
+TEST(UdevHidraw, AnOpenInterfaceKeepsEveryOtherOpenerAwayFromTheBootLoader)
+{
+    if (!InTestBed()) {
+        return;
+    }
+    UmockdevTestBed bed;
+    bed.Attach(MakeDevice("mode=update"));
+    const auto backend = CreateSystemDeviceBackend();
+    const std::string path = HidPath(*backend, kDefaultVendorId, kDefaultProductId);
+    ASSERT_FALSE(path.empty());
+    ZEKRESULT why = E_FAIL;
+    auto first = backend->OpenHidDevice(path, why);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(why, S_OK);
+
+    // Another open of the node (another instance, another user's program)
+    // is refused and told why, and sends nothing meanwhile.
+    auto second = backend->OpenHidDevice(path, why);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(why, kResultDeviceBusy);
+    std::array<std::uint8_t, kHidInputReportSize> reply{};
+    ASSERT_EQ(Exchange(*first, MakeCommand(kCommandQuery), reply), S_OK);
+    EXPECT_EQ(reply[2], kCommandQuery + kReplyOffset);
+
+    // Once the holder closes it, the next opener gets it.
+    first.reset();
+    second = backend->OpenHidDevice(path, why);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(why, S_OK);
+    ASSERT_EQ(Exchange(*second, MakeCommand(kCommandQuery), reply), S_OK);
+    EXPECT_EQ(reply[2], kCommandQuery + kReplyOffset);
+}
+
 TEST(UdevHidraw, ReadGivesUpAfterItsTimeOut)
 {
     if (!InTestBed()) {
