@@ -221,12 +221,17 @@ void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::
 // not made, every other run as a start-up error.
 int EndWithoutDisplay(LApplication& application)
 {
+    const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
+    // Under -SILENT the window is needed only when the device was not found
+    // (or cannot be updated): that is said first.
+    if (processor) {
+        processor->ReportWhyTheWindowIsNeeded();
+    }
     std::fprintf(stderr,
                  "The updater needs its window, but no display can be opened: %s.\n"
                  "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
                  "-SILENT_IF_UPDATE_NOT_NEEDED.\n",
                  ZEK::Platform::Window::DescribeMissingDisplay().c_str());
-    const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
     // The option read as the processor reads it: at the start of an argument,
     // whatever its case.
@@ -305,7 +310,15 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     // The loop can end under a running upload only through an escaped
     // exception: the shutdown lets the upload run to its end first.
     application->Shutdown();
-    return FAILED(ran) ? kExitCodeStartupError : ZEK::Platform::GetExitCode();
+    if (FAILED(ran)) {
+        return kExitCodeStartupError;
+    }
+    // An update the window started by itself that did not succeed ends the
+    // run as it would without the window.
+    if (const ZEK::ConstRCPtr<LUpdateProcessor> processor = application->GetUpdateProcessor()) {
+        processor->EndWindowedRun();
+    }
+    return ZEK::Platform::GetExitCode();
 }
 
 // Without its text engine the window could show no word of why it ends:

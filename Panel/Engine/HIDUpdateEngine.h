@@ -163,8 +163,9 @@ private:
     ZEKRESULT ExchangeFrame(const std::uint8_t* frame, std::uint32_t frameLength, std::uint8_t* reply,
                             std::uint32_t replyLength);
     // Ends a failed record upload: update result 2, the reason of the record
-    // at index (when there is one) 4, state 5.
-    ZEKRESULT FailRecordUpload(std::int32_t index);
+    // at index (when there is one; the device cannot be reached unless said
+    // otherwise), state 5.
+    ZEKRESULT FailRecordUpload(std::int32_t index, std::int32_t reason = CannotUpdateDeviceAccessFailure);
     void CloseRecordFile();
 
     mutable std::mutex mFoundDevicesLock;

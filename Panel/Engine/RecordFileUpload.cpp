@@ -237,11 +237,11 @@ void LHIDUpdateEngine::CloseRecordFile()
     }
 }
 
-ZEKRESULT LHIDUpdateEngine::FailRecordUpload(std::int32_t index)
+ZEKRESULT LHIDUpdateEngine::FailRecordUpload(std::int32_t index, std::int32_t reason)
 {
     CloseRecordFile();
     SetUpdateResult(UpdateResultFailed);
-    SetFoundDeviceCannotUpdateReason(index, CannotUpdateDeviceAccessFailure);
+    SetFoundDeviceCannotUpdateReason(index, reason);
     SetDeviceState(DeviceStateCannotUpdate);
     return E_FAIL;
 }
@@ -263,16 +263,17 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
 
     CloseRecordFile();
     // Only a regular file is read: a pipe in its place is refused without
-    // waiting for a writer.
+    // waiting for a writer. A file that cannot be opened is the file's
+    // failure, not the device's.
     int descriptor = -1;
     if (ZEK::Platform::OpenRegularFile(std::string(path.ToNarrow().GetString()), descriptor) !=
         ZEK::Platform::OpenResult::Opened) {
-        return FailRecordUpload(index);
+        return FailRecordUpload(index, CannotUpdateFileAccessFailure);
     }
     mRecordFile = ::fdopen(descriptor, "r");
     if (!mRecordFile) {
         ZEK::Platform::CloseFile(descriptor);
-        return FailRecordUpload(index);
+        return FailRecordUpload(index, CannotUpdateFileAccessFailure);
     }
 
     bool aborted = false;

@@ -3,6 +3,7 @@
 #include "Panel/Engine/DeviceProtocol.h"
 #include "Platform/File.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <exception>
@@ -58,6 +59,43 @@ public:
 private:
     int mDescriptor = -1;
 };
+
+// A running checksum of bytes (64-bit FNV-1a): the same bytes fed in any
+// pieces give the same value.
+class ImageChecksum {
+public:
+    void Add(const std::uint8_t* bytes, std::size_t count)
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            mValue = (mValue ^ bytes[k]) * kPrime;
+        }
+    }
+    std::uint64_t Value() const { return mValue; }
+
+private:
+    static constexpr std::uint64_t kPrime = 0x100000001B3ull;
+    std::uint64_t mValue = 0xCBF29CE484222325ull;
+};
+
+// The checksum of the first length bytes of the open file, read in pieces
+// (the image is never held whole), with the position back at the start;
+// false when they cannot all be read.
+bool ChecksumFile(int descriptor, std::int64_t length, std::uint64_t& checksum)
+{
+    std::vector<std::uint8_t> piece(std::size_t{1} << 16);
+    ImageChecksum sum;
+    for (std::int64_t left = length; left > 0;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(piece)));
+        const std::int64_t read = ZEK::Platform::ReadFile(descriptor, piece.data(), wanted);
+        if (read <= 0) {
+            return false;
+        }
+        sum.Add(piece.data(), static_cast<std::size_t>(read));
+        left -= read;
+    }
+    checksum = sum.Value();
+    return ZEK::Platform::SeekFile(descriptor, 0, 0) == 0;
+}
 
 } // namespace
 
@@ -237,8 +275,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
         return FailUpdate(index, result, "the device's boot loader (its HID interface) was not found");
     }
 
-    // A file that cannot be opened or read ends the upload like a device
-    // failure.
+    // A file that cannot be opened or read ends the upload as a failure of
+    // the file, not of the device: the device is fine, the image is not.
     const std::string unreadable = "the firmware image cannot be read";
     // Why the last command failed, for FailUpdate.
     std::string failure;
@@ -264,19 +302,28 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             // file when the blocks have gone out (see the finish below).
             ZEK::Platform::FileIdentity started;
             if (!file.IsOpen() || !ZEK::Platform::GetFileIdentity(file.Descriptor(), started)) {
-                return FailUpdate(index, E_FAIL, unreadable);
+                return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
             }
             const std::int64_t length = started.length;
             // An image emptied since it was chosen has nothing to send: it
             // fails like an unreadable one, before the boot loader is started.
             if (length <= 0) {
-                return FailUpdate(index, E_FAIL, unreadable);
+                return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
             }
             if (static_cast<std::uint64_t>(length) > DeviceProtocol::kLargestImage) {
                 return FailUpdate(index, E_FAIL,
                                   std::string("the firmware image is too large: the device takes at most ") +
-                                      DeviceProtocol::kLargestImageText);
+                                      DeviceProtocol::kLargestImageText,
+                                  CannotUpdateFileAccessFailure);
             }
+            // The bytes as the upload starts. A write through a shared
+            // mapping leaves the file's status as it was: the blocks as sent
+            // must add up to these bytes as well (see the finish below).
+            std::uint64_t startedChecksum = 0;
+            if (!ChecksumFile(file.Descriptor(), length, startedChecksum)) {
+                return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
+            }
+            ImageChecksum sent;
 
             result = QueryBootLoader(nullptr, nullptr);
             if (FAILED(result)) {
@@ -309,8 +356,10 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 if (read < static_cast<std::int64_t>(blockSize)) {
                     result = E_FAIL;
                     failure = unreadable;
+                    reason = CannotUpdateFileAccessFailure;
                     break;
                 }
+                sent.Add(data.data(), blockSize);
                 const DeviceProtocol::Packet packet = DeviceProtocol::MakeDataBlockPacket(16 * k, k, data);
                 result = SendCommand(packet.data(), DeviceProtocol::kDataBlockTimeoutMs, nullptr);
                 if (SUCCEEDED(result)) {
@@ -323,7 +372,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 }
             }
             if (FAILED(result)) {
-                return FailUpdate(index, result, failure);
+                return FailUpdate(index, result, failure, reason);
             }
 
             if (!IsAbortRequested()) {
@@ -337,7 +386,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                     // two images. Without the finish the device does not take
                     // such a mixture for its firmware.
                     ZEK::Platform::FileIdentity now;
-                    if (!ZEK::Platform::GetFileIdentity(imagePath, now) || now != started) {
+                    if (!ZEK::Platform::GetFileIdentity(imagePath, now) || now != started ||
+                        sent.Value() != startedChecksum) {
                         result = E_FAIL;
                         failure = "the firmware image file changed during the upload, so the device's firmware is "
                                   "incomplete";
@@ -354,7 +404,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 }
             }
         } catch (const std::exception&) {
-            return FailUpdate(index, E_FAIL, unreadable);
+            return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
         }
         aborted = IsAbortRequested();
     }

@@ -360,6 +360,11 @@ ZEKRESULT LUpdateEngineInterface::Execute(const ZEK::ConstRCPtr<ZEK::LRefCounted
                                                           "Firmware update in progress");
             r = UpdateFirmware();
         }
+        const std::int32_t ended = mUpdateResult.load();
+        mLastUploadResult.store(ended);
+        if (ended == UpdateResultSucceeded) {
+            mUploadSucceeded.store(true);
+        }
         OnUpdateCompleted(SUCCEEDED(r));
         return r;
     }

@@ -144,6 +144,11 @@ public:
         bool operator==(const UploadProgress&) const = default;
     };
     UploadProgress GetUploadProgress() const;
+    // How the uploads of this engine ended, kept when GetUpdateResult resets
+    // the result: the result of the last one that ended (UpdateResultNone
+    // before any did), and whether any of them succeeded. Any thread.
+    std::int32_t GetLastUploadResult() const { return mLastUploadResult.load(); }
+    bool HasAnUploadSucceeded() const { return mUploadSucceeded.load(); }
 
     // What makes the file at path unusable as a firmware image ("it does not
     // exist", "it is empty", "it is too large: ...", ...), or an empty text
@@ -218,6 +223,9 @@ private:
     // Acknowledged blocks in the low half, the block count in the high half:
     // read as one.
     std::atomic<std::uint64_t> mUploadProgress{0};
+    // Written by the worker as an upload ends, before its completion is told.
+    std::atomic<std::int32_t> mLastUploadResult{UpdateResultNone};
+    std::atomic<bool> mUploadSucceeded{false};
     bool mUsesWorkerThread = false;
     std::atomic<std::int32_t> mFirmwareFileState{FileStateNoFileDefined};
     // Guards the path and version, which the worker reads during an upload.

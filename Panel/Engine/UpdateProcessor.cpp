@@ -206,19 +206,33 @@ bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t
     return GetCommandLineOption(commandLine, ZEK::WString(option), value);
 }
 
+ZEK::WString LUpdateProcessor::GetFirmwareFileOption(const ZEK::WString& commandLine, ZEK::WString& value)
+{
+    value.Empty();
+    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
+    for (const char16_t* option : {u"-ABSOLUTE_FIRMWARE_FILE_PATH=", u"-FIRMWARE_IMAGE_NAME="}) {
+        const ZEK::WString wanted(option);
+        if (GetCommandLineOption(commandLine, wanted, value) || IsGivenEmpty(arguments, wanted)) {
+            return wanted;
+        }
+    }
+    return ZEK::WString();
+}
+
 void LUpdateProcessor::ApplyFirmwareFileOptions()
 {
+    ZEK::WString value;
+    const ZEK::WString option = GetFirmwareFileOption(mCommandLine, value);
     ZEK::WString path;
-    if (!GetCommandLineOption(mCommandLine, ZEK::WString(u"-ABSOLUTE_FIRMWARE_FILE_PATH="), path)) {
-        ZEK::WString name;
-        if (!GetCommandLineOption(mCommandLine, ZEK::WString(u"-FIRMWARE_IMAGE_NAME="), name)) {
-            name = kDefaultFirmwareImageName;
-        }
-        path = ZEK::File::JoinPath(GetProgramFolder(), name);
+    if (option.IsEmpty()) {
+        path = ZEK::File::JoinPath(GetProgramFolder(), ZEK::WString(kDefaultFirmwareImageName));
+    } else if (option == ZEK::WString(u"-FIRMWARE_IMAGE_NAME=") && !value.IsEmpty()) {
+        path = ZEK::File::JoinPath(GetProgramFolder(), value);
+    } else {
+        path = value;
     }
-    if (!path.IsEmpty()) {
-        mEngine->SetFirmwareFile(path);
-    }
+    // An option without a value leaves no file: the image is unusable.
+    mEngine->SetFirmwareFile(path);
 }
 
 void LUpdateProcessor::ApplyDeviceOptions()
@@ -347,6 +361,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         if (!silent && !HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY")) {
             return S_OK;
         }
+        mAutomaticUpdate = mAutomaticUpdate || !silent;
         if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNotInUpdateMode) {
             mEngine->StartEnterUpdateMode();
             if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateInUpdateMode) {
@@ -361,7 +376,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     }
     const UploadWait waited = WaitForUnattendedUpload();
     if (toUpdate) {
-        ReportUnattendedUpdate(waited);
+        ReportUnattendedUpdate(waited, mEngine->GetUpdateResult(false));
     }
     return kEndWithoutWindow;
 }
@@ -447,13 +462,36 @@ LUpdateProcessor::UploadWait LUpdateProcessor::WaitForUnattendedUpload() const
 
 void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited) const
 {
-    ReportUnattendedUpdate(SUCCEEDED(waited) ? UploadWait::Ended : WaitForUnattendedUpload());
+    const UploadWait wait = SUCCEEDED(waited) ? UploadWait::Ended : WaitForUnattendedUpload();
+    ReportUnattendedUpdate(wait, mEngine->GetUpdateResult(false));
 }
 
-void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait) const
+void LUpdateProcessor::EndWindowedRun() const
+{
+    if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
+        return;
+    }
+    // The window may have reset the result it showed (TRY AGAIN): the last
+    // upload that ended tells how.
+    ReportUnattendedUpdate(UploadWait::Ended, mEngine->GetLastUploadResult());
+}
+
+void LUpdateProcessor::ReportWhyTheWindowIsNeeded() const
+{
+    if (!mEngine || !HasOption(mCommandLine, u"-SILENT")) {
+        return;
+    }
+    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateCannotUpdate) {
+        ReportProblem("-SILENT: the device was found, but it cannot be updated; the window would show why.");
+        return;
+    }
+    ReportProblem("-SILENT: no device was found, neither in its boot loader (update mode) nor in normal mode; "
+                  "without a device to update, the window was to open and wait for one.");
+}
+
+void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t result) const
 {
     // Not started, failed, aborted or stopped: the update was not made.
-    const std::int32_t result = mEngine->GetUpdateResult(false);
     if (wait == UploadWait::Ended && result == LUpdateEngineInterface::UpdateResultSucceeded) {
         return;
     }
@@ -493,11 +531,21 @@ void LUpdateProcessor::ReportUnusableImage()
 {
     ZEK::WString path;
     mEngine->GetFirmwareFilePath(path);
+    ZEK::WString value;
+    const ZEK::WString option = GetFirmwareFileOption(mCommandLine, value);
+    if (path.IsEmpty() && !option.IsEmpty()) {
+        ReportProblem("The firmware image cannot be sent: " + Narrow(option) +
+                      " is given without a value, so it names no file (no other image is sent in its place)");
+        return;
+    }
     ZEK::WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);
     if (problem.IsEmpty()) {
         problem = u"it cannot be used";
     }
-    ReportProblem("The firmware image \"" + Narrow(path) + "\" cannot be sent: " + Narrow(problem));
+    // One line: control characters of the name (a line break) and bytes
+    // that are no text are escaped.
+    ReportProblem("The firmware image \"" + ZEK::EscapeForDisplay(ZEK::ToUtf8(path)) +
+                  "\" cannot be sent: " + Narrow(problem));
 }
 
 ZEKRESULT LUpdateProcessor::Reinitialize()

@@ -63,6 +63,15 @@ public:
     // nothing after the "=" counts as absent.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
 
+    // The firmware file option that decides which image the run uses:
+    // "-ABSOLUTE_FIRMWARE_FILE_PATH=" when it is given, else
+    // "-FIRMWARE_IMAGE_NAME=" when that is, else none (empty: the default
+    // image). An option given without a value decides all the same: its
+    // caller named a file and gave none, and no other file stands in for it.
+    // value is the option's value as GetCommandLineOption gives it, empty
+    // when it has none.
+    static ZEK::WString GetFirmwareFileOption(const ZEK::WString& commandLine, ZEK::WString& value);
+
     // The value of the firmware file option the run would use
     // ("-ABSOLUTE_FIRMWARE_FILE_PATH=", else "-FIRMWARE_IMAGE_NAME=", found as
     // GetCommandLineOption finds them) in the command line as the process got
@@ -96,6 +105,19 @@ public:
     // stopped, or a device that is not in its boot loader) and how many
     // blocks the device got.
     void EndUnattendedUpdate(ZEKRESULT waited) const;
+
+    // Once the window has closed: when it was opened with
+    // "-START_UPDATE_AUTOMATICALLY" and Initialize started an update that
+    // was to be made, and no upload in the window's time succeeded (that one
+    // or a later one), the run ends as it would without the window: exit
+    // code ExitCodeUnattendedUpdateFailed and one line on standard error that
+    // says why.
+    void EndWindowedRun() const;
+
+    // Before a run that needs the window ends for want of a display: under
+    // "-SILENT", one line on standard error that says why the window was
+    // needed (no device found, or one that cannot be updated).
+    void ReportWhyTheWindowIsNeeded() const;
 
     // How a wait for an unattended upload ended.
     enum class UploadWait {
@@ -141,12 +163,15 @@ private:
     void ReportUnusableImage();
     // The no-progress limit in force.
     std::uint32_t GetNoProgressLimitMs() const;
-    // The exit code and the line of an unattended update that was to be made.
-    void ReportUnattendedUpdate(UploadWait wait) const;
+    // The exit code and the line of an unattended update that was to be
+    // made, whose upload ended with result (an UpdateResult).
+    void ReportUnattendedUpdate(UploadWait wait, std::int32_t result) const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
     bool mAlwaysUpdate = false;
+    // Initialize started an update that was to be made for the window.
+    bool mAutomaticUpdate = false;
     // Set by a test, or read from the environment when first needed.
     mutable std::optional<std::uint32_t> mNoProgressLimitMs;
     std::uint32_t mStopLimitMs = kStopLimitMs;

@@ -370,18 +370,17 @@ ZEKRESULT LMainControl::OnStartFileNoticeNotification(const ConstRCPtr<LNotifica
         engine->GetFirmwareFileState() != Engine::FileStateInvalid) {
         return 1;
     }
-    // Only a file the person named: the image looked for in the program's
-    // folder by default is shown as missing by the window's labels alone.
+    // Only a file the person named, also by an option without a value: the
+    // image looked for in the program's folder by default is shown as
+    // missing by the window's labels alone.
     const WString commandLine(application->GetCommandLine().c_str());
     WString value;
-    if (!LUpdateProcessor::GetCommandLineOption(commandLine, WString(u"-ABSOLUTE_FIRMWARE_FILE_PATH="), value) &&
-        !LUpdateProcessor::GetCommandLineOption(commandLine, WString(u"-FIRMWARE_IMAGE_NAME="), value)) {
+    if (LUpdateProcessor::GetFirmwareFileOption(commandLine, value).IsEmpty()) {
         return 1;
     }
+    // Empty when the option has no value.
     WString path;
-    if (FAILED(engine->GetFirmwareFilePath(path))) {
-        return 1;
-    }
+    engine->GetFirmwareFilePath(path);
     ReportUnusableFirmwareFile(path);
     return 1;
 }

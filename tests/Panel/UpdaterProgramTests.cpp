@@ -7,6 +7,7 @@
 #include "Support/DebugCapture.h"
 #include "Support/DeviceStep.h"
 #include "Support/ScopedVariable.h"
+#include "Support/SharedMapping.h"
 #include "Support/UpdaterRun.h"
 
 #include <fcntl.h>
@@ -90,6 +91,22 @@ protected:
         }
         got.resize(sent.size());
         EXPECT_EQ(got, sent);
+    }
+
+    // A copy of the program installed as PREFIX/bin/NAME below the test's
+    // folder, with its data folder (DataFolder), where it looks for images.
+    fs::path InstallCopy() const
+    {
+        const fs::path program = mFolder / "prefix" / "bin" / fs::path(UPDATER_PROGRAM).filename();
+        fs::create_directories(program.parent_path());
+        fs::create_directories(DataFolder(program));
+        fs::copy_file(UPDATER_PROGRAM, program);
+        return program;
+    }
+    // The data folder of such a copy: PREFIX/share/NAME.
+    static fs::path DataFolder(const fs::path& program)
+    {
+        return program.parent_path().parent_path() / "share" / program.filename();
     }
 
     // A run that needs the window, without a display: a start-up error that
@@ -282,6 +299,8 @@ TEST_F(UpdaterProgram, AnImageThatCannotBeSentEndsAnUnattendedRunWithCodeSeven)
         const char* option;
         const char* device;
         const char* reason;
+        // How the line shows the file's name when not as it is.
+        std::string shown = {};
     };
     const Case cases[] = {
         {pipe, "-RETURN_UPDATE_MODE_STATUS", "mode=normal;version=5.3", "it is not a regular file"},
@@ -289,13 +308,17 @@ TEST_F(UpdaterProgram, AnImageThatCannotBeSentEndsAnUnattendedRunWithCodeSeven)
         {empty, "-SILENT", "mode=update", "it is empty"},
         {pipe, "-SILENT", "mode=update", "it is not a regular file"},
         {mFolder / std::string(300, 'n'), "-SILENT", "mode=update", "its path is longer than the system allows"},
+        // Still one line.
+        {mFolder / "line\nbreak.bin", "-SILENT", "mode=update", "it does not exist",
+         (mFolder / "line\\x0Abreak.bin").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image.string() + " " + c.option);
         const Outcome outcome = RunUpdater(c.device, {c.option, FileOption(c.image)});
         EXPECT_EQ(outcome.exitCode, 7);
         EXPECT_EQ(outcome.out, "");
-        const std::string line = "The firmware image \"" + c.image.string() + "\" cannot be sent: " + c.reason + "\n";
+        const std::string shown = c.shown.empty() ? c.image.string() : c.shown;
+        const std::string line = "The firmware image \"" + shown + "\" cannot be sent: " + c.reason + "\n";
         EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
     }
 }
@@ -384,6 +407,28 @@ TEST_F(UpdaterProgram, NothingToDoWhenTheDeviceIsUpToDate)
             EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         }
         EXPECT_FALSE(fs::exists(received));
+    }
+}
+
+TEST_F(UpdaterProgram, ASilentRunWithoutADeviceOrADisplaySaysFirstThatNoDeviceWasFound)
+{
+    const std::string found = "-SILENT: no device was found, neither in its boot loader (update mode) nor in normal "
+                              "mode; without a device to update, the window was to open and wait for one.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        bool said;
+    };
+    // Without -SILENT the window was asked for anyway.
+    const Case cases[] = {{{"-SILENT", FileOption()}, true}, {{FileOption()}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const Outcome outcome = RunUpdater("mode=absent", c.arguments);
+        ExpectNeedsWindow(outcome);
+        const std::size_t at = outcome.err.find(found);
+        EXPECT_EQ(at != std::string::npos, c.said) << outcome.err;
+        if (c.said) {
+            EXPECT_LT(at, outcome.err.find("The updater needs its window")) << outcome.err;
+        }
     }
 }
 
@@ -613,15 +658,46 @@ TEST_F(UpdaterProgram, ASignalOutsideAnUploadEndsAnUnattendedRunAtOnce)
     }
 }
 
+TEST_F(UpdaterProgram, AFirmwareOptionWithoutAValueSendsNoOtherImage)
+{
+    // The default image lies in the program's folder: a run that fell back
+    // on it would send it.
+    const fs::path program = InstallCopy();
+    WriteImage(DataFolder(program) / "VX31_Update_0053_0003.bin");
+    const fs::path received = mFolder / "received.bin";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* option;
+    };
+    // As a script passes on a variable that is not set.
+    const Case cases[] = {
+        {{"-SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH="}, "-ABSOLUTE_FIRMWARE_FILE_PATH="},
+        {{"-SILENT", "-FIRMWARE_IMAGE_NAME="}, "-FIRMWARE_IMAGE_NAME="},
+        {{"-RETURN_UPDATE_MODE_STATUS", "-ABSOLUTE_FIRMWARE_FILE_PATH="}, "-ABSOLUTE_FIRMWARE_FILE_PATH="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        fs::remove(received);
+        ZEK::Testing::UpdaterRun run(program, mFolder, "installed", "mode=update;image-out=" + received.string(),
+                                     c.arguments, false);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 7) << run.ErrorOutput();
+        EXPECT_EQ(run.Output(), "");
+        EXPECT_NE(run.ErrorOutput().find("The firmware image cannot be sent: " + std::string(c.option) +
+                                         " is given without a value, so it names no file (no other image is sent "
+                                         "in its place)\n"),
+                  std::string::npos)
+            << run.ErrorOutput();
+        EXPECT_FALSE(fs::exists(received));
+    }
+}
+
 TEST_F(UpdaterProgram, AnInstalledProgramReadsItsSplashImageFromItsDataFolder)
 {
     // PREFIX/bin/NAME and its data folder PREFIX/share/NAME, which holds the
     // image; none lies beside the executable.
-    const fs::path program = mFolder / "prefix" / "bin" / fs::path(UPDATER_PROGRAM).filename();
-    const fs::path data = mFolder / "prefix" / "share" / program.filename();
-    fs::create_directories(program.parent_path());
-    fs::create_directories(data);
-    fs::copy_file(UPDATER_PROGRAM, program);
+    const fs::path program = InstallCopy();
+    const fs::path data = DataFolder(program);
     // Two by two pixels.
     const std::string_view png("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x02\x00"
                                "\x00\x00\x02\x08\x06\x00\x00\x00\x72\xB6\x0D\x24\x00\x00\x00\x11\x49\x44\x41\x54\x78"
@@ -657,31 +733,58 @@ TEST_F(UpdaterProgram, AnInstalledProgramReadsItsSplashImageFromItsDataFolder)
 
 TEST_F(UpdaterProgram, AnImageRewrittenDuringAnUnattendedUploadIsNotFinished)
 {
-    const fs::path received = mFolder / "received.bin";
-    const fs::path progress = mFolder / "blocks.txt";
-    // The device answers slowly until the test lets the upload go on.
-    const ZEK::Testing::DeviceStep released("slow-until", mFolder / "released");
-    ZEK::Testing::UpdaterRun run(mFolder, "run",
-                                 "mode=update;" + released.Setting() + ";image-out=" + received.string() +
-                                     ";progress-out=" + progress.string(),
-                                 {"-SILENT", FileOption()}, false);
-    ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)))
-        << run.ErrorOutput();
-    // Another image of the same size written over it, as dd conv=notrunc does.
-    {
-        std::fstream image(mImage, std::ios::binary | std::ios::in | std::ios::out);
-        image.write(std::string(1000, '\x5A').data(), 1000);
+    // The same image on tmpfs, mapped shared with its pages written once: a
+    // write through the mapping leaves its status as it was.
+    std::vector<std::uint8_t> bytes;
+    for (const char byte : ReadAll(mImage)) {
+        bytes.push_back(static_cast<std::uint8_t>(byte));
     }
-    released.Take();
-    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 6) << run.ErrorOutput();
-    EXPECT_EQ(run.Output(), "");
-    EXPECT_NE(run.ErrorOutput().find("The unattended firmware update did not succeed: the firmware image file changed "
-                                     "during the upload, so the device's firmware is incomplete; the device got all "
-                                     "63 blocks, but the update was not finished.\n"),
-              std::string::npos)
-        << run.ErrorOutput();
-    // Without the finish the device wrote nothing.
-    EXPECT_FALSE(fs::exists(received));
+    ZEK::Testing::SharedMapping mapped("updater-program-" + std::to_string(::getpid()) + ".bin", bytes);
+    struct Case {
+        const char* name;
+        bool throughMapping;
+    };
+    const Case cases[] = {
+        // Another image of the same size written over it, as dd conv=notrunc does.
+        {"written over in place", false},
+        {"written through a shared mapping, its status unchanged", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.throughMapping && !(ZEK::Testing::SharedMapping::Available() && mapped.IsMapped())) {
+            ADD_FAILURE() << "no shared mapping on tmpfs at " << ZEK::Testing::SharedMapping::kFolder;
+            continue;
+        }
+        const fs::path image = c.throughMapping ? mapped.Path() : mImage;
+        const fs::path received = mFolder / "received.bin";
+        const fs::path progress = mFolder / "blocks.txt";
+        fs::remove(progress);
+        // The device answers slowly until the test lets the upload go on.
+        const std::string step = c.throughMapping ? "released-mapped" : "released-written";
+        const ZEK::Testing::DeviceStep released("slow-until", mFolder / step);
+        ZEK::Testing::UpdaterRun run(mFolder, "run",
+                                     "mode=update;" + released.Setting() + ";image-out=" + received.string() +
+                                         ";progress-out=" + progress.string(),
+                                     {"-SILENT", FileOption(image)}, false);
+        ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)))
+            << run.ErrorOutput();
+        if (c.throughMapping) {
+            ASSERT_TRUE(mapped.WriteUnseen(0, 1000, 0x5A)) << "the write through the mapping changed the status";
+        } else {
+            std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
+            file.write(std::string(1000, '\x5A').data(), 1000);
+        }
+        released.Take();
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 6) << run.ErrorOutput();
+        EXPECT_EQ(run.Output(), "");
+        EXPECT_NE(run.ErrorOutput().find("The unattended firmware update did not succeed: the firmware image file "
+                                         "changed during the upload, so the device's firmware is incomplete; the "
+                                         "device got all 63 blocks, but the update was not finished.\n"),
+                  std::string::npos)
+            << run.ErrorOutput();
+        // Without the finish the device wrote nothing.
+        EXPECT_FALSE(fs::exists(received));
+    }
 }
 
 TEST_F(UpdaterProgram, ABootLoaderWithAProductIdOfItsOwnIsFoundByTheUnattendedOptions)

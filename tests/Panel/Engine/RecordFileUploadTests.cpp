@@ -329,6 +329,10 @@ TEST_F(RecordFileUpload, ARecordFileReplacedByAPipeFailsWithoutOpeningIt)
     EXPECT_EQ(mLoader->Commands(), "");
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+    // The file failed, not the device.
+    std::int32_t reason = 0;
+    EXPECT_EQ(mEngine->GetCannotUpdateReason(reason), S_OK);
+    EXPECT_EQ(reason, Engine::CannotUpdateFileAccessFailure);
 }
 
 TEST_F(RecordFileUpload, AbortBetweenRecordsSendsNoEndFrame)

@@ -158,6 +158,19 @@ protected:
         return processor->Initialize(ZEK::WString(line.c_str()));
     }
 
+    // How a run that was to make an update ended: with 0 and nothing said
+    // (why null), or with 6 and the line that gives why.
+    static void ExpectUpdateOutcome(const std::string& reported, const char* why)
+    {
+        if (!why) {
+            EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+            EXPECT_EQ(reported, "");
+            return;
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+        EXPECT_EQ(reported, "The unattended firmware update did not succeed: " + std::string(why) + ".\n");
+    }
+
     std::filesystem::path image;
     ZEK::RCPtr<FakeEngine> engine{new FakeEngine()};
     ZEK::RCPtr<LUpdateProcessor> processor;
@@ -363,6 +376,69 @@ TEST_F(UpdateProcessorTest, AnUnusableImageEndsAnUnattendedRunWithCodeSeven)
     }
 }
 
+TEST_F(UpdateProcessorTest, AFirmwareOptionWithoutAValueNamesNoFileAndNoOtherIsSent)
+{
+    // The default image lies in the program's folder: a run that fell back
+    // on it would send it.
+    const std::filesystem::path fallback = std::filesystem::path(ZEK::ToUtf8(LUpdateProcessor::GetProgramFolder())) /
+                                           ZEK::ToUtf8(ZEK::WString(LUpdateProcessor::kDefaultFirmwareImageName));
+    ASSERT_FALSE(std::filesystem::exists(fallback)) << "a test must not replace " << fallback;
+    std::ofstream(fallback, std::ios::binary) << "0123456789abcdef";
+    struct Case {
+        const char16_t* options;
+        // The option that named no file; the run's end: for the window, or
+        // with code 7 and the line.
+        const char* option;
+        bool unattended;
+    };
+    const Case cases[] = {
+        {u"-ABSOLUTE_FIRMWARE_FILE_PATH= -SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH=", true},
+        {u"-FIRMWARE_IMAGE_NAME= -RETURN_UPDATE_MODE_STATUS", "-FIRMWARE_IMAGE_NAME=", true},
+        {u"-absolute_firmware_file_path=\"\" -SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH=", true},
+        // The path decides before the name, also without a value.
+        {u"-ABSOLUTE_FIRMWARE_FILE_PATH= -FIRMWARE_IMAGE_NAME=Other.bin -SILENT",
+         "-ABSOLUTE_FIRMWARE_FILE_PATH=", true},
+        {u"-FIRMWARE_IMAGE_NAME=", "-FIRMWARE_IMAGE_NAME=", false},
+        {u"-ABSOLUTE_FIRMWARE_FILE_PATH= -START_UPDATE_AUTOMATICALLY", "-ABSOLUTE_FIRMWARE_FILE_PATH=", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
+        ZEK::Platform::SetExitCode(0);
+        auto fresh = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        FakeEngine::Device device;
+        device.inUpdateMode = true;
+        fresh->present = {device};
+        ZEK::RCPtr<LUpdateProcessor> p(new LUpdateProcessor(ZEK::ConstRCPtr<Engine>(fresh.Get())));
+        std::string reported;
+        ZEKRESULT result = E_FAIL;
+        {
+            ZEK::Test::StderrCapture capture;
+            result = p->Initialize(ZEK::WString(u"updater ") + ZEK::WString(c.options));
+            reported = capture.Text();
+        }
+        ZEK::WString path(u"stale");
+        fresh->GetFirmwareFilePath(path);
+        EXPECT_TRUE(path.IsEmpty()) << path.ToNarrow().GetString();
+        EXPECT_EQ(fresh->GetFirmwareFileState(), Engine::FileStateInvalid);
+        EXPECT_EQ(fresh->uploads.load(), 0);
+        if (c.unattended) {
+            EXPECT_EQ(result, LUpdateProcessor::kEndWithoutWindow);
+            EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnusableFirmwareImage);
+            EXPECT_EQ(reported, "The firmware image cannot be sent: " + std::string(c.option) +
+                                    " is given without a value, so it names no file (no other image is sent in "
+                                    "its place)\n");
+        } else {
+            EXPECT_EQ(result, S_OK);
+            EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+            EXPECT_EQ(reported, "");
+        }
+        EXPECT_EQ(LUpdateProcessor::GetFirmwareFileOption(ZEK::WString(u"updater ") + ZEK::WString(c.options), path),
+                  ZEK::WString(std::string_view(c.option)));
+        EXPECT_TRUE(path.IsEmpty());
+    }
+    std::filesystem::remove(fallback);
+}
+
 TEST_F(UpdateProcessorTest, WithoutUnattendedOptionsAnUnusableImageIsForTheWindowToShow)
 {
     for (const char16_t* options : {u"", u"-SILENT_IF_UPDATE_NOT_NEEDED", u"-START_UPDATE_AUTOMATICALLY"}) {
@@ -430,13 +506,7 @@ TEST_F(UpdateProcessorTest, AnUnattendedUpdateThatIsNotMadeSaysWhyOnStandardErro
             EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
             reported = capture.Text();
         }
-        if (!c.why) {
-            EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
-            EXPECT_EQ(reported, "");
-            continue;
-        }
-        EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
-        EXPECT_EQ(reported, "The unattended firmware update did not succeed: " + std::string(c.why) + ".\n");
+        ExpectUpdateOutcome(reported, c.why);
     }
 }
 
@@ -503,6 +573,61 @@ TEST_F(UpdateProcessorTest, AnUploadStillRunningWhenItsCallerStoppedWaitingIsWai
     EXPECT_EQ(engine->aborts.load(), 0);
     EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
     EXPECT_EQ(reported, "");
+}
+
+TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnlessAnUploadSucceeded)
+{
+    struct Case {
+        const char* what;
+        const char16_t* options;
+        ZEKRESULT uploadResult;
+        // The window resets the result it showed (TRY AGAIN).
+        bool reset;
+        // A later upload from the window succeeds.
+        bool laterSuccess;
+        // The reason the line gives; none: the run ends with 0 and no line.
+        const char* why;
+    };
+    const Case cases[] = {
+        {"succeeded", u"-START_UPDATE_AUTOMATICALLY", S_OK, false, false, nullptr},
+        {"failed", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, false, false, "block 2 of 9: the reply is garbled"},
+        {"failed, its result shown and reset", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, false,
+         "block 2 of 9: the reply is garbled"},
+        {"aborted", u"-START_UPDATE_AUTOMATICALLY", E_ABORT, false, false, "the upload was aborted"},
+        {"failed, then made from the window", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, true, nullptr},
+        // Started by the person: the window shows how it went.
+        {"not started by itself", u"", E_FAIL, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+        Attach(true, true);
+        engine->uploadResult = c.uploadResult;
+        engine->failure = u"block 2 of 9: the reply is garbled";
+        ASSERT_EQ(Run(c.options), S_OK);
+        if (engine->uploads.load() == 0) {
+            engine->StartUpdate();
+        }
+        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        if (c.reset) {
+            engine->GetUpdateResult(true);
+        }
+        if (c.laterSuccess) {
+            engine->uploadResult = S_OK;
+            engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
+            ASSERT_EQ(engine->StartUpdate(), S_OK);
+            ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        }
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            processor->EndWindowedRun();
+            reported = capture.Text();
+        }
+        ExpectUpdateOutcome(reported, c.why);
+    }
 }
 
 TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefaultUsed)

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "Support/Eventually.h"
+#include "Support/SharedMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,22 @@ protected:
         ASSERT_EQ(mEngine->StartUpdate(), S_OK);
         ASSERT_TRUE(mEngine->WaitForCompletion(mSucceeded));
         EXPECT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+    }
+
+    // A 64-byte image that changed during the upload: every block went out,
+    // and the device is not told to take them.
+    void ExpectNotFinishedForAChangedImage()
+    {
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.blocks, 4u);
+        EXPECT_EQ(counters.finishes, 0u);
+        EXPECT_FALSE(mSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
+        EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+                  std::string("the firmware image file changed during the upload, so the device's firmware is "
+                              "incomplete"));
     }
 
     std::int32_t Reason()
@@ -348,7 +366,8 @@ TEST_F(Upload, AMissingImageFileFailsTheUploadInsteadOfTheProcess)
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
     EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string("the firmware image cannot be read"));
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
-    EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+    // The file failed, not the device: nobody is sent to replug it.
+    EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
 }
 
 struct ChangedImageCase {
@@ -405,7 +424,7 @@ TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
         EXPECT_FALSE(mSucceeded);
         EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
         EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
-        EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+        EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
         TearDown();
         SetUp();
     }
@@ -448,20 +467,32 @@ TEST_F(Upload, AnImageRewrittenDuringTheUploadIsNotFinished)
             }
         };
         Run();
-        const auto counters = mDevice->GetCounters();
-        // Every block went out; the device is not told to take them.
-        EXPECT_EQ(counters.blocks, 4u);
-        EXPECT_EQ(counters.finishes, 0u);
-        EXPECT_FALSE(mSucceeded);
-        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
-        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
-        EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
-        EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
-                  std::string("the firmware image file changed during the upload, so the device's firmware is "
-                              "incomplete"));
+        ExpectNotFinishedForAChangedImage();
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(Upload, AnImageWrittenThroughASharedMappingDuringTheUploadIsNotFinished)
+{
+    if (!ZEK::Testing::SharedMapping::Available()) {
+        GTEST_SKIP() << ZEK::Testing::SharedMapping::kFolder << " is not tmpfs here";
+    }
+    Prepare("mode=update", Pattern(64));
+    ZEK::Testing::SharedMapping image("upload-test-" + std::to_string(::getpid()) + ".bin", Pattern(64));
+    ASSERT_TRUE(image.IsMapped());
+    ASSERT_EQ(mEngine->SetFirmwareFile(WString(image.Path().c_str())), S_OK);
+    // The third block's bytes change once two blocks went out; the file's
+    // status does not show it.
+    std::atomic<bool> unseen{false};
+    mEngine->mAfterProgress = [&image, &unseen](std::size_t count) {
+        if (count == 2) {
+            unseen = image.WriteUnseen(32, 16, 0xA5);
+        }
+    };
+    Run();
+    ASSERT_TRUE(unseen) << "the write through the mapping changed the file's status";
+    ExpectNotFinishedForAChangedImage();
 }
 
 TEST_F(Upload, AnImageGrownPastWhatTheBlocksAddressIsNotSent)
@@ -476,6 +507,7 @@ TEST_F(Upload, AnImageGrownPastWhatTheBlocksAddressIsNotSent)
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
     EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
               std::string("the firmware image is too large: the device takes at most 4 GiB (4294967296 bytes)"));
+    EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
 }
 
 TEST_F(Upload, ABootLoaderAnotherProgramHoldsIsNotTalkedToUntilItLetsGo)

@@ -137,6 +137,16 @@ using ZEK::Testing::DeviceStep;
 using ZEK::Testing::ReadAll;
 using ZEK::Testing::UpdaterRun;
 
+// How often text occurs in output.
+std::size_t Occurrences(const std::string& output, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 class UpdaterGui : public ::testing::Test {
 protected:
     void SetUp() override
@@ -454,6 +464,17 @@ protected:
     {
         SendDeleteWindow();
         EXPECT_EQ(run.WaitForExit(kDeadline), 0) << run.ErrorOutput();
+    }
+
+    // Closes the window of a run whose automatic update (-START_UPDATE_AUTOMATICALLY)
+    // did not succeed: it ends as an unattended update that was not made,
+    // with 6 and the line that says why (it begins with why).
+    void CloseAndExpectUpdateNotMade(UpdaterRun& run, const std::string& why)
+    {
+        SendDeleteWindow();
+        EXPECT_EQ(run.WaitForExit(kDeadline), 6) << run.ErrorOutput();
+        EXPECT_EQ(Occurrences(run.ErrorOutput(), "The unattended firmware update did not succeed: " + why), 1u)
+            << run.ErrorOutput();
     }
 
     fs::path mFolder;
@@ -792,16 +813,6 @@ bool PressReturnOn(Gui::XConnection& x, Gui::XTestInput& input, Gui::XWindowId b
     return false;
 }
 
-// How often text occurs in output.
-std::size_t Occurrences(const std::string& output, const std::string& text)
-{
-    std::size_t count = 0;
-    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(UpdaterGui, AStartThatFailsSaysSoOnceAndInABoxThatWaitsForThePerson)
 {
     // The description the program reads in place of its own: one that is
@@ -951,6 +962,11 @@ TEST_F(UpdaterGui, AFirmwareFileThatCannotBeUsedIsNamedWithItsReasonInABox)
          "Select Firmware File: The firmware file \"" + fifo.string() +
              "\" cannot be used: it is not a regular file. No usable firmware file is selected now; choose another "
              "one.\n"},
+        // As a script passes on a variable that is not set: no other file
+        // stands in for it.
+        {"the option without a value", fs::path(), std::nullopt,
+         "Select Firmware File: The firmware file \"\" cannot be used: no file is named. No usable firmware file is "
+         "selected now; choose another one.\n"},
     };
     const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
     for (const Case& c : cases) {
@@ -1108,6 +1124,9 @@ TEST_F(UpdaterGui, AfterAMenuOrTheFileDialogTheFocusStaysOnTheMenuTitleInEverySt
         // What shows once a downgrade is no longer allowed, when that
         // differs: the command has run.
         std::function<bool()> shownWithoutDowngrade = nullptr;
+        // The exit code once Exit is chosen: 6 when the update the run
+        // started by itself was not made.
+        int exitCode = 0;
     };
     // Enter on UPDATE FIRMWARE, which has the focus.
     const auto pressUpdate = [&](UpdaterRun& run) {
@@ -1176,7 +1195,9 @@ TEST_F(UpdaterGui, AfterAMenuOrTheFileDialogTheFocusStaysOnTheMenuTitleInEverySt
          [&] { return ShowsUnfinishedUpload() && !ShowsErrorText(kDeviceText); },
          [&] { return Shows(kRetryButtonFocused); },
          twoTabs,
-         false},
+         false,
+         nullptr,
+         6},
         {"failed",
          "mode=update;latency=10;fault=vanish@3;" + image,
          {"-START_UPDATE_AUTOMATICALLY"},
@@ -1185,7 +1206,9 @@ TEST_F(UpdaterGui, AfterAMenuOrTheFileDialogTheFocusStaysOnTheMenuTitleInEverySt
          [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); },
          [&] { return Shows(kRetryButtonFocused); },
          twoTabs,
-         false},
+         false,
+         nullptr,
+         6},
         {"no device",
          "mode=absent",
          {},
@@ -1306,7 +1329,7 @@ TEST_F(UpdaterGui, AfterAMenuOrTheFileDialogTheFocusStaysOnTheMenuTitleInEverySt
             CloseAndExpectExit(*run);
             ExpectDelivered();
         } else {
-            EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+            EXPECT_EQ(run->WaitForExit(kDeadline), state.exitCode) << run->ErrorOutput();
         }
         if (HasFatalFailure()) {
             return;
@@ -1381,7 +1404,8 @@ TEST_F(UpdaterGui, AbortStopsTheUploadAndOffersToTryAgain)
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload(); })) << run->ErrorOutput();
     // Aborted, not failed: no failure text, and the device got no image.
     EXPECT_FALSE(ShowsErrorText(kDeviceText));
-    CloseAndExpectExit(*run);
+    // The update the run was started for was not made.
+    CloseAndExpectUpdateNotMade(*run, "the upload was aborted");
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
@@ -1392,7 +1416,9 @@ TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
         << run->ErrorOutput();
-    CloseAndExpectExit(*run);
+    // As the same run without a display ends.
+    CloseAndExpectUpdateNotMade(*run, "block 4 of 63: the device is gone; the device got 3 of 63 blocks, so its "
+                                      "firmware is incomplete.\n");
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
@@ -1782,7 +1808,9 @@ TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure
     released.Take();
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
         << run->ErrorOutput();
-    CloseAndExpectExit(*run);
+    CloseAndExpectUpdateNotMade(*run,
+                                "the firmware image file changed during the upload, so the device's firmware "
+                                "is incomplete; the device got all 63 blocks, but the update was not finished.\n");
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
