@@ -458,6 +458,17 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait) const
         return;
     }
     ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+    ReportProblem("The unattended firmware update did not succeed: " + DescribeUnmadeUpdate(wait) + ".");
+}
+
+void LUpdateProcessor::ReportFailedUpdate() const
+{
+    ReportProblem("The firmware update did not succeed: " + DescribeUnmadeUpdate(UploadWait::Ended) + ".");
+}
+
+std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait) const
+{
+    const std::int32_t result = mEngine->GetUpdateResult(false);
     std::string why;
     if (wait != UploadWait::Ended) {
         why = "the upload made no progress (no block acknowledged) for " + DescribeLimit(GetNoProgressLimitMs()) +
@@ -486,7 +497,7 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait) const
             why += "; the device got all " + total + " blocks, but the update was not finished";
         }
     }
-    ReportProblem("The unattended firmware update did not succeed: " + why + ".");
+    return why;
 }
 
 void LUpdateProcessor::ReportUnusableImage()

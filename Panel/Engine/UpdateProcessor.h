@@ -113,6 +113,11 @@ public:
     // The program never ends in the middle of an upload that goes on.
     UploadWait WaitForUnattendedUpload() const;
 
+    // Writes on standard error, in one line, that an update started in the
+    // window did not succeed: why (the engine's failure) and how many blocks
+    // the device got, as an unattended run says it.
+    void ReportFailedUpdate() const;
+
     // For tests: the no-progress and stop limits in milliseconds, in place
     // of the defaults and the environment.
     void SetUploadWaitLimits(std::uint32_t noProgressMs, std::uint32_t stopMs);
@@ -143,6 +148,9 @@ private:
     std::uint32_t GetNoProgressLimitMs() const;
     // The exit code and the line of an unattended update that was to be made.
     void ReportUnattendedUpdate(UploadWait wait) const;
+    // Why an update was not made, as the wait for it ended, and, once the
+    // device accepted the upload's start, how many blocks it got.
+    std::string DescribeUnmadeUpdate(UploadWait wait) const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;

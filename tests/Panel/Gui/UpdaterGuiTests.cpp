@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -710,6 +711,91 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
     EXPECT_TRUE(run->Running());
     mInput->TapKey(XK_Escape);
     ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+}
+
+// The real file dialog under a window manager: it is tied to the window as
+// its dialog (WM_TRANSIENT_FOR), so the window manager keeps it above the
+// window, and a click on the window, which ignores input meanwhile, brings
+// the dialog to the front with the keyboard focus.
+TEST_F(UpdaterGui, TheFileDialogStaysAboveTheWindowAndAClickOnTheWindowRaisesIt)
+{
+    const char* searched = std::getenv("PATH");
+    bool installed = false;
+    for (std::string_view rest = searched ? searched : ""; !installed;) {
+        const std::size_t colon = rest.find(':');
+        installed = ::access((fs::path(rest.substr(0, colon)) / "zenity").c_str(), X_OK) == 0;
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+    if (!installed) {
+        GTEST_SKIP() << "zenity is not installed";
+    }
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    // zenity refuses to run in a locale that is not generated.
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    auto run = Start("first", "mode=normal;version=5.2", {}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+    Click(kSelectFileButton);
+    Display* x = *mX;
+    Gui::XWindowId dialog = 0;
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        dialog = Gui::FindViewableWindowNamed(x, "Select Firmware File");
+        return dialog != 0;
+    })) << run->ErrorOutput();
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        ::Window owner = 0;
+        return XGetTransientForHint(x, dialog, &owner) && owner == mWindow;
+    })) << run->ErrorOutput();
+
+    // The window's frame and the dialog's, as the root window stacks them.
+    const auto topLevel = [&](Gui::XWindowId window) {
+        while (window != 0 && Gui::ParentWindow(x, window) != mX->Root()) {
+            window = Gui::ParentWindow(x, window);
+        }
+        return window;
+    };
+    const auto dialogAbove = [&] {
+        const Gui::XErrorTrap trap(x);
+        const std::vector<Gui::XWindowId> stack = Gui::ChildWindows(x, mX->Root());
+        const auto own = std::find(stack.begin(), stack.end(), topLevel(mWindow));
+        const auto other = std::find(stack.begin(), stack.end(), topLevel(dialog));
+        return own != stack.end() && other != stack.end() && other > own;
+    };
+    // The dialog, moved off the window's top left corner as a person would
+    // move it, leaves that corner to be clicked.
+    const auto [left, top] = WindowPosition();
+    constexpr Gui::PixelRect kCorner{4, 60, 4, 4};
+    XMoveWindow(x, dialog, left + 200, top + 200);
+    XSync(x, False);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        XWindowAttributes frame{};
+        return XGetWindowAttributes(x, topLevel(dialog), &frame) && frame.x > left + kCorner.x + kCorner.width &&
+               frame.y > top + kCorner.y + kCorner.height;
+    })) << run->ErrorOutput();
+    // Focus elsewhere first: the click must bring the dialog back.
+    XSetInputFocus(x, mWindow, RevertToParent, CurrentTime);
+    XSync(x, False);
+    Click(kCorner);
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        return dialogAbove() && topLevel(Gui::FocusedWindow(x)) == topLevel(dialog);
+    })) << run->ErrorOutput();
+
+    // Closed by its close box, the dialog chose nothing; the window goes on.
+    Gui::SendWindowManagerProtocol(x, dialog, "WM_DELETE_WINDOW");
+    XSync(x, False);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        return Gui::FindViewableWindowNamed(x, "Select Firmware File") == 0;
+    })) << run->ErrorOutput();
     CloseAndExpectExit(*run);
 }
 
