@@ -336,17 +336,14 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
     if (r == Engine::UpdateResultNone) {
         const bool canStart = CanStartUpdate(d, f);
         // A device found in its boot loader with no usable file to send
-        // shows the file's state in the device's place, as in normal mode.
-        const bool bootLoader = d >= Engine::DeviceStateInUpdateMode;
-        SetVisibleIf(mFileLabel, (d <= 4 || d == 6 || bootLoader) && !fileKnown);
+        // shows the file's state too, as in normal mode.
+        SetVisibleIf(mFileLabel, (d <= 4 || d == 6 || d >= Engine::DeviceStateInUpdateMode) && !fileKnown);
         bool deviceLabel = false;
         if (d <= 4) {
             deviceLabel = fileKnown;
         } else if (d == 6) {
             deviceLabel = fileKnown && IsUpdateAllowed();
-        } else if (bootLoader) {
-            deviceLabel = fileKnown && IsUpdateAllowed();
-        } else if (d == 7) {
+        } else if (d >= 7) {
             deviceLabel = !fileKnown || IsUpdateAllowed();
         }
         SetVisibleIf(mDeviceLabel, deviceLabel);

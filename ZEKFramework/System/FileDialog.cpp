@@ -297,7 +297,9 @@ Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
             boxed = true;
         }
     }
-    if (!answer.error.empty() && !boxed) {
+    // A path the program could not give is its caller's to report (see
+    // GetFailure): once, by the caller.
+    if (!answer.error.empty() && !boxed && answer.failure != Platform::FileDialogAnswer::Failure::kPathNotGiven) {
         DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
     }
     return answer;

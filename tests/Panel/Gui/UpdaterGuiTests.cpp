@@ -1478,8 +1478,45 @@ TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
         << run->ErrorOutput();
+    // The failure's line on standard error, once: its cause and what the
+    // device got.
+    const std::string line = "The firmware update did not succeed: block 4 of 63: the device is gone; the device got "
+                             "3 of 63 blocks, so its firmware is incomplete.\n";
+    EXPECT_TRUE(WaitUntil(*run, [&] { return Occurrences(run->ErrorOutput(), line) == 1; })) << run->ErrorOutput();
     CloseAndExpectExit(*run);
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), "did not succeed"), 1u) << run->ErrorOutput();
     EXPECT_FALSE(fs::exists(mReceived));
+}
+
+// zenity answers "(null)" for a chosen name it cannot give: no file is taken,
+// and a box over the window says why and what can name the file.
+TEST_F(UpdaterGui, ADialogThatCannotGiveTheChosenNameSaysSoInABox)
+{
+    InstallDialogProgram("printf '%s\\n' '(null)'\n");
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    auto run = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitForTheDevice(*run));
+    Click(kFileMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    Click(kSelectFileItem);
+    Gui::XWindowId box = 0;
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
+    })) << run->ErrorOutput();
+    const std::string line =
+        "Select Firmware File: The file dialog could not give the chosen file's name (it cannot give a name that is "
+        "not UTF-8 text), so no file was taken. Rename the file and choose it again, or name it with "
+        "-ABSOLUTE_FIRMWARE_FILE_PATH= when you start the updater.\n";
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), line), 1u) << run->ErrorOutput();
+    // That line alone tells it.
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), "the chosen file"), 1u) << run->ErrorOutput();
+    // The file chosen before stays: the update is offered behind the box.
+    EXPECT_TRUE(Shows(kUpdateButton));
+    ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
+        << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
 }
 
 TEST_F(UpdaterGui, RefusesToCloseWhileTheImageIsSentAndClosesAfter)
