@@ -201,6 +201,23 @@ int IgnoreGoneWindow(Display* display, XErrorEvent* error)
     return previous ? previous(display, error) : 0;
 }
 
+// The children of window, bottom to top; none when it has gone.
+std::vector<::Window> ChildWindows(Display* display, ::Window window)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<::Window> list;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children) {
+        list.assign(children, children + count);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return list;
+}
+
 // The viewable windows at and below window (down to depth levels) that a
 // process names as its own by _NET_WM_PID; a window manager's frame holds
 // the program's window below it.
@@ -219,17 +236,8 @@ void FindProcessWindows(Display* display, ::Window window, unsigned long process
     if (depth == 0) {
         return;
     }
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children) {
-        for (unsigned i = 0; i < count; ++i) {
-            FindProcessWindows(display, children[i], processId, depth - 1, pidAtom, found);
-        }
-    }
-    if (children) {
-        XFree(children);
+    for (const ::Window child : ChildWindows(display, window)) {
+        FindProcessWindows(display, child, processId, depth - 1, pidAtom, found);
     }
 }
 
@@ -247,20 +255,11 @@ bool KeepX11ProcessWindowsAbove(SDL_Window* owner, int processId, bool raise)
     gHandlerBeforeWalk.store(before);
     const ::Window root = DefaultRootWindow(display);
     std::vector<::Window> found;
-    ::Window rootReturn = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
-        // A top-level window, or the program's window in a window manager's
-        // frame (two levels at most below it).
-        for (unsigned i = 0; i < count; ++i) {
-            FindProcessWindows(display, children[i], static_cast<unsigned long>(processId), 2,
-                               XInternAtom(display, "_NET_WM_PID", False), found);
-        }
-    }
-    if (children) {
-        XFree(children);
+    // A top-level window, or the program's window in a window manager's
+    // frame (two levels at most below it).
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    for (const ::Window child : ChildWindows(display, root)) {
+        FindProcessWindows(display, child, static_cast<unsigned long>(processId), 2, pidAtom, found);
     }
     const Atom activate = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     const bool managerActivates = raise && !found.empty() && WindowManagerTakes(display, activate);

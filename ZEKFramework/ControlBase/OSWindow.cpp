@@ -1143,6 +1143,21 @@ std::int32_t OSWindow::RunModal()
     return mModalResult;
 }
 
+namespace {
+
+// A member given back the value it had, when the scope ends.
+template <class T>
+struct RestoredAtEnd {
+    T& value;
+    const T before;
+    explicit RestoredAtEnd(T& member) : value(member), before(member) {}
+    RestoredAtEnd(const RestoredAtEnd&) = delete;
+    RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
+    ~RestoredAtEnd() { value = before; }
+};
+
+} // namespace
+
 ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done, int otherProcess)
 {
     if (!mWindow) {
@@ -1154,18 +1169,10 @@ ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done, int otherPr
     if (mCaptureHeld) {
         ReleaseCapture();
     }
-    // Enabled again however the loop ends.
-    struct Disabled {
-        bool& enabled;
-        const bool before;
-        ~Disabled() { enabled = before; }
-    } disabled{mEnabled, mEnabled};
+    // Enabled again, and the other process forgotten, however the loop ends.
+    const RestoredAtEnd<bool> disabled(mEnabled);
+    const RestoredAtEnd<int> other(mModalProcess);
     mEnabled = false;
-    struct OtherProcess {
-        int& process;
-        const int before;
-        ~OtherProcess() { process = before; }
-    } other{mModalProcess, mModalProcess};
     mModalProcess = otherProcess;
     // The other program's window is tied to this one once it shows.
     bool tied = otherProcess == 0;

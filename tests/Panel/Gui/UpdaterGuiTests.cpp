@@ -394,6 +394,18 @@ protected:
         return !Shows(kProgressTrack) && !Shows(kAbortButton) && Shows(kRetryButton) && Shows(kExitButton);
     }
 
+    // The box about the firmware file ("Select Firmware File"), once it is
+    // drawn; 0 when none came before the deadline.
+    Gui::XWindowId WaitForSelectFileBox(UpdaterRun& run);
+
+    // File, Select Firmware File: the dialog is asked for from the menu.
+    void SelectFileFromTheMenu(UpdaterRun& run)
+    {
+        Click(kFileMenu);
+        ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kFileMenuOpen); })) << run.ErrorOutput();
+        Click(kSelectFileItem);
+    }
+
     // Puts a dialog program of the test's own (a shell script body) first on
     // the runs' PATH, in place of the system's.
     void InstallDialogProgram(const std::string& body)
@@ -852,6 +864,13 @@ bool ShowsInk(Gui::XConnection& x, Gui::XWindowId box)
     return ink >= 200;
 }
 
+Gui::XWindowId UpdaterGui::WaitForSelectFileBox(UpdaterRun& run)
+{
+    Gui::XWindowId box = 0;
+    return WaitUntil(run, [&] { return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box); }) ? box
+                                                                                                                   : 0;
+}
+
 // Taps Return on the box until done holds, again while it has not: a key
 // typed while the box is still being mapped may be lost. False when the
 // deadline passed first.
@@ -987,16 +1006,12 @@ TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
         ASSERT_TRUE(WaitForWindow(*run));
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
         if (c.fromMenu) {
-            Click(kFileMenu);
-            ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
-            Click(kSelectFileItem);
+            SelectFileFromTheMenu(*run);
         } else {
             Click(kSelectFileButton);
         }
-        Gui::XWindowId box = 0;
-        ASSERT_TRUE(WaitUntil(*run, [&] {
-            return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
-        })) << run->ErrorOutput();
+        const Gui::XWindowId box = WaitForSelectFileBox(*run);
+        ASSERT_NE(box, 0u) << run->ErrorOutput();
         // The closed menu's place shows the header behind it.
         EXPECT_TRUE(Shows({kFileMenuOpen.rect, kHeader.rgb}));
         EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
@@ -1049,14 +1064,10 @@ TEST_F(UpdaterGui, AFirmwareFileThatCannotBeUsedIsNamedWithItsReasonInABox)
         ASSERT_TRUE(WaitForWindow(*run));
         if (c.chosen) {
             ASSERT_TRUE(WaitForTheDevice(*run));
-            Click(kFileMenu);
-            ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
-            Click(kSelectFileItem);
+            SelectFileFromTheMenu(*run);
         }
-        Gui::XWindowId box = 0;
-        ASSERT_TRUE(WaitUntil(*run, [&] {
-            return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
-        })) << run->ErrorOutput();
+        const Gui::XWindowId box = WaitForSelectFileBox(*run);
+        ASSERT_NE(box, 0u) << run->ErrorOutput();
         // The window behind the box is drawn, the menu closed, and it shows
         // no file to update with, as the box says.
         EXPECT_TRUE(Shows(kHeader));
@@ -1497,13 +1508,9 @@ TEST_F(UpdaterGui, ADialogThatCannotGiveTheChosenNameSaysSoInABox)
     auto run = Start("first", "mode=normal;version=5.2");
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitForTheDevice(*run));
-    Click(kFileMenu);
-    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
-    Click(kSelectFileItem);
-    Gui::XWindowId box = 0;
-    ASSERT_TRUE(WaitUntil(*run, [&] {
-        return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
-    })) << run->ErrorOutput();
+    SelectFileFromTheMenu(*run);
+    const Gui::XWindowId box = WaitForSelectFileBox(*run);
+    ASSERT_NE(box, 0u) << run->ErrorOutput();
     const std::string line =
         "Select Firmware File: The file dialog could not give the chosen file's name (it cannot give a name that is "
         "not UTF-8 text), so no file was taken. Rename the file and choose it again, or name it with "

@@ -400,6 +400,20 @@ protected:
         return shown;
     }
 
+    // The window shows that no usable firmware file is selected: the engine
+    // holds its file as invalid, the file label says so with SELECT FILE
+    // beside it, and neither a version of a file nor UPDATE FIRMWARE shows.
+    void ExpectNoUsableFile() const
+    {
+        EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
+        EXPECT_TRUE(Shown("labelFirmwareFileInformation"));
+        EXPECT_EQ(Text("labelFirmwareFileInformation"),
+                  TableText("labelFirmwareFileInformation", u"LABEL_FIRMARE_FILE_INVALID"));
+        EXPECT_TRUE(Shown("buttonSelectFirmwareFile"));
+        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+        EXPECT_FALSE(Shown("labelFileFirmwareVersion"));
+    }
+
     Testing::SkinTestFolder mFolder;
     std::filesystem::path mImagePath;
     std::optional<std::string> mFileArgument;
@@ -1164,13 +1178,7 @@ TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndTryAgainShowsIt
 
         Click("buttonReinitialize");
         Idle();
-        EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
-        EXPECT_TRUE(Shown("labelFirmwareFileInformation"));
-        EXPECT_EQ(Text("labelFirmwareFileInformation"),
-                  TableText("labelFirmwareFileInformation", u"LABEL_FIRMARE_FILE_INVALID"));
-        EXPECT_TRUE(Shown("buttonSelectFirmwareFile"));
-        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
-        EXPECT_FALSE(Shown("labelFileFirmwareVersion"));
+        ExpectNoUsableFile();
     }
 }
 
@@ -1246,15 +1254,9 @@ TEST_F(MainControlTest, AnUnusableChoiceShowsThatNoUsableFileIsSelected)
         mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
         Idle();
         ASSERT_EQ(mApp->boxes.size(), 1u);
-        EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
-        EXPECT_FALSE(Shown("labelFileFirmwareVersion"));
-        EXPECT_TRUE(Shown("labelFirmwareFileInformation"));
-        EXPECT_EQ(Text("labelFirmwareFileInformation"),
-                  TableText("labelFirmwareFileInformation", u"LABEL_FIRMARE_FILE_INVALID"));
-        EXPECT_TRUE(Shown("buttonSelectFirmwareFile"));
+        ExpectNoUsableFile();
         EXPECT_TRUE(Shown("buttonExit"));
         EXPECT_FALSE(Shown("buttonManualDeviceReadyForUpdateButton"));
-        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
         if (!c.afterUpload) {
             // The steps' instructions are gone with them.
             EXPECT_FALSE(Shown("labelUpdateProcessInformation"));
