@@ -1,5 +1,6 @@
 #include "Platform/FileDialog.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,7 @@ public:
         return mChild.GetResult();
     }
     void Close() override { mChild.Kill(); }
+    int GetProcessId() const override { return std::max(mChild.GetProcessId(), 0); }
 
 private:
     ChildProcess mChild;
@@ -211,6 +213,14 @@ FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple)
     answer.paths = ReadChosenPaths(run.output, multiple);
     if (answer.paths.empty()) {
         answer.status = FileDialogAnswer::Status::kCancelled;
+        return answer;
+    }
+    if (std::any_of(answer.paths.begin(), answer.paths.end(),
+                    [](const std::string& path) { return !path.starts_with('/'); })) {
+        answer.paths.clear();
+        answer.error = std::string(kDialogProgram) + " did not give the chosen file's path";
+        answer.failure = FileDialogAnswer::Failure::kPathNotGiven;
+        answer.program = kDialogProgram;
         return answer;
     }
     answer.status = FileDialogAnswer::Status::kChosen;

@@ -37,8 +37,10 @@ struct FileDialogAnswer {
     std::string error;              // when kError
     // What failed, for a caller that says it in the person's language: the
     // dialog program (named by program) was not found, ended with exitCode,
-    // or ended abnormally; kOther: error alone says it.
-    enum class Failure { kOther, kProgramMissing, kExitStatus, kAbnormalEnd };
+    // ended abnormally, or answered a choice with something that is not an
+    // absolute path (zenity answers "(null)" for a name it cannot give);
+    // kOther: error alone says it.
+    enum class Failure { kOther, kProgramMissing, kExitStatus, kAbnormalEnd, kPathNotGiven };
     Failure failure = Failure::kOther;
     std::string program;
     int exitCode = 0;
@@ -60,6 +62,8 @@ public:
     virtual ProcessResult Wait() = 0;
     // Closes a dialog still open: the program is ended. Nothing once ended.
     virtual void Close() = 0;
+    // The process that shows the dialog, while it runs; 0 when there is none.
+    virtual int GetProcessId() const { return 0; }
 };
 
 // Runs the dialog program with an argument vector, answering its exit and its
@@ -97,7 +101,9 @@ std::shared_ptr<IFileDialogRunner> GetFileDialogRunner();
 // is cancelled, anything else an error. Only the program's own final line end
 // is removed from its output: the rest is the path, whole, line feeds and all
 // (a name may hold them), or for a multiple selection the paths between the
-// separators the program was told to use.
+// separators the program was told to use. A chosen path that is not absolute
+// is no path the program could give (kPathNotGiven): it is never taken
+// as a name relative to the working folder.
 FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple = false);
 
 // A question with the buttons Yes and No: Return presses Yes; Escape, No or

@@ -88,6 +88,8 @@ public:
     // Kills a child still running and reaps it: it then counts as signalled.
     void Kill();
     bool HasEnded() const { return mPid < 0; }
+    // The child's process id while it runs; -1 once it has ended.
+    int GetProcessId() const { return mPid; }
     // The end, once HasEnded.
     const ProcessResult& GetResult() const { return mResult; }
 

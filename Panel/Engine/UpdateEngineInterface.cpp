@@ -365,6 +365,7 @@ ZEKRESULT LUpdateEngineInterface::Execute(const ZEK::ConstRCPtr<ZEK::LRefCounted
         if (ended == UpdateResultSucceeded) {
             mUploadSucceeded.store(true);
         }
+        mUploadsEnded.fetch_add(1);
         OnUpdateCompleted(SUCCEEDED(r));
         return r;
     }

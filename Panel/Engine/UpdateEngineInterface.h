@@ -146,9 +146,11 @@ public:
     UploadProgress GetUploadProgress() const;
     // How the uploads of this engine ended, kept when GetUpdateResult resets
     // the result: the result of the last one that ended (UpdateResultNone
-    // before any did), and whether any of them succeeded. Any thread.
+    // before any did), whether any of them succeeded, and how many ended.
+    // Any thread.
     std::int32_t GetLastUploadResult() const { return mLastUploadResult.load(); }
     bool HasAnUploadSucceeded() const { return mUploadSucceeded.load(); }
+    std::uint32_t GetUploadsEnded() const { return mUploadsEnded.load(); }
 
     // What makes the file at path unusable as a firmware image ("it does not
     // exist", "it is empty", "it is too large: ...", ...), or an empty text
@@ -226,6 +228,7 @@ private:
     // Written by the worker as an upload ends, before its completion is told.
     std::atomic<std::int32_t> mLastUploadResult{UpdateResultNone};
     std::atomic<bool> mUploadSucceeded{false};
+    std::atomic<std::uint32_t> mUploadsEnded{0};
     bool mUsesWorkerThread = false;
     std::atomic<std::int32_t> mFirmwareFileState{FileStateNoFileDefined};
     // Guards the path and version, which the worker reads during an upload.

@@ -471,6 +471,11 @@ void LUpdateProcessor::EndWindowedRun() const
     if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
         return;
     }
+    // The window already told the failure of the last upload that ended.
+    if (mUploadsEndedWhenReported == mEngine->GetUploadsEnded()) {
+        ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+        return;
+    }
     // The window may have reset the result it showed (TRY AGAIN): the last
     // upload that ended tells how.
     ReportUnattendedUpdate(UploadWait::Ended, mEngine->GetLastUploadResult());
@@ -496,6 +501,18 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t resu
         return;
     }
     ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+    ReportProblem("The unattended firmware update did not succeed: " + DescribeUnmadeUpdate(wait, result) + ".");
+}
+
+void LUpdateProcessor::ReportFailedUpdate() const
+{
+    mUploadsEndedWhenReported = mEngine->GetUploadsEnded();
+    ReportProblem("The firmware update did not succeed: " +
+                  DescribeUnmadeUpdate(UploadWait::Ended, mEngine->GetUpdateResult(false)) + ".");
+}
+
+std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const
+{
     std::string why;
     if (wait != UploadWait::Ended) {
         why = "the upload made no progress (no block acknowledged) for " + DescribeLimit(GetNoProgressLimitMs()) +
@@ -524,7 +541,7 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t resu
             why += "; the device got all " + total + " blocks, but the update was not finished";
         }
     }
-    ReportProblem("The unattended firmware update did not succeed: " + why + ".");
+    return why;
 }
 
 void LUpdateProcessor::ReportUnusableImage()

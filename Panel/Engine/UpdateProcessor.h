@@ -111,7 +111,8 @@ public:
     // was to be made, and no upload in the window's time succeeded (that one
     // or a later one), the run ends as it would without the window: exit
     // code ExitCodeUnattendedUpdateFailed and one line on standard error that
-    // says why.
+    // says why, unless ReportFailedUpdate already wrote the line of the last
+    // upload that ended.
     void EndWindowedRun() const;
 
     // Before a run that needs the window ends for want of a display: under
@@ -134,6 +135,11 @@ public:
     // no-progress limit is aborted, then waited for up to the stop limit.
     // The program never ends in the middle of an upload that goes on.
     UploadWait WaitForUnattendedUpload() const;
+
+    // Writes on standard error, in one line, that an update started in the
+    // window did not succeed: why (the engine's failure) and how many blocks
+    // the device got, as an unattended run says it.
+    void ReportFailedUpdate() const;
 
     // For tests: the no-progress and stop limits in milliseconds, in place
     // of the defaults and the environment.
@@ -166,12 +172,19 @@ private:
     // The exit code and the line of an unattended update that was to be
     // made, whose upload ended with result (an UpdateResult).
     void ReportUnattendedUpdate(UploadWait wait, std::int32_t result) const;
+    // Why an update was not made, as the wait for it ended and its upload
+    // ended with result, and, once the device accepted the upload's start,
+    // how many blocks it got.
+    std::string DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
     bool mAlwaysUpdate = false;
     // Initialize started an update that was to be made for the window.
     bool mAutomaticUpdate = false;
+    // The engine's count of ended uploads when ReportFailedUpdate last wrote
+    // a line: that upload's failure has been told.
+    mutable std::optional<std::uint32_t> mUploadsEndedWhenReported;
     // Set by a test, or read from the environment when first needed.
     mutable std::optional<std::uint32_t> mNoProgressLimitMs;
     std::uint32_t mStopLimitMs = kStopLimitMs;

@@ -129,6 +129,11 @@ public:
     // reported (ReportUnusableFirmwareFile). An open menu is off the screen
     // before the dialog, or a box about it, shows.
     ZEKRESULT SelectFirmwareFile();
+    // Says in an error box, and in one line on standard error, that the file
+    // dialog could not give the chosen file's name (zenity answers "(null)"
+    // for a name that is not UTF-8 text), so no file was taken, and that
+    // "-ABSOLUTE_FIRMWARE_FILE_PATH=" can name it.
+    void ReportUnnamedFirmwareFile();
     // Says in an error box, and in one line on standard error, that the
     // firmware file at path cannot be used and why, in the window's language,
     // and that no usable firmware file is selected now (the engine was given
@@ -208,6 +213,12 @@ private:
     // Refreshes the display from the engine's present update result, device
     // state and file state.
     void RefreshFromEngine();
+    // Whether the engine's firmware file cannot be used now (gone, emptied,
+    // ...): looked at on the disk, whatever state the engine holds for it.
+    bool IsFirmwareFileUnusableNow();
+    // A firmware file found unusable at TRY AGAIN is handed to the engine
+    // again, which then holds it as missing or invalid.
+    void RecheckFirmwareFile();
     // Sets the bar to 0, starts its estimate and has the engine start the
     // upload (its result is left to the engine's notifications). Nothing once
     // the application is exiting.
@@ -263,6 +274,9 @@ private:
     bool mNoScanButton = false;
     bool mUpdateStarted = false;
     bool mUpdateModeRequested = false;
+    // The last upload failed with its firmware file unusable: the failure
+    // is told as a file access error, whatever the engine's reason.
+    bool mUpdateFailedOnFile = false;
     WString mTransitioningText;
     // Idle requests taken for the transition control's animation, and the
     // background scan's request with its next due time (application clock).

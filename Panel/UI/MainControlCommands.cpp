@@ -251,6 +251,8 @@ ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistri
     if (!engine) {
         return 1;
     }
+    mUpdateFailedOnFile = false;
+    RecheckFirmwareFile();
     mInitialDeviceState = engine->GetDeviceState();
     mNoScanButton = !mScanButton;
     RefreshFromEngine();
@@ -314,15 +316,59 @@ ZEKRESULT LMainControl::SelectFirmwareFile()
     // dialog's time let happen (an exit, an update) is asked again.
     const RCPtr<LMainControl> self(this);
     const RCPtr<LFileDialog> dialog = ConstCastRCPtr(mFileDialog);
-    if (dialog->ShowOpenDialog(filter, extension, title, false) == S_OK && CanSelectFirmwareFile()) {
-        if (const RCPtr<Engine> engine = GetEngine()) {
-            const WString chosen = dialog->GetFileName();
-            if (FAILED(engine->SetFirmwareFile(chosen))) {
-                ReportUnusableFirmwareFile(chosen);
-            }
+    if (dialog->ShowOpenDialog(filter, extension, title, false) != S_OK) {
+        if (dialog->GetFailure() == Platform::FileDialogAnswer::Failure::kPathNotGiven && !IsApplicationExiting()) {
+            ReportUnnamedFirmwareFile();
         }
+        return 1;
+    }
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine || !CanSelectFirmwareFile()) {
+        return 1;
+    }
+    const WString chosen = dialog->GetFileName();
+    if (FAILED(engine->SetFirmwareFile(chosen))) {
+        // The steps into update mode lead to an upload of no file: the
+        // window goes back to where the update began, which shows that no
+        // usable file is selected.
+        if (engine->GetDeviceState() == Engine::DeviceStateTransitioningToUpdateMode) {
+            EndUpdateModeWait();
+        }
+        ReportUnusableFirmwareFile(chosen);
     }
     return 1;
+}
+
+void LMainControl::ReportUnnamedFirmwareFile()
+{
+    IApplicationServices* application = ApplicationServices::Get();
+    if (!application) {
+        return;
+    }
+    const RCPtr<LMainControl> self(this);
+    RedrawNow();
+    application->ShowMessageBox(
+        ApplicationTextOr(u"FIRMWARE_FILE_NAME_NOT_GIVEN",
+                          u"The file dialog could not give the chosen file's name (it cannot give a name that is "
+                          u"not UTF-8 text), so no file was taken. Rename the file and choose it again, or name it "
+                          u"with -ABSOLUTE_FIRMWARE_FILE_PATH= when you start the updater."),
+        ApplicationTextOr(kSelectFileTitleId, u"Select Firmware File"), kMessageBoxIconError);
+}
+
+bool LMainControl::IsFirmwareFileUnusableNow()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    WString path;
+    return engine && SUCCEEDED(engine->GetFirmwareFilePath(path)) && !Engine::GetFirmwareImageProblem(path).IsEmpty();
+}
+
+void LMainControl::RecheckFirmwareFile()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    WString path;
+    if (engine && IsFirmwareFileUnusableNow() && SUCCEEDED(engine->GetFirmwareFilePath(path))) {
+        engine->SetFirmwareFile(path);
+    }
 }
 
 WString LMainControl::DescribeFirmwareFileProblem(const WString& problem)

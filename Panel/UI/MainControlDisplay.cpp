@@ -97,6 +97,9 @@ void LMainControl::UpdateCannotUpdateLabel(bool updateAllowed)
         u"LABEL_CANNOT_UPDATE_SYSTEM_FAILURE",       u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE",
         u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE",
     };
+    if (mUpdateFailedOnFile) {
+        reason = Engine::CannotUpdateFileAccessFailure;
+    }
     if (reason >= 0 && reason < static_cast<std::int32_t>(std::size(kIds))) {
         SetLabelFromTable(mCannotUpdateLabel, kIds[reason]);
         if (mCannotUpdateLabel) {
@@ -326,11 +329,15 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
     }
 
     const bool deviceVersion = ShouldShowDeviceVersion();
-    SetVisibleIf(mFileVersionLabel, r != Engine::UpdateResultNone || (fileKnown && d != 1));
+    // Only a usable file has a version to show: an unusable one chosen after
+    // an upload does not keep the version of the file sent.
+    SetVisibleIf(mFileVersionLabel, fileKnown && (r != Engine::UpdateResultNone || d != 1));
     SetVisibleIf(mDeviceVersionLabel, deviceVersion);
     if (r == Engine::UpdateResultNone) {
         const bool canStart = CanStartUpdate(d, f);
-        SetVisibleIf(mFileLabel, (d <= 4 || d == 6) && !fileKnown);
+        // A device found in its boot loader with no usable file to send
+        // shows the file's state too, as in normal mode.
+        SetVisibleIf(mFileLabel, (d <= 4 || d == 6 || d >= Engine::DeviceStateInUpdateMode) && !fileKnown);
         bool deviceLabel = false;
         if (d <= 4) {
             deviceLabel = fileKnown;
@@ -362,7 +369,8 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
     } else {
         const bool running = r == Engine::UpdateResultRunning;
         const bool failed = r == Engine::UpdateResultFailed;
-        SetVisibleIf(mFileLabel, failed);
+        // A file found unusable after the upload ended is shown as such.
+        SetVisibleIf(mFileLabel, failed || (!running && !fileKnown));
         SetVisibleIf(mDeviceLabel, false);
         SetVisibleIf(mProgressBar, running);
         SetVisibleIf(mUpdateButton, false);
@@ -407,6 +415,7 @@ void LMainControl::BeginUpload()
         return;
     }
     mUpdateStarted = true;
+    mUpdateFailedOnFile = false;
     mProgressBar->SetNormalizedValue(0.0);
     mProgressBar->StartTiming(false);
     engine->StartUpdate();
@@ -499,6 +508,15 @@ ZEKRESULT LMainControl::OnFirmwareUpdateCompletedNotification(const ConstRCPtr<L
         return 1;
     }
     mUpdateModeRequested = false;
+    if (!data->GetSuccess() && engine->GetUpdateResult(false) == Engine::UpdateResultFailed) {
+        // The file may be the cause: one gone or emptied since it was
+        // chosen is told as a file access error, not the device's.
+        mUpdateFailedOnFile = IsFirmwareFileUnusableNow();
+        // The failure's line on standard error, as an unattended run writes it.
+        if (mProcessor) {
+            mProcessor->ReportFailedUpdate();
+        }
+    }
     const std::int32_t kind = engine->GetUpdateModeEntryKind();
     const bool byHand = kind == 4 || kind == 1;
     if (!byHand) {

@@ -245,6 +245,10 @@ public:
     }
     void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(mWindow, utf8.c_str()); }
     void Raise() override { SDL_RaiseWindow(mWindow); }
+    bool KeepProcessWindowsAbove(int processId, bool raise) override
+    {
+        return KeepX11ProcessWindowsAbove(mWindow, processId, raise);
+    }
     void SetTopMost(bool topMost) override { SDL_SetWindowAlwaysOnTop(mWindow, topMost ? SDL_TRUE : SDL_FALSE); }
     void SetFocus() override
     {

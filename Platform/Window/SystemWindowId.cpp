@@ -184,6 +184,114 @@ std::uint64_t GetX11WindowId(SDL_Window* window)
     return GetX11Window(window, display, xwindow) ? static_cast<std::uint64_t>(xwindow) : 0;
 }
 
+namespace {
+
+// The handler in place before IgnoreGoneWindow.
+std::atomic<XErrorHandler> gHandlerBeforeWalk{nullptr};
+
+// Set while the windows of another process are looked at: they may go at
+// any time (or be unmapped as the focus is given), and a request about one
+// that has gone is no fault.
+int IgnoreGoneWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) {
+        return 0;
+    }
+    const XErrorHandler previous = gHandlerBeforeWalk.load();
+    return previous ? previous(display, error) : 0;
+}
+
+// The children of window, bottom to top; none when it has gone.
+std::vector<::Window> ChildWindows(Display* display, ::Window window)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<::Window> list;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children) {
+        list.assign(children, children + count);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return list;
+}
+
+// The viewable windows at and below window (down to depth levels) that a
+// process names as its own by _NET_WM_PID; a window manager's frame holds
+// the program's window below it.
+void FindProcessWindows(Display* display, ::Window window, unsigned long processId, int depth, Atom pidAtom,
+                        std::vector<::Window>& found)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return;
+    }
+    const std::vector<unsigned long> pid = ReadLongProperty(display, window, pidAtom, XA_CARDINAL, 1);
+    if (pid.size() == 1 && pid.front() == processId) {
+        found.push_back(window);
+        return;
+    }
+    if (depth == 0) {
+        return;
+    }
+    for (const ::Window child : ChildWindows(display, window)) {
+        FindProcessWindows(display, child, processId, depth - 1, pidAtom, found);
+    }
+}
+
+} // namespace
+
+bool KeepX11ProcessWindowsAbove(SDL_Window* owner, int processId, bool raise)
+{
+    Display* display = nullptr;
+    ::Window xowner = 0;
+    if (processId <= 0 || !GetX11Window(owner, display, xowner)) {
+        return false;
+    }
+    XSync(display, False);
+    const XErrorHandler before = XSetErrorHandler(IgnoreGoneWindow);
+    gHandlerBeforeWalk.store(before);
+    const ::Window root = DefaultRootWindow(display);
+    std::vector<::Window> found;
+    // A top-level window, or the program's window in a window manager's
+    // frame (two levels at most below it).
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    for (const ::Window child : ChildWindows(display, root)) {
+        FindProcessWindows(display, child, static_cast<unsigned long>(processId), 2, pidAtom, found);
+    }
+    const Atom activate = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    const bool managerActivates = raise && !found.empty() && WindowManagerTakes(display, activate);
+    for (const ::Window window : found) {
+        ::Window transientFor = 0;
+        if (!XGetTransientForHint(display, window, &transientFor) || transientFor == 0) {
+            XSetTransientForHint(display, window, xowner);
+        }
+        if (!raise) {
+            continue;
+        }
+        if (managerActivates) {
+            // Source 2: asked for by the person (a click on its owner).
+            XEvent message{};
+            message.xclient.type = ClientMessage;
+            message.xclient.window = window;
+            message.xclient.message_type = activate;
+            message.xclient.format = 32;
+            message.xclient.data.l[0] = 2;
+            message.xclient.data.l[1] = CurrentTime;
+            message.xclient.data.l[2] = static_cast<long>(xowner);
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        } else {
+            XRaiseWindow(display, window);
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(before);
+    return !found.empty();
+}
+
 bool SetX11WindowClass(SDL_Window* window, const std::string& instanceName, const std::string& className)
 {
     Display* display = nullptr;

@@ -65,6 +65,15 @@ std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window);
 // before. Xlib's own handler ends the process at every error.
 void KeepGoingOnX11ErrorsAboutGoneWindows();
 
+// Keeps the top-level windows another process shows (a dialog program's,
+// known by their _NET_WM_PID) above the X11 window behind owner: each one
+// that names no window it belongs to (WM_TRANSIENT_FOR) is made transient
+// for owner, so that the window manager keeps it above; with raise each is
+// also brought to the front and given the focus (asked of the window manager
+// where one takes _NET_ACTIVE_WINDOW). Whether the process shows such a
+// window now.
+bool KeepX11ProcessWindowsAbove(SDL_Window* owner, int processId, bool raise);
+
 // The X connection behind an SDL window (an Xlib Display); null when it is
 // not an X11 window.
 void* GetX11Connection(SDL_Window* window);

@@ -137,6 +137,12 @@ public:
     virtual void SetTitle(const std::string& utf8) = 0;
     virtual void Raise() = 0;
     virtual void SetTopMost(bool topMost) = 0;
+    // Keeps the top-level windows another process shows for this window (a
+    // dialog program's) above it: tied to it as the window manager's rules
+    // for a window's dialogs ask, and with raise also brought to the front
+    // with the focus. Whether the process shows such a window now; false
+    // where windows of other programs are not known.
+    virtual bool KeepProcessWindowsAbove(int /*processId*/, bool /*raise*/) { return false; }
 
     virtual void SetFocus() = 0;
     virtual bool HasFocus() const = 0;

@@ -380,9 +380,10 @@ void OSWindow::HandleEvent(const Win::Event& event)
                        event.type == Win::EventType::Key || event.type == Win::EventType::Text ||
                        event.type == Win::EventType::DropFile;
     if (input && !mEnabled) {
-        // A press on a window under a modal window brings that one up.
-        if (event.type == Win::EventType::ButtonDown) {
-            ActivateModalChild();
+        // A press on a window under a modal window brings that one up, or
+        // the other program's window it waits for.
+        if (event.type == Win::EventType::ButtonDown && !ActivateModalChild() && mModalProcess != 0) {
+            mWindow->KeepProcessWindowsAbove(mModalProcess, true);
         }
         return;
     }
@@ -1142,7 +1143,22 @@ std::int32_t OSWindow::RunModal()
     return mModalResult;
 }
 
-ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done)
+namespace {
+
+// A member given back the value it had, when the scope ends.
+template <class T>
+struct RestoredAtEnd {
+    T& value;
+    const T before;
+    explicit RestoredAtEnd(T& member) : value(member), before(member) {}
+    RestoredAtEnd(const RestoredAtEnd&) = delete;
+    RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
+    ~RestoredAtEnd() { value = before; }
+};
+
+} // namespace
+
+ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done, int otherProcess)
 {
     if (!mWindow) {
         return E_ABORT;
@@ -1153,13 +1169,13 @@ ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done)
     if (mCaptureHeld) {
         ReleaseCapture();
     }
-    // Enabled again however the loop ends.
-    struct Disabled {
-        bool& enabled;
-        const bool before;
-        ~Disabled() { enabled = before; }
-    } disabled{mEnabled, mEnabled};
+    // Enabled again, and the other process forgotten, however the loop ends.
+    const RestoredAtEnd<bool> disabled(mEnabled);
+    const RestoredAtEnd<int> other(mModalProcess);
     mEnabled = false;
+    mModalProcess = otherProcess;
+    // The other program's window is tied to this one once it shows.
+    bool tied = otherProcess == 0;
     bool finished = false;
     const bool quit = !RunNestedLoop([&] {
         // An exit accepted meanwhile ends the wait whatever the other
@@ -1169,6 +1185,9 @@ ZEKRESULT OSWindow::RunModalUntil(const std::function<bool()>& done)
             return false;
         }
         finished = done();
+        if (!finished && !tied) {
+            tied = mWindow->KeepProcessWindowsAbove(otherProcess, false);
+        }
         return !finished;
     });
     if (!finished || quit) {

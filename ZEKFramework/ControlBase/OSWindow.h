@@ -139,7 +139,7 @@ public:
     bool IsShown() const override;
     ZEKRESULT EndModal(std::int32_t result) override;
     std::int32_t RunModal() override;
-    ZEKRESULT RunModalUntil(const std::function<bool()>& done) override;
+    ZEKRESULT RunModalUntil(const std::function<bool()>& done, int otherProcess = 0) override;
     bool IsModal() const override { return mModal; }
     bool IsActive() const override;
     bool HasFocus() const override;
@@ -211,6 +211,8 @@ private:
     bool mModal = false;
     bool mModalContinue = false;
     std::int32_t mModalResult = 0;
+    // The process whose windows RunModalUntil keeps above this one; 0: none.
+    int mModalProcess = 0;
     bool mEnabled = true;
     bool mOffScreen = false;
     bool mFocused = false;

@@ -84,8 +84,11 @@ public:
     // the window manager's requests go on. 0 when done ended it; E_ABORT
     // when the loop was asked to quit (the request stays for the loop
     // outside), the application is exiting (then done is not asked again)
-    // or the window went away; E_NOTIMPL where no loop runs.
-    virtual ZEKRESULT RunModalUntil(const std::function<bool()>&) { return E_NOTIMPL; }
+    // or the window went away; E_NOTIMPL where no loop runs. The windows of
+    // otherProcess (a dialog program started for this window; 0: none) are
+    // kept above this one, and a press on this window brings them to the
+    // front.
+    virtual ZEKRESULT RunModalUntil(const std::function<bool()>&, int /*otherProcess*/ = 0) { return E_NOTIMPL; }
     virtual bool IsModal() const { return false; }
     virtual bool IsActive() const { return false; }
     // Whether the window holds the keyboard focus, and takes it.

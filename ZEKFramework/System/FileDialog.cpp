@@ -151,6 +151,7 @@ std::string DescribeFailure(const Platform::FileDialogAnswer& answer)
         return ToUtf8(Fill(LocalText(u"FILE_DIALOG_EXIT_STATUS"), {answer.program, std::to_string(answer.exitCode)}));
     case Failure::kAbnormalEnd:
         return ToUtf8(Fill(LocalText(u"FILE_DIALOG_ENDED_ABNORMALLY"), {answer.program}));
+    case Failure::kPathNotGiven:
     case Failure::kOther:
         break;
     }
@@ -203,7 +204,8 @@ bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std:
         return true;
     }
     const std::unique_ptr<Platform::IRunningFileDialog> dialog = runner->Start(arguments(owner->GetSystemWindowId()));
-    const ZEKRESULT waited = ConstCastRawPointer(owner)->RunModalUntil([&] { return dialog->Poll(end); });
+    const ZEKRESULT waited =
+        ConstCastRawPointer(owner)->RunModalUntil([&] { return dialog->Poll(end); }, dialog->GetProcessId());
     if (waited == E_NOTIMPL) {
         end = dialog->Wait();
         return true;
@@ -279,8 +281,10 @@ Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
     } else {
         const DialogOpen open;
         answer = RunOverOwner(std::move(request));
-        programFailed = answer.status == Platform::FileDialogAnswer::Status::kError;
+        programFailed = answer.status == Platform::FileDialogAnswer::Status::kError &&
+                        answer.failure != Platform::FileDialogAnswer::Failure::kPathNotGiven;
     }
+    mFailure = answer.failure;
     // A box (which the application also writes to standard error) says it
     // once; without one the debug output does.
     bool boxed = RefuseUndecodablePaths(answer, dialogTitle);
@@ -293,7 +297,9 @@ Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
             boxed = true;
         }
     }
-    if (!answer.error.empty() && !boxed) {
+    // A path the program could not give is its caller's to report (see
+    // GetFailure): once, by the caller.
+    if (!answer.error.empty() && !boxed && answer.failure != Platform::FileDialogAnswer::Failure::kPathNotGiven) {
         DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
     }
     return answer;

@@ -79,6 +79,10 @@ public:
     const WString& GetInitialFolder() const { return mInitialFolder; }
     // Why the last dialog failed; empty after a success or a cancellation.
     const WString& GetErrorText() const { return mErrorText; }
+    // What failed in the last dialog. A dialog program that could not give
+    // the chosen file's path (kPathNotGiven) is left to the caller to report,
+    // which knows what else could name the file.
+    Platform::FileDialogAnswer::Failure GetFailure() const { return mFailure; }
 
 private:
     // Runs the dialog and keeps its error text (also written to the debug output).
@@ -87,6 +91,7 @@ private:
     WString mInitialFolder;
     std::vector<WString> mSelectedPaths;
     WString mErrorText;
+    Platform::FileDialogAnswer::Failure mFailure = Platform::FileDialogAnswer::Failure::kOther;
 };
 
 // Opens an http or https address, or an existing file or folder given by its

@@ -147,6 +147,11 @@ TEST(FileDialog, ScriptedAnswers)
         {ProcessResult::Status::kExited, 1, "", false, FileDialogAnswer::Status::kCancelled, {}},
         {ProcessResult::Status::kExited, 5, "", false, FileDialogAnswer::Status::kError, {}},
         {ProcessResult::Status::kSignalled, 9, "", false, FileDialogAnswer::Status::kError, {}},
+        // zenity answers "(null)" for a name it cannot give: no path, never
+        // a name in the working folder; neither is any other relative answer.
+        {ProcessResult::Status::kExited, 0, "(null)\n", false, FileDialogAnswer::Status::kError, {}},
+        {ProcessResult::Status::kExited, 0, "a/b.bin\n", false, FileDialogAnswer::Status::kError, {}},
+        {ProcessResult::Status::kExited, 0, "/a/1//(null)\n", true, FileDialogAnswer::Status::kError, {}},
     };
     for (const Case& c : cases) {
         runner->answer = ProcessResult{c.status, c.exitCode, c.output, {}};
@@ -155,6 +160,10 @@ TEST(FileDialog, ScriptedAnswers)
         const FileDialogAnswer answer = RunFileDialog(request);
         EXPECT_EQ(answer.status, c.expected) << c.output << c.exitCode;
         EXPECT_EQ(answer.paths, c.paths) << c.output;
+        // Only an answer with a non-absolute path is one without a path.
+        const bool noPath = c.status == ProcessResult::Status::kExited && c.exitCode == 0 &&
+                            c.expected == FileDialogAnswer::Status::kError;
+        EXPECT_EQ(answer.failure == FileDialogAnswer::Failure::kPathNotGiven, noPath) << c.output;
     }
     SetFileDialogRunner(nullptr);
 }

@@ -587,12 +587,17 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
         bool laterSuccess;
         // The reason the line gives; none: the run ends with 0 and no line.
         const char* why;
+        // The window wrote the failure's line as it showed it: the run ends
+        // with 6 and no second line.
+        bool toldByWindow = false;
     };
     const Case cases[] = {
         {"succeeded", u"-START_UPDATE_AUTOMATICALLY", S_OK, false, false, nullptr},
         {"failed", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, false, false, "block 2 of 9: the reply is garbled"},
         {"failed, its result shown and reset", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, false,
          "block 2 of 9: the reply is garbled"},
+        {"failed and told by the window", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, false, false,
+         "block 2 of 9: the reply is garbled", true},
         {"aborted", u"-START_UPDATE_AUTOMATICALLY", E_ABORT, false, false, "the upload was aborted"},
         {"failed, then made from the window", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, true, nullptr},
         // Started by the person: the window shows how it went.
@@ -611,6 +616,11 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
             engine->StartUpdate();
         }
         ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        if (c.toldByWindow) {
+            ZEK::Test::StderrCapture capture;
+            processor->ReportFailedUpdate();
+            EXPECT_EQ(capture.Text(), "The firmware update did not succeed: " + std::string(c.why) + ".\n");
+        }
         if (c.reset) {
             engine->GetUpdateResult(true);
         }
@@ -625,6 +635,11 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
             ZEK::Test::StderrCapture capture;
             processor->EndWindowedRun();
             reported = capture.Text();
+        }
+        if (c.toldByWindow) {
+            EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+            EXPECT_EQ(reported, "");
+            continue;
         }
         ExpectUpdateOutcome(reported, c.why);
     }

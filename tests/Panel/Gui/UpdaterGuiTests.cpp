@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -403,6 +404,18 @@ protected:
         return !Shows(kProgressTrack) && !Shows(kAbortButton) && Shows(kRetryButton) && Shows(kExitButton);
     }
 
+    // The box about the firmware file ("Select Firmware File"), once it is
+    // drawn; 0 when none came before the deadline.
+    Gui::XWindowId WaitForSelectFileBox(UpdaterRun& run);
+
+    // File, Select Firmware File: the dialog is asked for from the menu.
+    void SelectFileFromTheMenu(UpdaterRun& run)
+    {
+        Click(kFileMenu);
+        ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kFileMenuOpen); })) << run.ErrorOutput();
+        Click(kSelectFileItem);
+    }
+
     // Puts a dialog program of the test's own (a shell script body) first on
     // the runs' PATH, in place of the system's.
     void InstallDialogProgram(const std::string& body)
@@ -468,13 +481,14 @@ protected:
 
     // Closes the window of a run whose automatic update (-START_UPDATE_AUTOMATICALLY)
     // did not succeed: it ends as an unattended update that was not made,
-    // with 6 and the line that says why (it begins with why).
+    // with 6 and one line that says why (it begins with why), written when
+    // the window showed the failure or else as the run ends.
     void CloseAndExpectUpdateNotMade(UpdaterRun& run, const std::string& why)
     {
         SendDeleteWindow();
         EXPECT_EQ(run.WaitForExit(kDeadline), 6) << run.ErrorOutput();
-        EXPECT_EQ(Occurrences(run.ErrorOutput(), "The unattended firmware update did not succeed: " + why), 1u)
-            << run.ErrorOutput();
+        EXPECT_EQ(Occurrences(run.ErrorOutput(), "did not succeed: " + why), 1u) << run.ErrorOutput();
+        EXPECT_EQ(Occurrences(run.ErrorOutput(), "did not succeed"), 1u) << run.ErrorOutput();
     }
 
     fs::path mFolder;
@@ -734,6 +748,91 @@ TEST_F(UpdaterGui, TheWindowGoesOnWhileTheFileDialogIsOpenAndDropsItsClicks)
     CloseAndExpectExit(*run);
 }
 
+// The real file dialog under a window manager: it is tied to the window as
+// its dialog (WM_TRANSIENT_FOR), so the window manager keeps it above the
+// window, and a click on the window, which ignores input meanwhile, brings
+// the dialog to the front with the keyboard focus.
+TEST_F(UpdaterGui, TheFileDialogStaysAboveTheWindowAndAClickOnTheWindowRaisesIt)
+{
+    const char* searched = std::getenv("PATH");
+    bool installed = false;
+    for (std::string_view rest = searched ? searched : ""; !installed;) {
+        const std::size_t colon = rest.find(':');
+        installed = ::access((fs::path(rest.substr(0, colon)) / "zenity").c_str(), X_OK) == 0;
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+    if (!installed) {
+        GTEST_SKIP() << "zenity is not installed";
+    }
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    // zenity refuses to run in a locale that is not generated.
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    auto run = Start("first", "mode=normal;version=5.2", {}, false);
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
+    Click(kSelectFileButton);
+    Display* x = *mX;
+    Gui::XWindowId dialog = 0;
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        dialog = Gui::FindViewableWindowNamed(x, "Select Firmware File");
+        return dialog != 0;
+    })) << run->ErrorOutput();
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        ::Window owner = 0;
+        return XGetTransientForHint(x, dialog, &owner) && owner == mWindow;
+    })) << run->ErrorOutput();
+
+    // The window's frame and the dialog's, as the root window stacks them.
+    const auto topLevel = [&](Gui::XWindowId window) {
+        while (window != 0 && Gui::ParentWindow(x, window) != mX->Root()) {
+            window = Gui::ParentWindow(x, window);
+        }
+        return window;
+    };
+    const auto dialogAbove = [&] {
+        const Gui::XErrorTrap trap(x);
+        const std::vector<Gui::XWindowId> stack = Gui::ChildWindows(x, mX->Root());
+        const auto own = std::find(stack.begin(), stack.end(), topLevel(mWindow));
+        const auto other = std::find(stack.begin(), stack.end(), topLevel(dialog));
+        return own != stack.end() && other != stack.end() && other > own;
+    };
+    // The dialog, moved off the window's top left corner as a person would
+    // move it, leaves that corner to be clicked.
+    const auto [left, top] = WindowPosition();
+    constexpr Gui::PixelRect kCorner{4, 60, 4, 4};
+    XMoveWindow(x, dialog, left + 200, top + 200);
+    XSync(x, False);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        XWindowAttributes frame{};
+        return XGetWindowAttributes(x, topLevel(dialog), &frame) && frame.x > left + kCorner.x + kCorner.width &&
+               frame.y > top + kCorner.y + kCorner.height;
+    })) << run->ErrorOutput();
+    // Focus elsewhere first: the click must bring the dialog back.
+    XSetInputFocus(x, mWindow, RevertToParent, CurrentTime);
+    XSync(x, False);
+    Click(kCorner);
+    EXPECT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        return dialogAbove() && topLevel(Gui::FocusedWindow(x)) == topLevel(dialog);
+    })) << run->ErrorOutput();
+
+    // Closed by its close box, the dialog chose nothing; the window goes on.
+    Gui::SendWindowManagerProtocol(x, dialog, "WM_DELETE_WINDOW");
+    XSync(x, False);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        const Gui::XErrorTrap trap(x);
+        return Gui::FindViewableWindowNamed(x, "Select Firmware File") == 0;
+    })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+}
+
 TEST_F(UpdaterGui, ClosingTheWindowWhileTheFileDialogIsOpenEndsBoth)
 {
     const HeldDialog dialog = InstallHeldDialogProgram();
@@ -785,6 +884,13 @@ bool ShowsInk(Gui::XConnection& x, Gui::XWindowId box)
         }
     }
     return ink >= 200;
+}
+
+Gui::XWindowId UpdaterGui::WaitForSelectFileBox(UpdaterRun& run)
+{
+    Gui::XWindowId box = 0;
+    return WaitUntil(run, [&] { return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box); }) ? box
+                                                                                                                   : 0;
 }
 
 // Taps Return on the box until done holds, again while it has not: a key
@@ -912,16 +1018,12 @@ TEST_F(UpdaterGui, AFileDialogThatCannotOpenSaysSoInABox)
         ASSERT_TRUE(WaitForWindow(*run));
         ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kSelectFileButton); })) << run->ErrorOutput();
         if (c.fromMenu) {
-            Click(kFileMenu);
-            ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
-            Click(kSelectFileItem);
+            SelectFileFromTheMenu(*run);
         } else {
             Click(kSelectFileButton);
         }
-        Gui::XWindowId box = 0;
-        ASSERT_TRUE(WaitUntil(*run, [&] {
-            return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
-        })) << run->ErrorOutput();
+        const Gui::XWindowId box = WaitForSelectFileBox(*run);
+        ASSERT_NE(box, 0u) << run->ErrorOutput();
         // The closed menu's place shows the header behind it.
         EXPECT_TRUE(Shows({kFileMenuOpen.rect, kHeader.rgb}));
         EXPECT_EQ(Occurrences(run->ErrorOutput(), c.line), 1u) << run->ErrorOutput();
@@ -979,14 +1081,10 @@ TEST_F(UpdaterGui, AFirmwareFileThatCannotBeUsedIsNamedWithItsReasonInABox)
         ASSERT_TRUE(WaitForWindow(*run));
         if (c.chosen) {
             ASSERT_TRUE(WaitForTheDevice(*run));
-            Click(kFileMenu);
-            ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
-            Click(kSelectFileItem);
+            SelectFileFromTheMenu(*run);
         }
-        Gui::XWindowId box = 0;
-        ASSERT_TRUE(WaitUntil(*run, [&] {
-            return (box = FindBox(*mX, "Select Firmware File")) != 0 && ShowsInk(*mX, box);
-        })) << run->ErrorOutput();
+        const Gui::XWindowId box = WaitForSelectFileBox(*run);
+        ASSERT_NE(box, 0u) << run->ErrorOutput();
         // The window behind the box is drawn, the menu closed, and it shows
         // no file to update with, as the box says.
         EXPECT_TRUE(Shows(kHeader));
@@ -1416,10 +1514,44 @@ TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
     ASSERT_TRUE(WaitForWindow(*run));
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
         << run->ErrorOutput();
-    // As the same run without a display ends.
-    CloseAndExpectUpdateNotMade(*run, "block 4 of 63: the device is gone; the device got 3 of 63 blocks, so its "
-                                      "firmware is incomplete.\n");
+    // The failure's line on standard error, once: its cause and what the
+    // device got.
+    const std::string line = "The firmware update did not succeed: block 4 of 63: the device is gone; the device got "
+                             "3 of 63 blocks, so its firmware is incomplete.\n";
+    EXPECT_TRUE(WaitUntil(*run, [&] { return Occurrences(run->ErrorOutput(), line) == 1; })) << run->ErrorOutput();
+    // The update the run was started for was not made: it ends as the same
+    // run without a display, with 6, and the line already told why.
+    SendDeleteWindow();
+    EXPECT_EQ(run->WaitForExit(kDeadline), 6) << run->ErrorOutput();
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), "did not succeed"), 1u) << run->ErrorOutput();
     EXPECT_FALSE(fs::exists(mReceived));
+}
+
+// zenity answers "(null)" for a chosen name it cannot give: no file is taken,
+// and a box over the window says why and what can name the file.
+TEST_F(UpdaterGui, ADialogThatCannotGiveTheChosenNameSaysSoInABox)
+{
+    InstallDialogProgram("printf '%s\\n' '(null)'\n");
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    auto run = Start("first", "mode=normal;version=5.2");
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitForTheDevice(*run));
+    SelectFileFromTheMenu(*run);
+    const Gui::XWindowId box = WaitForSelectFileBox(*run);
+    ASSERT_NE(box, 0u) << run->ErrorOutput();
+    const std::string line =
+        "Select Firmware File: The file dialog could not give the chosen file's name (it cannot give a name that is "
+        "not UTF-8 text), so no file was taken. Rename the file and choose it again, or name it with "
+        "-ABSOLUTE_FIRMWARE_FILE_PATH= when you start the updater.\n";
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), line), 1u) << run->ErrorOutput();
+    // That line alone tells it.
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), "the chosen file"), 1u) << run->ErrorOutput();
+    // The file chosen before stays: the update is offered behind the box.
+    EXPECT_TRUE(Shows(kUpdateButton));
+    ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return FindBox(*mX, "Select Firmware File") == 0; }))
+        << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
 }
 
 TEST_F(UpdaterGui, RefusesToCloseWhileTheImageIsSentAndClosesAfter)

@@ -400,6 +400,20 @@ protected:
         return shown;
     }
 
+    // The window shows that no usable firmware file is selected: the engine
+    // holds its file as invalid, the file label says so with SELECT FILE
+    // beside it, and neither a version of a file nor UPDATE FIRMWARE shows.
+    void ExpectNoUsableFile() const
+    {
+        EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateInvalid);
+        EXPECT_TRUE(Shown("labelFirmwareFileInformation"));
+        EXPECT_EQ(Text("labelFirmwareFileInformation"),
+                  TableText("labelFirmwareFileInformation", u"LABEL_FIRMARE_FILE_INVALID"));
+        EXPECT_TRUE(Shown("buttonSelectFirmwareFile"));
+        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+        EXPECT_FALSE(Shown("labelFileFirmwareVersion"));
+    }
+
     Testing::SkinTestFolder mFolder;
     std::filesystem::path mImagePath;
     std::optional<std::string> mFileArgument;
@@ -1133,6 +1147,154 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
     EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
               TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE"));
     EXPECT_TRUE(mControl->CanExit());
+}
+
+// An image gone or emptied after it was chosen fails the upload: the window
+// tells a file access error, not the device's, and TRY AGAIN looks at the
+// file again and shows it missing or invalid instead of offering it again.
+TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndTryAgainShowsItMissing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::filesystem::path& path) { std::filesystem::remove(path); }},
+        {"emptied", [](const std::filesystem::path& path) { std::filesystem::resize_file(path, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        WriteImage();
+        Start("mode=update");
+        ASSERT_TRUE(Shown("buttonUpdateFirmware"));
+        c.spoil(mImagePath);
+        Click("buttonUpdateFirmware");
+        FinishUpload();
+        ASSERT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_TRUE(Shown("labelDeviceCannotUpdateError"));
+        EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
+                  TableText("labelDeviceCannotUpdateError", u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE"));
+
+        Click("buttonReinitialize");
+        Idle();
+        ExpectNoUsableFile();
+    }
+}
+
+// Every failed upload in the window writes one line on standard error with
+// its cause and the blocks the device got, as an unattended run does; an
+// upload the person aborted is no failure and writes none.
+TEST_F(MainControlTest, AFailedUploadWritesItsCauseAndTheBlocksTheDeviceGotOnStandardError)
+{
+    struct Case {
+        const char* what;
+        const char* device;
+        bool abort;
+        // The line expected on standard error; none when empty.
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the device vanishes", "mode=update;fault=vanish@3", false,
+         "The firmware update did not succeed: block 4 of 188: the device is gone; the device got 3 of 188 blocks, "
+         "so its firmware is incomplete.\n"},
+        {"aborted", "mode=update", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Start(c.device);
+        ::testing::internal::CaptureStderr();
+        mEngine->Close();
+        Click("buttonUpdateFirmware");
+        if (c.abort) {
+            EXPECT_TRUE(mEngine->WaitUntilReached());
+            Idle();
+            Click("buttonAbort");
+        }
+        FinishUpload();
+        Idle();
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        const std::string lead = "did not succeed";
+        if (c.line.empty()) {
+            EXPECT_EQ(written.find(lead), std::string::npos) << written;
+            continue;
+        }
+        EXPECT_NE(written.find(c.line), std::string::npos) << written;
+        EXPECT_EQ(written.find(lead), written.rfind(lead)) << written;
+    }
+}
+
+// A file chosen in place of a usable one that cannot be used shows the state
+// of no usable file: after an upload the version of the file sent goes, and
+// during the steps into update mode the steps and NEXT give way to it.
+TEST_F(MainControlTest, AnUnusableChoiceShowsThatNoUsableFileIsSelected)
+{
+    const std::filesystem::path missing = mFolder.Path() / "missing.bin";
+    struct Case {
+        const char* what;
+        bool afterUpload;
+    };
+    for (const Case& c : {Case{"after an upload", true}, Case{"during the steps into update mode", false}}) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        auto dialog = std::make_shared<Testing::AnsweredFileDialog>();
+        dialog->answer = missing.string();
+        Platform::SetFileDialogRunner(dialog);
+        Start("version=5.2;new-version=5.3");
+        Click("buttonUpdateFirmware");
+        ASSERT_TRUE(Shown("buttonManualDeviceReadyForUpdateButton"));
+        if (c.afterUpload) {
+            mDevice->SwitchToUpdateMode();
+            Click("buttonManualDeviceReadyForUpdateButton");
+            FinishUpload();
+            ASSERT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+            ASSERT_TRUE(Shown("labelFileFirmwareVersion"));
+        }
+        mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
+        Idle();
+        ASSERT_EQ(mApp->boxes.size(), 1u);
+        ExpectNoUsableFile();
+        EXPECT_TRUE(Shown("buttonExit"));
+        EXPECT_FALSE(Shown("buttonManualDeviceReadyForUpdateButton"));
+        if (!c.afterUpload) {
+            // The steps' instructions are gone with them.
+            EXPECT_FALSE(Shown("labelUpdateProcessInformation"));
+        }
+        EXPECT_NE(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+    }
+}
+
+// A dialog that cannot give the chosen file's name answers "(null)": the
+// updater takes no file (not even one of that name in its working folder)
+// and says so in the box of an unusable file, naming the option that can
+// give the file.
+TEST_F(MainControlTest, ADialogAnswerThatIsNoPathIsRefusedInABox)
+{
+    // A good image named "(null)" in the working folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::copy_file(mImagePath, mFolder.Path() / "(null)");
+    std::filesystem::current_path(mFolder.Path());
+    auto dialog = std::make_shared<Testing::AnsweredFileDialog>();
+    dialog->answer = "(null)";
+    Platform::SetFileDialogRunner(dialog);
+    Start("mode=update");
+    mWindow->Distribute(LNotification::Create(u"NID_MENU_FILE_SELECT"));
+    Idle();
+    std::filesystem::current_path(before);
+    ASSERT_EQ(dialog->asked.size(), 1u);
+    ASSERT_EQ(mApp->boxes.size(), 1u);
+    EXPECT_EQ(mApp->boxes[0].caption, "Select Firmware File");
+    EXPECT_EQ(mApp->boxes[0].text,
+              "The file dialog could not give the chosen file's name (it cannot give a name that is not UTF-8 "
+              "text), so no file was taken. Rename the file and choose it again, or name it with "
+              "-ABSOLUTE_FIRMWARE_FILE_PATH= when you start the updater.");
+    EXPECT_EQ(mApp->boxes[0].flags, 0x10u);
+    // The file chosen before stays.
+    WString path;
+    ASSERT_EQ(mEngine->GetFirmwareFilePath(path), S_OK);
+    EXPECT_EQ(Narrow(path), mImagePath.string());
+    EXPECT_EQ(mEngine->GetFirmwareFileState(), Engine::FileStateFoundVersionKnown);
 }
 
 TEST_F(MainControlTest, WhileWaitingForTheDeviceTheWindowRunsAndIgnoresCommands)
