@@ -505,14 +505,14 @@ protected:
         return lookTabs ? RCPtr<LLookEditPanel>::Downcast(lookTabs->GetPage(WString(u"originalLook"))) : nullptr;
     }
 
-    // The running window's pixels of child's box (client coordinates of the
-    // main window), read with the main window in front.
+    // The pixels of child's box in its window (the running window's for its
+    // controls), read with that window in front.
     std::optional<Gui::PixelImage> ReadChild(const LControl& child)
     {
         const PointDouble at = child.GetPositionInRoot();
         const Gui::PixelRect box{static_cast<int>(at.x), static_cast<int>(at.y),
                                  static_cast<int>(child.GetRect().width), static_cast<int>(child.GetRect().height)};
-        return Gui::PixelImage::Read(*mX, static_cast<Gui::XWindowId>(app->GetMainWindow()->GetSystemWindowId()), box);
+        return Gui::PixelImage::Read(*mX, static_cast<Gui::XWindowId>(WindowOf(child)->GetSystemWindowId()), box);
     }
 
     // How many pixels of child's box are within tolerance of colour.
@@ -1877,6 +1877,47 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren + 1);
     EXPECT_TRUE(RunUntil([&] { return mainControl->GetChildCount() == runningChildren + 1; }));
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
+}
+
+// A control editor opens on its class page, and that page's tab is drawn
+// as the skin draws the selected tab, as the layout tab is once clicked.
+TEST_F(SkinEditorWorkflowGuiTest, AFreshControlEditorDrawsItsClassTabAsTheSelectedOne)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(mainEditor->GetChild(WString(u"tabControl")));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(Narrow(tabs->GetSelectedTabName()), "class");
+    const RCPtr<LControl> classTab = tabs->GetTabButton(WString(u"class"));
+    const RCPtr<LControl> layoutTab = tabs->GetTabButton(WString(u"layout"));
+    ASSERT_TRUE(classTab && layoutTab);
+    // A tab's background, by a corner inside its frame, with the pointer
+    // away from the tabs.
+    const auto background = [&](const LControl& tab) {
+        const std::optional<Gui::PixelImage> image = ReadChild(tab);
+        return image ? image->At(4, 4) : Gui::Rgb{};
+    };
+    const auto pointAway = [&] {
+        const Gui::PixelRect away = Gui::InClientArea(*WindowOf(*mainEditor), {2, 200, 1, 1});
+        mInput->MoveTo(away.x, away.y);
+    };
+    pointAway();
+    Gui::Rgb selected;
+    Gui::Rgb other;
+    ASSERT_TRUE(RunUntil([&] {
+        selected = background(*classTab);
+        other = background(*layoutTab);
+        return !(selected == other);
+    })) << "the class tab is drawn as "
+        << selected << ", as the others";
+
+    // The layout tab clicked: drawn as the class tab was, and the class tab
+    // as the layout tab was.
+    ClickOn(*layoutTab);
+    ASSERT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(u"layout"); }));
+    pointAway();
+    EXPECT_TRUE(RunUntil([&] { return background(*layoutTab) == selected && background(*classTab) == other; }))
+        << background(*layoutTab) << " " << background(*classTab);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveTheEditorRunningWithItsEdit)
