@@ -402,6 +402,21 @@ protected:
         return window && Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()));
     }
 
+    // The frame of control's window once the window manager has framed it
+    // where the program put it.
+    Gui::PixelRect PlacedFrame(const LControl& control)
+    {
+        OSWindow* window = WindowOf(control);
+        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
+        EXPECT_TRUE(RunUntil([&] {
+            const Platform::Window::Rect client = window->GetPlatformWindow()->GetClientRect();
+            const Gui::PixelRect shown = Gui::ClientArea(*mX, id);
+            return IsOnScreen(control) && shown == Gui::PixelRect{client.x, client.y, client.width, client.height} &&
+                   !(Gui::FrameArea(*mX, id) == shown);
+        })) << Gui::ClientArea(*mX, id);
+        return Gui::FrameArea(*mX, id);
+    }
+
     // Export Skin Files from the application editor's menu, or Export from
     // a control editor's; a failure when no export ended.
     ::testing::AssertionResult Export(const LControlEditDlg* from = nullptr)
@@ -1879,6 +1894,80 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
 }
 
+// The editor's small dialogs open centred on the editor window they were
+// opened from, inside the work area, and Return typed in a text box presses
+// OK: Add Skin and Add String Table Entry from the application editor, Add
+// Child Control from the main control's editor lying over it.
+TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndReturnPressesOK)
+{
+    ModalGui modal(*app, *mInput);
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+    // Clicks opener in owner's window and, in the dialog named dialogName
+    // it runs, checks where the dialog is, does fill (leaving the keyboard
+    // in a text box) and presses Return.
+    const auto check = [&](const LControl& owner, const LControl& opener, const char* dialogName,
+                           const std::function<void(LDialog&)>& fill) {
+        SCOPED_TRACE(dialogName);
+        const auto ownerId = static_cast<Gui::XWindowId>(WindowOf(owner)->GetSystemWindowId());
+        const Gui::PixelRect under = Gui::FrameArea(*mX, ownerId);
+        const auto open = [&] {
+            // The press goes to the control the pointer was last seen over.
+            ASSERT_TRUE(modal.PointAt(opener));
+            ASSERT_TRUE(RunUntil([&] { return opener.GetRootWindow()->GetHoverControl().Get() == &opener; }));
+            EXPECT_TRUE(modal.ClickOn(opener));
+        };
+        const auto steps = [&](LDialog& dialog) {
+            ASSERT_EQ(Narrow(dialog.GetName()), dialogName);
+            const Gui::PixelRect shown = PlacedFrame(dialog);
+            EXPECT_NEAR(shown.x + shown.width / 2.0, under.x + under.width / 2.0, 1.0) << shown << " over " << under;
+            EXPECT_NEAR(shown.y + shown.height / 2.0, under.y + under.height / 2.0, 1.0) << shown << " over " << under;
+            EXPECT_TRUE(Gui::LiesInside(shown, work)) << shown << " in " << work;
+            fill(dialog);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); })) << "Return did not end the dialog";
+            EXPECT_EQ(dialog.GetDialogResult(), LDialog::kResultOK);
+        };
+        ASSERT_TRUE(modal.Answer<LDialog>(open, steps));
+    };
+    // Types keys over the text box named name of dialog (of the combo box
+    // named name when it is one) and waits until it shows text.
+    const auto typeInto = [&](LDialog& dialog, const char16_t* name, std::initializer_list<unsigned long> keys,
+                              const char* text) {
+        RCPtr<LControl> box = dialog.GetChild(WString(name));
+        if (const RCPtr<LComboBox> combo = RCPtr<LComboBox>::Downcast(box)) {
+            box = combo->GetTextBox();
+        }
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(modal.TypeOver(*box, keys));
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == text; })) << Narrow(box->GetText());
+    };
+
+    const RCPtr<LControl> addSkin = SkinsPanel()->GetChild(WString(u"buttonAddSkin"));
+    ASSERT_TRUE(addSkin);
+    check(*editor, *addSkin, "dialogAddEditSkin",
+          [&](LDialog& dialog) { typeInto(dialog, u"textBoxSkinName", {XK_d, XK_u, XK_s, XK_k}, "dusk"); });
+    EXPECT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"dusk"), 0, true) >= 0; }));
+
+    const RCPtr<LControl> strings = editor->GetChild(WString(u"panelStringTable"));
+    const RCPtr<LControl> addEntry = strings ? strings->GetChild(WString(u"buttonAddStringTableEntry")) : nullptr;
+    ASSERT_TRUE(addEntry);
+    check(*editor, *addEntry, "dialogAddEditStringTableEntry", [&](LDialog& dialog) {
+        typeInto(dialog, u"comboTextBoxStringTableEntryID", {XK_z, XK_z}, "zz");
+        typeInto(dialog, u"textBoxStringTableEntryValue", {XK_h, XK_i}, "hi");
+    });
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LControl> addChild = children->GetChild(WString(u"buttonAddChild"));
+    ASSERT_TRUE(addChild);
+    const std::int32_t listedChildren = children->GetList()->GetRowCount();
+    check(*mainEditor, *addChild, "dialogAddEditChildControl",
+          [&](LDialog& dialog) { typeInto(dialog, u"textBoxControlName", {XK_o, XK_n, XK_e}, "one"); });
+    EXPECT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
+}
+
 // A control editor opens on its class page, and that page's tab is drawn
 // as the skin draws the selected tab, as the layout tab is once clicked.
 TEST_F(SkinEditorWorkflowGuiTest, AFreshControlEditorDrawsItsClassTabAsTheSelectedOne)
@@ -2471,21 +2560,6 @@ TEST_F(GermanWorkflowGuiTest, TextsImportedFromASheetShowInTheRunningWindowInIts
 class EditorPlacementWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
 protected:
     bool ArrangesWindows() const override { return false; }
-
-    // The frame of control's window once the window manager has framed it
-    // where the program put it.
-    Gui::PixelRect PlacedFrame(const LControl& control)
-    {
-        OSWindow* window = WindowOf(control);
-        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
-        EXPECT_TRUE(RunUntil([&] {
-            const Platform::Window::Rect client = window->GetPlatformWindow()->GetClientRect();
-            const Gui::PixelRect shown = Gui::ClientArea(*mX, id);
-            return IsOnScreen(control) && shown == Gui::PixelRect{client.x, client.y, client.width, client.height} &&
-                   !(Gui::FrameArea(*mX, id) == shown);
-        })) << Gui::ClientArea(*mX, id);
-        return Gui::FrameArea(*mX, id);
-    }
 };
 
 std::int64_t OverlapOf(const Gui::PixelRect& a, const Gui::PixelRect& b)
