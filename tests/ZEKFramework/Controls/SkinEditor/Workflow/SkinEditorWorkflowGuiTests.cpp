@@ -1968,6 +1968,72 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
     EXPECT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
 }
 
+// The family the skin and the main control name, "Arial", drawn here with
+// its metric-compatible face: each font panel shows it with a word on the
+// face that draws it, and offers the installed families; a family chosen
+// there replaces it.
+TEST_F(SkinEditorWorkflowGuiTest, TheFontPanelsShowTheStoredFamilyAndOfferTheInstalledOnes)
+{
+    WStringArray installed;
+    ASSERT_EQ(LFontSelectionPanel::GetFontFamilyNames(installed), S_OK);
+    std::vector<std::string> families;
+    for (std::uint32_t i = 0; i < installed.GetCount(); ++i) {
+        families.push_back(Narrow(*installed.GetAt(i)));
+    }
+
+    ModalGui modal(*app, *mInput);
+    const auto check = [&](LFontSelectionPanel& panel) {
+        const RCPtr<LComboBox> family = RCPtr<LComboBox>::Downcast(panel.GetChild(WString(u"comboBoxFont")));
+        const RCPtr<LControl> note = panel.GetChild(WString(u"labelFontSubstitute"));
+        ASSERT_TRUE(family && note);
+        ASSERT_TRUE(RunUntil([&] { return IsOnScreen(*family); }));
+        EXPECT_EQ(Narrow(family->GetText()), "Arial");
+        EXPECT_EQ(Narrow(note->GetText()), "drawn with Liberation Sans");
+        EXPECT_TRUE(RunUntil([&] { return InkHeight(*note) > 0; })) << "the note is not drawn";
+
+        // The list the box drops down: the installed families.
+        std::vector<std::string> rows;
+        const RCPtr<LListBox> list = family->GetListBox();
+        for (std::int32_t i = 0; list && i < list->GetItemCount(); ++i) {
+            rows.push_back(Narrow(list->GetItemData(i)->ToString()));
+        }
+        EXPECT_EQ(rows, families);
+        for (const char* face : {"DejaVu Sans", "Liberation Sans"}) {
+            EXPECT_NE(std::find(rows.begin(), rows.end(), face), rows.end()) << face;
+        }
+
+        // Liberation Sans chosen with clicks replaces it.
+        const std::int32_t row = list->FindItem(WString(u"Liberation Sans"), true);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(modal.ChooseRow(*family, row));
+        ASSERT_TRUE(RunUntil([&] { return Narrow(family->GetText()) == "Liberation Sans"; }))
+            << Narrow(family->GetText());
+        EXPECT_EQ(Narrow(note->GetText()), "");
+        ConstRCPtr<LFontDescriptor> font;
+        bool inherits = false;
+        ASSERT_EQ(panel.GetFontDescriptor(font, inherits), S_OK);
+        EXPECT_EQ(Narrow(font->family), "Liberation Sans");
+    };
+
+    {
+        SCOPED_TRACE("the skin's font");
+        const RCPtr<LFontSelectionPanel> panel = RCPtr<LFontSelectionPanel>::Downcast(
+            editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelFont")));
+        ASSERT_TRUE(panel);
+        check(*panel);
+    }
+    {
+        SCOPED_TRACE("the main control's font");
+        const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+        ASSERT_TRUE(mainEditor);
+        const RCPtr<LControl> layout = ShowPage(*mainEditor, u"layout");
+        const RCPtr<LFontSelectionPanel> panel =
+            layout ? RCPtr<LFontSelectionPanel>::Downcast(layout->GetChild(WString(u"font"))) : nullptr;
+        ASSERT_TRUE(panel);
+        check(*panel);
+    }
+}
+
 // A control editor opens on its class page, and that page's tab is drawn
 // as the skin draws the selected tab, as the layout tab is once clicked.
 TEST_F(SkinEditorWorkflowGuiTest, AFreshControlEditorDrawsItsClassTabAsTheSelectedOne)
