@@ -40,6 +40,23 @@ void CloseFontStream(FT_Stream stream)
     delete stream;
 }
 
+// Calls visit with each scalable face fontconfig lists, holding object.
+template <class Visit>
+void ForEachScalableFace(const char* object, const Visit& visit)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(object, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            visit(set->fonts[i]);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+}
+
 } // namespace
 
 FT_Error OpenFontFace(FT_Library library, const std::string& path, FT_Long index, FT_Face* face)
@@ -68,33 +85,38 @@ FT_Error OpenFontFace(FT_Library library, const std::string& path, FT_Long index
 std::vector<std::string> ListFontFiles()
 {
     std::vector<std::string> paths;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    if (set) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) {
-                continue;
-            }
-            std::string path(reinterpret_cast<const char*>(file));
-            const std::size_t dot = path.rfind('.');
-            std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-            for (char& c : extension) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            if (extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "otc") {
-                paths.push_back(std::move(path));
-            }
+    ForEachScalableFace(FC_FILE, [&](FcPattern* face) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch || !file) {
+            return;
         }
-        FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
+        std::string path(reinterpret_cast<const char*>(file));
+        const std::size_t dot = path.rfind('.');
+        std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+        for (char& c : extension) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "otc") {
+            paths.push_back(std::move(path));
+        }
+    });
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return paths;
+}
+
+std::vector<std::string> ListFamilies()
+{
+    std::vector<std::string> families;
+    ForEachScalableFace(FC_FAMILY, [&](FcPattern* face) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(face, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            if (family) {
+                families.emplace_back(reinterpret_cast<const char*>(family));
+            }
+        }
+    });
+    return families;
 }
 
 bool ReadFaceNames(const std::string& path, std::vector<FaceNames>& faces, std::string& error)

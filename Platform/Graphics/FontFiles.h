@@ -34,6 +34,10 @@ struct FaceNames {
 // no face with a naming table; faces without one are left out.
 bool ReadFaceNames(const std::string& path, std::vector<FaceNames>& faces, std::string& error);
 
+// The family names of the scalable faces fontconfig knows, UTF-8, as it
+// lists them (every name of a face, in no particular order, repeats kept).
+std::vector<std::string> ListFamilies();
+
 // The family fontconfig draws for a family name (the name itself when it is
 // installed, else its substitute, else the system's default family); empty
 // when fontconfig finds nothing.

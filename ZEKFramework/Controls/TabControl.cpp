@@ -199,6 +199,11 @@ ZEKRESULT LTabControl::SelectTabFollowing(const WString& name, bool mayRedirect)
         }
     }
     mSelectedTabName = name;
+    // The tab buttons work as a radio group: the selected one is drawn on,
+    // also when the selection did not come from a click (the first tab).
+    if (auto* button = dynamic_cast<LButton*>(GetTabButtonAt(target).Get()); button && !button->IsOn()) {
+        button->SetOn(true);
+    }
     OnTabSelected(target);
     if (const RCPtr<LControl> page = GetPageAt(target)) {
         page->SetVisible(true);

@@ -87,8 +87,9 @@ public:
     virtual RCPtr<LControl> GetTabButton(const WString& name) const;
     virtual RCPtr<LControl> GetTabButtonAt(std::int32_t index) const;
     // Selects the tab named name: asks the listeners when another tab is
-    // left, hides the other pages, stores the name, runs OnTabSelected,
-    // shows the page and raises "NID_TAB_SELECTED" with the selected page.
+    // left, hides the other pages, stores the name, switches its button on,
+    // runs OnTabSelected, shows the page and raises "NID_TAB_SELECTED" with
+    // the selected page.
     // E_FAIL without holders, or when a listener refused the move or gave an
     // index without a tab; 0 otherwise (also for a name no tab has: every
     // page is hidden then).

@@ -5,6 +5,7 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -271,10 +272,7 @@ void LAppSkinsPanel::AddOrEditSkin(bool add)
         return;
     }
     const ConstRCPtr<LAppSkin> selected(*mDescriptor->GetAppSkins().GetAt(static_cast<std::uint32_t>(index)));
-    const ConstRCPtr<LRootWindow> window =
-        app->CreateRootWindow(WString(u"dialogAddEditSkin"), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    const RCPtr<LAddEditAppSkinDlg> dialog(
-        window ? dynamic_cast<LAddEditAppSkinDlg*>(ConstCastRawPointer(window->GetRootControl())) : nullptr);
+    const RCPtr<LAddEditAppSkinDlg> dialog = SkinEditor::CreateEditorDialog<LAddEditAppSkinDlg>(u"dialogAddEditSkin");
     if (!dialog) {
         return;
     }

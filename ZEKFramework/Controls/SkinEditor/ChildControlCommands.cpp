@@ -7,6 +7,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 
 #include <algorithm>
@@ -44,7 +45,11 @@ RCPtr<LControl> CreateEditorDialogControl(const WChar* descriptorName)
     }
     const ConstRCPtr<LRootWindow> window =
         app->CreateRootWindow(WString(descriptorName), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    return window ? RCPtr<LControl>(ConstCastRCPtr(window->GetRootControl())) : nullptr;
+    if (!window) {
+        return nullptr;
+    }
+    PlaceDialogOverOwner(*window);
+    return RCPtr<LControl>(ConstCastRCPtr(window->GetRootControl()));
 }
 
 void CloseEditorDialog(LControl& control)

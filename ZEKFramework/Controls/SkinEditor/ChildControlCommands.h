@@ -16,8 +16,8 @@ namespace ZEK::SkinEditor {
 
 // The root control of a new window made from the editor skin's top-level
 // descriptor descriptorName (owned by the active window, system menu, no
-// minimise or maximise box); null when no window was made. The caller runs
-// it with DoModal, which ends the window.
+// minimise or maximise box), centred on its owner; null when no window was
+// made. The caller runs it with DoModal, which ends the window.
 RCPtr<LControl> CreateEditorDialogControl(const WChar* descriptorName);
 // Ends the window of a dialog that will not run.
 void CloseEditorDialog(LControl& control);

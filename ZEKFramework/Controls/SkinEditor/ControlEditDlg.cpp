@@ -20,6 +20,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/ScrollView.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
@@ -1316,10 +1317,7 @@ void LControlEditDlg::OnEditLookList()
     if (!app || !skin) {
         return;
     }
-    const ConstRCPtr<LRootWindow> window =
-        app->CreateRootWindow(WString(u"dialogEditLookList"), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    const RCPtr<LEditLookListDlg> dialog(
-        window ? dynamic_cast<LEditLookListDlg*>(ConstCastRawPointer(window->GetRootControl())) : nullptr);
+    const RCPtr<LEditLookListDlg> dialog = SkinEditor::CreateEditorDialog<LEditLookListDlg>(u"dialogEditLookList");
     if (!dialog) {
         return;
     }
@@ -1360,10 +1358,7 @@ void LControlEditDlg::OnRenameSkin()
     if (!app || !skin) {
         return;
     }
-    const ConstRCPtr<LRootWindow> window =
-        app->CreateRootWindow(WString(u"dialogRenameSkin"), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    const RCPtr<LRenameSkinDlg> dialog(
-        window ? dynamic_cast<LRenameSkinDlg*>(ConstCastRawPointer(window->GetRootControl())) : nullptr);
+    const RCPtr<LRenameSkinDlg> dialog = SkinEditor::CreateEditorDialog<LRenameSkinDlg>(u"dialogRenameSkin");
     if (!dialog) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/SkinEditor/AppEditDlg.h"
+#include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -114,16 +115,7 @@ bool IsRenameItem(const ConstRCPtr<LNotification>& notificationRCPtr)
 
 bool AskNewName(const WString& kind, const WString& currentName, const WStringArray& takenNames, WString& newName)
 {
-    LFrameworkApp* app = LFrameworkApp::GetApplication();
-    if (!app) {
-        return false;
-    }
-    const ConstRCPtr<LRootWindow> window =
-        app->CreateRootWindow(WString(u"dialogRenameSkin"), GetFrameworkSkinningAppSkin(), false, true, false, false);
-    if (!window) {
-        return false;
-    }
-    const RCPtr<LRenameSkinDlg> dialog(dynamic_cast<LRenameSkinDlg*>(ConstCastRawPointer(window->GetRootControl())));
+    const RCPtr<LRenameSkinDlg> dialog = SkinEditor::CreateEditorDialog<LRenameSkinDlg>(u"dialogRenameSkin");
     bool confirmed = false;
     if (dialog) {
         dialog->SetupForRename(kind, currentName, takenNames);

@@ -37,6 +37,18 @@ Win::Window* PlatformWindowOf(const LRootWindow& root)
     return window ? window->GetPlatformWindow() : nullptr;
 }
 
+// Moves window, whose frame is at frame, so that its frame is at placed.
+void MoveFrame(Win::Window& window, const Win::Rect& frame, const Win::Rect& placed)
+{
+    if (placed == frame) {
+        return;
+    }
+    // The client area keeps its place within the frame.
+    const Win::Rect client = window.GetClientRect();
+    window.SetClientRect(
+        {placed.x + (client.x - frame.x), placed.y + (client.y - frame.y), client.width, client.height});
+}
+
 } // namespace
 
 Win::Rect PlaceBeside(const Win::Rect& frame, const Win::Rect& running, const Win::Rect& workArea,
@@ -101,13 +113,34 @@ void PlaceEditorWindow(const LRootWindow& root)
     const Win::Rect frame = window->GetFrameRect();
     const Win::Rect placed =
         PlaceBeside(frame, running->GetFrameRect(), {area.x, area.y, area.width, area.height}, open);
-    if (placed == frame) {
+    MoveFrame(*window, frame, placed);
+}
+
+Win::Rect CentreOver(const Win::Rect& frame, const Win::Rect& owner, const Win::Rect& workArea)
+{
+    if (workArea.width <= 0 || workArea.height <= 0 || owner.width <= 0 || owner.height <= 0) {
+        return frame;
+    }
+    const std::int64_t x = std::int64_t{owner.x} + (std::int64_t{owner.width} - frame.width) / 2;
+    const std::int64_t y = std::int64_t{owner.y} + (std::int64_t{owner.height} - frame.height) / 2;
+    return LApplicationBaseCore::KeepInside(
+        {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), frame.width, frame.height},
+        RectLong(workArea.x, workArea.y, workArea.width, workArea.height));
+}
+
+void PlaceDialogOverOwner(const LRootWindow& root)
+{
+    auto* app = dynamic_cast<LApplicationBaseCore*>(LFrameworkApp::GetApplication());
+    const ConstRCPtr<LRootWindow> owner = root.GetOwnerRootWindow();
+    Win::Window* window = PlatformWindowOf(root);
+    Win::Window* over = owner ? PlatformWindowOf(*owner) : nullptr;
+    if (!app || !window || !over || window->IsVisible()) {
         return;
     }
-    // The client area keeps its place within the frame.
-    const Win::Rect client = window->GetClientRect();
-    window->SetClientRect(
-        {placed.x + (client.x - frame.x), placed.y + (client.y - frame.y), client.width, client.height});
+    RectLong area;
+    app->GetWorkArea(area);
+    const Win::Rect frame = window->GetFrameRect();
+    MoveFrame(*window, frame, CentreOver(frame, over->GetFrameRect(), {area.x, area.y, area.width, area.height}));
 }
 
 } // namespace ZEK::SkinEditor

@@ -1,6 +1,7 @@
 // Where the editor windows open: beside the application's main window, the
 // one whose controls they edit, so that it stays in sight while a person
-// edits it, and inside the desktop's work area.
+// edits it, and inside the desktop's work area. The editor's small dialogs
+// open centred on the editor window they were opened from.
 #pragma once
 
 #include "Platform/Window/Window.h"
@@ -32,6 +33,15 @@ Platform::Window::Rect PlaceBeside(const Platform::Window::Rect& frame, const Pl
 // application's visible main window, clear of where its other visible
 // windows start. Nothing without either, or without a work area.
 void PlaceEditorWindow(const LRootWindow& root);
+
+// The frame for a window of frame's size centred on owner's frame, moved
+// inside the work area. An empty work area or owner leaves frame where it is.
+Platform::Window::Rect CentreOver(const Platform::Window::Rect& frame, const Platform::Window::Rect& owner,
+                                  const Platform::Window::Rect& workArea);
+
+// Moves the window of root, a dialog not yet shown, to CentreOver the window
+// that owns it. Nothing without an owner, or once the dialog shows.
+void PlaceDialogOverOwner(const LRootWindow& root);
 
 } // namespace SkinEditor
 } // namespace ZEK

@@ -2,260 +2,18 @@
 
 #include "Platform/Graphics/FontFiles.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Notification/Notification.h"
-#include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace ZEK {
 
 namespace {
-
-// The families the panel knows, in the order it offers them (the first
-// stands out of alphabetical order).
-const WChar* const kBuiltInFamilies[] = {
-    u"Avenir Medium",
-    u"Abadi MT Condensed Light",
-    u"Aharoni",
-    u"Aharoni Bold",
-    u"Aldhabi",
-    u"AlternateGothic2 BT",
-    u"Andale Mono",
-    u"Andalus",
-    u"Angsana New",
-    u"AngsanaUPC",
-    u"Aparajita",
-    u"Apple Chancery",
-    u"Arabic Typesetting",
-    u"Arial",
-    u"Arial Black",
-    u"Arial narrow",
-    u"Arial Nova",
-    u"Arial Rounded MT Bold",
-    u"Arnoldboecklin",
-    u"Avanta Garde",
-    u"Bahnschrift",
-    u"Bahnschrift Light",
-    u"Bahnschrift SemiBold",
-    u"Bahnschrift SemiLight",
-    u"Baskerville",
-    u"Batang",
-    u"BatangChe",
-    u"Big Caslon",
-    u"BIZ UDGothic",
-    u"BIZ UDMincho Medium",
-    u"Blippo",
-    u"Bodoni MT",
-    u"Book Antiqua",
-    u"Bookman",
-    u"Bradley Hand",
-    u"Browallia New",
-    u"BrowalliaUPC",
-    u"Brush Script MT",
-    u"Brush Script Std",
-    u"Brushstroke",
-    u"Calibri",
-    u"Calibri Light",
-    u"Calisto MT",
-    u"Cambodian",
-    u"Cambria",
-    u"Cambria Math",
-    u"Candara",
-    u"Century Gothic",
-    u"Chalkduster",
-    u"Cherokee",
-    u"Comic Sans",
-    u"Comic Sans MS",
-    u"Consolas",
-    u"Constantia",
-    u"Copperplate",
-    u"Copperplate Gothic Light",
-    u"Copperplate Gothic Bold",
-    u"Corbel",
-    u"Cordia New",
-    u"CordiaUPC",
-    u"Coronetscript",
-    u"Courier",
-    u"Courier New",
-    u"DaunPenh",
-    u"David",
-    u"DengXian",
-    u"DFKai-SB",
-    u"Didot",
-    u"DilleniaUPC",
-    u"DokChampa",
-    u"Dotum",
-    u"DotumChe",
-    u"Ebrima",
-    u"Estrangelo Edessa",
-    u"EucrosiaUPC",
-    u"Euphemia",
-    u"FangSong",
-    u"Florence",
-    u"Franklin Gothic Medium",
-    u"FrankRuehl",
-    u"FreesiaUPC",
-    u"Futara",
-    u"Gabriola",
-    u"Gadugi",
-    u"Garamond",
-    u"Gautami",
-    u"Geneva",
-    u"Georgia",
-    u"Georgia Pro",
-    u"Gill Sans",
-    u"Gill Sans Nova",
-    u"Gisha",
-    u"Goudy Old Style",
-    u"Gulim",
-    u"GulimChe",
-    u"Gungsuh",
-    u"GungsuhChe",
-    u"Hebrew",
-    u"Hoefler Text",
-    u"HoloLens MDL2 Assets",
-    u"Impact",
-    u"Ink Free",
-    u"IrisUPC",
-    u"Iskoola Pota",
-    u"Japanese",
-    u"JasmineUPC",
-    u"Javanese Text",
-    u"Jazz LET",
-    u"KaiTi",
-    u"Kalinga",
-    u"Kartika",
-    u"Khmer UI",
-    u"KodchiangUPC",
-    u"Kokila",
-    u"Korean",
-    u"Lao",
-    u"Lao UI",
-    u"Latha",
-    u"Leelawadee",
-    u"Leelawadee UI",
-    u"Leelawadee UI Semilight",
-    u"Levenim MT",
-    u"LilyUPC",
-    u"Lucida Bright",
-    u"Lucida Console",
-    u"Lucida Handwriting",
-    u"Lucida Sans",
-    u"Lucida Sans Typewriter",
-    u"Lucida Sans Unicode",
-    u"Lucidatypewriter",
-    u"Luminari",
-    u"Malgun Gothic",
-    u"Malgun Gothic Semilight",
-    u"Mangal",
-    u"Marker Felt",
-    u"Marlett",
-    u"Meiryo",
-    u"Meiryo UI",
-    u"Microsoft Himalaya",
-    u"Microsoft JhengHei",
-    u"Microsoft JhengHei UI",
-    u"Microsoft New Tai Lue",
-    u"Microsoft PhagsPa",
-    u"Microsoft Sans Serif",
-    u"Microsoft Tai Le",
-    u"Microsoft Uighur",
-    u"Microsoft YaHei",
-    u"Microsoft YaHei UI",
-    u"Microsoft Yi Baiti",
-    u"MingLiU",
-    u"MingLiU_HKSCS",
-    u"MingLiU_HKSCS-ExtB",
-    u"MingLiU-ExtB",
-    u"Miriam",
-    u"Monaco",
-    u"Mongolian Baiti",
-    u"Montserrat Medium",
-    u"MoolBoran",
-    u"MS Gothic",
-    u"MS Mincho",
-    u"MS PGothic",
-    u"MS PMincho",
-    u"MS UI Gothic",
-    u"MV Boli",
-    u"Myanmar Text",
-    u"Narkisim",
-    u"Neue Haas Grotesk Text Pro",
-    u"New Century Schoolbook",
-    u"News Gothic MT",
-    u"Nirmala UI",
-    u"No automatic language associations",
-    u"Noto",
-    u"NSimSun",
-    u"Nyala",
-    u"Oldtown",
-    u"Optima",
-    u"Palatino",
-    u"Palatino Linotype",
-    u"papyrus",
-    u"Parkavenue",
-    u"Perpetua",
-    u"Plantagenet Cherokee",
-    u"PMingLiU",
-    u"Raavi",
-    u"Rockwell",
-    u"Rockwell Extra Bold",
-    u"Rockwell Nova",
-    u"Rockwell Nova Cond",
-    u"Rockwell Nova Extra Bold",
-    u"Rod",
-    u"Sakkal Majalla",
-    u"Sanskrit Text",
-    u"Segoe MDL2 Assets",
-    u"Segoe Print",
-    u"Segoe Script",
-    u"Segoe UI",
-    u"Segoe UI Emoji",
-    u"Segoe UI Historic",
-    u"Segoe UI Symbol",
-    u"Shonar Bangla",
-    u"Shruti",
-    u"SimHei",
-    u"SimKai",
-    u"Simplified Arabic",
-    u"Simplified Chinese",
-    u"SimSun",
-    u"SimSun-ExtB",
-    u"Sitka",
-    u"Snell Roundhan",
-    u"Stencil Std",
-    u"Sylfaen",
-    u"Symbol",
-    u"Tahoma",
-    u"Thai",
-    u"Times New Roman",
-    u"Traditional Arabic",
-    u"Traditional Chinese",
-    u"Trattatello",
-    u"Trebuchet MS",
-    u"Tunga",
-    u"UD Digi Kyokasho",
-    u"UD Digi KyoKasho NK-R",
-    u"UD Digi KyoKasho NP-R",
-    u"UD Digi KyoKasho N-R",
-    u"Urdu Typesetting",
-    u"URW Chancery",
-    u"Utsaah",
-    u"Vani",
-    u"Verdana",
-    u"Verdana Pro",
-    u"Vijaya",
-    u"Vrinda",
-    u"Webdings",
-    u"Westminster",
-    u"Wingdings",
-    u"Yu Gothic",
-    u"Yu Gothic UI",
-    u"Yu Mincho",
-    u"Zapf Chancery",
-};
 
 const WChar* const kStyleNames[LFontSelectionPanel::kStyleCount] = {
     u"REGULAR",
@@ -325,6 +83,7 @@ void LFontSelectionPanel::FindChildren()
     mOverrideXOverflow = FindChildAs<LButton>(this, u"buttonOverrideXTextOverflow");
     mOverrideYOverflow = FindChildAs<LButton>(this, u"buttonOverrideYTextOverflow");
     mSizeField = FindChildAs<LNumericUpDown>(this, u"numericUpDownFontSize");
+    mSubstituteNote = FindChildAs<LControl>(this, u"labelFontSubstitute");
 }
 
 ZEKRESULT LFontSelectionPanel::Initialize()
@@ -409,27 +168,29 @@ ZEKRESULT LFontSelectionPanel::Initialize()
 
 ZEKRESULT LFontSelectionPanel::GetFontFamilyNames(IArray<WString>& names)
 {
-    return CollectFamilyNames(names, &LFont::IsFamilyInstalled, GetDefaultFamily());
+    return CollectFamilyNames(names, Platform::Fonts::ListFamilies());
 }
 
-ZEKRESULT LFontSelectionPanel::CollectFamilyNames(IArray<WString>& names, const InstalledCheck& installed,
-                                                  const WString& defaultFamily)
+ZEKRESULT LFontSelectionPanel::CollectFamilyNames(IArray<WString>& names, std::span<const std::string> families)
 {
-    names.Clear();
-    for (const WChar* family : kBuiltInFamilies) {
-        const WString name(family);
-        if (installed && installed(name)) {
-            names.Add(name);
+    std::vector<WString> sorted;
+    for (const std::string& family : families) {
+        if (!family.empty()) {
+            sorted.push_back(FromUtf8(family));
         }
     }
-    if (!defaultFamily.IsEmpty()) {
-        bool listed = false;
-        for (std::uint32_t i = 0; i < names.GetCount() && !listed; ++i) {
-            listed = names.GetAt(i)->Compare(defaultFamily, false) == 0;
-        }
-        if (!listed) {
-            names.Add(defaultFamily);
-        }
+    // Ignoring case, as fontconfig compares family names; names that differ
+    // only in case keep one order between them.
+    std::sort(sorted.begin(), sorted.end(), [](const WString& a, const WString& b) {
+        const int folded = a.Compare(b, false);
+        return folded != 0 ? folded < 0 : a.Compare(b, true) < 0;
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const WString& a, const WString& b) { return a.Compare(b, false) == 0; }),
+                 sorted.end());
+    names.Clear();
+    for (const WString& name : sorted) {
+        names.Add(name);
     }
     return names.GetCount() == 0 ? E_FAIL : S_OK;
 }
@@ -437,6 +198,15 @@ ZEKRESULT LFontSelectionPanel::CollectFamilyNames(IArray<WString>& names, const 
 WString LFontSelectionPanel::GetDefaultFamily()
 {
     return FromUtf8(Platform::Fonts::MatchFamily("sans-serif"));
+}
+
+WString LFontSelectionPanel::GetDrawingFamily(const WString& family)
+{
+    if (family.IsEmpty()) {
+        return WString();
+    }
+    const WString drawn = FromUtf8(Platform::Fonts::MatchFamily(ToUtf8(family)));
+    return drawn.Compare(family, false) == 0 ? WString() : drawn;
 }
 
 ZEKRESULT LFontSelectionPanel::GetTextOverflowNames(std::int32_t axis, IArray<WString>& names)
@@ -476,9 +246,21 @@ void LFontSelectionPanel::SelectFamily(const WString& family)
     // A family this machine lacks keeps its name in the description.
     mUnlistedFamily = row < 0 ? family : WString();
     if (row < 0) {
-        // No row: the face shows nothing rather than the family before.
-        mFontCombo->SetTextIfChanged(WString());
+        // No row (a family no face here is named after): the face shows the
+        // family all the same, so that a person sees what the font says.
+        mFontCombo->SetTextIfChanged(family);
     }
+    ShowDrawingFamily(family);
+}
+
+void LFontSelectionPanel::ShowDrawingFamily(const WString& family)
+{
+    if (!mSubstituteNote) {
+        return;
+    }
+    const WString drawn = GetDrawingFamily(family);
+    mSubstituteNote->SetTextIfChanged(
+        drawn.IsEmpty() ? WString() : FormatEditorText(mSubstituteNote->GetStringTableText(kDrawnWithId), {drawn}));
 }
 
 void LFontSelectionPanel::SetSizeField(double value)
@@ -583,6 +365,10 @@ ZEKRESULT LFontSelectionPanel::OnValueChange(const ConstRCPtr<LNotificationDistr
         if (!on) {
             SelectFamily(CurrentFallback().family);
         }
+    }
+    if (IsFrom(distributorRCPtr, mFontCombo.Get()) && SelectedIndex(mFontCombo) >= 0) {
+        // A row chosen: the note follows its family.
+        ShowDrawingFamily(mFontCombo->GetText());
     }
     if (IsFrom(distributorRCPtr, mOverrideFontStyle.Get())) {
         const bool on = IsOn(mOverrideFontStyle);

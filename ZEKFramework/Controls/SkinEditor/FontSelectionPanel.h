@@ -10,11 +10,15 @@
 // for the panel's "NID_VALUE_CHANGE" (no data) and reads the edited font
 // back with GetFontDescriptor.
 //
-// The family list offers only installed families: the built-in names that
-// the platform's font layer finds installed, in list order, then the
+// The family list offers the installed families: every family name
+// fontconfig lists, sorted and each once (case ignored). A family no row
+// shows (one not installed under that name, as "Arial" where a
+// metric-compatible face draws it) shows in the family box all the same and
+// is kept until another is chosen; the note "labelFontSubstitute" says which
+// family draws the one shown when it is another ("drawn with %s", the
+// note's "LABEL_DRAWN_WITH"). The application's font falls back to the
 // system's default family (what fontconfig draws for "sans-serif") when it
-// is not among them. The application's font falls back to that default
-// family too when it names none.
+// names none.
 #pragma once
 
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
@@ -29,7 +33,8 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
-#include <functional>
+#include <span>
+#include <string>
 
 namespace ZEK {
 
@@ -48,8 +53,8 @@ public:
     static constexpr double kSizeStep = 0.5;
     static constexpr std::int32_t kStyleCount = 16;
 
-    // Whether a family is installed (ignoring case).
-    using InstalledCheck = std::function<bool(const WString&)>;
+    // The note's format of the family that draws the one shown.
+    static constexpr const WChar* kDrawnWithId = u"LABEL_DRAWN_WITH";
 
     LFontSelectionPanel(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LFontSelectionPanel(const WString& name = WString());
@@ -75,15 +80,18 @@ public:
     ZEKRESULT OnValueChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                             const ConstRCPtr<LNotification>& notificationRCPtr);
 
-    // The installed families (see above): E_FAIL when none is left, else 0.
+    // The installed families (see above): E_FAIL when there is none, else 0.
     static ZEKRESULT GetFontFamilyNames(IArray<WString>& names);
-    // The built-in names for which installed answers true, in list order,
-    // then defaultFamily unless it is empty or listed already (ignoring
-    // case); the array is cleared first. E_FAIL when it stays empty.
-    static ZEKRESULT CollectFamilyNames(IArray<WString>& names, const InstalledCheck& installed,
-                                        const WString& defaultFamily);
+    // families (UTF-8) sorted ignoring case, each name once (ignoring case;
+    // of names differing only in case the first in code-unit order), empty
+    // names left out; the array is cleared first. E_FAIL when it stays empty.
+    static ZEKRESULT CollectFamilyNames(IArray<WString>& names, std::span<const std::string> families);
     // The family the system draws for "sans-serif"; empty when none.
     static WString GetDefaultFamily();
+    // The family the system draws for family when that is another family
+    // (ignoring case): "Liberation Sans" for "Arial" where only that face is
+    // installed. Empty when family draws itself, is empty or nothing is found.
+    static WString GetDrawingFamily(const WString& family);
     // Appends "Clip", "Expand" and, for axis 0, "Wrap"; E_FAIL (nothing
     // appended) for an axis other than 0 and 1, else 0.
     static ZEKRESULT GetTextOverflowNames(std::int32_t axis, IArray<WString>& names);
@@ -99,6 +107,8 @@ private:
     // The parent's values while buttonFromParent is on, else the application's.
     Fallback CurrentFallback() const;
     void SelectFamily(const WString& family);
+    // The note on the family that draws family, or none.
+    void ShowDrawingFamily(const WString& family);
     void SetSizeField(double value);
     void FindChildren();
 
@@ -130,6 +140,8 @@ private:
     RCPtr<LComboBox> mXOverflowCombo;
     RCPtr<LComboBox> mYOverflowCombo;
     ConstRCPtr<LFontDescriptor> mParentFont;
+    // The note on the family that draws the one shown.
+    RCPtr<LControl> mSubstituteNote;
 };
 
 } // namespace ZEK

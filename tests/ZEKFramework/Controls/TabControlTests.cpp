@@ -142,6 +142,7 @@ TEST_F(TabControlTest, TheFirstTabOfTheTabOrderIsSelectedAtCreation)
     EXPECT_EQ(Narrow(mTabs->GetSelectedTabName()), "advanced");
     EXPECT_EQ(mTabs->GetSelectedTabIndex(), 1);
     EXPECT_EQ(Pages(), "-+-") << "the deferred page is created when first shown";
+    EXPECT_EQ(OnButtons(), "1") << "the selected tab's button is drawn on without a click";
     EXPECT_EQ(mTabs->GetTabCount(), 3u);
     EXPECT_EQ(mTabs->IndexOfTab(WString(u"Advanced")), -1) << "names are compared exactly";
     EXPECT_EQ(mTabs->IndexOfTab(WString(u"nothing")), -1);
@@ -151,6 +152,7 @@ TEST_F(TabControlTest, TheFirstTabOfTheTabOrderIsSelectedAtCreation)
     // Tab-order positions: 0 advanced, 1 general, 2 extra.
     EXPECT_EQ(mTabs->SelectTabAt(2), S_OK);
     EXPECT_EQ(Narrow(mTabs->GetSelectedTabName()), "extra");
+    EXPECT_EQ(OnButtons(), "2");
     EXPECT_EQ(mTabs->SelectTabAt(3), E_FAIL);
     EXPECT_EQ(mTabs->SelectTabAt(-1), E_FAIL);
 }

@@ -291,9 +291,11 @@ _PENDING_COLUMNS = []
 
 def ok_cancel(w, h, tab):
     """The "buttonOK" and "buttonCancel" of a w x h dialog, at its bottom
-    right, taking the tab stops `tab` and `tab` + 1."""
+    right, taking the tab stops `tab` and `tab` + 1. Return presses OK
+    wherever the focus is, unless the focused control takes the key."""
     return [
-        button("buttonOK", w - 184, h - 36, 80, 24, text="OK", tab=tab),
+        button("buttonOK", w - 184, h - 36, 80, 24, text="OK", tab=tab,
+               strings=texts(**{"LHK.NID_SIMULATE_CLICK": "VKEY_RETURN"})),
         button("buttonCancel", w - 92, h - 36, 80, 24, text="Cancel", tab=tab + 1),
     ]
 

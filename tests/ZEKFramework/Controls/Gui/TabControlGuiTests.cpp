@@ -70,8 +70,8 @@ protected:
 TEST_F(TabControlGuiTest, AClickOnATabButtonShowsItsPage)
 {
     ASSERT_EQ(Narrow(mTabs->GetSelectedTabName()), "first");
-    // The tab buttons start off; the first click switches one on.
-    ASSERT_TRUE(RunUntil([&] { return Shows(kFirst, kOff, kOff); }));
+    // The selected tab's button is on from the start.
+    ASSERT_TRUE(RunUntil([&] { return Shows(kFirst, kOn, kOff); }));
 
     const struct {
         Gui::PixelRect button;

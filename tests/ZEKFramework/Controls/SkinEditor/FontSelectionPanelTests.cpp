@@ -7,11 +7,11 @@
 #include "EditorSkinTestSupport.h"
 #include "Support/Narrow.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
-#include "ZEKFramework/Renderer/Font.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,49 +161,48 @@ TEST_F(FontPanelTest, ChoiceListsAndTheSizeFieldAreSetUp)
     EXPECT_EQ(SetValue(size, -50.0), -10.0);
 }
 
-TEST(FontPanelFamilies, OnlyInstalledFamiliesAndTheDefaultAreOffered)
+TEST(FontPanelFamilies, TheInstalledFamiliesAreOfferedSortedEachOnce)
 {
-    const auto installed = [](const WString& name) {
-        return name.Compare(WString(u"ARIAL"), false) == 0 || name.Compare(WString(u"tahoma"), false) == 0;
-    };
     struct Row {
-        const char* defaultFamily;
-        bool anyInstalled;
+        const char* name;
+        std::vector<std::string> listed;
         ZEKRESULT result;
         std::vector<std::string> names;
     };
     const Row rows[] = {
-        {"DejaVu Sans", true, S_OK, {"Arial", "Tahoma", "DejaVu Sans"}},
-        // Listed already (ignoring case): not twice.
-        {"arial", true, S_OK, {"Arial", "Tahoma"}},
-        {"", true, S_OK, {"Arial", "Tahoma"}},
-        {"DejaVu Sans", false, S_OK, {"DejaVu Sans"}},
-        {"", false, E_FAIL, {}},
+        {"sorted ignoring case",
+         {"Nimbus Sans", "DejaVu Sans", "C059", "dejavu serif", "Liberation Sans"},
+         S_OK,
+         {"C059", "DejaVu Sans", "dejavu serif", "Liberation Sans", "Nimbus Sans"}},
+        // A face lists its family once per style, and under other names too.
+        {"repeats once",
+         {"DejaVu Sans", "Liberation Sans", "DejaVu Sans", "dejavu sans", "Liberation Sans"},
+         S_OK,
+         {"DejaVu Sans", "Liberation Sans"}},
+        {"non-ASCII names after the Latin ones", {"나눔고딕", "NanumGothic"}, S_OK, {"NanumGothic", "나눔고딕"}},
+        {"empty names left out", {"", "Z003", ""}, S_OK, {"Z003"}},
+        {"nothing installed", {}, E_FAIL, {}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         WStringArray names;
         names.Add(WString(u"left over"));
-        const ZEKRESULT result = LFontSelectionPanel::CollectFamilyNames(
-            names,
-            row.anyInstalled ? LFontSelectionPanel::InstalledCheck(installed) : [](const WString&) { return false; },
-            WString(row.defaultFamily));
-        EXPECT_EQ(result, row.result) << row.defaultFamily;
-        EXPECT_EQ(FontTexts(names), row.names) << row.defaultFamily;
+        EXPECT_EQ(LFontSelectionPanel::CollectFamilyNames(names, row.listed), row.result);
+        EXPECT_EQ(FontTexts(names), row.names);
     }
 
-    // On this machine: installed built-in names, then the system's default.
+    // On this machine: fontconfig's families, the metric-compatible face
+    // the skins' "Arial" is drawn with and the default family among them.
     WStringArray names;
-    const WString defaultFamily = LFontSelectionPanel::GetDefaultFamily();
-    ASSERT_FALSE(defaultFamily.IsEmpty());
-    EXPECT_EQ(LFontSelectionPanel::GetFontFamilyNames(names), S_OK);
-    ASSERT_GT(names.GetCount(), 0u);
-    EXPECT_EQ(names.GetAt(names.GetCount() - 1)->Compare(defaultFamily, false) == 0 ||
-                  LFont::IsFamilyInstalled(defaultFamily),
-              true);
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
-        const WString& name = *names.GetAt(i);
-        EXPECT_TRUE(LFont::IsFamilyInstalled(name) || name == defaultFamily) << Narrow(name);
+    ASSERT_EQ(LFontSelectionPanel::GetFontFamilyNames(names), S_OK);
+    const std::vector<std::string> offered = FontTexts(names);
+    for (const std::string& family :
+         {std::string("Liberation Sans"), Narrow(LFontSelectionPanel::GetDefaultFamily())}) {
+        EXPECT_NE(std::find(offered.begin(), offered.end(), family), offered.end()) << family;
     }
+    EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end(), [](const std::string& a, const std::string& b) {
+        return WString(a.c_str()).Compare(WString(b.c_str()), false) < 0;
+    }));
 }
 
 TEST(FontPanelOverflowNames, AxisZeroWrapsAxisOneDoesNotOthersFail)
@@ -359,21 +358,40 @@ TEST_F(FontPanelTest, RelativeSizeStartsAtZeroAndGoesWithTheSizeOverride)
     EXPECT_TRUE(Read()->IsEqual(LFontDescriptor::Create())) << Describe(Read());
 }
 
-TEST_F(FontPanelTest, AFamilyWithoutARowSelectsNoneAndReadsBackAsShownUntilARowIsChosen)
+TEST_F(FontPanelTest, AFamilyWithoutARowShowsInTheBoxWithTheFamilyDrawingItAndIsKeptUntilARowIsChosen)
 {
     const std::string family = Narrow(LFontSelectionPanel::GetDefaultFamily());
-    panel->SetFontDescriptor(Font(family.c_str(), -1, 0.0f, false, -1, -1), nullptr, nullptr, false);
-    const std::int32_t listed = Combo(u"comboBoxFont")->GetSelectedIndex();
+    const RCPtr<LControl> note = Child<LControl>(u"labelFontSubstitute");
+    ASSERT_TRUE(note);
+    struct Row {
+        std::string family;
+        bool listed;
+        std::string note;
+    };
+    // "Arial" is drawn with its metric-compatible face; a family no face has
+    // with the default one.
+    const Row rows[] = {
+        {family, true, ""},
+        {"Arial", false, "drawn with Liberation Sans"},
+        {"No Such Family 7", false, "drawn with " + family},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.family);
+        panel->SetFontDescriptor(Font(row.family.c_str(), -1, 0.0f, false, -1, -1), nullptr, nullptr, false);
+        EXPECT_TRUE(Button(u"buttonOverrideFontName")->IsOn());
+        EXPECT_EQ(Combo(u"comboBoxFont")->GetSelectedIndex() >= 0, row.listed);
+        EXPECT_EQ(Narrow(Combo(u"comboBoxFont")->GetText()), row.family);
+        EXPECT_EQ(Narrow(note->GetText()), row.note);
+        // The read-back keeps the family shown, which a host writes back with
+        // its other edits.
+        EXPECT_EQ(Narrow(Read()->family), row.family);
+    }
+    // A row chosen replaces it, and the note follows.
+    const std::int32_t listed = Combo(u"comboBoxFont")->GetListBox()->FindItem(WString(family.c_str()), true);
     ASSERT_GE(listed, 0);
-    panel->SetFontDescriptor(Font("No Such Family 7", -1, 0.0f, false, -1, -1), nullptr, nullptr, false);
-    EXPECT_TRUE(Button(u"buttonOverrideFontName")->IsOn());
-    EXPECT_EQ(Combo(u"comboBoxFont")->GetSelectedIndex(), -1);
-    // The face keeps nothing of the family shown before; the read-back keeps
-    // the family shown, which a host writes back with its other edits.
-    EXPECT_EQ(Narrow(Combo(u"comboBoxFont")->GetText()), "");
-    EXPECT_EQ(Narrow(Read()->family), "No Such Family 7");
     Combo(u"comboBoxFont")->SetSelectedIndex(listed);
     EXPECT_EQ(Narrow(Read()->family), family);
+    EXPECT_EQ(Narrow(note->GetText()), "");
     // Null is refused.
     EXPECT_EQ(panel->SetFontDescriptor(nullptr, nullptr, nullptr, false), E_INVALIDARG);
 }

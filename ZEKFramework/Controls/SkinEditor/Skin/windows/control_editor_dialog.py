@@ -6,6 +6,7 @@ from kit import (ROW, SKIN, Size, axis, button, caption, check, child, combobox,
                  params, tabs, texts, textbox)
 from windows import look_panel
 from windows import size_position_panel as axes
+from windows.font_panel import HEIGHT as FONT_H
 from windows.string_property_panel import PARAM_W, STRING_W, child_view_panel
 
 MENU_H = 26
@@ -112,7 +113,7 @@ def layout_page():
     font_y = max_y + axes.LIMIT_H + 8
     children += [
         caption("labelFont", 8, font_y, 200, text="Font"),
-        child("font", FONT, 8, font_y + 20, column, 180, tab=9),
+        child("font", FONT, 8, font_y + 20, column, FONT_H, tab=9),
     ]
     return children, flags
 

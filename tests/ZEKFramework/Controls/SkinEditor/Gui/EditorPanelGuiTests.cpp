@@ -144,12 +144,13 @@ protected:
     Testing::PanelChangeCounter mChanges;
 };
 
-// Where the editor skin puts the font panel's children (client coordinates).
-constexpr int kStyleSwitch[] = {40, 71};
-constexpr int kStyleCombo[] = {240, 71};
-constexpr int kFourthRowBelowStyle[] = {240, 152}; // the list opens below the combo, rows 20 high
-constexpr int kSizeSwitch[] = {40, 99};
-constexpr int kSizeText[] = {150, 99};
+// Where the editor skin puts the font panel's children (client coordinates;
+// the rows below the family's note).
+constexpr int kStyleSwitch[] = {40, 87};
+constexpr int kStyleCombo[] = {240, 87};
+constexpr int kFourthRowBelowStyle[] = {240, 168}; // the list opens below the combo, rows 20 high
+constexpr int kSizeSwitch[] = {40, 115};
+constexpr int kSizeText[] = {150, 115};
 
 TEST_F(EditorPanelGuiTest, TheFontPanelIsEditedWithClicksAndKeys)
 {

@@ -402,6 +402,21 @@ protected:
         return window && Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()));
     }
 
+    // The frame of control's window once the window manager has framed it
+    // where the program put it.
+    Gui::PixelRect PlacedFrame(const LControl& control)
+    {
+        OSWindow* window = WindowOf(control);
+        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
+        EXPECT_TRUE(RunUntil([&] {
+            const Platform::Window::Rect client = window->GetPlatformWindow()->GetClientRect();
+            const Gui::PixelRect shown = Gui::ClientArea(*mX, id);
+            return IsOnScreen(control) && shown == Gui::PixelRect{client.x, client.y, client.width, client.height} &&
+                   !(Gui::FrameArea(*mX, id) == shown);
+        })) << Gui::ClientArea(*mX, id);
+        return Gui::FrameArea(*mX, id);
+    }
+
     // Export Skin Files from the application editor's menu, or Export from
     // a control editor's; a failure when no export ended.
     ::testing::AssertionResult Export(const LControlEditDlg* from = nullptr)
@@ -505,14 +520,14 @@ protected:
         return lookTabs ? RCPtr<LLookEditPanel>::Downcast(lookTabs->GetPage(WString(u"originalLook"))) : nullptr;
     }
 
-    // The running window's pixels of child's box (client coordinates of the
-    // main window), read with the main window in front.
+    // The pixels of child's box in its window (the running window's for its
+    // controls), read with that window in front.
     std::optional<Gui::PixelImage> ReadChild(const LControl& child)
     {
         const PointDouble at = child.GetPositionInRoot();
         const Gui::PixelRect box{static_cast<int>(at.x), static_cast<int>(at.y),
                                  static_cast<int>(child.GetRect().width), static_cast<int>(child.GetRect().height)};
-        return Gui::PixelImage::Read(*mX, static_cast<Gui::XWindowId>(app->GetMainWindow()->GetSystemWindowId()), box);
+        return Gui::PixelImage::Read(*mX, static_cast<Gui::XWindowId>(WindowOf(child)->GetSystemWindowId()), box);
     }
 
     // How many pixels of child's box are within tolerance of colour.
@@ -1879,6 +1894,187 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     EXPECT_FALSE(mainControl->GetChild(WString(u"two")));
 }
 
+// The editor's small dialogs open centred on the editor window they were
+// opened from, inside the work area, and Return typed in a text box presses
+// OK: Add Skin and Add String Table Entry from the application editor, Add
+// Child Control from the main control's editor lying over it.
+TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndReturnPressesOK)
+{
+    ModalGui modal(*app, *mInput);
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+    // Clicks opener in owner's window and, in the dialog named dialogName
+    // it runs, checks where the dialog is, does fill (leaving the keyboard
+    // in a text box) and presses Return.
+    const auto check = [&](const LControl& owner, const LControl& opener, const char* dialogName,
+                           const std::function<void(LDialog&)>& fill) {
+        SCOPED_TRACE(dialogName);
+        const auto ownerId = static_cast<Gui::XWindowId>(WindowOf(owner)->GetSystemWindowId());
+        const Gui::PixelRect under = Gui::FrameArea(*mX, ownerId);
+        const auto open = [&] {
+            // The press goes to the control the pointer was last seen over.
+            ASSERT_TRUE(modal.PointAt(opener));
+            ASSERT_TRUE(RunUntil([&] { return opener.GetRootWindow()->GetHoverControl().Get() == &opener; }));
+            EXPECT_TRUE(modal.ClickOn(opener));
+        };
+        const auto steps = [&](LDialog& dialog) {
+            ASSERT_EQ(Narrow(dialog.GetName()), dialogName);
+            const Gui::PixelRect shown = PlacedFrame(dialog);
+            EXPECT_NEAR(shown.x + shown.width / 2.0, under.x + under.width / 2.0, 1.0) << shown << " over " << under;
+            EXPECT_NEAR(shown.y + shown.height / 2.0, under.y + under.height / 2.0, 1.0) << shown << " over " << under;
+            EXPECT_TRUE(Gui::LiesInside(shown, work)) << shown << " in " << work;
+            fill(dialog);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); })) << "Return did not end the dialog";
+            EXPECT_EQ(dialog.GetDialogResult(), LDialog::kResultOK);
+        };
+        ASSERT_TRUE(modal.Answer<LDialog>(open, steps));
+    };
+    // Types keys over the text box named name of dialog (of the combo box
+    // named name when it is one) and waits until it shows text.
+    const auto typeInto = [&](LDialog& dialog, const char16_t* name, std::initializer_list<unsigned long> keys,
+                              const char* text) {
+        RCPtr<LControl> box = dialog.GetChild(WString(name));
+        if (const RCPtr<LComboBox> combo = RCPtr<LComboBox>::Downcast(box)) {
+            box = combo->GetTextBox();
+        }
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(modal.TypeOver(*box, keys));
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == text; })) << Narrow(box->GetText());
+    };
+
+    const RCPtr<LControl> addSkin = SkinsPanel()->GetChild(WString(u"buttonAddSkin"));
+    ASSERT_TRUE(addSkin);
+    check(*editor, *addSkin, "dialogAddEditSkin",
+          [&](LDialog& dialog) { typeInto(dialog, u"textBoxSkinName", {XK_d, XK_u, XK_s, XK_k}, "dusk"); });
+    EXPECT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"dusk"), 0, true) >= 0; }));
+
+    const RCPtr<LControl> strings = editor->GetChild(WString(u"panelStringTable"));
+    const RCPtr<LControl> addEntry = strings ? strings->GetChild(WString(u"buttonAddStringTableEntry")) : nullptr;
+    ASSERT_TRUE(addEntry);
+    check(*editor, *addEntry, "dialogAddEditStringTableEntry", [&](LDialog& dialog) {
+        typeInto(dialog, u"comboTextBoxStringTableEntryID", {XK_z, XK_z}, "zz");
+        typeInto(dialog, u"textBoxStringTableEntryValue", {XK_h, XK_i}, "hi");
+    });
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LControl> addChild = children->GetChild(WString(u"buttonAddChild"));
+    ASSERT_TRUE(addChild);
+    const std::int32_t listedChildren = children->GetList()->GetRowCount();
+    check(*mainEditor, *addChild, "dialogAddEditChildControl",
+          [&](LDialog& dialog) { typeInto(dialog, u"textBoxControlName", {XK_o, XK_n, XK_e}, "one"); });
+    EXPECT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
+}
+
+// The family the skin and the main control name, "Arial", drawn here with
+// its metric-compatible face: each font panel shows it with a word on the
+// face that draws it, and offers the installed families; a family chosen
+// there replaces it.
+TEST_F(SkinEditorWorkflowGuiTest, TheFontPanelsShowTheStoredFamilyAndOfferTheInstalledOnes)
+{
+    WStringArray installed;
+    ASSERT_EQ(LFontSelectionPanel::GetFontFamilyNames(installed), S_OK);
+    std::vector<std::string> families;
+    for (std::uint32_t i = 0; i < installed.GetCount(); ++i) {
+        families.push_back(Narrow(*installed.GetAt(i)));
+    }
+
+    ModalGui modal(*app, *mInput);
+    const auto check = [&](LFontSelectionPanel& panel) {
+        const RCPtr<LComboBox> family = RCPtr<LComboBox>::Downcast(panel.GetChild(WString(u"comboBoxFont")));
+        const RCPtr<LControl> note = panel.GetChild(WString(u"labelFontSubstitute"));
+        ASSERT_TRUE(family && note);
+        ASSERT_TRUE(RunUntil([&] { return IsOnScreen(*family); }));
+        EXPECT_EQ(Narrow(family->GetText()), "Arial");
+        EXPECT_EQ(Narrow(note->GetText()), "drawn with Liberation Sans");
+        EXPECT_TRUE(RunUntil([&] { return InkHeight(*note) > 0; })) << "the note is not drawn";
+
+        // The list the box drops down: the installed families.
+        std::vector<std::string> rows;
+        const RCPtr<LListBox> list = family->GetListBox();
+        for (std::int32_t i = 0; list && i < list->GetItemCount(); ++i) {
+            rows.push_back(Narrow(list->GetItemData(i)->ToString()));
+        }
+        EXPECT_EQ(rows, families);
+        for (const char* face : {"DejaVu Sans", "Liberation Sans"}) {
+            EXPECT_NE(std::find(rows.begin(), rows.end(), face), rows.end()) << face;
+        }
+
+        // Liberation Sans chosen with clicks replaces it.
+        const std::int32_t row = list->FindItem(WString(u"Liberation Sans"), true);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(modal.ChooseRow(*family, row));
+        ASSERT_TRUE(RunUntil([&] { return Narrow(family->GetText()) == "Liberation Sans"; }))
+            << Narrow(family->GetText());
+        EXPECT_EQ(Narrow(note->GetText()), "");
+        ConstRCPtr<LFontDescriptor> font;
+        bool inherits = false;
+        ASSERT_EQ(panel.GetFontDescriptor(font, inherits), S_OK);
+        EXPECT_EQ(Narrow(font->family), "Liberation Sans");
+    };
+
+    {
+        SCOPED_TRACE("the skin's font");
+        const RCPtr<LFontSelectionPanel> panel = RCPtr<LFontSelectionPanel>::Downcast(
+            editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelFont")));
+        ASSERT_TRUE(panel);
+        check(*panel);
+    }
+    {
+        SCOPED_TRACE("the main control's font");
+        const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+        ASSERT_TRUE(mainEditor);
+        const RCPtr<LControl> layout = ShowPage(*mainEditor, u"layout");
+        const RCPtr<LFontSelectionPanel> panel =
+            layout ? RCPtr<LFontSelectionPanel>::Downcast(layout->GetChild(WString(u"font"))) : nullptr;
+        ASSERT_TRUE(panel);
+        check(*panel);
+    }
+}
+
+// A control editor opens on its class page, and that page's tab is drawn
+// as the skin draws the selected tab, as the layout tab is once clicked.
+TEST_F(SkinEditorWorkflowGuiTest, AFreshControlEditorDrawsItsClassTabAsTheSelectedOne)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(mainEditor->GetChild(WString(u"tabControl")));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(Narrow(tabs->GetSelectedTabName()), "class");
+    const RCPtr<LControl> classTab = tabs->GetTabButton(WString(u"class"));
+    const RCPtr<LControl> layoutTab = tabs->GetTabButton(WString(u"layout"));
+    ASSERT_TRUE(classTab && layoutTab);
+    // A tab's background, by a corner inside its frame, with the pointer
+    // away from the tabs.
+    const auto background = [&](const LControl& tab) {
+        const std::optional<Gui::PixelImage> image = ReadChild(tab);
+        return image ? image->At(4, 4) : Gui::Rgb{};
+    };
+    const auto pointAway = [&] {
+        const Gui::PixelRect away = Gui::InClientArea(*WindowOf(*mainEditor), {2, 200, 1, 1});
+        mInput->MoveTo(away.x, away.y);
+    };
+    pointAway();
+    Gui::Rgb selected;
+    Gui::Rgb other;
+    ASSERT_TRUE(RunUntil([&] {
+        selected = background(*classTab);
+        other = background(*layoutTab);
+        return !(selected == other);
+    })) << "the class tab is drawn as "
+        << selected << ", as the others";
+
+    // The layout tab clicked: drawn as the class tab was, and the class tab
+    // as the layout tab was.
+    ClickOn(*layoutTab);
+    ASSERT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(u"layout"); }));
+    pointAway();
+    EXPECT_TRUE(RunUntil([&] { return background(*layoutTab) == selected && background(*classTab) == other; }))
+        << background(*layoutTab) << " " << background(*classTab);
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveTheEditorRunningWithItsEdit)
 {
     const RCPtr<LControl> version = ConstCastRCPtr(mainControl->GetChildAt(kVersionLabel));
@@ -2430,21 +2626,6 @@ TEST_F(GermanWorkflowGuiTest, TextsImportedFromASheetShowInTheRunningWindowInIts
 class EditorPlacementWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
 protected:
     bool ArrangesWindows() const override { return false; }
-
-    // The frame of control's window once the window manager has framed it
-    // where the program put it.
-    Gui::PixelRect PlacedFrame(const LControl& control)
-    {
-        OSWindow* window = WindowOf(control);
-        const auto id = static_cast<Gui::XWindowId>(window->GetSystemWindowId());
-        EXPECT_TRUE(RunUntil([&] {
-            const Platform::Window::Rect client = window->GetPlatformWindow()->GetClientRect();
-            const Gui::PixelRect shown = Gui::ClientArea(*mX, id);
-            return IsOnScreen(control) && shown == Gui::PixelRect{client.x, client.y, client.width, client.height} &&
-                   !(Gui::FrameArea(*mX, id) == shown);
-        })) << Gui::ClientArea(*mX, id);
-        return Gui::FrameArea(*mX, id);
-    }
 };
 
 std::int64_t OverlapOf(const Gui::PixelRect& a, const Gui::PixelRect& b)
