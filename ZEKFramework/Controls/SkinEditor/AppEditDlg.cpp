@@ -734,6 +734,16 @@ LFileDialog& LAppEditDlg::GetFileDialog()
     return *mFileDialog;
 }
 
+void LAppEditDlg::TellUnnamedChoice(const LFileDialog& dialog)
+{
+    if (dialog.GetFailure() != Platform::FileDialogAnswer::Failure::kPathNotGiven) {
+        return;
+    }
+    Tell(WString(u"The file dialog could not give the chosen file's name (it is not UTF-8 text): rename the file "
+                 u"or choose another."),
+         WString(kSpreadsheetCaption));
+}
+
 ZEKRESULT LAppEditDlg::ExportStringTables(const ConstRCPtr<LNotificationDistributor>&,
                                           const ConstRCPtr<LNotification>& notificationRCPtr)
 {
@@ -743,6 +753,7 @@ ZEKRESULT LAppEditDlg::ExportStringTables(const ConstRCPtr<LNotificationDistribu
     LFileDialog& dialog = GetFileDialog();
     if (FAILED(dialog.ShowSaveDialog(WString(u"Tab Separated Values UTF-8 (*.ts8)|*.ts8|All Files (*.*)|*.*"),
                                      WString(u".ts8"), WString(u"Save Localization Spreadsheet"), 0))) {
+        TellUnnamedChoice(dialog);
         return 0;
     }
     const std::string bytes = MakeLocalisationSpreadsheet(*mEditedDescriptor);
@@ -770,6 +781,7 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
     LFileDialog& dialog = GetFileDialog();
     if (FAILED(dialog.ShowOpenDialog(WString(u"Tab Separated Values Unicode (*.txt)|*.txt|All Files (*.*)|*.*"),
                                      WString(u".txt"), WString(u"Load Localization Spreadsheet"), false))) {
+        TellUnnamedChoice(dialog);
         return 0;
     }
     const WString path = dialog.GetFileName();

@@ -172,6 +172,9 @@ private:
     static void Tell(const WString& text, const WString& caption);
     // The file dialog of the spreadsheets, made in the documents folder.
     LFileDialog& GetFileDialog();
+    // Says in a box that the dialog chose a file whose name it could not give
+    // (zenity's "(null)"), when that is why it gave no path.
+    void TellUnnamedChoice(const LFileDialog& dialog);
     // Stops being the open editor when it is.
     void ForgetOpenEditor();
 

@@ -749,6 +749,32 @@ std::string AppEditorUtf16(const std::string& utf8)
     return bytes;
 }
 
+// zenity answers "(null)" for a chosen name it cannot give: neither command
+// takes it as a file of the working folder, and a box says why.
+TEST_F(AppEditDlgTest, ASpreadsheetDialogAnswerThatIsNoPathIsRefusedInABox)
+{
+    const RCPtr<LAppEditDlg> editor = Open();
+    ASSERT_TRUE(editor);
+    SkinTestFolder folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    folder.Write("(null)", AppEditorUtf16("APP\tCONTROL\tSKIN\tSTRING_ID\tHINT\tLOCALE 0009\n"));
+    const std::string before = ReadAppEditorFile((folder.Path() / "(null)").string());
+    UseFileDialog("(null)");
+    AnswerMessages(1);
+    for (const char16_t* command : {u"NID_MENU_GOTO_STRING_TABLE_EDITOR", u"NID_MENU_IMPORT_STRING_TABLES"}) {
+        SCOPED_TRACE(AString(WString(command)).GetString());
+        messages.clear();
+        ConstCastRawPointer(editor->GetRootWindow())->Distribute(AppEditorMenuItem(command));
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages.empty() ? std::string::npos : messages[0].find("could not give the chosen file's name"),
+                  std::string::npos);
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(ReadAppEditorFile((folder.Path() / "(null)").string()), before);
+    EXPECT_FALSE(editor->HasUnexportedChanges());
+}
+
 TEST_F(AppEditDlgTest, TheSpreadsheetImportChangesTheTextsAndSaysHowManyRowsItTook)
 {
     const RCPtr<LAppEditDlg> editor = Open();
