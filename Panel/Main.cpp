@@ -323,8 +323,14 @@ void ShowTextEngineFailure(const std::string& message)
 
 int main()
 {
+    // Before anything opens a descriptor: a closed standard one would be
+    // taken by a pipe or a socket, and the lines for standard error written
+    // into it.
+    ZEK::Platform::OpenMissingStandardDescriptors();
     // Before any thread exists, so that every thread inherits the block.
     ZEK::Platform::BlockTerminationSignals();
+    // A reader of standard error that has gone does not end the program.
+    ZEK::Platform::IgnoreBrokenPipes();
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     const bool debugOutput = ZEK::ConfigureDebugOutput(commandLine);

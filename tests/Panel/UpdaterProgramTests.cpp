@@ -749,4 +749,88 @@ TEST_F(UpdaterProgram, WithoutADisplayTheLineSaysThatNoneIsSet)
     }
 }
 
+// The signal a process has taken off its pending set: the watcher has read
+// it. Its line is written before the upload can end (the watcher holds the
+// deferrals' lock meanwhile).
+bool SignalTaken(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("ShdPnd:")) {
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) == 0;
+        }
+    }
+    return false;
+}
+
+TEST_F(UpdaterProgram, AReaderOfStandardErrorThatHasGoneDoesNotCutTheUploadShort)
+{
+    const fs::path received = mFolder / "received.bin";
+    const fs::path progress = mFolder / "blocks.txt";
+    struct Case {
+        const char* name;
+        // The reader takes standard error up to this text, then ends; with
+        // none it has ended before the program starts.
+        const char* readUpTo;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"reader gone before the first line", nullptr, {"-SILENT"}},
+        // As `2>&1 | tee log` and Ctrl-C, which ends the reader first.
+        {"reader gone after the first line", "Application description", {"-SILENT", "-DEBUG_CONSOLE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(received);
+        fs::remove(progress);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        if (!c.readUpTo) {
+            ::close(pipe[0]);
+        }
+        // The device answers slowly until the test lets the upload go on.
+        const ZEK::Testing::DeviceStep released("slow-until",
+                                                mFolder / ("released-" + std::to_string(c.readUpTo != nullptr)));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(FileOption());
+        ZEK::Testing::UpdaterRun run(mFolder, "run",
+                                     "mode=update;" + released.Setting() + ";image-out=" + received.string() +
+                                         ";progress-out=" + progress.string(),
+                                     arguments, false, {}, {pipe[1], false, {}});
+        ::close(pipe[1]);
+        if (c.readUpTo) {
+            std::string read;
+            char bytes[256];
+            ssize_t n;
+            while (read.find(c.readUpTo) == std::string::npos && (n = ::read(pipe[0], bytes, sizeof bytes)) > 0) {
+                read.append(bytes, static_cast<std::size_t>(n));
+            }
+            ASSERT_NE(read.find(c.readUpTo), std::string::npos) << read;
+            ::close(pipe[0]);
+        }
+        ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)));
+        // Its line goes to the pipe without a reader.
+        ASSERT_TRUE(run.Signal(SIGINT));
+        ASSERT_TRUE(run.WaitFor([&] { return SignalTaken(run.Pid(), SIGINT); }, std::chrono::minutes(1)));
+        released.Take();
+        // The outcome's exit code, and the whole image.
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0);
+        ExpectDelivered(mImage, received);
+    }
+}
+
+TEST_F(UpdaterProgram, StartedWithItsStandardStreamsClosedItStillHearsSignals)
+{
+    // The device's boot loader is slow to answer: the scan waits on its query
+    // long after the signal. The debug output writes lines before the
+    // instance lock is taken.
+    ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;latency=600000",
+                                 {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false, {},
+                                 {-1, true, {}});
+    ASSERT_TRUE(run.WaitFor([&] { return InstanceLocked(mFolder / "runtime"); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 128 + SIGTERM);
+}
+
 } // namespace
