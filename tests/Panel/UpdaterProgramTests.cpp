@@ -833,4 +833,24 @@ TEST_F(UpdaterProgram, StartedWithItsStandardStreamsClosedItStillHearsSignals)
     EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 128 + SIGTERM);
 }
 
+TEST_F(UpdaterProgram, DebugConsoleOutputGoesToStandardErrorWhereTheCallerPutIt)
+{
+    // Started from a terminal, with standard error redirected to a file.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    ASSERT_GE(terminal, 0) << std::strerror(errno);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminalPath = ::ptsname(terminal);
+    ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=absent",
+                                 {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false, {},
+                                 {-1, false, terminalPath});
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 1) << run.ErrorOutput();
+    EXPECT_NE(run.ErrorOutput().find("Application description"), std::string::npos) << run.ErrorOutput();
+    // Nothing reached the terminal.
+    char bytes[256];
+    const ssize_t n = ::read(terminal, bytes, sizeof bytes);
+    EXPECT_LE(n, 0) << std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    ::close(terminal);
+}
+
 } // namespace

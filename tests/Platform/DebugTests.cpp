@@ -55,20 +55,6 @@ TEST(PlatformDebugTest, DottedAddressesResolveToThemselves)
     EXPECT_LE(own.size(), 64u);
 }
 
-TEST(PlatformDebugTest, ConsoleNeedsATerminal)
-{
-    // Without a controlling terminal the standard streams stay as they are.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ::setsid();
-            const bool opened = OpenConsole();
-            std::fputs("still on stderr", stderr);
-            std::exit(opened ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "still on stderr");
-}
-
 struct CommandLineCase {
     std::vector<std::string> arguments;
     const char* line;
