@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -851,6 +852,71 @@ TEST_F(UpdaterProgram, DebugConsoleOutputGoesToStandardErrorWhereTheCallerPutIt)
     const ssize_t n = ::read(terminal, bytes, sizeof bytes);
     EXPECT_LE(n, 0) << std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     ::close(terminal);
+}
+
+// The line of standard error that holds text, with its line break; empty
+// when none does.
+std::string LineWith(const std::string& error, const std::string& text)
+{
+    const std::size_t at = error.find(text);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = error.rfind('\n', at);
+    const std::size_t end = error.find('\n', at);
+    return error.substr(start == std::string::npos ? 0 : start + 1,
+                        end == std::string::npos ? std::string::npos
+                                                 : end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+TEST_F(UpdaterProgram, ASettingsFolderThatCannotBeMadeIsNamedOnceWithItsCause)
+{
+    const fs::path config = mFolder / "config";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        // What the settings folder's line and the save's line end with.
+        std::string cause;
+        std::string saveCause;
+    };
+    const Case cases[] = {
+        {"a file where the folder belongs", [&] { std::ofstream(config) << "not a folder"; },
+         "a part of the path is a file, not a folder", "a part of the path is a file, not a folder"},
+        // The save then finds no folder, which is not the cause.
+        {"a folder that may not be written",
+         [&] {
+             fs::create_directories(config);
+             fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "permission is denied", "could not be made: permission is denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(config)) {
+            fs::permissions(config, fs::perms::owner_all);
+            fs::remove_all(config);
+        }
+        c.make();
+        // Bound by file permissions as root too.
+        fs::path program = UPDATER_PROGRAM;
+        std::vector<std::string> arguments = {"-SILENT", FileOption()};
+        if (::geteuid() == 0) {
+            arguments.insert(arguments.begin(), {"--bounding-set", "-dac_override,-dac_read_search", "--", program});
+            program = "/usr/bin/setpriv";
+        }
+        ZEK::Testing::UpdaterRun run(program, mFolder, "run", "mode=update", arguments, false);
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
+        const std::string error = run.ErrorOutput();
+        const std::string folderLine = LineWith(error, "GetFolder: cannot make " + config.string() + "/");
+        EXPECT_TRUE(folderLine.ends_with(": " + c.cause + "\n")) << error;
+        EXPECT_EQ(error.find("GetFolder", error.find(folderLine) + folderLine.size()), std::string::npos)
+            << "said once:\n"
+            << error;
+        const std::string saveLine = LineWith(error, "the settings could not be written: ");
+        EXPECT_NE(saveLine.find(c.saveCause + "; "), std::string::npos) << error;
+        EXPECT_EQ(error.find("does not exist"), std::string::npos) << error;
+    }
+    fs::permissions(config, fs::perms::owner_all);
 }
 
 } // namespace
