@@ -445,12 +445,12 @@ LUpdateProcessor::UploadWait LUpdateProcessor::WaitForUnattendedUpload() const
     }
 }
 
-void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited) const
+void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead) const
 {
-    ReportUnattendedUpdate(SUCCEEDED(waited) ? UploadWait::Ended : WaitForUnattendedUpload());
+    ReportUnattendedUpdate(SUCCEEDED(waited) ? UploadWait::Ended : WaitForUnattendedUpload(), failureLead);
 }
 
-void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait) const
+void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::string_view failureLead) const
 {
     // Not started, failed, aborted or stopped: the update was not made.
     const std::int32_t result = mEngine->GetUpdateResult(false);
@@ -486,7 +486,7 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait) const
             why += "; the device got all " + total + " blocks, but the update was not finished";
         }
     }
-    ReportProblem("The unattended firmware update did not succeed: " + why + ".");
+    ReportProblem(std::string(failureLead) + why + ".");
 }
 
 void LUpdateProcessor::ReportUnusableImage()

@@ -94,8 +94,9 @@ public:
     // ExitCodeUnattendedUpdateFailed and one line on standard error says why
     // (the engine's failure, an upload that made no progress and was
     // stopped, or a device that is not in its boot loader) and how many
-    // blocks the device got.
-    void EndUnattendedUpdate(ZEKRESULT waited) const;
+    // blocks the device got. The line begins with failureLead.
+    static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
+    void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
     // How a wait for an unattended upload ended.
     enum class UploadWait {
@@ -142,7 +143,7 @@ private:
     // The no-progress limit in force.
     std::uint32_t GetNoProgressLimitMs() const;
     // The exit code and the line of an unattended update that was to be made.
-    void ReportUnattendedUpdate(UploadWait wait) const;
+    void ReportUnattendedUpdate(UploadWait wait, std::string_view failureLead = kUnattendedFailureLead) const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
