@@ -253,6 +253,39 @@ int EndWithoutDisplay(LApplication& application)
     return kExitCodeStartupError;
 }
 
+// The display lost while the firmware is sent: no window is left to show the
+// upload or to stop it, and the display library would end the process in the
+// middle of it. The upload ends by an unattended run's rules instead (it is
+// waited for while it makes progress), then the process ends: 0 for an
+// update made, 6 with a line that says what the device got. Without an
+// upload running, the display library ends the process as it does.
+void EndWhenTheUploadHasEnded(LApplication& application)
+{
+    const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
+    const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
+    if (!engine || engine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultRunning) {
+        return;
+    }
+    ZEK::Platform::WriteConsoleError("The connection to the display was lost while the firmware upload runs: it goes "
+                                     "on to its end, then the program ends.\n");
+    processor->EndUnattendedUpdate(E_FAIL,
+                                   "The display was lost during the firmware upload, and the update did not succeed: ");
+    const bool made = engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded;
+    ZEK::Platform::EndProcessNow(made ? 0 : LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+}
+
+// While it lives, a lost display ends the run as EndWhenTheUploadHasEnded says.
+class DisplayLossDuringUpload {
+public:
+    explicit DisplayLossDuringUpload(LApplication& application)
+    {
+        ZEK::Platform::Window::SetDisplayLostHandler([&application] { EndWhenTheUploadHasEnded(application); });
+    }
+    ~DisplayLossDuringUpload() { ZEK::Platform::Window::SetDisplayLostHandler(nullptr); }
+    DisplayLossDuringUpload(const DisplayLossDuringUpload&) = delete;
+    DisplayLossDuringUpload& operator=(const DisplayLossDuringUpload&) = delete;
+};
+
 // Waits, when it ends, for the connection to the desktop begun at start.
 struct DesktopConnectionEnd {
     DesktopConnectionEnd() = default;
@@ -283,6 +316,7 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
         application->Shutdown();
         return code;
     }
+    const DisplayLossDuringUpload displayLoss(*application);
     const std::optional<std::int32_t> requested = ZEK::Platform::GetRequestedRendererType();
     const std::int32_t rendererType = requested.value_or(application->GetRendererType());
     if (requested) {
@@ -336,8 +370,14 @@ void ShowTextEngineFailure(const std::string& message)
 
 int main()
 {
+    // Before anything opens a descriptor: a closed standard one would be
+    // taken by a pipe or a socket, and the lines for standard error written
+    // into it.
+    ZEK::Platform::OpenMissingStandardDescriptors();
     // Before any thread exists, so that every thread inherits the block.
     ZEK::Platform::BlockTerminationSignals();
+    // A reader of standard error that has gone does not end the program.
+    ZEK::Platform::IgnoreBrokenPipes();
     const std::string commandLine = ZEK::Platform::GetCommandLine();
     // Before anything is written to the debug streams.
     const bool debugOutput = ZEK::ConfigureDebugOutput(commandLine);

@@ -1,7 +1,6 @@
 #include "Platform/Debug.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -36,25 +35,6 @@ void WriteDebuggerOutput(std::string_view text)
     // Text already buffered in the C stream goes first, so messages keep their order.
     std::fflush(stderr);
     WriteAll(STDERR_FILENO, text);
-}
-
-bool OpenConsole()
-{
-    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) {
-        return false;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // dup2 leaves the standard descriptors inheritable, as standard streams are.
-    ::dup2(terminal, STDIN_FILENO);
-    ::dup2(terminal, STDOUT_FILENO);
-    ::dup2(terminal, STDERR_FILENO);
-    ::close(terminal);
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-    return true;
 }
 
 void WriteConsoleError(std::string_view text)

@@ -1,5 +1,5 @@
-// Diagnostic channels: the debugger output (standard error), the console (the
-// process's terminal) and UDP datagrams for a log host. Text is UTF-8.
+// Diagnostic channels: the debugger output and the console (both standard
+// error) and UDP datagrams for a log host. Text is UTF-8.
 // Everything here is best effort: failures are answered, never raised.
 #pragma once
 
@@ -13,10 +13,6 @@ namespace ZEK::Platform {
 // Writes one message to the debugger output (standard error), unchanged.
 void WriteDebuggerOutput(std::string_view text);
 
-// Attaches standard input, output and error to the process's controlling
-// terminal, each unbuffered. False, with nothing changed, when the process has
-// no terminal.
-bool OpenConsole();
 // Writes text to standard error as it stands (the console's error stream).
 void WriteConsoleError(std::string_view text);
 

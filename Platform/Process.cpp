@@ -1,6 +1,9 @@
 #include "Platform/Process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -133,6 +136,21 @@ std::vector<std::string> SplitCommandLine(std::string_view line)
             }
         }
         arguments.push_back(std::move(argument));
+    }
+}
+
+void OpenMissingStandardDescriptors()
+{
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(standard, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free number: the closed one, as those below it are open.
+        const int opened = ::open("/dev/null", standard == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != standard) {
+            ::dup2(opened, standard);
+            ::close(opened);
+        }
     }
 }
 

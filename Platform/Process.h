@@ -107,6 +107,13 @@ private:
     ProcessResult mResult;
 };
 
+// Opens /dev/null on each of standard input, output and error that is not
+// open, as a launcher may start a program with them closed. The first thing a
+// program's entry does: otherwise the next descriptor the program opens (a
+// pipe, a socket) takes the number, and what is written to standard error
+// lands in it.
+void OpenMissingStandardDescriptors();
+
 // The process-wide exit code: 0 at start; the program's entry returns it.
 std::int32_t GetExitCode();
 void SetExitCode(std::int32_t code);

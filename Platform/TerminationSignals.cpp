@@ -65,6 +65,11 @@ void BlockTerminationSignals()
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void IgnoreBrokenPipes()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 std::string GetSignalName(int signal)
 {
     switch (signal) {
@@ -83,7 +88,8 @@ bool UnblockTerminationSignalsInChild(posix_spawnattr_t& attributes)
 {
     sigset_t none;
     sigemptyset(&none);
-    const sigset_t defaults = TerminationSignalSet();
+    sigset_t defaults = TerminationSignalSet();
+    sigaddset(&defaults, SIGPIPE);
     short flags = 0;
     return posix_spawnattr_getflags(&attributes, &flags) == 0 && posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
            posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&

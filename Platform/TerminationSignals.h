@@ -10,9 +10,13 @@
 // signal once the last deferral has ended. The handler runs while no
 // deferral can begin, so it may end the process at once (_exit).
 //
+// A write to a pipe whose reader has gone (a log reader ended with the
+// terminal's Ctrl-C) fails with EPIPE instead of ending the program: the
+// program ignores SIGPIPE (IgnoreBrokenPipes).
+//
 // Programs started from a blocked thread would inherit the block through
-// exec: UnblockTerminationSignalsInChild sets a spawn's attributes so that
-// they do not.
+// exec, and the ignored SIGPIPE: UnblockTerminationSignalsInChild sets a
+// spawn's attributes so that they do not.
 #pragma once
 
 #include <spawn.h>
@@ -28,11 +32,15 @@ namespace ZEK::Platform {
 // before any thread exists.
 void BlockTerminationSignals();
 
+// Ignores SIGPIPE for the whole process: a write to a pipe without a reader
+// then fails quietly. The first thing main does, with BlockTerminationSignals.
+void IgnoreBrokenPipes();
+
 // The signal's name ("SIGTERM"); "signal N" for one without a name here.
 std::string GetSignalName(int signal);
 
 // The given spawn attributes start a program with no signal blocked and the
-// three signals at their default action. False when they cannot be set.
+// three signals and SIGPIPE at their default action. False when they cannot be set.
 bool UnblockTerminationSignalsInChild(posix_spawnattr_t& attributes);
 
 class TerminationSignalWatcher {

@@ -460,10 +460,10 @@ LUpdateProcessor::UploadWait LUpdateProcessor::WaitForUnattendedUpload() const
     }
 }
 
-void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited) const
+void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead) const
 {
     const UploadWait wait = SUCCEEDED(waited) ? UploadWait::Ended : WaitForUnattendedUpload();
-    ReportUnattendedUpdate(wait, mEngine->GetUpdateResult(false));
+    ReportUnattendedUpdate(wait, mEngine->GetUpdateResult(false), failureLead);
 }
 
 void LUpdateProcessor::EndWindowedRun() const
@@ -494,14 +494,14 @@ void LUpdateProcessor::ReportWhyTheWindowIsNeeded() const
                   "without a device to update, the window was to open and wait for one.");
 }
 
-void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t result) const
+void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t result, std::string_view failureLead) const
 {
     // Not started, failed, aborted or stopped: the update was not made.
     if (wait == UploadWait::Ended && result == LUpdateEngineInterface::UpdateResultSucceeded) {
         return;
     }
     ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
-    ReportProblem("The unattended firmware update did not succeed: " + DescribeUnmadeUpdate(wait, result) + ".");
+    ReportProblem(std::string(failureLead) + DescribeUnmadeUpdate(wait, result) + ".");
 }
 
 void LUpdateProcessor::ReportFailedUpdate() const

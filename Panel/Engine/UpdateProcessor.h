@@ -103,8 +103,9 @@ public:
     // ExitCodeUnattendedUpdateFailed and one line on standard error says why
     // (the engine's failure, an upload that made no progress and was
     // stopped, or a device that is not in its boot loader) and how many
-    // blocks the device got.
-    void EndUnattendedUpdate(ZEKRESULT waited) const;
+    // blocks the device got. The line begins with failureLead.
+    static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
+    void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
     // Once the window has closed: when it was opened with
     // "-START_UPDATE_AUTOMATICALLY" and Initialize started an update that
@@ -170,8 +171,10 @@ private:
     // The no-progress limit in force.
     std::uint32_t GetNoProgressLimitMs() const;
     // The exit code and the line of an unattended update that was to be
-    // made, whose upload ended with result (an UpdateResult).
-    void ReportUnattendedUpdate(UploadWait wait, std::int32_t result) const;
+    // made, whose upload ended with result (an UpdateResult); the line
+    // begins with failureLead.
+    void ReportUnattendedUpdate(UploadWait wait, std::int32_t result,
+                                std::string_view failureLead = kUnattendedFailureLead) const;
     // Why an update was not made, as the wait for it ended and its upload
     // ended with result, and, once the device accepted the upload's start,
     // how many blocks it got.

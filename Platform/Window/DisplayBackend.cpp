@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -987,7 +989,35 @@ std::int32_t DisplayWindow::GetDpiX() const
     return mBackend.GetWindowDpi(mId);
 }
 
+// The program's handler of a lost display, and the lock held while it runs:
+// one thread at a time runs it, and it is not replaced meanwhile. Never
+// destroyed: the connection may break while the process exits.
+std::mutex& DisplayLostLock()
+{
+    static std::mutex* const lock = new std::mutex();
+    return *lock;
+}
+std::function<void()>& DisplayLostHandler()
+{
+    static auto* const handler = new std::function<void()>();
+    return *handler;
+}
+
+void RunDisplayLostHandler()
+{
+    std::lock_guard lock(DisplayLostLock());
+    if (const std::function<void()>& handler = DisplayLostHandler()) {
+        handler();
+    }
+}
+
 } // namespace
+
+void SetDisplayLostHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(DisplayLostLock());
+    DisplayLostHandler() = std::move(handler);
+}
 
 bool HasDisplay()
 {
@@ -1070,6 +1100,8 @@ std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
     SDL_StartTextInput();
     // A request about a window already gone does not end the program.
     KeepGoingOnX11ErrorsAboutGoneWindows();
+    // A display that goes away runs the program's handler first.
+    HandleBrokenX11Connections(&RunDisplayLostHandler);
     gBackendExists = true;
     return std::make_unique<DisplayBackend>(wakeType, identity);
 }

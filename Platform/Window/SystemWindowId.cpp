@@ -131,7 +131,30 @@ int KeepGoingOnGoneWindows(Display* display, XErrorEvent* error)
     return previous ? previous(display, error) : 0;
 }
 
+// The handler of broken connections that was in place before
+// OnBrokenConnection, and what runs before it.
+std::atomic<XIOErrorHandler> gPreviousIOErrorHandler{nullptr};
+std::atomic<void (*)()> gBeforeBrokenConnectionEnd{nullptr};
+
+int OnBrokenConnection(Display* display)
+{
+    if (const auto before = gBeforeBrokenConnectionEnd.load()) {
+        before();
+    }
+    const XIOErrorHandler previous = gPreviousIOErrorHandler.load();
+    return previous ? previous(display) : 0;
+}
+
 } // namespace
+
+void HandleBrokenX11Connections(void (*before)())
+{
+    gBeforeBrokenConnectionEnd.store(before);
+    const XIOErrorHandler previous = XSetIOErrorHandler(OnBrokenConnection);
+    if (previous != OnBrokenConnection) {
+        gPreviousIOErrorHandler.store(previous);
+    }
+}
 
 void KeepGoingOnX11ErrorsAboutGoneWindows()
 {

@@ -74,6 +74,11 @@ void KeepGoingOnX11ErrorsAboutGoneWindows();
 // window now.
 bool KeepX11ProcessWindowsAbove(SDL_Window* owner, int processId, bool raise);
 
+// Puts in place, over the handler there now, a handler of a broken X
+// connection that first calls before, then the handler that was there
+// before (Xlib's own: a line, then the process ends).
+void HandleBrokenX11Connections(void (*before)());
+
 // The X connection behind an SDL window (an Xlib Display); null when it is
 // not an X11 window.
 void* GetX11Connection(SDL_Window* window);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -222,6 +223,16 @@ bool HasDisplay();
 // is set (DISPLAY is not set)", or that the display DISPLAY names does not
 // answer). Meant for after CreateDisplayBackend gave none.
 std::string DescribeMissingDisplay();
+
+// What the program does when its connection to the display breaks (the X
+// server ended, the connection was cut): handler runs on the thread that
+// found it broken, before the process ends as the display library ends it
+// (its own line on standard error, exit code 1). It may wait for work that
+// must not be cut short and end the process itself; other threads that find
+// the connection broken meanwhile wait for it. Null: nothing but the
+// library's end. Put in place for every connection of the process once a
+// display backend has been made.
+void SetDisplayLostHandler(std::function<void()> handler);
 
 // Starts, on a thread of its own, the part of the display's opening that
 // mostly waits: the connection to the desktop's message bus, which may first

@@ -314,6 +314,10 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a descriptor: a closed standard one would be
+    // taken by the display connection, and the lines for standard error
+    // written into it.
+    ZEK::Platform::OpenMissingStandardDescriptors();
     std::optional<std::string> windowName;
     std::optional<std::string> folder;
     bool help = false;

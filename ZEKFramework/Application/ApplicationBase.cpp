@@ -153,8 +153,18 @@ WString LApplicationBaseCore::GetFolder(std::int32_t id) const
         const WString companyFolder = File::JoinPath(FromUtf8(base), MakeFolderName(company));
         const WString folder = File::JoinPath(companyFolder, MakeFolderName(product));
         // The settings are the user's own: folders made for them are too.
-        if (!Platform::MakePrivateFolders(ToUtf8(folder))) {
-            DebugOutput::Narrow() << FunctionName("GetFolder") << ": cannot make " << ToUtf8(folder) << std::endl;
+        const std::string path = ToUtf8(folder);
+        Platform::ForgetWriteFailure();
+        if (!Platform::MakePrivateFolders(path)) {
+            // Said once with its cause, though the folder is asked for again.
+            const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
+            std::lock_guard lock(mUnmadeFolderLock);
+            if (mUnmadeFolder != path) {
+                mUnmadeFolder = path;
+                DebugOutput::Narrow() << FunctionName("GetFolder") << ": cannot make " << path << ": "
+                                      << (failure.path != path ? failure.path + ": " : std::string())
+                                      << Platform::DescribeFileError(failure.error) << std::endl;
+            }
         }
         return folder;
     }

@@ -25,6 +25,7 @@
 #include "ZEKFramework/ObjectBase/Exception.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -205,6 +206,9 @@ private:
     std::vector<RCPtr<OSWindow>> mWindows;
     RCPtr<LIniFileManager> mSettingsManager;
     IniFileHandle mSettingsHandles[2] = {0, 0};
+    // The settings folder that could not be made, once that was said.
+    mutable std::mutex mUnmadeFolderLock;
+    mutable std::string mUnmadeFolder;
 };
 
 // The application base of the program's application class T.

@@ -4,10 +4,12 @@
 #include "ZEKFramework/Application/PropertyList.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZEK {
@@ -91,6 +93,16 @@ struct CIniFileManagerProxy::MemberData {
         return file.root->Find(path.c_str(), XNode::FindCreate);
     }
 
+    // Writes the file's tree to its path: 0, or an error code.
+    static int Write(const IniFileInfo& file)
+    {
+        try {
+            return file.root->SaveToFile(file.path.c_str(), 0);
+        } catch (const std::exception&) {
+            return XNode::ErrorWriteFailed;
+        }
+    }
+
     // Writes a changed file: 0, or -1 (the file stays changed). A file left
     // alone is not written (it was reported when it was opened).
     static int Save(IniFileInfo& file)
@@ -101,15 +113,22 @@ struct CIniFileManagerProxy::MemberData {
         if (file.leftAlone) {
             return kFailed;
         }
-        int error = 0;
-        try {
-            error = file.root->SaveToFile(file.path.c_str(), 0);
-        } catch (const std::exception&) {
-            error = XNode::ErrorWriteFailed;
+        int error = Write(file);
+        std::string cause;
+        // A missing folder is made, as the one made at start may be gone;
+        // one that cannot be made is the cause, not that it is missing.
+        const std::size_t slash = file.path.rfind('/');
+        if (error == ENOENT && slash != std::string::npos && slash > 0) {
+            Platform::ForgetWriteFailure();
+            if (Platform::MakePrivateFolders(std::string_view(file.path).substr(0, slash))) {
+                error = Write(file);
+            } else {
+                cause = Platform::DescribeWriteFailure(Platform::GetLastWriteFailure());
+            }
         }
         if (error != 0) {
-            DebugOutput::Narrow() << file.path
-                                  << ": the settings could not be written: " << Platform::DescribeFileError(error)
+            DebugOutput::Narrow() << file.path << ": the settings could not be written: "
+                                  << (cause.empty() ? Platform::DescribeFileError(error) : cause)
                                   << "; the file on the disk is left as it was" << std::endl;
             return kFailed;
         }

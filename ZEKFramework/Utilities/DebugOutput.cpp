@@ -193,8 +193,8 @@ std::wostream& DebugOutput::Wide()
 
 void DebugOutput::OpenConsole()
 {
-    // Best effort: without a terminal the standard streams stay where they are.
-    Platform::OpenConsole();
+    // Standard error stays where the caller put it (a file, a pipe, the
+    // terminal): the console is that stream.
     std::ios::sync_with_stdio(true);
     DebugState& state = State();
     state.narrowOut.store(&std::cerr, std::memory_order_release);

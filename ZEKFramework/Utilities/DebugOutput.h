@@ -3,7 +3,8 @@
 // while a UDP log port above 0 is set, as datagrams to a log host. A message
 // ends with std::endl or a flush; text written as strings goes out in chunks of
 // at most 1023 characters (single characters put one by one only grow the
-// pending message). The console (the terminal) can take the output over.
+// pending message). The console (standard error, unchanged) can take the
+// output over.
 //
 // Narrow text is UTF-8. The wide stream takes wchar_t text (the standard
 // stream facets exist for it) and sends it as UTF-8.
@@ -66,8 +67,8 @@ public:
     static std::ostream& Narrow();
     static std::wostream& Wide();
 
-    // Attaches standard input, output and error to the terminal, unbuffered,
-    // and points the narrow and wide output at the standard error stream.
+    // Points the narrow and wide output at the standard error stream, where
+    // the caller put it.
     static void OpenConsole();
 
     // The UDP log host (empty: the machine's own host name) and port (-1 at
@@ -94,8 +95,7 @@ public:
 // optionally, ":" and a host (ending at the next blank) sets the UDP log;
 // "-DEBUG_CONSOLE" alone opens the console. The option's name is matched
 // without regard to case; the host is taken as written. Returns whether the
-// output goes to the console (also when no terminal could be attached: it
-// stays on standard error) or to a log port above 0.
+// output goes to the console or to a log port above 0.
 bool ConfigureDebugOutput(std::string_view commandLine);
 
 } // namespace ZEK

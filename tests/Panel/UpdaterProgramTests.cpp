@@ -933,4 +933,173 @@ TEST_F(UpdaterProgram, WithoutADisplayTheLineSaysThatNoneIsSet)
     }
 }
 
+// The signal a process has taken off its pending set: the watcher has read
+// it. Its line is written before the upload can end (the watcher holds the
+// deferrals' lock meanwhile).
+bool SignalTaken(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("ShdPnd:")) {
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) == 0;
+        }
+    }
+    return false;
+}
+
+TEST_F(UpdaterProgram, AReaderOfStandardErrorThatHasGoneDoesNotCutTheUploadShort)
+{
+    const fs::path received = mFolder / "received.bin";
+    const fs::path progress = mFolder / "blocks.txt";
+    struct Case {
+        const char* name;
+        // The reader takes standard error up to this text, then ends; with
+        // none it has ended before the program starts.
+        const char* readUpTo;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"reader gone before the first line", nullptr, {"-SILENT"}},
+        // As `2>&1 | tee log` and Ctrl-C, which ends the reader first.
+        {"reader gone after the first line", "Application description", {"-SILENT", "-DEBUG_CONSOLE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(received);
+        fs::remove(progress);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        if (!c.readUpTo) {
+            ::close(pipe[0]);
+        }
+        // The device answers slowly until the test lets the upload go on.
+        const ZEK::Testing::DeviceStep released("slow-until",
+                                                mFolder / ("released-" + std::to_string(c.readUpTo != nullptr)));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(FileOption());
+        ZEK::Testing::UpdaterRun run(mFolder, "run",
+                                     "mode=update;" + released.Setting() + ";image-out=" + received.string() +
+                                         ";progress-out=" + progress.string(),
+                                     arguments, false, {}, {}, {pipe[1], false, {}});
+        ::close(pipe[1]);
+        if (c.readUpTo) {
+            std::string read;
+            char bytes[256];
+            ssize_t n;
+            while (read.find(c.readUpTo) == std::string::npos && (n = ::read(pipe[0], bytes, sizeof bytes)) > 0) {
+                read.append(bytes, static_cast<std::size_t>(n));
+            }
+            ASSERT_NE(read.find(c.readUpTo), std::string::npos) << read;
+            ::close(pipe[0]);
+        }
+        ASSERT_TRUE(run.WaitFor([&] { return BlocksReceived(progress) > 0; }, std::chrono::minutes(1)));
+        // Its line goes to the pipe without a reader.
+        ASSERT_TRUE(run.Signal(SIGINT));
+        ASSERT_TRUE(run.WaitFor([&] { return SignalTaken(run.Pid(), SIGINT); }, std::chrono::minutes(1)));
+        released.Take();
+        // The outcome's exit code, and the whole image.
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0);
+        ExpectDelivered(mImage, received);
+    }
+}
+
+TEST_F(UpdaterProgram, StartedWithItsStandardStreamsClosedItStillHearsSignals)
+{
+    // The device's boot loader is slow to answer: the scan waits on its query
+    // long after the signal. The debug output writes lines before the
+    // instance lock is taken.
+    ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;latency=600000",
+                                 {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false, {}, {},
+                                 {-1, true, {}});
+    ASSERT_TRUE(run.WaitFor([&] { return InstanceLocked(mFolder / "runtime"); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 128 + SIGTERM);
+}
+
+TEST_F(UpdaterProgram, DebugConsoleOutputGoesToStandardErrorWhereTheCallerPutIt)
+{
+    // Started from a terminal, with standard error redirected to a file.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    ASSERT_GE(terminal, 0) << std::strerror(errno);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminalPath = ::ptsname(terminal);
+    ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=absent",
+                                 {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false, {}, {},
+                                 {-1, false, terminalPath});
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 1) << run.ErrorOutput();
+    EXPECT_NE(run.ErrorOutput().find("Application description"), std::string::npos) << run.ErrorOutput();
+    // Nothing reached the terminal.
+    char bytes[256];
+    const ssize_t n = ::read(terminal, bytes, sizeof bytes);
+    EXPECT_LE(n, 0) << std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    ::close(terminal);
+}
+
+// The line of standard error that holds text, with its line break; empty
+// when none does.
+std::string LineWith(const std::string& error, const std::string& text)
+{
+    const std::size_t at = error.find(text);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = error.rfind('\n', at);
+    const std::size_t end = error.find('\n', at);
+    return error.substr(start == std::string::npos ? 0 : start + 1,
+                        end == std::string::npos ? std::string::npos
+                                                 : end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+TEST_F(UpdaterProgram, ASettingsFolderThatCannotBeMadeIsNamedOnceWithItsCause)
+{
+    const fs::path config = mFolder / "config";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        // What the settings folder's line and the save's line end with.
+        std::string cause;
+        std::string saveCause;
+    };
+    const Case cases[] = {
+        {"a file where the folder belongs", [&] { std::ofstream(config) << "not a folder"; },
+         "a part of the path is a file, not a folder", "a part of the path is a file, not a folder"},
+        // The save then finds no folder, which is not the cause.
+        {"a folder that may not be written",
+         [&] {
+             fs::create_directories(config);
+             fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "permission is denied", "could not be made: permission is denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(config)) {
+            fs::permissions(config, fs::perms::owner_all);
+            fs::remove_all(config);
+        }
+        c.make();
+        // Bound by file permissions as root too.
+        fs::path program = UPDATER_PROGRAM;
+        std::vector<std::string> arguments = {"-SILENT", FileOption()};
+        if (::geteuid() == 0) {
+            arguments.insert(arguments.begin(), {"--bounding-set", "-dac_override,-dac_read_search", "--", program});
+            program = "/usr/bin/setpriv";
+        }
+        ZEK::Testing::UpdaterRun run(program, mFolder, "run", "mode=update", arguments, false);
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
+        const std::string error = run.ErrorOutput();
+        const std::string folderLine = LineWith(error, "GetFolder: cannot make " + config.string() + "/");
+        EXPECT_TRUE(folderLine.ends_with(": " + c.cause + "\n")) << error;
+        EXPECT_EQ(error.find("GetFolder", error.find(folderLine) + folderLine.size()), std::string::npos)
+            << "said once:\n"
+            << error;
+        const std::string saveLine = LineWith(error, "the settings could not be written: ");
+        EXPECT_NE(saveLine.find(c.saveCause + "; "), std::string::npos) << error;
+        EXPECT_EQ(error.find("does not exist"), std::string::npos) << error;
+    }
+    fs::permissions(config, fs::perms::owner_all);
+}
+
 } // namespace

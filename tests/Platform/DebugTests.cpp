@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,20 +56,6 @@ TEST(PlatformDebugTest, DottedAddressesResolveToThemselves)
     EXPECT_EQ(ResolveIPv4(""), std::nullopt);
     const std::string own = GetLocalHostName();
     EXPECT_LE(own.size(), 64u);
-}
-
-TEST(PlatformDebugTest, ConsoleNeedsATerminal)
-{
-    // Without a controlling terminal the standard streams stay as they are.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ::setsid();
-            const bool opened = OpenConsole();
-            std::fputs("still on stderr", stderr);
-            std::exit(opened ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "still on stderr");
 }
 
 struct CommandLineCase {
@@ -133,6 +122,41 @@ TEST(PlatformProcessTest, CommandLineStartsWithTheProgram)
 {
     const std::string line = GetCommandLine();
     EXPECT_NE(line.find("PlatformTests"), std::string::npos) << line;
+}
+
+// Started with some of its standard streams closed: those are opened on
+// /dev/null, the open ones stay what they were, and the next descriptor the
+// program opens takes a number above them.
+void OpenWithClosed(const std::vector<int>& closed)
+{
+    struct stat before[3] = {};
+    for (int standard = 0; standard < 3; ++standard) {
+        ::fstat(standard, &before[standard]);
+    }
+    for (const int standard : closed) {
+        ::close(standard);
+    }
+    OpenMissingStandardDescriptors();
+    struct stat null{};
+    bool right = ::stat("/dev/null", &null) == 0;
+    for (int standard = 0; standard < 3; ++standard) {
+        const bool wasClosed = std::find(closed.begin(), closed.end(), standard) != closed.end();
+        const struct stat& expected = wasClosed ? null : before[standard];
+        struct stat now{};
+        right = right && ::fstat(standard, &now) == 0 && now.st_dev == expected.st_dev &&
+                now.st_ino == expected.st_ino && now.st_rdev == expected.st_rdev;
+    }
+    const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    std::_Exit(right && next > STDERR_FILENO ? 0 : 1);
+}
+
+TEST(PlatformProcessTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<std::vector<int>> cases = {{0, 1, 2}, {2}, {1}, {0, 2}, {}};
+    for (const std::vector<int>& closed : cases) {
+        EXPECT_EXIT(OpenWithClosed(closed), ::testing::ExitedWithCode(0), "") << closed.size();
+    }
 }
 
 TEST(PlatformProcessTest, ExitCodeStartsAtZero)

@@ -128,15 +128,22 @@ TEST(TerminationSignals, ADeferralHoldsTheSignalUntilItEnds)
                 "^SIGTERM received while the test's work runs: it goes on to its end, then the program ends\\.\n$");
 }
 
-// A program started from a thread that blocks the signals has none blocked.
+// A program started from a thread that blocks the signals, in a process that
+// ignores SIGPIPE, has none blocked and SIGPIPE at its default action (a
+// pipeline it writes into ends it as it expects).
 void ChildHasNoSignalBlocked()
 {
     BlockTerminationSignals();
+    IgnoreBrokenPipes();
     RunOptions options;
     options.captureOutput = true;
-    const ProcessResult result = RunProcess({"grep", "SigBlk", "/proc/self/status"}, options);
+    const ProcessResult result = RunProcess({"grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"}, options);
     std::fprintf(stderr, "%s", result.output.c_str());
-    std::_Exit(result.output == "SigBlk:\t0000000000000000\n" ? 0 : 1);
+    const std::size_t ignored = result.output.find("SigIgn:\t");
+    const bool pipeIgnored =
+        ignored == std::string::npos ||
+        (std::stoull(result.output.substr(ignored + 8), nullptr, 16) & (1ull << (SIGPIPE - 1))) != 0;
+    std::_Exit(result.output.starts_with("SigBlk:\t0000000000000000\n") && !pipeIgnored ? 0 : 1);
 }
 
 TEST(TerminationSignals, AProgramStartedFromHereHasThemUnblocked)

@@ -40,6 +40,19 @@ inline std::string ReadText(const fs::path& path)
     return {bytes.begin(), bytes.end()};
 }
 
+// Standard streams of a run other than its own files, as a test sets them up.
+struct StandardStreams {
+    // Standard error goes to this descriptor instead of the run's file
+    // (-1: the file).
+    int error = -1;
+    // Standard input, output and error are closed, as some launchers start
+    // programs.
+    bool closed = false;
+    // The path of a terminal that becomes the run's controlling terminal and
+    // its standard input (empty: none).
+    std::string terminal;
+};
+
 // One run of the updater executable against the simulated device (device:
 // the simulator's settings; its changes are stepped by the test, see
 // DeviceStep.h), each argument passed as it is: ended with
@@ -48,23 +61,23 @@ inline std::string ReadText(const fs::path& path)
 // display of the test's environment, or none without withDisplay; path,
 // when given, is its PATH; each entry of environment, "NAME=VALUE", sets a
 // variable over all of these, and "NAME" alone leaves it unset. It runs in a
-// session of its own, without a
-// controlling terminal, as a start from the desktop does: -DEBUG_CONSOLE then
-// keeps its output on standard error.
+// session of its own, without a controlling terminal, as a start from the
+// desktop does, unless streams say otherwise: -DEBUG_CONSOLE then keeps its
+// output on standard error.
 class UpdaterRun {
 public:
 #ifdef UPDATER_PROGRAM
     UpdaterRun(const fs::path& folder, const std::string& name, const std::string& device,
                const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {},
-               const std::vector<std::string>& environment = {})
-        : UpdaterRun(UPDATER_PROGRAM, folder, name, device, arguments, withDisplay, path, environment)
+               const std::vector<std::string>& environment = {}, const StandardStreams& streams = {})
+        : UpdaterRun(UPDATER_PROGRAM, folder, name, device, arguments, withDisplay, path, environment, streams)
     {
     }
 #endif
     // A run of the executable at program.
     UpdaterRun(const fs::path& program, const fs::path& folder, const std::string& name, const std::string& device,
                const std::vector<std::string>& arguments, bool withDisplay, const std::string& path = {},
-               const std::vector<std::string>& environment = {})
+               const std::vector<std::string>& environment = {}, const StandardStreams& streams = {})
         : mOutPath(folder / (name + ".stdout.txt")), mErrPath(folder / (name + ".stderr.txt"))
     {
         fs::create_directories(folder / "runtime");
@@ -131,7 +144,16 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, streams.error >= 0 ? streams.error : err, STDERR_FILENO);
+        if (streams.closed) {
+            for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                posix_spawn_file_actions_addclose(&actions, standard);
+            }
+        }
+        if (!streams.terminal.empty()) {
+            // Opened after the new session began: it becomes its terminal.
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, streams.terminal.c_str(), O_RDWR, 0);
+        }
         pid_t pid = -1;
         if (::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), env.data()) == 0) {
             mPid = pid;

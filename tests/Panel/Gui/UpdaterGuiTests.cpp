@@ -273,6 +273,17 @@ protected:
         return run.WaitFor(condition, kDeadline);
     }
 
+    // Waits until the device has taken a block of the upload (progress: its
+    // progress file).
+    bool UploadUnderWay(UpdaterRun& run, const fs::path& progress)
+    {
+        return WaitUntil(run, [&] {
+            int blocks = 0;
+            std::ifstream(progress) >> blocks;
+            return blocks > 0;
+        });
+    }
+
     // Waits for the window with its header and background painted.
     ::testing::AssertionResult WaitForWindow(UpdaterRun& run)
     {
@@ -1927,11 +1938,7 @@ TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure
                          ";progress-out=" + progress.string(),
                      {"-START_UPDATE_AUTOMATICALLY"});
     ASSERT_TRUE(WaitForWindow(*run));
-    ASSERT_TRUE(WaitUntil(*run, [&] {
-        int blocks = 0;
-        std::ifstream(progress) >> blocks;
-        return blocks > 0;
-    })) << run->ErrorOutput();
+    ASSERT_TRUE(UploadUnderWay(*run, progress)) << run->ErrorOutput();
     // Another image of the same size written over it.
     {
         std::fstream image(mImage, std::ios::binary | std::ios::in | std::ios::out);
@@ -1944,6 +1951,71 @@ TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure
                                 "the firmware image file changed during the upload, so the device's firmware "
                                 "is incomplete; the device got all 63 blocks, but the update was not finished.\n");
     EXPECT_FALSE(fs::exists(mReceived));
+}
+
+TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
+{
+    const fs::path progress = mFolder / "blocks.txt";
+    struct Case {
+        const char* name;
+        // The simulator's settings beside the slow replies, the image and
+        // the progress.
+        const char* device;
+        // ZEK_RENDERER; none for the default renderer.
+        std::optional<std::string> renderer;
+        int exitCode;
+        // The line after the one that says the display was lost; empty for none.
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the device takes the whole image", "", std::nullopt, 0, ""},
+        {"the device takes it with the OpenGL renderer", "", "0", 0, ""},
+        {"the device goes at block 41", ";fault=vanish@40", std::nullopt, 6,
+         "The display was lost during the firmware upload, and the update did not succeed: block 41 of 63: the "
+         "device is gone; the device got 40 of 63 blocks, so its firmware is incomplete.\n"},
+    };
+    const std::string lost = "The connection to the display was lost while the firmware upload runs: it goes on to "
+                             "its end, then the program ends.\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(mReceived);
+        fs::remove(progress);
+        fs::remove(mFolder / "slow-until");
+        const ZEK::Testing::ScopedVariable renderer("ZEK_RENDERER", c.renderer);
+        // A display of the run's own, which the test ends; the test's own
+        // connection waits meanwhile.
+        Gui::XvfbServer display;
+        ASSERT_EQ(display.Start(), "");
+        struct PutBack {
+            std::unique_ptr<Gui::XConnection>& connection;
+            std::unique_ptr<Gui::XConnection> saved;
+            ~PutBack() { connection = std::move(saved); }
+        } putBack{mX, std::move(mX)};
+        mX = std::make_unique<Gui::XConnection>();
+        // The device answers slowly until the test lets the upload go on.
+        const DeviceStep released = Step("slow-until");
+        auto run = Start("first",
+                         "mode=update;" + released.Setting() + ";image-out=" + mReceived.string() +
+                             ";progress-out=" + progress.string() + c.device,
+                         {"-START_UPDATE_AUTOMATICALLY"});
+        ASSERT_TRUE(WaitForWindow(*run));
+        ASSERT_TRUE(UploadUnderWay(*run, progress)) << run->ErrorOutput();
+        // Closed while its server is there.
+        mX.reset();
+        ASSERT_EQ(::kill(display.Pid(), SIGKILL), 0);
+        display.Stop();
+        ASSERT_TRUE(WaitUntil(*run, [&] { return run->ErrorOutput().find(lost) != std::string::npos; }))
+            << run->ErrorOutput();
+        released.Take();
+        EXPECT_EQ(run->WaitForExit(kDeadline), c.exitCode) << run->ErrorOutput();
+        const std::string error = run->ErrorOutput();
+        EXPECT_EQ(error.substr(error.find(lost) + lost.size()), c.line) << error;
+        if (c.exitCode == 0) {
+            ExpectDelivered();
+        } else {
+            EXPECT_FALSE(fs::exists(mReceived));
+        }
+    }
 }
 
 } // namespace
