@@ -246,11 +246,13 @@ public:
         SDL_SetWindowMinimumSize(mWindow, minWidth, minHeight);
     }
     void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(mWindow, utf8.c_str()); }
+    void SetStackingOwner(std::uint32_t owner) override;
     void Raise() override { SDL_RaiseWindow(mWindow); }
     bool KeepProcessWindowsAbove(int processId, bool raise) override
     {
         return KeepX11ProcessWindowsAbove(mWindow, processId, raise);
     }
+    void RaiseKeepingFocus() override { RaiseX11Window(mWindow); }
     void SetTopMost(bool topMost) override { SDL_SetWindowAlwaysOnTop(mWindow, topMost ? SDL_TRUE : SDL_FALSE); }
     void SetFocus() override
     {
@@ -524,6 +526,12 @@ public:
     }
 
     void Remove(std::uint32_t id) { mWindows.erase(id); }
+    // The live window of an id; null for none.
+    DisplayWindow* Find(std::uint32_t id) const
+    {
+        const auto found = mWindows.find(id);
+        return found != mWindows.end() ? found->second : nullptr;
+    }
 
 private:
     // The identity's icon as a surface over pixels of the backend's own; none
@@ -967,6 +975,15 @@ DisplayWindow::~DisplayWindow()
 {
     mBackend.Remove(mId);
     SDL_DestroyWindow(mWindow);
+}
+
+void DisplayWindow::SetStackingOwner(std::uint32_t owner)
+{
+    const DisplayWindow* leader = mBackend.Find(owner);
+    if (mKind == WindowKind::TopLevel && leader && leader != this && leader->GetKind() == WindowKind::TopLevel) {
+        // The library's "modal for" is the transient-for hint alone.
+        SDL_SetWindowModalFor(mWindow, leader->Get());
+    }
 }
 
 Rect DisplayWindow::GetWorkArea() const

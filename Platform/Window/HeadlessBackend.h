@@ -44,7 +44,9 @@ public:
     void Restore() override;
     void SetClientSizeLimits(const Point& minimum, const Point& maximum) override;
     void SetTitle(const std::string& utf8) override { mTitle = utf8; }
+    void SetStackingOwner(std::uint32_t) override {}
     void Raise() override {}
+    void RaiseKeepingFocus() override {}
     void SetTopMost(bool topMost) override { mTopMost = topMost; }
     void SetFocus() override;
     bool HasFocus() const override;

@@ -412,6 +412,20 @@ bool SetX11StaticGravity(SDL_Window* window)
     return true;
 }
 
+bool RaiseX11Window(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return false;
+    }
+    // A managed window's raise reaches the window manager as a request to
+    // restack it, which it grants without activating the window.
+    XRaiseWindow(display, xwindow);
+    XFlush(display);
+    return true;
+}
+
 std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window)
 {
     Display* display = nullptr;

@@ -45,6 +45,12 @@ std::optional<FrameExtents> RequestX11FrameExtents(SDL_Window* window, std::chro
 // it is not an X11 window. Set before the window is shown.
 bool SetX11StaticGravity(SDL_Window* window);
 
+// Asks that the X11 window go above the windows it is stacked with (a
+// window manager decides: it puts the window's frame on top of the others of
+// its layer), without the keyboard focus moving. False when it is not an X11
+// window.
+bool RaiseX11Window(SDL_Window* window);
+
 // A mapped X11 window as the window tree shows it: the decoration around it,
 // its place in the window of the root window that holds it (the window
 // manager's frame, borders included), and where its client area lies on the

@@ -136,7 +136,19 @@ public:
     // manager, also applied to SetClientRect. A maximum of 0 is none.
     virtual void SetClientSizeLimits(const Point& minimum, const Point& maximum) = 0;
     virtual void SetTitle(const std::string& utf8) = 0;
+    // Makes a top-level window belong, for its stacking, to another window
+    // of the backend (its id) instead of the owner it was made with: the
+    // window manager keeps it above that window, and windows that belong to
+    // the same one are siblings, which a click brings in front of each
+    // other. Nothing for an id that is not a live top-level window or is
+    // this one.
+    virtual void SetStackingOwner(std::uint32_t owner) = 0;
+    // Raises the window and makes it the active one.
     virtual void Raise() = 0;
+    // Raises the window above the windows it is stacked with (a window
+    // manager keeps the windows owned by it above it still), without the
+    // keyboard focus moving.
+    virtual void RaiseKeepingFocus() = 0;
     virtual void SetTopMost(bool topMost) = 0;
     // Keeps the top-level windows another process shows for this window (a
     // dialog program's) above it: tied to it as the window manager's rules

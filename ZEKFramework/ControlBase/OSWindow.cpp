@@ -1059,6 +1059,15 @@ ZEKRESULT OSWindow::BringToTop()
     return S_OK;
 }
 
+ZEKRESULT OSWindow::BringToTopKeepingFocus()
+{
+    if (!mWindow) {
+        return E_FAIL;
+    }
+    mWindow->RaiseKeepingFocus();
+    return S_OK;
+}
+
 ZEKRESULT OSWindow::SetTopMost(bool topMost)
 {
     if (!mWindow) {

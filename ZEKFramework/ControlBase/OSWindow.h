@@ -135,6 +135,7 @@ public:
     bool ShowWindow(std::int32_t command) override;
     ZEKRESULT Redraw() override;
     ZEKRESULT BringToTop() override;
+    ZEKRESULT BringToTopKeepingFocus() override;
     ZEKRESULT SetTopMost(bool topMost) override;
     bool IsShown() const override;
     ZEKRESULT EndModal(std::int32_t result) override;

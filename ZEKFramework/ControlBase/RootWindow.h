@@ -64,6 +64,9 @@ public:
     virtual bool ShowWindow(std::int32_t) { return false; }
     virtual ZEKRESULT Redraw() { return E_FAIL; }
     virtual ZEKRESULT BringToTop() { return E_FAIL; }
+    // Puts the window above the program's other windows, the keyboard focus
+    // staying where it is.
+    virtual ZEKRESULT BringToTopKeepingFocus() { return E_FAIL; }
     virtual ZEKRESULT SetTopMost(bool) { return E_FAIL; }
     // Whether the window is shown on the screen.
     virtual bool IsShown() const { return false; }

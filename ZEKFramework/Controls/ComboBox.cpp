@@ -5,6 +5,7 @@
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Rounding.h"
@@ -436,6 +437,7 @@ ZEKRESULT LComboBox::ShowDropDown(bool show)
             list->EnsureVisible(shown);
         }
         list->SetVisible(true);
+        Detail::BringWindowToFront(*this);
     }
     if (list->IsPopupMode() && (GetConditions() & kLeftDown) != 0) {
         const RectDouble& rect = list->GetRect();

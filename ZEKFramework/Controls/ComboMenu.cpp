@@ -3,6 +3,7 @@
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/System/VirtualKeys.h"
@@ -101,6 +102,7 @@ ZEKRESULT LComboMenu::ShowDropDown(bool show)
     }
     mFocusBeforePress = nullptr;
     popup->SetVisible(true);
+    Detail::BringWindowToFront(*this);
     popup->RequestFocus(true);
     SetLookIfPresent(kLookOpen);
     if (pressed) {

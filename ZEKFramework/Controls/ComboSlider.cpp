@@ -2,6 +2,7 @@
 
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Controls/Slider.h"
 #include "ZEKFramework/Notification/Notification.h"
 
@@ -138,6 +139,9 @@ ZEKRESULT LComboSlider::ShowDropDown(bool show)
         PlaceInsideRoot(*panel, 0, false);
     }
     panel->SetVisible(show);
+    if (show) {
+        Detail::BringWindowToFront(*this);
+    }
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 namespace ZEK {
@@ -122,6 +123,7 @@ ZEKRESULT LComboView::ShowDropDown(bool show)
     PlaceInsideRoot(*view, 0, true);
     PlaceInsideRoot(*view, 1, true);
     view->SetVisible(true);
+    Detail::BringWindowToFront(*this);
     view->RequestFocus(true);
     return S_OK;
 }

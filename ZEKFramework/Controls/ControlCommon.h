@@ -1,11 +1,12 @@
 // Names and helpers that several controls' sources share: the notifications
 // they listen to, the modifiers of key steps, the clock tolerance of their
 // timed steps, a control seen as the distributor of its notifications, and
-// the length of a bar.
+// the length of a bar, and the window of a control that opens a popup part.
 #pragma once
 
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Notification/NotificationDistributor.h"
 #include "ZEKFramework/System/KeyCode.h"
 
@@ -20,6 +21,18 @@ inline constexpr std::uint32_t kModifierBits = KeyCode::kCtrl | KeyCode::kShift 
 // The clock counts whole milliseconds; differences of its readings in seconds
 // carry rounding errors far below that, which must not delay a step by a tick.
 inline constexpr double kClockTolerance = 1e-9;
+
+// Puts the window of control above the program's other windows, the
+// keyboard focus staying where it is: a menu, drop-down list or tool tip
+// that control opens is drawn inside that window, and shows whole only with
+// no other window over it.
+inline void BringWindowToFront(const LControl& control)
+{
+    const ConstRCPtr<LRootWindow> root = control.GetRootWindow();
+    if (IWindowOSServices* services = root ? ConstCastRawPointer(root->GetWindowServices()) : nullptr) {
+        services->BringToTopKeepingFocus();
+    }
+}
 
 inline ConstRCPtr<LNotificationDistributor> Distributor(const LControl* control)
 {

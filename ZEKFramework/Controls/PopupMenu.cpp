@@ -8,6 +8,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/Button.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Controls/Label.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -594,6 +595,7 @@ ZEKRESULT LPopupMenu::PopUp()
         PlaceInRootAt(pointer.x, pointer.y);
     }
     SetVisible(true);
+    Detail::BringWindowToFront(*this);
     if (!HasFocus()) {
         RequestFocus(true);
     }

@@ -2,6 +2,7 @@
 
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
+#include "ZEKFramework/Controls/ControlCommon.h"
 #include "ZEKFramework/Renderer/Renderer.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ void LToolTip::FitToText(std::int32_t maximum)
 void LToolTip::Show()
 {
     SetVisible(true);
+    Detail::BringWindowToFront(*this);
     IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LRootWindow> root = GetRootWindow();
     if (application && root) {

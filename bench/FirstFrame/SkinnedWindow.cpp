@@ -68,7 +68,9 @@ public:
         mWindow->SetClientSizeLimits(minimum, maximum);
     }
     void SetTitle(const std::string& utf8) override { mWindow->SetTitle(utf8); }
+    void SetStackingOwner(std::uint32_t owner) override { mWindow->SetStackingOwner(owner); }
     void Raise() override { mWindow->Raise(); }
+    void RaiseKeepingFocus() override { mWindow->RaiseKeepingFocus(); }
     void SetTopMost(bool topMost) override { mWindow->SetTopMost(topMost); }
     void SetFocus() override { mWindow->SetFocus(); }
     bool HasFocus() const override { return mWindow->HasFocus(); }

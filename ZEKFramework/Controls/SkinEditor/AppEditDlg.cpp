@@ -242,6 +242,7 @@ RCPtr<LAppEditDlg> LAppEditDlg::OpenAppEditor()
     if (!editor) {
         return nullptr;
     }
+    SkinEditor::StackAboveRunningWindow(*root);
     SkinEditor::PlaceEditorWindow(*root);
     ShowAndRaise(root);
     OpenAppEditorSlot() = editor;
@@ -561,6 +562,7 @@ ConstRCPtr<LControlEditDlg> LAppEditDlg::OpenChildEditor(const WString& name, bo
     if (!window || !window->GetRootControl()) {
         return LControlEditDlg::OpenControlEditor(descriptor, path);
     }
+    SkinEditor::StackAboveRunningWindow(*window);
     ShowAndRaise(window);
     return LControlEditDlg::OpenControlEditorForControl(window->GetRootControl());
 }

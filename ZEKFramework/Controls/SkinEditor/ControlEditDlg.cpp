@@ -343,6 +343,7 @@ RCPtr<LControlEditDlg> LControlEditDlg::CreateEditorWindow()
     if (!window) {
         return nullptr;
     }
+    SkinEditor::StackAboveRunningWindow(*window);
     SkinEditor::PlaceEditorWindow(*window);
     return RCPtr<LControlEditDlg>(dynamic_cast<LControlEditDlg*>(ConstCastRawPointer(window->GetRootControl())));
 }

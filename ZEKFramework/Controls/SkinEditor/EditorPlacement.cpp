@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace ZEK::SkinEditor {
@@ -68,27 +69,79 @@ Win::Rect PlaceBeside(const Win::Rect& frame, const Win::Rect& running, const Wi
         Win::Rect place;
         // Beside the running window the cascade moves down, else right.
         bool downwards;
+        // The way across the cascade that leads away from the running window.
+        std::int32_t away;
     };
-    const Side sides[] = {{inside(right, running.y), true},
-                          {inside(std::int64_t{running.x} - frame.width, running.y), true},
-                          {inside(running.x, bottom), false},
-                          {inside(running.x, std::int64_t{running.y} - frame.height), false}};
+    const Side sides[] = {{inside(right, running.y), true, 1},
+                          {inside(std::int64_t{running.x} - frame.width, running.y), true, -1},
+                          {inside(running.x, bottom), false, 1},
+                          {inside(running.x, std::int64_t{running.y} - frame.height), false, -1}};
     const Side* best = &sides[0];
     for (const Side& side : sides) {
         if (Overlap(side.place, running) < Overlap(best->place, running)) {
             best = &side;
         }
     }
-    Win::Rect placed = best->place;
-    while (StartsAt(open, placed)) {
-        Win::Rect next = placed;
-        (best->downwards ? next.y : next.x) += kCascadeStep;
-        if (inside(next.x, next.y) != next) {
+    const Win::Rect first = best->place;
+    // The place steps along and steps across the cascade from the first,
+    // when the frame there lies inside the work area as it is.
+    const auto at = [&](std::int64_t along, std::int64_t across) -> std::optional<Win::Rect> {
+        const std::int64_t down = best->downwards ? along : across;
+        const std::int64_t sideways = best->downwards ? across : along;
+        const std::int64_t x = first.x + sideways * kCascadeStep;
+        const std::int64_t y = first.y + down * kCascadeStep;
+        const Win::Rect place = inside(x, y);
+        if (place.x != x || place.y != y) {
+            return std::nullopt;
+        }
+        return place;
+    };
+    if (!StartsAt(open, first)) {
+        return first;
+    }
+    // The cascade goes on along the running window; where it would leave
+    // the work area, back from its first place, and then in the next lane
+    // across it, away from the running window first.
+    for (const std::int32_t direction : {best->away, -best->away}) {
+        for (std::int64_t lane = direction == best->away ? 0 : 1; at(0, lane * direction); ++lane) {
+            for (const std::int32_t way : {1, -1}) {
+                for (std::int64_t step = way == 1 ? 0 : 1; const auto place = at(step * way, lane * direction);
+                     ++step) {
+                    if (!StartsAt(open, *place)) {
+                        return *place;
+                    }
+                }
+            }
+        }
+    }
+    // No free place leaves the frame inside the work area (it is larger than
+    // it, or the area is full): the cascade goes on diagonally as long as the
+    // frame's corner, and so its title bar, starts inside the work area.
+    Win::Rect placed = first;
+    for (std::int64_t step = 1;; ++step) {
+        const std::int64_t x = first.x + step * kCascadeStep;
+        const std::int64_t y = first.y + step * kCascadeStep;
+        if (x + kCascadeStep > std::int64_t{workArea.x} + workArea.width ||
+            y + kCascadeStep > std::int64_t{workArea.y} + workArea.height) {
             break;
         }
-        placed = next;
+        placed = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), frame.width, frame.height};
+        if (!StartsAt(open, placed)) {
+            return placed;
+        }
     }
-    return placed;
+    return first;
+}
+
+void StackAboveRunningWindow(const LRootWindow& root)
+{
+    auto* app = dynamic_cast<LApplicationBaseCore*>(LFrameworkApp::GetApplication());
+    OSWindow* main = app ? app->GetMainWindow() : nullptr;
+    Win::Window* running = main ? main->GetPlatformWindow() : nullptr;
+    Win::Window* window = PlatformWindowOf(root);
+    if (running && window && window != running) {
+        window->SetStackingOwner(running->GetId());
+    }
 }
 
 void PlaceEditorWindow(const LRootWindow& root)

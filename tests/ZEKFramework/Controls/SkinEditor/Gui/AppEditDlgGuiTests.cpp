@@ -212,6 +212,10 @@ TEST_F(AppEditDlgJourneyGuiTest, TheMainWindowsLabelIsRecolouredInItsEditorAndTh
     RCPtr<LControl> aqua;
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(aqua = ShownRowControl(*named->GetListBox(), 2)); }));
     ClickOn(*aqua);
+    // The list opened with its editor in front of the running window, which
+    // comes back in front to be read.
+    ASSERT_TRUE(RunUntil([&] { return !named->IsDropDownShown(); }));
+    ASSERT_EQ(app->GetMainWindow()->BringToTop(), S_OK);
     EXPECT_TRUE(RunUntil([&] { return IsSolid(*label, inText, 0x00FFFF); }))
         << IsSolid(*label, inText, 0x00FFFF).message();
     EXPECT_EQ(Narrow(labelEditor->GetText()).rfind("(*1) ", 0), 0u) << Narrow(labelEditor->GetText());

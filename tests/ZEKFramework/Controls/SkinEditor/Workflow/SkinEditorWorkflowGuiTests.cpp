@@ -708,6 +708,31 @@ protected:
         return skins ? RCPtr<LMultiColumnListBox>::Downcast(skins->GetChild(WString(u"multiColumnListBox"))) : nullptr;
     }
 
+    // The list of the application editor's string table, once it shows rows.
+    RCPtr<LMultiColumnListBox> StringList()
+    {
+        const RCPtr<LControlEditStringPropertyPanel> strings =
+            RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+        const RCPtr<LMultiColumnListBox> list = strings ? strings->GetList() : nullptr;
+        if (!list || !RunUntil([&] { return list->GetRowCount() > 0; })) {
+            ADD_FAILURE() << "no string table with rows";
+            return nullptr;
+        }
+        return list;
+    }
+
+    // The first row of list whose shown value is cut; -1 for none.
+    static std::int32_t FirstCutValue(const LMultiColumnListBox& list)
+    {
+        for (std::int32_t row = 0; row < list.GetRowCount(); ++row) {
+            const RCPtr<LControl> cell = ShownRowControl(*list.GetColumn(1), row);
+            if (cell && cell->IsLabelTextClipped()) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
     // The name of the skin the application shows.
     std::string RunningSkin() const
     {
@@ -1172,7 +1197,11 @@ TEST_F(PartRenameWorkflowGuiTest, APartRenamedAloneIsAskedAboutBeforeTheApplicat
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
     mMessages.clear();
 
-    // The export takes the rename, and with it the mark.
+    // The export takes the rename, and with it the mark. The label's editor
+    // comes back in front of the application editor first.
+    OSWindow* labelWindow = WindowOf(*labelEditor);
+    labelWindow->BringToTop();
+    ASSERT_TRUE(RunUntil([&] { return labelWindow->HasFocus(); }));
     ASSERT_TRUE(Export(labelEditor.Get()));
     EXPECT_FALSE(Title().ends_with("(*)")) << Title();
     std::vector<const nlohmann::json*> renamed;
@@ -1685,11 +1714,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheControlEditorsComboBoxesShowAnArrowAndItsMe
 
 TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShowsItWhole)
 {
-    const RCPtr<LControlEditStringPropertyPanel> strings =
-        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
-    ASSERT_TRUE(strings && strings->GetList());
-    const RCPtr<LMultiColumnListBox> list = strings->GetList();
-    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() > 0; }));
+    const RCPtr<LMultiColumnListBox> list = StringList();
+    ASSERT_TRUE(list);
     // Every id of the updater's string table fits its column.
     for (std::int32_t row = 0; row < list->GetRowCount(); ++row) {
         // The table is longer than the page: each row is scrolled into view.
@@ -1701,13 +1727,9 @@ TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShow
 
     // A text too long for its column shows whole in the tool tip that the
     // pointer resting on it opens.
-    std::int32_t cut = -1;
-    RCPtr<LControl> cell;
-    for (std::int32_t row = 0; row < list->GetRowCount() && cut < 0; ++row) {
-        cell = ShownRowControl(*list->GetColumn(1), row);
-        cut = cell && cell->IsLabelTextClipped() ? row : -1;
-    }
+    const std::int32_t cut = FirstCutValue(*list);
     ASSERT_GE(cut, 0) << "no text is cut";
+    const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), cut);
     PointAt(*cell);
     RCPtr<LControl> tip;
     ASSERT_TRUE(RunUntil([&] {
@@ -1762,11 +1784,8 @@ protected:
 // the first again after a cell that is not cut.
 TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTimeThePointerRestsOnTheCell)
 {
-    const RCPtr<LControlEditStringPropertyPanel> strings =
-        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
-    ASSERT_TRUE(strings && strings->GetList());
-    const RCPtr<LMultiColumnListBox> list = strings->GetList();
-    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() > 0; }));
+    const RCPtr<LMultiColumnListBox> list = StringList();
+    ASSERT_TRUE(list);
     std::vector<RCPtr<LControl>> cut;
     for (std::int32_t row = 0; row < list->GetRowCount() && cut.size() < 2; ++row) {
         const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), row);
@@ -2652,6 +2671,222 @@ TEST_F(EditorPlacementWorkflowGuiTest, TheEditorsOpenBesideTheRunningWindowInsid
     // It does not hide the application editor's title bar either.
     EXPECT_GE(controlEditor.y - applicationEditor.y, SkinEditor::kCascadeStep - 1)
         << controlEditor << " over " << applicationEditor;
+}
+
+TEST_F(EditorPlacementWorkflowGuiTest, EditorsOpenedAfterTheCascadeIsFullOpenClearOfTheOthersInsideTheWorkArea)
+{
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    PlacedFrame(*mainEditor);
+    // The editor of the main control's child number child, opened through
+    // the main control's editor's Go To > Child Control menu, once placed.
+    const auto openChild = [&](std::int32_t child, const char* name) -> RCPtr<LControlEditDlg> {
+        const std::uint32_t before = LControlEditDlg::GetOpenEditorCount();
+        const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+        EXPECT_TRUE(bar && ChooseFromMenuBar(*bar, LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, child}));
+        if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == before + 1; })) {
+            ADD_FAILURE() << "no editor of " << name << " opened";
+            return nullptr;
+        }
+        const RCPtr<LControlEditDlg> opened = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(before));
+        EXPECT_EQ(Narrow(opened->GetRuntimeControl()->GetName()), name);
+        PlacedFrame(*opened);
+        return opened;
+    };
+    const RCPtr<LControlEditDlg> title = openChild(kTitleLabel, "labelTitle");
+    ASSERT_TRUE(title);
+    // The main control's editor is moved out of the way, to the left.
+    PlaceAt(*mainEditor, 100, 80);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<RCPtr<LControl>> shown = {editor, mainEditor, title};
+    for (const auto& [child, name] : {std::pair<std::int32_t, const char*>{2, "labelDeviceCaption"},
+                                      std::pair<std::int32_t, const char*>{6, "labelFileCaption"}}) {
+        SCOPED_TRACE(name);
+        const RCPtr<LControlEditDlg> opened = openChild(child, name);
+        ASSERT_TRUE(opened);
+        const Gui::PixelRect frame = PlacedFrame(*opened);
+        EXPECT_TRUE(Gui::LiesInside(frame, work)) << frame << " in " << work;
+        for (const RCPtr<LControl>& other : shown) {
+            const Gui::PixelRect otherFrame = PlacedFrame(*other);
+            EXPECT_FALSE(std::abs(frame.x - otherFrame.x) < SkinEditor::kCascadeStep &&
+                         std::abs(frame.y - otherFrame.y) < SkinEditor::kCascadeStep)
+                << frame << " over " << otherFrame;
+        }
+        shown.push_back(opened);
+    }
+}
+
+// The editors as a person brings them forward and back with clicks.
+class EditorStackingWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    // The place of control's window in the window manager's stacking order,
+    // from the bottom; -1 when it is not listed.
+    int StackingPlace(const LControl& control) const
+    {
+        const auto id = static_cast<unsigned long>(WindowOf(control)->GetSystemWindowId());
+        const std::optional<Gui::XProperty> stacking = Gui::ReadProperty(*mX, mX->Root(), "_NET_CLIENT_LIST_STACKING");
+        for (std::size_t i = 0; stacking && i < stacking->values.size(); ++i) {
+            if (stacking->values[i] == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // The height of the window manager's frame above the client area of
+    // control's window.
+    int FrameTop(const LControl& control) const
+    {
+        const auto id = static_cast<Gui::XWindowId>(WindowOf(control)->GetSystemWindowId());
+        return Gui::ClientArea(*mX, id).y - Gui::FrameArea(*mX, id).y;
+    }
+
+    // Whether the screen shows the dark frame of the open popup all round
+    // it, where it opened.
+    bool ScreenShowsFrameOf(const LPopupMenu& popup) const
+    {
+        const PointDouble at = popup.GetPositionInRoot();
+        const int width = static_cast<int>(popup.GetRect().width);
+        const int height = static_cast<int>(popup.GetRect().height);
+        const Gui::PixelRect box =
+            Gui::InClientArea(*WindowOf(popup), {static_cast<int>(at.x), static_cast<int>(at.y), width, height});
+        const Gui::PixelRect edges[] = {{box.x, box.y, 1, height},
+                                        {box.x + width - 1, box.y, 1, height},
+                                        {box.x, box.y, width, 1},
+                                        {box.x, box.y + height - 1, width, 1}};
+        for (const Gui::PixelRect& edge : edges) {
+            const std::optional<Gui::PixelImage> image = Gui::PixelImage::Read(*mX, mX->Root(), edge);
+            for (int y = 0; image && y < image->Height(); ++y) {
+                for (int x = 0; x < image->Width(); ++x) {
+                    const Gui::Rgb p = image->At(x, y);
+                    if (p.r >= 0xC0 || p.g >= 0xC0 || p.b >= 0xC0) {
+                        return false;
+                    }
+                }
+            }
+            if (!image) {
+                return false;
+            }
+        }
+        return width > 0 && height > 0;
+    }
+
+    // Gives the application editor the keyboard without bringing it in
+    // front of over, as when a window it opened closes.
+    void GiveApplicationEditorTheKeyboardBehind(const LControl& over)
+    {
+        OSWindow* window = WindowOf(*editor);
+        window->SetFocus();
+        ASSERT_TRUE(RunUntil([&] { return window->HasFocus(); }));
+        ASSERT_GT(StackingPlace(over), StackingPlace(*editor));
+    }
+
+    // Clicks the Go To entry of bar, in the part of behind's window that
+    // over leaves in sight: behind comes in front of over, and its Go To
+    // menu shows whole on the screen.
+    void ClickGoToBringsInFront(const LControl& behind, const LMainMenu& bar, const LControl& over)
+    {
+        ASSERT_TRUE(RunUntil([&] { return StackingPlace(over) > StackingPlace(behind) && StackingPlace(behind) >= 0; }))
+            << StackingPlace(behind) << " " << StackingPlace(over);
+        const RCPtr<LComboMenu> entry = bar.GetMenu(LAppEditDlg::kGotoMenu);
+        ASSERT_TRUE(entry);
+        ClickOn(*entry);
+        const RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
+        ASSERT_TRUE(popup && RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 0; }));
+        EXPECT_TRUE(RunUntil([&] { return StackingPlace(behind) > StackingPlace(over); }))
+            << StackingPlace(behind) << " " << StackingPlace(over);
+        EXPECT_TRUE(RunUntil([&] { return ScreenShowsFrameOf(*popup); }));
+        mInput->TapKey(XK_Escape);
+        EXPECT_TRUE(RunUntil([&] { return !popup->IsVisible(); }));
+    }
+};
+
+TEST_F(EditorStackingWorkflowGuiTest, AClickOnTheApplicationEditorBringsItAndItsGoToMenuInFrontOfAControlEditor)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    // The control editor over the application editor, below its menu bar.
+    const RCPtr<LMainMenu> bar = editor->GetMainMenu();
+    const int barBottom = static_cast<int>(bar->GetPositionInRoot().y + bar->GetRect().height);
+    PlaceAt(*mainEditor, 0, 30 + barBottom + FrameTop(*mainEditor) + 4);
+    ASSERT_FALSE(HasFatalFailure());
+    ClickGoToBringsInFront(*editor, *bar, *mainEditor);
+}
+
+TEST_F(EditorStackingWorkflowGuiTest, AClickOnAControlEditorBringsItAndItsGoToMenuInFrontOfTheChildEditorItOpened)
+{
+    const RCPtr<LControlEditDlg> childEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(childEditor);
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(bar);
+    // The child's editor over its parent's, right of the parent's menus.
+    const RCPtr<LComboMenu> gotoEntry = bar->GetMenu(LAppEditDlg::kGotoMenu);
+    ASSERT_TRUE(gotoEntry);
+    PlaceAt(*childEditor, static_cast<int>(gotoEntry->GetPositionInRoot().x + gotoEntry->GetRect().width) + 200, 30);
+    ASSERT_FALSE(HasFatalFailure());
+    ClickGoToBringsInFront(*mainEditor, *bar, *childEditor);
+}
+
+TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorWithTheKeyboardBehindAControlEditorShowsInFront)
+{
+    const RCPtr<LMultiColumnListBox> list = StringList();
+    ASSERT_TRUE(list);
+    const std::int32_t cut = FirstCutValue(*list);
+    ASSERT_GE(cut, 0) << "no text is cut";
+    const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), cut);
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    // The control editor over the application editor from just below the
+    // cut cell, where the cell's tool tip opens.
+    const int cellBottom = static_cast<int>(cell->GetPositionInRoot().y + cell->GetRect().height);
+    PlaceAt(*mainEditor, 0, 30 + cellBottom + FrameTop(*mainEditor) + 2);
+    ASSERT_FALSE(HasFatalFailure());
+    GiveApplicationEditorTheKeyboardBehind(*mainEditor);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The tip shows when the test's clock passes its delay.
+    app->now = 100000;
+    PointAt(*cell);
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell->GetChild(WString(u"toolTip"))); })) << "no tool tip";
+    *app->now += LToolTip::kShowDelay + 1;
+    RCPtr<LControl> tip;
+    ASSERT_TRUE(RunUntil([&] {
+        tip = cell->GetChild(WString(u"toolTip"));
+        return tip && tip->IsShown();
+    })) << "the tool tip never shows";
+    const PointDouble tipAt = tip->GetPositionInRoot();
+    ASSERT_GT(tipAt.y, cellBottom);
+    EXPECT_TRUE(RunUntil([&] { return StackingPlace(*editor) > StackingPlace(*mainEditor); }))
+        << StackingPlace(*editor) << " " << StackingPlace(*mainEditor);
+    // The screen shows the tip's top row in the tip's colour.
+    const Gui::PixelRect edge =
+        Gui::InClientArea(*WindowOf(*editor), {static_cast<int>(tipAt.x), static_cast<int>(tipAt.y),
+                                               static_cast<int>(tip->GetRect().width), 1});
+    EXPECT_TRUE(RunUntil([&] {
+        return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
+    })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message();
+}
+TEST_F(EditorStackingWorkflowGuiTest, AMenuOpenedWithAKeyInTheApplicationEditorBehindAControlEditorShowsInFront)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    GiveApplicationEditorTheKeyboardBehind(*mainEditor);
+    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LComboMenu> entry = editor->GetMainMenu()->GetMenu(LAppEditDlg::kGotoMenu);
+    ASSERT_TRUE(entry);
+    entry->RequestFocus(true);
+    ASSERT_TRUE(RunUntil([&] { return entry->HasFocus(); }));
+    mInput->TapKey(XK_Down);
+    const RCPtr<LPopupMenu> popup = LMainMenu::GetPopupMenu(entry);
+    ASSERT_TRUE(popup && RunUntil([&] { return popup->IsVisible() && popup->GetItemCount() > 0; }));
+    EXPECT_TRUE(RunUntil([&] { return StackingPlace(*editor) > StackingPlace(*mainEditor); }))
+        << StackingPlace(*editor) << " " << StackingPlace(*mainEditor);
+    EXPECT_TRUE(RunUntil([&] { return ScreenShowsFrameOf(*popup); }));
+    mInput->TapKey(XK_Escape);
+    EXPECT_TRUE(RunUntil([&] { return !popup->IsVisible(); }));
 }
 
 } // namespace
