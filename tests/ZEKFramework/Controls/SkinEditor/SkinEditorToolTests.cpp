@@ -25,17 +25,23 @@ namespace {
 
 class SkinEditorToolTest : public EditorSkinTest {};
 
+// A skin source tree at tree holding the updater's description without the
+// images it names: loading it fails. The tree.
+fs::path MakeTreeWithoutImages(const fs::path& tree)
+{
+    fs::create_directories(tree / "AppSkins");
+    fs::copy_file(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin" /
+                      "Application.dsc",
+                  tree / "AppSkins" / "Application.dsc");
+    return tree;
+}
+
 // --help prints the usage and the names on standard output and ends with 0
 // whatever the description's folders hold: it loads no description.
 TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanelsWithoutLoadingTheDescription)
 {
     const fs::path folder = fs::temp_directory_path() / ("skin-editor-help-" + std::to_string(::getpid()));
-    // A tree whose description names an image that is not there.
-    const fs::path broken = folder / "broken";
-    fs::create_directories(broken / "AppSkins");
-    fs::copy_file(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin" /
-                      "Application.dsc",
-                  broken / "AppSkins" / "Application.dsc");
+    const fs::path broken = MakeTreeWithoutImages(folder / "broken");
     std::string expected = "Editor dialogs (--window NAME):\n";
     const WStringArray dialogs = GetSkinEditorWindowNames();
     ASSERT_GT(dialogs.GetCount(), 0u);
@@ -114,12 +120,7 @@ TEST_F(SkinEditorToolTest, ADescriptionWithoutSkinsIsRefusedAsHoldingNoSkinOfIts
 TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhyAndHowATreeIsMade)
 {
     const fs::path folder = fs::temp_directory_path() / ("skin-editor-tool-" + std::to_string(::getpid()));
-    // A description whose image is missing.
-    const fs::path noImages = folder / "no-images";
-    fs::create_directories(noImages / "AppSkins");
-    fs::copy_file(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin" /
-                      "Application.dsc",
-                  noImages / "AppSkins" / "Application.dsc");
+    const fs::path noImages = MakeTreeWithoutImages(folder / "no-images");
     const std::string bare = noImages.string();
     struct Case {
         std::vector<std::string> arguments;
