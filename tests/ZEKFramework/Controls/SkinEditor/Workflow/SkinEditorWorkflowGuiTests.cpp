@@ -573,7 +573,13 @@ protected:
         if (!RunUntil([&] { return selector->IsVisible() && !textSection->IsExpanding(1); })) {
             return ::testing::AssertionFailure() << "the text colour is not shown";
         }
-        if (::testing::AssertionResult typed = TypeOver(*selector->GetHexTextBox(), {}); !typed) {
+        const RCPtr<LTextBox>& hex = selector->GetHexTextBox();
+        if (hex->HasFocus() && WindowOf(*hex)->HasFocus()) {
+            // The keyboard is there still (a colour typed before): no click,
+            // which nothing shows handled and the keys could overtake.
+            mInput->TapKey(XK_Home);
+            mInput->TapKey(XK_End, Gui::kShift);
+        } else if (::testing::AssertionResult typed = TypeOver(*hex, {}); !typed) {
             return typed;
         }
         for (const char* c = colour; *c; ++c) {
