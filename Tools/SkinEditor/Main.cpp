@@ -12,11 +12,12 @@
 // from the build tree. The description's main window opens and the program
 // asks for the application editor ("NID_OPEN_APP_EDITOR_REQ"); --window opens
 // one editor dialog, or one editor panel in a window of its own, instead, so
-// it can be tried. --help lists the names --window takes. Control classes of
-// the description that only its own program knows are shown as plain panels.
-// A start that fails ends it with 1: why goes to standard error in one line
-// and into a box, which for a description that cannot be loaded also says
-// how a skin source folder is made.
+// it can be tried. --help lists the names --window takes, and loads no
+// description. Control classes of the description that only its own program
+// knows are shown as plain panels. A start that fails ends it with 1: why
+// goes to standard error in one line and into a box, which for a description
+// that cannot be loaded or holds no skin also says how a skin source folder
+// is made.
 #include "Platform/Folders.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
@@ -28,6 +29,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/SkinDescriptor.h"
@@ -201,10 +203,14 @@ void ReportUnloadableDescription(const std::string& where, const std::string& re
                        true);
 }
 
+// The names --window takes, read from the editor skin alone: no
+// description is loaded for them.
 void PrintNames(std::ostream& out)
 {
+    ZEK::ConstRCPtr<ZEK::LAppSkin> editorSkin;
+    ZEK::JsonSkinStorage::LoadAppSkinFile(editorSkin, EditorSkinFolder(), ZEK::GetSkinEditorSkinFileName());
     out << "Editor dialogs (--window NAME):\n";
-    const ZEK::WStringArray dialogs = ZEK::GetSkinEditorWindowNames();
+    const ZEK::WStringArray dialogs = ZEK::GetSkinEditorWindowNames(editorSkin);
     for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
         out << "  " << ZEK::ToUtf8(*dialogs.GetAt(i)) << "\n";
     }
@@ -256,7 +262,7 @@ bool OpenEditorWindow(SkinEditorApp& app, const WString& name)
     return true;
 }
 
-int Run(const std::optional<std::string>& windowName, const std::string& folder, bool help)
+int Run(const std::optional<std::string>& windowName, const std::string& folder)
 {
     ZEK::InstallSkinEditorLibrary();
     const ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(WString(u"skin-editor")));
@@ -266,15 +272,21 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder,
                                     ZEK::JsonSkinStorage::GetLastLoadFailure());
         return 1;
     }
+    // The main window is made from the description's first skin: without
+    // one the editor's own skin, added below, would be taken for it.
+    if (factory->GetApplicationDescriptor()->GetAppSkins().GetCount() == 0) {
+        const WString file = ZEK::JsonSkinStorage::ResolveApplicationPath(
+            factory->GetDescriptionFolder(ZEK::FromUtf8(folder)), ZEK::JsonNames::DescriptionName());
+        ReportStartFailure("the description read from " + NameDescriptionFolder(*factory, folder) +
+                               " holds no skin of its own: " + (file.IsEmpty() ? "it" : ZEK::ToUtf8(file)) +
+                               " has nothing under \"skins\", and the main window is made from a skin.",
+                           true);
+        return 1;
+    }
     if (FAILED(ZEK::AddSkinEditorSkin(*factory, EditorSkinFolder()))) {
         std::cerr << "skin-editor: the editor skin " << ZEK::ToUtf8(ZEK::GetSkinEditorSkinFileName())
                   << " was not found in " << ZEK::ToUtf8(EditorSkinFolder()) << "\n";
         return 1;
-    }
-    if (help) {
-        Usage(std::cout, 0);
-        PrintNames(std::cout);
-        return 0;
     }
     // Temporary files of an export that was ended by force are removed.
     ZEK::SkinUtils::RemoveStaleExportFiles();
@@ -333,6 +345,12 @@ int main(int argc, char** argv)
             return Usage(std::cerr, 2);
         }
     }
+    // The usage and the names are printed whatever the folders hold.
+    if (help) {
+        Usage(std::cout, 0);
+        PrintNames(std::cout);
+        return 0;
+    }
     // A folder or name that is not UTF-8 cannot be held whole by the
     // framework's text, and a changed folder would read and write skin
     // sources elsewhere: the editor does not start.
@@ -357,7 +375,7 @@ int main(int argc, char** argv)
     }
     try {
         // "::": the description built into the program, as the updater loads it.
-        return Run(windowName, folder.value_or("::"), help);
+        return Run(windowName, folder.value_or("::"));
     } catch (const std::exception& e) {
         ReportStartFailure(std::string("the editor could not start: ") + e.what() + ".", false);
         return 1;

@@ -399,6 +399,11 @@ ZEKRESULT LColorizerColorSelectorPanel::OnColorEditNotification(
         return 1;
     }
     const auto* sender = dynamic_cast<const LControl*>(distributorRCPtr.Get());
+    // The combo box and the hex text name a colour of their own; the
+    // up-downs still show the one before it.
+    ColorT<float> shown;
+    GetColor(shown);
+    bool named = true;
     ColorT<float> color = kSelectorNoColor;
     if (mCombo && sender == mCombo.Get() && mCombo->GetSelectedIndex() >= 0) {
         const RCPtr<LListBox> rows = mCombo->GetListBox();
@@ -417,10 +422,16 @@ ZEKRESULT LColorizerColorSelectorPanel::OnColorEditNotification(
         const AString digits(mHexText->GetText());
         color.FromString(digits.GetString());
     } else {
+        // An up-down reports only a value that changed.
+        named = false;
         GetColor(color);
     }
     SetColor(color);
-    Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    // The hex text is validated again whenever it lets the focus go: a
+    // colour that is the one shown is no change, and no edit to report.
+    if (!named || color.ToARGB() != shown.ToARGB()) {
+        Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    }
     return 1;
 }
 

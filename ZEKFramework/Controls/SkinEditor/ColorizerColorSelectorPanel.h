@@ -1,8 +1,9 @@
 // The skin editor's colour editor: one RGBA colour shown three ways at once,
 // as a named colour in a combo box whose rows carry a swatch, as eight
 // hexadecimal digits (alpha, red, green, blue) and as four up-downs from 0 to
-// 255. A user's edit in any of them is shown in the others and reported to
-// the owner with "NID_VALUE_CHANGE" (no data); SetColor reports nothing.
+// 255. A user's edit in any of them is shown in the others and, when it
+// changed the colour, reported to the owner with "NID_VALUE_CHANGE" (no
+// data); SetColor reports nothing.
 //
 // The 141 named colours and their swatches are made once and shared by all
 // panels; the list lives while some panel does.
@@ -56,6 +57,9 @@ public:
     // nothing upward. 0.
     ZEKRESULT SetColor(const ColorT<float>& color);
 
+    // An edit in one of the views: the colour it names is shown in all of
+    // them and reported when it is not the one they showed (the hex text,
+    // validated again as it lets the focus go, names the same colour). 1.
     ZEKRESULT OnColorEditNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                       const ConstRCPtr<LNotification>& notificationRCPtr);
 

@@ -202,9 +202,14 @@ ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const ConstRCPtr<LAppSkin>
 
 WStringArray GetSkinEditorWindowNames()
 {
+    return GetSkinEditorWindowNames(GetFrameworkSkinningAppSkin());
+}
+
+WStringArray GetSkinEditorWindowNames(const ConstRCPtr<LAppSkin>& editorSkin)
+{
     WStringArray names;
-    if (const ConstRCPtr<LAppSkin> editor = GetFrameworkSkinningAppSkin()) {
-        const LAppSkin::ControlList& controls = editor->GetControls();
+    if (editorSkin) {
+        const LAppSkin::ControlList& controls = editorSkin->GetControls();
         for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
             // The context menu is a popup the windows make, not a window.
             const WString& name = (*controls.GetAt(i))->GetName();

@@ -37,6 +37,8 @@ ZEKRESULT AddSkinEditorSkin(LControlFactory& factory, const ConstRCPtr<LAppSkin>
 // (its dialogs; not its "contextMenu", a popup), in skin order; empty
 // without the editor skin.
 WStringArray GetSkinEditorWindowNames();
+// The same names of editorSkin, loaded or not; empty for null.
+WStringArray GetSkinEditorWindowNames(const ConstRCPtr<LAppSkin>& editorSkin);
 
 // The editor's classes (GetSkinEditorClassNames) that the editor skin in
 // folder gives a skin "Std" and that are no dialog's class: the panels the

@@ -274,7 +274,7 @@ TEST_F(ColourSelectorPanelTest, TheFaceShowsTheColourInASquareAndItsNameOnTheFie
     }
 }
 
-TEST_F(ColourSelectorPanelTest, EveryUserEditIsReportedOnceAndSetColorNever)
+TEST_F(ColourSelectorPanelTest, EveryUserEditThatChangesTheColourIsReportedOnceAndSetColorNever)
 {
     mPanel->SetColor(FromArgb(0xFF00FF00));
     mPanel->SetColor(FromArgb(0x12345678));
@@ -282,7 +282,12 @@ TEST_F(ColourSelectorPanelTest, EveryUserEditIsReportedOnceAndSetColorNever)
 
     mCombo->SetSelectedIndex(Row("Navy"));
     EXPECT_EQ(mLog->count, 1);
-    TypeHex(u"FF000080"); // the same colour again
+    TypeHex(u"FF000080"); // Navy, opaque now
+    EXPECT_EQ(mLog->count, 2);
+    // The same colour again, typed or validated as the focus leaves the
+    // field, changes nothing.
+    TypeHex(u"FF000080");
+    mHex->Validate();
     EXPECT_EQ(mLog->count, 2);
     mPanel->GetChannel(1)->SetScaledValue(7);
     EXPECT_EQ(mLog->count, 3);

@@ -1,11 +1,11 @@
 // The skin-editor tool without a display: --help lists the names --window
-// takes; a description it cannot read ends it with 1, a command line it does
-// not take with 2, each with a message on standard error (one line for the
+// takes, whatever the description's folders hold; a description it cannot
+// read or that holds no skin ends it with 1, a command line it does not take
+// with 2, each with a message on standard error (one line for the
 // description; how a skin source tree is made is for the box).
 
 #include "EditorSkinTestSupport.h"
 
-#include "Platform/Process.h"
 #include "Support/ScopedVariable.h"
 #include "Support/UpdaterRun.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
@@ -23,24 +23,28 @@
 namespace ZEK::Testing {
 namespace {
 
-Platform::ProcessResult RunSkinEditor(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> line{SKIN_EDITOR_PROGRAM};
-    line.insert(line.end(), arguments.begin(), arguments.end());
-    Platform::RunOptions options;
-    options.captureOutput = true;
-    return Platform::RunProcess(line, options);
-}
-
 class SkinEditorToolTest : public EditorSkinTest {};
 
-TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanels)
+// A skin source tree at tree holding the updater's description without the
+// images it names: loading it fails. The tree.
+fs::path MakeTreeWithoutImages(const fs::path& tree)
 {
-    const Platform::ProcessResult result = RunSkinEditor({"--help", AString(EditorHostFolder()).GetString()});
-    ASSERT_TRUE(result.Succeeded()) << result.error;
-    EXPECT_NE(result.output.find("usage: skin-editor"), std::string::npos) << result.output;
+    fs::create_directories(tree / "AppSkins");
+    fs::copy_file(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin" /
+                      "Application.dsc",
+                  tree / "AppSkins" / "Application.dsc");
+    return tree;
+}
+
+// --help prints the usage and the names on standard output and ends with 0
+// whatever the description's folders hold: it loads no description.
+TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanelsWithoutLoadingTheDescription)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-help-" + std::to_string(::getpid()));
+    const fs::path broken = MakeTreeWithoutImages(folder / "broken");
     std::string expected = "Editor dialogs (--window NAME):\n";
     const WStringArray dialogs = GetSkinEditorWindowNames();
+    ASSERT_GT(dialogs.GetCount(), 0u);
     for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
         expected += "  " + std::string(AString(*dialogs.GetAt(i)).GetString()) + "\n";
     }
@@ -49,18 +53,74 @@ TEST_F(SkinEditorToolTest, HelpListsTheEditorsDialogsAndPanels)
     for (std::uint32_t i = 0; i < panels.GetCount(); ++i) {
         expected += "  " + std::string(AString(*panels.GetAt(i)).GetString()) + "\n";
     }
-    EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::optional<std::string> sourceFolder;
+    };
+    const Case cases[] = {
+        {"a description that loads", {"--help", AString(EditorHostFolder()).GetString()}, std::nullopt},
+        {"a broken skin source tree", {"--help"}, broken.string()},
+        {"a skin source folder that is not there", {"-h"}, "/nonexistent/skins"},
+        {"a description folder that is not there", {"--help", "/nonexistent/description"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", c.arguments, false);
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
+        const std::string output = run.Output();
+        EXPECT_TRUE(output.starts_with("usage: skin-editor")) << output;
+        EXPECT_TRUE(output.ends_with(expected)) << output;
+        EXPECT_EQ(run.ErrorOutput(), "");
+    }
+    fs::remove_all(folder);
+}
+
+// A description with no skin of its own is refused by its file, not by the
+// editor's skin, which would otherwise be taken for it.
+TEST_F(SkinEditorToolTest, ADescriptionWithoutSkinsIsRefusedAsHoldingNoSkinOfItsOwn)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-no-skin-" + std::to_string(::getpid()));
+    const fs::path given = folder / "given";
+    const fs::path tree = folder / "tree";
+    fs::create_directories(given);
+    fs::create_directories(tree / "AppSkins");
+    std::ofstream(given / "Application.dsc") << R"({"version":2,"name":"X"})";
+    std::ofstream(tree / "AppSkins" / "Application.dsc") << R"({"version":2,"name":"X","skins":[]})";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> sourceFolder;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{given.string()},
+         std::nullopt,
+         "skin-editor: the description read from the folder \"" + given.string() +
+             "\" holds no skin of its own: " + (given / "Application.dsc").string() +
+             " has nothing under \"skins\", and the main window is made from a skin.\n"},
+        {{"--window", "dialogAppSkinEditor"},
+         tree.string(),
+         "skin-editor: the description read from the folder \"" + tree.string() +
+             "\" (ZEK_SKIN_SOURCE_FOLDER) holds no skin of its own: " +
+             (tree / "AppSkins" / "Application.dsc").string() +
+             " has nothing under \"skins\", and the main window is made from a skin.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", c.arguments, false);
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 1);
+        EXPECT_EQ(run.ErrorOutput(), c.says);
+        EXPECT_EQ(run.Output(), "");
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhyAndHowATreeIsMade)
 {
     const fs::path folder = fs::temp_directory_path() / ("skin-editor-tool-" + std::to_string(::getpid()));
-    // A description whose image is missing.
-    const fs::path noImages = folder / "no-images";
-    fs::create_directories(noImages / "AppSkins");
-    fs::copy_file(fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin" /
-                      "Application.dsc",
-                  noImages / "AppSkins" / "Application.dsc");
+    const fs::path noImages = MakeTreeWithoutImages(folder / "no-images");
     const std::string bare = noImages.string();
     struct Case {
         std::vector<std::string> arguments;

@@ -588,7 +588,13 @@ protected:
         if (!RunUntil([&] { return selector->IsVisible() && !textSection->IsExpanding(1); })) {
             return ::testing::AssertionFailure() << "the text colour is not shown";
         }
-        if (::testing::AssertionResult typed = TypeOver(*selector->GetHexTextBox(), {}); !typed) {
+        const RCPtr<LTextBox>& hex = selector->GetHexTextBox();
+        if (hex->HasFocus() && WindowOf(*hex)->HasFocus()) {
+            // The keyboard is there still (a colour typed before): no click,
+            // which nothing shows handled and the keys could overtake.
+            mInput->TapKey(XK_Home);
+            mInput->TapKey(XK_End, Gui::kShift);
+        } else if (::testing::AssertionResult typed = TypeOver(*hex, {}); !typed) {
             return typed;
         }
         for (const char* c = colour; *c; ++c) {
@@ -603,6 +609,20 @@ protected:
             return ::testing::AssertionFailure() << "the field shows " << Narrow(selector->GetHexTextBox()->GetText());
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Clicks the close box that the window manager drew on the title bar of
+    // control's window: the right-most button, as far from the frame's right
+    // edge as from its top.
+    void ClickCloseBox(const LControl& control)
+    {
+        const auto id = static_cast<Gui::XWindowId>(WindowOf(control)->GetSystemWindowId());
+        const Gui::PixelRect frame = Gui::FrameArea(*mX, id);
+        const Gui::PixelRect client = Gui::ClientArea(*mX, id);
+        const int titleBar = client.y - frame.y;
+        ASSERT_GT(titleBar, 4) << "the window has no title bar";
+        mInput->MoveTo(frame.x + frame.width - titleBar / 2 - 1, frame.y + titleBar / 2);
+        mInput->Click();
     }
 
     // Types keys over the font size of the layout page of dialog; a failure
@@ -921,6 +941,80 @@ TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheR
     ASSERT_TRUE(Export(labelEditor.Get()));
     const std::string bytes = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
     EXPECT_NE(bytes.find("\"#FF0000FF\""), std::string::npos);
+}
+
+// A colour typed in a child's editor and exported from there.
+class ExportedColourWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    static constexpr const char* kClean = "Edit Application: Firmware Updater";
+
+    // The title label's editor, with amber typed as its text colour and
+    // exported; null after a failure.
+    RCPtr<LControlEditDlg> TypeColourAndExport()
+    {
+        EXPECT_EQ(Title(), kClean);
+        const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+        if (!labelEditor || !TypeTextColour(*labelEditor, "FFFFB000") ||
+            !RunUntil([&] { return Title() == std::string(kClean) + "(*)"; })) {
+            ADD_FAILURE() << "no colour typed; the title is " << Title();
+            return nullptr;
+        }
+        if (::testing::AssertionResult exported = Export(labelEditor.Get()); !exported) {
+            ADD_FAILURE() << exported.message();
+            return nullptr;
+        }
+        EXPECT_EQ(Title(), kClean);
+        return labelEditor;
+    }
+
+    // Moves the control editors down, clear of the application editor's
+    // title bar, and clicks its close box; a failure when the editor
+    // neither closed nor asked.
+    ::testing::AssertionResult CloseWithCloseBox()
+    {
+        for (std::uint32_t i = 0; i < LControlEditDlg::GetOpenEditorCount(); ++i) {
+            PlaceAt(*LControlEditDlg::GetOpenEditor(i), 0, 150);
+        }
+        ClickCloseBox(*editor);
+        if (!RunUntil([&] { return !LAppEditDlg::GetOpenAppEditor() || !mMessages.empty(); })) {
+            return ::testing::AssertionFailure() << "the editor neither closed nor asked";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(ExportedColourWorkflowGuiTest, TheCloseBoxClosesTheEditorsWithoutAskingAfterTheExport)
+{
+    ASSERT_TRUE(TypeColourAndExport());
+    const std::string written = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    ASSERT_NE(written.find("\"#FFB000FF\""), std::string::npos);
+    // The control editors' marks went with the export too.
+    for (std::uint32_t i = 0; i < LControlEditDlg::GetOpenEditorCount(); ++i) {
+        EXPECT_FALSE(Narrow(LControlEditDlg::GetOpenEditor(i)->GetText()).starts_with("(*"))
+            << Narrow(LControlEditDlg::GetOpenEditor(i)->GetText());
+    }
+
+    ASSERT_TRUE(CloseWithCloseBox());
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front() << " (the title was " << Title() << ")";
+    EXPECT_FALSE(LAppEditDlg::GetOpenAppEditor());
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
+    editor = nullptr;
+}
+
+TEST_F(ExportedColourWorkflowGuiTest, AColourTypedAfterTheExportIsAskedAboutWhenTheCloseBoxIsClicked)
+{
+    const RCPtr<LControlEditDlg> labelEditor = TypeColourAndExport();
+    ASSERT_TRUE(labelEditor);
+    ASSERT_TRUE(TypeTextColour(*labelEditor, "FF00B000"));
+    ASSERT_TRUE(RunUntil([&] { return Title() == std::string(kClean) + "(*)"; })) << Title();
+
+    ASSERT_TRUE(CloseWithCloseBox());
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_NE(mMessages.front().find("not exported"), std::string::npos) << mMessages.front();
+    // Answered No: the editors stay, the edit marked.
+    EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    EXPECT_EQ(Title(), std::string(kClean) + "(*)");
 }
 
 // The updater's description with a second skin, Night, a copy of its own.
