@@ -160,6 +160,14 @@ protected:
 
     // How a run that was to make an update ended: with 0 and nothing said
     // (why null), or with 6 and the line that gives why.
+    // A new engine and processor, for the next case of a table.
+    void StartOver()
+    {
+        TearDown();
+        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
+        SetUp();
+    }
+
     static void ExpectUpdateOutcome(const std::string& reported, const char* why)
     {
         if (!why) {
@@ -190,9 +198,7 @@ TEST_F(UpdateProcessorTest, ReturnUpdateModeStatusSetsTheExitCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         if (c.attached) {
             Attach(c.updateMode, c.older);
         }
@@ -275,9 +281,7 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         std::string reported;
         {
             ZEK::Test::StderrCapture capture;
@@ -356,9 +360,7 @@ TEST_F(UpdateProcessorTest, AnUnusableImageEndsAnUnattendedRunWithCodeSeven)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         if (c.attached) {
             Attach(c.updateMode, true);
         }
@@ -443,9 +445,7 @@ TEST_F(UpdateProcessorTest, WithoutUnattendedOptionsAnUnusableImageIsForTheWindo
 {
     for (const char16_t* options : {u"", u"-SILENT_IF_UPDATE_NOT_NEEDED", u"-START_UPDATE_AUTOMATICALLY"}) {
         SCOPED_TRACE(ZEK::WString(options).ToNarrow().GetString());
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         Attach(true, true);
         std::filesystem::remove(image);
         EXPECT_EQ(Run(options), S_OK);
@@ -494,9 +494,7 @@ TEST_F(UpdateProcessorTest, AnUnattendedUpdateThatIsNotMadeSaysWhyOnStandardErro
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         Attach(c.updateMode, true);
         engine->uploadResult = c.uploadResult;
         engine->failure = c.failure;
@@ -530,9 +528,7 @@ TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         Attach(true, true);
         // The device acknowledges 5 blocks, then nothing more.
         engine->progress = {5, 63};
@@ -605,9 +601,7 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         Attach(true, true);
         engine->uploadResult = c.uploadResult;
         engine->failure = u"block 2 of 9: the reply is garbled";
@@ -649,9 +643,7 @@ TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefa
 {
     for (const char* value : {"abc", "0", "-5", "600001", "12ms", ""}) {
         SCOPED_TRACE(value);
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         Attach(true, true);
         const ZEK::Testing::ScopedVariable limit(LUpdateProcessor::kNoProgressLimitVariable, value);
         std::string reported;
@@ -700,9 +692,7 @@ TEST_F(UpdateProcessorTest, UpdateNotNeeded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
-        TearDown();
-        engine = ZEK::RCPtr<FakeEngine>(new FakeEngine());
-        SetUp();
+        StartOver();
         Attach(true, false);
         EXPECT_EQ(Run(c.options), c.result);
         EXPECT_EQ(engine->uploads.load(), c.uploads);
