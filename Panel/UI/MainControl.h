@@ -213,11 +213,9 @@ private:
     // Refreshes the display from the engine's present update result, device
     // state and file state.
     void RefreshFromEngine();
-    // Whether the engine's firmware file cannot be used now (gone, emptied,
-    // ...): looked at on the disk, whatever state the engine holds for it.
-    bool IsFirmwareFileUnusableNow();
-    // A firmware file found unusable at TRY AGAIN is handed to the engine
-    // again, which then holds it as missing or invalid.
+    // A firmware file found unusable on the disk at TRY AGAIN (gone,
+    // emptied, ...) is handed to the engine again, which then holds it as
+    // missing or invalid.
     void RecheckFirmwareFile();
     // Sets the bar to 0, starts its estimate and has the engine start the
     // upload (its result is left to the engine's notifications). Nothing once
@@ -274,9 +272,6 @@ private:
     bool mNoScanButton = false;
     bool mUpdateStarted = false;
     bool mUpdateModeRequested = false;
-    // The last upload failed with its firmware file unusable: the failure
-    // is told as a file access error, whatever the engine's reason.
-    bool mUpdateFailedOnFile = false;
     WString mTransitioningText;
     // Idle requests taken for the transition control's animation, and the
     // background scan's request with its next due time (application clock).

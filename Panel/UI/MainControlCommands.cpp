@@ -251,7 +251,6 @@ ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistri
     if (!engine) {
         return 1;
     }
-    mUpdateFailedOnFile = false;
     RecheckFirmwareFile();
     mInitialDeviceState = engine->GetDeviceState();
     mNoScanButton = !mScanButton;
@@ -355,18 +354,11 @@ void LMainControl::ReportUnnamedFirmwareFile()
         ApplicationTextOr(kSelectFileTitleId, u"Select Firmware File"), kMessageBoxIconError);
 }
 
-bool LMainControl::IsFirmwareFileUnusableNow()
-{
-    const RCPtr<Engine> engine = GetEngine();
-    WString path;
-    return engine && SUCCEEDED(engine->GetFirmwareFilePath(path)) && !Engine::GetFirmwareImageProblem(path).IsEmpty();
-}
-
 void LMainControl::RecheckFirmwareFile()
 {
     const RCPtr<Engine> engine = GetEngine();
     WString path;
-    if (engine && IsFirmwareFileUnusableNow() && SUCCEEDED(engine->GetFirmwareFilePath(path))) {
+    if (engine && SUCCEEDED(engine->GetFirmwareFilePath(path)) && !Engine::GetFirmwareImageProblem(path).IsEmpty()) {
         engine->SetFirmwareFile(path);
     }
 }

@@ -97,9 +97,6 @@ void LMainControl::UpdateCannotUpdateLabel(bool updateAllowed)
         u"LABEL_CANNOT_UPDATE_SYSTEM_FAILURE",       u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE",
         u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE",
     };
-    if (mUpdateFailedOnFile) {
-        reason = Engine::CannotUpdateFileAccessFailure;
-    }
     if (reason >= 0 && reason < static_cast<std::int32_t>(std::size(kIds))) {
         SetLabelFromTable(mCannotUpdateLabel, kIds[reason]);
         if (mCannotUpdateLabel) {
@@ -415,7 +412,6 @@ void LMainControl::BeginUpload()
         return;
     }
     mUpdateStarted = true;
-    mUpdateFailedOnFile = false;
     mProgressBar->SetNormalizedValue(0.0);
     mProgressBar->StartTiming(false);
     engine->StartUpdate();
@@ -508,14 +504,9 @@ ZEKRESULT LMainControl::OnFirmwareUpdateCompletedNotification(const ConstRCPtr<L
         return 1;
     }
     mUpdateModeRequested = false;
-    if (!data->GetSuccess() && engine->GetUpdateResult(false) == Engine::UpdateResultFailed) {
-        // The file may be the cause: one gone or emptied since it was
-        // chosen is told as a file access error, not the device's.
-        mUpdateFailedOnFile = IsFirmwareFileUnusableNow();
-        // The failure's line on standard error, as an unattended run writes it.
-        if (mProcessor) {
-            mProcessor->ReportFailedUpdate();
-        }
+    // The failure's line on standard error, as an unattended run writes it.
+    if (!data->GetSuccess() && engine->GetUpdateResult(false) == Engine::UpdateResultFailed && mProcessor) {
+        mProcessor->ReportFailedUpdate();
     }
     const std::int32_t kind = engine->GetUpdateModeEntryKind();
     const bool byHand = kind == 4 || kind == 1;
