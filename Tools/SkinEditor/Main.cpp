@@ -208,7 +208,13 @@ void ReportUnloadableDescription(const std::string& where, const std::string& re
 void PrintNames(std::ostream& out)
 {
     ZEK::ConstRCPtr<ZEK::LAppSkin> editorSkin;
-    ZEK::JsonSkinStorage::LoadAppSkinFile(editorSkin, EditorSkinFolder(), ZEK::GetSkinEditorSkinFileName());
+    if (FAILED(
+            ZEK::JsonSkinStorage::LoadAppSkinFile(editorSkin, EditorSkinFolder(), ZEK::GetSkinEditorSkinFileName())) ||
+        !editorSkin) {
+        // The usage stands; only the names are missing.
+        std::cerr << "skin-editor: the editor skin " << ZEK::ToUtf8(ZEK::GetSkinEditorSkinFileName())
+                  << " was not found in " << ZEK::ToUtf8(EditorSkinFolder()) << ": its names are not listed\n";
+    }
     out << "Editor dialogs (--window NAME):\n";
     const ZEK::WStringArray dialogs = ZEK::GetSkinEditorWindowNames(editorSkin);
     for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
