@@ -3,8 +3,10 @@
 #include "Support/Eventually.h"
 #include "Support/Gui/XConnection.h"
 
-#include <X11/Xlib.h>
+// GoogleTest before Xlib, whose None macro breaks its headers.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 namespace ZEK::Test {
 namespace {
