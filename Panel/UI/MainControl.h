@@ -213,9 +213,9 @@ private:
     // Refreshes the display from the engine's present update result, device
     // state and file state.
     void RefreshFromEngine();
-    // A firmware file found unusable on the disk at TRY AGAIN (gone,
-    // emptied, ...) is handed to the engine again, which then holds it as
-    // missing or invalid.
+    // A firmware file found unusable on the disk (gone, emptied, ...) as an
+    // upload ends or at TRY AGAIN is handed to the engine again, which then
+    // holds it as missing or invalid.
     void RecheckFirmwareFile();
     // Sets the bar to 0, starts its estimate and has the engine start the
     // upload (its result is left to the engine's notifications). Nothing once

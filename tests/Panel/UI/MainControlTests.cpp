@@ -1150,9 +1150,10 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
 }
 
 // An image gone or emptied after it was chosen fails the upload: the window
-// tells a file access error, not the device's, and TRY AGAIN looks at the
-// file again and shows it missing or invalid instead of offering it again.
-TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndTryAgainShowsItMissing)
+// tells a file access error, not the device's, shows the file missing or
+// invalid on the failure screen already (no version of a file that is gone),
+// and TRY AGAIN shows it so too instead of offering it again.
+TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndShownMissingFromTheFailureOn)
 {
     struct Case {
         const char* what;
@@ -1171,10 +1172,13 @@ TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndTryAgainShowsIt
         c.spoil(mImagePath);
         Click("buttonUpdateFirmware");
         FinishUpload();
+        Idle();
         ASSERT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
         EXPECT_TRUE(Shown("labelDeviceCannotUpdateError"));
         EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
                   TableText("labelDeviceCannotUpdateError", u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE"));
+        ExpectNoUsableFile();
+        EXPECT_TRUE(Shown("buttonReinitialize"));
 
         Click("buttonReinitialize");
         Idle();
