@@ -122,6 +122,9 @@ public:
     RCPtr<LControl> GetDefaultFocus();
 
     // Commands (MainControlCommands.cpp).
+    // UPDATE FIRMWARE: the steps into update mode, or the upload at once with
+    // the device in it. Nothing unless the window offers the update (a
+    // usable file that IsUpdateAllowed lets through).
     void StartFirmwareUpdate();
     ZEKRESULT WaitForDeviceToEnterUpdateMode();
     ZEKRESULT RescanWithWaitCursor();
@@ -145,6 +148,9 @@ public:
     // (GetFirmwareImageProblem), in the window's language: the application
     // string of that kind of problem, else the engine's own words.
     static WString DescribeFirmwareFileProblem(const WString& problem);
+    // Options > Allow Downgrade. Switched off during the steps into update
+    // mode for an image the device does not need, it ends them as ABORT
+    // does.
     ZEKRESULT ToggleAllowDowngrade();
     void RequestExit();
     static WString GetApplicationString(const WChar* id);
