@@ -122,6 +122,9 @@ public:
     RCPtr<LControl> GetDefaultFocus();
 
     // Commands (MainControlCommands.cpp).
+    // UPDATE FIRMWARE: the steps into update mode, or the upload at once with
+    // the device in it. Nothing unless the window offers the update (a
+    // usable file that IsUpdateAllowed lets through).
     void StartFirmwareUpdate();
     ZEKRESULT WaitForDeviceToEnterUpdateMode();
     ZEKRESULT RescanWithWaitCursor();
@@ -145,6 +148,9 @@ public:
     // (GetFirmwareImageProblem), in the window's language: the application
     // string of that kind of problem, else the engine's own words.
     static WString DescribeFirmwareFileProblem(const WString& problem);
+    // Options > Allow Downgrade. Switched off during the steps into update
+    // mode for an image the device does not need, it ends them as ABORT
+    // does.
     ZEKRESULT ToggleAllowDowngrade();
     void RequestExit();
     static WString GetApplicationString(const WChar* id);
@@ -213,9 +219,9 @@ private:
     // Refreshes the display from the engine's present update result, device
     // state and file state.
     void RefreshFromEngine();
-    // A firmware file found unusable on the disk at TRY AGAIN (gone,
-    // emptied, ...) is handed to the engine again, which then holds it as
-    // missing or invalid.
+    // A firmware file found unusable on the disk (gone, emptied, ...) as an
+    // upload ends or at TRY AGAIN is handed to the engine again, which then
+    // holds it as missing or invalid.
     void RecheckFirmwareFile();
     // Sets the bar to 0, starts its estimate and has the engine start the
     // upload (its result is left to the engine's notifications). Nothing once

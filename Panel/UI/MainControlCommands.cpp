@@ -63,7 +63,11 @@ WString LMainControl::GetApplicationString(const WChar* id)
 void LMainControl::StartFirmwareUpdate()
 {
     RCPtr<Engine> engine = GetEngine();
-    if (!engine || IsApplicationExiting() || engine->GetFirmwareFileState() != Engine::FileStateFoundVersionKnown) {
+    // Only an update the window offers: a click that comes after the button
+    // went (Allow Downgrade switched off for an image the device does not
+    // need) starts nothing.
+    if (!engine || IsApplicationExiting() || engine->GetFirmwareFileState() != Engine::FileStateFoundVersionKnown ||
+        !IsUpdateAllowed()) {
         return;
     }
     if (engine->GetDeviceState() == Engine::DeviceStateNotInUpdateMode) {
@@ -178,14 +182,15 @@ ZEKRESULT LMainControl::RescanWithWaitCursor()
 ZEKRESULT LMainControl::OnDeviceReadyClick(const ConstRCPtr<LNotificationDistributor>&,
                                            const ConstRCPtr<LNotification>&)
 {
-    if (IsCommandRefused()) {
+    // NEXT belongs to the steps into update mode: once they have ended (ABORT,
+    // an unusable file, Allow Downgrade switched off) a click that comes
+    // late starts nothing, even with the device in its boot loader.
+    const RCPtr<Engine> engine = GetEngine();
+    if (IsCommandRefused() || !engine || engine->GetDeviceState() != Engine::DeviceStateTransitioningToUpdateMode) {
         return 1;
     }
-    if (SUCCEEDED(RescanWithWaitCursor())) {
-        const RCPtr<Engine> engine = GetEngine();
-        if (engine && engine->GetDeviceState() == Engine::DeviceStateInUpdateMode) {
-            StartFirmwareUpdate();
-        }
+    if (SUCCEEDED(RescanWithWaitCursor()) && engine->GetDeviceState() == Engine::DeviceStateInUpdateMode) {
+        StartFirmwareUpdate();
     }
     return 1;
 }
@@ -448,7 +453,15 @@ ZEKRESULT LMainControl::ToggleAllowDowngrade()
     if (mProcessor && !IsCommandRefused()) {
         LUpdateProcessor* processor = ConstCastRawPointer(mProcessor);
         processor->SetAlwaysUpdate(!processor->GetAlwaysUpdate());
-        RefreshFromEngine();
+        // The steps into update mode lead to an upload of the chosen image:
+        // when the window no longer allows it, they end as ABORT ends them,
+        // and the window shows the device as it is (up to date).
+        const RCPtr<Engine> engine = GetEngine();
+        if (engine && engine->GetDeviceState() == Engine::DeviceStateTransitioningToUpdateMode && !IsUpdateAllowed()) {
+            EndUpdateModeWait();
+        } else {
+            RefreshFromEngine();
+        }
     }
     return 1;
 }

@@ -313,7 +313,10 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
     UpdateUpdateProcessLabel(r, d);
     UpdateDeviceVersionLabel();
     UpdateFileVersionLabel();
-    UpdateCannotUpdateLabel(IsUpdateAllowed());
+    // A failed upload's screen tells the failure's reason, also once its
+    // file is known to be gone (no update is "needed" of a file that is not
+    // there).
+    UpdateCannotUpdateLabel(r == Engine::UpdateResultFailed || IsUpdateAllowed());
 
     const bool fileKnown = f == Engine::FileStateFoundVersionKnown;
     SetVisibleIf(mSelectFileButton, !fileKnown);
@@ -508,6 +511,10 @@ ZEKRESULT LMainControl::OnFirmwareUpdateCompletedNotification(const ConstRCPtr<L
     if (!data->GetSuccess() && engine->GetUpdateResult(false) == Engine::UpdateResultFailed && mProcessor) {
         mProcessor->ReportFailedUpdate();
     }
+    // The labels follow the file from the upload's end on: one gone or
+    // emptied meanwhile shows as missing or invalid, without the version of
+    // a file that is not there.
+    RecheckFirmwareFile();
     const std::int32_t kind = engine->GetUpdateModeEntryKind();
     const bool byHand = kind == 4 || kind == 1;
     if (!byHand) {

@@ -2,9 +2,10 @@
 // against the simulated device, driven by real input through XTEST: a device
 // found once it appears, an update from the first click to the image the
 // device received, an update that starts by itself, abort, a device that
-// vanishes mid-upload, a close refused while the image is sent and accepted
-// after, a second start handing over to the running one (and bringing back
-// its minimized window, under a window manager; or, when it was to work
+// vanishes mid-upload, a downgrade no longer allowed during the steps into
+// update mode, a close refused while the image is sent and accepted after, a
+// second start handing over to the running one (and bringing back its
+// minimized window, under a window manager; or, when it was to work
 // unattended, ending without doing anything), the window's title in the
 // user's language, the signals that ask the program to end, the placement
 // kept across runs and settings files that are not the program's. What the
@@ -1138,6 +1139,43 @@ TEST_F(UpdaterGui, TheOptionsMenuAllowsADowngradeWithItsCheckMarkInStep)
         }
     }
     CloseAndExpectExit(*run);
+}
+
+// Allow Downgrade switched off while the steps into update mode show, for an
+// image older than the device's firmware: the steps end as ABORT ends them,
+// the device card says the device is up to date, and with the device in its
+// boot loader a click where NEXT was sends nothing.
+TEST_F(UpdaterGui, NoDowngradeChosenDuringTheStepsEndsThemAndSendsNothing)
+{
+    const DeviceStep switched = Step("switch-to-update-on");
+    auto run =
+        Start("first", "mode=normal;version=5.4;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitForTheDevice(*run));
+    Click(kUpdateButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kNextButton) && !Shows(kExitButton); })) << run->ErrorOutput();
+
+    Click(kOptionsMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kDowngradeChecked); })) << run->ErrorOutput();
+    Click(kDowngradeItem);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(kNextButton) && Shows(kExitButton) && !Shows(kFileMenuOpen); }))
+        << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kUpdateButton));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsNeutralText(kDeviceText) || ShowsErrorText(kDeviceText); }))
+        << run->ErrorOutput();
+    EXPECT_FALSE(ShowsErrorText(kDeviceText));
+    EXPECT_TRUE(ShowsNeutralText(kDeviceText));
+
+    // The person puts the device into its boot loader and clicks where NEXT
+    // was; the menu opened after it shows once that click has been handled.
+    switched.Take();
+    Click(kNextButton);
+    Click(kOptionsMenu);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kDowngradeUnchecked); })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kProgressTrack));
+    mInput->TapKey(XK_Escape);
+    CloseAndExpectExit(*run);
+    EXPECT_FALSE(fs::exists(mReceived));
 }
 
 TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)

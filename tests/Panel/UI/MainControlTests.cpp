@@ -102,6 +102,10 @@ public:
         SetDeviceState(DeviceStateTransitioningToUpdateMode);
         return S_OK;
     }
+    // Set: the engine says it moves the device into update mode on its
+    // worker, so the window starts the upload by itself when the device
+    // arrives there.
+    bool UsesWorkerThread() override { return workerThread.load() || LTavikMorvexHIDEngine::UsesWorkerThread(); }
     void Close()
     {
         std::lock_guard lock(mMutex);
@@ -133,6 +137,7 @@ private:
 
 public:
     std::atomic<std::int32_t> entryKind{-1};
+    std::atomic<bool> workerThread{false};
 };
 
 // The test application is the updater's host: it hands out the processor,
@@ -1150,9 +1155,10 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
 }
 
 // An image gone or emptied after it was chosen fails the upload: the window
-// tells a file access error, not the device's, and TRY AGAIN looks at the
-// file again and shows it missing or invalid instead of offering it again.
-TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndTryAgainShowsItMissing)
+// tells a file access error, not the device's, shows the file missing or
+// invalid on the failure screen already (no version of a file that is gone),
+// and TRY AGAIN shows it so too instead of offering it again.
+TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndShownMissingFromTheFailureOn)
 {
     struct Case {
         const char* what;
@@ -1171,10 +1177,13 @@ TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndTryAgainShowsIt
         c.spoil(mImagePath);
         Click("buttonUpdateFirmware");
         FinishUpload();
+        Idle();
         ASSERT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
         EXPECT_TRUE(Shown("labelDeviceCannotUpdateError"));
         EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
                   TableText("labelDeviceCannotUpdateError", u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE"));
+        ExpectNoUsableFile();
+        EXPECT_TRUE(Shown("buttonReinitialize"));
 
         Click("buttonReinitialize");
         Idle();
@@ -1263,6 +1272,78 @@ TEST_F(MainControlTest, AnUnusableChoiceShowsThatNoUsableFileIsSelected)
         }
         EXPECT_NE(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
     }
+}
+
+// Allow Downgrade switched off during the steps into update mode, for an
+// image the device does not need (it holds a newer firmware), ends the steps
+// as ABORT does: the window shows the device up to date with EXIT to end,
+// and once the device is in its boot loader no way an upload starts sends
+// the image.
+TEST_F(MainControlTest, NoDowngradeChosenDuringTheStepsEndsThemAndNothingIsSent)
+{
+    const auto click = [this](const char* name) { Child(name)->Distribute(LNotification::Create(u"NID_LEFT_CLICK")); };
+    struct Case {
+        const char* what;
+        std::function<void()> attempt;
+    };
+    const Case cases[] = {
+        {"a click on NEXT that comes after it went", [&] { click("buttonManualDeviceReadyForUpdateButton"); }},
+        {"a click on UPDATE FIRMWARE that comes after it went, then on NEXT",
+         [&] {
+             click("buttonUpdateFirmware");
+             click("buttonManualDeviceReadyForUpdateButton");
+         }},
+        {"the device seen arriving in its boot loader by an engine that waits for it",
+         [this] {
+             mEngine->workerThread = true;
+             mEngine->RescanSelectedDevice();
+             Idle();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Start("version=5.4", ZEK_UPDATER_SKIN_FOLDER, true);
+        Click("buttonUpdateFirmware");
+        ASSERT_TRUE(Shown("buttonManualDeviceReadyForUpdateButton"));
+
+        mWindow->Distribute(LNotification::Create(u"NID_MENU_OPTIONS_ALLOW_DOWNGRADE"));
+        Idle();
+        EXPECT_FALSE(mApp->processor->GetAlwaysUpdate());
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+        EXPECT_FALSE(mControl->IsUpdateModeRequested());
+        EXPECT_EQ(ShownOf(kStateChildren),
+                  (std::vector<std::string>{"labelFileFirmwareVersion", "labelDeviceFirmwareVersion",
+                                            "labelDeviceCannotUpdateError", "buttonExit", "buttonAbort"}));
+        EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
+                  TableText("labelDeviceCannotUpdateError", u"LABEL_UPDATE_NOT_NEEDED"));
+        EXPECT_EQ(Focus(), "buttonExit");
+
+        mDevice->SwitchToUpdateMode();
+        c.attempt();
+        Idle();
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultNone);
+        ASSERT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+        EXPECT_TRUE(mDevice->ReceivedImage().empty());
+    }
+}
+
+// Switched off during the steps for an image the device needs, the option
+// changes nothing: the steps go on and NEXT sends the image.
+TEST_F(MainControlTest, NoDowngradeChosenDuringTheStepsForANeededImageKeepsThem)
+{
+    Start("version=5.2", ZEK_UPDATER_SKIN_FOLDER, true);
+    Click("buttonUpdateFirmware");
+    mWindow->Distribute(LNotification::Create(u"NID_MENU_OPTIONS_ALLOW_DOWNGRADE"));
+    Idle();
+    EXPECT_FALSE(mApp->processor->GetAlwaysUpdate());
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+    ASSERT_TRUE(Shown("buttonManualDeviceReadyForUpdateButton"));
+    mDevice->SwitchToUpdateMode();
+    Click("buttonManualDeviceReadyForUpdateButton");
+    FinishUpload();
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    EXPECT_EQ(mDevice->ReceivedImage(), mImage);
 }
 
 // A dialog that cannot give the chosen file's name answers "(null)": the
