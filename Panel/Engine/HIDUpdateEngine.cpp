@@ -358,9 +358,9 @@ LHIDUpdateEngine::DeviceOpenScope::~DeviceOpenScope()
     }
 }
 
-ZEKRESULT LHIDUpdateEngine::EndAbortedUpload()
+ZEKRESULT LHIDUpdateEngine::EndAbortedUpload(const WString& why)
 {
-    SetUpdateFailure(WString(u"the upload was aborted"));
+    SetUpdateFailure(why);
     SetUpdateResult(UpdateResultAborted);
     SetDeviceState(DeviceStateInUpdateMode);
     SetAbortRequested(false);

@@ -133,8 +133,9 @@ protected:
     // Ends an upload the user aborted: result aborted, the device back in its
     // boot loader state, and the abort flag cleared (a flag left set would make
     // every later HID probe give up at once, so the rescans would lose the
-    // device); the failure text says it was aborted. Returns E_ABORT.
-    ZEKRESULT EndAbortedUpload();
+    // device); the failure text is why (that it was aborted, unless said
+    // otherwise). Returns E_ABORT.
+    ZEKRESULT EndAbortedUpload(const ZEK::WString& why = ZEK::WString(u"the upload was aborted"));
     // The found-device records are shared: the worker's upload and the
     // rescan after it write them while the window may read them. They are
     // reached only through copies made under their lock; a probe works on a

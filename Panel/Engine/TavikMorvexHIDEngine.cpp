@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,24 +78,53 @@ private:
     std::uint64_t mValue = 0xCBF29CE484222325ull;
 };
 
+// How reading the whole image ended.
+enum class ImageRead {
+    Read,
+    Unreadable,
+    Stopped,
+};
+
 // The checksum of the first length bytes of the open file, read in pieces
-// (the image is never held whole), with the position back at the start;
-// false when they cannot all be read.
-bool ChecksumFile(int descriptor, std::int64_t length, std::uint64_t& checksum)
+// (the image is never held whole), with the position back at the start.
+// After each piece goOn is given the bytes read so far; the reading stops
+// when it says no.
+ImageRead ChecksumFile(int descriptor, std::int64_t length, std::uint64_t& checksum,
+                       const std::function<bool(std::uint64_t)>& goOn)
 {
     std::vector<std::uint8_t> piece(std::size_t{1} << 16);
     ImageChecksum sum;
+    std::uint64_t done = 0;
     for (std::int64_t left = length; left > 0;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(piece)));
         const std::int64_t read = ZEK::Platform::ReadFile(descriptor, piece.data(), wanted);
         if (read <= 0) {
-            return false;
+            return ImageRead::Unreadable;
         }
         sum.Add(piece.data(), static_cast<std::size_t>(read));
         left -= read;
+        done += static_cast<std::uint64_t>(read);
+        if (!goOn(done)) {
+            return ImageRead::Stopped;
+        }
     }
     checksum = sum.Value();
-    return ZEK::Platform::SeekFile(descriptor, 0, 0) == 0;
+    return ZEK::Platform::SeekFile(descriptor, 0, 0) == 0 ? ImageRead::Read : ImageRead::Unreadable;
+}
+
+// Why the image at path cannot be read, for a person: its name, escaped to
+// stay on one line, and what is wrong with it as it is now; while the upload
+// still prepares (the image is read before the device is asked anything),
+// also that nothing was sent to the device.
+std::string DescribeUnreadableImage(const WString& path, bool nothingSent)
+{
+    WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);
+    if (problem.IsEmpty()) {
+        // It looks usable again, yet its bytes did not all come.
+        problem = u"it could not be read to its end";
+    }
+    return "the firmware image \"" + ZEK::EscapeForDisplay(ZEK::ToUtf8(path)) +
+           "\" cannot be read: " + ZEK::ToUtf8(problem) + (nothingSent ? "; nothing was sent to the device" : "");
 }
 
 } // namespace
@@ -277,7 +307,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
 
     // A file that cannot be opened or read ends the upload as a failure of
     // the file, not of the device: the device is fine, the image is not.
-    const std::string unreadable = "the firmware image cannot be read";
+    const auto unreadable = [&path, this] {
+        return DescribeUnreadableImage(path, GetUploadStage() == UploadStage::Preparing);
+    };
     // Why the last command failed, for FailUpdate.
     std::string failure;
     // Why the device cannot be updated after a failure.
@@ -302,13 +334,13 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             // file when the blocks have gone out (see the finish below).
             ZEK::Platform::FileIdentity started;
             if (!file.IsOpen() || !ZEK::Platform::GetFileIdentity(file.Descriptor(), started)) {
-                return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
+                return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
             }
             const std::int64_t length = started.length;
             // An image emptied since it was chosen has nothing to send: it
             // fails like an unreadable one, before the boot loader is started.
             if (length <= 0) {
-                return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
+                return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
             }
             if (static_cast<std::uint64_t>(length) > DeviceProtocol::kLargestImage) {
                 return FailUpdate(index, E_FAIL,
@@ -318,19 +350,35 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             }
             // The bytes as the upload starts. A write through a shared
             // mapping leaves the file's status as it was: the blocks as sent
-            // must add up to these bytes as well (see the finish below).
+            // must add up to these bytes as well (see the finish below). The
+            // bytes read so far tell a watcher that the reading goes on; an
+            // abort stops it.
             std::uint64_t startedChecksum = 0;
-            if (!ChecksumFile(file.Descriptor(), length, startedChecksum)) {
-                return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
+            const ImageRead read = ChecksumFile(file.Descriptor(), length, startedChecksum, [this](std::uint64_t done) {
+                SetImageBytesRead(done);
+                return !IsAbortRequested();
+            });
+            if (read == ImageRead::Unreadable) {
+                return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
             }
             ImageChecksum sent;
 
-            result = QueryBootLoader(nullptr, nullptr);
-            if (FAILED(result)) {
-                return FailUpdate(index, result,
-                                  DescribeCommandFailure("boot loader query", result, DeviceProtocol::kQueryTimeoutMs));
+            if (read == ImageRead::Read) {
+                result = QueryBootLoader(nullptr, nullptr);
+                if (FAILED(result)) {
+                    return FailUpdate(
+                        index, result,
+                        DescribeCommandFailure("boot loader query", result, DeviceProtocol::kQueryTimeoutMs));
+                }
+            }
+            // The start erases the device's firmware: an upload stopped until
+            // now leaves it as it was.
+            if (IsAbortRequested()) {
+                return EndAbortedUpload(WString(u"the upload was aborted before the device was told to start; the "
+                                                u"device got nothing, so its firmware is untouched"));
             }
 
+            SetUploadStage(UploadStage::Sending);
             const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
             result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
             if (FAILED(result)) {
@@ -352,10 +400,10 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                                                   ? static_cast<std::size_t>(size - std::uint64_t{16} * (blocks - 1))
                                                   : DeviceProtocol::kBlockSize;
                 std::array<std::uint8_t, DeviceProtocol::kBlockSize> data{};
-                const std::int64_t read = ZEK::Platform::ReadFile(file.Descriptor(), data.data(), blockSize);
-                if (read < static_cast<std::int64_t>(blockSize)) {
+                if (ZEK::Platform::ReadFile(file.Descriptor(), data.data(), blockSize) <
+                    static_cast<std::int64_t>(blockSize)) {
                     result = E_FAIL;
-                    failure = unreadable;
+                    failure = unreadable();
                     reason = CannotUpdateFileAccessFailure;
                     break;
                 }
@@ -393,6 +441,11 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                                   "incomplete";
                         reason = CannotUpdateFileAccessFailure;
                     } else {
+                        // Once the finish goes out the device decides: a stop
+                        // cannot take it back, so its answer is waited for
+                        // (within its time-out) and the upload ends as the
+                        // device answered.
+                        SetUploadStage(UploadStage::Finishing);
                         const DeviceProtocol::Packet finish =
                             DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandFinish);
                         result = SendCommand(finish.data(), DeviceProtocol::kFinishTimeoutMs, nullptr);
@@ -404,9 +457,15 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 }
             }
         } catch (const std::exception&) {
-            return FailUpdate(index, E_FAIL, unreadable, CannotUpdateFileAccessFailure);
+            return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
         }
         aborted = IsAbortRequested();
+        if (GetUploadStage() == UploadStage::Finishing) {
+            // An abort that came after the finish changed nothing, and must
+            // not make the probes that follow give up.
+            aborted = false;
+            SetAbortRequested(false);
+        }
     }
     if (FAILED(result)) {
         return FailUpdate(index, result, failure, reason);

@@ -221,6 +221,8 @@ ZEKRESULT LUpdateEngineInterface::StartUpdate()
     mAbortRequested.store(false);
     SetUpdateFailure(ZEK::WString());
     SetUploadProgress(0, 0);
+    SetUploadStage(UploadStage::Preparing);
+    SetImageBytesRead(0);
     SetDeviceState(DeviceStateUpdating);
     mUpdateResult.store(UpdateResultRunning);
     const ZEKRESULT rc =

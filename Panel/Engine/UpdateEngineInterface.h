@@ -144,6 +144,23 @@ public:
         bool operator==(const UploadProgress&) const = default;
     };
     UploadProgress GetUploadProgress() const;
+    // How far the running or last upload has gone with the device. Any thread.
+    enum class UploadStage : std::int32_t {
+        // From StartUpdate: the image is read and the boot loader asked;
+        // nothing that changes the device's firmware has been sent.
+        Preparing = 0,
+        // The device is told to start and takes the blocks: from here on its
+        // firmware is being replaced.
+        Sending = 1,
+        // The finish has been sent: the upload ends as the device answers it,
+        // and an abort no longer changes that.
+        Finishing = 2,
+    };
+    UploadStage GetUploadStage() const { return static_cast<UploadStage>(mUploadStage.load()); }
+    // The bytes of the image the running or last upload has read while it
+    // prepares (the whole image is read before the device is told to
+    // start); 0 from StartUpdate. Any thread.
+    std::uint64_t GetImageBytesRead() const { return mImageBytesRead.load(); }
     // How the uploads of this engine ended, kept when GetUpdateResult resets
     // the result: the result of the last one that ended (UpdateResultNone
     // before any did), whether any of them succeeded, and how many ended.
@@ -200,6 +217,10 @@ protected:
     void SetUpdateFailure(const ZEK::WString& failure);
     // Records how far the device got (GetUploadProgress).
     void SetUploadProgress(std::uint32_t acknowledged, std::uint32_t total);
+    // Records how far the upload has gone (GetUploadStage).
+    void SetUploadStage(UploadStage stage) { mUploadStage.store(static_cast<std::int32_t>(stage)); }
+    // Records how much of the image has been read (GetImageBytesRead).
+    void SetImageBytesRead(std::uint64_t bytes) { mImageBytesRead.store(bytes); }
     void SetSelectedIndex(std::int32_t index) { mSelectedIndex.store(index); }
     bool IsAbortRequested() const { return mAbortRequested.load(); }
     void SetAbortRequested(bool abort) { mAbortRequested.store(abort); }
@@ -225,6 +246,8 @@ private:
     // Acknowledged blocks in the low half, the block count in the high half:
     // read as one.
     std::atomic<std::uint64_t> mUploadProgress{0};
+    std::atomic<std::int32_t> mUploadStage{static_cast<std::int32_t>(UploadStage::Preparing)};
+    std::atomic<std::uint64_t> mImageBytesRead{0};
     // Written by the worker as an upload ends, before its completion is told.
     std::atomic<std::int32_t> mLastUploadResult{UpdateResultNone};
     std::atomic<bool> mUploadSucceeded{false};

@@ -427,10 +427,24 @@ LUpdateProcessor::UploadWait LUpdateProcessor::WaitForUnattendedUpload() const
     // How often the progress is looked at while the upload runs.
     constexpr std::uint32_t kLookMs = 200;
     const std::uint32_t limit = GetNoProgressLimitMs();
-    // Progress is a block acknowledged, the start accepted, or the result
-    // settled (the rescan after the upload then runs on its own bounds).
-    auto progress = mEngine->GetUploadProgress();
-    auto result = mEngine->GetUpdateResult(false);
+    // Progress is a piece of the image read before the device is told to
+    // start, the device told to start, the start accepted, a block
+    // acknowledged, the finish sent, or the result settled (the rescan after
+    // the upload then runs on its own bounds). Reading a large image is no
+    // lack of progress of the device's: the device's own time runs from the
+    // start on.
+    struct Look {
+        LUpdateEngineInterface::UploadStage stage;
+        std::uint64_t bytesRead;
+        LUpdateEngineInterface::UploadProgress progress;
+        std::int32_t result;
+        bool operator==(const Look&) const = default;
+    };
+    const auto look = [this] {
+        return Look{mEngine->GetUploadStage(), mEngine->GetImageBytesRead(), mEngine->GetUploadProgress(),
+                    mEngine->GetUpdateResult(false)};
+    };
+    Look seen = look();
     auto since = Clock::now();
     for (;;) {
         const auto waited = static_cast<std::uint64_t>(
@@ -439,24 +453,32 @@ LUpdateProcessor::UploadWait LUpdateProcessor::WaitForUnattendedUpload() const
         if (SUCCEEDED(mEngine->WaitForUpdate(std::min(left, kLookMs)))) {
             return UploadWait::Ended;
         }
-        const auto nowProgress = mEngine->GetUploadProgress();
-        const auto nowResult = mEngine->GetUpdateResult(false);
-        if (nowProgress != progress || nowResult != result) {
-            progress = nowProgress;
-            result = nowResult;
+        const Look now = look();
+        if (now != seen) {
+            seen = now;
             since = Clock::now();
             continue;
         }
         if (left > kLookMs) {
             continue;
         }
-        if (result != LUpdateEngineInterface::UpdateResultRunning) {
+        if (seen.result != LUpdateEngineInterface::UpdateResultRunning) {
             // The upload has ended; only the look for the restarted device
             // is left, and it changes nothing the device got.
             return UploadWait::Ended;
         }
         mEngine->AbortUpdate();
-        return SUCCEEDED(mEngine->WaitForUpdate(mStopLimitMs)) ? UploadWait::Stopped : UploadWait::NotStopped;
+        mEngine->WaitForUpdate(mStopLimitMs);
+        // A stop that came once the finish was sent stops nothing: the
+        // upload ended as the device answered, and that is its outcome.
+        switch (mEngine->GetUpdateResult(false)) {
+        case LUpdateEngineInterface::UpdateResultRunning:
+            return UploadWait::NotStopped;
+        case LUpdateEngineInterface::UpdateResultAborted:
+            return UploadWait::Stopped;
+        default:
+            return UploadWait::Ended;
+        }
     }
 }
 
@@ -513,9 +535,12 @@ void LUpdateProcessor::ReportFailedUpdate() const
 
 std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const
 {
+    const bool started = mEngine->GetUploadStage() != LUpdateEngineInterface::UploadStage::Preparing;
     std::string why;
     if (wait != UploadWait::Ended) {
-        why = "the upload made no progress (no block acknowledged) for " + DescribeLimit(GetNoProgressLimitMs()) +
+        why = std::string(started ? "the upload made no progress (no block acknowledged) for "
+                                  : "the upload made no progress for ") +
+              DescribeLimit(GetNoProgressLimitMs()) + (started ? "" : " before the device was told to start") +
               (wait == UploadWait::Stopped ? ", so it was stopped" : " and could not be stopped");
     } else if (result == LUpdateEngineInterface::UpdateResultFailed ||
                result == LUpdateEngineInterface::UpdateResultAborted) {
@@ -529,16 +554,27 @@ std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t
     } else {
         why = "no upload was started";
     }
+    if (result == LUpdateEngineInterface::UpdateResultNone) {
+        return why;
+    }
+    // Stopped before the start, the upload sends nothing more (the engine's
+    // own endings say so themselves).
+    if (!started && wait != UploadWait::Ended) {
+        return why + "; the device got nothing, so its firmware is untouched";
+    }
     // Once the device has accepted the upload's start, what it holds is
-    // what it acknowledged.
+    // what it acknowledged, and whether it was told to finish.
     const LUpdateEngineInterface::UploadProgress progress = mEngine->GetUploadProgress();
-    if (progress.total > 0 && result != LUpdateEngineInterface::UpdateResultNone) {
+    if (progress.total > 0) {
         const std::string total = std::to_string(progress.total);
         if (progress.acknowledged < progress.total) {
             why += "; the device got " + std::to_string(progress.acknowledged) + " of " + total +
                    " blocks, so its firmware is incomplete";
+        } else if (mEngine->GetUploadStage() == LUpdateEngineInterface::UploadStage::Finishing) {
+            why +=
+                "; the device got all " + total + " blocks and was told to finish the update, but did not confirm it";
         } else {
-            why += "; the device got all " + total + " blocks, but the update was not finished";
+            why += "; the device got all " + total + " blocks, but was not told to finish the update";
         }
     }
     return why;

@@ -123,9 +123,10 @@ public:
 
     // How a wait for an unattended upload ended.
     enum class UploadWait {
-        // The upload has ended by itself (or none ran).
+        // The upload has ended by itself (or none ran), also when a stop came
+        // too late to change how it ended (the finish had been sent).
         Ended,
-        // It made no progress for the limit and was stopped.
+        // It made no progress for the limit and was stopped (it ended aborted).
         Stopped,
         // It made no progress, and did not end within kStopLimitMs of the
         // request to stop.
@@ -134,7 +135,10 @@ public:
     // Waits for the running upload and the rescan after it while the device
     // acknowledges blocks: an upload in which it acknowledges none for the
     // no-progress limit is aborted, then waited for up to the stop limit.
-    // The program never ends in the middle of an upload that goes on.
+    // The limit runs from the moment the device is told to start; before
+    // that, while the engine reads the image, each piece read counts as
+    // progress. The program never ends in the middle of an upload that goes
+    // on.
     UploadWait WaitForUnattendedUpload() const;
 
     // Writes on standard error, in one line, that an update started in the
@@ -176,8 +180,9 @@ private:
     void ReportUnattendedUpdate(UploadWait wait, std::int32_t result,
                                 std::string_view failureLead = kUnattendedFailureLead) const;
     // Why an update was not made, as the wait for it ended and its upload
-    // ended with result, and, once the device accepted the upload's start,
-    // how many blocks it got.
+    // ended with result, and what the device got: nothing when the upload
+    // was stopped before the device was told to start; once the device
+    // accepted the start, how many blocks, and whether it was told to finish.
     std::string DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const;
 
     ZEK::WString mCommandLine;

@@ -545,6 +545,49 @@ TEST_F(UpdaterProgram, AnUploadThatMakesNoProgressIsStoppedAndTheLineSaysWhatThe
     EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
 }
 
+TEST_F(UpdaterProgram, AnUpdateTheDeviceTookEndsAsMadeHoweverLateTheStopCame)
+{
+    // Each reply takes a second, about the no-progress limit: the stop may
+    // come at a block, while the boot loader is asked after the last one,
+    // or while the finish is answered, which the device then takes all the
+    // same. Wherever it comes, the run ends as the device did.
+    const fs::path image = mFolder / "four-blocks.bin";
+    std::vector<char> bytes(64);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 5 + 1);
+    }
+    std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const fs::path received = mFolder / "received.bin";
+    const fs::path progress = mFolder / "blocks.txt";
+    for (const char* limit : {"1000", "1500"}) {
+        SCOPED_TRACE(limit);
+        fs::remove(received);
+        fs::remove(progress);
+        const ZEK::Testing::ScopedVariable noProgress(kNoProgressLimit, limit);
+        const Outcome outcome = RunUpdater("mode=update;fault=stall@0;progress-out=" + progress.string() +
+                                               ";image-out=" + received.string(),
+                                           {"-SILENT", FileOption(image)});
+        EXPECT_EQ(outcome.out, "");
+        // The device writes the image it got once it takes the finish.
+        if (fs::exists(received)) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_EQ(outcome.err.find("did not succeed"), std::string::npos) << outcome.err;
+            EXPECT_EQ(ReadAll(received), bytes);
+            continue;
+        }
+        const int got = BlocksReceived(progress);
+        const std::string what = got == 4 ? "all 4 blocks, but was not told to finish the update"
+                                          : std::to_string(got) + " of 4 blocks, so its firmware is incomplete";
+        EXPECT_EQ(outcome.exitCode, 6) << outcome.err;
+        EXPECT_NE(outcome.err.find("The unattended firmware update did not succeed: the upload made no progress (no "
+                                   "block acknowledged) for " +
+                                   std::string(std::string_view(limit) == "1000" ? "1 second" : "1500 ms") +
+                                   ", so it was stopped; the device got " + what + ".\n"),
+                  std::string::npos)
+            << outcome.err;
+    }
+}
+
 TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayStopsAnUploadThatMakesNoProgress)
 {
     // The run that needed its window ends as an unattended one: by the same
@@ -779,7 +822,7 @@ TEST_F(UpdaterProgram, AnImageRewrittenDuringAnUnattendedUploadIsNotFinished)
         EXPECT_EQ(run.Output(), "");
         EXPECT_NE(run.ErrorOutput().find("The unattended firmware update did not succeed: the firmware image file "
                                          "changed during the upload, so the device's firmware is incomplete; the "
-                                         "device got all 63 blocks, but the update was not finished.\n"),
+                                         "device got all 63 blocks, but was not told to finish the update.\n"),
                   std::string::npos)
             << run.ErrorOutput();
         // Without the finish the device wrote nothing.

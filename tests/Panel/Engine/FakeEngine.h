@@ -32,10 +32,17 @@ public:
     ZEKRESULT uploadResult = S_OK;
     ZEK::WString failure;
     ZEK::ConstRCPtr<ZEK::LEvent> uploadGate;
-    // How far the device got, set as the upload begins; whether an abort
-    // opens the gate (else the upload stays held until the test opens it).
+    // How far the upload went and the device got, set as the upload begins
+    // (once the finish was sent, an abort no longer stops it); whether an
+    // abort opens the gate (else the upload stays held until the test opens
+    // it).
+    UploadStage stage = UploadStage::Sending;
     UploadProgress progress;
     bool abortOpensGate = false;
+    // The image takes this many of the watcher's looks (WaitForUpdate calls)
+    // to read, each look finding another piece read; meanwhile nothing is
+    // sent, and an abort ends the upload before the device is told to start.
+    std::atomic<int> readingLooks{0};
     std::atomic<int> uploads{0};
     std::atomic<int> aborts{0};
     int scans = 0;
@@ -80,10 +87,21 @@ public:
     {
         ++aborts;
         SetAbortRequested(true);
+        readingDone.Set();
         if (abortOpensGate && uploadGate) {
             uploadGate->Set();
         }
         return S_OK;
+    }
+    ZEKRESULT WaitForUpdate(std::uint32_t milliseconds) override
+    {
+        if (readingLooks.load() > 0) {
+            SetImageBytesRead(GetImageBytesRead() + kReadingPiece);
+            if (--readingLooks == 0) {
+                readingDone.Set();
+            }
+        }
+        return LUpdateEngineInterface::WaitForUpdate(milliseconds);
     }
     bool IsDeviceInUpdateMode(std::int32_t index) override
     {
@@ -101,12 +119,19 @@ public:
     ZEKRESULT UpdateFirmware() override
     {
         SetUpdateResult(UpdateResultRunning);
-        SetUploadProgress(progress.acknowledged, progress.total);
         ++uploads;
-        if (uploadGate) {
-            uploadGate->Wait(ZEK::INFINITE);
+        if (readingLooks.load() > 0) {
+            readingDone.Wait(ZEK::INFINITE);
         }
-        if (IsAbortRequested() || uploadResult == E_ABORT) {
+        const bool read = readingLooks.load() == 0;
+        if (read) {
+            SetUploadStage(stage);
+            SetUploadProgress(progress.acknowledged, progress.total);
+            if (uploadGate) {
+                uploadGate->Wait(ZEK::INFINITE);
+            }
+        }
+        if ((IsAbortRequested() && (!read || stage != UploadStage::Finishing)) || uploadResult == E_ABORT) {
             SetUpdateResult(UpdateResultAborted);
             SetDeviceState(DeviceStateInUpdateMode);
             return E_ABORT;
@@ -128,7 +153,11 @@ public:
     using LUpdateEngineInterface::StopWorker;
 
 private:
+    static constexpr std::uint64_t kReadingPiece = 65536;
+
     std::vector<Device> found;
+    // Set by the last piece read or an abort.
+    ZEK::Event readingDone{false};
 };
 
 // Records what the engine posted to the default centre, delivered by Drain.

@@ -510,28 +510,62 @@ TEST_F(UpdateProcessorTest, AnUnattendedUpdateThatIsNotMadeSaysWhyOnStandardErro
 
 TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTheDeviceGot)
 {
+    using Stage = Engine::UploadStage;
     struct Case {
         const char* what;
+        // How far the upload went, and the blocks the device acknowledged
+        // of all, before it made no more progress.
+        Stage stage;
+        std::uint32_t acknowledged;
+        std::uint32_t total;
         // Whether the upload ends once it is asked to stop, and how long
         // the processor waits for that.
         bool stops;
         std::uint32_t stopMs;
+        // How the device answers a finish that was sent, and the upload's
+        // result in the end.
+        ZEKRESULT finished;
+        std::int32_t result;
+        // The reason the line gives; none for an update that was made.
         const char* why;
     };
+    constexpr std::uint32_t kWait = ZEK::Testing::kLongWait;
     const Case cases[] = {
-        {"stopped", true, ZEK::Testing::kLongWait,
+        {"stopped", Stage::Sending, 5, 63, true, kWait, S_OK, Engine::UpdateResultAborted,
          "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device got 5 of 63 "
          "blocks, so its firmware is incomplete"},
-        {"held", false, 50,
+        {"held", Stage::Sending, 5, 63, false, 50, S_OK, Engine::UpdateResultAborted,
          "the upload made no progress (no block acknowledged) for 50 ms and could not be stopped; the device got 5 of "
          "63 blocks, so its firmware is incomplete"},
+        {"stopped with every block sent, before the finish", Stage::Sending, 63, 63, true, kWait, S_OK,
+         Engine::UpdateResultAborted,
+         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device got all 63 "
+         "blocks, but was not told to finish the update"},
+        {"stopped before the device was told to start", Stage::Preparing, 0, 0, true, kWait, S_OK,
+         Engine::UpdateResultAborted,
+         "the upload made no progress for 50 ms before the device was told to start, so it was stopped; the device "
+         "got nothing, so its firmware is untouched"},
+        {"held before the device was told to start", Stage::Preparing, 0, 0, false, 50, S_OK,
+         Engine::UpdateResultAborted,
+         "the upload made no progress for 50 ms before the device was told to start and could not be stopped; the "
+         "device got nothing, so its firmware is untouched"},
+        // Too late to stop anything: the device's answer to the finish is
+        // the outcome.
+        {"the finish sent, and the device confirms it", Stage::Finishing, 63, 63, true, kWait, S_OK,
+         Engine::UpdateResultSucceeded, nullptr},
+        {"the finish sent, and the device does not answer it", Stage::Finishing, 63, 63, true, kWait, E_FAIL,
+         Engine::UpdateResultFailed,
+         "finish command: no reply from the device within 2000 ms; the device got all 63 blocks and was told to "
+         "finish the update, but did not confirm it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartOver();
         Attach(true, true);
-        // The device acknowledges 5 blocks, then nothing more.
-        engine->progress = {5, 63};
+        engine->stage = c.stage;
+        engine->progress = {c.acknowledged, c.total};
+        engine->uploadResult = c.finished;
+        engine->failure = u"finish command: no reply from the device within 2000 ms";
         engine->uploadGate = ZEK::ConstRCPtr<ZEK::LEvent>(new ZEK::LEvent());
         engine->abortOpensGate = c.stops;
         processor->SetUploadWaitLimits(50, c.stopMs);
@@ -542,12 +576,29 @@ TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTh
             reported = capture.Text();
         }
         EXPECT_EQ(engine->aborts.load(), 1);
-        EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
-        EXPECT_EQ(reported, "The unattended firmware update did not succeed: " + std::string(c.why) + ".\n");
+        ExpectUpdateOutcome(reported, c.why);
         engine->uploadGate->Set();
         EXPECT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
-        EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultAborted);
+        EXPECT_EQ(engine->GetUpdateResult(false), c.result);
     }
+}
+
+TEST_F(UpdateProcessorTest, ReadingTheImageBeforeTheDeviceIsToldToStartIsNoLackOfProgress)
+{
+    // The engine reads the image for ten times the limit, a piece by each
+    // look; the device then takes the upload at once.
+    Attach(true, true);
+    engine->readingLooks = 10;
+    processor->SetUploadWaitLimits(50, ZEK::Testing::kLongWait);
+    std::string reported;
+    {
+        ZEK::Test::StderrCapture capture;
+        EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
+        reported = capture.Text();
+    }
+    EXPECT_EQ(engine->aborts.load(), 0);
+    EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+    ExpectUpdateOutcome(reported, nullptr);
 }
 
 TEST_F(UpdateProcessorTest, AnUploadStillRunningWhenItsCallerStoppedWaitingIsWaitedForToItsEnd)

@@ -10,13 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -31,12 +34,13 @@ using Engine = LUpdateEngineInterface;
 class Upload : public EngineFixture {
 protected:
     // A device in its boot loader, found, with an image of the given bytes.
-    void Prepare(const std::string& settings, const std::vector<std::uint8_t>& image)
+    void Prepare(const std::string& settings, const std::vector<std::uint8_t>& image,
+                 const std::string& name = "image.bin")
     {
         UseDevice(settings);
         MakeScannedEngine();
         ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
-        mImagePath = WriteImage(image);
+        mImagePath = WriteImage(image, name);
         ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.c_str())), S_OK);
     }
 
@@ -185,9 +189,11 @@ TEST_F(Upload, ADeviceThatNeverComesBackCannotBeUpdated)
     EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
 }
 
-// The simulated device's backend, with every time-out the engine hands to the
-// HID layer recorded beside the command of the report it belongs to.
-class TimeoutRecorder final : public ZEK::Platform::DeviceBackend {
+// The simulated device's backend with the engine's reports tapped: every
+// time-out the engine hands to the HID layer recorded beside the command of
+// the report it belongs to, a hook called as each command has gone out, and
+// the reply to one command lost on its way back.
+class ReportTap final : public ZEK::Platform::DeviceBackend {
 public:
     struct Exchange {
         std::uint8_t command;
@@ -195,7 +201,14 @@ public:
         int readTimeoutMs;
     };
 
-    explicit TimeoutRecorder(std::shared_ptr<ZEK::Platform::DeviceBackend> inner) : mInner(std::move(inner)) {}
+    explicit ReportTap(std::shared_ptr<ZEK::Platform::DeviceBackend> inner) : mInner(std::move(inner)) {}
+
+    // Called on the worker once a command has gone out, with the command and
+    // how many of it went out so far (this one included).
+    std::function<void(std::uint8_t command, int count)> afterCommand;
+    // The device's reply to this command is read, then lost: the engine's
+    // read times out.
+    std::optional<std::uint8_t> loseReplyTo;
 
     std::vector<Exchange> Exchanges()
     {
@@ -241,7 +254,7 @@ public:
 private:
     class Device final : public ZEK::Platform::HidDevice {
     public:
-        Device(TimeoutRecorder& owner, std::unique_ptr<ZEK::Platform::HidDevice> inner)
+        Device(ReportTap& owner, std::unique_ptr<ZEK::Platform::HidDevice> inner)
             : mOwner(owner), mInner(std::move(inner))
         {
         }
@@ -249,26 +262,40 @@ private:
                                     int timeoutMs) override
         {
             // Report id 0, then the packet: "U", "O", the command.
+            const std::uint8_t command = report[3];
+            int count = 0;
             {
                 std::lock_guard lock(mOwner.mMutex);
-                mOwner.mExchanges.push_back({report[3], timeoutMs, -1});
+                mOwner.mExchanges.push_back({command, timeoutMs, -1});
+                count = static_cast<int>(std::count_if(mOwner.mExchanges.begin(), mOwner.mExchanges.end(),
+                                                       [command](const Exchange& e) { return e.command == command; }));
             }
-            return mInner->WriteOutputReport(report, timeoutMs);
+            const ZEKRESULT written = mInner->WriteOutputReport(report, timeoutMs);
+            if (mOwner.afterCommand) {
+                mOwner.afterCommand(command, count);
+            }
+            return written;
         }
         ZEKRESULT ReadInputReport(std::span<std::uint8_t, ZEK::Platform::kHidInputReportSize> report,
                                   int timeoutMs) override
         {
+            std::optional<std::uint8_t> command;
             {
                 std::lock_guard lock(mOwner.mMutex);
                 if (!mOwner.mExchanges.empty()) {
                     mOwner.mExchanges.back().readTimeoutMs = timeoutMs;
+                    command = mOwner.mExchanges.back().command;
                 }
             }
-            return mInner->ReadInputReport(report, timeoutMs);
+            const ZEKRESULT read = mInner->ReadInputReport(report, timeoutMs);
+            if (SUCCEEDED(read) && command && command == mOwner.loseReplyTo) {
+                return ZEK::Platform::kResultTimedOut;
+            }
+            return read;
         }
 
     private:
-        TimeoutRecorder& mOwner;
+        ReportTap& mOwner;
         const std::unique_ptr<ZEK::Platform::HidDevice> mInner;
     };
 
@@ -280,7 +307,7 @@ private:
 TEST_F(Upload, EachCommandWaitsForItsReplyAsLongAsItsOwnTimeOut)
 {
     UseDevice("mode=update");
-    const auto recorder = std::make_shared<TimeoutRecorder>(ZEK::Platform::GetDeviceBackend());
+    const auto recorder = std::make_shared<ReportTap>(ZEK::Platform::GetDeviceBackend());
     ZEK::Platform::SetDeviceBackend(recorder);
     MakeScannedEngine();
     ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
@@ -291,7 +318,7 @@ TEST_F(Upload, EachCommandWaitsForItsReplyAsLongAsItsOwnTimeOut)
 
     // The probe's query, then the upload: query, start, three blocks, query, finish.
     const std::uint8_t query = 0xC4, start = 0xC1, block = 0xC2, finish = 0xC3;
-    const TimeoutRecorder::Exchange expected[] = {
+    const ReportTap::Exchange expected[] = {
         {query, 10000, 10000}, {query, 10000, 10000}, {start, 10000, 10000}, {block, 2000, 2000},
         {block, 2000, 2000},   {block, 2000, 2000},   {query, 10000, 10000}, {finish, 2000, 2000},
     };
@@ -357,14 +384,90 @@ TEST_F(Upload, AbortBetweenBlocksSendsNoFinish)
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
 }
 
+struct StopCase {
+    const char* what;
+    // The stop is asked for as this command goes out for the count-th time
+    // in the upload; whether the device's reply to it is then lost.
+    std::uint8_t command;
+    int count;
+    bool replyLost;
+    std::uint32_t starts;
+    std::uint32_t finishes;
+    Engine::UploadStage stage;
+    std::int32_t result;
+    std::int32_t state;
+    // The failure text; empty for an update that was made.
+    const char* failure;
+};
+
+TEST_F(Upload, AStopEndsTheUploadOnlyUntilTheFinishIsSent)
+{
+    constexpr std::uint8_t query = 0xC4, finish = 0xC3;
+    using Stage = Engine::UploadStage;
+    const StopCase cases[] = {
+        // The image was read whole, then the boot loader asked.
+        {"while the boot loader is asked before the start", query, 1, false, 0, 0, Stage::Preparing,
+         Engine::UpdateResultAborted, Engine::DeviceStateInUpdateMode,
+         "the upload was aborted before the device was told to start; the device got nothing, so its firmware is "
+         "untouched"},
+        {"while the boot loader is asked after the last block", query, 2, false, 1, 0, Stage::Sending,
+         Engine::UpdateResultAborted, Engine::DeviceStateInUpdateMode, "the upload was aborted"},
+        // The device restarts into its new firmware.
+        {"while the finish is answered", finish, 1, false, 1, 1, Stage::Finishing, Engine::UpdateResultSucceeded,
+         Engine::DeviceStateNotInUpdateMode, ""},
+        {"while the finish is answered, and the answer is lost", finish, 1, true, 1, 1, Stage::Finishing,
+         Engine::UpdateResultFailed, Engine::DeviceStateCannotUpdate,
+         "finish command: no reply from the device within 2000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare("mode=update", Pattern(64));
+        const auto tap = std::make_shared<ReportTap>(ZEK::Platform::GetDeviceBackend());
+        ZEK::Platform::SetDeviceBackend(tap);
+        tap->afterCommand = [this, &c](std::uint8_t command, int count) {
+            if (command == c.command && count == c.count) {
+                EXPECT_EQ(mEngine->AbortUpdate(), S_OK);
+            }
+        };
+        if (c.replyLost) {
+            tap->loseReplyTo = c.command;
+        }
+        Run();
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.starts, c.starts);
+        EXPECT_EQ(counters.blocks, 4u * c.starts);
+        EXPECT_EQ(counters.finishes, c.finishes);
+        EXPECT_EQ(mEngine->GetUploadStage(), c.stage);
+        EXPECT_EQ(mEngine->GetImageBytesRead(), 64u);
+        const std::uint32_t blocks = 4 * c.starts;
+        EXPECT_EQ(mEngine->GetUploadProgress(), (Engine::UploadProgress{blocks, blocks}));
+        EXPECT_EQ(mSucceeded, c.result == Engine::UpdateResultSucceeded);
+        EXPECT_EQ(mEngine->GetUpdateResult(false), c.result);
+        EXPECT_EQ(mEngine->GetDeviceState(), c.state);
+        EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string(c.failure));
+        // A stop that stopped nothing does not linger to make later probes
+        // of the boot loader give up.
+        EXPECT_FALSE(mEngine->IsAbortRequested());
+        if (c.finishes > 0) {
+            EXPECT_EQ(mDevice->ReceivedImage(), Pattern(64));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Upload, AMissingImageFileFailsTheUploadInsteadOfTheProcess)
 {
-    Prepare("mode=update", Pattern(64));
+    // A line break in the name stays on the failure's one line.
+    Prepare("mode=update", Pattern(64), "fw\nimage.bin");
     std::filesystem::remove(mImagePath);
     Run();
+    EXPECT_EQ(mDevice->GetCounters().starts, 0u);
     EXPECT_EQ(mDevice->GetCounters().blocks, 0u);
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
-    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string("the firmware image cannot be read"));
+    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+              "the firmware image \"" + (mFolder / "fw\\x0Aimage.bin").string() +
+                  "\" cannot be read: it does not exist; nothing was sent to the device");
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     // The file failed, not the device: nobody is sent to replug it.
     EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
@@ -377,19 +480,23 @@ struct ChangedImageCase {
     // Cuts the image to this many bytes once two blocks went out; -1: never.
     int cutAfterTwoBlocks;
     std::uint32_t blocksAccepted;
+    // What the failure says is wrong with the file.
+    const char* problem;
 };
 
 TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
 {
     const ChangedImageCase cases[] = {
-        {"emptied", [](const std::filesystem::path& image) { std::filesystem::resize_file(image, 0); }, -1, 0},
+        {"emptied", [](const std::filesystem::path& image) { std::filesystem::resize_file(image, 0); }, -1, 0,
+         "it is empty; nothing was sent to the device"},
         {"replaced by a pipe",
          [](const std::filesystem::path& image) {
              std::filesystem::remove(image);
              ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0);
          },
-         -1, 0},
-        {"shortened during the upload", nullptr, 20, 2},
+         -1, 0, "it is not a regular file; nothing was sent to the device"},
+        // Blocks went out: the line says how many the device got.
+        {"shortened during the upload", nullptr, 20, 2, "it could not be read to its end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,6 +532,8 @@ TEST_F(Upload, AnImageChangedSinceItWasChosenFailsLikeAnUnreadableOne)
         EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
         EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
         EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
+        EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+                  "the firmware image \"" + mImagePath + "\" cannot be read: " + c.problem);
         TearDown();
         SetUp();
     }

@@ -1985,9 +1985,9 @@ TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure
     released.Take();
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
         << run->ErrorOutput();
-    CloseAndExpectUpdateNotMade(*run,
-                                "the firmware image file changed during the upload, so the device's firmware "
-                                "is incomplete; the device got all 63 blocks, but the update was not finished.\n");
+    CloseAndExpectUpdateNotMade(
+        *run, "the firmware image file changed during the upload, so the device's firmware "
+              "is incomplete; the device got all 63 blocks, but was not told to finish the update.\n");
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
