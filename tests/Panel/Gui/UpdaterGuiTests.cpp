@@ -1,7 +1,8 @@
 // The updater executable with its window on the program's own X server,
 // against the simulated device, driven by real input through XTEST: a device
 // found once it appears, an update from the first click to the image the
-// device received, an update that starts by itself, abort, a device that
+// device received, an update that starts by itself (and how such a run ends
+// when its image cannot be used or its display is lost), abort, a device that
 // vanishes mid-upload, a close refused while the image is sent and accepted
 // after, a second start handing over to the running one (and bringing back
 // its minimized window, under a window manager; or, when it was to work
