@@ -215,10 +215,19 @@ void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::
     }
 }
 
+// Whether the command line holds the option, read as the processor reads
+// it: at the start of an argument, whatever its case.
+bool HasOption(const LApplication& application, const char16_t* option)
+{
+    ZEK::WString value;
+    return LUpdateProcessor::GetCommandLineOption(ZEK::WString(application.GetCommandLine().c_str()),
+                                                  ZEK::WString(option), value);
+}
+
 // The window is needed but no display can be opened. An upload already
 // running is let finish (the device must not be left half written); a run
-// told to start the update by itself ends as an unattended update that was
-// not made, every other run as a start-up error.
+// told to start the update by itself ends as an unattended update, every
+// other run as a start-up error.
 int EndWithoutDisplay(LApplication& application)
 {
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
@@ -227,23 +236,23 @@ int EndWithoutDisplay(LApplication& application)
     if (processor) {
         processor->ReportWhyTheWindowIsNeeded();
     }
-    std::fprintf(stderr,
-                 "The updater needs its window, but no display can be opened: %s.\n"
-                 "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
-                 "-SILENT_IF_UPDATE_NOT_NEEDED.\n",
+    std::fprintf(stderr, "The updater needs its window, but no display can be opened: %s.\n",
                  ZEK::Platform::Window::DescribeMissingDisplay().c_str());
+    const bool automatic = HasOption(application, u"-START_UPDATE_AUTOMATICALLY");
+    // The options that need no window are named only to a caller that gave
+    // none of them (nor the automatic update, which they would not make).
+    if (!automatic && !HasOption(application, u"-SILENT") && !HasOption(application, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
+        std::fprintf(stderr, "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
+                             "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
+    }
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
-    // The option read as the processor reads it: at the start of an argument,
-    // whatever its case.
-    ZEK::WString value;
-    if (LUpdateProcessor::GetCommandLineOption(ZEK::WString(application.GetCommandLine().c_str()),
-                                               ZEK::WString(u"-START_UPDATE_AUTOMATICALLY"), value)) {
+    if (automatic) {
         if (!engine) {
             return LUpdateProcessor::ExitCodeUnattendedUpdateFailed;
         }
         // The upload it started runs to its end, the rescan after it
         // included, for as long as it makes progress.
-        processor->EndUnattendedUpdate(engine->WaitForUpdate(0));
+        processor->EndAutomaticRunWithoutWindow();
         return ZEK::Platform::GetExitCode();
     }
     // An upload started otherwise runs to its end as well.
@@ -253,25 +262,38 @@ int EndWithoutDisplay(LApplication& application)
     return kExitCodeStartupError;
 }
 
-// The display lost while the firmware is sent: no window is left to show the
-// upload or to stop it, and the display library would end the process in the
-// middle of it. The upload ends by an unattended run's rules instead (it is
-// waited for while it makes progress), then the process ends: 0 for an
-// update made, 6 with a line that says what the device got. Without an
-// upload running, the display library ends the process as it does.
+// The display lost while the firmware is sent, or while the device is
+// looked for again after it: no window is left to show the upload or to
+// stop it, and the display library would end the process in the middle of
+// it. The upload ends by an unattended run's rules instead (it is waited for
+// while it makes progress), then the process ends: 0 for an update made, 6
+// with a line that says what the device got. A run told to start the update
+// by itself ends, at any other moment, as its closed window would end it:
+// with its outcome's code and line. Otherwise the display library ends the
+// process as it does.
 void EndWhenTheUploadHasEnded(LApplication& application)
 {
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
-    if (!engine || engine->GetUpdateResult(false) != LUpdateEngineInterface::UpdateResultRunning) {
+    if (!engine) {
         return;
     }
-    ZEK::Platform::WriteConsoleError("The connection to the display was lost while the firmware upload runs: it goes "
-                                     "on to its end, then the program ends.\n");
-    processor->EndUnattendedUpdate(E_FAIL,
-                                   "The display was lost during the firmware upload, and the update did not succeed: ");
-    const bool made = engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded;
-    ZEK::Platform::EndProcessNow(made ? 0 : LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+    // The device stays "updating" until the rescan after the upload has ended.
+    if (engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultRunning ||
+        engine->GetDeviceState() == LUpdateEngineInterface::DeviceStateUpdating) {
+        ZEK::Platform::WriteConsoleError("The connection to the display was lost while the firmware update runs: it "
+                                         "goes on to its end, then the program ends.\n");
+        processor->EndUnattendedUpdate(
+            E_FAIL, "The display was lost during the firmware upload, and the update did not succeed: ");
+        const bool made = engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded;
+        ZEK::Platform::EndProcessNow(made ? 0 : LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+    }
+    if (!HasOption(application, u"-START_UPDATE_AUTOMATICALLY")) {
+        return;
+    }
+    ZEK::Platform::WriteConsoleError("The connection to the display was lost: the program ends.\n");
+    processor->EndWindowedRun();
+    ZEK::Platform::EndProcessNow(ZEK::Platform::GetExitCode());
 }
 
 // While it lives, a lost display ends the run as EndWhenTheUploadHasEnded says.

@@ -316,7 +316,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     // as an update that was never needed: the run ends and says why.
     if ((returnStatus || silent) &&
         mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
-        ReportUnusableImage();
+        ReportProblem(DescribeUnusableImage());
         ZEK::Platform::SetExitCode(ExitCodeUnusableFirmwareImage);
         return kEndWithoutWindow;
     }
@@ -328,6 +328,8 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     }
 
     const std::int32_t state = mEngine->GetDeviceState();
+    mUnusableImage.reset();
+    mUpdateNotNeeded = false;
     if (returnStatus) {
         switch (state) {
         case LUpdateEngineInterface::DeviceStateNoDeviceFound:
@@ -347,13 +349,24 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         return kEndWithoutWindow;
     }
 
-    if (state <= LUpdateEngineInterface::DeviceStateCannotUpdate ||
-        mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
+    const bool automatic = !silent && HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY");
+    if (mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
+        // Without a usable image the run cannot know whether an update is
+        // needed, and its caller asked for one: it was to be made and cannot
+        // be. Its line is kept as it is now; the window may change the file.
+        if (automatic) {
+            mAutomaticUpdate = true;
+            mUnusableImage = DescribeUnusableImage();
+        }
+        return S_OK;
+    }
+    if (state <= LUpdateEngineInterface::DeviceStateCannotUpdate) {
         return S_OK;
     }
 
     const bool needed = mEngine->IsUpdateNeeded();
     const bool toUpdate = needed || mAlwaysUpdate;
+    mUpdateNotNeeded = !toUpdate;
     if (!toUpdate && HasOption(commandLine, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
         return kEndWithoutWindow;
     }
@@ -488,13 +501,27 @@ void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited, std::string_view fa
     ReportUnattendedUpdate(wait, mEngine->GetUpdateResult(false), failureLead);
 }
 
+void LUpdateProcessor::EndAutomaticRunWithoutWindow() const
+{
+    if (mUpdateNotNeeded) {
+        return;
+    }
+    EndUnattendedUpdate(mEngine->WaitForUpdate(0));
+}
+
 void LUpdateProcessor::EndWindowedRun() const
 {
     if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
         return;
     }
-    // The window already told the failure of the last upload that ended.
-    if (mUploadsEndedWhenReported == mEngine->GetUploadsEnded()) {
+    // The window already told the failure of the last upload that ended,
+    // or, before any, the image that cannot be used: the window names a
+    // file the options name in its box (with its line), and shows the
+    // default image as missing in its labels alone.
+    ZEK::WString value;
+    const bool imageTold =
+        mUnusableImage && mEngine->GetUploadsEnded() == 0 && !GetFirmwareFileOption(mCommandLine, value).IsEmpty();
+    if (imageTold || mUploadsEndedWhenReported == mEngine->GetUploadsEnded()) {
         ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
         return;
     }
@@ -523,6 +550,11 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t resu
         return;
     }
     ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+    // No upload ran: the image that cannot be used is why.
+    if (mUnusableImage && result == LUpdateEngineInterface::UpdateResultNone) {
+        ReportProblem(*mUnusableImage);
+        return;
+    }
     ReportProblem(std::string(failureLead) + DescribeUnmadeUpdate(wait, result) + ".");
 }
 
@@ -580,16 +612,15 @@ std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t
     return why;
 }
 
-void LUpdateProcessor::ReportUnusableImage()
+std::string LUpdateProcessor::DescribeUnusableImage() const
 {
     ZEK::WString path;
     mEngine->GetFirmwareFilePath(path);
     ZEK::WString value;
     const ZEK::WString option = GetFirmwareFileOption(mCommandLine, value);
     if (path.IsEmpty() && !option.IsEmpty()) {
-        ReportProblem("The firmware image cannot be sent: " + Narrow(option) +
-                      " is given without a value, so it names no file (no other image is sent in its place)");
-        return;
+        return "The firmware image cannot be sent: " + Narrow(option) +
+               " is given without a value, so it names no file (no other image is sent in its place)";
     }
     ZEK::WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);
     if (problem.IsEmpty()) {
@@ -597,8 +628,7 @@ void LUpdateProcessor::ReportUnusableImage()
     }
     // One line: control characters of the name (a line break) and bytes
     // that are no text are escaped.
-    ReportProblem("The firmware image \"" + ZEK::EscapeForDisplay(ZEK::ToUtf8(path)) +
-                  "\" cannot be sent: " + Narrow(problem));
+    return "The firmware image \"" + ZEK::EscapeForDisplay(ZEK::ToUtf8(path)) + "\" cannot be sent: " + Narrow(problem);
 }
 
 ZEKRESULT LUpdateProcessor::Reinitialize()

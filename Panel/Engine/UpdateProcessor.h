@@ -107,13 +107,22 @@ public:
     static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
     void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
-    // Once the window has closed: when it was opened with
-    // "-START_UPDATE_AUTOMATICALLY" and Initialize started an update that
-    // was to be made, and no upload in the window's time succeeded (that one
-    // or a later one), the run ends as it would without the window: exit
-    // code ExitCodeUnattendedUpdateFailed and one line on standard error that
-    // says why, unless ReportFailedUpdate already wrote the line of the last
-    // upload that ended.
+    // A run told to start the update by itself
+    // ("-START_UPDATE_AUTOMATICALLY") that goes on without its window: the
+    // update it was to make ends as EndUnattendedUpdate ends it, the wait
+    // for it beginning now. A device found with a usable image that needs
+    // no update leaves the exit code as it is.
+    void EndAutomaticRunWithoutWindow() const;
+
+    // Once the window has closed (or its display was lost): when it was
+    // opened with "-START_UPDATE_AUTOMATICALLY" and an update was to be made
+    // (Initialize started it, or the firmware image could not be used, so
+    // whether one was needed could not be known), and no upload in the
+    // window's time succeeded (that one or a later one), the run ends as it
+    // would without the window: exit code ExitCodeUnattendedUpdateFailed and
+    // one line on standard error that says why, unless the window already
+    // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
+    // before any upload, the window's line for an image an option names.
     void EndWindowedRun() const;
 
     // Before a run that needs the window ends for want of a display: under
@@ -170,13 +179,14 @@ private:
     // number within 32 bits is reported on standard error and read as far as
     // it goes.
     static std::int32_t ReadNumber(const char16_t* option, const ZEK::WString& value);
-    // Writes which firmware image cannot be sent and why on standard error.
-    void ReportUnusableImage();
+    // The line that says which firmware image cannot be sent and why.
+    std::string DescribeUnusableImage() const;
     // The no-progress limit in force.
     std::uint32_t GetNoProgressLimitMs() const;
     // The exit code and the line of an unattended update that was to be
     // made, whose upload ended with result (an UpdateResult); the line
-    // begins with failureLead.
+    // begins with failureLead, or, when no upload ran and the image could
+    // not be used, is the image's line.
     void ReportUnattendedUpdate(UploadWait wait, std::int32_t result,
                                 std::string_view failureLead = kUnattendedFailureLead) const;
     // Why an update was not made, as the wait for it ended and its upload
@@ -188,8 +198,15 @@ private:
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
     bool mAlwaysUpdate = false;
-    // Initialize started an update that was to be made for the window.
+    // Under "-START_UPDATE_AUTOMATICALLY" an update was to be made:
+    // Initialize started it, or the image could not be used.
     bool mAutomaticUpdate = false;
+    // The last Initialize found the image unusable in such a run: the line
+    // that says which and why.
+    std::optional<std::string> mUnusableImage;
+    // The last Initialize found the device with a usable image that needs
+    // no update.
+    bool mUpdateNotNeeded = false;
     // The engine's count of ended uploads when ReportFailedUpdate last wrote
     // a line: that upload's failure has been told.
     mutable std::optional<std::uint32_t> mUploadsEndedWhenReported;

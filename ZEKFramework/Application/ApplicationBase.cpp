@@ -112,10 +112,8 @@ LApplicationBaseCore::~LApplicationBaseCore()
     }
     mWindows.clear();
     mMainWindow = nullptr;
-    if (mSettingsManager->SaveAndCloseAll() < 0) {
-        DebugOutput::Narrow() << FunctionName("~LApplicationBase") << ": a settings file could not be saved"
-                              << std::endl;
-    }
+    // A file that cannot be written is said by the manager, with its cause.
+    mSettingsManager->SaveAndCloseAll();
     mSettingsManager = nullptr;
 }
 
@@ -142,31 +140,8 @@ WString LApplicationBaseCore::GetFolder(std::int32_t id) const
         return WString(u"::");
     case kCommonDataFolder:
     case kUserDataFolder: {
-        const std::string base = Platform::GetConfigHome();
-        if (base.empty()) {
-            return WString();
-        }
-        WString company;
-        WString product;
-        GetCompanyName(company);
-        GetProductName(product);
-        const WString companyFolder = File::JoinPath(FromUtf8(base), MakeFolderName(company));
-        const WString folder = File::JoinPath(companyFolder, MakeFolderName(product));
-        // The settings are the user's own: folders made for them are too.
-        const std::string path = ToUtf8(folder);
-        Platform::ForgetWriteFailure();
-        if (!Platform::MakePrivateFolders(path)) {
-            // Said once with its cause, though the folder is asked for again.
-            const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
-            std::lock_guard lock(mUnmadeFolderLock);
-            if (mUnmadeFolder != path) {
-                mUnmadeFolder = path;
-                DebugOutput::Narrow() << FunctionName("GetFolder") << ": cannot make " << path << ": "
-                                      << (failure.path != path ? failure.path + ": " : std::string())
-                                      << Platform::DescribeFileError(failure.error) << std::endl;
-            }
-        }
-        return folder;
+        bool made = false;
+        return GetSettingsFolder(made);
     }
     case kDocumentsFolder:
         return FromUtf8(Platform::GetDocumentsFolder());
@@ -174,6 +149,39 @@ WString LApplicationBaseCore::GetFolder(std::int32_t id) const
         break;
     }
     ThrowOutOfRange(ExceptionText("Out of Range", {"Unknown Path ID."}, FunctionName("GetFolder")).c_str());
+}
+
+WString LApplicationBaseCore::GetSettingsFolder(bool& made) const
+{
+    made = false;
+    const std::string base = Platform::GetConfigHome();
+    if (base.empty()) {
+        return WString();
+    }
+    WString company;
+    WString product;
+    GetCompanyName(company);
+    GetProductName(product);
+    const WString companyFolder = File::JoinPath(FromUtf8(base), MakeFolderName(company));
+    const WString folder = File::JoinPath(companyFolder, MakeFolderName(product));
+    // The settings are the user's own: folders made for them are too.
+    const std::string path = ToUtf8(folder);
+    Platform::ForgetWriteFailure();
+    made = Platform::MakePrivateFolders(path);
+    if (!made) {
+        // Said once with its cause, though the folder is asked for again.
+        const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
+        std::lock_guard lock(mUnmadeFolderLock);
+        if (mUnmadeFolder != path) {
+            mUnmadeFolder = path;
+            DebugOutput::Narrow() << "The settings folder \"" << EscapeForDisplay(path) << "\" cannot be made: "
+                                  << (failure.path != path ? "at \"" + EscapeForDisplay(failure.path) + "\", "
+                                                           : std::string())
+                                  << Platform::DescribeFileError(failure.error)
+                                  << "; this run's settings are not stored." << std::endl;
+        }
+    }
+    return folder;
 }
 
 ZEKRESULT LApplicationBaseCore::GetFolder(WString& out, Folder folder) const
@@ -209,10 +217,12 @@ IniFileHandle LApplicationBaseCore::OpenSettingsFiles(std::int32_t id)
     if (handle != 0) {
         return handle;
     }
-    const WString folder = GetFolder(id == 0 ? kCommonDataFolder : kUserDataFolder);
-    // Without a home folder there is nowhere to keep the file: a bare name
-    // would land in the working folder.
-    if (folder.IsEmpty()) {
+    // Without a home folder there is nowhere to keep the file (a bare name
+    // would land in the working folder), and without the settings folder
+    // nothing could be written back: its line said so.
+    bool made = false;
+    const WString folder = GetSettingsFolder(made);
+    if (!made) {
         return 0;
     }
     WString section;
@@ -476,8 +486,9 @@ ZEKRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
         return E_FAIL;
     }
     mMainWindow = window;
-    const WString settingsFolder = GetFolder(kUserDataFolder);
-    if (!settingsFolder.IsEmpty()) {
+    bool made = false;
+    const WString settingsFolder = GetSettingsFolder(made);
+    if (made) {
         window->SetPlacementStore(ToUtf8(File::JoinPath(settingsFolder, FromUtf8(kPlacementFileName))),
                                   ToUtf8(GetApplicationName()));
     }

@@ -13,7 +13,9 @@
 // live in the same folder: the system keeps no shared folder that a user
 // may write), 4 the user's documents folder. Company and product are made
 // valid file names; the settings folder and the folders above it are made
-// when missing, for their owner only (0700).
+// when missing, for their owner only (0700). A settings folder that cannot
+// be made is said once, in one line with its cause; no settings file is then
+// opened and the window's placement is not stored.
 //
 // Everything runs on the UI thread.
 #pragma once
@@ -68,8 +70,8 @@ public:
                          const ConstRCPtr<LStringTable>& frameworkStrings, const std::string& commandLine,
                          std::string className);
     // Destroys the windows it made that are still open (the main window
-    // stores its placement), then saves and closes every settings file; a
-    // file that could not be written is reported on the debug output.
+    // stores its placement), then saves and closes every settings file; the
+    // manager reports a file that could not be written.
     ~LApplicationBaseCore() override;
 
     // The application name: the window class and the placement's section.
@@ -85,8 +87,8 @@ public:
     RCPtr<LIniFileManager> GetSettingsManager() const override { return mSettingsManager; }
     // Settings file 0 "AppSettings.ini" (folder 2) and 1 "UserSettings.ini"
     // (folder 3), each opened once under the settings section and the
-    // product name; 0 for other ids and while a file cannot be opened (a
-    // later call tries again).
+    // product name; 0 for other ids and while a file cannot be opened or its
+    // folder cannot be made (a later call tries again).
     IniFileHandle OpenSettingsFiles(std::int32_t id) override;
 
     // The framework's start-up (E_FAIL when it fails, whatever its code),
@@ -191,6 +193,9 @@ protected:
 private:
     // The function's name in exception texts.
     std::string FunctionName(const char* function) const;
+    // The settings folder (ids 2 and 3), made when missing; made tells
+    // whether it is there. Empty without a home folder.
+    WString GetSettingsFolder(bool& made) const;
     // The active root window, else the first; null when there is none.
     ConstRCPtr<LRootWindow> GetOwnerRootWindow() const;
     // Makes a system window for a root window of the current window layer.

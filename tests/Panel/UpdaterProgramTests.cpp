@@ -444,10 +444,12 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayEndsAsAnUnattendedOne)
         bool delivered;
     };
     // The option in lower case counts; a file whose name holds it does not
-    // turn it on, and the run ends as any other that needs the window.
+    // turn it on, and the run ends as any other that needs the window. A
+    // device that needs no update ends the run as done.
     const Run cases[] = {{"mode=update", "-START_UPDATE_AUTOMATICALLY", 0, true},
                          {"mode=normal;version=5.2", "-start_update_automatically", 6, false},
-                         {"mode=normal;version=5.2", "-X=a-START_UPDATE_AUTOMATICALLY", 100, false}};
+                         {"mode=normal;version=5.2", "-X=a-START_UPDATE_AUTOMATICALLY", 100, false},
+                         {"mode=normal;version=5.3", "-START_UPDATE_AUTOMATICALLY", 0, false}};
     for (const Run& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.option);
         const fs::path received = mFolder / "received.bin";
@@ -456,11 +458,72 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayEndsAsAnUnattendedOne)
             RunUpdater(std::string(c.device) + ";image-out=" + received.string(), {c.option, FileOption()});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_NE(outcome.err.find("no display can be opened"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("did not succeed") != std::string::npos, c.exitCode == 6) << outcome.err;
         if (c.delivered) {
             ExpectDelivered(mImage, received);
         } else {
             EXPECT_FALSE(fs::exists(received));
         }
+    }
+}
+
+TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayWhoseImageCannotBeUsedEndsWithSixAndNamesTheImage)
+{
+    const fs::path missing = mFolder / "missing.bin";
+    const fs::path empty = mFolder / "empty.bin";
+    std::ofstream(empty).close();
+    struct Case {
+        std::string option;
+        // The one line after the one about the display.
+        std::string line;
+    };
+    const std::string noValue =
+        " is given without a value, so it names no file (no other image is sent in its place)\n";
+    const Case cases[] = {
+        {"-ABSOLUTE_FIRMWARE_FILE_PATH=", "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH=" + noValue},
+        {FileOption(missing), "The firmware image \"" + missing.string() + "\" cannot be sent: it does not exist\n"},
+        {FileOption(empty), "The firmware image \"" + empty.string() + "\" cannot be sent: it is empty\n"},
+        {"-FIRMWARE_IMAGE_NAME=", "The firmware image cannot be sent: -FIRMWARE_IMAGE_NAME=" + noValue},
+    };
+    // Whatever the device: without a usable image the run cannot know
+    // whether it needs the update it was asked to make.
+    for (const char* device : {"mode=update", "mode=normal;version=5.3"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(device) + " " + c.option);
+            const fs::path received = mFolder / "received.bin";
+            const Outcome outcome = RunUpdater(std::string(device) + ";image-out=" + received.string(),
+                                               {"-START_UPDATE_AUTOMATICALLY", c.option});
+            EXPECT_EQ(outcome.exitCode, 6) << outcome.err;
+            const std::string display = "The updater needs its window, but no display can be opened: no display is "
+                                        "set (DISPLAY is not set).\n";
+            EXPECT_EQ(outcome.err.substr(outcome.err.find(display) + display.size()), c.line) << outcome.err;
+            EXPECT_FALSE(fs::exists(received));
+        }
+    }
+}
+
+TEST_F(UpdaterProgram, TheOptionsThatNeedNoWindowAreNamedOnlyToAStartThatGaveNone)
+{
+    const std::string hint = "Without a window it runs with";
+    struct Case {
+        const char* device;
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool named;
+    };
+    const Case cases[] = {
+        {"mode=absent", {FileOption()}, 100, true},
+        {"mode=absent", {"-SILENT", FileOption()}, 100, false},
+        {"mode=normal;version=5.2", {"-SILENT_IF_UPDATE_NOT_NEEDED", FileOption()}, 100, false},
+        // Made without the window, or not to be made without it either.
+        {"mode=update", {"-START_UPDATE_AUTOMATICALLY", FileOption()}, 0, false},
+        {"mode=normal;version=5.2", {"-START_UPDATE_AUTOMATICALLY", FileOption()}, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.device);
+        const Outcome outcome = RunUpdater(c.device, c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.err.find(hint) != std::string::npos, c.named) << outcome.err;
     }
 }
 
@@ -1098,49 +1161,63 @@ std::string LineWith(const std::string& error, const std::string& text)
 TEST_F(UpdaterProgram, ASettingsFolderThatCannotBeMadeIsNamedOnceWithItsCause)
 {
     const fs::path config = mFolder / "config";
+    const std::string folder = "/ZEK Software/Device Firmware Updater";
     struct Case {
         const char* name;
         std::function<void()> make;
-        // What the settings folder's line and the save's line end with.
+        // Where the run points XDG_CONFIG_HOME.
+        fs::path home;
+        // What the line says after the folder's name.
         std::string cause;
-        std::string saveCause;
     };
     const Case cases[] = {
-        {"a file where the folder belongs", [&] { std::ofstream(config) << "not a folder"; },
-         "a part of the path is a file, not a folder", "a part of the path is a file, not a folder"},
-        // The save then finds no folder, which is not the cause.
+        {"a file where the folder belongs", [&] { std::ofstream(config) << "not a folder"; }, config,
+         "at \"" + config.string() + "/ZEK Software\", a part of the path is a file, not a folder"},
+        {"a home below a file", [&] { std::ofstream(config) << "not a folder"; }, config / "below",
+         "at \"" + (config / "below").string() + "\", a part of the path is a file, not a folder"},
         {"a folder that may not be written",
          [&] {
              fs::create_directories(config);
              fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
          },
-         "permission is denied", "could not be made: permission is denied"},
+         config, "at \"" + config.string() + "/ZEK Software\", permission is denied"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (fs::exists(config)) {
-            fs::permissions(config, fs::perms::owner_all);
-            fs::remove_all(config);
+        // Unattended, and a start that needs the window and has none: both
+        // use the settings.
+        for (const bool silent : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", -SILENT" : ", without a display"));
+            if (fs::exists(config)) {
+                fs::permissions(config, fs::perms::owner_all);
+                fs::remove_all(config);
+            }
+            c.make();
+            // Bound by file permissions as root too.
+            fs::path program = UPDATER_PROGRAM;
+            std::vector<std::string> arguments = {FileOption()};
+            if (silent) {
+                arguments.insert(arguments.begin(), "-SILENT");
+            }
+            if (::geteuid() == 0) {
+                arguments.insert(arguments.begin(),
+                                 {"--bounding-set", "-dac_override,-dac_read_search", "--", program});
+                program = "/usr/bin/setpriv";
+            }
+            ZEK::Testing::UpdaterRun run(program, mFolder, "run", "mode=update", arguments, false, {},
+                                         {"XDG_CONFIG_HOME=" + c.home.string()});
+            EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), silent ? 0 : 100) << run.ErrorOutput();
+            const std::string error = run.ErrorOutput();
+            // One line names the folder, in words: the settings are not
+            // said again when they are not saved, and no line holds a name
+            // of the program's code.
+            const std::string line = "The settings folder \"" + c.home.string() + folder +
+                                     "\" cannot be made: " + c.cause + "; this run's settings are not stored.\n";
+            ASSERT_EQ(LineWith(error, "The settings folder"), line) << error;
+            std::string others = error;
+            others.erase(others.find(line), line.size());
+            EXPECT_EQ(others.find(config.string()), std::string::npos) << error;
+            EXPECT_EQ(error.find("::"), std::string::npos) << error;
         }
-        c.make();
-        // Bound by file permissions as root too.
-        fs::path program = UPDATER_PROGRAM;
-        std::vector<std::string> arguments = {"-SILENT", FileOption()};
-        if (::geteuid() == 0) {
-            arguments.insert(arguments.begin(), {"--bounding-set", "-dac_override,-dac_read_search", "--", program});
-            program = "/usr/bin/setpriv";
-        }
-        ZEK::Testing::UpdaterRun run(program, mFolder, "run", "mode=update", arguments, false);
-        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
-        const std::string error = run.ErrorOutput();
-        const std::string folderLine = LineWith(error, "GetFolder: cannot make " + config.string() + "/");
-        EXPECT_TRUE(folderLine.ends_with(": " + c.cause + "\n")) << error;
-        EXPECT_EQ(error.find("GetFolder", error.find(folderLine) + folderLine.size()), std::string::npos)
-            << "said once:\n"
-            << error;
-        const std::string saveLine = LineWith(error, "the settings could not be written: ");
-        EXPECT_NE(saveLine.find(c.saveCause + "; "), std::string::npos) << error;
-        EXPECT_EQ(error.find("does not exist"), std::string::npos) << error;
     }
     fs::permissions(config, fs::perms::owner_all);
 }

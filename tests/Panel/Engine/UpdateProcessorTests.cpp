@@ -690,6 +690,71 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
     }
 }
 
+TEST_F(UpdateProcessorTest, AnAutomaticRunEndsWithSixWhenItsImageCannotBeUsedAndWithZeroWhenNoUpdateIsNeeded)
+{
+    struct Case {
+        const char* what;
+        // The run names the test's image; else it looks for the default
+        // image in the program's folder, which is not there.
+        bool named;
+        bool imageThere;
+        // The device's firmware is older than the image's.
+        bool older;
+        // The window is shown (else the run goes on without it).
+        bool windowed;
+        // In the window the person picks the image and the upload succeeds.
+        bool laterSuccess;
+        int exitCode;
+        // The line the run ends with; "" for none, and for an image the
+        // window named in its box already.
+        std::string line;
+    };
+    const std::string folder = ZEK::ToUtf8(LUpdateProcessor::GetProgramFolder());
+    const std::string missing = "\" cannot be sent: it does not exist\n";
+    const Case cases[] = {
+        {"a named image missing, in the window", true, false, true, true, false, 6, ""},
+        {"the default image missing, in the window", false, false, true, true, false, 6,
+         "The firmware image \"" + folder + "/" +
+             ZEK::ToUtf8(ZEK::WString(LUpdateProcessor::kDefaultFirmwareImageName)) + missing},
+        {"a named image missing, then one picked and sent", true, false, true, true, true, 0, ""},
+        {"a named image missing, without the window", true, false, true, false, false, 6,
+         "The firmware image \"" + image.string() + missing},
+        {"an up-to-date device, without the window", true, true, false, false, false, 0, ""},
+        {"an up-to-date device, in the window", true, true, false, true, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOver();
+        Attach(true, c.older);
+        if (!c.imageThere) {
+            std::filesystem::remove(image);
+        }
+        const ZEK::WString imageOption(("-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string() + " ").c_str());
+        ASSERT_EQ(processor->Initialize(ZEK::WString(u"updater ") + (c.named ? imageOption : ZEK::WString()) +
+                                        ZEK::WString(u"-START_UPDATE_AUTOMATICALLY")),
+                  S_OK);
+        EXPECT_EQ(engine->uploads.load(), 0);
+        if (c.laterSuccess) {
+            std::ofstream(image, std::ios::binary) << "0123456789abcdef";
+            ASSERT_EQ(engine->SetFirmwareFile(ZEK::WString(image.string().c_str())), S_OK);
+            ASSERT_EQ(engine->StartUpdate(), S_OK);
+            ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        }
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            if (c.windowed) {
+                processor->EndWindowedRun();
+            } else {
+                processor->EndAutomaticRunWithoutWindow();
+            }
+            reported = capture.Text();
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
+        EXPECT_EQ(reported, c.line);
+    }
+}
+
 TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefaultUsed)
 {
     for (const char* value : {"abc", "0", "-5", "600001", "12ms", ""}) {

@@ -1,7 +1,8 @@
 // The updater executable with its window on the program's own X server,
 // against the simulated device, driven by real input through XTEST: a device
 // found once it appears, an update from the first click to the image the
-// device received, an update that starts by itself, abort, a device that
+// device received, an update that starts by itself (and how such a run ends
+// when its image cannot be used or its display is lost), abort, a device that
 // vanishes mid-upload, a downgrade no longer allowed during the steps into
 // update mode, a close refused while the image is sent and accepted after, a
 // second start handing over to the running one (and bringing back its
@@ -1991,6 +1992,45 @@ TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
+// A display of a run's own, which the test takes away as a crashed X server
+// goes; the test's own connection to the program's display waits meanwhile
+// and is put back at the end.
+class OwnDisplay {
+public:
+    explicit OwnDisplay(std::unique_ptr<Gui::XConnection>& connection)
+        : mConnection(connection), mSaved(std::move(connection))
+    {
+    }
+    ~OwnDisplay() { mConnection = std::move(mSaved); }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // Starts the server (DISPLAY names it) and connects the test to it: ""
+    // or what went wrong.
+    std::string Start()
+    {
+        const std::string error = mServer.Start();
+        if (error.empty()) {
+            mConnection = std::make_unique<Gui::XConnection>();
+        }
+        return error;
+    }
+    // The test's connection is closed while its server is there; then the
+    // server is killed.
+    bool Lose()
+    {
+        mConnection.reset();
+        const bool killed = ::kill(mServer.Pid(), SIGKILL) == 0;
+        mServer.Stop();
+        return killed;
+    }
+
+private:
+    std::unique_ptr<Gui::XConnection>& mConnection;
+    std::unique_ptr<Gui::XConnection> mSaved;
+    Gui::XvfbServer mServer;
+};
+
 TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
 {
     const fs::path progress = mFolder / "blocks.txt";
@@ -2012,7 +2052,7 @@ TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
          "The display was lost during the firmware upload, and the update did not succeed: block 41 of 63: the "
          "device is gone; the device got 40 of 63 blocks, so its firmware is incomplete.\n"},
     };
-    const std::string lost = "The connection to the display was lost while the firmware upload runs: it goes on to "
+    const std::string lost = "The connection to the display was lost while the firmware update runs: it goes on to "
                              "its end, then the program ends.\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2020,16 +2060,8 @@ TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
         fs::remove(progress);
         fs::remove(mFolder / "slow-until");
         const ZEK::Testing::ScopedVariable renderer("ZEK_RENDERER", c.renderer);
-        // A display of the run's own, which the test ends; the test's own
-        // connection waits meanwhile.
-        Gui::XvfbServer display;
+        OwnDisplay display(mX);
         ASSERT_EQ(display.Start(), "");
-        struct PutBack {
-            std::unique_ptr<Gui::XConnection>& connection;
-            std::unique_ptr<Gui::XConnection> saved;
-            ~PutBack() { connection = std::move(saved); }
-        } putBack{mX, std::move(mX)};
-        mX = std::make_unique<Gui::XConnection>();
         // The device answers slowly until the test lets the upload go on.
         const DeviceStep released = Step("slow-until");
         auto run = Start("first",
@@ -2038,10 +2070,7 @@ TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
                          {"-START_UPDATE_AUTOMATICALLY"});
         ASSERT_TRUE(WaitForWindow(*run));
         ASSERT_TRUE(UploadUnderWay(*run, progress)) << run->ErrorOutput();
-        // Closed while its server is there.
-        mX.reset();
-        ASSERT_EQ(::kill(display.Pid(), SIGKILL), 0);
-        display.Stop();
+        ASSERT_TRUE(display.Lose());
         ASSERT_TRUE(WaitUntil(*run, [&] { return run->ErrorOutput().find(lost) != std::string::npos; }))
             << run->ErrorOutput();
         released.Take();
@@ -2053,6 +2082,121 @@ TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
         } else {
             EXPECT_FALSE(fs::exists(mReceived));
         }
+    }
+}
+
+TEST_F(UpdaterGui, ADisplayLostOutsideAnUploadEndsAnAutomaticRunWithItsOutcome)
+{
+    const DeviceStep restarted = Step("restart-after-finish-on");
+    struct Case {
+        const char* name;
+        std::string device;
+        // The firmware option (none: the test's image).
+        std::optional<std::string> file;
+        // The line that shows the moment has come: the outcome's, which
+        // the run then must not write again; empty: the device has taken
+        // the image and restarts, and the window waits for it to come back.
+        std::string outcome;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"the update made, the device restarting", "mode=update;" + restarted.Setting(), std::nullopt, "", 0},
+        {"the update failed", "mode=update;fault=nak-start", std::nullopt,
+         "The firmware update did not succeed: the device refused to start the upload.\n", 6},
+        {"the image cannot be used", "mode=update", "-ABSOLUTE_FIRMWARE_FILE_PATH=",
+         "Select Firmware File: The firmware file \"\" cannot be used: no file is named. No usable firmware file is "
+         "selected now; choose another one.\n",
+         6},
+    };
+    const std::string lost = "The connection to the display was lost";
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(mReceived);
+        OwnDisplay display(mX);
+        ASSERT_EQ(display.Start(), "");
+        std::vector<std::string> options = {"-START_UPDATE_AUTOMATICALLY"};
+        if (c.file) {
+            options.push_back(*c.file);
+        }
+        auto run = Start("first", c.device + ";image-out=" + mReceived.string(), options, !c.file);
+        ASSERT_TRUE(WaitForWindow(*run));
+        ASSERT_TRUE(WaitUntil(*run, [&] {
+            return c.outcome.empty() ? fs::exists(mReceived) : run->ErrorOutput().find(c.outcome) != std::string::npos;
+        })) << run->ErrorOutput();
+        ASSERT_TRUE(display.Lose());
+        // A restart still awaited is waited for, as a part of the upload:
+        // the device comes back once the run has said that the display is
+        // lost (or has ended).
+        static_cast<void>(WaitUntil(*run, [&] { return run->ErrorOutput().find(lost) != std::string::npos; }));
+        restarted.Take();
+        EXPECT_EQ(run->WaitForExit(kDeadline), c.exitCode) << run->ErrorOutput();
+        const std::string error = run->ErrorOutput();
+        EXPECT_EQ(Occurrences(error, lost), 1u) << error;
+        // Not the display library's own end, which says nothing of the
+        // outcome.
+        EXPECT_EQ(error.find("X connection"), std::string::npos) << error;
+        // The outcome's line, once: one line for one cause.
+        EXPECT_EQ(Occurrences(error, "did not succeed") + Occurrences(error, "cannot be"), c.outcome.empty() ? 0u : 1u)
+            << error;
+        if (c.outcome.empty()) {
+            ExpectDelivered();
+        } else {
+            EXPECT_EQ(Occurrences(error, c.outcome), 1u) << error;
+        }
+    }
+}
+
+TEST_F(UpdaterGui, AnAutomaticUpdateWhoseImageCannotBeUsedEndsWithSixWhenTheWindowCloses)
+{
+    const fs::path defaultImage = fs::path(UPDATER_PROGRAM).parent_path() / "VX31_Update_0053_0003.bin";
+    ASSERT_FALSE(fs::exists(defaultImage)) << defaultImage;
+    struct Case {
+        const char* name;
+        // The firmware option; none: the default image, which is not there.
+        std::optional<std::string> file;
+        // The one line that says why: the window's for a file an option
+        // names (its box is not shown to a run whose caller waits), else
+        // written as the run ends.
+        std::string line;
+        bool bySignal;
+    };
+    const Case cases[] = {
+        {"the option without a value, closed by its close box", "-ABSOLUTE_FIRMWARE_FILE_PATH=",
+         "Select Firmware File: The firmware file \"\" cannot be used: no file is named. No usable firmware file is "
+         "selected now; choose another one.\n",
+         false},
+        {"a missing file, ended by SIGTERM", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + (mFolder / "gone.bin").string(),
+         "Select Firmware File: The firmware file \"" + (mFolder / "gone.bin").string() +
+             "\" cannot be used: it does not exist. No usable firmware file is selected now; choose another one.\n",
+         true},
+        {"the default image missing, closed by its close box", std::nullopt,
+         "The firmware image \"" + defaultImage.string() + "\" cannot be sent: it does not exist\n", false},
+    };
+    const ZEK::Testing::ScopedVariable language("LC_ALL", "C.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = {"-START_UPDATE_AUTOMATICALLY"};
+        if (c.file) {
+            options.push_back(*c.file);
+        }
+        auto run = Start("first", "mode=update;image-out=" + mReceived.string(), options, false);
+        ASSERT_TRUE(WaitForWindow(*run));
+        if (c.file) {
+            ASSERT_TRUE(WaitUntil(*run, [&] { return run->ErrorOutput().find(c.line) != std::string::npos; }))
+                << run->ErrorOutput();
+        }
+        if (c.bySignal) {
+            ASSERT_TRUE(run->Signal(SIGTERM));
+        } else {
+            SendDeleteWindow();
+        }
+        EXPECT_EQ(run->WaitForExit(kDeadline), 6) << run->ErrorOutput();
+        const std::string error = run->ErrorOutput();
+        EXPECT_EQ(Occurrences(error, c.line), 1u) << error;
+        EXPECT_EQ(Occurrences(error, "cannot be"), 1u) << error;
+        EXPECT_EQ(Occurrences(error, "did not succeed"), 0u) << error;
+        EXPECT_FALSE(fs::exists(mReceived));
     }
 }
 

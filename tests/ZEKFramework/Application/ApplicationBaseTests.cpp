@@ -628,17 +628,65 @@ TEST_F(ApplicationBaseTest, TheSettingsFilesAreOpenedOncePerIdAndOtherIdsGiveNon
     EXPECT_EQ(app->GetIniFileManager().Get(), app->GetSettingsManager().Get());
 }
 
-TEST_F(ApplicationBaseTest, SettingsThatCannotBeWrittenAtTheEndAreReported)
+TEST_F(ApplicationBaseTest, ASettingsFolderThatCannotBeMadeIsSaidInOneLineWithItsCause)
 {
-    // A file where the company's folder belongs: no settings file can be made below it.
-    fs::create_directories(mRoot + "/config");
-    std::ofstream(mRoot + "/config/Test Company") << "in the way";
-    ::ZEK::Test::StderrCapture capture;
-    {
-        const RCPtr<TestApp> app = MakeApp(TwoSkins());
-        ASSERT_EQ(app->SetSkin(1), 0);
+    struct Case {
+        const char* name;
+        // Where XDG_CONFIG_HOME points, below the test's root.
+        const char* config;
+        // Where the making stopped, when above the folder itself.
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a file where the company's folder belongs", "/config", nullptr},
+        {"the configuration home below a file", "/config/below", "/config/below/Test Company"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mRoot + "/config");
+        fs::create_directories(mRoot + "/config");
+        std::ofstream(mRoot + (c.config == std::string("/config") ? "/config/Test Company" : "/config/below"))
+            << "in the way";
+        const Testing::ScopedVariable config("XDG_CONFIG_HOME", mRoot + c.config);
+        std::string said;
+        {
+            ::ZEK::Test::StderrCapture capture;
+            {
+                const RCPtr<TestApp> app = MakeApp(TwoSkins());
+                ASSERT_EQ(app->CreateMainWindow(1), S_OK);
+                // Nothing could be stored: no file is opened.
+                EXPECT_EQ(app->OpenSettingsFiles(1), 0u);
+                ASSERT_EQ(app->SetSkin(1), 0);
+                EXPECT_EQ(app->GetCurrentSkinIndex(), 1);
+            }
+            said = capture.Text();
+        }
+        // Asked for again and again, made at start, used at the end: one
+        // line, in words, for the one cause.
+        EXPECT_EQ(said, "The settings folder \"" + mRoot + c.config + "/Test Company/Test Product\" cannot be made: " +
+                            (c.where ? "at \"" + mRoot + c.where + "\", " : std::string()) +
+                            "a part of the path is a file, not a folder; this run's settings are not stored.\n");
     }
-    EXPECT_NE(capture.Text().find("a settings file could not be saved"), std::string::npos) << capture.Text();
+}
+
+TEST_F(ApplicationBaseTest, SettingsThatCannotBeWrittenAtTheEndAreSaidOnceWithTheFileAndTheCause)
+{
+    std::string said;
+    {
+        ::ZEK::Test::StderrCapture capture;
+        {
+            const RCPtr<TestApp> app = MakeApp(TwoSkins());
+            ASSERT_EQ(app->SetSkin(1), 0);
+            // The folder goes while the program runs, and a file takes its
+            // place.
+            fs::remove_all(SettingsFolder());
+            std::ofstream(SettingsFolder()) << "in the way";
+        }
+        said = capture.Text();
+    }
+    EXPECT_EQ(said, SettingsFolder() +
+                        "/UserSettings.ini: the settings could not be written: a part of the path is a file, "
+                        "not a folder; the file on the disk is left as it was\n");
 }
 
 TEST_F(ApplicationBaseTest, TheSettingsFoldersAndFilesAreMadeForTheUserOnly)
