@@ -73,10 +73,20 @@ struct DialogOpen {
     DialogOpen& operator=(const DialogOpen&) = delete;
 };
 
-// The window services of the window a dialog belongs to: the active root
-// window's, else the main window's; null without either.
+// The window a ScopedBoxOwner names; null when none does. UI thread.
+ConstRCPtr<LRootWindow>& NamedBoxOwner()
+{
+    static ConstRCPtr<LRootWindow> owner;
+    return owner;
+}
+
+// The window services of the window a dialog belongs to: the named one's,
+// else the active root window's, else the main window's; null without any.
 ConstRCPtr<IWindowOSServices> FindOwnerWindow()
 {
+    if (const ConstRCPtr<LRootWindow>& named = NamedBoxOwner(); named && named->GetWindowServices()) {
+        return named->GetWindowServices();
+    }
     const IApplicationServices* application = ApplicationServices::Get();
     if (!application) {
         return nullptr;
@@ -193,6 +203,16 @@ Platform::FileDialogRequest MakeRequest(const WString& filter, const WString& ti
 }
 
 } // namespace
+
+ScopedBoxOwner::ScopedBoxOwner(const ConstRCPtr<LRootWindow>& window) : mPrevious(NamedBoxOwner())
+{
+    NamedBoxOwner() = window;
+}
+
+ScopedBoxOwner::~ScopedBoxOwner()
+{
+    NamedBoxOwner() = mPrevious;
+}
 
 bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std::uint64_t ownerWindow)>& arguments,
                                Platform::ProcessResult& end)

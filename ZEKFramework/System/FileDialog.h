@@ -4,9 +4,10 @@
 // chosen last.
 //
 // A dialog belongs to the application's active root window (else its main
-// window): it is tied to that window, which runs its message loop while the
-// dialog is open, refusing input but painting and serving posted work. One
-// dialog is open at a time in the process.
+// window; a ScopedBoxOwner names another): it is tied to that window, which
+// runs its message loop while the dialog is open, refusing input but
+// painting and serving posted work. One dialog is open at a time in the
+// process.
 #pragma once
 
 #include "Platform/FileDialog.h"
@@ -22,6 +23,24 @@
 #include <vector>
 
 namespace ZEK {
+
+class LRootWindow;
+
+// While it lives, the boxes and dialog programs of the application belong to
+// window (while it has its system window) instead of the active one: a
+// command that asks right after its own dialog closed, before the desktop
+// has given its window the keyboard back, still asks over that window.
+// Nested ones each name the owner until they end.
+class ScopedBoxOwner {
+public:
+    explicit ScopedBoxOwner(const ConstRCPtr<LRootWindow>& window);
+    ~ScopedBoxOwner();
+    ScopedBoxOwner(const ScopedBoxOwner&) = delete;
+    ScopedBoxOwner& operator=(const ScopedBoxOwner&) = delete;
+
+private:
+    ConstRCPtr<LRootWindow> mPrevious;
+};
 
 // Runs a dialog program through the current runner over the active root
 // window (else the first), whose modal loop runs until the program ends:
@@ -39,8 +58,9 @@ bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std:
 // program is missing or fails, the window layer's own box asks instead.
 bool AskYesNoQuestion(const WString& text, const WString& caption);
 
-// The window (its window-layer id) a box or dialog belongs to now: the
-// active root window's, else the first root window's; 0 without one.
+// The window (its window-layer id) a box or dialog belongs to now: the one
+// a ScopedBoxOwner names, else the active root window's, else the first root
+// window's; 0 without one.
 std::uint32_t FindBoxOwnerWindow();
 
 // Shows the window layer's box (Platform::Window::StartMessageBox) over the

@@ -7,6 +7,7 @@
 #include "ZEKFramework/Controls/MenuDescriptor.h"
 #include "ZEKFramework/Controls/MultiColumnListBox.h"
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -143,6 +144,9 @@ void LAppChildrenPanel::RemoveCurrent()
     ConstCastRawPointer(skin)->GetControls().RemoveItem(static_cast<std::uint32_t>(index), removed);
     RaiseValueChange();
     SetAppSkin(skin);
+    // The editors of the control and of its children edit nothing the
+    // application keeps now.
+    LControlEditDlg::CloseEditorsOfRemovedControls();
 }
 
 void LAppChildrenPanel::AddOrEdit(bool edit)
@@ -169,7 +173,7 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
     const ConstRCPtr<LSkinDescriptor> childSkin =
         SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
     if (SkinEditor::RefuseSelfContainingChild(answer, childSkin, nullptr,
-                                              editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
+                                              editedName.IsEmpty() ? u"Add Control" : u"Edit Control", *this)) {
         return;
     }
 

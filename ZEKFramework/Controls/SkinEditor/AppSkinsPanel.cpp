@@ -6,6 +6,7 @@
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -151,6 +152,9 @@ ZEKRESULT LAppSkinsPanel::RemoveSkin(std::int32_t row)
         }
     }
     RaiseValueChange(nullptr);
+    // The editors of its controls edit nothing the application keeps now
+    // (the editor publishes the description on the change above).
+    LControlEditDlg::CloseEditorsOfRemovedControls();
     return S_OK;
 }
 

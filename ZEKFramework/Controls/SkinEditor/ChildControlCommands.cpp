@@ -9,6 +9,7 @@
 #include "ZEKFramework/Controls/SkinEditor/AddEditControlDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/System/FileDialog.h"
 
 #include <algorithm>
 #include <set>
@@ -149,7 +150,7 @@ bool LeadsBack(const SubControlList* list, const SubControlList* into, std::vect
 } // namespace
 
 bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPtr<LSkinDescriptor>& skin,
-                               const SubControlList* into, const WChar* caption)
+                               const SubControlList* into, const WChar* caption, const LControl& asker)
 {
     std::vector<const SubControlList*> onTheWay;
     std::set<const SubControlList*> done;
@@ -157,6 +158,9 @@ bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPt
         return false;
     }
     if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
+        // The dialog that asked has just closed: the desktop may not have
+        // given the asker's window the keyboard back yet.
+        const ScopedBoxOwner owner(asker.GetRootWindow());
         app->MessageBox(FormatEditorText(WString(u"A control of class %s with the skin %s cannot be placed here: it "
                                                  u"would contain itself, directly or through its children. Nothing "
                                                  u"was changed; choose another class or skin."),

@@ -67,9 +67,11 @@ bool AskChildControl(bool edit, const WString& editedClass, const WString& edite
 // sub-control list into (null for none), would contain itself: the
 // sub-controls of its skin, at any depth, lead back to into or round to
 // themselves (copies of a registered skin share its sub-controls). Then the
-// person is told so under caption and true is returned; nothing is changed.
+// person is told so under caption, in a box over the window of asker (the
+// panel whose command asked), and true is returned; nothing is changed.
 bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPtr<LSkinDescriptor>& skin,
-                               const LSkinDescriptor::SubControlList* into, const WChar* caption);
+                               const LSkinDescriptor::SubControlList* into, const WChar* caption,
+                               const LControl& asker);
 
 // The skin a child of class className named name wears. With no skinName: a
 // private skin "className:name" of the class, with one look over the first

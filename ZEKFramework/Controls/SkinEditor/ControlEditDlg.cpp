@@ -44,6 +44,7 @@
 #include <exception>
 #include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace ZEK {
 
@@ -295,6 +296,68 @@ bool RunsEdited(const LControl& control, const ConstRCPtr<LControlDescriptor>& e
            running->GetOwnerSkinName() == edited->GetOwnerSkinName();
 }
 
+// Applies descriptor again to control, which runs in a window: the window
+// keeps its focus and is drawn again whole. The result of applying it; a
+// child the window cannot build is left out (the rest stands, the result
+// then counts as applied) and the first such failure is kept in failure.
+ZEKRESULT ApplyAgain(LControl& control, const ConstRCPtr<LControlDescriptor>& descriptor, WString& failure)
+{
+    const ConstRCPtr<LRootWindow> window = control.GetRootWindow();
+    LRootWindow* root = ConstCastRawPointer(window);
+    const bool active = window->GetWindowServices()->IsActive();
+    if (active) {
+        root->ResetFocus();
+    }
+    ZEKRESULT applied = E_FAIL;
+    try {
+        applied = control.CreateFromDescriptor(descriptor);
+    } catch (const std::exception& e) {
+        if (failure.IsEmpty()) {
+            failure = FromUtf8(e.what());
+        }
+        applied = S_OK;
+    }
+    root->RefreshClientArea();
+    const RectT<std::int32_t>& client = root->GetClientRect();
+    root->InvalidateRect(RectT<std::int32_t>(0, 0, ClampedPixels(client.width), ClampedPixels(client.height)));
+    if (active) {
+        root->RestoreFocus();
+    }
+    return applied;
+}
+
+// Whether window shows a top-level control of the edited description: not
+// one of the editor's own windows (made from the editor skin), a popup, or
+// a window of an application skin that was removed.
+bool ShowsDescription(const LRootWindow& window)
+{
+    const ConstRCPtr<LControl>& root = window.GetRootControl();
+    const ConstRCPtr<LControlDescriptor> descriptor = root ? root->GetDescriptor() : nullptr;
+    const ConstRCPtr<LAppSkin> appSkin = descriptor ? descriptor->GetAppSkin() : nullptr;
+    return window.GetWindowServices() && appSkin && !appSkin->IsFrameworkSkinning();
+}
+
+// Adds to users control, when it wears skin or is an instance of identifier,
+// else such controls below it; skip and what lies below it are left out.
+// Applying a control again applies its children too, so none below a user
+// is added.
+void CollectUsers(const ConstRCPtr<LControl>& control, const LSkinIdentifier* skin,
+                  const LControlIdentifier* identifier, const LControl* skip, std::vector<RCPtr<LControl>>& users)
+{
+    if (!control || control.Get() == skip) {
+        return;
+    }
+    const ConstRCPtr<LControlDescriptor>& descriptor = control->GetDescriptor();
+    if (descriptor && ((descriptor->GetSkin() && descriptor->GetSkin()->GetIdentifier().Get() == skin) ||
+                       (identifier && descriptor->GetIdentifier().Get() == identifier))) {
+        users.push_back(ConstCastRCPtr(control));
+        return;
+    }
+    for (std::uint32_t i = 0; i < control->GetChildCount(); ++i) {
+        CollectUsers(control->GetChildAt(i), skin, identifier, skip, users);
+    }
+}
+
 } // namespace
 
 LControlEditDlg::LControlEditDlg(const ConstRCPtr<LControl>& parent, const WString& name)
@@ -470,6 +533,65 @@ bool LControlEditDlg::CloseAllControlEditors(bool discardEdits)
         }
     }
     return true;
+}
+
+void LControlEditDlg::CloseEditorsOfRemovedControls()
+{
+    // Gathered first: each editor that ends leaves the list.
+    std::vector<RCPtr<LControlEditDlg>> removed;
+    EditorList& editors = OpenEditors();
+    for (std::uint32_t i = editors.GetCount(); i > 0; --i) {
+        const RCPtr<LControlEditDlg>& editor = *editors.GetAt(i - 1);
+        if (editor && !editor->IsControlInDescription()) {
+            removed.push_back(editor);
+        }
+    }
+    for (const RCPtr<LControlEditDlg>& editor : removed) {
+        editor->CloseForRemovedControl();
+    }
+}
+
+void LControlEditDlg::CloseForRemovedControl()
+{
+    mControlRemoved = true;
+    const ConstRCPtr<LRootWindow> window = EditorWindow(*this);
+    const ConstRCPtr<LRootWindow> modal = window ? window->GetModalChild() : nullptr;
+    if (const RCPtr<LDialog> dialog =
+            modal ? RCPtr<LDialog>::Downcast(ConstCastRCPtr(modal->GetRootControl())) : nullptr) {
+        dialog->EndDialog(LDialog::kResultCancel);
+    }
+    EndDialog(0);
+}
+
+bool LControlEditDlg::IsControlInDescription() const
+{
+    if (!mWorkingDescriptor) {
+        return true;
+    }
+    if (!LControlDescriptor::FindCurrent(mWorkingDescriptor)) {
+        return false;
+    }
+    if (mAncestorPath.GetCount() == 0) {
+        return true;
+    }
+    if (mAncestorPath.GetCount() > 1) {
+        LApplicationDescriptor::ControlList ancestors;
+        return SUCCEEDED(LApplicationDescriptor::FindControlDescriptorByPath(mAncestorPath, ancestors));
+    }
+    // A top-level control's path names its application skin alone.
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
+    if (!description) {
+        return false;
+    }
+    const auto& skins = description->GetAppSkins();
+    for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
+        const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
+        if (skin && skin->GetName().ToString() == *mAncestorPath.ItemAt(0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ZEKRESULT LControlEditDlg::SetEditorKey(const WString& key)
@@ -974,12 +1096,26 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
     const WString id = NotificationIdText(notificationRCPtr);
     const bool fromThis = dynamic_cast<const LControlEditDlg*>(notificationRCPtr->GetData().Get()) == this;
     if (!fromThis) {
-        if (id == WString(kDescriptorUpdatedId) && mWorkingDescriptor) {
-            SetControlDescriptor(mWorkingDescriptor);
+        if (id == WString(kDescriptorUpdatedId) && mWorkingDescriptor && !mControlRemoved &&
+            FAILED(SetControlDescriptor(mWorkingDescriptor)) && !IsControlInDescription()) {
+            // The other's edit took this control out of the description.
+            CloseForRemovedControl();
         }
         return 0;
     }
-    if (id == WString(kDescriptorUpdatedId) || !mWorkingDescriptor) {
+    if (id == WString(kDescriptorUpdatedId) || !mWorkingDescriptor || mControlRemoved) {
+        return 0;
+    }
+    if (!IsControlInDescription()) {
+        // Nothing the export writes would take the edit: it is refused.
+        if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
+            app->MessageBox(FormatEditorText(WString(u"%s is no longer in the application's description (it was "
+                                                     u"removed or renamed): the edit cannot be kept, and this "
+                                                     u"editor closes."),
+                                             {mWorkingDescriptor->GetName()}),
+                            WString(u"Edit Control"), 0);
+        }
+        CloseForRemovedControl();
         return 0;
     }
     LControlDescriptor* working = ConstCastRawPointer(mWorkingDescriptor);
@@ -1014,37 +1150,18 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
     WString failure;
     {
         WaitCursor wait(WString(u"Loading Skin..."));
-        const ConstRCPtr<LRootWindow> window = mRuntimeControl ? mRuntimeControl->GetRootWindow() : nullptr;
+        // The model takes the edit unless the running control could not.
+        bool applied = true;
         if (mRuntimeControl && RunsEdited(*mRuntimeControl, mWorkingDescriptor)) {
-            LRootWindow* root = ConstCastRawPointer(window);
-            const bool active = window->GetWindowServices()->IsActive();
-            if (active) {
-                root->ResetFocus();
-            }
-            ZEKRESULT applied = E_FAIL;
-            try {
-                applied = ConstCastRawPointer(mRuntimeControl)->CreateFromDescriptor(mWorkingDescriptor);
-            } catch (const std::exception& e) {
-                // A child the window cannot build is left out of it; the
-                // edit itself stands.
-                failure = FromUtf8(e.what());
-                applied = S_OK;
-            }
-            if (applied >= 0) {
-                count = PropagateEdits();
-            }
-            root->RefreshClientArea();
-            const RectT<std::int32_t>& client = root->GetClientRect();
-            root->InvalidateRect(RectT<std::int32_t>(0, 0, ClampedPixels(client.width), ClampedPixels(client.height)));
-            if (active) {
-                root->RestoreFocus();
-            }
+            applied = ApplyAgain(*ConstCastRawPointer(mRuntimeControl), mWorkingDescriptor, failure) >= 0;
         } else if (mRuntimeControl) {
             mRuntimeControl = nullptr;
             ShowControlInfo(WString(kNoRuntimeControl));
+        }
+        if (applied) {
             count = PropagateEdits();
-        } else {
-            count = PropagateEdits();
+            // What the export will write shows everywhere at once.
+            ShowPropagatedEdits(failure);
         }
     }
     if (!failure.IsEmpty()) {
@@ -1080,10 +1197,36 @@ std::uint32_t LControlEditDlg::PropagateEdits()
     return LControlDescriptor::ApplyToInstances(mWorkingDescriptor->GetIdentifier(), mWorkingDescriptor, excluded);
 }
 
+void LControlEditDlg::ShowPropagatedEdits(WString& failure)
+{
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
+    if (!app) {
+        return;
+    }
+    std::vector<RCPtr<LControl>> users;
+    for (std::uint32_t i = 0; i < app->GetRootWindowCount(); ++i) {
+        const ConstRCPtr<LRootWindow> window = app->GetRootWindowAt(i);
+        if (window && ShowsDescription(*window)) {
+            CollectUsers(window->GetRootControl(), skin ? skin->GetIdentifier().Get() : nullptr,
+                         mWorkingDescriptor->GetIdentifier().Get(), mRuntimeControl.Get(), users);
+        }
+    }
+    for (const RCPtr<LControl>& user : users) {
+        // Held: applying it again replaces the control's own reference.
+        const ConstRCPtr<LControlDescriptor> descriptor = user->GetDescriptor();
+        ApplyAgain(*user, descriptor, failure);
+    }
+}
+
 ZEKRESULT LControlEditDlg::OnAppEditsExported(const ConstRCPtr<LNotificationDistributor>&,
                                               const ConstRCPtr<LNotification>&)
 {
-    TakeBaseline();
+    // An edit of a control the export no longer holds was not written: its
+    // mark stays.
+    if (IsControlInDescription()) {
+        TakeBaseline();
+    }
     return 1;
 }
 

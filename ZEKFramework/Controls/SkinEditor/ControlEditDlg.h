@@ -10,10 +10,13 @@
 // The editor works on its own copy of the model's descriptor (the working
 // descriptor, which shares the model's sub-control list). After every edit
 // it writes the copy into every descriptor of the model that describes the
-// same control, rebuilds the running control from it, marks its title
-// "(*N) " while the copy differs from the baseline (the state at load or at
+// same control, rebuilds the running control from it (and every other
+// running control the edit reached, such as those wearing the same skin),
+// marks its title "(*N) " (N: the model's descriptors the edit was written
+// into) while the copy differs from the baseline (the state at load or at
 // the last export) and posts "NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED", on
-// which the other editors reload.
+// which the other editors reload. An editor whose control leaves the model
+// ends; an edit of a control the model no longer holds is refused.
 #pragma once
 
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -71,6 +74,12 @@ public:
     // (unless discardEdits: the person agreed to lose them) or refuses to
     // end.
     static bool CloseAllControlEditors(bool discardEdits = false);
+    // Ends, without asking, every open editor whose control the loaded
+    // description no longer holds where the editor reached it: the person
+    // removed the control, one of its ancestors or the application skin it
+    // was opened through, and its edits went with it. A dialog such an
+    // editor runs ends first, as cancelled.
+    static void CloseEditorsOfRemovedControls();
     // The open editors, oldest first.
     static std::uint32_t GetOpenEditorCount();
     static ConstRCPtr<LControlEditDlg> GetOpenEditor(std::uint32_t index);
@@ -91,6 +100,10 @@ public:
     // The present working descriptor becomes the baseline; the title loses
     // its mark.
     void TakeBaseline();
+    // Whether the loaded description holds the edited control, and holds it
+    // on the ancestor path the editor was opened with (when it has one).
+    // An editor without a loaded descriptor answers true.
+    bool IsControlInDescription() const;
     // The title: "ROOT" or the skin identifier, " : " class " : " name, with
     // "(*count) " in front while the working descriptor differs from the
     // baseline. The window's result of setting it.
@@ -203,6 +216,15 @@ private:
     // Whether the working descriptor, or its children's order, differs from
     // the baseline: the edits not yet exported.
     bool HasEditsSinceBaseline() const;
+    // Ends this editor of a control that is no longer in the description
+    // (a dialog it runs first, as cancelled); from then on it takes no edit.
+    void CloseForRemovedControl();
+    // Applies the description again to the running controls the last
+    // propagation changed, outside the editor's windows: those wearing the
+    // working skin and the other instances of the edited control (the
+    // running control itself is applied already). A child a window cannot
+    // build is named in failure.
+    void ShowPropagatedEdits(WString& failure);
 
     // A child's name and its order values, as the child view edits them.
     struct ChildOrder {
@@ -274,6 +296,8 @@ private:
     bool mIsMenuReceiver = false;
     // Whether the list of open editors holds this dialog (an internal reference).
     bool mInOpenList = false;
+    // The edited control left the description and the editor is ending.
+    bool mControlRemoved = false;
 };
 
 } // namespace ZEK

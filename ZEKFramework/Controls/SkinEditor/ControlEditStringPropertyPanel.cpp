@@ -545,6 +545,9 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
         parent->TakeSubControlAt(static_cast<std::uint32_t>(index), removed);
         OnItemEditedNotification(sender, notification);
         SetControlDescriptor(held);
+        // The editors of the child and of its children edit nothing the
+        // application keeps now.
+        LControlEditDlg::CloseEditorsOfRemovedControls();
         return;
     }
 
@@ -566,7 +569,7 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
     // nothing changed.
     const ConstRCPtr<LSkinDescriptor> skin = SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
     if (SkinEditor::RefuseSelfContainingChild(answer, skin, parent->GetSubControls().Get(),
-                                              editedName.IsEmpty() ? u"Add Control" : u"Edit Control")) {
+                                              editedName.IsEmpty() ? u"Add Control" : u"Edit Control", *this)) {
         return;
     }
 

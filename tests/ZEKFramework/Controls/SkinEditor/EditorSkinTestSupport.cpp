@@ -228,6 +228,16 @@ std::vector<std::string> ReadmeSkinSourceTreeBlock()
     return {};
 }
 
+std::string ReadmeText()
+{
+    std::ifstream readme(SourceTree() / "README.md");
+    std::string text;
+    for (std::string line; std::getline(readme, line);) {
+        text += (text.empty() ? "" : " ") + line;
+    }
+    return text;
+}
+
 std::vector<std::string> ReadmeSkinSourceTreeCommands(const std::string& folder)
 {
     const auto replaced = [](std::string line, const std::string& from, const std::string& to) {

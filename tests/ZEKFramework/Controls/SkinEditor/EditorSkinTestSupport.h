@@ -62,6 +62,9 @@ std::vector<std::string> ReadmeSkinSourceTreeBlock();
 // Its commands that build the tree, with ~/skins replaced by folder and
 // Panel/Skin by the source tree's.
 std::vector<std::string> ReadmeSkinSourceTreeCommands(const std::string& folder);
+// The README's text with its lines joined by single spaces, so that a phrase
+// wrapped over two lines reads as one.
+std::string ReadmeText();
 
 // The application of the editor's tests: its windows live in memory
 // (headless) or on the display server.

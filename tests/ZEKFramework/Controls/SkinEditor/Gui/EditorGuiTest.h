@@ -37,6 +37,7 @@ protected:
         Platform::Window::SetMessageBoxPresenter(
             [this](const Platform::Window::MessageBoxRequest& request, std::string&) -> std::optional<std::int32_t> {
                 reports.push_back(request.title + ": " + request.text);
+                reportOwners.push_back(request.ownerWindow);
                 return Platform::Window::kOkButtonId;
             });
         EditorSkinTest::SetUp();
@@ -95,8 +96,10 @@ protected:
 
     std::unique_ptr<ZEK::Test::XConnection> mX;
     std::unique_ptr<ZEK::Test::XTestInput> mInput;
-    // The boxes asked for ("caption: text"), in order.
+    // The boxes asked for ("caption: text"), in order, and the window each
+    // belonged to (its window-layer id).
     std::vector<std::string> reports;
+    std::vector<std::uint64_t> reportOwners;
 };
 
 } // namespace ZEK::Testing

@@ -46,6 +46,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ColorizerColorSelectorPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditStringPropertyPanel.h"
+#include "ZEKFramework/Controls/SkinEditor/EditLookListDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
@@ -461,25 +462,64 @@ protected:
         return opened;
     }
 
-    // The control editor of the main control's child number child, opened
-    // through the main control's editor's Go To > Child Control menu.
+    // The control editor of the main control's child number child (in the
+    // main control's description, the order of the Go To > Child Control
+    // menu), opened through that menu of the main control's editor.
     RCPtr<LControlEditDlg> OpenChildControlEditor(std::int32_t child)
     {
         const RCPtr<LControlEditDlg> parent = OpenMainControlEditor();
-        if (!parent) {
-            return nullptr;
+        return parent ? OpenChildControlEditor(*parent, child) : nullptr;
+    }
+
+    // The same for the child named name.
+    RCPtr<LControlEditDlg> OpenChildControlEditor(const char16_t* name)
+    {
+        const RCPtr<LControlEditDlg> parent = OpenMainControlEditor();
+        const WStringArray* names = parent ? &parent->GetChildNames() : nullptr;
+        for (std::uint32_t i = 0; names && i < names->GetCount(); ++i) {
+            if (*names->ItemAt(i) == WString(name)) {
+                return OpenChildControlEditor(*parent, static_cast<std::int32_t>(i));
+            }
         }
-        const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(parent->GetChild(WString(u"mainMenu")));
+        ADD_FAILURE() << "the main control has no child " << Narrow(WString(name));
+        return nullptr;
+    }
+
+    // The same through parent, the main control's editor.
+    RCPtr<LControlEditDlg> OpenChildControlEditor(const LControlEditDlg& parent, std::int32_t child)
+    {
+        const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(parent.GetChild(WString(u"mainMenu")));
         EXPECT_TRUE(menu && ChooseFromMenuBar(*menu, 1, {1, child}));
         if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; })) {
             ADD_FAILURE() << "no control editor of child " << child << " opened";
             return nullptr;
         }
         const RCPtr<LControlEditDlg> opened = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(1));
-        EXPECT_EQ(opened->GetRuntimeControl().Get(), mainControl->GetChildAt(child).Get());
+        const WStringArray& names = parent.GetChildNames();
+        EXPECT_LT(static_cast<std::uint32_t>(child), names.GetCount());
+        EXPECT_EQ(opened->GetRuntimeControl().Get(), mainControl->GetChild(*names.ItemAt(child)).Get());
         EXPECT_TRUE(RunUntil([&] { return WindowOf(*opened)->HasFocus(); }));
         PlaceLeft(*opened);
         return opened;
+    }
+
+    // Brings the window of control to the front as a person does, with a
+    // click on the middle of its title bar, and waits until it has the
+    // keyboard.
+    ::testing::AssertionResult Raise(const LControl& control)
+    {
+        const auto id = static_cast<Gui::XWindowId>(WindowOf(control)->GetSystemWindowId());
+        const Gui::PixelRect frame = Gui::FrameArea(*mX, id);
+        const Gui::PixelRect client = Gui::ClientArea(*mX, id);
+        if (client.y - frame.y <= 4) {
+            return ::testing::AssertionFailure() << "the window has no title bar";
+        }
+        mInput->MoveTo(frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2);
+        mInput->Click();
+        if (!RunUntil([&] { return WindowOf(control)->HasFocus(); })) {
+            return ::testing::AssertionFailure() << "the window did not get the keyboard";
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // Clicks the tab of page name in a control editor; the page once shown.
@@ -764,26 +804,141 @@ protected:
                    : std::string();
     }
 
+    // Clicks the row of skin name in the application editor's skins page; a
+    // failure when it did not become the selected row with button (a button
+    // of the page, by its name) enabled.
+    ::testing::AssertionResult SelectSkinRow(const char16_t* name, const char16_t* button)
+    {
+        const RCPtr<LAppSkinsPanel> skins = SkinsPanel();
+        const RCPtr<LMultiColumnListBox> list = SkinList();
+        const RCPtr<LControl> enabled = skins ? skins->GetChild(WString(button)) : nullptr;
+        const std::int32_t row = list ? list->FindRow(WString(name), 0, true) : -1;
+        const RCPtr<LControl> shown = row >= 0 ? ShownRowControl(*list->GetColumn(1), row) : nullptr;
+        if (!enabled || !shown) {
+            return ::testing::AssertionFailure()
+                   << "no row " << Narrow(WString(name)) << " or no " << Narrow(WString(button));
+        }
+        ClickOn(*shown);
+        if (!RunUntil([&] { return list->GetCurrentRow() == row && enabled->IsEnabled(); })) {
+            return ::testing::AssertionFailure() << "the row was not selected";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Clicks the row of skin name in the application editor's skins page
     // and then Load; a failure when the application does not show that skin
     // afterwards.
     ::testing::AssertionResult LoadSkin(const char16_t* name)
     {
-        const RCPtr<LAppSkinsPanel> skins = SkinsPanel();
-        const RCPtr<LMultiColumnListBox> list = SkinList();
-        const RCPtr<LControl> load = skins ? skins->GetChild(WString(u"buttonLoadSelectedSkin")) : nullptr;
-        const std::int32_t row = list ? list->FindRow(WString(name), 0, true) : -1;
-        const RCPtr<LControl> shown = row >= 0 ? ShownRowControl(*list->GetColumn(1), row) : nullptr;
-        if (!load || !shown) {
-            return ::testing::AssertionFailure() << "no row " << Narrow(WString(name)) << " or no Load button";
+        if (::testing::AssertionResult selected = SelectSkinRow(name, u"buttonLoadSelectedSkin"); !selected) {
+            return selected;
         }
-        ClickOn(*shown);
-        if (!RunUntil([&] { return list->GetCurrentRow() == row && load->IsEnabled(); })) {
-            return ::testing::AssertionFailure() << "the row was not selected";
-        }
-        ClickOn(*load);
+        ClickOn(*SkinsPanel()->GetChild(WString(u"buttonLoadSelectedSkin")));
         if (!RunUntil([&] { return RunningSkin() == Narrow(WString(name)); })) {
             return ::testing::AssertionFailure() << "the application shows " << RunningSkin();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Makes row the current row of list, a control editor's list of
+    // children, as a person does: a click on the shown row nearest to it,
+    // then Up or Down.
+    ::testing::AssertionResult SelectChildRow(LMultiColumnListBox& list, std::int32_t row)
+    {
+        // Only a row shown whole: a click on one cut by the header would go
+        // to the header.
+        std::int32_t start = -1;
+        RCPtr<LControl> cell;
+        const RCPtr<LListBox> column = list.GetColumn(0);
+        const double top = column->GetPositionInRoot().y;
+        const double bottom = top + column->GetRect().height;
+        for (std::int32_t r = 0; r < list.GetRowCount(); ++r) {
+            const RCPtr<LControl> shown = ShownRowControl(*column, r);
+            const double y = shown ? shown->GetPositionInRoot().y : 0.0;
+            if (shown && y >= top && y + shown->GetRect().height <= bottom &&
+                (start < 0 || std::abs(r - row) < std::abs(start - row))) {
+                start = r;
+                cell = shown;
+            }
+        }
+        if (!cell) {
+            return ::testing::AssertionFailure() << "no row is shown";
+        }
+        // The last dialog's window, over the list, goes some time after its
+        // run ended: a click it took is given again, as a person would.
+        if (!RunUntil([&] { return WindowOf(list)->HasFocus(); })) {
+            return ::testing::AssertionFailure() << "the list's window did not get the keyboard";
+        }
+        const auto clicked = [&] { return list.GetCurrentRow() == start && list.ContainsFocus(); };
+        ClickOn(*cell);
+        if (!RunUntil(clicked)) {
+            ClickOn(*cell);
+        }
+        if (!RunUntil(clicked)) {
+            return ::testing::AssertionFailure() << "the row was not chosen";
+        }
+        for (std::int32_t step = start; step != row; step += row > start ? 1 : -1) {
+            mInput->TapKey(row > start ? XK_Down : XK_Up);
+        }
+        if (!RunUntil([&] { return list.GetCurrentRow() == row; })) {
+            return ::testing::AssertionFailure() << "the current row is " << list.GetCurrentRow();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Clicks button of a window once the window has seen the pointer over
+    // it (a press is given to the control the pointer was last seen over).
+    ::testing::AssertionResult ClickWhenHovered(ModalGui& modal, const LControl& button)
+    {
+        const ConstRCPtr<LRootWindow> root = button.GetRootWindow();
+        if (!modal.PointAt(button) ||
+            !RunUntil([&] { return root->GetHoverControl().Get() == &button && !root->GetCaptureControl(); })) {
+            const ConstRCPtr<LControl> hovered = root->GetHoverControl();
+            return ::testing::AssertionFailure() << "the pointer did not reach " << Narrow(button.GetName()) << " but "
+                                                 << (hovered ? Narrow(hovered->GetName()) : std::string("nothing"));
+        }
+        return modal.ClickOn(button);
+    }
+
+    // From now on the person answers Yes to the questions before a removal
+    // (counted in removalQuestions) and OK to every other box (kept in
+    // mMessages).
+    void AnswerYesToRemovals()
+    {
+        app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+            if (Narrow(caption).starts_with("Remove ")) {
+                ++removalQuestions;
+                return LAppEditDlg::kAnswerYes;
+            }
+            mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+            return 1;
+        });
+    }
+
+    // The editors of the control editor list that are still open, and
+    // whether each one's window is gone from the screen when it is not.
+    ::testing::AssertionResult OnlyTheseEditorsOpen(const std::vector<RCPtr<LControlEditDlg>>& open,
+                                                    const std::vector<RCPtr<LControlEditDlg>>& closed)
+    {
+        if (!RunUntil([&] {
+                if (LControlEditDlg::GetOpenEditorCount() != open.size()) {
+                    return false;
+                }
+                for (const RCPtr<LControlEditDlg>& editor : closed) {
+                    const OSWindow* window = WindowOf(*editor);
+                    if (window &&
+                        Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()))) {
+                        return false;
+                    }
+                }
+                return true;
+            })) {
+            return ::testing::AssertionFailure() << LControlEditDlg::GetOpenEditorCount() << " editors are open";
+        }
+        for (std::uint32_t i = 0; i < open.size(); ++i) {
+            if (LControlEditDlg::GetOpenEditor(i).Get() != open[i].Get()) {
+                return ::testing::AssertionFailure() << "open editor " << i << " is another";
+            }
         }
         return ::testing::AssertionSuccess();
     }
@@ -816,6 +971,7 @@ protected:
     std::unique_ptr<SkinSourceFolderScope> mScope;
     RCPtr<NotificationCounter> mExported;
     std::vector<std::string> mMessages;
+    int removalQuestions = 0;
     RCPtr<LControl> mainControl;
 };
 
@@ -943,6 +1099,62 @@ TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheR
     EXPECT_NE(bytes.find("\"#FF0000FF\""), std::string::npos);
 }
 
+// The updater's section captions (DEVICE, FIRMWARE FILE, UPDATE) wear one
+// skin, Caption, whose text is drawn in the accent blue; drawn by either
+// renderer.
+class SharedSkinWorkflowGuiTest : public SkinEditorWorkflowGuiTest, public ::testing::WithParamInterface<std::int32_t> {
+protected:
+    std::int32_t RendererType() const override { return GetParam(); }
+
+    static constexpr std::uint32_t kAccent = 0x1F6FD1;
+};
+
+TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForOneCaptionRecoloursEveryCaptionOfItsSkinAsTheExportWritesIt)
+{
+    std::vector<RCPtr<LControl>> captions;
+    for (const char16_t* name : {u"labelDeviceCaption", u"labelFileCaption", u"labelUpdateCaption"}) {
+        captions.push_back(mainControl->GetChild(WString(name)));
+        ASSERT_TRUE(captions.back());
+        ASSERT_EQ(Narrow(captions.back()->GetDescriptor()->GetSkin()->GetSkinName()), "Caption");
+    }
+    constexpr std::uint32_t kPink = 0xD81B60;
+    for (const RCPtr<LControl>& caption : captions) {
+        SCOPED_TRACE(Narrow(caption->GetName()));
+        ASSERT_TRUE(MainWindowShows([&] { return PixelsOf(*caption, kAccent) > 20; }));
+        ASSERT_EQ(PixelsOf(*caption, kPink), 0);
+    }
+
+    // Pink typed as FIRMWARE FILE's text colour: the skin's looks change,
+    // and every caption wearing it is drawn from its new looks at once (the
+    // main window, brought to the front, draws each of them again).
+    const RCPtr<LControlEditDlg> captionEditor = OpenChildControlEditor(u"labelFileCaption");
+    ASSERT_TRUE(captionEditor);
+    ASSERT_EQ(captionEditor->GetRuntimeControl().Get(), captions[1].Get());
+    ASSERT_TRUE(TypeTextColour(*captionEditor, "FFD81B60"));
+    for (const RCPtr<LControl>& caption : captions) {
+        SCOPED_TRACE(Narrow(caption->GetName()));
+        EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*caption, kPink) > 20 && PixelsOf(*caption, kAccent) == 0; }))
+            << PixelsOf(*caption, kPink) << " pink, " << PixelsOf(*caption, kAccent) << " blue";
+    }
+
+    // The export writes the pink into the one skin the three wear.
+    ASSERT_TRUE(Export(captionEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    EXPECT_NE(exported.dump().find("#D81B60FF"), std::string::npos);
+    for (const char* name : {"labelDeviceCaption", "labelFileCaption", "labelUpdateCaption"}) {
+        std::vector<const nlohmann::json*> found;
+        FindNamed(exported, name, found);
+        ASSERT_EQ(found.size(), 1u) << name;
+        EXPECT_EQ(found.front()->value("skin", ""), "Caption") << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SharedSkinWorkflowGuiTest, ::testing::Values(kRendererGdiplus, kRendererOpenGL),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             return info.param == kRendererOpenGL ? std::string("OpenGL") : std::string("Cairo");
+                         });
+
 // A colour typed in a child's editor and exported from there.
 class ExportedColourWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
 protected:
@@ -999,6 +1211,25 @@ TEST_F(ExportedColourWorkflowGuiTest, TheCloseBoxClosesTheEditorsWithoutAskingAf
     EXPECT_FALSE(LAppEditDlg::GetOpenAppEditor());
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 0u);
     editor = nullptr;
+}
+
+// The marks of edits not yet exported are the ones the README describes:
+// "(*)" at the end of the application editor's title, "(*N) " in front of a
+// control editor's, N the copies of the control's description that took the
+// last edit (one, the description the export writes).
+TEST_F(ExportedColourWorkflowGuiTest, TheTitlesShowTheMarksTheReadmeDescribes)
+{
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    ASSERT_TRUE(TypeTextColour(*labelEditor, "FFFF0000"));
+    ASSERT_TRUE(RunUntil([&] { return Title() == std::string(kClean) + "(*)"; })) << Title();
+    const std::string title = Narrow(labelEditor->GetText());
+    EXPECT_TRUE(title.starts_with("(*1) ")) << title;
+
+    const std::string readme = ReadmeText();
+    EXPECT_NE(readme.find("the application editor's ends in \"(*)\""), std::string::npos);
+    EXPECT_NE(readme.find("a control editor's begins with \"(*N) \""), std::string::npos);
+    EXPECT_NE(readme.find("(1 as a rule"), std::string::npos);
 }
 
 TEST_F(ExportedColourWorkflowGuiTest, AColourTypedAfterTheExportIsAskedAboutWhenTheCloseBoxIsClicked)
@@ -1092,6 +1323,145 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsC
         return font && font->size == 10.0f;
     }));
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
+}
+
+// What the person removes in the application editor while Night's main
+// control and one of its children are open in editors reached through
+// Night: Night itself, or Night's main control.
+class RemovedFromNightWorkflowGuiTest : public SkinEditorTwoSkinsWorkflowGuiTest,
+                                        public ::testing::WithParamInterface<bool> {
+protected:
+    bool RemovesTheSkin() const { return GetParam(); }
+};
+
+TEST_P(RemovedFromNightWorkflowGuiTest, ClosesTheEditorsReachedThroughItAndLeavesTheRunningSkinsEditorWithItsEdit)
+{
+    // The running main control's editor, with a larger font typed.
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(mainEditor->GetText()).starts_with("(*1) "); }))
+        << Narrow(mainEditor->GetText());
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Night chosen in the skins page: its main control's editor, on its
+    // description, and from there the editor of a child of it.
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonRemoveSkin"));
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; }));
+    const RCPtr<LControlEditDlg> nightEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(1));
+    ASSERT_FALSE(nightEditor->GetRuntimeControl());
+    ASSERT_EQ(nightEditor->GetAncestorPath().GetCount(), 1u);
+    EXPECT_EQ(Narrow(*nightEditor->GetAncestorPath().ItemAt(0)), "Night");
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*nightEditor)->HasFocus(); }));
+    PlaceLeft(*nightEditor);
+    const RCPtr<LMainMenu> nightBar = RCPtr<LMainMenu>::Downcast(nightEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(nightBar && ChooseFromMenuBar(*nightBar, 1, {1, 2}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
+    const RCPtr<LControlEditDlg> childEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
+    EXPECT_EQ(Narrow(childEditor->GetWorkingDescriptor()->GetName()), "labelDeviceCaption");
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*childEditor)->HasFocus(); }));
+    PlaceAt(*childEditor, 0, 200);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The removal, Yes answered.
+    AnswerYesToRemovals();
+    ASSERT_TRUE(Raise(*editor));
+    ModalGui modal(*app, *mInput);
+    if (RemovesTheSkin()) {
+        ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonRemoveSkin"));
+        ASSERT_TRUE(ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(u"buttonRemoveSkin"))));
+        ASSERT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"Night"), 0, true) < 0; }));
+    } else {
+        const RCPtr<LControl> panel = editor->GetChild(WString(u"panelAppChildren"));
+        const RCPtr<LMultiColumnListBox> list =
+            RCPtr<LMultiColumnListBox>::Downcast(panel->GetChild(WString(u"multiColumnListBox")));
+        ASSERT_TRUE(list && list->GetCurrentRow() == 0);
+        ASSERT_EQ(Narrow(list->GetCellText(1, 0)), "mainControl");
+        ASSERT_TRUE(ClickWhenHovered(modal, *panel->GetChild(WString(u"buttonRemoveChild"))));
+        ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(u"mainControl"), 1, true) < 0; }));
+    }
+    EXPECT_EQ(removalQuestions, 1);
+
+    EXPECT_TRUE(OnlyTheseEditorsOpen({mainEditor}, {nightEditor, childEditor}));
+    EXPECT_TRUE(Narrow(mainEditor->GetText()).starts_with("(*1) ")) << Narrow(mainEditor->GetText());
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // The export writes the running skin's edit, and Night as it is left.
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    EXPECT_EQ(exported["skins"][0]["subControls"][0]["font"].value("size", 0.0), 16.0);
+    std::vector<std::string> skins;
+    for (const nlohmann::json& skin : exported["skins"]) {
+        skins.push_back(skin.value("name", ""));
+    }
+    if (RemovesTheSkin()) {
+        EXPECT_EQ(skins, std::vector<std::string>{"Skin1"});
+    } else {
+        ASSERT_EQ(skins, (std::vector<std::string>{"Skin1", "Night"}));
+        EXPECT_EQ(NamesOf(exported["skins"][1]["subControls"]), std::vector<std::string>{"toolTip"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(What, RemovedFromNightWorkflowGuiTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("TheSkin") : std::string("ItsMainControl");
+                         });
+
+// An editor whose control the description no longer holds under its name
+// (Night renamed Dusk after the editor opened on Night's main control)
+// takes no edit: it says so and closes, and the export writes nothing of it.
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditOfAControlNoLongerInTheDescriptionIsRefusedWithAWord)
+{
+    ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonEditSkin"));
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
+    const RCPtr<LControlEditDlg> nightEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*nightEditor)->HasFocus(); }));
+    PlaceAt(*nightEditor, 0, 30);
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Night renamed Dusk in its dialog.
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonEditSkin"));
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
+        [&] { EXPECT_TRUE(ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(u"buttonEditSkin")))); },
+        [&](LAddEditAppSkinDlg& dialog) {
+            const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*box, {}));
+            TypeText("Dusk");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Dusk"; }));
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    ASSERT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"Dusk"), 0, true) >= 0; }));
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+
+    // A larger font typed in the editor of Night's main control: refused
+    // with a word, and the editor closes.
+    ASSERT_TRUE(Raise(*nightEditor));
+    ASSERT_TRUE(TypeFontSize(*nightEditor, {XK_1, XK_6, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Edit Control: mainControl is no longer in the application's "
+                                                  "description (it was removed or renamed): the edit cannot be "
+                                                  "kept, and this editor closes."});
+    mMessages.clear();
+    EXPECT_TRUE(OnlyTheseEditorsOpen({}, {nightEditor}));
+
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    ASSERT_EQ(exported["skins"].size(), 2u);
+    EXPECT_EQ(exported["skins"][1].value("name", ""), "Dusk");
+    EXPECT_NE(exported["skins"][1]["subControls"][0]["font"].value("size", 0.0), 16.0);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)
@@ -1993,14 +2363,19 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildOfTheMainControlsOwnClassIsRefusedAndThe
     ASSERT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 
-    // The main control's own class, chosen: refused with a word, nothing changed.
+    // The main control's own class, chosen: refused with a word, nothing
+    // changed. The word is the window layer's box, over the editor that
+    // asked (its dialog has just closed), not over the running window.
+    app->SetMessageBoxAnswer(nullptr);
     ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
         clickAdd, [&](LAddEditControlDlg& dialog) { AnswerAddControl(modal, dialog, ownClass, {XK_t, XK_w, XK_o}); }));
-    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
-    EXPECT_EQ(mMessages.back(), "Add Control: A control of class " + Narrow(ownClass) + " with the skin " +
-                                    Narrow(mainControl->GetDescriptor()->GetSkin()->GetSkinName()) +
-                                    " cannot be placed here: it would contain itself, directly or through its "
-                                    "children. Nothing was changed; choose another class or skin.");
+    ASSERT_TRUE(RunUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports.back(), "Add Control: A control of class " + Narrow(ownClass) + " with the skin " +
+                                  Narrow(mainControl->GetDescriptor()->GetSkin()->GetSkinName()) +
+                                  " cannot be placed here: it would contain itself, directly or through its "
+                                  "children. Nothing was changed; choose another class or skin.");
+    EXPECT_EQ(reportOwners, std::vector<std::uint64_t>{WindowOf(*mainEditor)->GetWindowHandle()})
+        << "the running window is " << WindowOf(*mainControl)->GetWindowHandle();
     EXPECT_EQ(children->GetList()->FindRow(WString(u"two"), 1, true), -1);
     EXPECT_EQ(children->GetList()->GetRowCount(), listedChildren + 1);
     EXPECT_TRUE(RunUntil([&] { return mainControl->GetChildCount() == runningChildren + 1; }));
@@ -2365,7 +2740,6 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
     ASSERT_TRUE(edit);
     ASSERT_GE(list->GetRowCount(), 2);
     ModalGui modal(*app, *mInput);
-    const ConstRCPtr<LRootWindow> root = mainEditor->GetRootWindow();
     const auto current = [&] {
         return list->GetCurrentRow() < 0 ? std::string() : Narrow(list->GetCellText(1, list->GetCurrentRow()));
     };
@@ -2384,43 +2758,10 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
         const std::string name = Narrow(list->GetCellText(1, row));
         const std::string expected = name + c.suffix;
         SCOPED_TRACE(expected);
-        std::int32_t start = -1;
-        RCPtr<LControl> cell;
-        // Only a row shown whole: a click on one cut by the header would go
-        // to the header.
-        const RCPtr<LListBox> column = list->GetColumn(0);
-        const double top = column->GetPositionInRoot().y;
-        const double bottom = top + column->GetRect().height;
-        for (std::int32_t r = 0; r < list->GetRowCount(); ++r) {
-            const RCPtr<LControl> shown = ShownRowControl(*column, r);
-            const double y = shown ? shown->GetPositionInRoot().y : 0.0;
-            if (shown && y >= top && y + shown->GetRect().height <= bottom &&
-                (start < 0 || std::abs(r - row) < std::abs(start - row))) {
-                start = r;
-                cell = shown;
-            }
-        }
-        ASSERT_TRUE(cell);
-        // The last dialog's window, over the list, goes some time after its
-        // run ended: a click it took is given again, as a person would.
-        ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
-        const auto clicked = [&] { return list->GetCurrentRow() == start && list->ContainsFocus(); };
-        ClickOn(*cell);
-        if (!RunUntil(clicked)) {
-            ClickOn(*cell);
-        }
-        ASSERT_TRUE(RunUntil(clicked));
-        for (std::int32_t step = start; step != row; step += row > start ? 1 : -1) {
-            mInput->TapKey(row > start ? XK_Down : XK_Up);
-        }
+        ASSERT_TRUE(SelectChildRow(*list, row));
         ASSERT_TRUE(RunUntil([&] { return current() == name; })) << current();
 
-        const auto clickEdit = [&] {
-            ASSERT_TRUE(modal.PointAt(*edit));
-            ASSERT_TRUE(
-                RunUntil([&] { return root->GetHoverControl().Get() == edit.Get() && !root->GetCaptureControl(); }));
-            EXPECT_TRUE(modal.ClickOn(*edit));
-        };
+        const auto clickEdit = [&] { EXPECT_TRUE(ClickWhenHovered(modal, *edit)); };
         ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(clickEdit, [&](LAddEditControlDlg& dialog) {
             const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
             const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
@@ -2448,6 +2789,126 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
         }));
         EXPECT_EQ(offered, expected);
     }
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+}
+
+// A child removed in its parent's editor takes the editors open on it and
+// on its children with it; the other editors stay with their edits, which
+// the export writes.
+TEST_F(SkinEditorWorkflowGuiTest, RemovingAChildClosesTheEditorsOfItAndItsChildrenAndLeavesTheOthersWithTheirEdits)
+{
+    // The title's editor, with red typed as its text colour.
+    const RCPtr<LControlEditDlg> titleEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(titleEditor);
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    ASSERT_TRUE(TypeTextColour(*titleEditor, "FFFF0000"));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(titleEditor->GetText()).starts_with("(*1) "); }))
+        << Narrow(titleEditor->GetText());
+    // The editors opened below lie lower down, clear of the main control's
+    // editor's menu bar and title bar.
+    PlaceAt(*titleEditor, 0, 160);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The progress bar's first child's editor, through Go To > Child
+    // Control, and the progress bar's own, through that one's Go To >
+    // Parent Control.
+    const WStringArray& names = mainEditor->GetChildNames();
+    std::int32_t progressBar = -1;
+    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
+        if (*names.ItemAt(i) == WString(u"progressBar")) {
+            progressBar = static_cast<std::int32_t>(i);
+        }
+    }
+    ASSERT_GE(progressBar, 0);
+    const RCPtr<LMainMenu> mainBar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(mainBar && ChooseFromMenuBar(*mainBar, 1, {1, progressBar, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
+    const RCPtr<LControlEditDlg> overlayEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*overlayEditor)->HasFocus(); }));
+    PlaceAt(*overlayEditor, 0, 160);
+    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LMainMenu> overlayBar = RCPtr<LMainMenu>::Downcast(overlayEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(overlayBar && ChooseFromMenuBar(*overlayBar, 1, {0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 4; }));
+    const RCPtr<LControlEditDlg> barEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(3));
+    EXPECT_EQ(Narrow(barEditor->GetWorkingDescriptor()->GetName()), "progressBar");
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*barEditor)->HasFocus(); }));
+    PlaceAt(*barEditor, 0, 160);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The progress bar removed in the main control's editor, Yes answered.
+    AnswerYesToRemovals();
+    ASSERT_TRUE(Raise(*mainEditor));
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const RCPtr<LControl> remove = children->GetChild(WString(u"buttonRemoveChild"));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(SelectChildRow(*list, list->FindRow(WString(u"progressBar"), 1, true)));
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(ClickWhenHovered(modal, *remove));
+    ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(u"progressBar"), 1, true) < 0; }));
+    EXPECT_EQ(removalQuestions, 1);
+
+    EXPECT_TRUE(OnlyTheseEditorsOpen({mainEditor, titleEditor}, {overlayEditor, barEditor}));
+    EXPECT_FALSE(mainControl->GetChild(WString(u"progressBar")));
+    EXPECT_TRUE(Narrow(titleEditor->GetText()).starts_with("(*1) ")) << Narrow(titleEditor->GetText());
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    EXPECT_NE(exported.dump().find("#FF0000FF"), std::string::npos);
+    std::vector<const nlohmann::json*> removed;
+    FindNamed(exported, "progressBar", removed);
+    EXPECT_TRUE(removed.empty());
+}
+
+// A child removed while its editor runs a dialog of its own (the look list):
+// the dialog ends as cancelled and the editor closes with it.
+TEST_F(SkinEditorWorkflowGuiTest, AChildRemovedWhileItsEditorRunsADialogTakesTheDialogAndTheEditorWithIt)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const WStringArray& names = mainEditor->GetChildNames();
+    const std::int32_t device = names.Find(WString(u"labelDeviceCaption"), true, 0);
+    ASSERT_GE(device, 0);
+    const RCPtr<LControlEditDlg> deviceEditor = OpenChildControlEditor(*mainEditor, device);
+    ASSERT_TRUE(deviceEditor);
+    // Beside the main control's editor, whose list and Remove button stay
+    // in sight.
+    PlaceAt(*deviceEditor, 860, 30);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_TRUE(Raise(*mainEditor));
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const RCPtr<LControl> remove = children->GetChild(WString(u"buttonRemoveChild"));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(SelectChildRow(*list, list->FindRow(WString(u"labelDeviceCaption"), 1, true)));
+
+    // The look list dialog of the caption's editor runs; the person removes
+    // the caption in the main control's editor meanwhile.
+    AnswerYesToRemovals();
+    ASSERT_TRUE(Raise(*deviceEditor));
+    const RCPtr<LControl> page = ShowPage(*deviceEditor, u"looklist");
+    const RCPtr<LControl> panel = page ? page->GetChild(WString(u"panelAddRemoveSelectLook")) : nullptr;
+    const RCPtr<LControl> editLooks = panel ? panel->GetChild(WString(u"buttonEditLookList")) : nullptr;
+    ASSERT_TRUE(editLooks);
+    ModalGui modal(*app, *mInput);
+    bool removed = false;
+    ASSERT_TRUE(modal.Answer<LEditLookListDlg>([&] { EXPECT_TRUE(ClickWhenHovered(modal, *editLooks)); },
+                                               [&](LEditLookListDlg& dialog) {
+                                                   ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+                                                   ASSERT_TRUE(Raise(*mainEditor));
+                                                   ASSERT_TRUE(ClickWhenHovered(modal, *remove));
+                                                   removed = modal.RunUntil([&] { return dialog.IsEnded(); });
+                                               }));
+    EXPECT_TRUE(removed) << "the look list dialog still runs";
+    EXPECT_EQ(removalQuestions, 1);
+    EXPECT_TRUE(OnlyTheseEditorsOpen({mainEditor}, {deviceEditor}));
+    EXPECT_FALSE(mainControl->GetChild(WString(u"labelDeviceCaption")));
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 }
 
