@@ -241,6 +241,9 @@ std::vector<std::string> BuildQuestionArguments(const QuestionRequest& request)
 {
     std::vector<std::string> arguments = {kDialogProgram, "--question", "--no-markup", "--ok-label=Yes",
                                           "--cancel-label=No"};
+    if (request.defaultNo) {
+        arguments.push_back("--default-cancel");
+    }
     if (request.ownerWindow != 0) {
         arguments.push_back("--attach=" + std::to_string(request.ownerWindow));
     }

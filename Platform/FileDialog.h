@@ -106,13 +106,17 @@ std::shared_ptr<IFileDialogRunner> GetFileDialogRunner();
 // as a name relative to the working folder.
 FileDialogAnswer ReadFileDialogAnswer(const ProcessResult& run, bool multiple = false);
 
-// A question with the buttons Yes and No: Return presses Yes; Escape, No or
-// closing the box is no. The texts are shown as they are (no markup).
+// A question with the buttons Yes and No: Return presses Yes (No when No
+// has the keyboard first); Escape, No or closing the box is no. The texts
+// are shown as they are (no markup).
 struct QuestionRequest {
     std::string title;
     std::string text;
     // The display server's id of the window the box belongs to; 0 for none.
     std::uint64_t ownerWindow = 0;
+    // No has the keyboard when the box opens: for a question whose Yes
+    // throws work away.
+    bool defaultNo = false;
 };
 // The dialog program's argument vector for a question: its exit 0 is Yes.
 std::vector<std::string> BuildQuestionArguments(const QuestionRequest& request);

@@ -336,7 +336,8 @@ std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WSt
 {
     // A question needs the person: it shows in a box over the active window.
     if ((flags & kMessageBoxKindMask) == kMessageBoxYesNo) {
-        return AskYesNoQuestion(text, caption) ? kMessageBoxYes : kMessageBoxNo;
+        return AskYesNoQuestion(text, caption, (flags & kMessageBoxDefaultSecond) != 0) ? kMessageBoxYes
+                                                                                        : kMessageBoxNo;
     }
     const std::string message = ToUtf8(caption) + ": " + ToUtf8(text) + "\n";
     DebugOutput::Narrow() << message << std::flush;

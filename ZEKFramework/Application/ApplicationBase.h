@@ -61,6 +61,9 @@ public:
     // its answers.
     static constexpr std::uint32_t kMessageBoxKindMask = 0x0F;
     static constexpr std::uint32_t kMessageBoxYesNo = 4;
+    // With kMessageBoxYesNo: No, the second button, has the keyboard when
+    // the box opens (a question whose Yes throws work away).
+    static constexpr std::uint32_t kMessageBoxDefaultSecond = 0x100;
     static constexpr std::int32_t kMessageBoxYes = 6;
     static constexpr std::int32_t kMessageBoxNo = 7;
 
@@ -119,7 +122,8 @@ public:
     IWindowOSServices::CursorHandle GetApplicationCursor(const WString& id) const override { return GetCursor(id); }
 
     // A question (Yes and No buttons) shows in a modal box over the active
-    // window (AskYesNoQuestion) and answers kMessageBoxYes or kMessageBoxNo
+    // window (AskYesNoQuestion; No has the keyboard first with
+    // kMessageBoxDefaultSecond) and answers kMessageBoxYes or kMessageBoxNo
     // (Escape, closing the box, or no box to show). Otherwise the caption and
     // the text go to the debug output (and to standard error when that goes
     // elsewhere), then, where a person can see it (the window layer's

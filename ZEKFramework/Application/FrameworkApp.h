@@ -321,9 +321,9 @@ public:
     // to the debug output and the answer is 0.
     std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags) override;
     // The message box the framework's own windows ask (text, caption,
-    // message-box flags; 4 = Yes and No buttons): the answer set for the
-    // person when there is one, else ShowMessageBox's. The id of the button
-    // pressed (1 OK, 6 Yes, 7 No).
+    // message-box flags; 4 = Yes and No buttons, 0x100 with No taking the
+    // keyboard first): the answer set for the person when there is one, else
+    // ShowMessageBox's. The id of the button pressed (1 OK, 6 Yes, 7 No).
     std::int32_t MessageBox(const WString& text, const WString& caption, std::uint32_t flags);
     // Answers MessageBox in place of the person, for tests: called with its
     // arguments, its result is the answer. Empty (the default): the box shows.

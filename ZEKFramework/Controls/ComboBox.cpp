@@ -278,7 +278,7 @@ ZEKRESULT LComboBox::OnKeyDown(const RCPtr<LKeyParam>& key)
 
 void LComboBox::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    CloseOnEscape(key);
+    HandleChildKey(key);
 }
 
 // ---------------------------------------------------------------------------

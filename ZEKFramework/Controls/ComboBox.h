@@ -68,7 +68,9 @@ public:
     // Down or Return opens a closed combo, Escape closes an open one: 0;
     // other keys 1.
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
-    // Escape closes the list; no key from the children goes further.
+    // Escape closes an open list; with the list closed, Escape and Return
+    // from the text box go on to the parent. No other key from the children
+    // goes further.
     void HandleHotKey(const RCPtr<LKeyParam>& key) override;
     ZEKRESULT Initialize() override;
     // Reads "INITIAL_SELECTED_INDEX" (default 0).

@@ -73,7 +73,7 @@ ZEKRESULT LComboSlider::OnKeyDown(const RCPtr<LKeyParam>& key)
 
 void LComboSlider::HandleHotKey(const RCPtr<LKeyParam>& key)
 {
-    CloseOnEscape(key);
+    HandleChildKey(key);
 }
 
 ZEKRESULT LComboSlider::Initialize()

@@ -35,7 +35,8 @@ public:
     // Down or Return opens a closed combo, Escape closes an open one: 0;
     // other keys 1.
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
-    // Escape closes the panel; no key from the children goes further.
+    // Escape closes an open panel; with the panel closed, Escape and Return
+    // go on to the parent. No other key from the children goes further.
     void HandleHotKey(const RCPtr<LKeyParam>& key) override;
     // Hides the panel and follows the slider, which reports its value when
     // a drag ends.

@@ -172,11 +172,18 @@ void LDropDownControl::OnTabKey(const RCPtr<LKeyParam>& key)
     MoveFocusByTab(key, false);
 }
 
-void LDropDownControl::CloseOnEscape(const RCPtr<LKeyParam>& key)
+void LDropDownControl::HandleChildKey(const RCPtr<LKeyParam>& key)
 {
-    if (IsPlainKey(key, VirtualKey::kEscape)) {
-        const RCPtr<LDropDownControl> self(this);
-        ShowDropDown(false);
+    const RCPtr<LDropDownControl> self(this);
+    const bool escape = IsPlainKey(key, VirtualKey::kEscape);
+    if (IsDropDownShown()) {
+        if (escape) {
+            ShowDropDown(false);
+        }
+        return;
+    }
+    if (escape || IsPlainKey(key, VirtualKey::kReturn)) {
+        LControl::HandleHotKey(key);
     }
 }
 

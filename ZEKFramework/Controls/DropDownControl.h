@@ -67,8 +67,12 @@ protected:
     // The keys of a drop-down: Down or Return opens it when closed, Escape
     // closes it when open: 0; other keys 1.
     ZEKRESULT OpenOrCloseByKey(const RCPtr<LKeyParam>& key);
-    // Escape from a child closes the drop-down.
-    void CloseOnEscape(const RCPtr<LKeyParam>& key);
+    // A key a child (a combo box's text box, an open drop-down) left
+    // unhandled: Escape closes an open drop-down. With the drop-down closed,
+    // Escape and Return go on to the parent as from any field, so that a
+    // dialog cancels or presses OK wherever its focus is. Every other key
+    // ends here.
+    void HandleChildKey(const RCPtr<LKeyParam>& key);
 
     // A key without modifiers, as the drop-down controls compare it.
     static bool IsPlainKey(const RCPtr<LKeyParam>& key, std::uint8_t virtualKey);

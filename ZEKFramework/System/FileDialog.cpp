@@ -237,11 +237,12 @@ bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std:
     return true;
 }
 
-bool AskYesNoQuestion(const WString& text, const WString& caption)
+bool AskYesNoQuestion(const WString& text, const WString& caption, bool defaultNo)
 {
     Platform::QuestionRequest request;
     request.title = ToUtf8(caption);
     request.text = ToUtf8(text);
+    request.defaultNo = defaultNo;
     Platform::ProcessResult end;
     const bool ended = RunDialogProgramOverOwner(
         [&](std::uint64_t ownerWindow) {
@@ -265,7 +266,7 @@ bool AskYesNoQuestion(const WString& text, const WString& caption)
     Platform::Window::MessageBoxRequest box;
     box.title = request.title;
     box.text = request.text;
-    box.buttons = {{kQuestionYes, "Yes", true, false}, {kQuestionNo, "No", false, true}};
+    box.buttons = {{kQuestionYes, "Yes", !defaultNo, false}, {kQuestionNo, "No", defaultNo, true}};
     return ShowMessageBoxOverOwner(box) == kQuestionYes;
 }
 

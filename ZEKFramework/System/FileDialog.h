@@ -56,7 +56,8 @@ bool RunDialogProgramOverOwner(const std::function<std::vector<std::string>(std:
 // active window (Platform::BuildQuestionArguments): true for Yes; false for No,
 // Escape, a closed box, or a box that could not be shown. When the dialog
 // program is missing or fails, the window layer's own box asks instead.
-bool AskYesNoQuestion(const WString& text, const WString& caption);
+// With defaultNo, No has the keyboard when the box opens (Return answers No).
+bool AskYesNoQuestion(const WString& text, const WString& caption, bool defaultNo = false);
 
 // The window (its window-layer id) a box or dialog belongs to now: the one
 // a ScopedBoxOwner names, else the active root window's, else the first root

@@ -23,6 +23,7 @@
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LocalisationSpreadsheet.h"
 #include "ZEKFramework/Controls/SkinEditor/SkeletonSources.h"
+#include "ZEKFramework/Controls/SkinEditor/TypedText.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
@@ -291,6 +292,13 @@ ZEKRESULT LAppEditDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor
     if (!args) {
         return 0;
     }
+    // Text typed and not taken yet, here or in a control editor, is an edit
+    // like any other: taken first, it is asked about with the others. A text
+    // a field refuses keeps the editors open.
+    if (!mCloseAgreed && !TakeTypedText()) {
+        args->SetCancel(true);
+        return 0;
+    }
     // Asked once: the window closing after the person agreed asks nothing.
     // Edits of the control editors mark this editor changed, so an agreement
     // to lose the changes covers theirs: they close without refusing.
@@ -312,7 +320,19 @@ bool LAppEditDlg::AskDiscardChanges() const
     const WString text = FormatEditorText(
         WString(u"The application %s has changes that are not exported. Close the editor without exporting them?"),
         {mEditedDescriptor ? mEditedDescriptor->GetName() : WString()});
-    return app->MessageBox(text, WString(kEditorCaption), kYesNo) == kAnswerYes;
+    // Yes loses the edits: No has the keyboard.
+    return app->MessageBox(text, WString(kEditorCaption), kYesNo | kSecondDefault) == kAnswerYes;
+}
+
+bool LAppEditDlg::TakeTypedText() const
+{
+    for (std::uint32_t i = LControlEditDlg::GetOpenEditorCount(); i > 0; --i) {
+        const ConstRCPtr<LControlEditDlg> editor = LControlEditDlg::GetOpenEditor(i - 1);
+        if (editor && !editor->TakeTypedText()) {
+            return false;
+        }
+    }
+    return SkinEditor::TakeTypedText(*this, WString(kEditorCaption));
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 // factory's description, so edits inside a skin reach the running application
 // without a copy. Every edit, inside a skin or not, marks the editor changed
 // ("(*)" in the title) until an export succeeds; closing a changed editor, and
-// so exiting the application, asks the person first. A failed export is
+// so exiting the application, asks the person first (text typed in a field
+// and not taken yet is taken first, as Return would). A failed export is
 // reported and leaves the changed state as it was.
 #pragma once
 
@@ -51,6 +52,8 @@ public:
     static constexpr std::uint32_t kGotoChildItem = 1;
     // Message-box buttons and answers.
     static constexpr std::uint32_t kYesNo = 4;
+    // With kYesNo: No has the keyboard when the box opens.
+    static constexpr std::uint32_t kSecondDefault = 0x100;
     static constexpr std::int32_t kAnswerYes = 6;
 
     LAppEditDlg(const ConstRCPtr<LControl>& parent, const WString& name);
@@ -76,8 +79,9 @@ public:
     static RCPtr<LAppEditDlg> OpenAppEditor();
     // The open editor; null when none.
     static RCPtr<LAppEditDlg> GetOpenAppEditor();
-    // Ends the dialog (asking the person when there are changes not
-    // exported): false when it stays open.
+    // Ends the dialog (the text typed in its fields and the control editors'
+    // taken first, then the person asked when there are changes not
+    // exported, No answering first): false when it stays open.
     bool CloseEditor();
     // ExportSkin of the open editor: 0, or E_FAIL when none is open.
     static ZEKRESULT ExportFromOpenEditor();
@@ -168,6 +172,10 @@ private:
     bool RunExport(WString& problem);
     // Asks the person whether changes not exported may be dropped.
     bool AskDiscardChanges() const;
+    // Has the fields of the open control editors, newest first, and then
+    // this editor's take the text typed in them and not taken yet: false at
+    // the first that refuses (the person is told).
+    bool TakeTypedText() const;
     // Shows a message with an OK button.
     static void Tell(const WString& text, const WString& caption);
     // The file dialog of the spreadsheets, made in the documents folder.

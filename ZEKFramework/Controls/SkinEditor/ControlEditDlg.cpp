@@ -32,6 +32,7 @@
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/SizeOrPositionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorSkin.h"
+#include "ZEKFramework/Controls/SkinEditor/TypedText.h"
 #include "ZEKFramework/Controls/TabControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -608,6 +609,24 @@ void LControlEditDlg::OnDialogClosed()
     Unregister();
 }
 
+bool LControlEditDlg::TakeTypedText() const
+{
+    return SkinEditor::TakeTypedText(*this, WString(u"Edit Control"));
+}
+
+ZEKRESULT LControlEditDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor>&,
+                                           const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    // However the editor closes, a text typed and not taken yet is taken as
+    // Return would; one its field refuses keeps the editor open.
+    if (const auto* args =
+            notificationRCPtr ? dynamic_cast<const LCancelArgs*>(notificationRCPtr->GetData().Get()) : nullptr;
+        args && !TakeTypedText()) {
+        args->SetCancel(true);
+    }
+    return 0;
+}
+
 ZEKRESULT LControlEditDlg::ReleaseCircularReferences()
 {
     if (mIsMenuReceiver && mLookNameBox && mLookNameBox->GetContextMenuReceiver().Get() == this) {
@@ -719,6 +738,7 @@ void LControlEditDlg::RegisterHandlers()
         handler.RegisterForNotification(&LControlEditDlg::OnEditRequest, center, id);
     }
     on(&LControlEditDlg::OnLookTabSelected, mLookTabs.Get(), u"NID_TAB_SELECTED");
+    on(&LControlEditDlg::OnDialogClosing, this, u"NID_DIALOG_CLOSING");
 }
 
 ZEKRESULT LControlEditDlg::Initialize()
@@ -1175,6 +1195,9 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
     if (id == WString(kReloadRequestId)) {
         SetControlDescriptor(mWorkingDescriptor);
     }
+    // At once, not only when the posted notice arrives: an application
+    // editor closing now asks about this edit.
+    LAppEditDlg::MarkOpenEditorChanged();
     LNotificationCenterManager::GetDefaultNotificationCenter()->PostNotification(kDescriptorUpdatedId,
                                                                                  ConstRCPtr<LRefCountedObject>(this));
     return 0;

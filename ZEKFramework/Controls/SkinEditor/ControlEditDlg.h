@@ -160,6 +160,10 @@ public:
                              const WString& notificationId, MenuItemState& state) override;
     // Leaves the list of open editors.
     void OnDialogClosed() override;
+    // Has the field with the keyboard take the text typed in it and not
+    // taken yet, as Return would: false when the field refuses it (the
+    // person is told, the editor comes to the front).
+    bool TakeTypedText() const;
     // Gives up the menu receiver and the list's reference, then the teardown.
     ZEKRESULT ReleaseCircularReferences() override;
 
@@ -183,6 +187,10 @@ public:
                          const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnExportMenu(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                            const ConstRCPtr<LNotification>& notificationRCPtr);
+    // "NID_DIALOG_CLOSING": the typed text taken first (TakeTypedText); a
+    // refused one keeps the editor open.
+    ZEKRESULT OnDialogClosing(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                              const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
     // A new dialog in a new root window of the editor skin; empty when none.

@@ -382,6 +382,46 @@ TEST_F(ComboBoxTest, KeysOpenAndCloseAndGoNoFurtherThanTheCombo)
     EXPECT_FALSE(mCombo->IsDropDownShown());
 }
 
+// The keys that reach the combos' parent, "main", as a dialog there would
+// see them (its Escape cancels, its Return presses OK).
+class ParentKeys : public Testing::NotificationRecorder {
+protected:
+    std::string Describe(const ConstRCPtr<LNotificationDistributor>&, const LNotification& notification) override
+    {
+        const auto* key = dynamic_cast<const LSiblingKeyParam*>(notification.GetData().Get());
+        const std::uint8_t virtualKey = key ? KeyCode::GetVirtualKey(key->GetKeyCode().code) : 0;
+        return virtualKey == kEscape ? "Escape" : virtualKey == kReturn ? "Return" : std::to_string(virtualKey);
+    }
+};
+
+TEST_F(ComboBoxTest, EscapeAndReturnFromTheTextBoxGoOnToTheParentWhileTheListIsClosed)
+{
+    const RCPtr<LComboBox> edit = Find<LComboBox>("edit");
+    Fill(*edit, 3);
+    const RCPtr<ParentKeys> parent(new ParentKeys());
+    ASSERT_EQ(ConstCastRawPointer(mWindow->GetRootControl())->RegisterClient(parent, u"NID_SIBLING_KEY", 0), S_OK);
+    ASSERT_EQ(edit->GetTextBox()->RequestFocus(true), S_OK);
+
+    // The list closed: the box's Escape and Return go on, other keys it
+    // leaves end at the combo.
+    Key(kEscape);
+    Key(kReturn);
+    Key(kDown);
+    Key(kF2);
+    EXPECT_EQ(parent->Take(), "Escape Return");
+    EXPECT_TRUE(edit->GetTextBox()->HasFocus());
+
+    // The list open: the first Escape closes it and goes no further, the next
+    // one goes on.
+    ASSERT_EQ(edit->ShowDropDown(true), S_OK);
+    ASSERT_TRUE(edit->GetListBox()->HasFocus());
+    Key(kEscape);
+    EXPECT_FALSE(edit->IsDropDownShown());
+    EXPECT_EQ(parent->Take(), "");
+    Key(kEscape);
+    EXPECT_EQ(parent->Take(), "Escape");
+}
+
 TEST_F(ComboBoxTest, TheInitialRowComesFromTheStringTableAndTheCreateParameter)
 {
     const std::string rows = Entry("ITEM.0", "zero") + ", " + Entry("ITEM.1", "one") + ", " + Entry("ITEM.2", "two");

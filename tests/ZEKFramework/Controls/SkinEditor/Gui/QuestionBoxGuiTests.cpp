@@ -1,6 +1,7 @@
 // The boxes the editor shows, for real on the program's own X server: the
-// Yes/No question it asks before it removes something, over the main window,
-// answered with Return (Yes) or Escape (No), through the dialog program or,
+// Yes/No question it asks before it removes something or closes with edits
+// not exported, over the main window, answered with Return (Yes, or No where
+// No has the keyboard first) or Escape (No), through the dialog program or,
 // when that is missing or fails, in the window layer's own box; and a report
 // in the window layer's box, closed with Return. A box runs its own loop on
 // this thread, so the keys come from a thread of the test's own with its own
@@ -117,21 +118,27 @@ protected:
     }
 };
 
-TEST_F(QuestionBoxGuiTest, ReturnAnswersYesAndEscapeNo)
+// A question whose Yes throws work away gives No the keyboard first.
+constexpr std::uint32_t kNoFirst =
+    LApplicationBaseCore::kMessageBoxYesNo | LApplicationBaseCore::kMessageBoxDefaultSecond;
+
+TEST_F(QuestionBoxGuiTest, ReturnAnswersTheButtonWithTheKeyboardAndEscapeNo)
 {
     ASSERT_TRUE(ShowMain());
     struct Case {
         const char* caption;
         unsigned long key;
+        std::uint32_t flags;
         std::int32_t answer;
     };
     const Case cases[] = {
-        {"Remove Skin", XK_Return, LApplicationBaseCore::kMessageBoxYes},
-        {"Remove Control", XK_Escape, LApplicationBaseCore::kMessageBoxNo},
+        {"Remove Skin", XK_Return, 4, LApplicationBaseCore::kMessageBoxYes},
+        {"Remove Control", XK_Escape, 4, LApplicationBaseCore::kMessageBoxNo},
+        {"Close Without Exporting", XK_Return, kNoFirst, LApplicationBaseCore::kMessageBoxNo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        EXPECT_EQ(AnswerBox(c.caption, c.key, 4), c.answer);
+        EXPECT_EQ(AnswerBox(c.caption, c.key, c.flags), c.answer);
     }
 }
 
@@ -142,17 +149,20 @@ TEST_F(QuestionBoxGuiTest, WithoutItsDialogProgramTheQuestionIsAskedInTheWindowL
         const char* caption;
         std::shared_ptr<FailingQuestionProgram> program;
         unsigned long key;
+        std::uint32_t flags;
         std::int32_t answer;
     };
     const Case cases[] = {
-        {"Remove Skin", FailingQuestionProgram::Missing(), XK_Return, LApplicationBaseCore::kMessageBoxYes},
-        {"Remove Control", FailingQuestionProgram::Missing(), XK_Escape, LApplicationBaseCore::kMessageBoxNo},
-        {"Remove Look", FailingQuestionProgram::Failing(255), XK_Return, LApplicationBaseCore::kMessageBoxYes},
+        {"Remove Skin", FailingQuestionProgram::Missing(), XK_Return, 4, LApplicationBaseCore::kMessageBoxYes},
+        {"Remove Control", FailingQuestionProgram::Missing(), XK_Escape, 4, LApplicationBaseCore::kMessageBoxNo},
+        {"Remove Look", FailingQuestionProgram::Failing(255), XK_Return, 4, LApplicationBaseCore::kMessageBoxYes},
+        {"Close Without Exporting", FailingQuestionProgram::Missing(), XK_Return, kNoFirst,
+         LApplicationBaseCore::kMessageBoxNo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         Platform::SetFileDialogRunner(c.program);
-        EXPECT_EQ(AnswerBox(c.caption, c.key, 4), c.answer);
+        EXPECT_EQ(AnswerBox(c.caption, c.key, c.flags), c.answer);
     }
 }
 

@@ -1,7 +1,9 @@
 // The skin-editor program under a window manager (openbox on the test's own
 // X server) with real input: the application editor is what the program
 // runs, so closing it ends the program with its main window, once the
-// editor has asked about edits not exported; answered No, the editor stays.
+// editor has asked about edits not exported; answered No (which Return
+// presses), the editor stays. A name typed and not yet taken is taken by
+// every way of closing, and asked about.
 #include "SkinEditorTool.h"
 
 #include "Support/Eventually.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -114,8 +117,8 @@ protected:
     }
 
     // Waits for the editor's question, gives it the keyboard and answers it
-    // with key; a failure when no question came or it stayed.
-    ::testing::AssertionResult AnswerQuestion(Gui::XTestInput& input, unsigned long key)
+    // with keys; a failure when no question came or it stayed.
+    ::testing::AssertionResult AnswerQuestion(Gui::XTestInput& input, std::initializer_list<unsigned long> keys)
     {
         Gui::XWindowId box = 0;
         if (!Gui::Eventually([&] {
@@ -137,7 +140,9 @@ protected:
         if (!Gui::WaitUntilSettled(box)) {
             return ::testing::AssertionFailure() << "the question did not settle";
         }
-        input.TapKey(key);
+        for (const unsigned long key : keys) {
+            input.TapKey(key);
+        }
         if (!Gui::Eventually([&] {
                 const Gui::XErrorTrap trap(mX);
                 return Gui::FindViewableWindowNamed(mX, kQuestionCaption) == 0;
@@ -207,16 +212,70 @@ TEST_F(SkinEditorCloseGui, WithTheApplicationRenamedTheEditorAsksNoKeepsItAndYes
     Gui::Sync(mX);
     ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
     EXPECT_EQ(ChildCount(mTool.Pid()), 1) << "one question asked";
-    ASSERT_TRUE(AnswerQuestion(input, XK_Escape));
+    ASSERT_TRUE(AnswerQuestion(input, {XK_Escape}));
     EXPECT_TRUE(Gui::WaitUntilSettled(mEditor));
     EXPECT_EQ(EditorTitle(), "Edit Application: EditorHostx(*)");
     EXPECT_FALSE(mTool.Ended().has_value()) << mTool.Output();
 
-    // Closed again and answered Yes, it ends the program.
+    // Closed again and answered Yes (No has the keyboard first: Tab moves
+    // it on), it ends the program.
     ASSERT_TRUE(CloseUntilAsked());
-    ASSERT_TRUE(AnswerQuestion(input, XK_Return));
+    ASSERT_TRUE(AnswerQuestion(input, {XK_Tab, XK_Return}));
     EXPECT_TRUE(EndsWithZero()) << "the editor: " << EditorTitle();
 }
+
+// The ways a person ends the editor with the keyboard still in the name
+// field, and the running window.
+const CloseWay kTypedCloseWays[] = {
+    {"CloseBox", [](Gui::XConnection& x, Gui::XTestInput&,
+                    Gui::XWindowId editor) { Gui::SendWindowManagerProtocol(x, editor, "WM_DELETE_WINDOW"); }},
+    {"Escape", [](Gui::XConnection&, Gui::XTestInput& input, Gui::XWindowId) { input.TapKey(XK_Escape); }},
+    {"AltF4", [](Gui::XConnection&, Gui::XTestInput& input, Gui::XWindowId) { input.TapKey(XK_F4, Gui::kAlt); }},
+    {"CloseButton",
+     [](Gui::XConnection& x, Gui::XTestInput& input, Gui::XWindowId editor) {
+         // The Close button at the bottom right.
+         const Gui::PixelRect client = Gui::ClientArea(x, editor);
+         input.MoveTo(editor, client.width - 50, client.height - 24);
+         input.Click();
+     }},
+    {"RunningWindowsCloseBox",
+     [](Gui::XConnection& x, Gui::XTestInput&, Gui::XWindowId editor) {
+         const auto pid = Gui::ReadProperty(x, editor, "_NET_WM_PID");
+         const Gui::XWindowId running =
+             pid ? FindFramedWindow(x, static_cast<pid_t>(pid->values.front()), "", editor) : 0;
+         ASSERT_NE(running, 0u) << "no running window";
+         Gui::SendWindowManagerProtocol(x, running, "WM_DELETE_WINDOW");
+     }},
+};
+
+class SkinEditorTypedCloseGui : public SkinEditorCloseGui, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(SkinEditorTypedCloseGui, ANameTypedWithoutReturnIsTakenAndAskedAboutWithNoAnsweringReturn)
+{
+    // The name typed on, neither Return nor Tab pressed.
+    Gui::XTestInput input(mX);
+    ASSERT_TRUE(input.MoveTo(mEditor, kNameX, kNameY));
+    input.Click();
+    Gui::Sync(mX);
+    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
+    input.TapKey(XK_End);
+    input.TapKey(XK_x);
+    Gui::Sync(mX);
+    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
+    ASSERT_EQ(EditorTitle(), "Edit Application: EditorHost");
+
+    GetParam().close(mX, input, mEditor);
+    Gui::Sync(mX);
+    // Asked about the name; Return answers No, which keeps the editor with
+    // the name taken.
+    ASSERT_TRUE(AnswerQuestion(input, {XK_Return})) << "the editor: " << EditorTitle();
+    EXPECT_TRUE(Gui::WaitUntilSettled(mEditor));
+    EXPECT_EQ(EditorTitle(), "Edit Application: EditorHostx(*)");
+    EXPECT_FALSE(mTool.Ended().has_value()) << mTool.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SkinEditorTypedCloseGui, ::testing::ValuesIn(kTypedCloseWays),
+                         [](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ZEK::Testing

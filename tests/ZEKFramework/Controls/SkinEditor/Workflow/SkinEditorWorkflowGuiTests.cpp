@@ -665,19 +665,48 @@ protected:
         mInput->Click();
     }
 
+    // The font size field of the layout page of dialog, shown or not; null
+    // when it is not there.
+    static RCPtr<LNumericUpDown> FontSize(const LControlEditDlg& dialog)
+    {
+        const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(dialog.GetChild(WString(u"tabControl")));
+        const RCPtr<LControl> page = tabs ? tabs->GetPage(WString(u"layout")) : nullptr;
+        const RCPtr<LFontSelectionPanel> font =
+            page ? RCPtr<LFontSelectionPanel>::Downcast(page->GetChild(WString(u"font"))) : nullptr;
+        return font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
+    }
+
     // Types keys over the font size of the layout page of dialog; a failure
     // when the size field is not there to take them.
     ::testing::AssertionResult TypeFontSize(LControlEditDlg& dialog, std::initializer_list<unsigned long> keys)
     {
-        const RCPtr<LControl> page = ShowPage(dialog, u"layout");
-        const RCPtr<LFontSelectionPanel> font =
-            page ? RCPtr<LFontSelectionPanel>::Downcast(page->GetChild(WString(u"font"))) : nullptr;
-        const RCPtr<LNumericUpDown> size =
-            font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
+        ShowPage(dialog, u"layout");
+        const RCPtr<LNumericUpDown> size = FontSize(dialog);
         if (!size || !size->GetTextBox() || !size->IsEnabled()) {
             return ::testing::AssertionFailure() << "no font size to type in";
         }
         return TypeOver(*size->GetTextBox(), keys);
+    }
+
+    // The size of the main control's font as its description holds it.
+    float MainFontSize() const
+    {
+        const ConstRCPtr<LFontDescriptor>& font = mainControl->GetDescriptor()->GetFont();
+        return font ? font->size : 0.0f;
+    }
+
+    // Asks the application editor's window to close as its close box does,
+    // the keyboard left where it is; a failure when the editor neither
+    // closed nor asked nor said anything.
+    ::testing::AssertionResult AskEditorToClose()
+    {
+        const auto id = static_cast<Gui::XWindowId>(WindowOf(*editor)->GetSystemWindowId());
+        Gui::SendWindowManagerProtocol(*mX, id, "WM_DELETE_WINDOW");
+        Gui::Sync(*mX);
+        if (!RunUntil([&] { return !LAppEditDlg::GetOpenAppEditor() || !mMessages.empty(); })) {
+            return ::testing::AssertionFailure() << "the editor neither closed nor asked";
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // Types text (letters, spaces and dots) where the keyboard is.
@@ -1493,6 +1522,106 @@ TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTh
     const nlohmann::json& main = exported["skins"][0]["subControls"][0];
     EXPECT_EQ(main.value("name", ""), "mainControl");
     EXPECT_EQ(main["font"].value("size", 0.0), 16.0) << main["font"].dump();
+}
+
+// A size typed in a control editor, neither Return nor Tab pressed, and the
+// editor closed: the size is an edit like any other.
+TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedWithoutReturnIsTakenWhenTheControlEditorsCloseBoxIsClicked)
+{
+    const RCPtr<LControl> version = ConstCastRCPtr(mainControl->GetChildAt(kVersionLabel));
+    ASSERT_TRUE(version);
+    int before = 0;
+    ASSERT_TRUE(MainWindowShows([&] { return (before = InkHeight(*version)) > 0; }));
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6}));
+    const RCPtr<LTextBox> typed = FontSize(*mainEditor)->GetTextBox();
+    ASSERT_TRUE(RunUntil([&] { return typed->GetText() == WString(u"16"); })) << Narrow(typed->GetText());
+    ASSERT_NE(MainFontSize(), 16.0f);
+
+    ClickCloseBox(*mainEditor);
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 0; })) << "the editor stayed";
+    EXPECT_EQ(MainFontSize(), 16.0f);
+    EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
+    EXPECT_TRUE(MainWindowShows([&] { return InkHeight(*version) > before + 3; }))
+        << before << " -> " << InkHeight(*version);
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInAControlEditorIsTakenAndAskedAboutWhenTheApplicationEditorCloses)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6}));
+    const RCPtr<LTextBox> typed = FontSize(*mainEditor)->GetTextBox();
+    ASSERT_TRUE(RunUntil([&] { return typed->GetText() == WString(u"16"); })) << Narrow(typed->GetText());
+    ASSERT_EQ(Title(), "Edit Application: Firmware Updater");
+
+    ASSERT_TRUE(AskEditorToClose());
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_NE(mMessages.front().find("not exported"), std::string::npos) << mMessages.front();
+    // Answered No: the editors stay, the size taken.
+    EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    EXPECT_EQ(MainFontSize(), 16.0f);
+    EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
+}
+
+// Refuses every text but the one its box had: a field whose value does not
+// validate.
+class RefusingField : public LNotificationReceiver {
+public:
+    void ReceiveNotification(const ConstRCPtr<LNotificationDistributor>&,
+                             const ConstRCPtr<LNotification>& notificationRCPtr) override
+    {
+        if (const auto* params = dynamic_cast<const LTextValidationParams*>(notificationRCPtr->GetData().Get())) {
+            params->SetAccept(params->GetText() == params->GetPreviousText());
+        }
+    }
+    ZEKRESULT UnregisterForNotification(const ConstRCPtr<LNotificationDistributor>&, NotificationID) override
+    {
+        return S_OK;
+    }
+};
+
+TEST_F(SkinEditorWorkflowGuiTest, ATypedTextItsFieldRefusesKeepsTheEditorsOpenAndSaysWhy)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LNumericUpDown> size = FontSize(*mainEditor);
+    ASSERT_TRUE(size);
+    const WString shown = size->GetTextBox()->GetText();
+    const RCPtr<RefusingField> refusing(new RefusingField());
+    ASSERT_EQ(size->RegisterClient(refusing, u"NID_TEXTBOX_VALIDATING", 0), S_OK);
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6}));
+    ASSERT_TRUE(RunUntil([&] { return size->GetTextBox()->GetText() == WString(u"16"); }));
+
+    // Neither editor closes over the refused size, and each says why.
+    const std::string why = "Edit Control: The editor stays open: one of its fields holds \"16\", which it does not "
+                            "accept. Correct the text, or put back \"" +
+                            Narrow(shown) + "\", and close the editor again.";
+    ASSERT_TRUE(AskEditorToClose());
+    EXPECT_EQ(mMessages, std::vector<std::string>{why});
+    ASSERT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    mMessages.clear();
+    ClickCloseBox(*mainEditor);
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); })) << "the control editor said nothing";
+    EXPECT_EQ(mMessages, std::vector<std::string>{why});
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    // The size stays as typed, not taken; the keyboard is in its field.
+    EXPECT_EQ(size->GetTextBox()->GetText(), WString(u"16"));
+    EXPECT_NE(MainFontSize(), 16.0f);
+    EXPECT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus() && size->GetTextBox()->HasFocus(); }));
+    EXPECT_EQ(Title(), "Edit Application: Firmware Updater");
+
+    // Accepted, the size goes with the editor.
+    size->UnregisterClient(refusing, u"NID_TEXTBOX_VALIDATING");
+    mMessages.clear();
+    ClickCloseBox(*mainEditor);
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 0; }));
+    EXPECT_EQ(MainFontSize(), 16.0f);
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExported)
@@ -2454,6 +2583,86 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
     check(*mainEditor, *addChild, "dialogAddEditChildControl",
           [&](LDialog& dialog) { typeInto(dialog, u"textBoxControlName", {XK_o, XK_n, XK_e}, "one"); });
     EXPECT_TRUE(RunUntil([&] { return children->GetList()->GetRowCount() == listedChildren + 1; }));
+
+    // Return from the text of an editable combo box presses OK too.
+    const RCPtr<LControlEditStringPropertyPanel> params = RCPtr<LControlEditStringPropertyPanel>::Downcast(
+        ShowPage(*mainEditor, u"class")->GetChild(WString(u"createParamsEditPanel")));
+    const RCPtr<LControl> addParam = params ? params->GetChild(WString(u"buttonAddCreateParam")) : nullptr;
+    ASSERT_TRUE(addParam && params->GetList());
+    check(*mainEditor, *addParam, "dialogAddEditCreateParam",
+          [&](LDialog& dialog) { typeInto(dialog, u"comboTextBoxParamID", {XK_x}, "x"); });
+    EXPECT_TRUE(RunUntil([&] { return params->GetList()->FindRow(WString(u"X"), 0, true) >= 0; }));
+}
+
+// Escape in the small dialogs whose first field is an editable combo box,
+// with the keyboard in that field: the dialog is cancelled, and what was
+// typed goes with it. With the field's list open, the first Escape closes
+// the list and the next one cancels.
+TEST_F(SkinEditorWorkflowGuiTest, EscapeInAComboBoxFieldCancelsTheDialogAndWhatWasTypedThere)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    const auto panel = [&](const char16_t* name) {
+        return RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(name)));
+    };
+    const std::string mainTitle = Narrow(mainEditor->GetText());
+    ModalGui modal(*app, *mInput);
+    struct Case {
+        const char* dialog;
+        const char16_t* panel;
+        const char16_t* opener;
+        const char16_t* field;
+        bool listOpen;
+    };
+    const Case cases[] = {
+        {"dialogAddEditChildControl", u"panelViewChildren", u"buttonAddChild", u"comboTextBoxControlClassName", false},
+        {"dialogAddEditChildControl", u"panelViewChildren", u"buttonEditChild", u"comboTextBoxControlClassName", true},
+        {"dialogAddEditStringTableEntry", u"strings", u"buttonEditStringTableEntry", u"comboTextBoxStringTableEntryID",
+         false},
+        {"dialogAddEditCreateParam", u"createParamsEditPanel", u"buttonAddCreateParam", u"comboTextBoxParamID", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " from " + Narrow(WString(c.opener)) + (c.listOpen ? ", list open" : ""));
+        const RCPtr<LControlEditStringPropertyPanel> owner = panel(c.panel);
+        const RCPtr<LControl> opener = owner ? owner->GetChild(WString(c.opener)) : nullptr;
+        ASSERT_TRUE(opener && owner->GetList());
+        const std::int32_t rows = owner->GetList()->GetRowCount();
+        ASSERT_TRUE(RunUntil([&] { return opener->IsEnabled() && WindowOf(*mainEditor)->HasFocus(); }));
+        const auto open = [&] {
+            ASSERT_TRUE(modal.PointAt(*opener));
+            ASSERT_TRUE(RunUntil([&] { return opener->GetRootWindow()->GetHoverControl().Get() == opener.Get(); }));
+            EXPECT_TRUE(modal.ClickOn(*opener));
+        };
+        ASSERT_TRUE(modal.Answer<LDialog>(open, [&](LDialog& dialog) {
+            ASSERT_EQ(Narrow(dialog.GetName()), c.dialog);
+            const RCPtr<LComboBox> combo = RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(c.field)));
+            ASSERT_TRUE(combo && combo->GetTextBox());
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*combo->GetTextBox(), {XK_z, XK_q}));
+            ASSERT_TRUE(modal.RunUntil([&] { return combo->GetTextBox()->GetText() == WString(u"zq"); }));
+            if (c.listOpen) {
+                // A click on the arrow at the combo's right end.
+                const PointDouble at = combo->GetPositionInRoot();
+                mInput->MoveTo(static_cast<Gui::XWindowId>(WindowOf(dialog)->GetSystemWindowId()),
+                               static_cast<int>(at.x + combo->GetRect().width - 6),
+                               static_cast<int>(at.y + combo->GetRect().height / 2));
+                mInput->Click();
+                ASSERT_TRUE(modal.RunUntil([&] { return combo->IsDropDownShown(); })) << "the list did not open";
+                mInput->TapKey(XK_Escape);
+                ASSERT_TRUE(modal.RunUntil([&] { return !combo->IsDropDownShown(); })) << "the list stayed open";
+                EXPECT_FALSE(dialog.IsEnded());
+            }
+            mInput->TapKey(XK_Escape);
+            ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); })) << "Escape did not end the dialog";
+            EXPECT_EQ(dialog.GetDialogResult(), LDialog::kResultCancel);
+        }));
+        // Nothing was added or changed.
+        EXPECT_EQ(owner->GetList()->GetRowCount(), rows);
+        EXPECT_EQ(Narrow(mainEditor->GetText()), mainTitle);
+        EXPECT_EQ(Title(), "Edit Application: Firmware Updater");
+    }
 }
 
 // The family the skin and the main control name, "Arial", drawn here with
