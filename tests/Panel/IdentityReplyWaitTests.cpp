@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,18 +29,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(mFolder); }
 
-    // The exit code of a -RETURN_UPDATE_MODE_STATUS run against an older
-    // device in normal mode whose reply takes latencyMs, with the
-    // environment given; its standard error in error.
-    int ReturnStatus(int latencyMs, const std::vector<std::string>& environment, std::string& error) const
+    // A -RETURN_UPDATE_MODE_STATUS run against an older device in normal
+    // mode whose reply takes latencyMs, with the environment given, in a
+    // folder of its own (name): runs started together do not meet.
+    std::unique_ptr<ZEK::Testing::UpdaterRun> Start(const std::string& name, int latencyMs,
+                                                    const std::vector<std::string>& environment) const
     {
-        ZEK::Testing::UpdaterRun run(
-            mFolder, "run", "mode=normal;version=5.2;latency=" + std::to_string(latencyMs),
-            {"-RETURN_UPDATE_MODE_STATUS", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + (mFolder / "image.bin").string()}, false,
-            {}, environment);
-        const int code = run.WaitForExit(std::chrono::minutes(1));
-        error = run.ErrorOutput();
-        return code;
+        return std::make_unique<ZEK::Testing::UpdaterRun>(
+            mFolder / name, "run", "mode=normal;version=5.2;latency=" + std::to_string(latencyMs),
+            std::vector<std::string>{"-RETURN_UPDATE_MODE_STATUS",
+                                     "-ABSOLUTE_FIRMWARE_FILE_PATH=" + (mFolder / "image.bin").string()},
+            false, std::string(), environment);
     }
 
     fs::path mFolder;
@@ -61,24 +62,34 @@ TEST_F(IdentityReplyWait, AReplyLaterThanTheProgramsOwnSecondCountsOnlyWhenTheWa
         // A person's run keeps its second: the reply comes far too late.
         {"the program's own wait", 10000, {"UPDATER_IDENTITY_REPLY_MS"}, 1},
     };
+    std::vector<std::unique_ptr<ZEK::Testing::UpdaterRun>> runs;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_EQ(ReturnStatus(c.latencyMs, c.environment, error), c.exitCode) << error;
-        EXPECT_EQ(error.find("UPDATER_IDENTITY_REPLY_MS"), std::string::npos) << error;
+        runs.push_back(Start(c.name, c.latencyMs, c.environment));
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(runs[k]->WaitForExit(std::chrono::minutes(1)), cases[k].exitCode) << runs[k]->ErrorOutput();
+        EXPECT_EQ(runs[k]->ErrorOutput().find("UPDATER_IDENTITY_REPLY_MS"), std::string::npos)
+            << runs[k]->ErrorOutput();
     }
 }
 
 TEST_F(IdentityReplyWait, ABadValueIsNamedOnceAndTheProgramsOwnSecondIsUsed)
 {
+    const std::string values[] = {"", "0", "60001", "4294967297", "2000ms"};
     // A reply ten seconds late: a wait taken from a bad value that is too
     // long would see it.
-    for (const std::string value : {"", "0", "60001", "4294967297", "2000ms"}) {
-        SCOPED_TRACE(value);
-        std::string error;
-        EXPECT_EQ(ReturnStatus(10000, {"UPDATER_IDENTITY_REPLY_MS=" + value}, error), 1) << error;
+    std::vector<std::unique_ptr<ZEK::Testing::UpdaterRun>> runs;
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        runs.push_back(Start("run-" + std::to_string(k), 10000, {"UPDATER_IDENTITY_REPLY_MS=" + values[k]}));
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        SCOPED_TRACE(values[k]);
+        const int code = runs[k]->WaitForExit(std::chrono::minutes(1));
+        const std::string error = runs[k]->ErrorOutput();
+        EXPECT_EQ(code, 1) << error;
         const std::string line =
-            "UPDATER_IDENTITY_REPLY_MS=" + value + ": not a number of milliseconds from 1 to 60000; 1000 is used\n";
+            "UPDATER_IDENTITY_REPLY_MS=" + values[k] + ": not a number of milliseconds from 1 to 60000; 1000 is used\n";
         const std::size_t at = error.find(line);
         EXPECT_NE(at, std::string::npos) << error;
         EXPECT_EQ(error.find(line, at + 1), std::string::npos) << error;
