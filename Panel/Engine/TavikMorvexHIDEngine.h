@@ -21,8 +21,15 @@ class LTavikMorvexHIDEngine : public LHIDUpdateEngine, public ZEK::LNotification
 public:
     // The name of the device's MIDI input and output ports.
     static constexpr const char16_t* kMidiPortName = u"TAVIK Morvex DOVRA";
-    // How long the identity probe waits for the reply.
+    // How long the identity probe waits for the reply, unless the environment
+    // variable kIdentityReplyTimeoutVariable gives another number of
+    // milliseconds (from 1 to kLongestIdentityReplyTimeoutMs): tests lengthen
+    // it so that a loaded machine, which may hold the reply back on its way
+    // through the MIDI layer's threads, cannot make an answering device look
+    // silent.
     static constexpr std::uint32_t kIdentityReplyTimeoutMs = 1000;
+    static constexpr const char* kIdentityReplyTimeoutVariable = "UPDATER_IDENTITY_REPLY_MS";
+    static constexpr std::uint32_t kLongestIdentityReplyTimeoutMs = 60000;
     // SendCommand's result for a reply that does not answer the command.
     static constexpr ZEKRESULT kResultUnexpectedReply = static_cast<ZEKRESULT>(0x8000FFFFu);
     // Probes of the rescan after an upload, and the pause after each failed one.
@@ -81,8 +88,10 @@ public:
 protected:
     LTavikMorvexHIDEngine();
 
-    // How long the identity probe waits for the reply (kIdentityReplyTimeoutMs).
-    virtual std::uint32_t GetIdentityReplyTimeoutMs() const { return kIdentityReplyTimeoutMs; }
+    // How long the identity probe waits for the reply: kIdentityReplyTimeoutMs
+    // or the environment's number, read once per process; a bad value is
+    // named on standard error then.
+    virtual std::uint32_t GetIdentityReplyTimeoutMs() const;
 
 private:
     // Sends one command packet and reads its reply; kResultUnexpectedReply

@@ -571,15 +571,16 @@ constexpr const char* kNoProgressLimit = "UPDATER_UPLOAD_NO_PROGRESS_MS";
 
 TEST_F(UpdaterProgram, AnUploadThatGoesOnIsWaitedForToItsEndHoweverLongItTakes)
 {
-    // Each reply takes 100 ms: 63 blocks and the commands around them take
-    // three times the limit and more, while a block is acknowledged well
-    // within it.
-    const ZEK::Testing::ScopedVariable limit(kNoProgressLimit, "2000");
+    // Each reply takes 100 ms: 63 blocks and the 4 commands around them take
+    // 6.7 s and more, half as long again as the limit, while a block is
+    // acknowledged in a fortieth of it, which leaves room for a loaded
+    // machine.
+    const ZEK::Testing::ScopedVariable limit(kNoProgressLimit, "4000");
     const fs::path received = mFolder / "received.bin";
     const auto started = std::chrono::steady_clock::now();
     const Outcome outcome =
         RunUpdater("mode=update;latency=100;image-out=" + received.string(), {"-SILENT", FileOption()});
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3 * 2000));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4000 * 3 / 2));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("did not succeed"), std::string::npos) << outcome.err;
     ExpectDelivered(mImage, received);

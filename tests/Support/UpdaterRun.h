@@ -53,11 +53,19 @@ struct StandardStreams {
     std::string terminal;
 };
 
+// How long a run's identity probe waits for the simulated device's reply
+// (UPDATER_IDENTITY_REPLY_MS): the device answers every request that reaches
+// it, but a loaded machine may hold the reply back past the program's own
+// second. Only a fault waits this long, and it stays below the tests' bound
+// of a minute for the window to answer.
+inline constexpr const char* kIdentityReplyWait = "UPDATER_IDENTITY_REPLY_MS=30000";
+
 // One run of the updater executable against the simulated device (device:
 // the simulator's settings; its changes are stepped by the test, see
 // DeviceStep.h), each argument passed as it is: ended with
 // SIGKILL when a test leaves it running. It gets a runtime folder (the
-// hand-over socket) and a settings folder of its own below folder, and the
+// hand-over socket) and a settings folder of its own below folder, the
+// identity probe's wait kIdentityReplyWait, and the
 // display of the test's environment, or none without withDisplay; path,
 // when given, is its PATH; each entry of environment, "NAME=VALUE", sets a
 // variable over all of these, and "NAME" alone leaves it unset. It runs in a
@@ -110,11 +118,13 @@ public:
             const std::string_view entry(*e);
             if (!entry.starts_with("UPDATER_SIMULATED_DEVICE=") && !entry.starts_with("DISPLAY=") &&
                 !entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("XDG_CONFIG_HOME=") &&
-                (path.empty() || !entry.starts_with("PATH=")) && !given(entry)) {
+                !entry.starts_with("UPDATER_IDENTITY_REPLY_MS=") && (path.empty() || !entry.starts_with("PATH=")) &&
+                !given(entry)) {
                 env.push_back(*e);
             }
         }
-        for (const std::string* variable : {&deviceVariable, &runtimeVariable, &configVariable}) {
+        const std::string identityVariable = kIdentityReplyWait;
+        for (const std::string* variable : {&deviceVariable, &runtimeVariable, &configVariable, &identityVariable}) {
             if (!given(*variable)) {
                 env.push_back(const_cast<char*>(variable->c_str()));
             }

@@ -171,10 +171,14 @@ TEST_F(TavikMorvexHIDEngine, ABootLoaderWithAProductIdOfItsOwnIsFoundByEveryScan
 // A device layer with the device's MIDI output only: the identity request sent
 // to it is answered at once, on the sender's thread, by the test's stand-in
 // for the device. The answer comes after the request, as the device's does,
-// and no thread has to wake within the probe's second.
+// and no thread has to wake within the probe's second. The output's send
+// gives sendResult.
 class AnsweringDevice final : public ZEK::Platform::DeviceBackend {
 public:
-    explicit AnsweringDevice(std::function<void()> answer) : mAnswer(std::move(answer)) {}
+    explicit AnsweringDevice(std::function<void()> answer, ZEKRESULT sendResult = S_OK)
+        : mAnswer(std::move(answer)), mSendResult(sendResult)
+    {
+    }
 
     int Requests() const { return mRequests.load(); }
 
@@ -224,7 +228,7 @@ private:
         {
             ++mOwner.mRequests;
             mOwner.mAnswer();
-            return S_OK;
+            return mOwner.mSendResult;
         }
         bool IsDevicePresent() override { return true; }
         const ZEK::Platform::MidiDeviceInfo& Info() const override { return mInfo; }
@@ -235,6 +239,7 @@ private:
     };
 
     const std::function<void()> mAnswer;
+    const ZEKRESULT mSendResult;
     std::atomic<int> mRequests{0};
 };
 
@@ -299,6 +304,25 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         // The probe leaves no registration behind.
         EXPECT_EQ(midi->GetRegistrationCount(), registrations);
     }
+}
+
+TEST_F(TavikMorvexHIDEngine, ARequestThatDidNotGoOutIsNotWaitedFor)
+{
+    // The device left between the port's opening and the request: no reply
+    // can come, so the probe gives up at once, though its wait is made a
+    // minute long here.
+    MakeEngine();
+    mEngine->answers = [] { return true; };
+    const auto midi = ZEK::LMidiCommInterface::GetInstance();
+    const auto device = std::make_shared<AnsweringDevice>([] {}, ZEK::Platform::kResultDeviceGone);
+    ZEK::Platform::SetDeviceBackend(device);
+    const int registrations = midi->GetRegistrationCount();
+    LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(mEngine->ProbeNormalMode(record), E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(device->Requests(), 1);
+    EXPECT_EQ(midi->GetRegistrationCount(), registrations);
 }
 
 } // namespace

@@ -1724,7 +1724,7 @@ TEST_F(UpdaterGui, ASecondStartBringsBackTheMinimizedWindow)
     ASSERT_TRUE(WaitUntil(*first, [&] { return !Viewable(); })) << first->ErrorOutput();
 
     auto second = Start("second", "mode=normal;version=5.2");
-    EXPECT_EQ(second->WaitForExit(std::chrono::seconds(20)), 0) << second->ErrorOutput();
+    EXPECT_EQ(second->WaitForExit(kDeadline), 0) << second->ErrorOutput();
     // On the screen again, painted, with the keyboard focus.
     EXPECT_TRUE(WaitUntil(*first, [&] {
         ::Window focus = 0;
