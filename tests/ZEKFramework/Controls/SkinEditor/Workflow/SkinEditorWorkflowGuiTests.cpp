@@ -1150,6 +1150,79 @@ TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForOneCaptionRecoloursEveryCaption
     }
 }
 
+// The editor skin has a Caption skin of the same class too, for the
+// captions of the editor's own windows, drawn in the same blue.
+TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForTheCaptionSkinLeavesTheEditorsOwnCaptionsInTheEditorSkinsColour)
+{
+    constexpr std::uint32_t kPink = 0xD81B60;
+    const RCPtr<LControlEditDlg> captionEditor = OpenChildControlEditor(u"labelFileCaption");
+    ASSERT_TRUE(captionEditor);
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    // An editor caption of each window open before the edit: the
+    // application editor's and the main control's editor's.
+    // A control editor opens on its class page.
+    const auto classCaption = [](const LControlEditDlg& dialog, const char16_t* name) -> RCPtr<LControl> {
+        const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(dialog.GetChild(WString(u"tabControl")));
+        if (!tabs || tabs->GetSelectedTabName() != WString(u"class") || !tabs->GetPage(WString(u"class"))) {
+            return nullptr;
+        }
+        return tabs->GetPage(WString(u"class"))->GetChild(WString(name));
+    };
+    const RCPtr<LControl> skinsCaption = editor->GetChild(WString(u"labelSkins"));
+    const RCPtr<LControl> childrenCaption = classCaption(*mainEditor, u"labelChildren");
+    ASSERT_TRUE(skinsCaption && childrenCaption);
+    ASSERT_EQ(Narrow(childrenCaption->GetDescriptor()->GetSkin()->GetSkinName()), "Caption");
+    // Drawn in the editor skin's blue, from its window brought to the front
+    // (their text is small: a few of its pixels have the full colour).
+    const auto editorBlue = [&](const LControl& caption) {
+        WindowOf(caption)->BringToTop();
+        return RunUntil([&] { return PixelsOf(caption, kAccent) > 5 && PixelsOf(caption, kPink) == 0; });
+    };
+    ASSERT_TRUE(editorBlue(*skinsCaption));
+    ASSERT_TRUE(editorBlue(*childrenCaption));
+
+    WindowOf(*captionEditor)->BringToTop();
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*captionEditor)->HasFocus(); }));
+    ASSERT_TRUE(TypeTextColour(*captionEditor, "FFD81B60"));
+    const RCPtr<LControl> running = mainControl->GetChild(WString(u"labelDeviceCaption"));
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*running, kPink) > 20 && PixelsOf(*running, kAccent) == 0; }))
+        << "the running caption is not pink";
+
+    // The editors open before the edit keep their blue captions.
+    EXPECT_TRUE(editorBlue(*skinsCaption)) << PixelsOf(*skinsCaption, kPink) << " pink";
+    EXPECT_TRUE(editorBlue(*childrenCaption)) << PixelsOf(*childrenCaption, kPink) << " pink";
+
+    // So do the captions of an editor opened after it: DEVICE's, through
+    // the main control's editor's Go To > Child Control.
+    const std::int32_t device = mainEditor->GetChildNames().Find(WString(u"labelDeviceCaption"), true, 0);
+    ASSERT_GE(device, 0);
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    WindowOf(*mainEditor)->BringToTop();
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
+    ASSERT_TRUE(bar && ChooseFromMenuBar(*bar, 1, {1, device}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
+    const RCPtr<LControlEditDlg> deviceEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*deviceEditor)->HasFocus(); }));
+    PlaceLeft(*deviceEditor);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char16_t* name : {u"labelChildren", u"labelStrings"}) {
+        SCOPED_TRACE(Narrow(WString(name)));
+        const RCPtr<LControl> caption = classCaption(*deviceEditor, name);
+        ASSERT_TRUE(caption);
+        EXPECT_TRUE(editorBlue(*caption)) << PixelsOf(*caption, kPink) << " pink";
+    }
+
+    // The export, from the editor in front, writes the pink into the
+    // description and the editor skin as it was read.
+    ASSERT_TRUE(Export(deviceEditor.Get()));
+    EXPECT_NE(ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc").find("#D81B60FF"), std::string::npos);
+    const std::string editorSkin =
+        ReadTextFile(mFolder.Path() / "SharedComponents" / "Skins" / "Framework.Skinning.appskin");
+    EXPECT_NE(editorSkin.find("#1F6FD1FF"), std::string::npos);
+    EXPECT_EQ(editorSkin.find("#D81B60FF"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SharedSkinWorkflowGuiTest, ::testing::Values(kRendererGdiplus, kRendererOpenGL),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              return info.param == kRendererOpenGL ? std::string("OpenGL") : std::string("Cairo");
