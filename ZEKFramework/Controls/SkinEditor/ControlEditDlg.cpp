@@ -45,6 +45,7 @@
 #include <exception>
 #include <limits>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace ZEK {
@@ -356,6 +357,57 @@ void CollectUsers(const ConstRCPtr<LControl>& control, const LSkinIdentifier* sk
     }
     for (std::uint32_t i = 0; i < control->GetChildCount(); ++i) {
         CollectUsers(control->GetChildAt(i), skin, identifier, skip, users);
+    }
+}
+
+// Adds descriptor and every descriptor below it to out, each once.
+void CollectTree(const ConstRCPtr<LControlDescriptor>& descriptor, std::unordered_set<const LControlDescriptor*>& seen,
+                 LControlDescriptor::ControlDescriptorArray& out)
+{
+    if (!descriptor || !seen.insert(descriptor.Get()).second) {
+        return;
+    }
+    out.InsertAt(out.GetCount(), ConstCastRCPtr(descriptor));
+    const ConstRCPtr<LControlDescriptor::SubControlList>& subs = descriptor->GetSubControls();
+    for (std::uint32_t i = 0; subs && i < subs->GetCount(); ++i) {
+        CollectTree(*subs->GetAt(i), seen, out);
+    }
+}
+
+// Adds to excluded every control descriptor of the application skins on the
+// other side of edited (a working copy): those of the editor's own skin for
+// a control of the edited description, those of the description's skins for
+// a control of the editor's own skin. The two use the same class and skin
+// names (Framework.Label:Caption), and an edit that reaches every user of a
+// skin, every copy of a control or every control of a class would otherwise
+// change the editor's windows with the application, and write it into the
+// editor skin the export saves.
+void ExcludeOtherSide(const ConstRCPtr<LControlDescriptor>& edited,
+                      LControlDescriptor::ControlDescriptorArray& excluded)
+{
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
+    if (!description) {
+        return;
+    }
+    std::unordered_set<const LControlDescriptor*> seen;
+    LControlDescriptor::ControlDescriptorArray sides[2];
+    const LApplicationDescriptor::AppSkinList& skins = description->GetAppSkins();
+    for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
+        const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
+        const LAppSkin::ControlList* controls = skin ? &skin->GetControls() : nullptr;
+        for (std::uint32_t k = 0; controls && k < controls->GetCount(); ++k) {
+            CollectTree(*controls->GetAt(k), seen, sides[skin->IsFrameworkSkinning() ? 1 : 0]);
+        }
+    }
+    const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(edited);
+    bool ofEditorSkin = false;
+    for (std::uint32_t i = 0; model && i < sides[1].GetCount(); ++i) {
+        ofEditorSkin = ofEditorSkin || sides[1].GetAt(i)->Get() == model.Get();
+    }
+    const LControlDescriptor::ControlDescriptorArray& other = sides[ofEditorSkin ? 0 : 1];
+    for (std::uint32_t i = 0; i < other.GetCount(); ++i) {
+        excluded.InsertAt(excluded.GetCount(), *other.GetAt(i));
     }
 }
 
@@ -1213,6 +1265,7 @@ std::uint32_t LControlEditDlg::PropagateEdits()
     if (mBaselineDescriptor) {
         excluded.InsertAt(1, ConstCastRCPtr(mBaselineDescriptor));
     }
+    ExcludeOtherSide(mWorkingDescriptor, excluded);
     const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
     if (skin) {
         LSkinDescriptor::ApplyToUsers(skin->GetIdentifier(), skin, excluded);
@@ -1549,6 +1602,7 @@ void LControlEditDlg::OnRenameSkin()
         if (mBaselineDescriptor) {
             excluded.InsertAt(1, ConstCastRCPtr(mBaselineDescriptor));
         }
+        ExcludeOtherSide(mWorkingDescriptor, excluded);
         LControlDescriptor::RenameSkin(skin->GetIdentifier(), newName, excluded);
     } else {
         mCreatedSkins.InsertAt(mCreatedSkins.GetCount(), ConstCastRCPtr(skin->Duplicate(newName, false)));
@@ -1577,7 +1631,9 @@ void LControlEditDlg::OnRenameClass()
     if (!EditPanel::AskNewName(WString(u"Control Class"), present, classes, newName)) {
         return;
     }
-    LControlDescriptor::RenameClass(present, newName, LControlDescriptor::ControlDescriptorArray());
+    LControlDescriptor::ControlDescriptorArray excluded;
+    ExcludeOtherSide(mWorkingDescriptor, excluded);
+    LControlDescriptor::RenameClass(present, newName, excluded);
     if (mClassNameBox) {
         mClassNameBox->SetText(newName);
     }

@@ -112,8 +112,9 @@ public:
     // then loads it again). OnEditRequest's result.
     ZEKRESULT RequestUpdate(bool reload);
     // Writes the working descriptor into every other descriptor of the same
-    // control (and its look list into every user of the same skin); the
-    // number of descriptors changed.
+    // control (and its look list into every user of the same skin) on the
+    // control's side: the edited description's, or the editor's own skin's;
+    // the number of descriptors changed.
     std::uint32_t PropagateEdits();
 
     // Fonts: what the edited control's font inherits from.

@@ -6,8 +6,10 @@
 #include "EditorSkinTestSupport.h"
 
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/Look/Look.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -41,6 +43,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,10 +64,13 @@ class ControlEditDlgTest : public Testing::EditorSkinTest {
 protected:
     void SetUp() override
     {
-        StartApplication(WString(ZEK_SKIN_EDITOR_FIXTURES "/ControlEditorHost"));
+        StartApplication(HostFolder());
         // The main window's controls, as the program makes them.
         ASSERT_EQ(ConstCastRCPtr(app->GetFirstRootWindow())->CreateRootControl(WString(u"mainControl")), S_OK);
     }
+
+    // The folder of the host's description.
+    virtual WString HostFolder() const { return WString(ZEK_SKIN_EDITOR_FIXTURES "/ControlEditorHost"); }
 
     void TearDown() override
     {
@@ -644,6 +653,175 @@ TEST_F(ControlEditDlgTest, AChildTheRunningWindowCannotBuildIsReportedAndTheEdit
     EXPECT_TRUE(Running({u"group", u"status"}));
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
     EXPECT_EQ(editor->GetWorkingDescriptor()->GetSubControls()->GetCount(), 2u);
+}
+
+// The host with its labels in the skin Caption, the skin the captions of the
+// editor's own windows wear too.
+class SharedSkinNameTest : public ControlEditDlgTest {
+public:
+    // Types red 0xC0 into the text colour of the editor's look.
+    static void RecolourText(LControlEditDlg& editor)
+    {
+        const RCPtr<LLookEditPanel> look = LookPanel(editor, u"originalLook");
+        const RCPtr<LNumericUpDown> red = look ? TextRed(*look) : nullptr;
+        ASSERT_TRUE(red);
+        red->SetNormalizedValue(red->ValueToNormalized(0xC0));
+    }
+
+    // Answers the rename dialog with name (and mode, when given) and clicks
+    // button of the editor's page.
+    static void Rename(LControlEditDlg& editor, const char16_t* page, const char16_t* button, const char16_t* name,
+                       const char16_t* mode)
+    {
+        LDialog::SetModalAnswer([name, mode](LDialog& dialog) {
+            Below<LTextBox>(&dialog, {u"textBoxNewSkinName"})->ReplaceText(WString(name), true);
+            if (mode) {
+                Below<LButton>(&dialog, {mode})->SetOn(true);
+            }
+            return LDialog::kResultOK;
+        });
+        const RCPtr<LButton> clicked = Below<LButton>(Page(editor, page).Get(), {button});
+        ASSERT_TRUE(clicked);
+        clicked->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+    }
+
+protected:
+    static constexpr std::uint32_t kEditorAccent = 0xFF1F6FD1u;
+
+    WString HostFolder() const override { return mFolder.Folder(); }
+
+    void SetUp() override
+    {
+        std::ifstream file(ZEK_SKIN_EDITOR_FIXTURES "/ControlEditorHost/Application.dsc");
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string from = "\"skin\": \"Title\"";
+        std::size_t replaced = 0;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), "\"skin\": \"Caption\"");
+            ++replaced;
+        }
+        ASSERT_EQ(replaced, 3u);
+        mFolder.Write("Application.dsc", text);
+        ControlEditDlgTest::SetUp();
+    }
+
+    // The running title's description in the model.
+    ConstRCPtr<LControlDescriptor> ModelTitle() const
+    {
+        return LControlDescriptor::FindCurrent(Running({u"title"})->GetDescriptor());
+    }
+
+    // The "Children" caption of a control editor window opened now.
+    RCPtr<LControl> NewWindowsCaption() const
+    {
+        const RCPtr<LControl> dialog = CreateEditorWindow(WString(u"dialogControlEditor"));
+        const RCPtr<LControl> page = dialog ? Page(*RCPtr<LControlEditDlg>::Downcast(dialog), u"class") : nullptr;
+        return page ? page->GetChild(WString(u"labelChildren")) : nullptr;
+    }
+
+    Testing::SkinTestFolder mFolder;
+};
+
+// An edit that reaches past the edited control: to every user of its skin,
+// every control wearing its skin's name or every control of its class.
+struct SpreadingEdit {
+    const char* name;
+    void (*edit)(LControlEditDlg& editor);
+    // The model title's class, skin and text colour afterwards.
+    const char* className;
+    const char* skinName;
+    std::uint32_t colour;
+};
+
+void PrintTo(const SpreadingEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class SpreadingEditTest : public SharedSkinNameTest, public ::testing::WithParamInterface<SpreadingEdit> {};
+
+const SpreadingEdit kSpreadingEdits[] = {
+    {"TextColour", &SharedSkinNameTest::RecolourText, "Framework.Label", "Caption", 0xFFC02020u},
+    {"SkinRenamedEverywhere",
+     [](LControlEditDlg& editor) {
+         SharedSkinNameTest::Rename(editor, u"looklist", u"buttonRenameSkin", u"Heading", u"buttonRenameAllInstances");
+     },
+     "Framework.Label", "Heading", 0xFF202020u},
+    {"ClassRenamed",
+     [](LControlEditDlg& editor) {
+         SharedSkinNameTest::Rename(editor, u"class", u"renameClassButton", u"Test.Label", nullptr);
+     },
+     "Test.Label", "Caption", 0xFF202020u},
+};
+
+TEST_P(SpreadingEditTest, ReachesTheApplicationAndLeavesTheEditorsOwnSkinAsRead)
+{
+    const RCPtr<LControlEditDlg> editor = Open(Running({u"title"}));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(Testing::EditorSkinIsAsRead());
+    GetParam().edit(*editor);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The application's title takes the edit...
+    const ConstRCPtr<LControlDescriptor> title = ModelTitle();
+    ASSERT_TRUE(title && title->GetSkin() && title->GetSkin()->GetLookList());
+    EXPECT_EQ(Utf8Of(title->GetClassName()), GetParam().className);
+    EXPECT_EQ(Utf8Of(title->GetSkin()->GetSkinName()), GetParam().skinName);
+    EXPECT_EQ(TextColour(*title->GetSkin()->GetLookList()->GetAt(0)), GetParam().colour);
+    // ...and the editor's skin stays as it was read: a window opened now
+    // has its blue caption.
+    EXPECT_TRUE(Testing::EditorSkinIsAsRead());
+    const RCPtr<LControl> caption = NewWindowsCaption();
+    ASSERT_TRUE(caption && dynamic_cast<LLabel*>(caption.Get()) && caption->GetLook(0));
+    EXPECT_EQ(TextColour(caption->GetLook(0)->GetDescriptor()), kEditorAccent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SpreadingEditTest, ::testing::ValuesIn(kSpreadingEdits),
+                         [](const ::testing::TestParamInfo<SpreadingEdit>& info) { return info.param.name; });
+
+// The editor's own skin is edited on its own side too: a colour typed for
+// one of its captions leaves the application's captions as they are.
+TEST_F(SharedSkinNameTest, AColourOfTheEditorsOwnCaptionLeavesTheApplicationsCaptions)
+{
+    // The first caption of the control editor dialog, and the path of the
+    // controls above it.
+    WStringArray path;
+    path.Add(WString(u"Framework.Skinning"));
+    ConstRCPtr<LControlDescriptor> found;
+    const std::function<bool(const ConstRCPtr<LControlDescriptor>&)> find =
+        [&](const ConstRCPtr<LControlDescriptor>& descriptor) {
+            if (descriptor->GetClassName() == WString(u"Framework.Label") && descriptor->GetSkin() &&
+                descriptor->GetSkin()->GetSkinName() == WString(u"Caption")) {
+                found = descriptor;
+                return true;
+            }
+            path.Add(descriptor->GetName());
+            const ConstRCPtr<LControlDescriptor::SubControlList>& subs = descriptor->GetSubControls();
+            for (std::uint32_t i = 0; subs && i < subs->GetCount(); ++i) {
+                if (find(*subs->GetAt(i))) {
+                    return true;
+                }
+            }
+            path.SetCount(path.GetCount() - 1);
+            return false;
+        };
+    const LAppSkin::ControlList& tops = GetFrameworkSkinningAppSkin()->GetControls();
+    const std::int32_t dialog = GetFrameworkSkinningAppSkin()->IndexOfControl(WString(u"dialogControlEditor"));
+    ASSERT_GE(dialog, 0);
+    ASSERT_TRUE(find(*tops.GetAt(static_cast<std::uint32_t>(dialog))));
+
+    const RCPtr<LControlEditDlg> editor = ConstCastRCPtr(LControlEditDlg::OpenControlEditor(found, path));
+    ASSERT_TRUE(editor && editor->GetWorkingDescriptor());
+    RecolourText(*editor);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The editor skin's caption takes it; the application's title, model and
+    // running, keeps its colour.
+    const ConstRCPtr<LControlDescriptor> edited = LControlDescriptor::FindCurrent(editor->GetWorkingDescriptor());
+    ASSERT_TRUE(edited && edited->GetSkin()->GetLookList());
+    EXPECT_EQ(TextColour(*edited->GetSkin()->GetLookList()->GetAt(0)), 0xFFC06FD1u);
+    EXPECT_EQ(TextColour(*ModelTitle()->GetSkin()->GetLookList()->GetAt(0)), 0xFF202020u);
+    EXPECT_EQ(TextColour(Running({u"title"})->GetLook(0)->GetDescriptor()), 0xFF202020u);
 }
 
 } // namespace

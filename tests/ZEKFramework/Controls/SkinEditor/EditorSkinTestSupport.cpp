@@ -163,9 +163,11 @@ public:
         }
         return mSkin;
     }
+    // Whether the skin holds what it held when it was read.
+    bool IsAsRead() const { return mSkin && EditorSkinState(*mSkin) == mState; }
     void DropIfChanged()
     {
-        if (mSkin && !(EditorSkinState(*mSkin) == mState)) {
+        if (mSkin && !IsAsRead()) {
             mSkin = nullptr;
             mState.clear();
         }
@@ -184,6 +186,11 @@ SharedEditorSkinCache& EditorSkinCache()
 }
 
 } // namespace
+
+bool EditorSkinIsAsRead()
+{
+    return EditorSkinCache().IsAsRead();
+}
 
 const nlohmann::json& EditorSkinJson()
 {

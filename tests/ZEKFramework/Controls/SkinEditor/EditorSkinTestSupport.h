@@ -53,6 +53,10 @@ WString EditorSkinFolder();
 // The generated editor skin document, read once per program (it is large and
 // every fixture starts from it); null when it cannot be read.
 const nlohmann::json& EditorSkinJson();
+// Whether the editor skin the applications of the tests run with holds what
+// it held when it was read: the same objects, looks and sub-controls in
+// every descriptor, and equal layouts.
+bool EditorSkinIsAsRead();
 // The folder of the tests' small description: one skin "Skin1" whose
 // "mainControl" is a plain panel.
 WString EditorHostFolder();

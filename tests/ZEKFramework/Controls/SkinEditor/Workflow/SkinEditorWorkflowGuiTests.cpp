@@ -503,6 +503,39 @@ protected:
         return opened;
     }
 
+    // The place of control's window in the window manager's stacking order,
+    // from the bottom; -1 when it is not listed.
+    int StackingPlace(const LControl& control) const
+    {
+        const auto id = static_cast<unsigned long>(WindowOf(control)->GetSystemWindowId());
+        const std::optional<Gui::XProperty> stacking = Gui::ReadProperty(*mX, mX->Root(), "_NET_CLIENT_LIST_STACKING");
+        for (std::size_t i = 0; stacking && i < stacking->values.size(); ++i) {
+            if (stacking->values[i] == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // Asks for the window of control to come to the front and waits until
+    // the window manager has put it above every other window and it has the
+    // keyboard: clicks and reads of its pixels then reach it, not a window
+    // that lay over it.
+    ::testing::AssertionResult BringToFront(const LControl& control)
+    {
+        OSWindow* window = WindowOf(control);
+        window->BringToTop();
+        if (!RunUntil([&] {
+                const std::optional<Gui::XProperty> stacking =
+                    Gui::ReadProperty(*mX, mX->Root(), "_NET_CLIENT_LIST_STACKING");
+                return window->HasFocus() && stacking && !stacking->values.empty() &&
+                       StackingPlace(control) == static_cast<int>(stacking->values.size()) - 1;
+            })) {
+            return ::testing::AssertionFailure() << "the window did not come to the front";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Brings the window of control to the front as a person does, with a
     // click on the middle of its title bar, and waits until it has the
     // keyboard.
@@ -1177,6 +1210,78 @@ TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForOneCaptionRecoloursEveryCaption
         ASSERT_EQ(found.size(), 1u) << name;
         EXPECT_EQ(found.front()->value("skin", ""), "Caption") << name;
     }
+}
+
+// The editor skin has a Caption skin of the same class too, for the
+// captions of the editor's own windows, drawn in the same blue.
+TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForTheCaptionSkinLeavesTheEditorsOwnCaptionsInTheEditorSkinsColour)
+{
+    constexpr std::uint32_t kPink = 0xD81B60;
+    const RCPtr<LControlEditDlg> captionEditor = OpenChildControlEditor(u"labelFileCaption");
+    ASSERT_TRUE(captionEditor);
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    // The caption named name on a control editor's class page, the page it
+    // opens on.
+    const auto classCaption = [](const LControlEditDlg& dialog, const char16_t* name) -> RCPtr<LControl> {
+        const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(dialog.GetChild(WString(u"tabControl")));
+        if (!tabs || tabs->GetSelectedTabName() != WString(u"class") || !tabs->GetPage(WString(u"class"))) {
+            return nullptr;
+        }
+        return tabs->GetPage(WString(u"class"))->GetChild(WString(name));
+    };
+    // An editor caption of each window open before the edit: the
+    // application editor's and the main control's editor's.
+    const RCPtr<LControl> skinsCaption = editor->GetChild(WString(u"labelSkins"));
+    const RCPtr<LControl> childrenCaption = classCaption(*mainEditor, u"labelChildren");
+    ASSERT_TRUE(skinsCaption && childrenCaption);
+    ASSERT_EQ(Narrow(childrenCaption->GetDescriptor()->GetSkin()->GetSkinName()), "Caption");
+    // Drawn in the editor skin's blue, read with its window in front (their
+    // text is small: a few of its pixels have the full colour).
+    const auto editorBlue = [&](const LControl& caption) {
+        return BringToFront(caption) &&
+               RunUntil([&] { return PixelsOf(caption, kAccent) > 5 && PixelsOf(caption, kPink) == 0; });
+    };
+    ASSERT_TRUE(editorBlue(*skinsCaption));
+    ASSERT_TRUE(editorBlue(*childrenCaption));
+
+    ASSERT_TRUE(BringToFront(*captionEditor));
+    ASSERT_TRUE(TypeTextColour(*captionEditor, "FFD81B60"));
+    const RCPtr<LControl> running = mainControl->GetChild(WString(u"labelDeviceCaption"));
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*running, kPink) > 20 && PixelsOf(*running, kAccent) == 0; }))
+        << "the running caption is not pink";
+
+    // The editors open before the edit keep their blue captions.
+    EXPECT_TRUE(editorBlue(*skinsCaption)) << PixelsOf(*skinsCaption, kPink) << " pink";
+    EXPECT_TRUE(editorBlue(*childrenCaption)) << PixelsOf(*childrenCaption, kPink) << " pink";
+
+    // So do the captions of an editor opened after it: DEVICE's, through
+    // the main control's editor's Go To > Child Control.
+    const std::int32_t device = mainEditor->GetChildNames().Find(WString(u"labelDeviceCaption"), true, 0);
+    ASSERT_GE(device, 0);
+    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(BringToFront(*mainEditor));
+    ASSERT_TRUE(bar && ChooseFromMenuBar(*bar, 1, {1, device}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
+    const RCPtr<LControlEditDlg> deviceEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*deviceEditor)->HasFocus(); }));
+    PlaceLeft(*deviceEditor);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char16_t* name : {u"labelChildren", u"labelStrings"}) {
+        SCOPED_TRACE(Narrow(WString(name)));
+        const RCPtr<LControl> caption = classCaption(*deviceEditor, name);
+        ASSERT_TRUE(caption);
+        EXPECT_TRUE(editorBlue(*caption)) << PixelsOf(*caption, kPink) << " pink";
+    }
+
+    // The export, from the editor in front, writes the pink into the
+    // description and the editor skin as it was read.
+    ASSERT_TRUE(Export(deviceEditor.Get()));
+    EXPECT_NE(ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc").find("#D81B60FF"), std::string::npos);
+    const std::string editorSkin =
+        ReadTextFile(mFolder.Path() / "SharedComponents" / "Skins" / "Framework.Skinning.appskin");
+    EXPECT_NE(editorSkin.find("#1F6FD1FF"), std::string::npos);
+    EXPECT_EQ(editorSkin.find("#D81B60FF"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SharedSkinWorkflowGuiTest, ::testing::Values(kRendererGdiplus, kRendererOpenGL),
@@ -3485,20 +3590,6 @@ TEST_F(EditorPlacementWorkflowGuiTest, EditorsOpenedAfterTheCascadeIsFullOpenCle
 // The editors as a person brings them forward and back with clicks.
 class EditorStackingWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
 protected:
-    // The place of control's window in the window manager's stacking order,
-    // from the bottom; -1 when it is not listed.
-    int StackingPlace(const LControl& control) const
-    {
-        const auto id = static_cast<unsigned long>(WindowOf(control)->GetSystemWindowId());
-        const std::optional<Gui::XProperty> stacking = Gui::ReadProperty(*mX, mX->Root(), "_NET_CLIENT_LIST_STACKING");
-        for (std::size_t i = 0; stacking && i < stacking->values.size(); ++i) {
-            if (stacking->values[i] == id) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
-    }
-
     // The height of the window manager's frame above the client area of
     // control's window.
     int FrameTop(const LControl& control) const
