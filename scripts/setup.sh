@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev
   libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
-  xvfb libx11-dev libxtst-dev libxdamage-dev xclip openbox twm x11-xkb-utils zenity
+  xvfb libx11-dev libxext-dev libxtst-dev libxdamage-dev xclip openbox twm x11-xkb-utils zenity
   libsystemd-dev dbus-daemon python3 python3-dbusmock
   dpkg-dev desktop-file-utils appstream lintian man-db
 )

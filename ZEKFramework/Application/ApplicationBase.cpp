@@ -105,6 +105,8 @@ LApplicationBaseCore::LApplicationBaseCore(const ConstRCPtr<LControlFactory>& co
 
 LApplicationBaseCore::~LApplicationBaseCore()
 {
+    mToolTipShown = nullptr;
+    mToolTipWindow = nullptr;
     // The windows go first: the main window stores its placement while the
     // application still knows it as its first root window.
     for (auto it = mWindows.rbegin(); it != mWindows.rend(); ++it) {
