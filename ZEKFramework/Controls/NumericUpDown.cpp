@@ -1,5 +1,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/Controls/NumberText.h"
 #include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/VirtualKeys.h"
@@ -58,21 +60,34 @@ ZEKRESULT LNumericUpDown::SetTextIfChanged(const WString& text)
 
 WString LNumericUpDown::FormatValue(double value) const
 {
-    const std::int32_t places = std::min(mDecimalPlaces, kShownPlacesLimit);
-    const WString format = places > 0 ? WString(u"%0.") + WString::Format(u"%df", places) : WString(u"%0.0f");
-    return WString::Format(format.GetString(), value);
+    return NumberText::Format(value, std::min(mDecimalPlaces, kShownPlacesLimit), NumberText::GetUserSeparators());
 }
 
 WString LNumericUpDown::GetAcceptedCharacters() const
 {
-    WString accepted(u"0123456789");
-    if (mDecimalPlaces > 0) {
-        accepted += WString(u".");
-    }
-    if (GetMinimum() < 0) {
-        accepted += WString(u"-");
+    // Every character a person may mean as part of a number gets into the
+    // box, whatever the range and the decimal places: one dropped would
+    // turn "2,5" into 25 or "-5" into 5. The check on validation refuses
+    // what is no number here.
+    WString accepted(u"0123456789.,-");
+    const WChar decimal = NumberText::GetUserSeparators().decimal;
+    if (accepted.Find(WString(decimal)) < 0) {
+        accepted += WString(decimal);
     }
     return accepted;
+}
+
+void LNumericUpDown::Refuse(const WString& text, const WString& reason)
+{
+    // Said once for a text: the box takes the focus from the window, and
+    // the window asks the box to validate again when it gets it back.
+    if (text == mRefusedText) {
+        return;
+    }
+    mRefusedText = text;
+    if (IApplicationServices* application = ApplicationServices::Get()) {
+        application->ShowMessageBox(reason, WString(kRefusalCaption), kRefusalIcon);
+    }
 }
 
 void LNumericUpDown::RefreshFilter()
@@ -233,16 +248,22 @@ ZEKRESULT LNumericUpDown::OnTextValidating(const ConstRCPtr<LNotificationDistrib
     }
     const WString text = params->GetText();
     const double current = GetValue();
-    const int firstDot = text.Find(WString(u"."));
-    const bool notANumber = text.Find(WString(u"-"), 1) >= 0 ||
-                            (firstDot >= 0 && text.Find(WString(u"."), firstDot + 1) >= 0) || text == WString(u"-") ||
-                            text == WString(u".") || text.IsEmpty();
-    if (notANumber) {
+    const NumberText::Reading reading = NumberText::Parse(text, NumberText::GetUserSeparators(), mDecimalPlaces == 0);
+    if (!reading.value && reading.reason.IsEmpty()) {
+        // Nothing typed: the value stays, shown again.
         params->SetText(FormatValue(current));
         params->SetAccept(true);
+        mRefusedText = WString();
         return 1;
     }
-    const double typed = std::clamp(text.ToDouble(), GetMinimum(), GetMaximum());
+    if (!reading.value) {
+        // The box keeps the text as typed, and the person hears why.
+        params->SetAccept(false);
+        Refuse(text, reading.reason);
+        return 1;
+    }
+    mRefusedText = WString();
+    const double typed = std::clamp(*reading.value, GetMinimum(), GetMaximum());
     if (typed != current) {
         SetValue(typed);
         params->SetText(FormatValue(GetValue()));

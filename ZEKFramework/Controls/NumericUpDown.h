@@ -1,9 +1,12 @@
 // A number editor: the skin children "textBox" (a text box that shows the
 // value with a fixed number of decimal places and takes typed numbers),
 // "buttonUp" and "buttonDown" (auto-repeating buttons that step the value).
-// The value is the control's value over its value range; typed text is
-// checked when the text box validates it: text that is not a number puts
-// the current value back, a number is held inside the range.
+// The value is the control's value over its value range, shown with the
+// decimal separator of the user's locale; typed text is checked when the
+// text box validates it (NumberText::Parse): a number, in the locale's form
+// or with ".", is held inside the range; an empty text puts the current
+// value back; any other text stays in the box as typed, refused, and a
+// message box says why.
 //
 // Create parameters: "DECIMAL_PLACES", "INCREMENT" (the step), "RANGE_MIN",
 // "RANGE_MAX" and "RANGE_TYPE" (0 linear, 1 logarithmic), applied in that
@@ -31,6 +34,10 @@ public:
     // double has no more meaningful digits, and a larger precision would
     // only make the formatting work for nothing.
     static constexpr std::int32_t kShownPlacesLimit = 340;
+    // The caption and the icon (a warning) of the box that says why a text
+    // was refused.
+    static constexpr const WChar* kRefusalCaption = u"Number";
+    static constexpr std::uint32_t kRefusalIcon = 0x30;
 
     LNumericUpDown(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LNumericUpDown(const WString& name = WString());
@@ -69,10 +76,11 @@ public:
     std::int32_t GetDecimalPlaces() const { return mDecimalPlaces; }
     void SetIncrement(double step) { mStep = step; }
     double GetIncrement() const { return mStep; }
-    // "0123456789", then "." with decimal places, then "-" when the minimum
-    // is below 0.
+    // The characters typing accepts: the digits, ".", ",", "-" and the
+    // locale's decimal separator.
     WString GetAcceptedCharacters() const;
-    // The value formatted with the decimal places.
+    // The value formatted with the decimal places and the locale's decimal
+    // separator.
     WString FormatValue(double value) const;
 
     const RCPtr<LTextBox>& GetTextBox() const { return mTextBox; }
@@ -96,6 +104,9 @@ private:
     // Hands the shown text to the text box once it is bound.
     void RefreshText();
     void SetValue(double value);
+    // Says why text was refused, in a box, unless the last refusal was of
+    // the same text.
+    void Refuse(const WString& text, const WString& reason);
 
     RCPtr<NumericUpDownHandler> mUpDownHandler;
     RCPtr<LTextBox> mTextBox;
@@ -103,6 +114,8 @@ private:
     RCPtr<LButton> mDownButton;
     double mStep = 1.0;
     std::int32_t mDecimalPlaces = 0;
+    // The text refused last; empty once a text was taken.
+    WString mRefusedText;
 };
 
 using NumericUpDownRCPtr = RCPtr<LNumericUpDown>;
