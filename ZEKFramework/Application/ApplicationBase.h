@@ -193,8 +193,10 @@ public:
     bool ShowToolTipWindow(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip,
                            const RectLong& rect) override;
     void HideToolTipWindow(const ConstRCPtr<LControl>& toolTip) override;
-    // The tip shown in a window of its own; null when none is.
+    // The tip shown in a window of its own, and that window; null when none
+    // is.
     const ConstRCPtr<LControl>& GetToolTipInWindow() const { return mToolTipShown; }
+    OSWindow* GetToolTipWindow() const { return mToolTipShown ? mToolTipWindow.Get() : nullptr; }
     // The framework's idle pass; then a tip window whose tip left its window
     // (with its owner's tree) is closed.
     bool OnIdle(bool firstPass) override;

@@ -2924,7 +2924,7 @@ TEST_F(EditorStackingWorkflowGuiTest, AClickOnAControlEditorBringsItAndItsGoToMe
     ClickGoToBringsInFront(*mainEditor, *bar, *childEditor);
 }
 
-TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorWithTheKeyboardBehindAControlEditorShowsInFront)
+TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorBehindAControlEditorShowsWholeByThePointerInFront)
 {
     const RCPtr<LMultiColumnListBox> list = StringList();
     ASSERT_TRUE(list);
@@ -2933,36 +2933,70 @@ TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorWithTheKeybo
     const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), cut);
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
-    // The control editor over the application editor from just below the
-    // cut cell, where the cell's tool tip opens.
+    // The control editor, which has the keyboard, over the application
+    // editor from just below the cut cell, where the cell's tip opens.
     const int cellBottom = static_cast<int>(cell->GetPositionInRoot().y + cell->GetRect().height);
     PlaceAt(*mainEditor, 0, 30 + cellBottom + FrameTop(*mainEditor) + 2);
     ASSERT_FALSE(HasFatalFailure());
-    GiveApplicationEditorTheKeyboardBehind(*mainEditor);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
+    ASSERT_LT(StackingPlace(*editor), StackingPlace(*mainEditor));
 
     // The tip shows when the test's clock passes its delay.
     app->now = 100000;
     PointAt(*cell);
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell->GetChild(WString(u"toolTip"))); })) << "no tool tip";
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell->GetChild(WString(u"toolTip"))); }))
+        << "the editor behind heard no pointer";
     *app->now += LToolTip::kShowDelay + 1;
-    RCPtr<LControl> tip;
+    OSWindow* tipWindow = nullptr;
     ASSERT_TRUE(RunUntil([&] {
-        tip = cell->GetChild(WString(u"toolTip"));
-        return tip && tip->IsShown();
+        tipWindow = app->GetToolTipWindow();
+        return tipWindow && IsOnScreen(*tipWindow->GetRootWindow()->GetRootControl());
     })) << "the tool tip never shows";
-    const PointDouble tipAt = tip->GetPositionInRoot();
-    ASSERT_GT(tipAt.y, cellBottom);
-    EXPECT_TRUE(RunUntil([&] { return StackingPlace(*editor) > StackingPlace(*mainEditor); }))
-        << StackingPlace(*editor) << " " << StackingPlace(*mainEditor);
-    // The screen shows the tip's top row in the tip's colour.
-    const Gui::PixelRect edge =
-        Gui::InClientArea(*WindowOf(*editor), {static_cast<int>(tipAt.x), static_cast<int>(tipAt.y),
-                                               static_cast<int>(tip->GetRect().width), 1});
+    const RCPtr<LControl> tip = cell->GetChild(WString(u"toolTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(Narrow(tipWindow->GetRootWindow()->GetRootControl()->GetText()), Narrow(cell->GetText()));
+
+    // By the pointer: 20 pixels below it, as wide as its text asks (wider
+    // than the application editor), inside the screen.
+    const auto tipId = static_cast<Gui::XWindowId>(tipWindow->GetSystemWindowId());
+    Gui::PixelRect shown;
     EXPECT_TRUE(RunUntil([&] {
-        return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
-    })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message();
+        shown = Gui::ClientArea(*mX, tipId);
+        return shown.width == static_cast<int>(tip->GetRect().width);
+    })) << shown;
+    const Gui::PixelRect pointer = Gui::InClientArea(
+        *WindowOf(*cell),
+        {static_cast<int>(std::lround(cell->GetPositionInRoot().x + cell->GetRect().width / 2)),
+         static_cast<int>(std::lround(cell->GetPositionInRoot().y + cell->GetRect().height / 2)), 1, 1});
+    EXPECT_EQ(shown.y, pointer.y + 20) << shown;
+    EXPECT_LE(shown.x, pointer.x) << shown;
+    RectT<std::int32_t> editorClient;
+    ASSERT_EQ(WindowOf(*editor)->GetClientRect(editorClient), S_OK);
+    EXPECT_GT(shown.width, editorClient.width - static_cast<int>(cell->GetPositionInRoot().x));
+    EXPECT_TRUE(Gui::LiesInside(shown, Gui::WorkArea(*mX))) << shown;
+
+    // In front of every window, the screen showing its whole top row in the
+    // tip's colour; the application editor stays behind the control editor,
+    // which keeps the keyboard.
+    const std::vector<Gui::XWindowId> stack = Gui::ChildWindows(*mX, mX->Root());
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack.back(), tipId);
+    EXPECT_TRUE(RunUntil([&] {
+        return static_cast<bool>(
+            Gui::IsSolidColour(*mX, mX->Root(), {shown.x, shown.y, shown.width, 1}, Gui::Rgb::FromHex(0x1D2733)));
+    })) << Gui::IsSolidColour(*mX, mX->Root(), {shown.x, shown.y, shown.width, 1}, Gui::Rgb::FromHex(0x1D2733))
+               .message();
+    EXPECT_LT(StackingPlace(*editor), StackingPlace(*mainEditor));
+    EXPECT_TRUE(WindowOf(*mainEditor)->HasFocus());
+
+    // The pointer on the row's id, which shows whole: the tip and its window
+    // go.
+    const RCPtr<LControl> id = ShownRowControl(*list->GetColumn(0), cut);
+    ASSERT_TRUE(id && !id->IsLabelTextClipped());
+    PointAt(*id);
+    EXPECT_TRUE(RunUntil([&] { return !app->GetToolTipWindow() && !Gui::IsWindowViewable(*mX, tipId); }));
 }
+
 TEST_F(EditorStackingWorkflowGuiTest, AMenuOpenedWithAKeyInTheApplicationEditorBehindAControlEditorShowsInFront)
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
