@@ -326,6 +326,11 @@ IWindowOSServices::CursorHandle LApplicationBaseCore::GetCursor(const WString& i
 
 std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags)
 {
+    // A box a control asks for is answered as the framework's own windows'
+    // are, where an answer stands in for the person.
+    if (const MessageBoxAnswer answer = GetMessageBoxAnswer()) {
+        return answer(text, caption, flags);
+    }
     // A question needs the person: it shows in a box over the active window.
     if ((flags & kMessageBoxKindMask) == kMessageBoxYesNo) {
         return AskYesNoQuestion(text, caption) ? kMessageBoxYes : kMessageBoxNo;

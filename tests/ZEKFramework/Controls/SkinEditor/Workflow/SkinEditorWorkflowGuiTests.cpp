@@ -11,6 +11,7 @@
 #include "../Gui/SkinEditorTool.h"
 
 #include "Platform/FileDialog.h"
+#include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
 #include "Support/Eventually.h"
@@ -18,6 +19,7 @@
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TextFile.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -1092,6 +1094,54 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsC
         return font && font->size == 10.0f;
     }));
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
+}
+
+TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaAndStoredWithAPoint)
+{
+    const ScopedVariable locale("LC_ALL", "de_DE.UTF-8");
+    ASSERT_EQ(static_cast<std::uint32_t>(Platform::GetUserNumberSeparators().decimal), static_cast<std::uint32_t>(U','))
+        << "de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"layout");
+    const RCPtr<LFontSelectionPanel> font =
+        page ? RCPtr<LFontSelectionPanel>::Downcast(page->GetChild(WString(u"font"))) : nullptr;
+    const RCPtr<LNumericUpDown> size =
+        font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
+    ASSERT_TRUE(size);
+    const auto storedSize = [&] {
+        const ConstRCPtr<LFontDescriptor>& stored = mainControl->GetDescriptor()->GetFont();
+        return stored ? stored->size : 0.0f;
+    };
+
+    // "2,5" is 2.5, shown as the locale writes it.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_2, XK_comma, XK_5, XK_Return}));
+    EXPECT_TRUE(RunUntil([&] { return storedSize() == 2.5f; })) << storedSize();
+    EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "2,50");
+
+    // "1.000" could be 1000 or 1: it stays as typed, nothing changes, and a
+    // box says why.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_period, XK_0, XK_0, XK_0, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages.back().rfind("Number: \"1.000\" could be read two ways", 0), 0u) << mMessages.back();
+    EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "1.000");
+    EXPECT_EQ(storedSize(), 2.5f);
+    mMessages.clear();
+
+    // "7.5", unambiguous, is 7.5; the description stores it with a point.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace,
+                                           XK_7, XK_period, XK_5, XK_Return}));
+    EXPECT_TRUE(RunUntil([&] { return storedSize() == 7.5f; })) << storedSize();
+    EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "7,50");
+    ASSERT_TRUE(Export());
+    const std::string exported = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    std::vector<const nlohmann::json*> mains;
+    FindNamed(ReadJson(mFolder.Path() / "AppSkins" / "Application.dsc"), "mainControl", mains);
+    ASSERT_FALSE(mains.empty());
+    EXPECT_TRUE(std::any_of(mains.begin(), mains.end(), [](const nlohmann::json* main) {
+        return main->contains("font") && (*main)["font"].value("size", 0.0) == 7.5;
+    }));
+    EXPECT_EQ(exported.find("7,5"), std::string::npos);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)
