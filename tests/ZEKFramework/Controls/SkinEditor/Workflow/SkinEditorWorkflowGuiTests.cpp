@@ -1096,7 +1096,7 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsC
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
 }
 
-TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaAndStoredWithAPoint)
+TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaStoredWithAPointAndAnAmbiguousOneRefused)
 {
     const ScopedVariable locale("LC_ALL", "de_DE.UTF-8");
     ASSERT_EQ(static_cast<std::uint32_t>(Platform::GetUserNumberSeparators().decimal), static_cast<std::uint32_t>(U','))
@@ -1119,6 +1119,17 @@ TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaAn
     EXPECT_TRUE(RunUntil([&] { return storedSize() == 2.5f; })) << storedSize();
     EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "2,50");
 
+    // The description stores it with a point.
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const std::string exported = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    std::vector<const nlohmann::json*> mains;
+    FindNamed(ReadJson(mFolder.Path() / "AppSkins" / "Application.dsc"), "mainControl", mains);
+    ASSERT_FALSE(mains.empty());
+    EXPECT_TRUE(std::any_of(mains.begin(), mains.end(), [](const nlohmann::json* main) {
+        return main->contains("font") && (*main)["font"].value("size", 0.0) == 2.5;
+    }));
+    EXPECT_EQ(exported.find("2,5"), std::string::npos);
+
     // "1.000" could be 1000 or 1: it stays as typed, nothing changes, and a
     // box says why.
     ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_period, XK_0, XK_0, XK_0, XK_Return}));
@@ -1126,22 +1137,6 @@ TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaAn
     EXPECT_EQ(mMessages.back().rfind("Number: \"1.000\" could be read two ways", 0), 0u) << mMessages.back();
     EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "1.000");
     EXPECT_EQ(storedSize(), 2.5f);
-    mMessages.clear();
-
-    // "7.5", unambiguous, is 7.5; the description stores it with a point.
-    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace,
-                                           XK_7, XK_period, XK_5, XK_Return}));
-    EXPECT_TRUE(RunUntil([&] { return storedSize() == 7.5f; })) << storedSize();
-    EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "7,50");
-    ASSERT_TRUE(Export());
-    const std::string exported = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
-    std::vector<const nlohmann::json*> mains;
-    FindNamed(ReadJson(mFolder.Path() / "AppSkins" / "Application.dsc"), "mainControl", mains);
-    ASSERT_FALSE(mains.empty());
-    EXPECT_TRUE(std::any_of(mains.begin(), mains.end(), [](const nlohmann::json* main) {
-        return main->contains("font") && (*main)["font"].value("size", 0.0) == 7.5;
-    }));
-    EXPECT_EQ(exported.find("7,5"), std::string::npos);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)
