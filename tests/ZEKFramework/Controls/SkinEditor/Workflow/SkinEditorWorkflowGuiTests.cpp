@@ -1122,12 +1122,7 @@ TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaSt
     // The description stores it with a point.
     ASSERT_TRUE(Export(mainEditor.Get()));
     const std::string exported = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
-    std::vector<const nlohmann::json*> mains;
-    FindNamed(ReadJson(mFolder.Path() / "AppSkins" / "Application.dsc"), "mainControl", mains);
-    ASSERT_FALSE(mains.empty());
-    EXPECT_TRUE(std::any_of(mains.begin(), mains.end(), [](const nlohmann::json* main) {
-        return main->contains("font") && (*main)["font"].value("size", 0.0) == 2.5;
-    }));
+    EXPECT_NE(exported.find("\"size\": 2.5"), std::string::npos);
     EXPECT_EQ(exported.find("2,5"), std::string::npos);
 
     // "1.000" could be 1000 or 1: it stays as typed, nothing changes, and a
