@@ -130,6 +130,10 @@ bool LApplicationBaseCore::ShowToolTipWindow(const ConstRCPtr<LRootWindow>& root
     }
     shown.SetTextIfChanged(toolTip->GetText());
     FillWindow(shown, rect);
+    // The copy's description resized the window as it was made (to its own
+    // width, or its maximum), which the window has not heard back yet: it is
+    // given the measured size again before it shows.
+    window->SetClientRect(RectT<std::int32_t>(rect.x, rect.y, rect.width, rect.height));
     shown.SetVisible(true);
     mToolTipWindow = window;
     mToolTipShown = toolTip;

@@ -404,6 +404,20 @@ protected:
         return window && Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()));
     }
 
+    // The tip of owner as it shows in a window of its own: the copy that
+    // window shows, once the window is on the screen; null while no tip of
+    // owner's shows.
+    RCPtr<LControl> ShownTipOf(const LControl& owner) const
+    {
+        const RCPtr<LControl> tip = owner.GetChild(WString(u"toolTip"));
+        OSWindow* window = app->GetToolTipWindow();
+        if (!tip || !window || app->GetToolTipInWindow().Get() != tip.Get()) {
+            return nullptr;
+        }
+        const RCPtr<LControl> shown = ConstCastRCPtr(window->GetRootWindow()->GetRootControl());
+        return shown && IsOnScreen(*shown) ? shown : nullptr;
+    }
+
     // The frame of control's window once the window manager has framed it
     // where the program put it.
     Gui::PixelRect PlacedFrame(const LControl& control)
@@ -1866,10 +1880,7 @@ TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShow
     const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), cut);
     PointAt(*cell);
     RCPtr<LControl> tip;
-    ASSERT_TRUE(RunUntil([&] {
-        tip = cell->GetChild(WString(u"toolTip"));
-        return tip && tip->IsShown();
-    })) << "no tool tip";
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = ShownTipOf(*cell)); })) << "no tool tip";
     EXPECT_EQ(Narrow(tip->GetText()), Narrow(list->GetCellText(1, cut)));
     EXPECT_FALSE(tip->IsLabelTextClipped()) << tip->GetRect().width;
 
@@ -1932,10 +1943,6 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
     ASSERT_TRUE(whole && !whole->IsLabelTextClipped());
 
     const OSWindow* window = WindowOf(*editor);
-    const auto tipOf = [](const LControl& cell) -> RCPtr<LControl> {
-        const RCPtr<LControl> tip = cell.GetChild(WString(u"toolTip"));
-        return tip && tip->IsShown() ? tip : nullptr;
-    };
     // The tips run on the test's clock: a tip shows when the clock passes its
     // delay and stays until the test moves the pointer.
     app->now = 100000;
@@ -1953,12 +1960,12 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         const PointDouble at = s.cell->GetPositionInRoot();
-        const int x = static_cast<int>(at.x + s.cell->GetRect().width * s.across);
-        const int y = static_cast<int>(at.y + s.cell->GetRect().height / 2);
-        const Gui::PixelRect screen = Gui::InClientArea(*window, {x, y, 1, 1});
-        mInput->MoveTo(screen.x, screen.y);
+        const Gui::PixelRect pointer =
+            Gui::InClientArea(*window, {static_cast<int>(at.x + s.cell->GetRect().width * s.across),
+                                        static_cast<int>(at.y + s.cell->GetRect().height / 2), 1, 1});
+        mInput->MoveTo(pointer.x, pointer.y);
         if (s.cell == whole.Get()) {
-            EXPECT_TRUE(RunUntil([&] { return !tipOf(*cut[0]) && !tipOf(*cut[1]); })) << "a tip stays";
+            EXPECT_TRUE(RunUntil([&] { return !app->GetToolTipWindow(); })) << "a tip stays";
             // The pointer rests here long enough for the next tip to wait its
             // whole delay.
             *app->now += 1000;
@@ -1968,25 +1975,23 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
         // after another tip, else when its delay is over.
         ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(s.cell->GetChild(WString(u"toolTip"))); }))
             << "no tool tip";
-        if (!tipOf(*s.cell)) {
+        if (!ShownTipOf(*s.cell)) {
             *app->now += LToolTip::kShowDelay + 1;
         }
-        RCPtr<LControl> tip;
-        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = tipOf(*s.cell)); })) << "the tool tip never shows";
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(ShownTipOf(*s.cell)); })) << "the tool tip never shows";
         // Beside the pointer, within a few pixels of it, but not under it:
-        // the tip may move to stay in the window, never away from the pointer.
-        const PointDouble tipAt = tip->GetPositionInRoot();
-        const Gui::PixelRect rect{static_cast<int>(tipAt.x), static_cast<int>(tipAt.y),
-                                  static_cast<int>(tip->GetRect().width), static_cast<int>(tip->GetRect().height)};
-        const int dx = std::max({rect.x - x, 0, x - (rect.x + rect.width - 1)});
-        const int dy = std::max({rect.y - y, 0, y - (rect.y + rect.height - 1)});
-        const std::string where = "pointer " + std::to_string(x) + "," + std::to_string(y) + ", tip " +
+        // the tip may move to stay on the screen, never away from the pointer.
+        const Gui::PixelRect rect =
+            Gui::ClientArea(*mX, static_cast<Gui::XWindowId>(app->GetToolTipWindow()->GetSystemWindowId()));
+        const int dx = std::max({rect.x - pointer.x, 0, pointer.x - (rect.x + rect.width - 1)});
+        const int dy = std::max({rect.y - pointer.y, 0, pointer.y - (rect.y + rect.height - 1)});
+        const std::string where = "pointer " + std::to_string(pointer.x) + "," + std::to_string(pointer.y) + ", tip " +
                                   std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
                                   std::to_string(rect.width) + "x" + std::to_string(rect.height);
         EXPECT_TRUE(dx > 0 || dy > 0) << "the tip covers the pointer: " << where;
         EXPECT_LE(std::max(dx, dy), 32) << where;
         // And drawn where it is: its top row in the tip's colour.
-        const Gui::PixelRect edge = Gui::InClientArea(*window, {rect.x, rect.y, rect.width, 1});
+        const Gui::PixelRect edge{rect.x, rect.y, rect.width, 1};
         EXPECT_TRUE(RunUntil([&] {
             return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
         })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message()
@@ -2982,6 +2987,7 @@ TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorBehindAContr
     ASSERT_LT(StackingPlace(*editor), StackingPlace(*mainEditor));
 
     // The tip shows when the test's clock passes its delay.
+    Gui::MappingWatch watch;
     app->now = 100000;
     PointAt(*cell);
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell->GetChild(WString(u"toolTip"))); }))
@@ -3014,6 +3020,9 @@ TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorBehindAContr
     ASSERT_EQ(WindowOf(*editor)->GetClientRect(editorClient), S_OK);
     EXPECT_GT(shown.width, editorClient.width - static_cast<int>(cell->GetPositionInRoot().x));
     EXPECT_TRUE(Gui::LiesInside(shown, Gui::WorkArea(*mX))) << shown;
+    // So from its first moment on: its window was mapped there at that
+    // size, not at a width its description gives.
+    EXPECT_EQ(watch.PlaceWhenMapped(tipId), std::optional<Gui::PixelRect>(shown));
 
     // In front of every window, the screen showing its whole top row in the
     // tip's colour; the application editor stays behind the control editor,
