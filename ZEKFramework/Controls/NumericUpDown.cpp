@@ -63,20 +63,6 @@ WString LNumericUpDown::FormatValue(double value) const
     return NumberText::Format(value, std::min(mDecimalPlaces, kShownPlacesLimit), NumberText::GetUserSeparators());
 }
 
-WString LNumericUpDown::GetAcceptedCharacters() const
-{
-    // Every character a person may mean as part of a number gets into the
-    // box, whatever the range and the decimal places: one dropped would
-    // turn "2,5" into 25 or "-5" into 5. The check on validation refuses
-    // what is no number here.
-    WString accepted(u"0123456789.,-");
-    const WChar decimal = NumberText::GetUserSeparators().decimal;
-    if (accepted.Find(WString(decimal)) < 0) {
-        accepted += WString(decimal);
-    }
-    return accepted;
-}
-
 void LNumericUpDown::Refuse(const WString& text, const WString& reason)
 {
     // Said once for a text: the box takes the focus from the window, and
@@ -87,13 +73,6 @@ void LNumericUpDown::Refuse(const WString& text, const WString& reason)
     mRefusedText = text;
     if (IApplicationServices* application = ApplicationServices::Get()) {
         application->ShowMessageBox(reason, WString(kRefusalCaption), kRefusalIcon);
-    }
-}
-
-void LNumericUpDown::RefreshFilter()
-{
-    if (mTextBox) {
-        mTextBox->SetCharacterFilter(GetAcceptedCharacters(), true);
     }
 }
 
@@ -127,7 +106,6 @@ ZEKRESULT LNumericUpDown::SetValueRange(double minimum, double maximum, std::int
     if (FAILED(result)) {
         return result;
     }
-    RefreshFilter();
     RefreshText();
     return S_OK;
 }
@@ -138,7 +116,6 @@ ZEKRESULT LNumericUpDown::SetDecimalPlaces(std::int32_t places)
         return S_FALSE;
     }
     mDecimalPlaces = places;
-    RefreshFilter();
     RefreshText();
     return S_OK;
 }
@@ -170,7 +147,6 @@ ZEKRESULT LNumericUpDown::Initialize()
     mDownButton = RequiredChild<LButton>(*this, u"buttonDown", "LNumericUpDown");
     mUpButton->SetAutoRepeat(true);
     mDownButton->SetAutoRepeat(true);
-    RefreshFilter();
     mUpDownHandler = new NumericUpDownHandler(this);
     const ConstRCPtr<LNotificationDistributor> textBox(mTextBox.Get());
     mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnTextValidating, textBox, u"NID_TEXTBOX_VALIDATING");
@@ -224,9 +200,7 @@ ZEKRESULT LNumericUpDown::OnCreated()
     if (mDownButton) {
         mDownButton->SetNotFocusable(true);
     }
-    // The children are bound by now: the box starts with the filter and the
-    // value it edits.
-    RefreshFilter();
+    // The children are bound by now: the box starts with the value it edits.
     RefreshText();
     return result;
 }

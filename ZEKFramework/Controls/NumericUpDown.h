@@ -6,7 +6,9 @@
 // text box validates it (NumberText::Parse): a number, in the locale's form
 // or with ".", is held inside the range; an empty text puts the current
 // value back; any other text stays in the box as typed, refused, and a
-// message box says why.
+// message box says why. The box takes every character typed or pasted:
+// one dropped on the way in would turn what was typed into another number
+// ("2x5" into 25) without a word.
 //
 // Create parameters: "DECIMAL_PLACES", "INCREMENT" (the step), "RANGE_MIN",
 // "RANGE_MAX" and "RANGE_TYPE" (0 linear, 1 logarithmic), applied in that
@@ -58,8 +60,7 @@ public:
     void OnValueChanged() override;
     // E_FAIL unless minimum <= maximum; E_INVALIDARG for a kind other than 0
     // and 1, or a logarithmic range not above 0; else stores the range (the
-    // normalised value stays), refreshes the accepted characters and the
-    // shown text, and returns 0.
+    // normalised value stays), refreshes the shown text, and returns 0.
     ZEKRESULT SetValueRange(double minimum, double maximum, std::int32_t kind) override;
     // Up and Down press the matching button once; other keys go to the panel.
     void HandleHotKey(const RCPtr<LKeyParam>& key) override;
@@ -76,9 +77,6 @@ public:
     std::int32_t GetDecimalPlaces() const { return mDecimalPlaces; }
     void SetIncrement(double step) { mStep = step; }
     double GetIncrement() const { return mStep; }
-    // The characters typing accepts: the digits, ".", ",", "-" and the
-    // locale's decimal separator.
-    WString GetAcceptedCharacters() const;
     // The value formatted with the decimal places and the locale's decimal
     // separator.
     WString FormatValue(double value) const;
@@ -99,8 +97,6 @@ public:
                              const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
-    // Hands the accepted characters to the text box once it is bound.
-    void RefreshFilter();
     // Hands the shown text to the text box once it is bound.
     void RefreshText();
     void SetValue(double value);

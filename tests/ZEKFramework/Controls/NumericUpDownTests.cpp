@@ -1,5 +1,5 @@
-// The numeric up-down built from a skin: its create parameters, the
-// characters its text box takes, the text it shows, what it makes of typed
+// The numeric up-down built from a skin: its create parameters, the text
+// it shows, that its text box takes every character typed, what it makes of typed
 // text (and what it refuses, with a box that says why), its buttons and the
 // Up and Down keys.
 #include "ZEKFramework/Controls/NumericUpDown.h"
@@ -55,16 +55,13 @@ TEST_F(NumericUpDownTest, CreateParametersSetTheRangeStepAndDecimalPlaces)
     EXPECT_EQ(upDown->GetIncrement(), 0.5);
     EXPECT_EQ(upDown->GetMinimum(), -10.0);
     EXPECT_EQ(upDown->GetMaximum(), 10.0);
-    // Created showing its value, with the filter in place.
+    // Created showing its value.
     EXPECT_EQ(Shown(), "-10.00");
-    EXPECT_EQ(Narrow(box->GetCharacterSet()), "0123456789.,-");
-    EXPECT_TRUE(box->IsAllowList());
 
     // The minimum 5 is refused while the maximum is still 0; then the maximum applies.
     const RCPtr<LNumericUpDown> fresh = Find<LNumericUpDown>("fresh");
     EXPECT_EQ(fresh->GetMinimum(), 0.0);
     EXPECT_EQ(fresh->GetMaximum(), 10.0);
-    EXPECT_EQ(Narrow(fresh->GetTextBox()->GetCharacterSet()), "0123456789.,-");
     EXPECT_EQ(Narrow(fresh->GetTextBox()->GetText()), "0");
 
     // The up-down is a tab stop, its buttons are not.
@@ -74,7 +71,7 @@ TEST_F(NumericUpDownTest, CreateParametersSetTheRangeStepAndDecimalPlaces)
     EXPECT_TRUE(upDown->GetUpButton()->GetAutoRepeat());
 }
 
-TEST_F(NumericUpDownTest, RangesAndDecimalPlacesDecideTheTextButNotTheAcceptedCharacters)
+TEST_F(NumericUpDownTest, RangesAndDecimalPlacesDecideTheText)
 {
     struct Row {
         double minimum;
@@ -91,9 +88,6 @@ TEST_F(NumericUpDownTest, RangesAndDecimalPlacesDecideTheTextButNotTheAcceptedCh
     for (const Row& row : rows) {
         EXPECT_EQ(upDown->SetValueRange(row.minimum, row.maximum, LControl::kLinearScale), row.result);
         upDown->SetDecimalPlaces(row.places);
-        // Every character that may be meant as part of a number gets in,
-        // to be refused whole if need be: none is dropped as it is typed.
-        EXPECT_EQ(Narrow(box->GetCharacterSet()), "0123456789.,-") << row.minimum << ".." << row.maximum;
         EXPECT_EQ(Shown(), row.shown) << row.minimum << ".." << row.maximum;
     }
     EXPECT_EQ(upDown->SetDecimalPlaces(-1), 1) << "ignored";
@@ -163,6 +157,45 @@ TEST_F(NumericUpDownTest, TypedTextIsCheckedWhenTheTextBoxValidatesIt)
     EXPECT_EQ(box->GetCaret(), 1);
     Type("7");
     EXPECT_EQ(Shown(), "07");
+}
+
+TEST_F(NumericUpDownTest, EveryTypedCharacterGetsIntoTheBoxWhateverTheRangeAndATextThatIsNoNumberIsRefusedWhole)
+{
+    // A character dropped on the way in would turn "2x5" into 25 or "-5"
+    // into 5 without a word.
+    struct Row {
+        double minimum;
+        double maximum;
+        std::int32_t places;
+        const char* typed;
+        const char* shown; // after Enter
+        double value;      // from 5
+        bool refused;
+    };
+    const Row rows[] = {
+        {0, 10, 0, "2x5", "2x5", 5, true},     {0, 10, 0, "-5", "0", 0, false},
+        {0, 10, 0, "2.5", "2.5", 5, true},     {0, 10, 0, "2 5", "2 5", 5, true},
+        {-10, 10, 2, "1e3", "1e3", 5, true},   {-10, 10, 2, "+2.5", "2.50", 2.5, false},
+        {-10, 10, 2, "5 mm", "5 mm", 5, true}, {-10, 10, 2, "-2.5", "-2.50", -2.5, false},
+    };
+    ASSERT_EQ(box->RequestFocus(true), S_OK);
+    for (const Row& row : rows) {
+        ASSERT_EQ(upDown->SetValueRange(row.minimum, row.maximum, LControl::kLinearScale), S_OK);
+        upDown->SetDecimalPlaces(row.places);
+        upDown->SetText(WString(u"5"));
+        box->ReplaceText(WString(), false);
+        mApp->messageBoxes.clear();
+        Type(row.typed);
+        EXPECT_EQ(Shown(), row.typed) << "as typed";
+        Key(kReturn);
+        EXPECT_EQ(Shown(), row.shown) << "typed " << row.typed;
+        EXPECT_EQ(upDown->GetValue(), row.value) << "typed " << row.typed;
+        ASSERT_EQ(mApp->messageBoxes.size(), row.refused ? 1u : 0u) << "typed " << row.typed;
+        if (row.refused) {
+            EXPECT_NE(mApp->messageBoxes[0].find("\"" + std::string(row.typed) + "\" is not a"), std::string::npos)
+                << mApp->messageBoxes[0];
+        }
+    }
 }
 
 TEST_F(NumericUpDownTest, ValidationIsPassedOnAndItsListenersMayRefuse)

@@ -1110,7 +1110,8 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsC
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
 }
 
-TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaStoredWithAPointAndAnAmbiguousOneRefused)
+TEST_F(SkinEditorWorkflowGuiTest,
+       UnderAGermanLocaleAFontSizeIsTypedWithACommaStoredWithAPointAndAnAmbiguousOrLetteredOneRefused)
 {
     const ScopedVariable locale("LC_ALL", "de_DE.UTF-8");
     ASSERT_EQ(static_cast<std::uint32_t>(Platform::GetUserNumberSeparators().decimal), static_cast<std::uint32_t>(U','))
@@ -1139,13 +1140,26 @@ TEST_F(SkinEditorWorkflowGuiTest, UnderAGermanLocaleAFontSizeIsTypedWithACommaSt
     EXPECT_NE(exported.find("\"size\": 2.5"), std::string::npos);
     EXPECT_EQ(exported.find("2,5"), std::string::npos);
 
-    // "1.000" could be 1000 or 1: it stays as typed, nothing changes, and a
-    // box says why.
-    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_period, XK_0, XK_0, XK_0, XK_Return}));
-    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
-    EXPECT_EQ(mMessages.back().rfind("Number: \"1.000\" could be read two ways", 0), 0u) << mMessages.back();
-    EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "1.000");
-    EXPECT_EQ(storedSize(), 2.5f);
+    // "1.000" could be 1000 or 1, and "2x5" is no number (its letter is not
+    // dropped on the way in, which would make it 25): each stays as typed,
+    // nothing changes, and a box says why.
+    const struct {
+        std::initializer_list<unsigned long> keys;
+        const char* typed;
+        const char* said;
+    } refusals[] = {
+        {{XK_1, XK_period, XK_0, XK_0, XK_0, XK_Return}, "1.000", "Number: \"1.000\" could be read two ways"},
+        {{XK_2, XK_x, XK_5, XK_Return}, "2x5", "Number: \"2x5\" is not a number"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.typed);
+        mMessages.clear();
+        ASSERT_TRUE(TypeFontSize(*mainEditor, refusal.keys));
+        ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+        EXPECT_EQ(mMessages.back().rfind(refusal.said, 0), 0u) << mMessages.back();
+        EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), refusal.typed);
+        EXPECT_EQ(storedSize(), 2.5f);
+    }
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)
