@@ -478,15 +478,22 @@ protected:
     }
 
     // The control editor of the main control's child number child, opened
-    // through the main control's editor's Go To > Child Control menu.
-    RCPtr<LControlEditDlg> OpenChildControlEditor(std::int32_t child)
+    // through the main control's editor's Go To > Child Control menu (that
+    // editor opened first unless it is given, open).
+    RCPtr<LControlEditDlg> OpenChildControlEditor(std::int32_t child, RCPtr<LControlEditDlg> parent = nullptr)
     {
-        const RCPtr<LControlEditDlg> parent = OpenMainControlEditor();
+        if (!parent) {
+            parent = OpenMainControlEditor();
+        }
         if (!parent) {
             return nullptr;
         }
         const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(parent->GetChild(WString(u"mainMenu")));
-        EXPECT_TRUE(menu && ChooseFromMenuBar(*menu, 1, {1, child}));
+        if (!menu) {
+            ADD_FAILURE() << "no menu bar";
+            return nullptr;
+        }
+        EXPECT_TRUE(ChooseFromMenuBar(*menu, 1, {1, child}));
         if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; })) {
             ADD_FAILURE() << "no control editor of child " << child << " opened";
             return nullptr;
@@ -690,14 +697,28 @@ protected:
         ASSERT_TRUE(modal.ClickOn(*ok));
     }
 
+    // The string panel of the class page of dialog; null without one.
+    RCPtr<LControlEditStringPropertyPanel> StringPanel(LControlEditDlg& dialog)
+    {
+        const RCPtr<LControl> page = ShowPage(dialog, u"class");
+        return page ? RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"strings"))) : nullptr;
+    }
+
+    // Types text over what box holds, through modal, and waits until the box
+    // shows it.
+    void TypeTextOver(ModalGui& modal, const LControl& box, const std::string& text)
+    {
+        ASSERT_TRUE(modal.TypeOver(box, {}));
+        TypeText(text);
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box.GetText()) == text; })) << Narrow(box.GetText());
+    }
+
     // Edits the text of entry id on the string page of dialog (the class
     // page's string list) through the entry dialog, as a person does: the
     // row chosen, Edit, text typed over the value, OK.
     ::testing::AssertionResult EditStringEntry(LControlEditDlg& dialog, const char16_t* id, const std::string& text)
     {
-        const RCPtr<LControl> page = ShowPage(dialog, u"class");
-        const RCPtr<LControlEditStringPropertyPanel> strings =
-            page ? RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"strings"))) : nullptr;
+        const RCPtr<LControlEditStringPropertyPanel> strings = StringPanel(dialog);
         const RCPtr<LMultiColumnListBox> list = strings ? strings->GetList() : nullptr;
         const RCPtr<LControl> edit = strings ? strings->GetChild(WString(u"buttonEditStringTableEntry")) : nullptr;
         if (!list || !edit) {
@@ -724,10 +745,33 @@ protected:
                 const RCPtr<LControl> ok = entry.GetChild(WString(u"buttonOK"));
                 ASSERT_TRUE(value && ok);
                 ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(entry); }));
-                ASSERT_TRUE(modal.TypeOver(*value, {}));
-                TypeText(text);
-                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(value->GetText()) == text; }))
-                    << Narrow(value->GetText());
+                TypeTextOver(modal, *value, text);
+                ASSERT_TRUE(modal.ClickOn(*ok));
+            });
+    }
+
+    // Adds entry id (upper-case letters) with text on the string page of
+    // dialog through the entry dialog, as a person does: Add, the id and the
+    // text typed, OK.
+    ::testing::AssertionResult AddStringEntry(LControlEditDlg& dialog, const std::string& id, const std::string& text)
+    {
+        const RCPtr<LControlEditStringPropertyPanel> strings = StringPanel(dialog);
+        const RCPtr<LControl> add = strings ? strings->GetChild(WString(u"buttonAddStringTableEntry")) : nullptr;
+        if (!add) {
+            return ::testing::AssertionFailure() << "no string list with an Add button";
+        }
+        ModalGui modal(*app, *mInput);
+        return modal.Answer<LAddEditStringTableEntryDlg>(
+            [&] { EXPECT_TRUE(modal.ClickOn(*add)); },
+            [&](LAddEditStringTableEntryDlg& entry) {
+                const RCPtr<LComboBox> idBox =
+                    RCPtr<LComboBox>::Downcast(entry.GetChild(WString(u"comboTextBoxStringTableEntryID")));
+                const RCPtr<LControl> value = entry.GetChild(WString(u"textBoxStringTableEntryValue"));
+                const RCPtr<LControl> ok = entry.GetChild(WString(u"buttonOK"));
+                ASSERT_TRUE(idBox && idBox->GetTextBox() && value && ok);
+                ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(entry); }));
+                TypeTextOver(modal, *idBox->GetTextBox(), id);
+                TypeTextOver(modal, *value, text);
                 ASSERT_TRUE(modal.ClickOn(*ok));
             });
     }
@@ -2721,6 +2765,110 @@ TEST_F(SkinEditorWorkflowGuiTest, ALabelTextEditedOnTheControlEditorsStringPageS
         return Narrow(title->GetText()) == "Hi" && white > 0 && white * 4 < before;
     })) << Narrow(title->GetText())
         << ": " << PixelsOf(*title, 0xFFFFFF) << " white of " << before;
+}
+
+// A TOOLTIP given on the string page of a control's editor, first to the
+// main control, then to its Exit button, shows in the running window
+// wherever the pointer rests on that control: 20 pixels below the pointer
+// (moved left only as far as the screen's edge needs), whole, and in front
+// of every window, while the editor keeps the keyboard.
+TEST_F(SkinEditorWorkflowGuiTest, ATipGivenToAControlOfTheRunningWindowShowsByThePointerWholeAndInFront)
+{
+    std::int32_t exitIndex = -1;
+    for (std::uint32_t i = 0; i < mainControl->GetChildCount(); ++i) {
+        if (mainControl->GetChildAt(i)->GetName() == WString(u"buttonExit")) {
+            exitIndex = static_cast<std::int32_t>(i);
+        }
+    }
+    ASSERT_GE(exitIndex, 0);
+    const RCPtr<LControl> exit = ConstCastRCPtr(mainControl->GetChildAt(exitIndex));
+    const ConstRCPtr<LRootWindow> running = mainControl->GetRootWindow();
+    const OSWindow* runningWindow = WindowOf(*mainControl);
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+
+    // Places in the running window (client coordinates) where the pointer
+    // is over control itself, not over a child of it: on a row through its
+    // middle, from its left to its right.
+    const auto placesOn = [&](const LControl& control) {
+        const PointDouble at = control.GetPositionInRoot();
+        const RectDouble& rect = control.GetRect();
+        std::vector<PointLong> places;
+        for (const double across : {0.02, 0.25, 0.5, 0.75, 0.98}) {
+            for (double down = 0.5; down < 1.0; down += 0.05) {
+                const PointLong place(static_cast<std::int32_t>(at.x + rect.width * across),
+                                      static_cast<std::int32_t>(at.y + rect.height * down));
+                PointLong local;
+                if (ConstCastRawPointer(running)->HitTest(place, local, false).Get() == &control) {
+                    places.push_back(place);
+                    break;
+                }
+            }
+        }
+        return places;
+    };
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const struct {
+        const char* step;
+        LControl* owner;
+        const char* text;
+    } steps[] = {
+        {"the main control", mainControl.Get(), "Updates the firmware"},
+        {"the Exit button", exit.Get(), "Leaves the updater"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        // The editors' menus and sections open on the system's clock; the
+        // tips run on the test's, stopped where the system's is.
+        app->now.reset();
+        const RCPtr<LControlEditDlg> ownerEditor =
+            step.owner == mainControl.Get() ? mainEditor : OpenChildControlEditor(exitIndex, mainEditor);
+        ASSERT_TRUE(ownerEditor);
+        ASSERT_TRUE(AddStringEntry(*ownerEditor, "TOOLTIP", step.text));
+        app->now = app->GetTimeInMilliseconds();
+        ASSERT_TRUE(RunUntil([&] { return Narrow(step.owner->GetToolTipText()) == step.text; }))
+            << Narrow(step.owner->GetToolTipText());
+        const std::vector<PointLong> places = placesOn(*step.owner);
+        ASSERT_GE(places.size(), 3u) << "the control lies under its children";
+        for (const PointLong& place : places) {
+            const Gui::PixelRect pointer = Gui::InClientArea(*runningWindow, {place.x, place.y, 1, 1});
+            SCOPED_TRACE("pointer at " + std::to_string(pointer.x) + "," + std::to_string(pointer.y));
+            mInput->MoveTo(pointer.x, pointer.y);
+            ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(step.owner->GetChild(WString(u"toolTip"))); }))
+                << "the running window heard no pointer";
+            *app->now += LToolTip::kShowDelay + 1;
+            RCPtr<LControl> tip;
+            ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = ShownTipOf(*step.owner)); }))
+                << "the tool tip never shows";
+            EXPECT_EQ(Narrow(tip->GetText()), step.text);
+            const auto tipId = static_cast<Gui::XWindowId>(app->GetToolTipWindow()->GetSystemWindowId());
+
+            // By the pointer, whole: 20 pixels below it, from the pointer on
+            // unless the screen ends first, at the size its text asks.
+            const Gui::PixelRect shown = Gui::ClientArea(*mX, tipId);
+            EXPECT_EQ(shown.y, pointer.y + 20) << shown;
+            EXPECT_EQ(shown.x, std::min(pointer.x, work.x + work.width - shown.width)) << shown;
+            EXPECT_EQ(shown.width, static_cast<int>(tip->GetRect().width)) << shown;
+            EXPECT_FALSE(tip->IsLabelTextClipped()) << shown;
+            EXPECT_TRUE(Gui::LiesInside(shown, work)) << shown;
+
+            // In front of every window, its whole top row drawn in the tip's
+            // colour; the editor keeps the keyboard.
+            EXPECT_EQ(Gui::ChildWindows(*mX, mX->Root()).back(), tipId);
+            const Gui::PixelRect edge{shown.x, shown.y, shown.width, 1};
+            EXPECT_TRUE(RunUntil([&] {
+                return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
+            })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message();
+            EXPECT_TRUE(WindowOf(*ownerEditor)->HasFocus());
+
+            // The pointer off every window: the tip goes, and the next one
+            // waits its whole delay.
+            mInput->MoveTo(work.x + work.width - 2, work.y + work.height - 2);
+            ASSERT_TRUE(RunUntil([&] { return !app->GetToolTipWindow(); })) << "the tip stays";
+            *app->now += 1000;
+        }
+    }
 }
 
 // The updater's description run in German, as a German desktop runs it.
