@@ -380,19 +380,14 @@ protected:
     }
 
     // Clicks field, waits until it has the focus and its window the
-    // keyboard, selects all its text and types keys over it.
+    // keyboard, selects all its text and types keys over it. The click's
+    // press and release are waited for: a field that has the focus already
+    // would otherwise take keys before the click, and a click before it (on
+    // a tab) could take the focus from it while they are typed.
     ::testing::AssertionResult TypeOver(const LControl& field, std::initializer_list<unsigned long> keys)
     {
-        ClickOn(field);
-        if (!RunUntil([&] { return field.HasFocus() && WindowOf(field)->HasFocus(); })) {
-            return ::testing::AssertionFailure() << "the field did not get the keyboard";
-        }
-        mInput->TapKey(XK_Home);
-        mInput->TapKey(XK_End, Gui::kShift);
-        for (const unsigned long key : keys) {
-            mInput->TapKey(key);
-        }
-        return ::testing::AssertionSuccess();
+        ModalGui modal(*app, *mInput);
+        return modal.TypeOver(field, keys);
     }
 
     // Whether the window of control is on the screen: the window manager
@@ -513,6 +508,11 @@ protected:
         if (!tab) {
             ADD_FAILURE() << "no tab " << Narrow(WString(name));
             return nullptr;
+        }
+        if (tabs->GetSelectedTabName() == WString(name)) {
+            // No click that nothing would show handled: the keys typed next
+            // could overtake it, and it take the focus from their field.
+            return tabs->GetPage(WString(name));
         }
         ClickOn(*tab);
         EXPECT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(name); }));
