@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 #include <string>
 
 namespace ZEK::Platform {
@@ -32,6 +34,31 @@ constexpr CountryEntry kCountries[] = {
     {"fr_CA", 0x0C0C}, {"fr_CH", 0x100C}, {"it_CH", 0x0810}, {"nl_BE", 0x0813}, {"pt_PT", 0x0816}, {"sv_FI", 0x081D},
     {"zh_CN", 0x0804}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004},
 };
+
+// The first character of a UTF-8 text; 0 for an empty text or one that does
+// not begin with a whole UTF-8 character.
+char32_t FirstCharacter(const char* text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (!bytes || bytes[0] == 0) {
+        return 0;
+    }
+    if (bytes[0] < 0x80) {
+        return bytes[0];
+    }
+    const int length = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 0;
+    if (length == 0) {
+        return 0;
+    }
+    char32_t c = bytes[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (bytes[i] & 0x3F);
+    }
+    return c;
+}
 
 constexpr std::uint32_t MakeLcid(std::uint32_t primary)
 {
@@ -77,6 +104,23 @@ std::uint32_t GetUserDefaultLcid()
         }
     }
     return kDefaultLcid;
+}
+
+NumberSeparators GetUserNumberSeparators()
+{
+    NumberSeparators separators;
+    // Asked of a locale object of its own: the program's global locale
+    // stays "C", so that what it stores is written the same everywhere.
+    const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) {
+        return separators;
+    }
+    if (const char32_t decimal = FirstCharacter(nl_langinfo_l(RADIXCHAR, locale))) {
+        separators.decimal = decimal;
+        separators.grouping = FirstCharacter(nl_langinfo_l(THOUSEP, locale));
+    }
+    freelocale(locale);
+    return separators;
 }
 
 } // namespace ZEK::Platform

@@ -1,5 +1,6 @@
 // The user's locale as a Windows locale id (LCID), taken from the environment
-// the way POSIX programs choose their message language.
+// the way POSIX programs choose their message language, and how it writes
+// numbers.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,19 @@ std::uint32_t LcidFromLocaleName(std::string_view name);
 // The locale id of the first of LC_ALL, LC_MESSAGES and LANG that is set and
 // not empty.
 std::uint32_t GetUserDefaultLcid();
+
+// How a locale writes numbers: the character before the decimals and the one
+// between groups of thousands (0 for none).
+struct NumberSeparators {
+    char32_t decimal = U'.';
+    char32_t grouping = 0;
+    bool operator==(const NumberSeparators&) const = default;
+};
+
+// The separators of the locale the C library finds for numbers in the
+// environment (LC_ALL, LC_NUMERIC, LANG: the first set and not empty); "."
+// and no grouping where it finds none or cannot load it (a locale not installed is
+// written as "C" writes it, as by every program of the desktop).
+NumberSeparators GetUserNumberSeparators();
 
 } // namespace ZEK::Platform

@@ -14,8 +14,8 @@ packages=(
   libsdl2-dev
   libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-nanum
-  xvfb libx11-dev libxtst-dev libxdamage-dev xclip openbox twm x11-xkb-utils zenity
-  libsystemd-dev dbus-daemon python3 python3-dbusmock
+  xvfb libx11-dev libxext-dev libxtst-dev libxdamage-dev xclip openbox twm x11-xkb-utils zenity
+  libsystemd-dev dbus-daemon python3 python3-dbusmock locales
   dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
@@ -35,11 +35,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Number fields are tested in a locale that writes a decimal comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -510,6 +510,10 @@ public:
         }
         if (params.kind == WindowKind::TopLevel) {
             SetIdentity(window);
+        } else if (params.kind == WindowKind::ToolTip) {
+            // A tip is looked at, never used: the pointer and its clicks go
+            // to the window under it.
+            SetX11InputTransparent(window);
         }
         if (!mX11Connection) {
             mX11Connection = GetX11Connection(window);
@@ -627,7 +631,9 @@ public:
     Point GetPointerPosition() const override
     {
         Point point;
-        SDL_GetGlobalMouseState(&point.x, &point.y);
+        if (!QueryX11Pointer(mX11Connection, point.x, point.y)) {
+            SDL_GetGlobalMouseState(&point.x, &point.y);
+        }
         return point;
     }
     std::uint32_t GetButtons() const override { return ButtonsFromLibrary(SDL_GetMouseState(nullptr, nullptr)); }

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -171,6 +172,27 @@ void* GetX11Connection(SDL_Window* window)
     Display* display = nullptr;
     ::Window xwindow = 0;
     return GetX11Window(window, display, xwindow) ? display : nullptr;
+}
+
+bool QueryX11Pointer(void* connection, std::int32_t& x, std::int32_t& y)
+{
+    auto* display = static_cast<Display*>(connection);
+    if (!display) {
+        return false;
+    }
+    ::Window root = 0;
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
+        return false;
+    }
+    x = rootX;
+    y = rootY;
+    return true;
 }
 
 void SyncX11Connection(void* connection)
@@ -408,6 +430,33 @@ bool SetX11StaticGravity(SDL_Window* window)
     hints->win_gravity = StaticGravity;
     XSetWMNormalHints(display, xwindow, hints);
     XFree(hints);
+    XFlush(display);
+    return true;
+}
+
+bool SetX11InputTransparent(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return false;
+    }
+    XWMHints* hints = XGetWMHints(display, xwindow);
+    if (!hints) {
+        hints = XAllocWMHints();
+    }
+    if (hints) {
+        hints->flags |= InputHint;
+        hints->input = False;
+        XSetWMHints(display, xwindow, hints);
+        XFree(hints);
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(display, &eventBase, &errorBase)) {
+        return false;
+    }
+    XShapeCombineRectangles(display, xwindow, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XFlush(display);
     return true;
 }

@@ -51,6 +51,18 @@ bool SetX11StaticGravity(SDL_Window* window);
 // window.
 bool RaiseX11Window(SDL_Window* window);
 
+// Where the pointer is on the screen, asked of the X server over a
+// connection (GetX11Connection): the library's own answer is what its event
+// queue last saw, which may be a move or more behind. False without a
+// connection or with the pointer on another screen.
+bool QueryX11Pointer(void* connection, std::int32_t& x, std::int32_t& y);
+
+// Lets pointer input pass through the X11 window to whatever lies under it
+// (an empty input shape), and asks that it never be given the keyboard
+// focus. False when it is not an X11 window or the server has no shape
+// extension.
+bool SetX11InputTransparent(SDL_Window* window);
+
 // A mapped X11 window as the window tree shows it: the decoration around it,
 // its place in the window of the root window that holds it (the window
 // manager's frame, borders included), and where its client area lies on the

@@ -105,6 +105,8 @@ LApplicationBaseCore::LApplicationBaseCore(const ConstRCPtr<LControlFactory>& co
 
 LApplicationBaseCore::~LApplicationBaseCore()
 {
+    mToolTipShown = nullptr;
+    mToolTipWindow = nullptr;
     // The windows go first: the main window stores its placement while the
     // application still knows it as its first root window.
     for (auto it = mWindows.rbegin(); it != mWindows.rend(); ++it) {
@@ -334,6 +336,11 @@ IWindowOSServices::CursorHandle LApplicationBaseCore::GetCursor(const WString& i
 
 std::int32_t LApplicationBaseCore::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t flags)
 {
+    // A box a control asks for is answered as the framework's own windows'
+    // are, where an answer stands in for the person.
+    if (const MessageBoxAnswer answer = GetMessageBoxAnswer()) {
+        return answer(text, caption, flags);
+    }
     // A question needs the person: it shows in a box over the active window.
     if ((flags & kMessageBoxKindMask) == kMessageBoxYesNo) {
         return AskYesNoQuestion(text, caption, (flags & kMessageBoxDefaultSecond) != 0) ? kMessageBoxYes

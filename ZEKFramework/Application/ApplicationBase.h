@@ -189,6 +189,24 @@ public:
     // The first root window; null when there is none.
     ConstRCPtr<LRootWindow> GetFirstRootWindow() const { return GetRootWindowAt(0); }
 
+    // Tips in windows of their own (ApplicationToolTips.cpp). The area: the
+    // work area where the point lies in it, else the display under it.
+    // ShowToolTipWindow: one tool-tip window at a time (a tip shown before
+    // loses its window), owned by rootWindow's window, showing a copy of the
+    // tip made from its description with its text, filling rect; false when
+    // it cannot be made.
+    ZEKRESULT GetToolTipArea(const PointLong& screenPoint, RectLong& area) const override;
+    bool ShowToolTipWindow(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip,
+                           const RectLong& rect) override;
+    void HideToolTipWindow(const ConstRCPtr<LControl>& toolTip) override;
+    // The tip shown in a window of its own, and that window; null when none
+    // is.
+    const ConstRCPtr<LControl>& GetToolTipInWindow() const { return mToolTipShown; }
+    OSWindow* GetToolTipWindow() const { return mToolTipShown ? mToolTipWindow.Get() : nullptr; }
+    // The framework's idle pass; then a tip window whose tip left its window
+    // (with its owner's tree) is closed.
+    bool OnIdle(bool firstPass) override;
+
 protected:
     ConstRCPtr<LMeasurementRenderer> GetRootWindowRenderer(const LRootWindow& rootWindow) const override;
     ZEKRESULT GetSystemPointerPosition(PointLong& point) const override;
@@ -208,11 +226,15 @@ private:
     static void MoveFrame(Platform::Window::Window& window, const Platform::Window::Rect& frame);
     // Moves a window inside the virtual screen, its size kept.
     void KeepOnScreen(Platform::Window::Window& window) const;
+    void CloseToolTipWindow();
 
     std::string mClassName;
     RCPtr<OSWindow> mMainWindow;
     // Every system window made here, destroyed with the application.
     std::vector<RCPtr<OSWindow>> mWindows;
+    // The tool-tip window and the tip it shows.
+    RCPtr<OSWindow> mToolTipWindow;
+    ConstRCPtr<LControl> mToolTipShown;
     RCPtr<LIniFileManager> mSettingsManager;
     IniFileHandle mSettingsHandles[2] = {0, 0};
     // The settings folder that could not be made, once that was said.

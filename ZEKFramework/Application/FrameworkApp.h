@@ -330,6 +330,7 @@ public:
     using MessageBoxAnswer =
         std::function<std::int32_t(const WString& text, const WString& caption, std::uint32_t flags)>;
     void SetMessageBoxAnswer(MessageBoxAnswer answer) { mMessageBoxAnswer = std::move(answer); }
+    const MessageBoxAnswer& GetMessageBoxAnswer() const { return mMessageBoxAnswer; }
     // Marks a failure of the event loop (its text) as told to the person:
     // false when it was told already.
     bool MarkFailureReported(const std::string& what) { return mReportedFailures.insert(what).second; }

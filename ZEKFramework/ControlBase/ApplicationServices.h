@@ -66,6 +66,21 @@ public:
     virtual void OnToolTipShown(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip,
                                 const RectLong& rect) = 0;
     virtual void OnToolTipHidden(const ConstRCPtr<LRootWindow>& rootWindow, const ConstRCPtr<LControl>& toolTip) = 0;
+    // Tips in windows of their own. GetToolTipArea: where a tip by the
+    // screen point may lie (screen coordinates); E_FAIL where tips have no
+    // windows of their own (the default), and a tip then shows inside its
+    // window. ShowToolTipWindow: shows what toolTip shows in a window of its
+    // own at rect (screen coordinates), in front of every window, taking
+    // neither the keyboard focus nor the pointer and raising no window;
+    // whether it shows (false by default). HideToolTipWindow closes the
+    // window of toolTip; nothing for a tip without one.
+    virtual ZEKRESULT GetToolTipArea(const PointLong& /*screenPoint*/, RectLong& /*area*/) const { return E_FAIL; }
+    virtual bool ShowToolTipWindow(const ConstRCPtr<LRootWindow>& /*rootWindow*/,
+                                   const ConstRCPtr<LControl>& /*toolTip*/, const RectLong& /*rect*/)
+    {
+        return false;
+    }
+    virtual void HideToolTipWindow(const ConstRCPtr<LControl>& /*toolTip*/) {}
 
     // The application clock: milliseconds (a 32-bit count that wraps) and
     // seconds (0 at the first call, then the milliseconds elapsed from call

@@ -134,6 +134,12 @@ PointLong LRootWindow::RelativeTo(const ConstRCPtr<LControl>& control, const Poi
 void LRootWindow::OnPointerMove(const PointLong& point, std::uint32_t modifiers, std::int32_t pointerIndex)
 {
     if (!IsInputActive()) {
+        // A window behind another still shows what lies under the pointer
+        // and its tool tip; its controls hear no move.
+        if (mServices && !mCaptureControl) {
+            PointLong local;
+            HitTest(point, local, true);
+        }
         return;
     }
     PointLong local;

@@ -181,7 +181,9 @@ public:
     // hover control (also when none is hit).
     virtual RCPtr<LControl> HitTest(const PointLong& point, PointLong& local, bool trackHover);
 
-    // Input records of the system window.
+    // Input records of the system window, dropped while the window is not
+    // active; a pointer move there still sets the hover control (and so the
+    // tool tip) when no control holds the capture.
     void OnPointerMove(const PointLong& point, std::uint32_t modifiers, std::int32_t pointerIndex);
     void OnMouseButton(std::int32_t kind, std::int32_t button, std::uint32_t modifiers, const PointLong& point,
                        std::int32_t pointerIndex);

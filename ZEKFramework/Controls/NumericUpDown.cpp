@@ -1,5 +1,7 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 
+#include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/Controls/NumberText.h"
 #include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/System/VirtualKeys.h"
@@ -58,27 +60,19 @@ ZEKRESULT LNumericUpDown::SetTextIfChanged(const WString& text)
 
 WString LNumericUpDown::FormatValue(double value) const
 {
-    const std::int32_t places = std::min(mDecimalPlaces, kShownPlacesLimit);
-    const WString format = places > 0 ? WString(u"%0.") + WString::Format(u"%df", places) : WString(u"%0.0f");
-    return WString::Format(format.GetString(), value);
+    return NumberText::Format(value, std::min(mDecimalPlaces, kShownPlacesLimit), NumberText::GetUserSeparators());
 }
 
-WString LNumericUpDown::GetAcceptedCharacters() const
+void LNumericUpDown::Refuse(const WString& text, const WString& reason)
 {
-    WString accepted(u"0123456789");
-    if (mDecimalPlaces > 0) {
-        accepted += WString(u".");
+    // Said once for a text: the box takes the focus from the window, and
+    // the window asks the box to validate again when it gets it back.
+    if (text == mRefusedText) {
+        return;
     }
-    if (GetMinimum() < 0) {
-        accepted += WString(u"-");
-    }
-    return accepted;
-}
-
-void LNumericUpDown::RefreshFilter()
-{
-    if (mTextBox) {
-        mTextBox->SetCharacterFilter(GetAcceptedCharacters(), true);
+    mRefusedText = text;
+    if (IApplicationServices* application = ApplicationServices::Get()) {
+        application->ShowMessageBox(reason, WString(kRefusalCaption), kRefusalIcon);
     }
 }
 
@@ -112,7 +106,6 @@ ZEKRESULT LNumericUpDown::SetValueRange(double minimum, double maximum, std::int
     if (FAILED(result)) {
         return result;
     }
-    RefreshFilter();
     RefreshText();
     return S_OK;
 }
@@ -123,7 +116,6 @@ ZEKRESULT LNumericUpDown::SetDecimalPlaces(std::int32_t places)
         return S_FALSE;
     }
     mDecimalPlaces = places;
-    RefreshFilter();
     RefreshText();
     return S_OK;
 }
@@ -155,7 +147,6 @@ ZEKRESULT LNumericUpDown::Initialize()
     mDownButton = RequiredChild<LButton>(*this, u"buttonDown", "LNumericUpDown");
     mUpButton->SetAutoRepeat(true);
     mDownButton->SetAutoRepeat(true);
-    RefreshFilter();
     mUpDownHandler = new NumericUpDownHandler(this);
     const ConstRCPtr<LNotificationDistributor> textBox(mTextBox.Get());
     mUpDownHandler->RegisterForNotification(&LNumericUpDown::OnTextValidating, textBox, u"NID_TEXTBOX_VALIDATING");
@@ -209,9 +200,7 @@ ZEKRESULT LNumericUpDown::OnCreated()
     if (mDownButton) {
         mDownButton->SetNotFocusable(true);
     }
-    // The children are bound by now: the box starts with the filter and the
-    // value it edits.
-    RefreshFilter();
+    // The children are bound by now: the box starts with the value it edits.
     RefreshText();
     return result;
 }
@@ -233,16 +222,22 @@ ZEKRESULT LNumericUpDown::OnTextValidating(const ConstRCPtr<LNotificationDistrib
     }
     const WString text = params->GetText();
     const double current = GetValue();
-    const int firstDot = text.Find(WString(u"."));
-    const bool notANumber = text.Find(WString(u"-"), 1) >= 0 ||
-                            (firstDot >= 0 && text.Find(WString(u"."), firstDot + 1) >= 0) || text == WString(u"-") ||
-                            text == WString(u".") || text.IsEmpty();
-    if (notANumber) {
+    const NumberText::Reading reading = NumberText::Parse(text, NumberText::GetUserSeparators(), mDecimalPlaces == 0);
+    if (!reading.value && reading.reason.IsEmpty()) {
+        // Nothing typed: the value stays, shown again.
         params->SetText(FormatValue(current));
         params->SetAccept(true);
+        mRefusedText = WString();
         return 1;
     }
-    const double typed = std::clamp(text.ToDouble(), GetMinimum(), GetMaximum());
+    if (!reading.value) {
+        // The box keeps the text as typed, and the person hears why.
+        params->SetAccept(false);
+        Refuse(text, reading.reason);
+        return 1;
+    }
+    mRefusedText = WString();
+    const double typed = std::clamp(*reading.value, GetMinimum(), GetMaximum());
     if (typed != current) {
         SetValue(typed);
         params->SetText(FormatValue(GetValue()));

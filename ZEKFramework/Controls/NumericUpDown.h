@@ -1,9 +1,14 @@
 // A number editor: the skin children "textBox" (a text box that shows the
 // value with a fixed number of decimal places and takes typed numbers),
 // "buttonUp" and "buttonDown" (auto-repeating buttons that step the value).
-// The value is the control's value over its value range; typed text is
-// checked when the text box validates it: text that is not a number puts
-// the current value back, a number is held inside the range.
+// The value is the control's value over its value range, shown with the
+// decimal separator of the user's locale; typed text is checked when the
+// text box validates it (NumberText::Parse): a number, in the locale's form
+// or with ".", is held inside the range; an empty text puts the current
+// value back; any other text stays in the box as typed, refused, and a
+// message box says why. The box takes every character typed or pasted:
+// one dropped on the way in would turn what was typed into another number
+// ("2x5" into 25) without a word.
 //
 // Create parameters: "DECIMAL_PLACES", "INCREMENT" (the step), "RANGE_MIN",
 // "RANGE_MAX" and "RANGE_TYPE" (0 linear, 1 logarithmic), applied in that
@@ -31,6 +36,10 @@ public:
     // double has no more meaningful digits, and a larger precision would
     // only make the formatting work for nothing.
     static constexpr std::int32_t kShownPlacesLimit = 340;
+    // The caption and the icon (a warning) of the box that says why a text
+    // was refused.
+    static constexpr const WChar* kRefusalCaption = u"Number";
+    static constexpr std::uint32_t kRefusalIcon = 0x30;
 
     LNumericUpDown(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LNumericUpDown(const WString& name = WString());
@@ -51,8 +60,7 @@ public:
     void OnValueChanged() override;
     // E_FAIL unless minimum <= maximum; E_INVALIDARG for a kind other than 0
     // and 1, or a logarithmic range not above 0; else stores the range (the
-    // normalised value stays), refreshes the accepted characters and the
-    // shown text, and returns 0.
+    // normalised value stays), refreshes the shown text, and returns 0.
     ZEKRESULT SetValueRange(double minimum, double maximum, std::int32_t kind) override;
     // Up and Down press the matching button once; other keys go to the panel.
     void HandleHotKey(const RCPtr<LKeyParam>& key) override;
@@ -69,10 +77,8 @@ public:
     std::int32_t GetDecimalPlaces() const { return mDecimalPlaces; }
     void SetIncrement(double step) { mStep = step; }
     double GetIncrement() const { return mStep; }
-    // "0123456789", then "." with decimal places, then "-" when the minimum
-    // is below 0.
-    WString GetAcceptedCharacters() const;
-    // The value formatted with the decimal places.
+    // The value formatted with the decimal places and the locale's decimal
+    // separator.
     WString FormatValue(double value) const;
 
     const RCPtr<LTextBox>& GetTextBox() const { return mTextBox; }
@@ -91,11 +97,12 @@ public:
                              const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
-    // Hands the accepted characters to the text box once it is bound.
-    void RefreshFilter();
     // Hands the shown text to the text box once it is bound.
     void RefreshText();
     void SetValue(double value);
+    // Says why text was refused, in a box, unless the last refusal was of
+    // the same text.
+    void Refuse(const WString& text, const WString& reason);
 
     RCPtr<NumericUpDownHandler> mUpDownHandler;
     RCPtr<LTextBox> mTextBox;
@@ -103,6 +110,8 @@ private:
     RCPtr<LButton> mDownButton;
     double mStep = 1.0;
     std::int32_t mDecimalPlaces = 0;
+    // The text refused last; empty once a text was taken.
+    WString mRefusedText;
 };
 
 using NumericUpDownRCPtr = RCPtr<LNumericUpDown>;

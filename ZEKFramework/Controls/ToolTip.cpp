@@ -47,8 +47,17 @@ ZEKRESULT LToolTip::OnCreated()
 
 ZEKRESULT LToolTip::Start()
 {
-    if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
-        const PointLong size = ConstCastRawPointer(root)->GetClientSize();
+    const ConstRCPtr<LRootWindow> root = GetRootWindow();
+    std::int32_t room = 0;
+    RectLong area;
+    if (GetWindowArea(area)) {
+        // A tip in a window of its own is limited by the screen, not by the
+        // window of its owner.
+        room = area.width;
+    } else if (root) {
+        room = ConstCastRawPointer(root)->GetClientSize().x;
+    }
+    if (root || room > 0) {
         LayoutAxisLimit minimum;
         LayoutAxisLimit maximum;
         if (GetMinMaxSize(0, minimum, maximum) == S_OK) {
@@ -58,7 +67,7 @@ ZEKRESULT LToolTip::Start()
             maximum.referenceName = WString();
             maximum.relOffset = 0.0f;
             // A maximum of 0 would be none: a window too narrow still limits.
-            maximum.absOffset = std::max(1, size.x - kWindowMargin);
+            maximum.absOffset = std::max(1, room - kWindowMargin);
             SetMinMaxSize(0, minimum, maximum);
             FitToText(maximum.absOffset);
         }
@@ -67,7 +76,6 @@ ZEKRESULT LToolTip::Start()
     mTipStartTime = now;
     if (now - sLastTipHideTime < kReshowDelay) {
         mTipState = kShown;
-        Place();
         Show();
     } else {
         mTipState = kWaiting;
@@ -82,11 +90,35 @@ void LToolTip::OnIdle()
     if (mTipState == kWaiting && now - mTipStartTime > kShowDelay) {
         mTipState = kShown;
         mTipStartTime = now;
-        Place();
         Show();
     } else if (mTipState == kShown && now - mTipStartTime > kShowTime) {
         Hide();
+    } else if (mTipState == kShown && mInOwnWindow && !IsPointerOverWindow()) {
+        // Its window does not hear a pointer that went off it: a tip of its
+        // own in front of other windows would stay there.
+        Hide();
     }
+}
+
+bool LToolTip::GetWindowArea(RectLong& area) const
+{
+    const IApplicationServices* application = ApplicationServices::Get();
+    PointLong pointer;
+    return application && application->GetPointerScreenPosition(pointer) == S_OK &&
+           application->GetToolTipArea(pointer, area) == S_OK && area.width > 0 && area.height > 0;
+}
+
+bool LToolTip::IsPointerOverWindow() const
+{
+    const IApplicationServices* application = ApplicationServices::Get();
+    const ConstRCPtr<LRootWindow> root = GetRootWindow();
+    PointLong pointer;
+    if (!application || !root || application->GetPointerScreenPosition(pointer) != S_OK) {
+        return true;
+    }
+    const RectT<std::int32_t> client = ConstCastRawPointer(root)->GetScreenClientRect();
+    return pointer.x >= client.x && pointer.y >= client.y && pointer.x - std::int64_t{client.x} < client.width &&
+           pointer.y - std::int64_t{client.y} < client.height;
 }
 
 void LToolTip::FitToText(std::int32_t maximum)
@@ -115,13 +147,30 @@ void LToolTip::FitToText(std::int32_t maximum)
 
 void LToolTip::Show()
 {
-    SetVisible(true);
-    Detail::BringWindowToFront(*this);
     IApplicationServices* application = ApplicationServices::Get();
     const ConstRCPtr<LRootWindow> root = GetRootWindow();
+    // The size its text asked for in Start, laid out now: a tip that shows at
+    // once has had no layout pass since.
+    UpdateLayout();
+    const RectDouble& r = GetRect();
+    const PointLong size(ToLongCoordinate(r.width), ToLongCoordinate(r.height));
+    PointLong pointer;
+    RectLong area;
+    if (application && root && application->GetPointerScreenPosition(pointer) == S_OK &&
+        application->GetToolTipArea(pointer, area) == S_OK) {
+        const RectLong rect = PlaceNearPointer(pointer, size, area);
+        if (application->ShowToolTipWindow(root, ConstRCPtr<LControl>(this), rect)) {
+            mInOwnWindow = true;
+            const RectT<std::int32_t> client = ConstCastRawPointer(root)->GetScreenClientRect();
+            application->OnToolTipShown(root, ConstRCPtr<LControl>(this),
+                                        RectLong(rect.x - client.x, rect.y - client.y, rect.width, rect.height));
+            return;
+        }
+    }
+    Place();
+    SetVisible(true);
     if (application && root) {
         const PointDouble origin = GetPositionInRoot();
-        const RectDouble& r = GetRect();
         application->OnToolTipShown(root, ConstRCPtr<LControl>(this),
                                     RectLong(ToLongCoordinate(origin.x), ToLongCoordinate(origin.y),
                                              ToLongCoordinate(r.width), ToLongCoordinate(r.height)));
@@ -136,9 +185,13 @@ ZEKRESULT LToolTip::Hide()
         ReleaseIdle();
     }
     const RectDouble& r = GetRect();
-    if (IsVisible() && r.width > 0 && r.height > 0) {
+    IApplicationServices* application = ApplicationServices::Get();
+    if (mInOwnWindow || (IsVisible() && r.width > 0 && r.height > 0)) {
         sLastTipHideTime = ApplicationServices::GetMilliseconds();
-        IApplicationServices* application = ApplicationServices::Get();
+        if (mInOwnWindow && application) {
+            application->HideToolTipWindow(ConstRCPtr<LControl>(this));
+        }
+        mInOwnWindow = false;
         if (const ConstRCPtr<LRootWindow> root = GetRootWindow(); application && root) {
             application->OnToolTipHidden(root, ConstRCPtr<LControl>(this));
         }
@@ -150,19 +203,32 @@ ZEKRESULT LToolTip::Hide()
     return S_OK;
 }
 
+RectLong LToolTip::PlaceNearPointer(const PointLong& pointer, const PointLong& size, const RectLong& area)
+{
+    const std::int64_t areaRight = std::int64_t{area.x} + area.width;
+    const std::int64_t areaBottom = std::int64_t{area.y} + area.height;
+    std::int64_t x = pointer.x;
+    std::int64_t y = std::int64_t{pointer.y} + kBelowPointer;
+    // A tip that does not fit below the pointer goes above it rather than
+    // onto it, where there is room for it there.
+    const std::int64_t above = std::int64_t{pointer.y} - kAbovePointer - size.y;
+    if (y + size.y > areaBottom && above >= area.y) {
+        y = above;
+    }
+    x = std::max<std::int64_t>(std::min<std::int64_t>(x, areaRight - size.x), area.x);
+    y = std::max<std::int64_t>(std::min<std::int64_t>(y, areaBottom - size.y), area.y);
+    return RectLong(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), size.x, size.y);
+}
+
 void LToolTip::Place()
 {
     if (const ConstRCPtr<LRootWindow> root = GetRootWindow()) {
-        const PointLong pointer = root->GetPointerPosition();
-        const std::int64_t height = ToLongCoordinate(GetRect().height);
-        std::int64_t y = static_cast<std::int64_t>(pointer.y) + kBelowPointer;
-        // A tip that does not fit below the pointer goes above it rather
-        // than onto it, where the window has room for it there.
-        const std::int64_t above = static_cast<std::int64_t>(pointer.y) - kAbovePointer - height;
-        if (y + height > ConstCastRawPointer(root)->GetClientSize().y && above >= 0) {
-            y = above;
-        }
-        PlaceInRootAt(pointer.x, y);
+        const PointLong client = ConstCastRawPointer(root)->GetClientSize();
+        const RectDouble& r = GetRect();
+        const RectLong rect = PlaceNearPointer(root->GetPointerPosition(),
+                                               PointLong(ToLongCoordinate(r.width), ToLongCoordinate(r.height)),
+                                               RectLong(0, 0, client.x, client.y));
+        PlaceInRootAt(rect.x, rect.y);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "Platform/Locale.h"
 
+#include "Support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 using namespace ZEK::Platform;
 
@@ -56,5 +60,38 @@ TEST(Locale, TheFirstSetVariableDecides)
         } else {
             ::unsetenv(names[i]);
         }
+    }
+}
+
+TEST(Locale, NumbersAreWrittenAsTheLocaleTheLibraryFindsWritesThem)
+{
+    // The numeric locale as the C library chooses it: LC_ALL, then
+    // LC_NUMERIC, then LANG. A locale that is not installed writes as "C".
+    struct Case {
+        const char* all;
+        const char* numeric;
+        const char* lang;
+        NumberSeparators separators;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "", "", {U',', U'.'}},
+        {"", "de_DE.UTF-8", "C", {U',', U'.'}},
+        {"", "", "de_DE.UTF-8", {U',', U'.'}},
+        {"C", "de_DE.UTF-8", "", {U'.', 0}},
+        {"", "", "", {U'.', 0}},
+        {"xx_YY.UTF-8", "", "", {U'.', 0}},
+    };
+    const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    for (const Case& c : cases) {
+        const char* values[] = {c.all, c.numeric, c.lang};
+        std::optional<ZEK::Testing::ScopedVariable> scoped[3];
+        for (int i = 0; i < 3; ++i) {
+            scoped[i].emplace(names[i], *values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
+        }
+        const NumberSeparators found = GetUserNumberSeparators();
+        EXPECT_EQ(static_cast<std::uint32_t>(found.decimal), static_cast<std::uint32_t>(c.separators.decimal))
+            << c.all << "|" << c.numeric << "|" << c.lang;
+        EXPECT_EQ(static_cast<std::uint32_t>(found.grouping), static_cast<std::uint32_t>(c.separators.grouping))
+            << c.all << "|" << c.numeric << "|" << c.lang;
     }
 }

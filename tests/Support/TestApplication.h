@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ZEK::Testing {
 
@@ -44,8 +45,17 @@ public:
         return S_OK;
     }
 
+    // Message boxes are not shown: their captions and texts are kept.
+    std::int32_t ShowMessageBox(const WString& text, const WString& caption, std::uint32_t) override
+    {
+        messageBoxes.push_back(AString(caption).GetString() + std::string(": ") + AString(text).GetString());
+        return 1;
+    }
+
     // The application clock in milliseconds.
     std::uint32_t now = 0;
+    // "caption: text" of each message box asked for.
+    std::vector<std::string> messageBoxes;
     std::map<std::uint8_t, KeyState> keyStates;
     std::map<std::string, IWindowOSServices::CursorHandle> cursors;
     // The root windows whose system window counts as active.

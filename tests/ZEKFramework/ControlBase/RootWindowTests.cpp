@@ -259,14 +259,16 @@ TEST_F(RootWindowTest, PressedButtonsAreKeptPerPointerAndOnlyRealButtonsAreDeliv
     }
 }
 
-TEST_F(RootWindowTest, AnInactiveWindowDropsPointerInput)
+TEST_F(RootWindowTest, AnInactiveWindowDropsPointerInputButFollowsTheHover)
 {
     a->capturesOnPress = true;
     services->active = false;
     Button(LRootWindow::kButtonPress, 1, PointLong(20, 20));
     window->OnPointerMove(PointLong(30, 30), 0, 0);
     window->OnMouseWheel(PointLong(30, 30), 0, 0);
-    EXPECT_TRUE(log.empty());
+    // The control under the pointer hears it come (its tool tip may show),
+    // but no move, press or wheel.
+    EXPECT_EQ(log, std::vector<std::string>{"a.BeginHover"});
     EXPECT_EQ(window->GetPressedButtons(0), 0u);
     EXPECT_FALSE(window->GetCaptureControl());
 }

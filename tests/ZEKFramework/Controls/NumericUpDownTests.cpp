@@ -1,6 +1,7 @@
-// The numeric up-down built from a skin: its create parameters, the
-// characters its text box takes, the text it shows, what it makes of typed
-// text, its buttons and the Up and Down keys.
+// The numeric up-down built from a skin: its create parameters, the text
+// it shows, that its text box takes every character typed, what it makes of typed
+// text (and what it refuses, with a box that says why), its buttons and the
+// Up and Down keys.
 #include "ZEKFramework/Controls/NumericUpDown.h"
 
 #include "TextEntryWindow.h"
@@ -54,16 +55,13 @@ TEST_F(NumericUpDownTest, CreateParametersSetTheRangeStepAndDecimalPlaces)
     EXPECT_EQ(upDown->GetIncrement(), 0.5);
     EXPECT_EQ(upDown->GetMinimum(), -10.0);
     EXPECT_EQ(upDown->GetMaximum(), 10.0);
-    // Created showing its value, with the filter in place.
+    // Created showing its value.
     EXPECT_EQ(Shown(), "-10.00");
-    EXPECT_EQ(Narrow(box->GetCharacterSet()), "0123456789.-");
-    EXPECT_TRUE(box->IsAllowList());
 
     // The minimum 5 is refused while the maximum is still 0; then the maximum applies.
     const RCPtr<LNumericUpDown> fresh = Find<LNumericUpDown>("fresh");
     EXPECT_EQ(fresh->GetMinimum(), 0.0);
     EXPECT_EQ(fresh->GetMaximum(), 10.0);
-    EXPECT_EQ(Narrow(fresh->GetTextBox()->GetCharacterSet()), "0123456789");
     EXPECT_EQ(Narrow(fresh->GetTextBox()->GetText()), "0");
 
     // The up-down is a tab stop, its buttons are not.
@@ -73,27 +71,23 @@ TEST_F(NumericUpDownTest, CreateParametersSetTheRangeStepAndDecimalPlaces)
     EXPECT_TRUE(upDown->GetUpButton()->GetAutoRepeat());
 }
 
-TEST_F(NumericUpDownTest, RangesAndDecimalPlacesDecideTheAcceptedCharactersAndTheText)
+TEST_F(NumericUpDownTest, RangesAndDecimalPlacesDecideTheText)
 {
     struct Row {
         double minimum;
         double maximum;
         std::int32_t places;
         ZEKRESULT result;
-        const char* characters;
         const char* shown; // the normalised value stays 0.5
     };
     const Row rows[] = {
-        {-10, 10, 2, S_OK, "0123456789.-", "0.00"}, {0, 10, 0, S_OK, "0123456789", "5"},
-        {0, 1, 3, S_OK, "0123456789.", "0.500"},    {10, 0, 3, E_FAIL, "0123456789.", "0.500"},
-        {1, 100, 1, S_OK, "0123456789.", "50.5"},   {0, 100, -1, S_OK, "0123456789.", "50.0"},
-        {-1, 1, 0, S_OK, "0123456789-", "0"},       {-5, 5, 0, S_OK, "0123456789-", "0"},
+        {-10, 10, 2, S_OK, "0.00"}, {0, 10, 0, S_OK, "5"},      {0, 1, 3, S_OK, "0.500"}, {10, 0, 3, E_FAIL, "0.500"},
+        {1, 100, 1, S_OK, "50.5"},  {0, 100, -1, S_OK, "50.0"}, {-1, 1, 0, S_OK, "0"},    {-5, 5, 0, S_OK, "0"},
     };
     upDown->SetNormalizedValue(0.5);
     for (const Row& row : rows) {
         EXPECT_EQ(upDown->SetValueRange(row.minimum, row.maximum, LControl::kLinearScale), row.result);
         upDown->SetDecimalPlaces(row.places);
-        EXPECT_EQ(Narrow(box->GetCharacterSet()), row.characters) << row.minimum << ".." << row.maximum;
         EXPECT_EQ(Shown(), row.shown) << row.minimum << ".." << row.maximum;
     }
     EXPECT_EQ(upDown->SetDecimalPlaces(-1), 1) << "ignored";
@@ -113,10 +107,12 @@ TEST_F(NumericUpDownTest, TypedTextIsCheckedWhenTheTextBoxValidatesIt)
         const char* typed;
         const char* shown;
         double value;
+        bool refused; // kept as typed, the value unchanged, and a box says why
     };
     const Row rows[] = {
-        {"3-", "5", 5},   {"1.2.3", "5", 5},   {"-", "5", 5},     {".", "5", 5}, {"", "5", 5},
-        {"42", "10", 10}, {"-42", "-10", -10}, {"5.0", "5.0", 5}, {"7", "7", 7}, {"0.0", "0", 0},
+        {"3-", "3-", 5, true},      {"1.2.3", "1.2.3", 5, true}, {"-", "-", 5, true},    {".", ".", 5, true},
+        {"2,5", "2,5", 5, true},    {"2.5", "2.5", 5, true},     {"", "5", 5, false},    {"42", "10", 10, false},
+        {"-42", "-10", -10, false}, {"5.0", "5.0", 5, false},    {" 7 ", "7", 7, false}, {"0.0", "0", 0, false},
     };
     ASSERT_EQ(box->RequestFocus(true), S_OK);
     for (const Row& row : rows) {
@@ -124,23 +120,82 @@ TEST_F(NumericUpDownTest, TypedTextIsCheckedWhenTheTextBoxValidatesIt)
         upDown->SetText(WString(u"1"));
         upDown->SetText(WString(u"5"));
         ASSERT_EQ(Shown(), "5");
+        mApp->messageBoxes.clear();
         box->ReplaceText(WString(row.typed), false);
         Key(kReturn);
         EXPECT_EQ(Shown(), row.shown) << "typed " << row.typed;
         EXPECT_EQ(upDown->GetValue(), row.value) << "typed " << row.typed;
-        EXPECT_EQ(Narrow(box->GetCommittedText()), row.shown) << "typed " << row.typed;
+        EXPECT_EQ(Narrow(box->GetCommittedText()), row.refused ? "5" : row.shown) << "typed " << row.typed;
+        ASSERT_EQ(mApp->messageBoxes.size(), row.refused ? 1u : 0u) << "typed " << row.typed;
+        if (row.refused) {
+            EXPECT_EQ(mApp->messageBoxes[0].rfind("Number: \"" + std::string(row.typed) + "\" is not ", 0), 0u)
+                << mApp->messageBoxes[0];
+        }
     }
+
+    // The same refused text again (Enter once more, the focus coming back)
+    // is not said twice; another is.
+    mApp->messageBoxes.clear();
+    box->ReplaceText(WString(u"4x"), false);
+    Key(kReturn);
+    Key(kReturn);
+    box->RequestFocus(true);
+    EXPECT_EQ(mApp->messageBoxes.size(), 1u);
+    box->ReplaceText(WString(u"4y"), false);
+    Key(kReturn);
+    EXPECT_EQ(mApp->messageBoxes.size(), 2u);
+    EXPECT_EQ(upDown->GetValue(), 0.0) << "as the last row left it";
 
     // A rewrite shorter than the typed text leaves the caret at its end, so
     // the next character goes in.
-    upDown->SetText(WString(u"5"));
-    box->ReplaceText(WString(u"1.2.3"), false);
-    box->SetCaret(5);
+    upDown->SetText(WString(u"1"));
+    upDown->SetText(WString(u"0"));
+    box->ReplaceText(WString(u"0.0"), false);
+    box->SetCaret(3);
     Key(kReturn);
-    ASSERT_EQ(Shown(), "5");
+    ASSERT_EQ(Shown(), "0");
     EXPECT_EQ(box->GetCaret(), 1);
     Type("7");
-    EXPECT_EQ(Shown(), "57");
+    EXPECT_EQ(Shown(), "07");
+}
+
+TEST_F(NumericUpDownTest, EveryTypedCharacterGetsIntoTheBoxWhateverTheRangeAndATextThatIsNoNumberIsRefusedWhole)
+{
+    // A character dropped on the way in would turn "2x5" into 25 or "-5"
+    // into 5 without a word.
+    struct Row {
+        double minimum;
+        double maximum;
+        std::int32_t places;
+        const char* typed;
+        const char* shown; // after Enter
+        double value;      // from 5
+        bool refused;
+    };
+    const Row rows[] = {
+        {0, 10, 0, "2x5", "2x5", 5, true},     {0, 10, 0, "-5", "0", 0, false},
+        {0, 10, 0, "2.5", "2.5", 5, true},     {0, 10, 0, "2 5", "2 5", 5, true},
+        {-10, 10, 2, "1e3", "1e3", 5, true},   {-10, 10, 2, "+2.5", "2.50", 2.5, false},
+        {-10, 10, 2, "5 mm", "5 mm", 5, true}, {-10, 10, 2, "-2.5", "-2.50", -2.5, false},
+    };
+    ASSERT_EQ(box->RequestFocus(true), S_OK);
+    for (const Row& row : rows) {
+        ASSERT_EQ(upDown->SetValueRange(row.minimum, row.maximum, LControl::kLinearScale), S_OK);
+        upDown->SetDecimalPlaces(row.places);
+        upDown->SetText(WString(u"5"));
+        box->ReplaceText(WString(), false);
+        mApp->messageBoxes.clear();
+        Type(row.typed);
+        EXPECT_EQ(Shown(), row.typed) << "as typed";
+        Key(kReturn);
+        EXPECT_EQ(Shown(), row.shown) << "typed " << row.typed;
+        EXPECT_EQ(upDown->GetValue(), row.value) << "typed " << row.typed;
+        ASSERT_EQ(mApp->messageBoxes.size(), row.refused ? 1u : 0u) << "typed " << row.typed;
+        if (row.refused) {
+            EXPECT_NE(mApp->messageBoxes[0].find("\"" + std::string(row.typed) + "\" is not a"), std::string::npos)
+                << mApp->messageBoxes[0];
+        }
+    }
 }
 
 TEST_F(NumericUpDownTest, ValidationIsPassedOnAndItsListenersMayRefuse)

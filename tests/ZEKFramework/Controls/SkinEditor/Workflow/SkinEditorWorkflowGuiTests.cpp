@@ -11,6 +11,7 @@
 #include "../Gui/SkinEditorTool.h"
 
 #include "Platform/FileDialog.h"
+#include "Platform/Locale.h"
 #include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
 #include "Support/Eventually.h"
@@ -18,6 +19,7 @@
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
 #include "Support/NotificationCounter.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TextFile.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -379,19 +381,14 @@ protected:
     }
 
     // Clicks field, waits until it has the focus and its window the
-    // keyboard, selects all its text and types keys over it.
+    // keyboard, selects all its text and types keys over it. The click's
+    // press and release are waited for: a field that has the focus already
+    // would otherwise take keys before the click, and a click before it (on
+    // a tab) could take the focus from it while they are typed.
     ::testing::AssertionResult TypeOver(const LControl& field, std::initializer_list<unsigned long> keys)
     {
-        ClickOn(field);
-        if (!RunUntil([&] { return field.HasFocus() && WindowOf(field)->HasFocus(); })) {
-            return ::testing::AssertionFailure() << "the field did not get the keyboard";
-        }
-        mInput->TapKey(XK_Home);
-        mInput->TapKey(XK_End, Gui::kShift);
-        for (const unsigned long key : keys) {
-            mInput->TapKey(key);
-        }
-        return ::testing::AssertionSuccess();
+        ModalGui modal(*app, *mInput);
+        return modal.TypeOver(field, keys);
     }
 
     // Whether the window of control is on the screen: the window manager
@@ -401,6 +398,20 @@ protected:
     {
         const OSWindow* window = WindowOf(control);
         return window && Gui::IsWindowViewable(*mX, static_cast<Gui::XWindowId>(window->GetSystemWindowId()));
+    }
+
+    // The tip of owner as it shows in a window of its own: the copy that
+    // window shows, once the window is on the screen; null while no tip of
+    // owner's shows.
+    RCPtr<LControl> ShownTipOf(const LControl& owner) const
+    {
+        const RCPtr<LControl> tip = owner.GetChild(WString(u"toolTip"));
+        OSWindow* window = app->GetToolTipWindow();
+        if (!tip || !window || app->GetToolTipInWindow().Get() != tip.Get()) {
+            return nullptr;
+        }
+        const RCPtr<LControl> shown = ConstCastRCPtr(window->GetRootWindow()->GetRootControl());
+        return shown && IsOnScreen(*shown) ? shown : nullptr;
     }
 
     // The frame of control's window once the window manager has framed it
@@ -563,6 +574,11 @@ protected:
         if (!tab) {
             ADD_FAILURE() << "no tab " << Narrow(WString(name));
             return nullptr;
+        }
+        if (tabs->GetSelectedTabName() == WString(name)) {
+            // No click that nothing would show handled: the keys typed next
+            // could overtake it, and it take the focus from their field.
+            return tabs->GetPage(WString(name));
         }
         ClickOn(*tab);
         EXPECT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(name); }));
@@ -776,14 +792,28 @@ protected:
         ASSERT_TRUE(modal.ClickOn(*ok));
     }
 
+    // The string panel of the class page of dialog; null without one.
+    RCPtr<LControlEditStringPropertyPanel> StringPanel(LControlEditDlg& dialog)
+    {
+        const RCPtr<LControl> page = ShowPage(dialog, u"class");
+        return page ? RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"strings"))) : nullptr;
+    }
+
+    // Types text over what box holds, through modal, and waits until the box
+    // shows it.
+    void TypeTextOver(ModalGui& modal, const LControl& box, const std::string& text)
+    {
+        ASSERT_TRUE(modal.TypeOver(box, {}));
+        TypeText(text);
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box.GetText()) == text; })) << Narrow(box.GetText());
+    }
+
     // Edits the text of entry id on the string page of dialog (the class
     // page's string list) through the entry dialog, as a person does: the
     // row chosen, Edit, text typed over the value, OK.
     ::testing::AssertionResult EditStringEntry(LControlEditDlg& dialog, const char16_t* id, const std::string& text)
     {
-        const RCPtr<LControl> page = ShowPage(dialog, u"class");
-        const RCPtr<LControlEditStringPropertyPanel> strings =
-            page ? RCPtr<LControlEditStringPropertyPanel>::Downcast(page->GetChild(WString(u"strings"))) : nullptr;
+        const RCPtr<LControlEditStringPropertyPanel> strings = StringPanel(dialog);
         const RCPtr<LMultiColumnListBox> list = strings ? strings->GetList() : nullptr;
         const RCPtr<LControl> edit = strings ? strings->GetChild(WString(u"buttonEditStringTableEntry")) : nullptr;
         if (!list || !edit) {
@@ -810,10 +840,33 @@ protected:
                 const RCPtr<LControl> ok = entry.GetChild(WString(u"buttonOK"));
                 ASSERT_TRUE(value && ok);
                 ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(entry); }));
-                ASSERT_TRUE(modal.TypeOver(*value, {}));
-                TypeText(text);
-                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(value->GetText()) == text; }))
-                    << Narrow(value->GetText());
+                TypeTextOver(modal, *value, text);
+                ASSERT_TRUE(modal.ClickOn(*ok));
+            });
+    }
+
+    // Adds entry id (upper-case letters) with text on the string page of
+    // dialog through the entry dialog, as a person does: Add, the id and the
+    // text typed, OK.
+    ::testing::AssertionResult AddStringEntry(LControlEditDlg& dialog, const std::string& id, const std::string& text)
+    {
+        const RCPtr<LControlEditStringPropertyPanel> strings = StringPanel(dialog);
+        const RCPtr<LControl> add = strings ? strings->GetChild(WString(u"buttonAddStringTableEntry")) : nullptr;
+        if (!add) {
+            return ::testing::AssertionFailure() << "no string list with an Add button";
+        }
+        ModalGui modal(*app, *mInput);
+        return modal.Answer<LAddEditStringTableEntryDlg>(
+            [&] { EXPECT_TRUE(modal.ClickOn(*add)); },
+            [&](LAddEditStringTableEntryDlg& entry) {
+                const RCPtr<LComboBox> idBox =
+                    RCPtr<LComboBox>::Downcast(entry.GetChild(WString(u"comboTextBoxStringTableEntryID")));
+                const RCPtr<LControl> value = entry.GetChild(WString(u"textBoxStringTableEntryValue"));
+                const RCPtr<LControl> ok = entry.GetChild(WString(u"buttonOK"));
+                ASSERT_TRUE(idBox && idBox->GetTextBox() && value && ok);
+                ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(entry); }));
+                TypeTextOver(modal, *idBox->GetTextBox(), id);
+                TypeTextOver(modal, *value, text);
                 ASSERT_TRUE(modal.ClickOn(*ok));
             });
     }
@@ -1596,6 +1649,58 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditOfAControlNoLongerInTheDescripti
     ASSERT_EQ(exported["skins"].size(), 2u);
     EXPECT_EQ(exported["skins"][1].value("name", ""), "Dusk");
     EXPECT_NE(exported["skins"][1]["subControls"][0]["font"].value("size", 0.0), 16.0);
+}
+
+TEST_F(SkinEditorWorkflowGuiTest,
+       UnderAGermanLocaleAFontSizeIsTypedWithACommaStoredWithAPointAndAnAmbiguousOrLetteredOneRefused)
+{
+    const ScopedVariable locale("LC_ALL", "de_DE.UTF-8");
+    ASSERT_EQ(static_cast<std::uint32_t>(Platform::GetUserNumberSeparators().decimal), static_cast<std::uint32_t>(U','))
+        << "de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"layout");
+    const RCPtr<LFontSelectionPanel> font =
+        page ? RCPtr<LFontSelectionPanel>::Downcast(page->GetChild(WString(u"font"))) : nullptr;
+    const RCPtr<LNumericUpDown> size =
+        font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
+    ASSERT_TRUE(size);
+    const auto storedSize = [&] {
+        const ConstRCPtr<LFontDescriptor>& stored = mainControl->GetDescriptor()->GetFont();
+        return stored ? stored->size : 0.0f;
+    };
+
+    // "2,5" is 2.5, shown as the locale writes it.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_2, XK_comma, XK_5, XK_Return}));
+    EXPECT_TRUE(RunUntil([&] { return storedSize() == 2.5f; })) << storedSize();
+    EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), "2,50");
+
+    // The description stores it with a point.
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const std::string exported = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(exported.find("\"size\": 2.5"), std::string::npos);
+    EXPECT_EQ(exported.find("2,5"), std::string::npos);
+
+    // "1.000" could be 1000 or 1, and "2x5" is no number (its letter is not
+    // dropped on the way in, which would make it 25): each stays as typed,
+    // nothing changes, and a box says why.
+    const struct {
+        std::initializer_list<unsigned long> keys;
+        const char* typed;
+        const char* said;
+    } refusals[] = {
+        {{XK_1, XK_period, XK_0, XK_0, XK_0, XK_Return}, "1.000", "Number: \"1.000\" could be read two ways"},
+        {{XK_2, XK_x, XK_5, XK_Return}, "2x5", "Number: \"2x5\" is not a number"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.typed);
+        mMessages.clear();
+        ASSERT_TRUE(TypeFontSize(*mainEditor, refusal.keys));
+        ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+        EXPECT_EQ(mMessages.back().rfind(refusal.said, 0), 0u) << mMessages.back();
+        EXPECT_EQ(Narrow(size->GetTextBox()->GetText()), refusal.typed);
+        EXPECT_EQ(storedSize(), 2.5f);
+    }
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, ASizeTypedInTheMainControlsFontPanelEnlargesTheRunningTexts)
@@ -2430,10 +2535,7 @@ TEST_F(SkinEditorWorkflowGuiTest, TheUpdatersIdsShowWholeAndACutCellsToolTipShow
     const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), cut);
     PointAt(*cell);
     RCPtr<LControl> tip;
-    ASSERT_TRUE(RunUntil([&] {
-        tip = cell->GetChild(WString(u"toolTip"));
-        return tip && tip->IsShown();
-    })) << "no tool tip";
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = ShownTipOf(*cell)); })) << "no tool tip";
     EXPECT_EQ(Narrow(tip->GetText()), Narrow(list->GetCellText(1, cut)));
     EXPECT_FALSE(tip->IsLabelTextClipped()) << tip->GetRect().width;
 
@@ -2496,10 +2598,6 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
     ASSERT_TRUE(whole && !whole->IsLabelTextClipped());
 
     const OSWindow* window = WindowOf(*editor);
-    const auto tipOf = [](const LControl& cell) -> RCPtr<LControl> {
-        const RCPtr<LControl> tip = cell.GetChild(WString(u"toolTip"));
-        return tip && tip->IsShown() ? tip : nullptr;
-    };
     // The tips run on the test's clock: a tip shows when the clock passes its
     // delay and stays until the test moves the pointer.
     app->now = 100000;
@@ -2517,12 +2615,12 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         const PointDouble at = s.cell->GetPositionInRoot();
-        const int x = static_cast<int>(at.x + s.cell->GetRect().width * s.across);
-        const int y = static_cast<int>(at.y + s.cell->GetRect().height / 2);
-        const Gui::PixelRect screen = Gui::InClientArea(*window, {x, y, 1, 1});
-        mInput->MoveTo(screen.x, screen.y);
+        const Gui::PixelRect pointer =
+            Gui::InClientArea(*window, {static_cast<int>(at.x + s.cell->GetRect().width * s.across),
+                                        static_cast<int>(at.y + s.cell->GetRect().height / 2), 1, 1});
+        mInput->MoveTo(pointer.x, pointer.y);
         if (s.cell == whole.Get()) {
-            EXPECT_TRUE(RunUntil([&] { return !tipOf(*cut[0]) && !tipOf(*cut[1]); })) << "a tip stays";
+            EXPECT_TRUE(RunUntil([&] { return !app->GetToolTipWindow(); })) << "a tip stays";
             // The pointer rests here long enough for the next tip to wait its
             // whole delay.
             *app->now += 1000;
@@ -2532,25 +2630,23 @@ TEST_F(TwoCutTextsWorkflowGuiTest, ACutCellsToolTipShowsNextToThePointerEveryTim
         // after another tip, else when its delay is over.
         ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(s.cell->GetChild(WString(u"toolTip"))); }))
             << "no tool tip";
-        if (!tipOf(*s.cell)) {
+        if (!ShownTipOf(*s.cell)) {
             *app->now += LToolTip::kShowDelay + 1;
         }
-        RCPtr<LControl> tip;
-        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = tipOf(*s.cell)); })) << "the tool tip never shows";
+        ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(ShownTipOf(*s.cell)); })) << "the tool tip never shows";
         // Beside the pointer, within a few pixels of it, but not under it:
-        // the tip may move to stay in the window, never away from the pointer.
-        const PointDouble tipAt = tip->GetPositionInRoot();
-        const Gui::PixelRect rect{static_cast<int>(tipAt.x), static_cast<int>(tipAt.y),
-                                  static_cast<int>(tip->GetRect().width), static_cast<int>(tip->GetRect().height)};
-        const int dx = std::max({rect.x - x, 0, x - (rect.x + rect.width - 1)});
-        const int dy = std::max({rect.y - y, 0, y - (rect.y + rect.height - 1)});
-        const std::string where = "pointer " + std::to_string(x) + "," + std::to_string(y) + ", tip " +
+        // the tip may move to stay on the screen, never away from the pointer.
+        const Gui::PixelRect rect =
+            Gui::ClientArea(*mX, static_cast<Gui::XWindowId>(app->GetToolTipWindow()->GetSystemWindowId()));
+        const int dx = std::max({rect.x - pointer.x, 0, pointer.x - (rect.x + rect.width - 1)});
+        const int dy = std::max({rect.y - pointer.y, 0, pointer.y - (rect.y + rect.height - 1)});
+        const std::string where = "pointer " + std::to_string(pointer.x) + "," + std::to_string(pointer.y) + ", tip " +
                                   std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
                                   std::to_string(rect.width) + "x" + std::to_string(rect.height);
         EXPECT_TRUE(dx > 0 || dy > 0) << "the tip covers the pointer: " << where;
         EXPECT_LE(std::max(dx, dy), 32) << where;
         // And drawn where it is: its top row in the tip's colour.
-        const Gui::PixelRect edge = Gui::InClientArea(*window, {rect.x, rect.y, rect.width, 1});
+        const Gui::PixelRect edge{rect.x, rect.y, rect.width, 1};
         EXPECT_TRUE(RunUntil([&] {
             return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
         })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message()
@@ -3439,6 +3535,110 @@ TEST_F(SkinEditorWorkflowGuiTest, ALabelTextEditedOnTheControlEditorsStringPageS
         << ": " << PixelsOf(*title, 0xFFFFFF) << " white of " << before;
 }
 
+// A TOOLTIP given on the string page of a control's editor, first to the
+// main control, then to its Exit button, shows in the running window
+// wherever the pointer rests on that control: 20 pixels below the pointer
+// (moved left only as far as the screen's edge needs), whole, and in front
+// of every window, while the editor keeps the keyboard.
+TEST_F(SkinEditorWorkflowGuiTest, ATipGivenToAControlOfTheRunningWindowShowsByThePointerWholeAndInFront)
+{
+    std::int32_t exitIndex = -1;
+    for (std::uint32_t i = 0; i < mainControl->GetChildCount(); ++i) {
+        if (mainControl->GetChildAt(i)->GetName() == WString(u"buttonExit")) {
+            exitIndex = static_cast<std::int32_t>(i);
+        }
+    }
+    ASSERT_GE(exitIndex, 0);
+    const RCPtr<LControl> exit = ConstCastRCPtr(mainControl->GetChildAt(exitIndex));
+    const ConstRCPtr<LRootWindow> running = mainControl->GetRootWindow();
+    const OSWindow* runningWindow = WindowOf(*mainControl);
+    const Gui::PixelRect work = Gui::WorkArea(*mX);
+
+    // Places in the running window (client coordinates) where the pointer
+    // is over control itself, not over a child of it: on a row through its
+    // middle, from its left to its right.
+    const auto placesOn = [&](const LControl& control) {
+        const PointDouble at = control.GetPositionInRoot();
+        const RectDouble& rect = control.GetRect();
+        std::vector<PointLong> places;
+        for (const double across : {0.02, 0.25, 0.5, 0.75, 0.98}) {
+            for (double down = 0.5; down < 1.0; down += 0.05) {
+                const PointLong place(static_cast<std::int32_t>(at.x + rect.width * across),
+                                      static_cast<std::int32_t>(at.y + rect.height * down));
+                PointLong local;
+                if (ConstCastRawPointer(running)->HitTest(place, local, false).Get() == &control) {
+                    places.push_back(place);
+                    break;
+                }
+            }
+        }
+        return places;
+    };
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const struct {
+        const char* step;
+        LControl* owner;
+        const char* text;
+    } steps[] = {
+        {"the main control", mainControl.Get(), "Updates the firmware"},
+        {"the Exit button", exit.Get(), "Leaves the updater"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        // The editors' menus and sections open on the system's clock; the
+        // tips run on the test's, stopped where the system's is.
+        app->now.reset();
+        const RCPtr<LControlEditDlg> ownerEditor =
+            step.owner == mainControl.Get() ? mainEditor : OpenChildControlEditor(*mainEditor, exitIndex);
+        ASSERT_TRUE(ownerEditor);
+        ASSERT_TRUE(AddStringEntry(*ownerEditor, "TOOLTIP", step.text));
+        app->now = app->GetTimeInMilliseconds();
+        ASSERT_TRUE(RunUntil([&] { return Narrow(step.owner->GetToolTipText()) == step.text; }))
+            << Narrow(step.owner->GetToolTipText());
+        const std::vector<PointLong> places = placesOn(*step.owner);
+        ASSERT_GE(places.size(), 3u) << "the control lies under its children";
+        for (const PointLong& place : places) {
+            const Gui::PixelRect pointer = Gui::InClientArea(*runningWindow, {place.x, place.y, 1, 1});
+            SCOPED_TRACE("pointer at " + std::to_string(pointer.x) + "," + std::to_string(pointer.y));
+            mInput->MoveTo(pointer.x, pointer.y);
+            ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(step.owner->GetChild(WString(u"toolTip"))); }))
+                << "the running window heard no pointer";
+            *app->now += LToolTip::kShowDelay + 1;
+            RCPtr<LControl> tip;
+            ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(tip = ShownTipOf(*step.owner)); }))
+                << "the tool tip never shows";
+            EXPECT_EQ(Narrow(tip->GetText()), step.text);
+            const auto tipId = static_cast<Gui::XWindowId>(app->GetToolTipWindow()->GetSystemWindowId());
+
+            // By the pointer, whole: 20 pixels below it, from the pointer on
+            // unless the screen ends first, at the size its text asks.
+            const Gui::PixelRect shown = Gui::ClientArea(*mX, tipId);
+            EXPECT_EQ(shown.y, pointer.y + 20) << shown;
+            EXPECT_EQ(shown.x, std::min(pointer.x, work.x + work.width - shown.width)) << shown;
+            EXPECT_EQ(shown.width, static_cast<int>(tip->GetRect().width)) << shown;
+            EXPECT_FALSE(tip->IsLabelTextClipped()) << shown;
+            EXPECT_TRUE(Gui::LiesInside(shown, work)) << shown;
+
+            // In front of every window, its whole top row drawn in the tip's
+            // colour; the editor keeps the keyboard.
+            EXPECT_EQ(Gui::ChildWindows(*mX, mX->Root()).back(), tipId);
+            const Gui::PixelRect edge{shown.x, shown.y, shown.width, 1};
+            EXPECT_TRUE(RunUntil([&] {
+                return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
+            })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message();
+            EXPECT_TRUE(WindowOf(*ownerEditor)->HasFocus());
+
+            // The pointer off every window: the tip goes, and the next one
+            // waits its whole delay.
+            mInput->MoveTo(work.x + work.width - 2, work.y + work.height - 2);
+            ASSERT_TRUE(RunUntil([&] { return !app->GetToolTipWindow(); })) << "the tip stays";
+            *app->now += 1000;
+        }
+    }
+}
+
 // The updater's description run in German, as a German desktop runs it.
 class GermanWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
 protected:
@@ -3685,7 +3885,7 @@ TEST_F(EditorStackingWorkflowGuiTest, AClickOnAControlEditorBringsItAndItsGoToMe
     ClickGoToBringsInFront(*mainEditor, *bar, *childEditor);
 }
 
-TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorWithTheKeyboardBehindAControlEditorShowsInFront)
+TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorBehindAControlEditorShowsWholeByThePointerInFront)
 {
     const RCPtr<LMultiColumnListBox> list = StringList();
     ASSERT_TRUE(list);
@@ -3694,36 +3894,74 @@ TEST_F(EditorStackingWorkflowGuiTest, AToolTipOfTheApplicationEditorWithTheKeybo
     const RCPtr<LControl> cell = ShownRowControl(*list->GetColumn(1), cut);
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
-    // The control editor over the application editor from just below the
-    // cut cell, where the cell's tool tip opens.
+    // The control editor, which has the keyboard, over the application
+    // editor from just below the cut cell, where the cell's tip opens.
     const int cellBottom = static_cast<int>(cell->GetPositionInRoot().y + cell->GetRect().height);
     PlaceAt(*mainEditor, 0, 30 + cellBottom + FrameTop(*mainEditor) + 2);
     ASSERT_FALSE(HasFatalFailure());
-    GiveApplicationEditorTheKeyboardBehind(*mainEditor);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus(); }));
+    ASSERT_LT(StackingPlace(*editor), StackingPlace(*mainEditor));
 
     // The tip shows when the test's clock passes its delay.
+    Gui::MappingWatch watch;
     app->now = 100000;
     PointAt(*cell);
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell->GetChild(WString(u"toolTip"))); })) << "no tool tip";
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(cell->GetChild(WString(u"toolTip"))); }))
+        << "the editor behind heard no pointer";
     *app->now += LToolTip::kShowDelay + 1;
-    RCPtr<LControl> tip;
+    OSWindow* tipWindow = nullptr;
     ASSERT_TRUE(RunUntil([&] {
-        tip = cell->GetChild(WString(u"toolTip"));
-        return tip && tip->IsShown();
+        tipWindow = app->GetToolTipWindow();
+        return tipWindow && IsOnScreen(*tipWindow->GetRootWindow()->GetRootControl());
     })) << "the tool tip never shows";
-    const PointDouble tipAt = tip->GetPositionInRoot();
-    ASSERT_GT(tipAt.y, cellBottom);
-    EXPECT_TRUE(RunUntil([&] { return StackingPlace(*editor) > StackingPlace(*mainEditor); }))
-        << StackingPlace(*editor) << " " << StackingPlace(*mainEditor);
-    // The screen shows the tip's top row in the tip's colour.
-    const Gui::PixelRect edge =
-        Gui::InClientArea(*WindowOf(*editor), {static_cast<int>(tipAt.x), static_cast<int>(tipAt.y),
-                                               static_cast<int>(tip->GetRect().width), 1});
+    const RCPtr<LControl> tip = cell->GetChild(WString(u"toolTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(Narrow(tipWindow->GetRootWindow()->GetRootControl()->GetText()), Narrow(cell->GetText()));
+
+    // By the pointer: 20 pixels below it, as wide as its text asks (wider
+    // than the application editor), inside the screen.
+    const auto tipId = static_cast<Gui::XWindowId>(tipWindow->GetSystemWindowId());
+    Gui::PixelRect shown;
     EXPECT_TRUE(RunUntil([&] {
-        return static_cast<bool>(Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)));
-    })) << Gui::IsSolidColour(*mX, mX->Root(), edge, Gui::Rgb::FromHex(0x1D2733)).message();
+        shown = Gui::ClientArea(*mX, tipId);
+        return shown.width == static_cast<int>(tip->GetRect().width);
+    })) << shown;
+    const Gui::PixelRect pointer = Gui::InClientArea(
+        *WindowOf(*cell),
+        {static_cast<int>(std::lround(cell->GetPositionInRoot().x + cell->GetRect().width / 2)),
+         static_cast<int>(std::lround(cell->GetPositionInRoot().y + cell->GetRect().height / 2)), 1, 1});
+    EXPECT_EQ(shown.y, pointer.y + 20) << shown;
+    EXPECT_LE(shown.x, pointer.x) << shown;
+    RectT<std::int32_t> editorClient;
+    ASSERT_EQ(WindowOf(*editor)->GetClientRect(editorClient), S_OK);
+    EXPECT_GT(shown.width, editorClient.width - static_cast<int>(cell->GetPositionInRoot().x));
+    EXPECT_TRUE(Gui::LiesInside(shown, Gui::WorkArea(*mX))) << shown;
+    // So from its first moment on: its window was mapped there at that
+    // size, not at a width its description gives.
+    EXPECT_EQ(watch.PlaceWhenMapped(tipId), std::optional<Gui::PixelRect>(shown));
+
+    // In front of every window, the screen showing its whole top row in the
+    // tip's colour; the application editor stays behind the control editor,
+    // which keeps the keyboard.
+    const std::vector<Gui::XWindowId> stack = Gui::ChildWindows(*mX, mX->Root());
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack.back(), tipId);
+    EXPECT_TRUE(RunUntil([&] {
+        return static_cast<bool>(
+            Gui::IsSolidColour(*mX, mX->Root(), {shown.x, shown.y, shown.width, 1}, Gui::Rgb::FromHex(0x1D2733)));
+    })) << Gui::IsSolidColour(*mX, mX->Root(), {shown.x, shown.y, shown.width, 1}, Gui::Rgb::FromHex(0x1D2733))
+               .message();
+    EXPECT_LT(StackingPlace(*editor), StackingPlace(*mainEditor));
+    EXPECT_TRUE(WindowOf(*mainEditor)->HasFocus());
+
+    // The pointer on the row's id, which shows whole: the tip and its window
+    // go.
+    const RCPtr<LControl> id = ShownRowControl(*list->GetColumn(0), cut);
+    ASSERT_TRUE(id && !id->IsLabelTextClipped());
+    PointAt(*id);
+    EXPECT_TRUE(RunUntil([&] { return !app->GetToolTipWindow() && !Gui::IsWindowViewable(*mX, tipId); }));
 }
+
 TEST_F(EditorStackingWorkflowGuiTest, AMenuOpenedWithAKeyInTheApplicationEditorBehindAControlEditorShowsInFront)
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
