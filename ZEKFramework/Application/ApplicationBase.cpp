@@ -6,6 +6,7 @@
 #include "Platform/Process.h"
 #include "Platform/Window/MessageBox.h"
 #include "ZEKFramework/Application/ApplicationCursors.h"
+#include "ZEKFramework/Application/ScreenRect.h"
 #include "ZEKFramework/Application/WaitCursor.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -70,11 +71,6 @@ WString MakeFolderName(const WString& name)
         return WString(u"_");
     }
     return valid;
-}
-
-RectLong ToRectLong(const Win::Rect& rect)
-{
-    return RectLong(rect.x, rect.y, rect.width, rect.height);
 }
 
 // One axis of KeepInside: the start of a span of length inside [areaStart,

@@ -3,6 +3,7 @@
 // tip's description.
 #include "ZEKFramework/Application/ApplicationBase.h"
 
+#include "ZEKFramework/Application/ScreenRect.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -14,11 +15,6 @@ namespace ZEK {
 namespace Win = Platform::Window;
 
 namespace {
-
-RectLong ToRectLong(const Win::Rect& rect)
-{
-    return RectLong(rect.x, rect.y, rect.width, rect.height);
-}
 
 // Puts a window's top control on the window's client area at rect (screen
 // coordinates): a top control's position counts from the screen's origin.
