@@ -178,10 +178,17 @@ ZEKRESULT SimulatedDevice::ReadReport(std::uint64_t generation, std::span<std::u
                                       int timeoutMs)
 {
     std::unique_lock lock(mMutex);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         const auto now = Clock::now();
         Refresh(now);
+        if (!mConfig.holdUntil.empty() && !Exists(mConfig.holdUntil)) {
+            // Held: nothing is delivered, and the time-out runs only from
+            // the release on.
+            deadline = now + std::chrono::milliseconds(std::max(timeoutMs, 0));
+            mChanged.wait_for(lock, Ms(kHoldLookMs));
+            continue;
+        }
         while (!mReplies.empty() && mReplies.front().generation < generation) {
             mReplies.pop_front();
         }

@@ -76,9 +76,10 @@ public:
     // boot loader of that generation is not running.
     ZEKRESULT WriteReport(std::uint64_t generation, std::span<const std::uint8_t, kReportSize> report);
 
-    // Waits at most timeoutMs for the next reply: S_OK with a 64-byte input
-    // report, Platform::kResultTimedOut, or Platform::kResultDeviceGone once
-    // that generation has ended and its replies are read.
+    // Waits at most timeoutMs for the next reply (while the replies are held,
+    // until they are released, and timeoutMs from then): S_OK with a 64-byte
+    // input report, Platform::kResultTimedOut, or Platform::kResultDeviceGone
+    // once that generation has ended and its replies are read.
     ZEKRESULT ReadReport(std::uint64_t generation, std::span<std::uint8_t, kReportSize> report, int timeoutMs);
 
     // MIDI side: one message from the host to the device in normal mode. S_OK;

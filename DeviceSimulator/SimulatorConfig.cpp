@@ -124,6 +124,9 @@ std::string* PathSetting(SimulatorConfig& config, std::string_view key)
     if (key == "slow-until") {
         return &config.slowUntil;
     }
+    if (key == "hold-until") {
+        return &config.holdUntil;
+    }
     if (key == "node") {
         return &config.node;
     }

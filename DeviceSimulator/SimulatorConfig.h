@@ -3,10 +3,10 @@
 // "mode=update;latency=5;fault=garble@3;image-out=/tmp/image.bin".
 //
 // Files named by the "-on"/"-until" keys are looked for whenever the device
-// is asked for its state or sent a command, so no thread or timer watches
-// them. The device removes an "-on" file as it takes the step, so that making
-// the file again takes the step again. The "-after" and "-on" key of one
-// change exclude each other.
+// is asked for its state or sent a command (and by a read that waits for a
+// held reply), so no thread or timer watches them. The device removes an
+// "-on" file as it takes the step, so that making the file again takes the
+// step again. The "-after" and "-on" key of one change exclude each other.
 //
 // Keys:
 //   mode=normal|update|absent   how the device starts (default normal)
@@ -32,6 +32,12 @@
 //                               at least 1000 ms: an upload is held running
 //                               (a few dozen blocks outlast any test's wait)
 //                               while no reply reaches the updater's time-outs
+//   hold-until=PATH             while PATH does not exist, the boot loader's
+//                               replies are held and a read waiting for one
+//                               waits on past its time-out (it looks for the
+//                               file as it waits); its time-out runs from the
+//                               release on: a test holds the updater in its
+//                               wait for the device for as long as it needs
 //   fault=KIND@BLOCK            misbehaviour at data block BLOCK (counted from 0),
 //                               once: timeout (no reply), garble (wrong reply),
 //                               vanish (the device disappears); stall (from
@@ -79,6 +85,8 @@ enum class FaultKind {
 // The least time a boot loader reply takes until the slow-until file exists,
 // and once a stall fault has begun.
 inline constexpr std::uint32_t kSlowReplyMs = 1000;
+// How often a read that waits for a held reply looks for the hold-until file.
+inline constexpr std::uint32_t kHoldLookMs = 10;
 
 struct SimulatorConfig {
     DeviceMode mode = DeviceMode::Normal;
@@ -95,6 +103,7 @@ struct SimulatorConfig {
     std::string restartAfterFinishOn;
     std::uint32_t latencyMs = 0;
     std::string slowUntil;
+    std::string holdUntil;
     FaultKind fault = FaultKind::None;
     std::uint32_t faultBlock = 0;
     std::string imageOut;

@@ -2,15 +2,18 @@
 
 #include "Platform/Devices/UsbHid.h"
 #include "Support/DeviceStep.h"
+#include "Support/Eventually.h"
 #include "Support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <numeric>
 #include <string>
@@ -387,6 +390,42 @@ TEST_F(SimulatedDeviceSteps, RepliesNoEarlierThanTheirLatency)
     auto device = MakeDevice("mode=update;" + go.Setting());
     go.Take();
     EXPECT_TRUE(Send(*device, MakeCommand(kCommandQuery), 0).Ok(kCommandQuery));
+}
+
+// A held reply goes out only once the hold-until file exists, however short
+// the read's time-out: the read waits for the file. Removing the file holds
+// the replies again.
+TEST_F(SimulatedDeviceSteps, AHeldReplyWaitsForItsFileWhateverTheReadsTimeOut)
+{
+    const Testing::DeviceStep released("hold-until", Path("released"));
+    for (const bool answeredFirst : {false, true}) {
+        SCOPED_TRACE(answeredFirst ? "held again once the file is gone" : "held from the start");
+        auto device = MakeDevice("mode=update;" + released.Setting());
+        std::uint32_t queries = 0;
+        if (answeredFirst) {
+            released.Take();
+            EXPECT_TRUE(Send(*device, MakeCommand(kCommandQuery), 0).Ok(kCommandQuery));
+            std::filesystem::remove(Path("released"));
+            queries = 1;
+        }
+        std::atomic<bool> releasing{false};
+        // The reply, and whether the test had begun to release it when the
+        // read ended.
+        auto read = std::async(std::launch::async, [&] {
+            const Exchange exchange = Send(*device, MakeCommand(kCommandQuery), 0);
+            return std::make_pair(exchange, releasing.load());
+        });
+        // Released however the wait ends: the read would hold the test.
+        EXPECT_TRUE(ZEK::Test::Eventually([&] { return device->GetCounters().queries == queries + 1; }));
+        releasing = true;
+        released.Take();
+        const auto [exchange, afterRelease] = read.get();
+        EXPECT_TRUE(exchange.Ok(kCommandQuery));
+        EXPECT_TRUE(afterRelease) << "the read ended before the reply was released";
+        // Released, the device answers as usual.
+        EXPECT_TRUE(Send(*device, MakeCommand(kCommandQuery), 0).Ok(kCommandQuery));
+        std::filesystem::remove(Path("released"));
+    }
 }
 
 class RecordingListener : public MidiListener {

@@ -61,6 +61,7 @@ TEST(SimulatorConfig, ReadsEveryKey)
         {"switch-to-update-on=/tmp/s", [](const auto& c) { return c.switchToUpdateOn == "/tmp/s"; }},
         {"restart-after-finish-on=/tmp/r", [](const auto& c) { return c.restartAfterFinishOn == "/tmp/r"; }},
         {"slow-until=/tmp/go on", [](const auto& c) { return c.slowUntil == "/tmp/go on"; }},
+        {"hold-until=/tmp/h", [](const auto& c) { return c.holdUntil == "/tmp/h" && c.slowUntil.empty(); }},
         {"node=/tmp/hidraw", [](const auto& c) { return c.node == "/tmp/hidraw" && c.slowUntil.empty(); }},
         // The clock of one change and the step of the other go together.
         {"switch-to-update-after=5;restart-after-finish-on=/tmp/r",
@@ -114,6 +115,7 @@ TEST(SimulatorConfig, RefusesBadTextsWithAMessageNamingTheProblem)
         {"switch-to-update-on=", "\"switch-to-update-on\""},
         {"restart-after-finish-on= ", "\"restart-after-finish-on\""},
         {"slow-until=", "\"slow-until\""},
+        {"hold-until=", "\"hold-until\""},
         {"node=", "\"node\""},
         {"switch-to-update-on=/tmp/s;switch-to-update-after=5", "exclude each other"},
         {"restart-after-finish=0;restart-after-finish-on=/tmp/r", "exclude each other"},

@@ -55,10 +55,11 @@ TEST_F(IdentityReplyWait, AReplyLaterThanTheProgramsOwnSecondCountsOnlyWhenTheWa
         int exitCode;
     };
     const Case cases[] = {
-        // The tests' runs: the reply that comes after a second and a half is
-        // waited for.
+        // The tests' runs, and a run given a wait of its own: the reply that
+        // comes after a second and a half is waited for (each wait is long
+        // enough that only a fault runs it out).
         {"the runner's wait", 1500, {}, 5},
-        {"a wait set for the run", 1500, {"UPDATER_IDENTITY_REPLY_MS=5000"}, 5},
+        {"a wait set for the run", 1500, {"UPDATER_IDENTITY_REPLY_MS=20000"}, 5},
         // A person's run keeps its second: the reply comes far too late.
         {"the program's own wait", 10000, {"UPDATER_IDENTITY_REPLY_MS"}, 1},
     };

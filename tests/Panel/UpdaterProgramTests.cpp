@@ -118,6 +118,10 @@ protected:
         EXPECT_EQ(outcome.out, "");
     }
 
+    // The step that releases the boot loader's replies, which the device
+    // holds until then; the tests that hold them never take it.
+    ZEK::Testing::DeviceStep HeldReplies() const { return {"hold-until", mFolder / "released"}; }
+
     fs::path mFolder;
     fs::path mImage;
 };
@@ -726,13 +730,12 @@ bool InstanceLocked(const fs::path& runtime)
 
 TEST_F(UpdaterProgram, ASecondStartBesideAnUnattendedOneNamesTheProduct)
 {
-    // The first is held still once it holds the lock, so that it keeps the
-    // lock while the second starts, however long that takes.
-    ZEK::Testing::UpdaterRun first(mFolder, "first", "mode=update;latency=600000",
+    // The first waits on its query of the boot loader, which holds its reply,
+    // so it keeps the lock while the second starts, however long that takes.
+    ZEK::Testing::UpdaterRun first(mFolder, "first", "mode=update;" + HeldReplies().Setting(),
                                    {"-RETURN_UPDATE_MODE_STATUS", FileOption()}, false);
     ASSERT_TRUE(first.WaitFor([&] { return InstanceLocked(mFolder / "runtime"); }, std::chrono::minutes(1)))
         << first.ErrorOutput();
-    ASSERT_TRUE(first.Signal(SIGSTOP));
     ZEK::Testing::UpdaterRun second(mFolder, "second", "mode=update", {"-RETURN_UPDATE_MODE_STATUS", FileOption()},
                                     false);
     EXPECT_EQ(second.WaitForExit(std::chrono::minutes(1)), 100) << second.ErrorOutput();
@@ -740,16 +743,16 @@ TEST_F(UpdaterProgram, ASecondStartBesideAnUnattendedOneNamesTheProduct)
     EXPECT_NE(error.find("Another instance of " ZEK_PRODUCT_NAME " is running without a window"), std::string::npos)
         << error;
     EXPECT_EQ(error.find("TAVIK"), std::string::npos) << error;
-    // Ended with SIGKILL, which a stopped process takes too.
+    EXPECT_TRUE(first.Running()) << first.ErrorOutput();
 }
 
 TEST_F(UpdaterProgram, ASignalOutsideAnUploadEndsAnUnattendedRunAtOnce)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        // The device's boot loader is slow to answer: the scan waits on its
-        // query for ten seconds, long after the signal.
-        ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;latency=600000",
+        // The device's boot loader holds its reply: the scan waits on its
+        // query until the signal, however long the test takes.
+        ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;" + HeldReplies().Setting(),
                                      {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false);
         // The debug output's first line: the program has started.
         ASSERT_TRUE(run.WaitFor([&] { return run.ErrorOutput().find("Application description") != std::string::npos; },
@@ -1113,10 +1116,10 @@ TEST_F(UpdaterProgram, AReaderOfStandardErrorThatHasGoneDoesNotCutTheUploadShort
 
 TEST_F(UpdaterProgram, StartedWithItsStandardStreamsClosedItStillHearsSignals)
 {
-    // The device's boot loader is slow to answer: the scan waits on its query
-    // long after the signal. The debug output writes lines before the
-    // instance lock is taken.
-    ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;latency=600000",
+    // The device's boot loader holds its reply: the scan waits on its query
+    // until the signal, however long the test takes. The debug output writes
+    // lines before the instance lock is taken.
+    ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update;" + HeldReplies().Setting(),
                                  {"-RETURN_UPDATE_MODE_STATUS", FileOption(), "-DEBUG_CONSOLE"}, false, {}, {},
                                  {-1, true, {}});
     ASSERT_TRUE(run.WaitFor([&] { return InstanceLocked(mFolder / "runtime"); }, std::chrono::minutes(1)));

@@ -1,9 +1,9 @@
 // A step of the simulated device that a test takes when it chooses, instead
 // of one on the simulator's clock: the simulator's setting names a file
-// (switch-to-update-on, restart-after-finish-on, slow-until), and creating
-// the file takes the step. The device follows the next time it is used; it
-// removes the file of a switch or a restart as it takes it, so Take takes
-// such a step again.
+// (switch-to-update-on, restart-after-finish-on, slow-until, hold-until), and
+// creating the file takes the step. The device follows the next time it is
+// used; it removes the file of a switch or a restart as it takes it, so Take
+// takes such a step again.
 #pragma once
 
 #include <gtest/gtest.h>

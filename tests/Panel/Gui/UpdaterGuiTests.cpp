@@ -375,14 +375,17 @@ protected:
         ASSERT_TRUE(WaitUntil(run, [&] { return Shows(kProgressTrack); })) << run.ErrorOutput();
     }
 
-    // The whole update through the window: started, shown as a success,
-    // the window closed with exit 0 and the image delivered.
-    void UpdateThroughTheWindow(UpdaterRun& run, const DeviceStep& switched)
+    // The whole update through the window: started, let go on (released:
+    // the device answers slowly until then, so the progress bar surely shows
+    // while the test looks), shown as a success, the window closed with exit
+    // 0 and the image delivered.
+    void UpdateThroughTheWindow(UpdaterRun& run, const DeviceStep& switched, const DeviceStep& released)
     {
         StartUpdateThroughTheWindow(run, switched);
         if (HasFatalFailure()) {
             return;
         }
+        released.Take();
         ASSERT_TRUE(WaitUntil(run, [&] { return ShowsSuccess(); })) << run.ErrorOutput();
         CloseAndExpectExit(run);
         ExpectDelivered();
@@ -515,15 +518,19 @@ protected:
 
 TEST_F(UpdaterGui, UpdatesTheDeviceThroughTheWindow)
 {
+    // The device answers slowly until the test has seen the upload's
+    // progress.
     const DeviceStep switched = Step("switch-to-update-on");
-    auto run =
-        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    const DeviceStep released = Step("slow-until");
+    auto run = Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";" + released.Setting() +
+                                  ";image-out=" + mReceived.string());
     ASSERT_TRUE(WaitForWindow(*run));
     StartUpdateThroughTheWindow(*run, switched);
     if (HasFatalFailure()) {
         return;
     }
     EXPECT_TRUE(WaitUntil(*run, [&] { return Shows(kProgressFill); })) << run->ErrorOutput();
+    released.Take();
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
 
     SendDeleteWindow();
@@ -537,8 +544,9 @@ TEST_F(UpdaterGui, TheOpenGLRendererDrawsTheWindowWhenTheEnvironmentAsksForIt)
 {
     ASSERT_EQ(::setenv("ZEK_RENDERER", "0", 1), 0);
     const DeviceStep switched = Step("switch-to-update-on");
-    auto run =
-        Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";image-out=" + mReceived.string());
+    const DeviceStep released = Step("slow-until");
+    auto run = Start("first", "mode=normal;version=5.2;latency=10;" + switched.Setting() + ";" + released.Setting() +
+                                  ";image-out=" + mReceived.string());
     ::unsetenv("ZEK_RENDERER");
     ASSERT_TRUE(WaitForWindow(*run));
     EXPECT_TRUE(WaitUntil(*run, [&] { return run->ErrorOutput().find("Renderer 0") != std::string::npos; }))
@@ -548,7 +556,7 @@ TEST_F(UpdaterGui, TheOpenGLRendererDrawsTheWindowWhenTheEnvironmentAsksForIt)
         return ShowsTextIn({20, 10, 400, 40},
                            [](const Gui::Rgb& pixel) { return std::min({pixel.r, pixel.g, pixel.b}) >= 0xC0; });
     })) << run->ErrorOutput();
-    UpdateThroughTheWindow(*run, switched);
+    UpdateThroughTheWindow(*run, switched, released);
 }
 
 TEST_F(UpdaterGui, UpdatesTheDeviceWithTheKeyboardAlone)
@@ -1959,12 +1967,13 @@ TEST_F(UpdaterGui, ABootLoaderWithAProductIdOfItsOwnIsUpdatedThroughTheWindow)
 {
     // Product id 5 in normal mode, 77 once the person has switched the device.
     const DeviceStep switched = Step("switch-to-update-on");
+    const DeviceStep released = Step("slow-until");
     auto run = Start("first",
-                     "mode=normal;version=5.2;latency=10;pid=5;bootpid=77;" + switched.Setting() +
-                         ";image-out=" + mReceived.string(),
+                     "mode=normal;version=5.2;latency=10;pid=5;bootpid=77;" + switched.Setting() + ";" +
+                         released.Setting() + ";image-out=" + mReceived.string(),
                      {"-DEVICE_PID=5", "-DEVICE_BOOTLOADER_PID=77"});
     ASSERT_TRUE(WaitForWindow(*run));
-    UpdateThroughTheWindow(*run, switched);
+    UpdateThroughTheWindow(*run, switched, released);
 }
 
 TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure)

@@ -6,6 +6,7 @@
 #include "Panel/UI/Application.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/Graphics/Text.h"
+#include "Support/DeviceStep.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TempFolderTest.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
@@ -47,9 +48,12 @@ TEST_F(UpdaterApplicationTest, ShutdownLetsARunningUploadEndFirst)
     const Testing::ScopedVariable config("XDG_CONFIG_HOME", Path("config"));
     const std::string image = Path("image.bin");
     WriteAll(image, std::string(1600, '\x5A'));
-    // About 100 replies of 20 ms: the upload is surely running when the
-    // shutdown comes.
-    UseDevice("mode=update;latency=20;image-out=" + Path("received.bin"));
+    // The device holds its boot loader's replies while the step's file is
+    // missing: the scan at the start is answered, and the upload waits for
+    // the test.
+    const Testing::DeviceStep released("hold-until", Path("released"));
+    released.Take();
+    UseDevice("mode=update;latency=20;" + released.Setting() + ";image-out=" + Path("received.bin"));
 
     RCPtr<LControlFactory> factory(new LControlFactory(WString(u"Updater")));
     ASSERT_GE(factory->LoadApplication(WString(ZEK_UPDATER_SKIN_FOLDER), 9), 0);
@@ -59,9 +63,13 @@ TEST_F(UpdaterApplicationTest, ShutdownLetsARunningUploadEndFirst)
     ASSERT_EQ(application->RunApplicationStartup(), 0);
     const RCPtr<LUpdateEngineInterface> engine = application->GetUpdateProcessor()->GetEngine();
     ASSERT_EQ(engine->GetDeviceState(), LUpdateEngineInterface::DeviceStateInUpdateMode);
+    std::filesystem::remove(Path("released"));
     ASSERT_EQ(engine->StartUpdate(), S_OK);
-    ASSERT_EQ(engine->GetUpdateResult(false), LUpdateEngineInterface::UpdateResultRunning);
+    EXPECT_EQ(engine->GetUpdateResult(false), LUpdateEngineInterface::UpdateResultRunning);
 
+    // Released, about 100 replies of 20 ms are left: a shutdown that did not
+    // wait would find the upload running.
+    released.Take();
     application->Shutdown();
     EXPECT_EQ(engine->GetUpdateResult(false), LUpdateEngineInterface::UpdateResultSucceeded);
     EXPECT_TRUE(ReadText("received.bin") == std::string(1600, '\x5A')) << "the image as the device wrote it";

@@ -4,10 +4,12 @@
 #include "DeviceSimulator/TestBed/UmockdevTestBed.h"
 #include "DeviceSimulator/UpdateProtocol.h"
 #include "Platform/Devices/DeviceBackend.h"
+#include "Support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ZEK::Platform {
 namespace {
@@ -56,11 +58,14 @@ std::string HidPath(DeviceBackend& backend, std::uint16_t vid, std::uint16_t pid
     return found != nullptr ? found->path : std::string();
 }
 
+// How long an exchange waits for the test bed's reply unless told otherwise:
+// only a hang waits this long, so that a loaded sanitizer run, whose test bed
+// thread may take seconds to answer, has room.
+constexpr int kReplyDeadlineMs = static_cast<int>(std::chrono::milliseconds(ZEK::Test::kWaitDeadline).count());
+
 // One command and its reply through the layer, as the update engine exchanges them.
-// The default time-out only bounds a hang: under a loaded sanitizer run the
-// test bed's thread may take seconds to answer.
 ZEKRESULT Exchange(HidDevice& device, const Packet& command, std::array<std::uint8_t, kHidInputReportSize>& reply,
-                   int timeoutMs = 10000)
+                   int timeoutMs = kReplyDeadlineMs)
 {
     std::array<std::uint8_t, kHidOutputReportSize> report{};
     std::copy(command.begin(), command.end(), report.begin() + 1);
