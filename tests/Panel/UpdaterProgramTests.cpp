@@ -607,10 +607,21 @@ TEST_F(UpdaterProgram, AnUploadThatMakesNoProgressIsStoppedAndTheLineSaysWhatThe
     const int got = BlocksReceived(progress);
     EXPECT_LT(got, 63);
     EXPECT_FALSE(fs::exists(received));
-    const std::string line = "The unattended firmware update did not succeed: the upload made no progress (no block "
-                             "acknowledged) for 500 ms, so it was stopped; the device got " +
-                             std::to_string(got) + " of 63 blocks, so its firmware is incomplete.\n";
+    // A machine that holds the program back for the limit before the device
+    // is told to start stops it there: the line then says the device got
+    // nothing, which the device's count bears out.
+    const bool beforeStart = outcome.err.find("before the device was told to start") != std::string::npos;
+    const std::string line =
+        beforeStart ? std::string("The unattended firmware update did not succeed: the upload made no progress for "
+                                  "500 ms before the device was told to start, so it was stopped; the device got "
+                                  "nothing, so its firmware is untouched.\n")
+                    : "The unattended firmware update did not succeed: the upload made no progress (no block "
+                      "acknowledged) for 500 ms, so it was stopped; the device got " +
+                          std::to_string(got) + " of 63 blocks, so its firmware is incomplete.\n";
     EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+    if (beforeStart) {
+        EXPECT_EQ(got, 0);
+    }
 }
 
 TEST_F(UpdaterProgram, AnUpdateTheDeviceTookEndsAsMadeHoweverLateTheStopCame)
@@ -666,8 +677,12 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayStopsAnUploadThatMakesNoP
                                        {"-START_UPDATE_AUTOMATICALLY", FileOption()});
     EXPECT_EQ(outcome.exitCode, 6) << outcome.err;
     EXPECT_NE(outcome.err.find("no display can be opened"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("made no progress (no block acknowledged) for 500 ms, so it was stopped"),
-              std::string::npos)
+    // Stopped at the stall, or, on a machine that held the program back for
+    // the limit, before the device was told to start.
+    EXPECT_TRUE(outcome.err.find("made no progress (no block acknowledged) for 500 ms, so it was stopped") !=
+                    std::string::npos ||
+                outcome.err.find("made no progress for 500 ms before the device was told to start, so it was "
+                                 "stopped") != std::string::npos)
         << outcome.err;
     EXPECT_FALSE(fs::exists(received));
 }
