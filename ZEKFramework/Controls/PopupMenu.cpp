@@ -549,6 +549,25 @@ ZEKRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     return S_OK;
 }
 
+LPopupMenu* LPopupMenu::SubmenuUnder(const PointLong& point, PointLong& local) const
+{
+    const PointDouble origin = GetPositionInRoot();
+    LPopupMenu* found = nullptr;
+    // A deeper submenu lies over the ones it opened from.
+    for (LPopupMenu* submenu = mOpenSubmenu.Get(); submenu && submenu->IsVisible();
+         submenu = submenu->mOpenSubmenu.Get()) {
+        const PointDouble at = submenu->GetPositionInRoot();
+        const PointLong inside(point.x + ToLongCoordinate(origin.x) - ToLongCoordinate(at.x),
+                               point.y + ToLongCoordinate(origin.y) - ToLongCoordinate(at.y));
+        const RectDouble& rect = submenu->GetRect();
+        if (inside.x >= 0 && inside.y >= 0 && inside.x < rect.width && inside.y < rect.height) {
+            found = submenu;
+            local = inside;
+        }
+    }
+    return found;
+}
+
 ZEKRESULT LPopupMenu::CloseSubmenu()
 {
     DisarmTimer();
@@ -600,6 +619,42 @@ ZEKRESULT LPopupMenu::PopUp()
         RequestFocus(true);
     }
     return S_OK;
+}
+
+void LPopupMenu::OnPointerMoveHook(const ConstRCPtr<LPointWithModifiersParam>& param)
+{
+    // While the press drags, this popup holds the pointer and gets the moves
+    // over its submenus too.
+    PointLong local;
+    const bool dragging = (GetConditions() & (kCapture | kLeftDrag)) == (kCapture | kLeftDrag);
+    const RCPtr<LPopupMenu> submenu(param && dragging ? SubmenuUnder(param->GetPoint(), local) : nullptr);
+    if (!submenu) {
+        LCheckedListBox::OnPointerMoveHook(param);
+        return;
+    }
+    const RCPtr<LPopupMenu> self(this);
+    const std::int32_t row = submenu->GetRowAtPoint(local);
+    if (row < 0) {
+        submenu->DeselectAll();
+    } else if (submenu->IsRowSelectable(row)) {
+        submenu->SelectRange(row, -1, true);
+    }
+}
+
+void LPopupMenu::OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>& param)
+{
+    PointLong local;
+    const RCPtr<LPopupMenu> submenu(param ? SubmenuUnder(param->GetPoint(), local) : nullptr);
+    if (!submenu) {
+        LCheckedListBox::OnLeftButtonUp(param);
+        return;
+    }
+    const RCPtr<LPopupMenu> self(this);
+    const std::int32_t row = submenu->GetRowAtPoint(local);
+    if (row >= 0 && submenu->IsRowSelectable(row)) {
+        submenu->SelectRange(row, -1, true);
+        submenu->LListBox::ActivateItem(row);
+    }
 }
 
 ZEKRESULT LPopupMenu::OnKeyDown(const RCPtr<LKeyParam>& key)

@@ -113,6 +113,11 @@ public:
     // menus go with the tree.
     ZEKRESULT ReleaseCircularReferences() override;
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
+    // A press that opened the popup drags on through its cascade: over an
+    // open submenu the pointer chooses that submenu's row, and the release
+    // there activates it, as over the popup's own rows.
+    void OnPointerMoveHook(const ConstRCPtr<LPointWithModifiersParam>& param) override;
+    void OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>& param) override;
     ZEKRESULT OnKeyDown(const RCPtr<LKeyParam>& key) override;
     void OnIdle() override;
     ZEKRESULT Initialize() override;
@@ -133,6 +138,10 @@ private:
     void DisarmTimer();
     // The row of the open item; -1 without one.
     std::int32_t RowOfOpenItem() const;
+    // The innermost open submenu of the cascade below this popup that lies
+    // under point (this popup's coordinates), with local the point in its
+    // own coordinates; null when none does.
+    LPopupMenu* SubmenuUnder(const PointLong& point, PointLong& local) const;
     void ShowStatusText(std::int32_t row);
 
     RCPtr<LMenuDescriptor> mMenu;

@@ -345,6 +345,69 @@ TEST_F(MainMenuTest, ActivatingAnItemClosesTheMenuPostsItsIdAndGivesTheFocusBack
     listener->UnregisterFromAll();
 }
 
+// A press on a menu's entry dragged down the menu, resting on an item with
+// items until its submenu opens and on into it, and released on a row there:
+// on the way the row under the pointer is chosen in each popup, the rows the
+// submenus opened from staying chosen, and the release activates the row.
+TEST_F(MainMenuTest, APressDraggedIntoASubmenuChoosesTheRowUnderThePointerAndTheReleaseActivatesIt)
+{
+    BuildBar(MenuEntries());
+    // Open, Recent > (One, Two, More > (Deep)), Close.
+    const RCPtr<LMenuDescriptor> cascade(new LMenuDescriptor());
+    cascade->InsertNewItem(0, WString(u"Open"), WString(u"NID_OPEN"), true, false);
+    const RCPtr<LMenuItemDescriptor> recent(new LMenuItemDescriptor(WString(u"Recent"), WString(), true, false, false));
+    recent->InsertNewItem(0, WString(u"One"), WString(u"NID_ONE"), true, false);
+    recent->InsertNewItem(1, WString(u"Two"), WString(u"NID_TWO"), true, false);
+    const RCPtr<LMenuItemDescriptor> more(new LMenuItemDescriptor(WString(u"More"), WString(), true, false, false));
+    more->InsertNewItem(0, WString(u"Deep"), WString(u"NID_DEEP"), true, false);
+    recent->InsertItem(2, more);
+    cascade->InsertItem(1, recent);
+    cascade->InsertNewItem(2, WString(u"Close"), WString(u"NID_CLOSE"), true, false);
+    ASSERT_EQ(mBar->InsertMenu(2, WString(u"Go"), WString(u"Go"), cascade), 2);
+    mWindow->ProcessIdle(true);
+    const RCPtr<LComboMenu> go = Menu(2);
+    const RCPtr<Listener> listener(new Listener());
+    for (const char16_t* id : {u"NID_ONE", u"NID_TWO", u"NID_DEEP", u"NID_OPEN", u"NID_CLOSE"}) {
+        listener->RegisterForNotification(ConstRCPtr<LNotificationDistributor>(mWindow.Get()), id);
+    }
+
+    struct Case {
+        const char* name;
+        // The row taken in each popup of the cascade, the last one released on.
+        std::vector<int> rows;
+        const char* activated;
+    };
+    const Case cases[] = {
+        {"a row of the submenu", {1, 1}, "NID_TWO"},
+        {"a row of the submenu's submenu", {1, 2, 0}, "NID_DEEP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener->names.clear();
+        LeftButton(true, Centre(*go));
+        ASSERT_TRUE(go->IsDropDownShown());
+        std::vector<RCPtr<LPopupMenu>> popups{go->GetPopupMenu()};
+        for (std::size_t level = 0; level < c.rows.size(); ++level) {
+            PointerTo(RowPoint(*popups.back(), c.rows[level]));
+            for (std::size_t above = 0; above <= level; ++above) {
+                EXPECT_TRUE(popups[above]->IsItemSelected(c.rows[above])) << "level " << above;
+                EXPECT_EQ(popups[above]->GetSelectedCount(), 1) << "level " << above;
+            }
+            if (level + 1 < c.rows.size()) {
+                IdleAt(mApp->now + LPopupMenu::kSubmenuDelay + 1);
+                const RCPtr<LPopupMenu> submenu = popups.back()->GetOpenSubmenu();
+                ASSERT_TRUE(submenu && submenu->IsVisible()) << "level " << level;
+                popups.push_back(submenu);
+            }
+        }
+        LeftButton(false, RowPoint(*popups.back(), c.rows.back()));
+        mWindow->ProcessIdle(true);
+        EXPECT_FALSE(go->IsDropDownShown());
+        EXPECT_EQ(listener->names, std::vector<std::string>{c.activated});
+    }
+    listener->UnregisterFromAll();
+}
+
 TEST_F(MainMenuTest, OneControlAnswersTheItemStatesOfEveryMenu)
 {
     BuildBar(MenuEntries());

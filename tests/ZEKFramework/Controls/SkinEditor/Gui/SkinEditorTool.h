@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ZEK::Testing {
 
@@ -39,25 +40,21 @@ inline ZEK::Test::XWindowId FindFramedWindow(ZEK::Test::XConnection& x, pid_t pi
     });
 }
 
-// Starts skin-editor on the fixture description EditorHost with settings
-// (removed first unless keepSettings) as its configuration folder, and waits
-// until its application editor is painted and settled; editor is that window.
-inline ::testing::AssertionResult StartWithItsEditor(ZEK::Test::ChildProcess& tool, ZEK::Test::XConnection& x,
-                                                     const std::filesystem::path& settings,
-                                                     ZEK::Test::XWindowId& editor, bool keepSettings = false)
+// Starts skin-editor with arguments and environment (added to the test's
+// own) and waits until its application editor, whose title begins with
+// title, is painted and settled; editor is that window.
+inline ::testing::AssertionResult StartToolWithItsEditor(ZEK::Test::ChildProcess& tool, ZEK::Test::XConnection& x,
+                                                         const std::vector<std::string>& arguments,
+                                                         const std::vector<std::string>& environment,
+                                                         const std::string& title, ZEK::Test::XWindowId& editor)
 {
     namespace Gui = ZEK::Test;
-    if (!keepSettings) {
-        std::filesystem::remove_all(settings);
-    }
-    if (const std::string error = tool.Start({SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"},
-                                             "skin-editor", {"XDG_CONFIG_HOME=" + settings.string()});
-        !error.empty()) {
+    if (const std::string error = tool.Start(arguments, "skin-editor", environment); !error.empty()) {
         return ::testing::AssertionFailure() << error;
     }
     const bool shown = Gui::Eventually([&] {
         const Gui::XErrorTrap trap(x);
-        editor = FindFramedWindow(x, tool.Pid(), "Edit Application: EditorHost");
+        editor = FindFramedWindow(x, tool.Pid(), title);
         return (editor != 0 &&
                 Gui::IsSolidColour(x, editor, kEditorBackground, Gui::Rgb::FromHex(kEditorBackgroundColour))) ||
                tool.Ended().has_value();
@@ -69,6 +66,20 @@ inline ::testing::AssertionResult StartWithItsEditor(ZEK::Test::ChildProcess& to
         return ::testing::AssertionFailure() << "the application editor did not settle";
     }
     return ::testing::AssertionSuccess();
+}
+
+// Starts skin-editor on the fixture description EditorHost with settings
+// (removed first unless keepSettings) as its configuration folder, and waits
+// until its application editor is painted and settled; editor is that window.
+inline ::testing::AssertionResult StartWithItsEditor(ZEK::Test::ChildProcess& tool, ZEK::Test::XConnection& x,
+                                                     const std::filesystem::path& settings,
+                                                     ZEK::Test::XWindowId& editor, bool keepSettings = false)
+{
+    if (!keepSettings) {
+        std::filesystem::remove_all(settings);
+    }
+    return StartToolWithItsEditor(tool, x, {SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"},
+                                  {"XDG_CONFIG_HOME=" + settings.string()}, "Edit Application: EditorHost", editor);
 }
 
 } // namespace ZEK::Testing
