@@ -1,6 +1,5 @@
 #include "ZEKFramework/Controls/NumericUpDown.h"
 
-#include "ZEKFramework/ControlBase/ApplicationServices.h"
 #include "ZEKFramework/Controls/NumberText.h"
 #include "ZEKFramework/Controls/RequiredChild.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -61,19 +60,6 @@ ZEKRESULT LNumericUpDown::SetTextIfChanged(const WString& text)
 WString LNumericUpDown::FormatValue(double value) const
 {
     return NumberText::Format(value, std::min(mDecimalPlaces, kShownPlacesLimit), NumberText::GetUserSeparators());
-}
-
-void LNumericUpDown::Refuse(const WString& text, const WString& reason)
-{
-    // Said once for a text: the box takes the focus from the window, and
-    // the window asks the box to validate again when it gets it back.
-    if (text == mRefusedText) {
-        return;
-    }
-    mRefusedText = text;
-    if (IApplicationServices* application = ApplicationServices::Get()) {
-        application->ShowMessageBox(reason, WString(kRefusalCaption), kRefusalIcon);
-    }
 }
 
 void LNumericUpDown::RefreshText()
@@ -227,16 +213,16 @@ ZEKRESULT LNumericUpDown::OnTextValidating(const ConstRCPtr<LNotificationDistrib
         // Nothing typed: the value stays, shown again.
         params->SetText(FormatValue(current));
         params->SetAccept(true);
-        mRefusedText = WString();
+        mRefusal.Forget();
         return 1;
     }
     if (!reading.value) {
         // The box keeps the text as typed, and the person hears why.
         params->SetAccept(false);
-        Refuse(text, reading.reason);
+        mRefusal.Refuse(text, reading.reason);
         return 1;
     }
-    mRefusedText = WString();
+    mRefusal.Forget();
     const double typed = std::clamp(*reading.value, GetMinimum(), GetMaximum());
     if (typed != current) {
         SetValue(typed);

@@ -18,6 +18,7 @@
 #include "ZEKFramework/Controls/Button.h"
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Controls/TextRefusal.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -39,7 +40,7 @@ public:
     // The caption and the icon (a warning) of the box that says why a text
     // was refused.
     static constexpr const WChar* kRefusalCaption = u"Number";
-    static constexpr std::uint32_t kRefusalIcon = 0x30;
+    static constexpr std::uint32_t kRefusalIcon = TextRefusal::kWarningIcon;
 
     LNumericUpDown(const ConstRCPtr<LControl>& parent, const WString& name);
     explicit LNumericUpDown(const WString& name = WString());
@@ -100,9 +101,6 @@ private:
     // Hands the shown text to the text box once it is bound.
     void RefreshText();
     void SetValue(double value);
-    // Says why text was refused, in a box, unless the last refusal was of
-    // the same text.
-    void Refuse(const WString& text, const WString& reason);
 
     RCPtr<NumericUpDownHandler> mUpDownHandler;
     RCPtr<LTextBox> mTextBox;
@@ -110,8 +108,8 @@ private:
     RCPtr<LButton> mDownButton;
     double mStep = 1.0;
     std::int32_t mDecimalPlaces = 0;
-    // The text refused last; empty once a text was taken.
-    WString mRefusedText;
+    // Says why a typed text was refused, once for the same text.
+    TextRefusal mRefusal{kRefusalCaption, kRefusalIcon};
 };
 
 using NumericUpDownRCPtr = RCPtr<LNumericUpDown>;

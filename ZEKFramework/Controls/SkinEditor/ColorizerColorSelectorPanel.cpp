@@ -179,6 +179,46 @@ const LBitmap* SwatchOf(const LRefCountedObject* data)
     return wrapper ? dynamic_cast<const LBitmap*>(wrapper->GetHeld().Get()) : nullptr;
 }
 
+// The hex field's text of color: eight upper-case digits, alpha first.
+WString HexTextOf(const ColorT<float>& color)
+{
+    return WString::Format(u"%08X", static_cast<unsigned>(color.ToARGB()));
+}
+
+bool IsHexDigit(WChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// Why a typed hex text is no colour ColorT<float>::FromString reads: "0x"
+// (or "0X") and 8, 6 or 2 hexadecimal digits in either case. Empty for such
+// a text, and for an empty one.
+WString WhyNoHexColour(const WString& text)
+{
+    const std::int32_t length = text.GetLength();
+    const std::int32_t first =
+        length >= 2 && text.GetAt(0) == u'0' && (text.GetAt(1) == u'x' || text.GetAt(1) == u'X') ? 2 : 0;
+    const WString takes(u" The field takes 8 hexadecimal digits (AARRGGBB), 6 (RRGGBB; the alpha stays) or 2 (the "
+                        u"alpha alone), with or without \"0x\" before them.");
+    const WString noColour = WString(u"\"") + text + WString(u"\" is not a colour: ");
+    for (std::int32_t i = first; i < length; ++i) {
+        const WChar c = text.GetAt(i);
+        if (!IsHexDigit(c)) {
+            // A character beyond 16 bits is named whole.
+            const std::int32_t units = c >= 0xD800 && c < 0xDC00 && i + 1 < length ? 2 : 1;
+            return noColour + WString(u"\"") + text.Mid(i, units) + WString(u"\" is no hexadecimal digit.") + takes;
+        }
+    }
+    const std::int32_t digits = length - first;
+    if (length == 0 || digits == 2 || digits == 6 || digits == 8) {
+        return WString();
+    }
+    const WString count = digits == 0   ? WString(u"it has no digits.")
+                          : digits == 1 ? WString(u"it has one digit.")
+                                        : WString::Format(u"it has %d digits.", static_cast<int>(digits));
+    return noColour + count + takes;
+}
+
 } // namespace
 
 const ConstRCPtr<LColorizerColorSelectorPanel::NamedColorList>& LColorizerColorSelectorPanel::GetNamedColors()
@@ -287,8 +327,9 @@ ZEKRESULT LColorizerColorSelectorPanel::Initialize()
         mHexPanel = ChildAs<LControl>(this, u"hexPanel");
         mHexText = ChildAs<LTextBox>(mHexPanel.Get(), u"textBox");
         if (mHexText) {
-            mHexText->SetCharacterFilter(WString(u"0123456789ABCDEF"), true);
-            mHexText->SetMaxLength(8);
+            // Every character gets in: one dropped on the way would make
+            // what was typed another colour, or none (of "ff0000", "0000").
+            mHexText->SetMaxLength(kHexMaxLength);
         }
 
         mRgbPanel = ChildAs<LControl>(this, u"rgbPanel");
@@ -316,6 +357,11 @@ ZEKRESULT LColorizerColorSelectorPanel::Initialize()
             registerFor(channel, u"NID_VALUE_CHANGE");
         }
         registerFor(mHexText, u"NID_TEXTBOX_VALIDATED");
+        if (mHexText) {
+            GetNotificationHandler()->RegisterForNotification(&LColorizerColorSelectorPanel::OnHexTextValidating,
+                                                              ConstRCPtr<LNotificationDistributor>(mHexText.Get()),
+                                                              u"NID_TEXTBOX_VALIDATING");
+        }
 
         ColorT<float> color;
         GetColor(color);
@@ -353,7 +399,7 @@ ZEKRESULT LColorizerColorSelectorPanel::SetColor(const ColorT<float>& color)
         }
     }
     if (mHexText) {
-        mHexText->SetText(WString::Format(u"%08X", static_cast<unsigned>(color.ToARGB())));
+        mHexText->SetText(HexTextOf(color));
     }
     if (!mCombo) {
         return S_OK;
@@ -419,8 +465,13 @@ ZEKRESULT LColorizerColorSelectorPanel::OnColorEditNotification(
             color.a = static_cast<float>(alpha & 0xFF) / 255.0f;
         }
     } else if (mHexText && sender == mHexText.Get()) {
-        const AString digits(mHexText->GetText());
-        color.FromString(digits.GetString());
+        // Validation let only a colour through; six digits keep the alpha
+        // shown, two the red, green and blue.
+        if (!WhyNoHexColour(mHexText->GetText()).IsEmpty()) {
+            return 1;
+        }
+        color = shown;
+        color.FromString(AString(mHexText->GetText()).GetString());
     } else {
         // An up-down reports only a value that changed.
         named = false;
@@ -432,6 +483,34 @@ ZEKRESULT LColorizerColorSelectorPanel::OnColorEditNotification(
     if (!named || color.ToARGB() != shown.ToARGB()) {
         Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
     }
+    return 1;
+}
+
+ZEKRESULT LColorizerColorSelectorPanel::OnHexTextValidating(const ConstRCPtr<LNotificationDistributor>&,
+                                                            const ConstRCPtr<LNotification>& notificationRCPtr)
+{
+    const auto* params = dynamic_cast<const LTextValidationParams*>(notificationRCPtr->GetData().Get());
+    if (mUpdating || !params || !params->GetAccept()) {
+        return 1;
+    }
+    const WString text = params->GetText();
+    if (text.IsEmpty()) {
+        ColorT<float> shown;
+        GetColor(shown);
+        params->SetText(HexTextOf(shown));
+        mHexRefusal.Forget();
+        return 1;
+    }
+    const WString why = WhyNoHexColour(text);
+    if (why.IsEmpty()) {
+        mHexRefusal.Forget();
+        return 1;
+    }
+    // The field keeps the text as typed, the colour stays, and the person
+    // hears why.
+    params->SetAccept(false);
+    const RCPtr<LColorizerColorSelectorPanel> self(this);
+    mHexRefusal.Refuse(text, why);
     return 1;
 }
 

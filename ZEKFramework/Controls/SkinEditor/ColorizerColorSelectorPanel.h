@@ -5,6 +5,13 @@
 // changed the colour, reported to the owner with "NID_VALUE_CHANGE" (no
 // data); SetColor reports nothing.
 //
+// The hex field takes every character typed or pasted, up to "0x" and eight
+// digits: digits in either case, "0x" before them or not; eight set the
+// colour, six its red, green and blue (the alpha stays), two its alpha
+// alone. Any other text stays in the field as typed, the colour stays, and
+// a box says why and what the field takes; an empty field shows the colour
+// again.
+//
 // The 141 named colours and their swatches are made once and shared by all
 // panels; the list lives while some panel does.
 #pragma once
@@ -14,6 +21,7 @@
 #include "ZEKFramework/Controls/Panel.h"
 #include "ZEKFramework/Controls/SkinEditor/HandledControl.h"
 #include "ZEKFramework/Controls/TextBox.h"
+#include "ZEKFramework/Controls/TextRefusal.h"
 #include "ZEKFramework/Notification/NotificationHandler.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/ObjectBase/TaggableObject.h"
@@ -29,6 +37,10 @@ public:
     using NamedColorList = LRCPtrArray<LTaggableObject, 1, 0>;
 
     static constexpr const WChar* kClassName = u"Framework.ControlEditorDialog.ColorSelectorPanel";
+    // The hex field's length: "0x" and eight digits.
+    static constexpr std::int32_t kHexMaxLength = 10;
+    // The caption of the box that says why a hex text was refused.
+    static constexpr const WChar* kHexRefusalCaption = u"Colour";
 
     // One named colour: its name and its colour packed as 0xAARRGGBB.
     struct NamedColor {
@@ -59,9 +71,14 @@ public:
 
     // An edit in one of the views: the colour it names is shown in all of
     // them and reported when it is not the one they showed (the hex text,
-    // validated again as it lets the focus go, names the same colour). 1.
+    // validated again as it lets the focus go, names the same colour). Six
+    // or two hex digits change only the channels they hold. 1.
     ZEKRESULT OnColorEditNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                       const ConstRCPtr<LNotification>& notificationRCPtr);
+    // The hex text about to be taken: refused as typed, with a box that says
+    // why, when it is no colour; the colour shown when it is empty. 1.
+    ZEKRESULT OnHexTextValidating(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                                  const ConstRCPtr<LNotification>& notificationRCPtr);
 
     const RCPtr<LCheckedComboBox>& GetComboBox() const { return mCombo; }
     const RCPtr<LTextBox>& GetHexTextBox() const { return mHexText; }
@@ -83,6 +100,7 @@ private:
     // R, G, B, A.
     RCPtr<LNumericUpDown> mChannels[4];
     bool mUpdating = false;
+    TextRefusal mHexRefusal{kHexRefusalCaption, TextRefusal::kWarningIcon};
 };
 
 using ColorizerColorSelectorPanelRCPtr = RCPtr<LColorizerColorSelectorPanel>;

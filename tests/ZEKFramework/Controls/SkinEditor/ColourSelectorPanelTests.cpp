@@ -9,11 +9,13 @@
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
+#include "ZEKFramework/System/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ZEK {
 namespace {
@@ -44,6 +46,10 @@ protected:
         }
         mLog = new Testing::NotificationCounter();
         ASSERT_EQ(mPanel->RegisterClient(mLog, u"NID_VALUE_CHANGE", 0), S_OK);
+        app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+            mBoxes.push_back(Narrow(caption) + ": " + Narrow(text));
+            return 1;
+        });
     }
     void TearDown() override
     {
@@ -61,6 +67,23 @@ protected:
     {
         mHex->ReplaceText(WString(digits), true);
         mHex->Validate();
+    }
+    // A key pressed in the panel's window.
+    void TypeKey(std::uint8_t virtualKey)
+    {
+        ConstCastRCPtr(mPanel->GetRootWindow())->OnKey(LKeyParam::Create(KeyCode(virtualKey, true, 0, 0)));
+    }
+    // The hex field emptied and typed (ASCII) key by key in its window, then
+    // Return.
+    void TypeHexKeys(const std::string& typed)
+    {
+        ASSERT_EQ(mHex->RequestFocus(true), S_OK);
+        mHex->SetSelection(0, -1);
+        TypeKey(VirtualKey::kDelete);
+        for (const char c : typed) {
+            ConstCastRCPtr(mPanel->GetRootWindow())->OnKey(LKeyParam::Create(KeyCode(static_cast<WChar>(c), 0)));
+        }
+        TypeKey(VirtualKey::kReturn);
     }
     std::int32_t Channel(std::int32_t index) const
     {
@@ -91,6 +114,8 @@ protected:
     RCPtr<LCheckedComboBox> mCombo;
     RCPtr<LTextBox> mHex;
     RCPtr<Testing::NotificationCounter> mLog;
+    // "caption: text" of each message box.
+    std::vector<std::string> mBoxes;
 };
 
 TEST_F(ColourSelectorPanelTest, TheSkinGivesEveryChildWithItsClass)
@@ -222,37 +247,87 @@ TEST_F(ColourSelectorPanelTest, ChoosingANamedColourKeepsTheAlphaShown)
     }
 }
 
-TEST_F(ColourSelectorPanelTest, HexTextOfOtherLengths)
+TEST_F(ColourSelectorPanelTest, HexDigitsAreTakenInEitherCaseWithOrWithoutTheirPrefix)
 {
     struct Case {
-        const char16_t* typed;
-        const char* shown;
+        const char* typed;
+        std::uint32_t argb; // from 0x80336699
+        const char* row;
     };
     const Case cases[] = {
-        {u"FF0000", "00FF0000"}, // red, alpha 0
-        {u"80", "80000000"},     // alpha only
-        {u"", "00000000"},       {u"1", "00000000"},     {u"123", "00000000"},
-        {u"1234", "00000000"},   {u"12345", "00000000"}, {u"1234567", "00000000"},
+        // Six digits keep the alpha shown, two the red, green and blue.
+        {"ff0000", 0x80FF0000, "(none)"},
+        {"0xc0ffee", 0x80C0FFEE, "(none)"},
+        {"0XC0FFEE", 0x80C0FFEE, "(none)"},
+        {"4b", 0x4B336699, "(none)"},
+        {"0xff", 0xFF336699, "(none)"},
+        {"ff4682b4", 0xFF4682B4, "SteelBlue"},
+        // The longest text the field holds.
+        {"0xFf4682B4", 0xFF4682B4, "SteelBlue"},
+        // Nothing typed: the colour shown again.
+        {"", 0x80336699, "(none)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(WString(c.typed)));
-        mPanel->SetColor(FromArgb(0xFF336699));
-        TypeHex(c.typed);
-        EXPECT_EQ(Narrow(mHex->GetText()), c.shown);
-        EXPECT_EQ(Selected(), "(none)");
+        SCOPED_TRACE(c.typed);
+        mPanel->SetColor(FromArgb(0x80336699));
+        const int reported = mLog->count;
+        TypeHexKeys(c.typed);
+        EXPECT_EQ(Color(), FromArgb(c.argb));
+        EXPECT_EQ(Narrow(mHex->GetText()), Narrow(WString::Format(u"%08X", c.argb)));
+        EXPECT_EQ(Selected(), c.row);
+        EXPECT_EQ(mLog->count, reported + (c.argb != 0x80336699 ? 1 : 0));
     }
-    EXPECT_EQ(Channel(3), 0);
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
 }
 
-TEST_F(ColourSelectorPanelTest, TheHexTextTakesOnlyEightUpperCaseDigits)
+TEST_F(ColourSelectorPanelTest, AHexTextThatIsNoColourStaysAsTypedChangesNothingAndABoxSaysWhyOnce)
 {
-    for (const char16_t c : std::u16string(u"0123456789ABCDEF")) {
-        EXPECT_TRUE(mHex->AcceptsCharacter(c)) << static_cast<char>(c);
+    const std::string takes = " The field takes 8 hexadecimal digits (AARRGGBB), 6 (RRGGBB; the alpha stays) or 2 "
+                              "(the alpha alone), with or without \"0x\" before them.";
+    struct Case {
+        const char* typed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ff00", "it has 4 digits."},
+        {"f", "it has one digit."},
+        {"1234567", "it has 7 digits."},
+        {"123456789", "it has 9 digits."},
+        {"0x", "it has no digits."},
+        {"0x1234567", "it has 7 digits."},
+        {"ffgg00", "\"g\" is no hexadecimal digit."},
+        {"#ff0000", "\"#\" is no hexadecimal digit."},
+        // Read by a scan for a number, these would be another colour.
+        {"0x0x1234", "\"x\" is no hexadecimal digit."},
+        {"-00001", "\"-\" is no hexadecimal digit."},
+        {"ff 000", "\" \" is no hexadecimal digit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        mPanel->SetColor(FromArgb(0x80336699));
+        const int reported = mLog->count;
+        mBoxes.clear();
+        TypeHexKeys(c.typed);
+        EXPECT_EQ(Narrow(mHex->GetText()), c.typed);
+        EXPECT_EQ(Narrow(mHex->GetCommittedText()), "80336699");
+        EXPECT_EQ(Color(), FromArgb(0x80336699));
+        EXPECT_EQ(mLog->count, reported);
+        EXPECT_EQ(mBoxes, std::vector<std::string>{"Colour: \"" + std::string(c.typed) +
+                                                   "\" is not a colour: " + c.why + takes});
+        // Validated again as the window gets the keyboard back from the box,
+        // or with Return once more: said once.
+        mHex->Validate();
+        TypeKey(VirtualKey::kReturn);
+        EXPECT_EQ(mBoxes.size(), 1u);
     }
-    for (const char16_t c : std::u16string(u"abcdefGxX #-")) {
-        EXPECT_FALSE(mHex->AcceptsCharacter(c)) << static_cast<char>(c);
-    }
-    EXPECT_EQ(mHex->GetMaxLength(), 8);
+
+    // Another text is said again; a colour is taken.
+    mBoxes.clear();
+    TypeHexKeys("fff");
+    TypeHexKeys("ff");
+    TypeHexKeys("fff");
+    EXPECT_EQ(mBoxes.size(), 2u);
+    EXPECT_EQ(Color(), FromArgb(0xFF336699));
 }
 
 TEST_F(ColourSelectorPanelTest, TheFaceShowsTheColourInASquareAndItsNameOnTheFieldsBackground)

@@ -44,8 +44,7 @@ protected:
 
 TEST_F(ColourSelectorGuiTest, TypedDigitsARowChosenAndAnUpDownClickedSetTheColour)
 {
-    // Eight digits typed over the hex text; lower-case and a ninth digit are
-    // refused on the way.
+    // Eight digits typed over the hex text, in either case.
     ClickOn(mPanel->GetHexTextBox());
     ASSERT_TRUE(RunUntil([&] { return mPanel->GetHexTextBox()->HasFocus(); }));
     mInput->TapKey(XK_End);
@@ -54,11 +53,9 @@ TEST_F(ColourSelectorGuiTest, TypedDigitsARowChosenAndAnUpDownClickedSetTheColou
     }
     mInput->TapKey(XK_8);
     mInput->TapKey(XK_0);
-    mInput->TapKey(XK_a); // refused: lower case
-    for (int i = 0; i < 2; ++i) {
-        mInput->TapKey(XK_f, Gui::kShift);
-    }
-    for (const Gui::XKeySymbol key : {XK_1, XK_2, XK_3, XK_4, XK_5}) {
+    mInput->TapKey(XK_f);
+    mInput->TapKey(XK_f, Gui::kShift);
+    for (const Gui::XKeySymbol key : {XK_1, XK_2, XK_3, XK_4}) {
         mInput->TapKey(key);
     }
     mInput->TapKey(XK_Return);

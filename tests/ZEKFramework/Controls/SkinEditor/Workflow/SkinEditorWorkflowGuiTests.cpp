@@ -1214,6 +1214,63 @@ TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheR
     EXPECT_NE(bytes.find("\"#FF0000FF\""), std::string::npos);
 }
 
+// Hex digits typed in lower case, "0x" before them or not, are the colour
+// they name; a text that is no colour stays in the field as typed, the
+// running title keeps its colour, and a box says why; the editor closed
+// over such a text stays open and says so.
+TEST_F(SkinEditorWorkflowGuiTest, LowerCaseHexDigitsRecolourTheRunningLabelAndATextThatIsNoColourIsRefusedWithAWord)
+{
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFFFFFF) > 20; })) << "the title shows white text";
+    const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(labelEditor);
+    RCPtr<LControl> found = OriginalLookPanel(*labelEditor);
+    for (const char16_t* name :
+         {u"panelTextDescriptor", u"panelEditTextDescriptor", u"colorSelectorPanelFontPartColorizor"}) {
+        found = found ? found->GetChild(WString(name)) : nullptr;
+    }
+    const RCPtr<LColorizerColorSelectorPanel> selector = RCPtr<LColorizerColorSelectorPanel>::Downcast(found);
+    ASSERT_TRUE(selector && selector->GetHexTextBox());
+    ASSERT_TRUE(RunUntil([&] { return selector->IsVisible(); }));
+    const RCPtr<LTextBox> hex = selector->GetHexTextBox();
+    const auto shows = [&](std::uint32_t colour, std::uint32_t gone) {
+        return MainWindowShows([&] { return PixelsOf(*title, colour) > 20 && PixelsOf(*title, gone) == 0; });
+    };
+
+    // Six digits keep the text's alpha (opaque); "0x" may come first.
+    ASSERT_TRUE(TypeOver(*hex, {XK_f, XK_f, XK_0, XK_0, XK_0, XK_0, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return hex->GetText() == WString(u"FFFF0000"); })) << Narrow(hex->GetText());
+    EXPECT_TRUE(shows(0xFF0000, 0xFFFFFF)) << PixelsOf(*title, 0xFF0000) << " red";
+    ASSERT_TRUE(TypeOver(*hex, {XK_0, XK_x, XK_0, XK_0, XK_b, XK_0, XK_0, XK_0, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return hex->GetText() == WString(u"FF00B000"); })) << Narrow(hex->GetText());
+    EXPECT_TRUE(shows(0x00B000, 0xFF0000)) << PixelsOf(*title, 0x00B000) << " green";
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    // Four digits name no colour: kept as typed, and a box says why.
+    const std::string takes = " The field takes 8 hexadecimal digits (AARRGGBB), 6 (RRGGBB; the alpha stays) or 2 "
+                              "(the alpha alone), with or without \"0x\" before them.";
+    ASSERT_TRUE(TypeOver(*hex, {XK_f, XK_f, XK_0, XK_0, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); })) << "the refusal said nothing";
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Colour: \"ff00\" is not a colour: it has 4 digits." + takes});
+    EXPECT_EQ(Narrow(hex->GetText()), "ff00");
+    EXPECT_TRUE(shows(0x00B000, 0xFF0000)) << PixelsOf(*title, 0x00B000) << " green";
+
+    // A letter that is no digit, typed without Return, and the editor closed:
+    // the field says why, the editor that it stays open.
+    mMessages.clear();
+    ASSERT_TRUE(TypeOver(*hex, {XK_f, XK_f, XK_g, XK_g, XK_0, XK_0}));
+    ASSERT_TRUE(RunUntil([&] { return hex->GetText() == WString(u"ffgg00"); })) << Narrow(hex->GetText());
+    ClickCloseBox(*labelEditor);
+    ASSERT_TRUE(RunUntil([&] { return mMessages.size() == 2; })) << mMessages.size() << " boxes";
+    EXPECT_EQ(mMessages[0], "Colour: \"ffgg00\" is not a colour: \"g\" is no hexadecimal digit." + takes);
+    EXPECT_EQ(mMessages[1], "Edit Control: The editor stays open: one of its fields holds \"ffgg00\", which it does "
+                            "not accept. Correct the text, or put back \"FF00B000\", and close the editor again.");
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    EXPECT_EQ(Narrow(hex->GetText()), "ffgg00");
+    EXPECT_TRUE(shows(0x00B000, 0xFF0000)) << PixelsOf(*title, 0x00B000) << " green";
+}
+
 // The updater's section captions (DEVICE, FIRMWARE FILE, UPDATE) wear one
 // skin, Caption, whose text is drawn in the accent blue; drawn by either
 // renderer.

@@ -1,0 +1,37 @@
+// A field's refusal of a typed text: a message box that says why, once for
+// the same text. The box takes the keyboard from the field's window, and the
+// window has the field validate again when it gets the keyboard back; the
+// text refused again then needs no second box. Fields that keep a refused
+// text as typed (number fields, the colour selector's hex digits) share it.
+#pragma once
+
+#include "ZEKFramework/Utilities/Storage/String.h"
+
+#include <cstdint>
+
+namespace ZEK {
+
+class TextRefusal {
+public:
+    // The icon flags of a warning box.
+    static constexpr std::uint32_t kWarningIcon = 0x30;
+
+    // The caption and the icon flags of the boxes this refusal shows.
+    TextRefusal(const WChar* caption, std::uint32_t icon) : mCaption(caption), mIcon(icon) {}
+
+    // Shows reason in a box (through the application services) unless text
+    // is the text refused last.
+    void Refuse(const WString& text, const WString& reason);
+    // The field took a text, or had none: the next refusal is said whatever
+    // its text.
+    void Forget() { mRefusedText = WString(); }
+
+private:
+    const WChar* mCaption;
+    std::uint32_t mIcon;
+    // The text refused last; empty once a text was taken (an empty text is
+    // never refused).
+    WString mRefusedText;
+};
+
+} // namespace ZEK
