@@ -378,11 +378,26 @@ protected:
         return ChooseFromMenuBar(*editor->GetMainMenu(), choice.menu, {choice.item});
     }
 
-    // Clicks field, waits until it has the focus and its window the
-    // keyboard, selects all its text and types keys over it.
+    // Clicks the middle of control and runs until its window has had the
+    // press and the release. A click that changes nothing to wait for (on
+    // the tab of the page shown, on the field with the keyboard) is
+    // otherwise not known to have arrived, and keys typed after it can
+    // reach the window first: the window manager passes a press on to the
+    // window, while keys go to it straight. Such a late press takes the
+    // text typed so far, half a value, as the field's new value.
+    ::testing::AssertionResult ClickHandled(const LControl& control)
+    {
+        return ModalGui(*app, *mInput).ClickOn(control);
+    }
+
+    // Clicks field, waits until the click has arrived, the field has the
+    // focus and its window the keyboard, selects all its text and types
+    // keys over it.
     ::testing::AssertionResult TypeOver(const LControl& field, std::initializer_list<unsigned long> keys)
     {
-        ClickOn(field);
+        if (::testing::AssertionResult clicked = ClickHandled(field); !clicked) {
+            return clicked;
+        }
         if (!RunUntil([&] { return field.HasFocus() && WindowOf(field)->HasFocus(); })) {
             return ::testing::AssertionFailure() << "the field did not get the keyboard";
         }
@@ -531,7 +546,7 @@ protected:
             ADD_FAILURE() << "no tab " << Narrow(WString(name));
             return nullptr;
         }
-        ClickOn(*tab);
+        EXPECT_TRUE(ClickHandled(*tab));
         EXPECT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(name); }));
         return tabs->GetPage(WString(name));
     }
@@ -628,13 +643,7 @@ protected:
         if (!RunUntil([&] { return selector->IsVisible() && !textSection->IsExpanding(1); })) {
             return ::testing::AssertionFailure() << "the text colour is not shown";
         }
-        const RCPtr<LTextBox>& hex = selector->GetHexTextBox();
-        if (hex->HasFocus() && WindowOf(*hex)->HasFocus()) {
-            // The keyboard is there still (a colour typed before): no click,
-            // which nothing shows handled and the keys could overtake.
-            mInput->TapKey(XK_Home);
-            mInput->TapKey(XK_End, Gui::kShift);
-        } else if (::testing::AssertionResult typed = TypeOver(*hex, {}); !typed) {
+        if (::testing::AssertionResult typed = TypeOver(*selector->GetHexTextBox(), {}); !typed) {
             return typed;
         }
         for (const char* c = colour; *c; ++c) {
