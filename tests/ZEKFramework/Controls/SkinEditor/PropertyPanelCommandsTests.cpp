@@ -550,6 +550,7 @@ TEST_F(PropertyPanelCommandsTest, ParametersAreEditedOneAtATimeAndRemovedWithThe
     ASSERT_EQ(mBoxes.size(), 1u);
     EXPECT_EQ(mBoxes[0].text, "Are you sure you want to remove Create Param ID: GAMMA");
     EXPECT_EQ(mBoxes[0].caption, "Remove Create Param Entry");
+    EXPECT_EQ(mBoxes[0].flags, kYesNoWithNoFirst);
     EXPECT_EQ(table->GetParams().count(WString(u"GAMMA")), 0u);
     EXPECT_EQ(CmdColumn(*mList, 0), (std::vector<std::string>{"ALPHA", "BETA"}));
     EXPECT_EQ(mList->GetCurrentRow(), 1);
