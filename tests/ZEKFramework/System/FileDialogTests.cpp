@@ -206,8 +206,12 @@ TEST_F(FileDialogTest, ASavedNameWithoutExtensionGetsTheDefaultOneWithOneDot)
 // shows the dialog again on that name.
 TEST_F(FileDialogTest, AFileThatIsThereIsReplacedOnlyAfterAYes)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "zek-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    struct Scratch {
+        std::string path = (std::filesystem::temp_directory_path() / "zek-save-XXXXXX").string();
+        ~Scratch() { std::filesystem::remove_all(path); }
+    } scratch;
+    ASSERT_NE(::mkdtemp(scratch.path.data()), nullptr);
+    const std::string& folder = scratch.path;
     std::ofstream(folder + "/Demo.ts8") << "kept";
     const ProcessResult yes{ProcessResult::Status::kExited, 0, {}, {}};
     const ProcessResult no = Cancelled();
@@ -252,7 +256,6 @@ TEST_F(FileDialogTest, AFileThatIsThereIsReplacedOnlyAfterAYes)
         }
     }
     EXPECT_EQ(Testing::ReadTextFile(folder + "/Demo.ts8"), "kept");
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FileDialogTest, ASecondDialogWhileOneIsOpenIsRefused)
