@@ -93,8 +93,9 @@ std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& reque
 {
     std::vector<std::string> arguments = {kDialogProgram, "--file-selection"};
     if (request.save) {
+        // No --confirm-overwrite: its question has Replace on the keyboard
+        // and names the file before an extension is added to it.
         arguments.emplace_back("--save");
-        arguments.emplace_back("--confirm-overwrite");
     } else if (request.multiple) {
         arguments.emplace_back("--multiple");
         arguments.push_back(std::string("--separator=") + kMultipleSeparator);

@@ -48,7 +48,8 @@ struct FileDialogAnswer {
 
 // The argument vector of the dialog program for a request; the first is the
 // program's name. Every user text goes as the value of an "--option=" so that
-// none is read as an option. A save dialog asks before it overwrites a file.
+// none is read as an option. A save dialog does not ask about a file that is
+// there: its caller asks, about the name the file gets, with No first.
 std::vector<std::string> BuildFileDialogArguments(const FileDialogRequest& request);
 
 // A dialog program started and not waited for.

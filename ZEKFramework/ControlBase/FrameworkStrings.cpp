@@ -291,6 +291,16 @@ const Row kRows[] = {
         u"파일 \"%s\"을(를) 사용할 수 없습니다. 경로가 UTF-8 텍스트가 아닙니다(바이트는 \\xHH로 표시). 이름을 바꾼 후 다시 선택하십시오.",
         u"無法使用檔案 \"%s\"：其路徑不是 UTF-8 文字 (位元組顯示為 \\xHH)。請重新命名後再選取一次。",
         u"无法使用文件 \"%s\"：其路径不是 UTF-8 文本（字节显示为 \\xHH）。请重命名后再次选择。"}},
+    {u"FILE_DIALOG_REPLACE", {
+        u"The file \"%s\" already exists. Replace it?",
+        u"El archivo \"%s\" ya existe. ¿Desea reemplazarlo?",
+        u"Die Datei \"%s\" ist bereits vorhanden. Soll sie ersetzt werden?",
+        u"ファイル \"%s\" は既に存在します。置き換えますか?",
+        u"Le fichier \"%s\" existe déjà. Voulez-vous le remplacer ?",
+        u"Il file \"%s\" esiste già. Sostituirlo?",
+        u"파일 \"%s\"이(가) 이미 있습니다. 바꾸시겠습니까?",
+        u"檔案 \"%s\" 已存在。要取代它嗎？",
+        u"文件 \"%s\" 已存在。要替换它吗？"}},
 };
 // clang-format on
 

@@ -354,27 +354,40 @@ ZEKRESULT LFileDialog::ShowSaveDialog(const WString& filter, const WString& defa
     Platform::FileDialogRequest request = MakeRequest(filter, title, mInitialFolder);
     request.save = true;
     request.proposedName = "Untitled";
-    const Platform::FileDialogAnswer answer = Run(request);
-    if (answer.status != Platform::FileDialogAnswer::Status::kChosen) {
-        return E_FAIL;
-    }
-    mFileName = WString(std::string_view(answer.paths.front()));
-    WString name = File::GetFileName(mFileName);
-    if (!defaultExtension.IsEmpty() && name.Find(WString(u".")) < 0) {
-        // The extension is given with its dot (".ts8") or without ("bin").
-        if (!defaultExtension.StartsWith(WString(u"."))) {
-            mFileName += WString(u".");
+    const WString before = mFileName;
+    for (;;) {
+        const Platform::FileDialogAnswer answer = Run(request);
+        if (answer.status != Platform::FileDialogAnswer::Status::kChosen) {
+            return E_FAIL;
         }
-        mFileName += defaultExtension;
-        name = File::GetFileName(mFileName);
-    }
-    if (maximumNameLength > 0 && name.GetLength() > maximumNameLength) {
-        const WString text =
-            WString::Format(u"The file length is larger than the maximum limit of %d characters ", maximumNameLength);
-        if (IApplicationServices* application = ApplicationServices::Get()) {
-            application->ShowMessageBox(text, WString(u"File Save Error"), kMessageBoxIconError);
+        mFileName = WString(std::string_view(answer.paths.front()));
+        WString name = File::GetFileName(mFileName);
+        if (!defaultExtension.IsEmpty() && name.Find(WString(u".")) < 0) {
+            // The extension is given with its dot (".ts8") or without ("bin").
+            if (!defaultExtension.StartsWith(WString(u"."))) {
+                mFileName += WString(u".");
+            }
+            mFileName += defaultExtension;
+            name = File::GetFileName(mFileName);
         }
-        return E_FAIL;
+        if (maximumNameLength > 0 && name.GetLength() > maximumNameLength) {
+            const WString text = WString::Format(u"The file length is larger than the maximum limit of %d characters ",
+                                                 maximumNameLength);
+            if (IApplicationServices* application = ApplicationServices::Get()) {
+                application->ShowMessageBox(text, WString(u"File Save Error"), kMessageBoxIconError);
+            }
+            return E_FAIL;
+        }
+        // A file that is there is replaced only when the person says so,
+        // asked about the name the file gets (its extension added), with No
+        // on the keyboard; No shows the dialog again on that name.
+        if (!File::Exists(mFileName) || AskYesNoQuestion(Fill(LocalText(u"FILE_DIALOG_REPLACE"), {ToUtf8(mFileName)}),
+                                                         BoxCaption(request.title), true)) {
+            break;
+        }
+        request.initialFolder = ToUtf8(File::GetFolder(mFileName));
+        request.proposedName = ToUtf8(name);
+        mFileName = before;
     }
     mInitialFolder = File::GetFolder(mFileName);
     return S_OK;

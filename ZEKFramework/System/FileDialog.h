@@ -89,7 +89,8 @@ public:
                              bool allowMultiple);
     // As above, proposing "Untitled"; a chosen name without an extension gets
     // defaultExtension (given with its dot or without: one dot either way). A file name longer than maximumNameLength
-    // characters (when it is above 0) is reported in a message box and gives E_FAIL.
+    // characters (when it is above 0) is reported in a message box and gives E_FAIL. A file that is there under
+    // the name is replaced only after a Yes/No question with No on the keyboard; No shows the dialog again.
     ZEKRESULT ShowSaveDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                              std::int32_t maximumNameLength);
 

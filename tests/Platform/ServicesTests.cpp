@@ -97,14 +97,14 @@ TEST(FileDialog, ArgumentVectorsCarryEveryTextAsAnOptionValue)
               (std::vector<std::string>{"zenity", "--file-selection", "--attach=60817415", "--title=-Choose",
                                         "--filename=/home/u/My Files/", "--file-filter=Text (*.txt) | *.txt *.ts8",
                                         "--file-filter=All Files (*.*) | *.*"}));
-    // A save dialog asks before it overwrites.
+    // A save dialog leaves the question about a file that is there to its
+    // caller (the program's own would have Replace on the keyboard).
     FileDialogRequest save;
     save.save = true;
     save.initialFolder = "/home/u/";
     save.proposedName = "Untitled";
     EXPECT_EQ(BuildFileDialogArguments(save),
-              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                        "--filename=/home/u/Untitled"}));
+              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--filename=/home/u/Untitled"}));
     FileDialogRequest multiple;
     multiple.multiple = true;
     EXPECT_EQ(BuildFileDialogArguments(multiple),

@@ -688,7 +688,9 @@ bool LAppEditDlg::RunExport(WString& problem)
             LFrameworkApp* app = LFrameworkApp::GetApplication();
             const WString text = FormatEditorText(
                 WString(u"The skeleton source %s exists and differs from the one generated. Replace it?"), {path});
-            return app && app->MessageBox(text, WString(kExportCaption), kYesNo) == kAnswerYes;
+            // Yes replaces a file that may hold hand-written code: No has
+            // the keyboard.
+            return app && app->MessageBox(text, WString(kExportCaption), kYesNo | kSecondDefault) == kAnswerYes;
         };
         if (FAILED(SkinUtils::GenerateSkeletonSources(mayOverwrite))) {
             problem = WString(u"The skeleton sources could not be written.") + WriteFailureSentence();

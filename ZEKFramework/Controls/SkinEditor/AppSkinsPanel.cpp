@@ -258,11 +258,8 @@ void LAppSkinsPanel::AskToRemoveSelectedSkin()
     if (!app || !skin) {
         return;
     }
-    WString text(u"Are you sure you want to remove Skin: ");
-    text += skin->GetName().ToString();
-    constexpr std::uint32_t kYesNo = 4;
-    constexpr std::int32_t kYes = 6;
-    if (app->MessageBox(text, WString(u"Remove Skin"), kYesNo) == kYes) {
+    if (SkinEditor::ConfirmRemoval(u"Remove Skin", u"Are you sure you want to remove Skin: %s",
+                                   skin->GetName().ToString())) {
         RemoveSkin(row);
     }
 }

@@ -20,6 +20,8 @@ namespace ZEK::SkinEditor {
 namespace {
 
 constexpr std::int32_t kMessageBoxYesNo = 4;
+// With kMessageBoxYesNo: No has the keyboard when the box opens.
+constexpr std::int32_t kMessageBoxNoFirst = 0x100;
 constexpr std::int32_t kAnswerYes = 6;
 
 ConstRCPtr<LSkinDescriptor> MakePrivateSkin(const WString& className, const WString& name)
@@ -63,8 +65,9 @@ void CloseEditorDialog(LControl& control)
 bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name)
 {
     LFrameworkApp* app = LFrameworkApp::GetApplication();
-    return app &&
-           app->MessageBox(FormatEditorText(WString(format), {name}), WString(caption), kMessageBoxYesNo) == kAnswerYes;
+    // Yes removes: No has the keyboard, so Return removes nothing.
+    return app && app->MessageBox(FormatEditorText(WString(format), {name}), WString(caption),
+                                  kMessageBoxYesNo | kMessageBoxNoFirst) == kAnswerYes;
 }
 
 void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, const WString& editedClass,

@@ -35,7 +35,7 @@ RCPtr<T> CreateEditorDialog(const WChar* descriptorName)
 }
 
 // Asks the person with a Yes/No message box (caption; format with its "%s"
-// filled with name): true on Yes.
+// filled with name), No having the keyboard first: true on Yes.
 bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name);
 
 // What the add or edit child dialog gave back; skinName is empty when no

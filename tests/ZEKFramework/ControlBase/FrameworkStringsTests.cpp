@@ -115,6 +115,7 @@ TEST(FrameworkStrings, HoldsTheFrameworkIdsEachWithNineTextsAndNoHelp)
                                           "FILE_DIALOG_EXIT_STATUS",
                                           "FILE_DIALOG_PATH_NOT_UTF8",
                                           "FILE_DIALOG_PROGRAM_MISSING",
+                                          "FILE_DIALOG_REPLACE",
                                           "GL_ERROR_CAPTION",
                                           "GL_ERROR_MESSAGE_CHOOSE_PIXEL_FORMAT",
                                           "GL_ERROR_MESSAGE_CREATE_CONTEXT",
@@ -134,7 +135,7 @@ TEST(FrameworkStrings, HoldsTheFrameworkIdsEachWithNineTextsAndNoHelp)
                                           "STARTUP_ERROR_CAPTION",
                                           "UNDO_IN_PROGRESS",
                                           "UNEXPECTED_ERROR"};
-    ASSERT_EQ(ids.size(), 42u);
+    ASSERT_EQ(ids.size(), 43u);
 
     const auto& entries = FrameworkStrings::GetTable()->GetEntries();
     std::vector<std::string> actual;

@@ -11,6 +11,7 @@
 #include "Support/Narrow.h"
 #include "Support/StandInApplicationServices.h"
 #include "Support/TestApplication.h"
+#include "Support/TextFile.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
@@ -19,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -194,6 +199,63 @@ TEST_F(FileDialogTest, ASavedNameWithoutExtensionGetsTheDefaultOneWithOneDot)
         ASSERT_EQ(dialog->ShowSaveDialog(u"Sheets (*.ts8)|*.ts8", c.extension, u"Save", 0), S_OK);
         EXPECT_EQ(Narrow(dialog->GetFileName()), c.path);
     }
+}
+
+// A file that is there under the name the file gets (its extension added)
+// is replaced only after a Yes to a question with No on the keyboard; No
+// shows the dialog again on that name.
+TEST_F(FileDialogTest, AFileThatIsThereIsReplacedOnlyAfterAYes)
+{
+    struct Scratch {
+        std::string path = (std::filesystem::temp_directory_path() / "zek-save-XXXXXX").string();
+        ~Scratch() { std::filesystem::remove_all(path); }
+    } scratch;
+    ASSERT_NE(::mkdtemp(scratch.path.data()), nullptr);
+    const std::string& folder = scratch.path;
+    std::ofstream(folder + "/Demo.ts8") << "kept";
+    const ProcessResult yes{ProcessResult::Status::kExited, 0, {}, {}};
+    const ProcessResult no = Cancelled();
+    struct Case {
+        const char* what;
+        // The answers of the dialogs in the order they start: save dialog,
+        // question, save dialog, ...
+        std::vector<ProcessResult> answers;
+        ZEKRESULT result;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"yes", {Chosen(folder + "/Demo"), yes}, S_OK, folder + "/Demo.ts8"},
+        {"no, then another name",
+         {Chosen(folder + "/Demo"), no, Chosen(folder + "/Other")},
+         S_OK,
+         folder + "/Other.ts8"},
+        {"no, then cancelled", {Chosen(folder + "/Demo.ts8"), no, Cancelled()}, E_FAIL, ""},
+        {"a name that is not there", {Chosen(folder + "/New")}, S_OK, folder + "/New.ts8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mScript = Script();
+        mScript.step = [&](int) {
+            if (mScript.starts.size() <= c.answers.size()) {
+                mScript.answer = c.answers[mScript.starts.size() - 1];
+            }
+        };
+        const RCPtr<LFileDialog> dialog(new LFileDialog(WString(u"/data")));
+        EXPECT_EQ(dialog->ShowSaveDialog(u"Sheets (*.ts8)|*.ts8", u".ts8", u"Save Sheet", 0), c.result);
+        EXPECT_EQ(Narrow(dialog->GetFileName()), c.path);
+        ASSERT_EQ(mScript.starts.size(), c.answers.size());
+        if (c.answers.size() > 1) {
+            const std::vector<std::string>& question = mScript.starts[1];
+            EXPECT_TRUE(Holds(question, "--question"));
+            EXPECT_TRUE(Holds(question, "--default-cancel"));
+            EXPECT_TRUE(Holds(question, "--title=Save Sheet"));
+            EXPECT_TRUE(Holds(question, "--text=The file \"" + folder + "/Demo.ts8\" already exists. Replace it?"));
+        }
+        if (c.answers.size() > 2) {
+            EXPECT_TRUE(Holds(mScript.starts[2], "--filename=" + folder + "/Demo.ts8"));
+        }
+    }
+    EXPECT_EQ(Testing::ReadTextFile(folder + "/Demo.ts8"), "kept");
 }
 
 TEST_F(FileDialogTest, ASecondDialogWhileOneIsOpenIsRefused)

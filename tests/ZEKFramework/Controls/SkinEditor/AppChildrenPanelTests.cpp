@@ -254,7 +254,8 @@ TEST_F(AppChildrenPanelTest, RemovingAsksWithTheNameAndActsOnTheLastOfThatName)
 
     mBoxAnswer = 7;
     Press(u"buttonRemoveChild");
-    EXPECT_EQ(mBoxes, std::vector<std::string>{"Remove Control: Are you sure you want to remove Control: twin (4)"});
+    // 260 = 0x104: Yes and No, No having the keyboard first.
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"Remove Control: Are you sure you want to remove Control: twin (260)"});
     EXPECT_EQ(skin->GetControls().GetCount(), 3u);
     EXPECT_EQ(mValueChanges->count, 0);
 

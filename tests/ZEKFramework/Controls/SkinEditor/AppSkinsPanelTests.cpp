@@ -196,7 +196,8 @@ TEST_F(AppSkinsPanelTest, RemovingASkinAsksFirstAndKeepsTheSkinInUseAndItsStored
     log->Take();
 
     Click(u"buttonRemoveSkin");
-    EXPECT_EQ(asked, std::vector<std::string>{"Remove Skin: Are you sure you want to remove Skin: Day (4)"});
+    // 260 = 0x104: Yes and No, No having the keyboard first.
+    EXPECT_EQ(asked, std::vector<std::string>{"Remove Skin: Are you sure you want to remove Skin: Day (260)"});
     EXPECT_EQ(Description()->GetAppSkins().GetCount(), 4u) << "No removed the skin";
     EXPECT_EQ(log->Take(), "");
 

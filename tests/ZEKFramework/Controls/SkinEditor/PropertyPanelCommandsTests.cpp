@@ -41,6 +41,9 @@ using CommandPanel = LControlEditStringPropertyPanel;
 // one without skins.
 constexpr char16_t kCmdSkinnedClass[] = u"Test.Commands.Skinned";
 constexpr char16_t kCmdBareClass[] = u"Test.Commands.Bare";
+// The flags of a question before a removal: Yes and No (4), No having the
+// keyboard first (0x100).
+constexpr std::uint32_t kYesNoWithNoFirst = 0x104;
 
 struct CmdBox {
     std::string text;
@@ -398,7 +401,7 @@ TEST_F(PropertyPanelCommandsTest, RemovingAChildAsksWithItsNameAndRemovesOnlyOnY
         ASSERT_EQ(mBoxes.size(), 1u);
         EXPECT_EQ(mBoxes[0].text, "Are you sure you want to remove Control: knob");
         EXPECT_EQ(mBoxes[0].caption, "Remove Control");
-        EXPECT_EQ(mBoxes[0].flags, 4u);
+        EXPECT_EQ(mBoxes[0].flags, kYesNoWithNoFirst);
         const bool removed = answer == 6;
         EXPECT_EQ(SubNamed(*host, u"knob") == nullptr, removed);
         EXPECT_EQ(mValueChanges->count, removed ? 1 : 0);
@@ -476,7 +479,7 @@ TEST_F(PropertyPanelCommandsTest, StringEntriesAreEditedInTheChosenLanguageOnly)
     ASSERT_EQ(mBoxes.size(), 1u);
     EXPECT_EQ(mBoxes[0].text, "Are you sure you want to remove String ID: GREETING");
     EXPECT_EQ(mBoxes[0].caption, "Remove String Table Entry");
-    EXPECT_EQ(mBoxes[0].flags, 4u);
+    EXPECT_EQ(mBoxes[0].flags, kYesNoWithNoFirst);
     EXPECT_TRUE(CmdTexts(*table, u"GREETING").empty());
     EXPECT_EQ(CmdColumn(*mList, 0), std::vector<std::string>{"FAREWELL"});
     EXPECT_EQ(mValueChanges->count, 3);
@@ -547,6 +550,7 @@ TEST_F(PropertyPanelCommandsTest, ParametersAreEditedOneAtATimeAndRemovedWithThe
     ASSERT_EQ(mBoxes.size(), 1u);
     EXPECT_EQ(mBoxes[0].text, "Are you sure you want to remove Create Param ID: GAMMA");
     EXPECT_EQ(mBoxes[0].caption, "Remove Create Param Entry");
+    EXPECT_EQ(mBoxes[0].flags, kYesNoWithNoFirst);
     EXPECT_EQ(table->GetParams().count(WString(u"GAMMA")), 0u);
     EXPECT_EQ(CmdColumn(*mList, 0), (std::vector<std::string>{"ALPHA", "BETA"}));
     EXPECT_EQ(mList->GetCurrentRow(), 1);

@@ -8,21 +8,16 @@
 // connection.
 
 #include "EditorGuiTest.h"
+#include "QuestionBoxPerson.h"
 
 #include "Platform/FileDialog.h"
 #include "Platform/Window/MessageBox.h"
-#include "Support/Eventually.h"
-#include "Support/Gui/XConnection.h"
-#include "Support/Gui/XTestInput.h"
 #include "ZEKFramework/Application/ApplicationBase.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,34 +81,10 @@ protected:
     // finds on the screen and answers with key: the box's answer.
     std::int32_t AnswerBox(const char* caption, unsigned long key, std::uint32_t flags)
     {
-        std::atomic<bool> answered{false};
-        std::thread person([&] {
-            ZEK::Test::XConnection x;
-            ZEK::Test::XTestInput keyboard(x);
-            // The box may go between a look-up and the key.
-            const ZEK::Test::XErrorTrap trap(x);
-            ZEK::Test::XWindowId box = 0;
-            if (!ZEK::Test::Eventually([&] { return (box = ZEK::Test::FindViewableWindowNamed(x, caption)) != 0; })) {
-                ADD_FAILURE() << "no box came";
-                return;
-            }
-            // The key until the box has taken it: one typed while the box
-            // is still being mapped may be lost.
-            ZEK::Test::Eventually([&] {
-                keyboard.Focus(box);
-                keyboard.TapKey(key);
-                ZEK::Test::Sync(x);
-                const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-                while (!answered && std::chrono::steady_clock::now() < retry) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                return answered.load();
-            });
-        });
+        QuestionBoxPerson person(caption, key);
         const std::int32_t answer =
             app->MessageBox(WString(u"Are you sure you want to remove it?"), WString(caption), flags);
-        answered = true;
-        person.join();
+        EXPECT_EQ(person.Wait(), 1) << "no box came, or the key did not end it";
         return answer;
     }
 };

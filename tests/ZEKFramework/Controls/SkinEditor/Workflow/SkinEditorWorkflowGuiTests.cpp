@@ -8,6 +8,7 @@
 #include "../Gui/AppEditDlgGuiTest.h"
 #include "../Gui/ListRows.h"
 #include "../Gui/ModalGui.h"
+#include "../Gui/QuestionBoxPerson.h"
 #include "../Gui/SkinEditorTool.h"
 
 #include "Platform/FileDialog.h"
@@ -380,6 +381,18 @@ protected:
         return ChooseFromMenuBar(*editor->GetMainMenu(), choice.menu, {choice.item});
     }
 
+    // Clicks the middle of control and runs until its window has had the
+    // press and the release. A click that changes nothing to wait for (on
+    // the tab of the page shown, on the field with the keyboard) is
+    // otherwise not known to have arrived, and keys typed after it can
+    // reach the window first: the window manager passes a press on to the
+    // window, while keys go to it straight. Such a late press takes the
+    // text typed so far, half a value, as the field's new value.
+    ::testing::AssertionResult ClickHandled(const LControl& control)
+    {
+        return ModalGui(*app, *mInput).ClickOn(control);
+    }
+
     // Clicks field, waits until it has the focus and its window the
     // keyboard, selects all its text and types keys over it. The click's
     // press and release are waited for: a field that has the focus already
@@ -580,7 +593,7 @@ protected:
             // could overtake it, and it take the focus from their field.
             return tabs->GetPage(WString(name));
         }
-        ClickOn(*tab);
+        EXPECT_TRUE(ClickHandled(*tab));
         EXPECT_TRUE(RunUntil([&] { return tabs->GetSelectedTabName() == WString(name); }));
         return tabs->GetPage(WString(name));
     }
@@ -677,13 +690,7 @@ protected:
         if (!RunUntil([&] { return selector->IsVisible() && !textSection->IsExpanding(1); })) {
             return ::testing::AssertionFailure() << "the text colour is not shown";
         }
-        const RCPtr<LTextBox>& hex = selector->GetHexTextBox();
-        if (hex->HasFocus() && WindowOf(*hex)->HasFocus()) {
-            // The keyboard is there still (a colour typed before): no click,
-            // which nothing shows handled and the keys could overtake.
-            mInput->TapKey(XK_Home);
-            mInput->TapKey(XK_End, Gui::kShift);
-        } else if (::testing::AssertionResult typed = TypeOver(*hex, {}); !typed) {
+        if (::testing::AssertionResult typed = TypeOver(*selector->GetHexTextBox(), {}); !typed) {
             return typed;
         }
         for (const char* c = colour; *c; ++c) {
@@ -1567,6 +1574,160 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsC
         return font && font->size == 10.0f;
     }));
     EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
+}
+
+// The file dialog answered with a path the first time and cancelled after;
+// the questions go to the real dialog program, for a person to answer.
+class ChosenOnceRealQuestions final : public Platform::IFileDialogRunner {
+public:
+    explicit ChosenOnceRealQuestions(std::string path) : mPath(std::move(path)) {}
+    Platform::ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        if (IsQuestion(arguments)) {
+            return mProgram.Run(arguments);
+        }
+        return ++dialogs == 1 ? Platform::ProcessResult{Platform::ProcessResult::Status::kExited, 0, mPath + "\n", {}}
+                              : Platform::ProcessResult{Platform::ProcessResult::Status::kExited, 1, {}, {}};
+    }
+    std::unique_ptr<Platform::IRunningFileDialog> Start(const std::vector<std::string>& arguments) override
+    {
+        return IsQuestion(arguments) ? mProgram.Start(arguments) : IFileDialogRunner::Start(arguments);
+    }
+    // How many file dialogs were shown.
+    int dialogs = 0;
+
+private:
+    static bool IsQuestion(const std::vector<std::string>& arguments)
+    {
+        return std::find(arguments.begin(), arguments.end(), "--question") != arguments.end();
+    }
+    std::string mPath;
+    Platform::SystemFileDialogRunner mProgram;
+};
+
+// Every question whose Yes throws work away (a removal, or a file written
+// over one that is there), asked in the box a person sees and answered with
+// Return: No has the keyboard, so nothing goes.
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, ReturnOnAQuestionBeforeARemovalOrAReplacementKeepsTheWork)
+{
+    app->SetMessageBoxAnswer(nullptr);
+    // A sheet exported before, chosen again for the next export by its name
+    // without the extension the export adds.
+    const SkinTestFolder sheets;
+    const std::string sheet = "exported before\n";
+    sheets.Write("Updater.ts8", sheet);
+    const auto runner = std::make_shared<ChosenOnceRealQuestions>((sheets.Path() / "Updater").string());
+    Platform::SetFileDialogRunner(runner);
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+    // The export writes the skeleton sources; one of them is then changed
+    // by hand.
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(Export());
+    ASSERT_TRUE(reports.empty()) << reports.front();
+    fs::path skeleton;
+    for (const auto& entry : fs::directory_iterator(mFolder.Path() / "AppSkins" / "SkeletonSources")) {
+        skeleton = entry.path().extension() == ".cpp" ? entry.path() : skeleton;
+    }
+    ASSERT_FALSE(skeleton.empty());
+    const std::string byHand = "// filled in by hand\n";
+    mFolder.Write(fs::relative(skeleton, mFolder.Path()).string(), byHand);
+
+    const RCPtr<LControl> appChildren = editor->GetChild(WString(u"panelAppChildren"));
+    const RCPtr<LMultiColumnListBox> appChildList =
+        RCPtr<LMultiColumnListBox>::Downcast(appChildren->GetChild(WString(u"multiColumnListBox")));
+    const RCPtr<LControl> strings = editor->GetChild(WString(u"panelStringTable"));
+    const RCPtr<LMultiColumnListBox> stringList = StringList();
+    ASSERT_TRUE(appChildList && stringList);
+    const RCPtr<LControlEditStringPropertyPanel> mainChildren = ShowChildView(*mainEditor);
+    ASSERT_TRUE(mainChildren);
+    const std::int32_t skins = SkinList()->GetRowCount();
+    const std::int32_t appControls = appChildList->GetRowCount();
+    const std::int32_t mainControls = mainChildren->GetList()->GetRowCount();
+    const std::int32_t stringIds = stringList->GetRowCount();
+
+    ModalGui modal(*app, *mInput);
+    // Row 0 of list, in window, chosen; then remove clicked.
+    const auto removeRow = [&](const LControl& window, LMultiColumnListBox& list, const LControl* remove) {
+        const ::testing::AssertionResult raised = Raise(window);
+        if (!raised) {
+            return raised;
+        }
+        const ::testing::AssertionResult chosen = SelectChildRow(list, 0);
+        return chosen ? ClickWhenHovered(modal, *remove) : chosen;
+    };
+    struct Case {
+        const char* what;
+        const char* caption;
+        std::function<::testing::AssertionResult()> ask;
+        std::function<bool()> kept;
+    };
+    // In an order in which each removal, were it made, leaves the next
+    // one possible.
+    const Case cases[] = {
+        {"a child, from a control editor's list", "Remove Control",
+         [&] {
+             return removeRow(*mainEditor, *mainChildren->GetList(),
+                              mainChildren->GetChild(WString(u"buttonRemoveChild")).Get());
+         },
+         [&] {
+             return mainChildren->GetList()->GetRowCount() == mainControls &&
+                    mainControl->GetDescriptor()->GetSubControls()->GetCount() ==
+                        static_cast<std::uint32_t>(mainControls);
+         }},
+        {"a string table entry", "Remove String Table Entry",
+         [&] {
+             return removeRow(*editor, *stringList, strings->GetChild(WString(u"buttonRemoveStringTableEntry")).Get());
+         },
+         [&] { return stringList->GetRowCount() == stringIds; }},
+        {"a skeleton source changed by hand, at the export", "Export Skin Files",
+         [&] {
+             const ::testing::AssertionResult raised = Raise(*editor);
+             return raised ? Export() : raised;
+         },
+         [&] { return ReadTextFile(skeleton) == byHand; }},
+        {"a localisation spreadsheet that is there, at its export", "Save Localization Spreadsheet",
+         [&] {
+             const ::testing::AssertionResult raised = Raise(*editor);
+             if (!raised) {
+                 return raised;
+             }
+             const ::testing::AssertionResult chosen = ChooseMenuItem(kExportSheetItem);
+             // No shows the file dialog again; this time it is cancelled.
+             return !chosen || RunUntil([&] { return runner->dialogs == 2; })
+                        ? chosen
+                        : ::testing::AssertionFailure() << runner->dialogs << " file dialogs";
+         },
+         [&] { return ReadTextFile(sheets.Path() / "Updater.ts8") == sheet; }},
+        {"a control of the application's skin", "Remove Control",
+         [&] { return removeRow(*editor, *appChildList, appChildren->GetChild(WString(u"buttonRemoveChild")).Get()); },
+         [&] { return appChildList->GetRowCount() == appControls; }},
+        {"a skin, from the skins page", "Remove Skin",
+         [&] {
+             const RCPtr<LControl> remove = SkinsPanel()->GetChild(WString(u"buttonRemoveSkin"));
+             const ::testing::AssertionResult raised = Raise(*editor);
+             if (!raised) {
+                 return raised;
+             }
+             const ::testing::AssertionResult chosen = SelectSkinRow(u"Night", u"buttonRemoveSkin");
+             return chosen ? ClickWhenHovered(modal, *remove) : chosen;
+         },
+         [&] { return SkinList()->GetRowCount() == skins && SkinList()->FindRow(WString(u"Night"), 0, true) >= 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionBoxPerson person(c.caption, XK_Return);
+        if (const ::testing::AssertionResult asked = c.ask(); !asked) {
+            ADD_FAILURE() << asked.message();
+            continue;
+        }
+        EXPECT_EQ(person.Wait(), 1) << "no box \"" << c.caption << "\" came, or Return did not end it";
+        EXPECT_TRUE(c.kept());
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
 }
 
 // What the person removes in the application editor while Night's main
