@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace Gui = ZEK::Test;
 
-const fs::path kUpdaterSkin(ZEK_UPDATER_SKIN_FOLDER);
+const fs::path kMenuTestUpdaterSkin(ZEK_UPDATER_SKIN_FOLDER);
 
 // The Go To entry of the application editor's menu bar (client
 // coordinates); its menu opens below the bar, the entry above the menu.
@@ -203,8 +203,8 @@ protected:
         mFolder = fs::temp_directory_path() / ("skin-editor-goto-" + std::to_string(::getpid()));
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "AppSkins");
-        fs::copy_file(kUpdaterSkin / "Application.dsc", mFolder / "AppSkins" / "Application.dsc");
-        fs::copy(kUpdaterSkin / "Images", mFolder / "Images", fs::copy_options::recursive);
+        fs::copy_file(kMenuTestUpdaterSkin / "Application.dsc", mFolder / "AppSkins" / "Application.dsc");
+        fs::copy(kMenuTestUpdaterSkin / "Images", mFolder / "Images", fs::copy_options::recursive);
     }
     void TearDown() override
     {
