@@ -152,6 +152,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Clicks into the application's name field and types an "x" after the
+    // name, neither Return nor Tab pressed.
+    ::testing::AssertionResult TypeAfterTheName(Gui::XTestInput& input)
+    {
+        if (!input.MoveTo(mEditor, kNameX, kNameY)) {
+            return ::testing::AssertionFailure() << "the name field is not on the screen";
+        }
+        input.Click();
+        Gui::Sync(mX);
+        if (!Gui::WaitUntilSettled(mEditor)) {
+            return ::testing::AssertionFailure() << "the editor did not settle";
+        }
+        input.TapKey(XK_End);
+        input.TapKey(XK_x);
+        return ::testing::AssertionSuccess();
+    }
+
     Gui::WindowManager mManager;
     const fs::path mSettings = fs::temp_directory_path() / ("skin-editor-close-" + std::to_string(::getpid()));
     Gui::ChildProcess mTool;
@@ -196,12 +213,7 @@ TEST_F(SkinEditorCloseGui, WithTheApplicationRenamedTheEditorAsksNoKeepsItAndYes
 {
     // The application renamed: an edit not exported.
     Gui::XTestInput input(mX);
-    ASSERT_TRUE(input.MoveTo(mEditor, kNameX, kNameY));
-    input.Click();
-    Gui::Sync(mX);
-    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
-    input.TapKey(XK_End);
-    input.TapKey(XK_x);
+    ASSERT_TRUE(TypeAfterTheName(input));
     input.TapKey(XK_Tab);
     ASSERT_TRUE(Gui::Eventually([&] { return EditorTitle() == "Edit Application: EditorHostx(*)"; })) << EditorTitle();
 
@@ -254,12 +266,7 @@ TEST_P(SkinEditorTypedCloseGui, ANameTypedWithoutReturnIsTakenAndAskedAboutWithN
 {
     // The name typed on, neither Return nor Tab pressed.
     Gui::XTestInput input(mX);
-    ASSERT_TRUE(input.MoveTo(mEditor, kNameX, kNameY));
-    input.Click();
-    Gui::Sync(mX);
-    ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
-    input.TapKey(XK_End);
-    input.TapKey(XK_x);
+    ASSERT_TRUE(TypeAfterTheName(input));
     Gui::Sync(mX);
     ASSERT_TRUE(Gui::WaitUntilSettled(mEditor));
     ASSERT_EQ(EditorTitle(), "Edit Application: EditorHost");

@@ -116,7 +116,7 @@ nlohmann::json ReadJson(const fs::path& path)
     return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
 }
 
-// Every object below node (node too) with "name" equal to name.
+// Adds every object below node (node too) with "name" equal to name.
 void FindNamed(const nlohmann::json& node, const std::string& name, std::vector<const nlohmann::json*>& found)
 {
     if (node.is_object()) {
@@ -131,6 +131,14 @@ void FindNamed(const nlohmann::json& node, const std::string& name, std::vector<
             FindNamed(value, name, found);
         }
     }
+}
+
+// Every object below node (node too) with "name" equal to name.
+std::vector<const nlohmann::json*> Named(const nlohmann::json& node, const std::string& name)
+{
+    std::vector<const nlohmann::json*> found;
+    FindNamed(node, name, found);
+    return found;
 }
 
 // The text of locale lcid of entry id in a table as the description stores
@@ -1322,8 +1330,7 @@ TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForOneCaptionRecoloursEveryCaption
     ASSERT_FALSE(exported.is_discarded());
     EXPECT_NE(exported.dump().find("#D81B60FF"), std::string::npos);
     for (const char* name : {"labelDeviceCaption", "labelFileCaption", "labelUpdateCaption"}) {
-        std::vector<const nlohmann::json*> found;
-        FindNamed(exported, name, found);
+        const std::vector<const nlohmann::json*> found = Named(exported, name);
         ASSERT_EQ(found.size(), 1u) << name;
         EXPECT_EQ(found.front()->value("skin", ""), "Caption") << name;
     }
@@ -2182,11 +2189,9 @@ TEST_F(PartRenameWorkflowGuiTest, APartRenamedFromItsNameBoxMenuIsExportedUnderI
     ASSERT_TRUE(Export(labelEditor.Get()));
     const nlohmann::json exported = Exported();
     ASSERT_FALSE(exported.is_discarded());
-    std::vector<const nlohmann::json*> renamed;
-    FindNamed(exported["parts"], "P.clearing", renamed);
+    const std::vector<const nlohmann::json*> renamed = Named(exported["parts"], "P.clearing");
     EXPECT_EQ(renamed.size(), 1u);
-    std::vector<const nlohmann::json*> old;
-    FindNamed(exported, "P.clear", old);
+    const std::vector<const nlohmann::json*> old = Named(exported, "P.clear");
     EXPECT_TRUE(old.empty()) << old.front()->dump();
     for (const nlohmann::json& entry : exported["looks"]) {
         if (entry.value("name", "") == "L.labelTitle") {
@@ -2225,8 +2230,7 @@ TEST_F(PartRenameWorkflowGuiTest, APartRenamedAloneIsAskedAboutBeforeTheApplicat
     ASSERT_TRUE(RunUntil([&] { return labelWindow->HasFocus(); }));
     ASSERT_TRUE(Export(labelEditor.Get()));
     EXPECT_FALSE(Title().ends_with("(*)")) << Title();
-    std::vector<const nlohmann::json*> renamed;
-    FindNamed(Exported()["parts"], "P.clearing", renamed);
+    const std::vector<const nlohmann::json*> renamed = Named(Exported()["parts"], "P.clearing");
     EXPECT_EQ(renamed.size(), 1u);
 }
 
@@ -2287,8 +2291,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNe
     EXPECT_TRUE(RunUntil([&] { return !mainTitle().starts_with("(*"); })) << mainTitle();
     const nlohmann::json exported = Exported();
     ASSERT_FALSE(exported.is_discarded());
-    std::vector<const nlohmann::json*> found;
-    FindNamed(exported, "labelTitle", found);
+    const std::vector<const nlohmann::json*> found = Named(exported, "labelTitle");
     ASSERT_FALSE(found.empty());
     for (const nlohmann::json* child : found) {
         EXPECT_EQ((*child)["layout"].value("lOrder", -1), 3) << (*child)["layout"].dump();
@@ -3352,8 +3355,7 @@ TEST_F(SkinEditorWorkflowGuiTest, RefusalsAndTheChildMenuInQuickSuccessionLeaveT
     ASSERT_FALSE(exported.is_discarded());
     const nlohmann::json& main = exported["skins"][0]["subControls"][0];
     EXPECT_EQ(main["font"].value("size", 0.0), 16.0) << main["font"].dump();
-    std::vector<const nlohmann::json*> refused;
-    FindNamed(exported, "two", refused);
+    const std::vector<const nlohmann::json*> refused = Named(exported, "two");
     EXPECT_TRUE(refused.empty());
 }
 
@@ -3487,8 +3489,7 @@ TEST_F(SkinEditorWorkflowGuiTest, RemovingAChildClosesTheEditorsOfItAndItsChildr
     const nlohmann::json exported = Exported();
     ASSERT_FALSE(exported.is_discarded());
     EXPECT_NE(exported.dump().find("#FF0000FF"), std::string::npos);
-    std::vector<const nlohmann::json*> removed;
-    FindNamed(exported, "progressBar", removed);
+    const std::vector<const nlohmann::json*> removed = Named(exported, "progressBar");
     EXPECT_TRUE(removed.empty());
 }
 
