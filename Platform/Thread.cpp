@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -175,6 +177,14 @@ bool SetThreadPriority(ThreadHandle thread, int priority)
     }
     shared.priority = priority;
     return true;
+}
+
+bool MarkCurrentThreadAsWorkAhead()
+{
+    // A batch thread is served as one that uses the processor for long: it
+    // does not take the processor from a thread at its wake-up.
+    const sched_param parameters{};
+    return ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &parameters) == 0;
 }
 
 int GetThreadPriority(ThreadHandle thread)

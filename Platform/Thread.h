@@ -47,6 +47,14 @@ int GetThreadPriority(ThreadHandle thread);
 // the system; false when it cannot be read (no such thread).
 bool GetThreadNiceValue(std::uint32_t threadId, int* nice);
 
+// Marks the calling thread as work that runs ahead of its need: other threads
+// waking up go first, while it keeps the share of the processors its nice
+// value gives it. A lower priority would do more for the others but could not
+// be taken back (that needs a right programs lack), and a thread that comes
+// to wait for the work would then wait as long as other work keeps the
+// processors busy. False when the system refuses.
+bool MarkCurrentThreadAsWorkAhead();
+
 // Dynamic priority boosting does not exist on this system: the setting is
 // kept and has no effect.
 bool SetThreadPriorityBoost(ThreadHandle thread, bool disable);

@@ -3,14 +3,13 @@
 #include "Platform/Graphics/Canvas.h"
 #include "Platform/Graphics/TextEngine.h"
 #include "Platform/Process.h"
+#include "Platform/Thread.h"
 #include "Platform/WorkAhead.h"
 
 #include <cairo.h>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -275,10 +274,9 @@ void FontCollection::StartLoadingInstalled(std::vector<std::string> families, fl
 void FontCollection::LoadInstalled(std::vector<std::string> families, float pixelSize)
 {
     // A head start, not the start itself: the thread that opens the window
-    // and draws goes first whenever both want the processor.
-    constexpr int kLowerBy = 10;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
-                std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + kLowerBy, 19));
+    // goes first at its wake-ups, and still finds the load done as soon as
+    // on a busy machine when it comes to wait for it.
+    MarkCurrentThreadAsWorkAhead();
     const std::shared_ptr<FontCollection> installed = Installed();
     const std::unique_ptr<Surface> surface = Surface::Create(64, 32);
     if (!surface) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace P = ZEK::Platform;
 
@@ -116,6 +119,28 @@ TEST(PlatformThread, Priorities)
     P::SetEvent(probe.gate);
     ASSERT_EQ(P::WaitForEvent(probe.done, kLongWait), P::kWaitObject0);
     EXPECT_TRUE(P::CloseThread(thread, true));
+}
+
+// Work run ahead keeps its nice value, so a thread that comes to wait for it
+// on a busy machine is not held up by other work; only its own thread is
+// marked.
+TEST(PlatformThread, WorkAheadKeepsItsShareOfTheProcessor)
+{
+    int base = 0;
+    ASSERT_TRUE(P::GetThreadNiceValue(P::GetCurrentThreadId(), &base));
+    bool marked = false;
+    int nice = 0;
+    int policy = -1;
+    std::thread ahead([&] {
+        marked = P::MarkCurrentThreadAsWorkAhead();
+        P::GetThreadNiceValue(P::GetCurrentThreadId(), &nice);
+        policy = sched_getscheduler(0);
+    });
+    ahead.join();
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(nice, base);
+    EXPECT_EQ(policy, SCHED_BATCH);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
 TEST(PlatformThread, FailNextThreadCreationFailsOnlyTheNextCreationOnThisThread)

@@ -16,8 +16,8 @@ namespace {
 // The installed fonts load on a thread of their own while other threads ask
 // for them: each asking thread gets the one collection once the load is over
 // (the font map serves one thread at a time), and text then measures as a
-// font made afresh measures it. The load yields the processor to the other
-// threads; the thread that started it keeps its own priority.
+// font made afresh measures it. The thread that started the load keeps its own
+// priority.
 TEST(FontLoadingTest, ThreadsAskingDuringTheLoadGetTheLoadedCollection)
 {
     const auto ownNice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
