@@ -298,6 +298,26 @@ bool RunsEdited(const LControl& control, const ConstRCPtr<LControlDescriptor>& e
            running->GetOwnerSkinName() == edited->GetOwnerSkinName();
 }
 
+// The application skin of the running description that an ancestor path's
+// first entry names (the last of that name, as the description is read);
+// null when there is none.
+ConstRCPtr<LAppSkin> FindPathAppSkin(const WString& name)
+{
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
+    if (!description) {
+        return nullptr;
+    }
+    const auto& skins = description->GetAppSkins();
+    for (std::uint32_t i = skins.GetCount(); i > 0; --i) {
+        const RCPtr<LAppSkin>& skin = *skins.GetAt(i - 1);
+        if (skin && skin->GetName().ToString() == name) {
+            return skin;
+        }
+    }
+    return nullptr;
+}
+
 // Applies descriptor again to control, which runs in a window: the window
 // keeps its focus and is drawn again whole. The result of applying it; a
 // child the window cannot build is left out (the rest stands, the result
@@ -632,19 +652,7 @@ bool LControlEditDlg::IsControlInDescription() const
         return SUCCEEDED(LApplicationDescriptor::FindControlDescriptorByPath(mAncestorPath, ancestors));
     }
     // A top-level control's path names its application skin alone.
-    LFrameworkApp* app = RunningApp();
-    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
-    if (!description) {
-        return false;
-    }
-    const auto& skins = description->GetAppSkins();
-    for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
-        const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
-        if (skin && skin->GetName().ToString() == *mAncestorPath.ItemAt(0)) {
-            return true;
-        }
-    }
-    return false;
+    return static_cast<bool>(FindPathAppSkin(*mAncestorPath.ItemAt(0)));
 }
 
 ZEKRESULT LControlEditDlg::SetEditorKey(const WString& key)
@@ -1334,19 +1342,7 @@ void LControlEditDlg::GetInheritedFonts(ConstRCPtr<LFontDescriptor>& parentFont,
 void LControlEditDlg::GetInheritedFontsFromPath(const WStringArray& path, ConstRCPtr<LFontDescriptor>& parentFont,
                                                 ConstRCPtr<LFontDescriptor>& appFont)
 {
-    LFrameworkApp* app = RunningApp();
-    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
-    if (!description || path.GetCount() == 0) {
-        return;
-    }
-    ConstRCPtr<LAppSkin> appSkin;
-    const auto& skins = description->GetAppSkins();
-    for (std::uint32_t i = skins.GetCount(); i > 0 && !appSkin; --i) {
-        const RCPtr<LAppSkin>& skin = *skins.GetAt(i - 1);
-        if (skin && skin->GetName().ToString() == *path.ItemAt(0)) {
-            appSkin = skin;
-        }
-    }
+    const ConstRCPtr<LAppSkin> appSkin = path.GetCount() > 0 ? FindPathAppSkin(*path.ItemAt(0)) : nullptr;
     if (!appSkin) {
         return;
     }

@@ -520,18 +520,41 @@ protected:
     // The same through parent, the main control's editor.
     RCPtr<LControlEditDlg> OpenChildControlEditor(const LControlEditDlg& parent, std::int32_t child)
     {
-        const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(parent.GetChild(WString(u"mainMenu")));
-        EXPECT_TRUE(menu && ChooseFromMenuBar(*menu, 1, {1, child}));
-        if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 2; })) {
-            ADD_FAILURE() << "no control editor of child " << child << " opened";
+        const RCPtr<LControlEditDlg> opened = OpenThroughGoTo(parent, {1, child});
+        if (!opened) {
             return nullptr;
         }
-        const RCPtr<LControlEditDlg> opened = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(1));
         const WStringArray& names = parent.GetChildNames();
         EXPECT_LT(static_cast<std::uint32_t>(child), names.GetCount());
         EXPECT_EQ(opened->GetRuntimeControl().Get(), mainControl->GetChild(*names.ItemAt(child)).Get());
-        EXPECT_TRUE(RunUntil([&] { return WindowOf(*opened)->HasFocus(); }));
         PlaceLeft(*opened);
+        return opened;
+    }
+
+    // The control editor that from's Go To menu opens through rows (its
+    // row, then the rows of the submenus), once it has the keyboard; a
+    // failure and nullptr when none opens.
+    RCPtr<LControlEditDlg> OpenThroughGoTo(const LControlEditDlg& from, std::initializer_list<std::int32_t> rows)
+    {
+        const std::uint32_t before = LControlEditDlg::GetOpenEditorCount();
+        const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(from.GetChild(WString(u"mainMenu")));
+        if (!menu) {
+            ADD_FAILURE() << "the editor has no menu bar";
+            return nullptr;
+        }
+        if (const ::testing::AssertionResult chosen = ChooseFromMenuBar(*menu, 1, rows); !chosen) {
+            ADD_FAILURE() << chosen.message();
+            return nullptr;
+        }
+        if (!RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == before + 1; })) {
+            ADD_FAILURE() << "Go To opened no control editor";
+            return nullptr;
+        }
+        const RCPtr<LControlEditDlg> opened = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(before));
+        if (!RunUntil([&] { return WindowOf(*opened)->HasFocus(); })) {
+            ADD_FAILURE() << "the control editor Go To opened did not get the keyboard";
+            return nullptr;
+        }
         return opened;
     }
 
@@ -1383,12 +1406,10 @@ TEST_P(SharedSkinWorkflowGuiTest, AColourTypedForTheCaptionSkinLeavesTheEditorsO
     // the main control's editor's Go To > Child Control.
     const std::int32_t device = mainEditor->GetChildNames().Find(WString(u"labelDeviceCaption"), true, 0);
     ASSERT_GE(device, 0);
-    const RCPtr<LMainMenu> bar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
     ASSERT_TRUE(BringToFront(*mainEditor));
-    ASSERT_TRUE(bar && ChooseFromMenuBar(*bar, 1, {1, device}));
-    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
-    const RCPtr<LControlEditDlg> deviceEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
-    ASSERT_TRUE(RunUntil([&] { return WindowOf(*deviceEditor)->HasFocus(); }));
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    const RCPtr<LControlEditDlg> deviceEditor = OpenThroughGoTo(*mainEditor, {1, device});
+    ASSERT_TRUE(deviceEditor);
     PlaceLeft(*deviceEditor);
     ASSERT_FALSE(HasFatalFailure());
     for (const char16_t* name : {u"labelChildren", u"labelStrings"}) {
@@ -1769,12 +1790,10 @@ TEST_P(RemovedFromNightWorkflowGuiTest, ClosesTheEditorsReachedThroughItAndLeave
     EXPECT_EQ(Narrow(*nightEditor->GetAncestorPath().ItemAt(0)), "Night");
     ASSERT_TRUE(RunUntil([&] { return WindowOf(*nightEditor)->HasFocus(); }));
     PlaceLeft(*nightEditor);
-    const RCPtr<LMainMenu> nightBar = RCPtr<LMainMenu>::Downcast(nightEditor->GetChild(WString(u"mainMenu")));
-    ASSERT_TRUE(nightBar && ChooseFromMenuBar(*nightBar, 1, {1, 2}));
-    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
-    const RCPtr<LControlEditDlg> childEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
+    const RCPtr<LControlEditDlg> childEditor = OpenThroughGoTo(*nightEditor, {1, 2});
+    ASSERT_TRUE(childEditor);
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 3u);
     EXPECT_EQ(Narrow(childEditor->GetWorkingDescriptor()->GetName()), "labelDeviceCaption");
-    ASSERT_TRUE(RunUntil([&] { return WindowOf(*childEditor)->HasFocus(); }));
     PlaceAt(*childEditor, 0, 200);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -3442,27 +3461,17 @@ TEST_F(SkinEditorWorkflowGuiTest, RemovingAChildClosesTheEditorsOfItAndItsChildr
     // The progress bar's first child's editor, through Go To > Child
     // Control, and the progress bar's own, through that one's Go To >
     // Parent Control.
-    const WStringArray& names = mainEditor->GetChildNames();
-    std::int32_t progressBar = -1;
-    for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
-        if (*names.ItemAt(i) == WString(u"progressBar")) {
-            progressBar = static_cast<std::int32_t>(i);
-        }
-    }
+    const std::int32_t progressBar = mainEditor->GetChildNames().Find(WString(u"progressBar"), true, 0);
     ASSERT_GE(progressBar, 0);
-    const RCPtr<LMainMenu> mainBar = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
-    ASSERT_TRUE(mainBar && ChooseFromMenuBar(*mainBar, 1, {1, progressBar, 0}));
-    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 3; }));
-    const RCPtr<LControlEditDlg> overlayEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(2));
-    ASSERT_TRUE(RunUntil([&] { return WindowOf(*overlayEditor)->HasFocus(); }));
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+    const RCPtr<LControlEditDlg> overlayEditor = OpenThroughGoTo(*mainEditor, {1, progressBar, 0});
+    ASSERT_TRUE(overlayEditor);
     PlaceAt(*overlayEditor, 0, 160);
     ASSERT_FALSE(HasFatalFailure());
-    const RCPtr<LMainMenu> overlayBar = RCPtr<LMainMenu>::Downcast(overlayEditor->GetChild(WString(u"mainMenu")));
-    ASSERT_TRUE(overlayBar && ChooseFromMenuBar(*overlayBar, 1, {0}));
-    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 4; }));
-    const RCPtr<LControlEditDlg> barEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(3));
+    const RCPtr<LControlEditDlg> barEditor = OpenThroughGoTo(*overlayEditor, {0});
+    ASSERT_TRUE(barEditor);
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 4u);
     EXPECT_EQ(Narrow(barEditor->GetWorkingDescriptor()->GetName()), "progressBar");
-    ASSERT_TRUE(RunUntil([&] { return WindowOf(*barEditor)->HasFocus(); }));
     PlaceAt(*barEditor, 0, 160);
     ASSERT_FALSE(HasFatalFailure());
 
