@@ -219,9 +219,7 @@ void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::
 // it: at the start of an argument, whatever its case.
 bool HasOption(const LApplication& application, const char16_t* option)
 {
-    ZEK::WString value;
-    return LUpdateProcessor::GetCommandLineOption(ZEK::WString(application.GetCommandLine().c_str()),
-                                                  ZEK::WString(option), value);
+    return LUpdateProcessor::HasOption(ZEK::WString(application.GetCommandLine().c_str()), option);
 }
 
 // The window is needed but no display can be opened. An upload already

@@ -200,7 +200,7 @@ std::int32_t LUpdateProcessor::ReadNumber(const char16_t* option, const ZEK::WSt
     return number;
 }
 
-bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t* option) const
+bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t* option)
 {
     ZEK::WString value;
     return GetCommandLineOption(commandLine, ZEK::WString(option), value);

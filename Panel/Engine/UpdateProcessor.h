@@ -62,6 +62,8 @@ public:
     // marks when it begins with a double quotation mark); an argument with
     // nothing after the "=" counts as absent.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
+    // Whether GetCommandLineOption finds the option.
+    static bool HasOption(const ZEK::WString& commandLine, const char16_t* option);
 
     // The firmware file option that decides which image the run uses:
     // "-ABSOLUTE_FIRMWARE_FILE_PATH=" when it is given, else
@@ -174,7 +176,6 @@ public:
     static ZEK::WString GetProgramFolder();
 
 private:
-    bool HasOption(const ZEK::WString& commandLine, const char16_t* option) const;
     // The decimal value of a numeric option; a value that is not a whole
     // number within 32 bits is reported on standard error and read as far as
     // it goes.
