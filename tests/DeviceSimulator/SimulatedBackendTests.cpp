@@ -171,15 +171,15 @@ TEST_F(SimulatedBackend, TheStandInNodeIsLockedWhileTheBootLoaderIsOpen)
     const int other = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    ZEKRESULT why = S_OK;
+    HidOpenFailure why;
     EXPECT_EQ(OpenHidDevice(hid[0].path, why), nullptr);
-    EXPECT_EQ(why, kResultDeviceBusy);
+    EXPECT_EQ(why.result, kResultDeviceBusy);
     ::close(other);
 
     // Open, it holds the node against every other opener.
     auto handle = OpenHidDevice(hid[0].path, why);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(why, S_OK);
+    EXPECT_EQ(why.result, S_OK);
     const int later = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(later, 0);
     EXPECT_NE(::flock(later, LOCK_EX | LOCK_NB), 0);

@@ -193,9 +193,10 @@ public:
         interfaces.clear();
         return S_OK;
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&,
+                                                            ZEK::Platform::HidOpenFailure& why) override
     {
-        why = E_FAIL;
+        why.result = E_FAIL;
         return nullptr;
     }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override { return {}; }
