@@ -300,7 +300,8 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
         const ZEKRESULT r = mEngine->ProbeNormalMode(record);
         EXPECT_EQ(device->Requests(), requests + 1);
-        EXPECT_EQ(r, c.accepted ? S_OK : E_FAIL);
+        // A request that went out and got no reply: the device is there, silent.
+        EXPECT_EQ(r, c.accepted ? S_OK : ZEK::Platform::kResultTimedOut);
         EXPECT_STREQ(record.DeviceVersion.Text.ToNarrow().GetString(), c.text);
         // The probe leaves no registration behind.
         EXPECT_EQ(midi->GetRegistrationCount(), registrations);
