@@ -330,6 +330,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     const std::int32_t state = mEngine->GetDeviceState();
     mUnusableImage.reset();
     mUpdateNotNeeded = false;
+    mNoDeviceAtStart = false;
     if (returnStatus) {
         switch (state) {
         case LUpdateEngineInterface::DeviceStateNoDeviceFound:
@@ -371,6 +372,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         // Asked for an update, the run found no device it can update: it was
         // to be made, and is not unless the window makes it.
         mAutomaticUpdate = mAutomaticUpdate || silent || automatic;
+        mNoDeviceAtStart = silent || automatic;
         return S_OK;
     }
 
@@ -527,6 +529,16 @@ void LUpdateProcessor::EndAutomaticRunWithoutWindow() const
 void LUpdateProcessor::EndWindowedRun() const
 {
     if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
+        return;
+    }
+    // The device the window found since the start needs no update: none
+    // was to be made.
+    const std::int32_t state = mEngine->GetDeviceState();
+    if (mNoDeviceAtStart && mEngine->GetUploadsEnded() == 0 &&
+        (state == LUpdateEngineInterface::DeviceStateNotInUpdateMode ||
+         state == LUpdateEngineInterface::DeviceStateInUpdateMode) &&
+        mEngine->GetFirmwareFileState() == LUpdateEngineInterface::FileStateFoundVersionKnown &&
+        !mEngine->IsUpdateNeeded() && !HasOption(mCommandLine, u"-ALWAYS_UPDATE")) {
         return;
     }
     // The window already told the failure of the last upload that ended,

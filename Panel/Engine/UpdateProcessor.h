@@ -127,8 +127,9 @@ public:
     // Once the window has closed (or its display was lost): when it was
     // opened with "-START_UPDATE_AUTOMATICALLY" and an update was to be made
     // (Initialize started it, or the firmware image could not be used, so
-    // whether one was needed could not be known), and no upload in the
-    // window's time succeeded (that one or a later one), the run ends as it
+    // whether one was needed could not be known; or under it or "-SILENT" no
+    // device that can be updated was found, and none the window found since
+    // is up to date), and no upload in the window's time succeeded (that one or a later one), the run ends as it
     // would without the window: exit code ExitCodeUnattendedUpdateFailed and
     // one line on standard error that says why, unless the window already
     // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
@@ -216,6 +217,9 @@ private:
     // The last Initialize found the device with a usable image that needs
     // no update.
     bool mUpdateNotNeeded = false;
+    // The last Initialize of a run asked to update found no device that
+    // can be updated.
+    bool mNoDeviceAtStart = false;
     // The engine's count of ended uploads when ReportFailedUpdate last wrote
     // a line: that upload's failure has been told.
     mutable std::optional<std::uint32_t> mUploadsEndedWhenReported;

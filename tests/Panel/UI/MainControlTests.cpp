@@ -1188,7 +1188,7 @@ TEST_F(MainControlTest, ADeviceThatIsThereButCannotBeTalkedToIsShownWithWhatKeep
         {"a reply that comes late",
          "mode=normal;version=5.2;latency=1500",
          false,
-         {"The MIDI port TAVIK Morvex DOVRA", "did not answer within 1000 ms"}},
+         {"The MIDI port \"TAVIK Morvex DOVRA\"", "did not answer within 1000 ms"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
