@@ -224,8 +224,8 @@ bool HasOption(const LApplication& application, const char16_t* option)
 
 // The window is needed but no display can be opened. An upload already
 // running is let finish (the device must not be left half written); a run
-// told to start the update by itself ends as an unattended update, every
-// other run as a start-up error.
+// told to update by itself ends as an unattended update, every other run as
+// a start-up error.
 int EndWithoutDisplay(LApplication& application)
 {
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
@@ -263,8 +263,10 @@ int EndWithoutDisplay(LApplication& application)
 // stop it, and the display library would end the process in the middle of
 // it. The upload ends by an unattended run's rules instead (it is waited for
 // while it makes progress), then the process ends: 0 for an update made, 6
-// with a line that says what the device got. A run told to start the update
-// by itself ends, at any other moment, as its closed window would end it:
+// with a line that says what the device got. A run told to update by itself
+// (-START_UPDATE_AUTOMATICALLY, or -SILENT, whose window shows only when no
+// device that can be updated was found) ends, at any other moment, as its
+// closed window would end it:
 // with its outcome's code and line. Otherwise the display library ends the
 // process as it does.
 void EndWhenTheUploadHasEnded(LApplication& application)

@@ -118,10 +118,10 @@ public:
     static bool IsUpdateAsked(const ZEK::WString& commandLine);
 
     // A run asked to update by itself (IsUpdateAsked) that goes on without
-    // its window: the
-    // update it was to make ends as EndUnattendedUpdate ends it, the wait
-    // for it beginning now. A device found with a usable image that needs
-    // no update leaves the exit code as it is.
+    // its window: the update it was to make ends as EndUnattendedUpdate ends
+    // it, the wait for it beginning now (with no device that can be updated,
+    // the line says why). A device found with a usable image that needs no
+    // update leaves the exit code as it is.
     void EndAutomaticRunWithoutWindow() const;
 
     // Once the window has closed (or its display was lost): when it was
@@ -129,8 +129,8 @@ public:
     // (Initialize started it, or the firmware image could not be used, so
     // whether one was needed could not be known; or under it or "-SILENT" no
     // device that can be updated was found, and none the window found since
-    // is up to date), and no upload in the window's time succeeded (that one or a later one), the run ends as it
-    // would without the window: exit code ExitCodeUnattendedUpdateFailed and
+    // is up to date), and no upload in the window's time succeeded (that one
+    // or a later one), the run ends as it would without the window: exit code ExitCodeUnattendedUpdateFailed and
     // one line on standard error that says why, unless the window already
     // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
     // before any upload, the window's line for an image an option names.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 namespace ZEK::Platform {
@@ -168,6 +169,9 @@ TEST(UdevHidraw, AnOpenInterfaceKeepsEveryOtherOpenerAwayFromTheBootLoader)
     auto second = backend->OpenHidDevice(path, why);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(why.result, kResultDeviceBusy);
+    // The node and the system's error of the lock come with it.
+    EXPECT_EQ(why.error, EWOULDBLOCK);
+    EXPECT_EQ(why.node.rfind("/dev/hidraw", 0), 0u) << why.node;
     std::array<std::uint8_t, kHidInputReportSize> reply{};
     ASSERT_EQ(Exchange(*first, MakeCommand(kCommandQuery), reply), S_OK);
     EXPECT_EQ(reply[2], kCommandQuery + kReplyOffset);
