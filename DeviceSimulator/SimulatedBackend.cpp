@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -71,16 +72,19 @@ private:
 };
 
 // Opens the stand-in node at path and takes its lock as the system's hidraw
-// layer does: the descriptor, or -1 with why set.
-int OpenStandInNode(const std::string& path, ZEKRESULT& why)
+// layer does: the descriptor, or -1 with why set. openError, when not 0, is
+// the error the open fails with.
+int OpenStandInNode(const std::string& path, int openError, Platform::HidOpenFailure& why)
 {
-    const int node = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    why.node = path;
+    const int node = openError != 0 ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     if (node < 0) {
-        why = E_FAIL;
+        why.error = openError != 0 ? openError : errno;
+        why.result = Platform::ResultOfOpenError(why.error);
         return -1;
     }
-    why = Platform::LockHidNode(node);
-    if (FAILED(why)) {
+    why.result = Platform::LockHidNode(node, &why.error);
+    if (FAILED(why.result)) {
         ::close(node);
         return -1;
     }
@@ -270,9 +274,9 @@ public:
         return S_OK;
     }
 
-    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) override
+    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, Platform::HidOpenFailure& why) override
     {
-        why = E_FAIL;
+        why = Platform::HidOpenFailure();
         const auto presence = Presence();
         if (presence.mode != DeviceMode::Update ||
             path != MakeInterfacePath("hid", presence.vendorId, presence.productId, kHidLocation)) {
@@ -280,12 +284,12 @@ public:
         }
         int node = -1;
         if (!mDevice->Config().node.empty()) {
-            node = OpenStandInNode(mDevice->Config().node, why);
+            node = OpenStandInNode(mDevice->Config().node, mDevice->Config().nodeOpenError, why);
             if (node < 0) {
                 return nullptr;
             }
         }
-        why = S_OK;
+        why = Platform::HidOpenFailure{S_OK, {}, 0};
         return std::make_unique<SimulatedHidDevice>(mDevice, presence.generation, node);
     }
 

@@ -1,5 +1,6 @@
 #include "DeviceSimulator/SimulatorConfig.h"
 
+#include <cerrno>
 #include <set>
 
 namespace ZEK::DeviceSimulator {
@@ -75,6 +76,21 @@ bool ParseVersion(std::string_view text, std::uint8_t& major, std::uint8_t& mino
     major = static_cast<std::uint8_t>(a);
     minor = static_cast<std::uint8_t>(b);
     return true;
+}
+
+// The system error a simulated open of the node fails with, by its name.
+bool ParseOpenError(std::string_view text, int& error)
+{
+    static constexpr std::pair<std::string_view, int> kErrors[] = {
+        {"EACCES", EACCES}, {"EPERM", EPERM}, {"ENOENT", ENOENT}, {"ENODEV", ENODEV}, {"EIO", EIO},
+    };
+    for (const auto& [name, number] : kErrors) {
+        if (text == name) {
+            error = number;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParseFault(std::string_view text, FaultKind& kind, std::uint32_t& block)
@@ -215,6 +231,11 @@ bool ParseSimulatorConfig(std::string_view text, SimulatorConfig& config, std::s
             } else {
                 result.latencyMs = ms;
             }
+        } else if (key == "node-open-error") {
+            if (!ParseOpenError(value, result.nodeOpenError)) {
+                error = BadValue(key, value, "EACCES, EPERM, ENOENT, ENODEV or EIO");
+                return false;
+            }
         } else if (key == "fault") {
             if (!ParseFault(value, result.fault, result.faultBlock)) {
                 error = BadValue(key, value, "timeout@N, garble@N, vanish@N, stall@N or nak-start");
@@ -238,6 +259,10 @@ bool ParseSimulatorConfig(std::string_view text, SimulatorConfig& config, std::s
             error = "\"" + std::string(timed) + "\" and \"" + std::string(stepped) + "\" exclude each other";
             return false;
         }
+    }
+    if (seen.contains("node-open-error") && !seen.contains("node")) {
+        error = "\"node-open-error\" needs \"node\"";
+        return false;
     }
     if (!bootProductIdGiven) {
         result.bootProductId = result.productId;

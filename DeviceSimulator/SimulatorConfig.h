@@ -56,6 +56,12 @@
 //                               the system's node's is taken, so programs
 //                               that simulate one device with one node talk
 //                               to its boot loader one at a time
+//   node-open-error=NAME        the open of the node= file fails with this
+//                               system error (EACCES, EPERM, ENOENT, ENODEV
+//                               or EIO) as the system's open of the node
+//                               would: EACCES is a node this user may not
+//                               open (root's, without the udev rule), as a
+//                               test run as root cannot make it otherwise
 #pragma once
 
 #include "Platform/Devices/DeviceIds.h"
@@ -109,6 +115,8 @@ struct SimulatorConfig {
     std::string imageOut;
     std::string progressOut;
     std::string node;
+    // The system error number the open of the node fails with; 0: none.
+    int nodeOpenError = 0;
 };
 
 // Reads a settings text; keys not given keep their defaults. On a bad text

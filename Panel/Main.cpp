@@ -46,7 +46,7 @@
 namespace {
 
 // The process exit code when the program cannot start (the updater's own
-// codes run from 0 to 7).
+// codes run from 0 to 8).
 constexpr int kExitCodeStartupError = 100;
 
 // Start-up results that end the run quietly, without a window: the update
@@ -224,22 +224,20 @@ bool HasOption(const LApplication& application, const char16_t* option)
 
 // The window is needed but no display can be opened. An upload already
 // running is let finish (the device must not be left half written); a run
-// told to start the update by itself ends as an unattended update, every
-// other run as a start-up error.
+// told to update by itself ends as an unattended update, every other run as
+// a start-up error.
 int EndWithoutDisplay(LApplication& application)
 {
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
-    // Under -SILENT the window is needed only when the device was not found
-    // (or cannot be updated): that is said first.
-    if (processor) {
-        processor->ReportWhyTheWindowIsNeeded();
-    }
     std::fprintf(stderr, "The updater needs its window, but no display can be opened: %s.\n",
                  ZEK::Platform::Window::DescribeMissingDisplay().c_str());
-    const bool automatic = HasOption(application, u"-START_UPDATE_AUTOMATICALLY");
+    // Asked to update by itself (under -SILENT the window is needed only when
+    // no device that can be updated was found), the run ends as an update
+    // that was not made.
+    const bool automatic = LUpdateProcessor::IsUpdateAsked(ZEK::WString(application.GetCommandLine().c_str()));
     // The options that need no window are named only to a caller that gave
     // none of them (nor the automatic update, which they would not make).
-    if (!automatic && !HasOption(application, u"-SILENT") && !HasOption(application, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
+    if (!automatic && !HasOption(application, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
         std::fprintf(stderr, "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
                              "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
     }
@@ -265,8 +263,10 @@ int EndWithoutDisplay(LApplication& application)
 // stop it, and the display library would end the process in the middle of
 // it. The upload ends by an unattended run's rules instead (it is waited for
 // while it makes progress), then the process ends: 0 for an update made, 6
-// with a line that says what the device got. A run told to start the update
-// by itself ends, at any other moment, as its closed window would end it:
+// with a line that says what the device got. A run told to update by itself
+// (-START_UPDATE_AUTOMATICALLY, or -SILENT, whose window shows only when no
+// device that can be updated was found) ends, at any other moment, as its
+// closed window would end it:
 // with its outcome's code and line. Otherwise the display library ends the
 // process as it does.
 void EndWhenTheUploadHasEnded(LApplication& application)
@@ -286,7 +286,7 @@ void EndWhenTheUploadHasEnded(LApplication& application)
         const bool made = engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded;
         ZEK::Platform::EndProcessNow(made ? 0 : LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
     }
-    if (!HasOption(application, u"-START_UPDATE_AUTOMATICALLY")) {
+    if (!LUpdateProcessor::IsUpdateAsked(ZEK::WString(application.GetCommandLine().c_str()))) {
         return;
     }
     ZEK::Platform::WriteConsoleError("The connection to the display was lost: the program ends.\n");

@@ -133,6 +133,7 @@ ZEKRESULT LHIDUpdateEngine::ScanAllDefinitions()
     for (std::uint32_t i = 0; i < definitions.GetCount(); ++i) {
         static_cast<DeviceDefinition&>(record) = *definitions.GetAt(i);
         record.CannotUpdateReason = CannotUpdateNoReason;
+        record.AccessProblem = DeviceAccessProblem();
         record.DeviceVersion.Text = WString();
         if (SUCCEEDED(ScanDefinition(record))) {
             found.Add(record);
@@ -185,6 +186,24 @@ void LHIDUpdateEngine::SetFoundDeviceCannotUpdateReason(std::int32_t index, std:
     }
 }
 
+void LHIDUpdateEngine::SetFoundDeviceAccessProblem(std::int32_t index, const DeviceAccessProblem& problem)
+{
+    std::lock_guard lock(mFoundDevicesLock);
+    if (index >= 0 && static_cast<std::uint32_t>(index) < mFoundDevices.GetCount()) {
+        mFoundDevices.GetAt(static_cast<std::uint32_t>(index))->AccessProblem = problem;
+    }
+}
+
+LUpdateEngineInterface::DeviceAccessProblem LHIDUpdateEngine::GetDeviceAccessProblem()
+{
+    DeviceDefinitionEx record;
+    if (GetDeviceState() <= DeviceStateDevicesAvailableNoneSelected ||
+        !CopyFoundDevice(GetSelectedDeviceIndex(), record)) {
+        return {};
+    }
+    return record.AccessProblem;
+}
+
 ZEKRESULT LHIDUpdateEngine::GetDeviceVersion(std::int32_t index, FirmwareVersion& version)
 {
     DeviceDefinitionEx record;
@@ -213,6 +232,11 @@ ZEKRESULT LHIDUpdateEngine::RescanSelectedDevice()
         return S_OK;
     }
     StoreFoundDevice(index, record);
+    // There, but not to be talked to: the window says why.
+    if (record.AccessProblem.kind != DeviceAccessProblem::Kind::None) {
+        SetDeviceState(DeviceStateCannotUpdate);
+        return S_OK;
+    }
     const std::int32_t kind = GetUpdateModeEntryKind();
     const std::int32_t found = record.FoundInUpdateMode ? DeviceStateInUpdateMode : DeviceStateNotInUpdateMode;
     if (kind >= 0 && kind <= 2 && GetDeviceState() == DeviceStateTransitioningToUpdateMode) {

@@ -31,6 +31,9 @@ public:
         FirmwareVersion DeviceVersion;
         bool FoundInUpdateMode = false;
         std::int32_t CannotUpdateReason = CannotUpdateNoReason;
+        // Found there, but not to be talked to: why (its reason is then a
+        // device access failure).
+        DeviceAccessProblem AccessProblem;
     };
 
     // Keeps the device's HID interface open for its lifetime, and with it the
@@ -45,13 +48,17 @@ public:
 
         bool IsOpen() const { return mOpen; }
         // Why a scope is not open: ZEK::Platform::kResultDeviceBusy while
-        // another program has the interface open, else E_FAIL.
-        ZEKRESULT GetOpenFailure() const { return mFailure; }
+        // another program has the interface open,
+        // ZEK::Platform::kResultAccessDenied when this user may not open its
+        // node, else E_FAIL.
+        ZEKRESULT GetOpenFailure() const { return mFailure.result; }
+        // The same with the node and the system's error number.
+        const ZEK::Platform::HidOpenFailure& GetOpenFailureDetails() const { return mFailure; }
 
     private:
         LHIDUpdateEngine& mEngine;
         bool mOpen = false;
-        ZEKRESULT mFailure = E_FAIL;
+        ZEK::Platform::HidOpenFailure mFailure;
     };
 
     // A HID report carries at most this many bytes after its report id.
@@ -75,6 +82,7 @@ public:
     ZEKRESULT AbortUpdate() override;
     bool IsDeviceInUpdateMode(std::int32_t index) override;
     ZEKRESULT GetDeviceCannotUpdateReason(std::int32_t index, std::int32_t& reason) override;
+    DeviceAccessProblem GetDeviceAccessProblem() override;
     // The record-file upload (RecordFileUpload.cpp).
     ZEKRESULT UpdateFirmware() override;
 
@@ -146,6 +154,8 @@ protected:
     void StoreFoundDevice(std::int32_t index, const DeviceDefinitionEx& record);
     // Sets the reason of the record at index; nothing when there is none.
     void SetFoundDeviceCannotUpdateReason(std::int32_t index, std::int32_t reason);
+    // Sets the access problem of the record at index; nothing when there is none.
+    void SetFoundDeviceAccessProblem(std::int32_t index, const DeviceAccessProblem& problem);
 
     std::unique_ptr<ZEK::Platform::HidDevice> mDevice;
     ZEK::WString mDevicePath;

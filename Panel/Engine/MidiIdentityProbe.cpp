@@ -104,7 +104,11 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     }
 
     UnregisterForNotification(distributorRCPtr, ZEK::LNotification::RegisterNotificationID(ZEK::kMidiDataCapturedID));
-    return answered ? S_OK : E_FAIL;
+    if (answered) {
+        return S_OK;
+    }
+    // The port is there and took the request: the device is there, silent.
+    return sent ? ZEK::Platform::kResultTimedOut : E_FAIL;
 }
 
 ZEKRESULT LTavikMorvexHIDEngine::OnMidiDataCaptured(

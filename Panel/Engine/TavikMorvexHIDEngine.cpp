@@ -227,7 +227,18 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
         // Another program holds the boot loader (it may be updating it): the
         // device is there in its boot loader, but is not asked for its
         // version meanwhile. An upload then fails and says why.
-        return scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy ? S_OK : E_FAIL;
+        if (scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy) {
+            return S_OK;
+        }
+        // A node this user may not open is a device that is there: it is
+        // found, with why it cannot be updated.
+        if (scope.GetOpenFailure() == ZEK::Platform::kResultAccessDenied) {
+            const ZEK::Platform::HidOpenFailure& failure = scope.GetOpenFailureDetails();
+            record.AccessProblem = {DeviceAccessProblem::Kind::NodeNotOpened, failure.node, failure.error, 0};
+            record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+            return S_OK;
+        }
+        return E_FAIL;
     }
     std::uint8_t byte6 = 0;
     std::uint8_t byte4 = 0;
@@ -238,9 +249,28 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
     return r;
 }
 
+std::string LTavikMorvexHIDEngine::DescribeDeviceSearch()
+{
+    return LHIDUpdateEngine::DescribeDeviceSearch() + " (a device found by them is asked for its version through its " +
+           "MIDI port \"" + ZEK::ToUtf8(WString(kMidiPortName)) + "\" in normal mode, or through its boot loader's " +
+           "HID interface)";
+}
+
 ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate)
 {
+    // A problem found before is looked for again.
+    if (record.AccessProblem.kind != DeviceAccessProblem::Kind::None) {
+        record.AccessProblem = DeviceAccessProblem();
+        record.CannotUpdateReason = CannotUpdateNoReason;
+    }
     ZEKRESULT result = E_FAIL;
+    // The device's port took the identity request, and no reply came.
+    bool silent = false;
+    const auto probeNormalMode = [&] {
+        const ZEKRESULT normal = ProbeNormalMode(record);
+        silent = silent || normal == ZEK::Platform::kResultTimedOut;
+        return normal;
+    };
     std::vector<ZEK::Platform::UsbInterfaceInfo> devices;
     if (FAILED(ZEK::Platform::EnumerateUsbDevices(devices))) {
         return E_FAIL;
@@ -262,12 +292,12 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
             if (SUCCEEDED(result)) {
                 record.FoundInUpdateMode = true;
             } else {
-                result = ProbeNormalMode(record);
+                result = probeNormalMode();
                 record.FoundInUpdateMode = false;
             }
             continue;
         }
-        result = ProbeNormalMode(record);
+        result = probeNormalMode();
         if (SUCCEEDED(result)) {
             record.FoundInUpdateMode = false;
         } else if (!afterUpdate) {
@@ -275,6 +305,16 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
             result = ProbeUpdateMode(record);
             record.FoundInUpdateMode = true;
         }
+    }
+    // Its port is there and it did not answer, nor was its boot loader
+    // found: the device is there, silent, not absent. (After an upload the
+    // restarting device is probed again until it answers.)
+    if (FAILED(result) && silent && !afterUpdate) {
+        record.FoundInUpdateMode = false;
+        record.AccessProblem = {DeviceAccessProblem::Kind::NoIdentityReply, ZEK::ToUtf8(WString(kMidiPortName)), 0,
+                                GetIdentityReplyTimeoutMs()};
+        record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
+        result = S_OK;
     }
     return result;
 }
@@ -318,10 +358,21 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     {
         DeviceOpenScope scope(*this);
         if (!scope.IsOpen()) {
-            if (scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy) {
-                return FailUpdate(index, scope.GetOpenFailure(),
+            const ZEK::Platform::HidOpenFailure& failure = scope.GetOpenFailureDetails();
+            // The window says what the line says: the node is named, and a
+            // node another program holds is not to be unplugged.
+            if (failure.result == ZEK::Platform::kResultDeviceBusy) {
+                SetFoundDeviceAccessProblem(index, {DeviceAccessProblem::Kind::NodeInUse, failure.node, 0, 0});
+                return FailUpdate(index, failure.result,
                                   "the device's boot loader (its HID interface) is in use by another program, "
                                   "which may be updating it; nothing was sent to the device");
+            }
+            if (failure.result == ZEK::Platform::kResultAccessDenied) {
+                const DeviceAccessProblem problem{DeviceAccessProblem::Kind::NodeNotOpened, failure.node, failure.error,
+                                                  0};
+                SetFoundDeviceAccessProblem(index, problem);
+                return FailUpdate(index, failure.result,
+                                  DescribeDeviceAccessProblem(problem) + "; nothing was sent to the device");
             }
             return FailUpdate(index, E_FAIL, "the device's boot loader (its HID interface) cannot be opened");
         }

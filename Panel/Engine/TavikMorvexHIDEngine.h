@@ -53,10 +53,14 @@ public:
     // The block upload.
     ZEKRESULT UpdateFirmware() override;
     ZEKRESULT ScanDefinition(DeviceDefinitionEx& record) override;
+    // The identifiers, and the port and interface a found device is asked through.
+    std::string DescribeDeviceSearch() override;
 
     // Probes the record's device, present with its normal-mode or its
     // update-mode identifiers, over MIDI and HID in the order the last
-    // probes suggest; afterUpdate probes MIDI only.
+    // probes suggest; afterUpdate probes MIDI only. A device that is there
+    // but cannot be talked to (its node may not be opened, its port does
+    // not answer) is found with its access problem and reason.
     virtual ZEKRESULT ProbeDefinition(DeviceDefinitionEx& record, bool afterUpdate);
     // Finds the device again after an upload: up to 10 probes one second apart.
     virtual ZEKRESULT RescanAfterUpdate();
@@ -65,8 +69,12 @@ public:
     // Either output may be null.
     ZEKRESULT QueryBootLoader(std::uint8_t* byte6, std::uint8_t* byte4);
     // The device in its boot loader: opens its HID interface and queries it.
+    // A node this user may not open leaves the device found, with that
+    // problem (S_OK).
     ZEKRESULT ProbeUpdateMode(DeviceDefinitionEx& record);
     // The device in normal mode: the MIDI identity request and reply.
+    // ZEK::Platform::kResultTimedOut when the request went out through the
+    // device's port and no reply came within the wait.
     ZEKRESULT ProbeNormalMode(DeviceDefinitionEx& record);
     // The handler of "NID_MIDI_DATA_CAPTURED" during a probe.
     ZEKRESULT OnMidiDataCaptured(const ZEK::ConstRCPtr<ZEK::LNotificationDistributor>& distributorRCPtr,

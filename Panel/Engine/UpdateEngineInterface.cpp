@@ -1,11 +1,14 @@
 #include "Panel/Engine/UpdateEngineInterface.h"
 
+#include "Platform/File.h"
 #include "Platform/PowerInhibitor.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/Version.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Threading/Thread.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -157,6 +160,63 @@ ZEKRESULT LUpdateEngineInterface::SelectDevice(std::uint32_t index)
         SetDeviceState(DeviceStateNotInUpdateMode);
     }
     return S_OK;
+}
+
+LUpdateEngineInterface::DeviceAccessProblem LUpdateEngineInterface::GetDeviceAccessProblem()
+{
+    return {};
+}
+
+std::string LUpdateEngineInterface::DescribeDeviceSearch()
+{
+    const auto hex = [](std::int32_t id) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(id) & 0xFFFFu);
+        return std::string(text);
+    };
+    std::string text;
+    for (std::uint32_t i = 0; i < mDeviceDefinitions.GetCount(); ++i) {
+        const DeviceDefinition& d = *mDeviceDefinitions.GetAt(i);
+        text += text.empty() ? "no USB device with " : ", nor with ";
+        if (d.VendorId == d.UpdateModeVendorId && d.ProductId == d.UpdateModeProductId) {
+            text += "vendor id " + hex(d.VendorId) + " and product id " + hex(d.ProductId) +
+                    " (normal mode and boot loader)";
+        } else if (d.VendorId == d.UpdateModeVendorId) {
+            text += "vendor id " + hex(d.VendorId) + " and product id " + hex(d.ProductId) + " (normal mode) or " +
+                    hex(d.UpdateModeProductId) + " (boot loader)";
+        } else {
+            text += "vendor id " + hex(d.VendorId) + " and product id " + hex(d.ProductId) +
+                    " (normal mode) or vendor id " + hex(d.UpdateModeVendorId) + " and product id " +
+                    hex(d.UpdateModeProductId) + " (boot loader)";
+        }
+    }
+    return text.empty() ? std::string("no device is defined to look for") : text + " is present";
+}
+
+std::string LUpdateEngineInterface::DescribeDeviceAccessProblem(const DeviceAccessProblem& problem)
+{
+    const std::string where = ZEK::EscapeForDisplay(problem.where);
+    switch (problem.kind) {
+    case DeviceAccessProblem::Kind::NodeNotOpened: {
+        std::string text = "the device is there in its boot loader, but its HID node \"" + where +
+                           "\" cannot be opened: " + ZEK::Platform::DescribeFileError(problem.error);
+        if (problem.error == EACCES || problem.error == EPERM) {
+            // A hidraw node is root's alone unless a udev rule opens it.
+            text += " (the udev rule 70-firmware-updater.rules, which the README describes, gives the person at the "
+                    "desktop access to it: install it and apply it with udevadm, or run the updater as root)";
+        }
+        return text;
+    }
+    case DeviceAccessProblem::Kind::NodeInUse:
+        return "the device's boot loader (its HID node \"" + where +
+               "\") is in use by another program, which may be updating it; nothing was sent to the device";
+    case DeviceAccessProblem::Kind::NoIdentityReply:
+        return "the device's MIDI port \"" + where + "\" was found, but the device did not answer its identity " +
+               "request within " + std::to_string(problem.waitMs) + " ms";
+    case DeviceAccessProblem::Kind::None:
+        break;
+    }
+    return std::string();
 }
 
 std::int32_t LUpdateEngineInterface::GetSelectedDeviceIndex()

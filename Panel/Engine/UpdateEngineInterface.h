@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 class LUpdateEngineInterface : public virtual ZEK::LThreadWorker, public virtual ZEK::LRefCountedObject {
 public:
@@ -82,6 +83,34 @@ public:
         FileStateFoundVersionKnown = 3,
     };
 
+    // What keeps a device that is there from being used: it is found, but
+    // cannot be talked to. The window and the lines for a caller say it.
+    struct DeviceAccessProblem {
+        enum class Kind : std::int32_t {
+            None = 0,
+            // The boot loader's HID interface is there, but this user may
+            // not open its node (error: the open's system error number).
+            NodeNotOpened = 1,
+            // Another program holds the boot loader's node: it may be
+            // updating the device, and nothing was sent.
+            NodeInUse = 2,
+            // The device's MIDI port is there, but the device did not
+            // answer the identity request within waitMs.
+            NoIdentityReply = 3,
+        };
+        Kind kind = Kind::None;
+        // The node (NodeNotOpened, NodeInUse) or the MIDI port's name
+        // (NoIdentityReply).
+        std::string where;
+        int error = 0;
+        std::uint32_t waitMs = 0;
+    };
+    // The problem in words for a caller's line: what is there and why it
+    // cannot be used ("the device is there in its boot loader, but its node
+    // "/dev/hidraw3" cannot be opened: permission is denied (...)"); empty
+    // for none.
+    static std::string DescribeDeviceAccessProblem(const DeviceAccessProblem& problem);
+
     // The built-in default version of a firmware image: 5, 3, 0, 0, "00.53".
     static FirmwareVersion GetDefaultFirmwareVersion();
 
@@ -111,6 +140,14 @@ public:
     virtual ZEKRESULT SelectDevice(std::uint32_t index);
     virtual std::int32_t GetSelectedDeviceIndex();
     virtual ZEKRESULT GetCannotUpdateReason(std::int32_t& reason);
+    // The selected device's access problem (DeviceAccessProblem), found by
+    // its last probe or upload; kind None when it has none or no device is
+    // selected.
+    virtual DeviceAccessProblem GetDeviceAccessProblem();
+    // Where and by which identifiers devices are looked for, for a line
+    // that says that none was found ("no USB device with vendor id 0x1209
+    // and product id 0x0001 ... is present").
+    virtual std::string DescribeDeviceSearch();
     virtual ZEKRESULT GetDeviceVersionText(ZEK::WString& text);
     virtual ZEKRESULT RescanSelectedDevice() = 0;
     virtual std::int32_t GetUpdateModeEntryKind();

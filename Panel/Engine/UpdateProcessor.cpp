@@ -330,6 +330,7 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     const std::int32_t state = mEngine->GetDeviceState();
     mUnusableImage.reset();
     mUpdateNotNeeded = false;
+    mNoDeviceAtStart = false;
     if (returnStatus) {
         switch (state) {
         case LUpdateEngineInterface::DeviceStateNoDeviceFound:
@@ -342,6 +343,13 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         case LUpdateEngineInterface::DeviceStateNotInUpdateMode:
             ZEK::Platform::SetExitCode(mEngine->IsUpdateNeeded() ? ExitCodeNormalModeNeeded
                                                                  : ExitCodeNormalModeNotNeeded);
+            break;
+        case LUpdateEngineInterface::DeviceStateCannotUpdate:
+            // Found, but its mode cannot be asked: neither "no device" nor a mode.
+            if (const std::string missing = DescribeMissingDevice(); !missing.empty()) {
+                ReportProblem("-RETURN_UPDATE_MODE_STATUS: " + missing + ".");
+                ZEK::Platform::SetExitCode(ExitCodeDeviceNotReachable);
+            }
             break;
         default:
             break;
@@ -361,6 +369,10 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         return S_OK;
     }
     if (state <= LUpdateEngineInterface::DeviceStateCannotUpdate) {
+        // Asked for an update, the run found no device it can update: it was
+        // to be made, and is not unless the window makes it.
+        mAutomaticUpdate = mAutomaticUpdate || silent || automatic;
+        mNoDeviceAtStart = silent || automatic;
         return S_OK;
     }
 
@@ -392,6 +404,11 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         ReportUnattendedUpdate(waited, mEngine->GetUpdateResult(false));
     }
     return kEndWithoutWindow;
+}
+
+bool LUpdateProcessor::IsUpdateAsked(const ZEK::WString& commandLine)
+{
+    return HasOption(commandLine, u"-SILENT") || HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY");
 }
 
 bool LUpdateProcessor::IsUnattendedRun(const ZEK::WString& commandLine)
@@ -514,6 +531,16 @@ void LUpdateProcessor::EndWindowedRun() const
     if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
         return;
     }
+    // The device the window found since the start needs no update: none
+    // was to be made.
+    const std::int32_t state = mEngine->GetDeviceState();
+    if (mNoDeviceAtStart && mEngine->GetUploadsEnded() == 0 &&
+        (state == LUpdateEngineInterface::DeviceStateNotInUpdateMode ||
+         state == LUpdateEngineInterface::DeviceStateInUpdateMode) &&
+        mEngine->GetFirmwareFileState() == LUpdateEngineInterface::FileStateFoundVersionKnown &&
+        !mEngine->IsUpdateNeeded() && !HasOption(mCommandLine, u"-ALWAYS_UPDATE")) {
+        return;
+    }
     // The window already told the failure of the last upload that ended,
     // or, before any, the image that cannot be used: the window names a
     // file the options name in its box (with its line), and shows the
@@ -530,17 +557,17 @@ void LUpdateProcessor::EndWindowedRun() const
     ReportUnattendedUpdate(UploadWait::Ended, mEngine->GetLastUploadResult());
 }
 
-void LUpdateProcessor::ReportWhyTheWindowIsNeeded() const
+std::string LUpdateProcessor::DescribeMissingDevice() const
 {
-    if (!mEngine || !HasOption(mCommandLine, u"-SILENT")) {
-        return;
+    const std::int32_t state = mEngine->GetDeviceState();
+    if (state == LUpdateEngineInterface::DeviceStateNoDeviceFound ||
+        state == LUpdateEngineInterface::DeviceStateDevicesAvailableNoneSelected) {
+        return "no device was found: " + mEngine->DescribeDeviceSearch();
     }
-    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateCannotUpdate) {
-        ReportProblem("-SILENT: the device was found, but it cannot be updated; the window would show why.");
-        return;
+    if (state == LUpdateEngineInterface::DeviceStateCannotUpdate) {
+        return LUpdateEngineInterface::DescribeDeviceAccessProblem(mEngine->GetDeviceAccessProblem());
     }
-    ReportProblem("-SILENT: no device was found, neither in its boot loader (update mode) nor in normal mode; "
-                  "without a device to update, the window was to open and wait for one.");
+    return std::string();
 }
 
 void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t result, std::string_view failureLead) const
@@ -583,6 +610,8 @@ std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t
         }
     } else if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateTransitioningToUpdateMode) {
         why = "the device is not in its boot loader (update mode); put it into update mode by hand first";
+    } else if (const std::string missing = DescribeMissingDevice(); !missing.empty()) {
+        why = missing;
     } else {
         why = "no upload was started";
     }

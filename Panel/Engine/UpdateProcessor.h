@@ -30,6 +30,10 @@ public:
     static constexpr std::int32_t ExitCodeNormalModeNeeded = 5;
     static constexpr std::int32_t ExitCodeUnattendedUpdateFailed = 6;
     static constexpr std::int32_t ExitCodeUnusableFirmwareImage = 7;
+    // Under "-RETURN_UPDATE_MODE_STATUS": the device is there, but cannot be
+    // asked its mode (its node may not be opened, it did not answer); a
+    // line says why.
+    static constexpr std::int32_t ExitCodeDeviceNotReachable = 8;
 
     // The image looked for in the program's folder when no option names one.
     static constexpr const char16_t* kDefaultFirmwareImageName = u"VX31_Update_0053_0003.bin";
@@ -109,28 +113,28 @@ public:
     static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
     void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
-    // A run told to start the update by itself
-    // ("-START_UPDATE_AUTOMATICALLY") that goes on without its window: the
-    // update it was to make ends as EndUnattendedUpdate ends it, the wait
-    // for it beginning now. A device found with a usable image that needs
-    // no update leaves the exit code as it is.
+    // Whether the command line asks for an update to be made by itself:
+    // "-SILENT" or "-START_UPDATE_AUTOMATICALLY".
+    static bool IsUpdateAsked(const ZEK::WString& commandLine);
+
+    // A run asked to update by itself (IsUpdateAsked) that goes on without
+    // its window: the update it was to make ends as EndUnattendedUpdate ends
+    // it, the wait for it beginning now (with no device that can be updated,
+    // the line says why). A device found with a usable image that needs no
+    // update leaves the exit code as it is.
     void EndAutomaticRunWithoutWindow() const;
 
     // Once the window has closed (or its display was lost): when it was
     // opened with "-START_UPDATE_AUTOMATICALLY" and an update was to be made
     // (Initialize started it, or the firmware image could not be used, so
-    // whether one was needed could not be known), and no upload in the
-    // window's time succeeded (that one or a later one), the run ends as it
-    // would without the window: exit code ExitCodeUnattendedUpdateFailed and
+    // whether one was needed could not be known; or under it or "-SILENT" no
+    // device that can be updated was found, and none the window found since
+    // is up to date), and no upload in the window's time succeeded (that one
+    // or a later one), the run ends as it would without the window: exit code ExitCodeUnattendedUpdateFailed and
     // one line on standard error that says why, unless the window already
     // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
     // before any upload, the window's line for an image an option names.
     void EndWindowedRun() const;
-
-    // Before a run that needs the window ends for want of a display: under
-    // "-SILENT", one line on standard error that says why the window was
-    // needed (no device found, or one that cannot be updated).
-    void ReportWhyTheWindowIsNeeded() const;
 
     // How a wait for an unattended upload ended.
     enum class UploadWait {
@@ -190,6 +194,10 @@ private:
     // not be used, is the image's line.
     void ReportUnattendedUpdate(UploadWait wait, std::int32_t result,
                                 std::string_view failureLead = kUnattendedFailureLead) const;
+    // Why no device could be updated, as the engine's state says: none was
+    // found (where and by which identifiers it was looked for), or one that
+    // is there cannot be talked to; empty when a device can be.
+    std::string DescribeMissingDevice() const;
     // Why an update was not made, as the wait for it ended and its upload
     // ended with result, and what the device got: nothing when the upload
     // was stopped before the device was told to start; once the device
@@ -200,7 +208,8 @@ private:
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
     bool mAlwaysUpdate = false;
     // Under "-START_UPDATE_AUTOMATICALLY" an update was to be made:
-    // Initialize started it, or the image could not be used.
+    // Initialize started it, or the image could not be used; or under it or
+    // "-SILENT" no device that can be updated was found.
     bool mAutomaticUpdate = false;
     // The last Initialize found the image unusable in such a run: the line
     // that says which and why.
@@ -208,6 +217,9 @@ private:
     // The last Initialize found the device with a usable image that needs
     // no update.
     bool mUpdateNotNeeded = false;
+    // The last Initialize of a run asked to update found no device that
+    // can be updated.
+    bool mNoDeviceAtStart = false;
     // The engine's count of ended uploads when ReportFailedUpdate last wrote
     // a line: that upload's failure has been told.
     mutable std::optional<std::uint32_t> mUploadsEndedWhenReported;

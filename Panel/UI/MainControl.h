@@ -103,6 +103,11 @@ public:
     void UpdateDeviceStateLabel(std::int32_t deviceState);
     void UpdateFirmwareFileLabel(std::int32_t fileState);
     void UpdateCannotUpdateLabel(bool updateAllowed);
+    // Writes the selected device's access problem (the engine's
+    // DeviceAccessProblem) in the cannot-update label, from the label's
+    // string table with the node or port and the wait; false when it has
+    // none.
+    bool ShowAccessProblem();
     void UpdateUpdateProcessLabel(std::int32_t updateResult, std::int32_t deviceState);
     void UpdateDeviceVersionLabel();
     void UpdateFileVersionLabel();

@@ -76,12 +76,49 @@ void LMainControl::UpdateFirmwareFileLabel(std::int32_t fileState)
     }
 }
 
+bool LMainControl::ShowAccessProblem()
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine || !mCannotUpdateLabel) {
+        return false;
+    }
+    const Engine::DeviceAccessProblem problem = engine->GetDeviceAccessProblem();
+    const WString where = FromUtf8(EscapeForDisplay(problem.where));
+    const WChar* id = nullptr;
+    switch (problem.kind) {
+    case Engine::DeviceAccessProblem::Kind::NodeNotOpened:
+        // Only a node this user may not open is a device found this way.
+        id = u"LABEL_DEVICE_NODE_ACCESS_DENIED";
+        break;
+    case Engine::DeviceAccessProblem::Kind::NodeInUse:
+        id = u"LABEL_DEVICE_IN_USE_BY_ANOTHER_PROGRAM";
+        break;
+    case Engine::DeviceAccessProblem::Kind::NoIdentityReply:
+        id = u"LABEL_DEVICE_NO_IDENTITY_REPLY";
+        break;
+    case Engine::DeviceAccessProblem::Kind::None:
+        return false;
+    }
+    WString format;
+    if (const ConstRCPtr<LStringTable> table = mCannotUpdateLabel->GetStringTable()) {
+        table->GetString(id, format);
+    }
+    mCannotUpdateLabel->SetText(FormatSkinText(format, {where, static_cast<std::int64_t>(problem.waitMs)}));
+    mCannotUpdateLabel->SetCurrentLook(kFailureLook);
+    return true;
+}
+
 void LMainControl::UpdateCannotUpdateLabel(bool updateAllowed)
 {
     const RCPtr<Engine> engine = GetEngine();
     std::int32_t reason = 0;
     if (engine) {
         engine->GetCannotUpdateReason(reason);
+    }
+    // A device that is there but cannot be talked to: what keeps it, and
+    // what to do (never to unplug a device another program may be writing).
+    if (ShowAccessProblem()) {
+        return;
     }
     if (!updateAllowed) {
         // "Up to date" reports no failure: it is drawn in the notice look.

@@ -59,12 +59,12 @@ std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
     return GetDeviceBackend()->OpenHidDevice(path);
 }
 
-std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why)
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why)
 {
     return GetDeviceBackend()->OpenHidDevice(path, why);
 }
 
-ZEKRESULT LockHidNode(int descriptor)
+ZEKRESULT LockHidNode(int descriptor, int* error)
 {
     int locked;
     do {
@@ -73,7 +73,15 @@ ZEKRESULT LockHidNode(int descriptor)
     if (locked == 0) {
         return S_OK;
     }
+    if (error) {
+        *error = errno;
+    }
     return errno == EWOULDBLOCK ? kResultDeviceBusy : E_FAIL;
+}
+
+ZEKRESULT ResultOfOpenError(int error)
+{
+    return error == EACCES || error == EPERM ? kResultAccessDenied : E_FAIL;
 }
 
 std::vector<MidiDeviceInfo> ListMidiInputDevices()

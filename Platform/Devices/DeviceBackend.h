@@ -21,11 +21,11 @@ public:
     virtual ZEKRESULT EnumerateUsbDevices(std::vector<UsbInterfaceInfo>& devices) = 0;
     virtual ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces) = 0;
     // Null with why set as UsbHid.h's OpenHidDevice says; S_OK with a device.
-    virtual std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) = 0;
+    virtual std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why) = 0;
     // The same, for a caller that needs no reason.
     std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
     {
-        ZEKRESULT why = S_OK;
+        HidOpenFailure why;
         return OpenHidDevice(path, why);
     }
 

@@ -18,7 +18,7 @@ public:
         return SystemDevices::EnumerateHidInterfaces(interfaces);
     }
 
-    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) override
+    std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why) override
     {
         return SystemDevices::OpenHidDevice(path, why);
     }

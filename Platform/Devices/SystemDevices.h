@@ -14,7 +14,7 @@ namespace ZEK::Platform::SystemDevices {
 bool IsHidAvailable();
 ZEKRESULT EnumerateUsbDevices(std::vector<UsbInterfaceInfo>& devices);
 ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces);
-std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why);
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why);
 // The USB identifiers of the device that carries sound card number card.
 bool UsbIdsOfSoundCard(int card, std::uint16_t& vendorId, std::uint16_t& productId);
 

@@ -242,9 +242,9 @@ ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces)
     return walked ? S_OK : E_FAIL;
 }
 
-std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why)
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why)
 {
-    why = E_FAIL;
+    why = HidOpenFailure();
     std::string kind;
     std::string syspath;
     std::uint16_t vendorId = 0;
@@ -271,18 +271,24 @@ std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why
         !HidDeviceIds(hid, hidVendorId, hidProductId) || hidVendorId != vendorId || hidProductId != productId) {
         return nullptr;
     }
+    why.node = node;
     const int fd = ::open(node, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        // The node of a present device that this user may not open (no udev
+        // rule gives it access) is told apart from one that is gone.
+        why.error = errno;
+        why.result = ResultOfOpenError(why.error);
         return nullptr;
     }
     // Two programs (or two instances, of any user) writing to one boot
     // loader would interleave their commands: only the holder of the node's
     // lock talks to the device.
-    why = LockHidNode(fd);
-    if (FAILED(why)) {
+    why.result = LockHidNode(fd, &why.error);
+    if (FAILED(why.result)) {
         ::close(fd);
         return nullptr;
     }
+    why = HidOpenFailure{S_OK, {}, 0};
     return std::make_unique<HidrawDevice>(fd);
 }
 

@@ -25,6 +25,9 @@ inline constexpr ZEKRESULT kResultDeviceGone = static_cast<ZEKRESULT>(0x8007048F
 // Another open of the interface (in this or another process, of any user)
 // holds its node's exclusive lock.
 inline constexpr ZEKRESULT kResultDeviceBusy = static_cast<ZEKRESULT>(0x80070020u);
+// The interface's node is there, but this user may not open it (its
+// permissions: without the udev rule a hidraw node is root's only).
+inline constexpr ZEKRESULT kResultAccessDenied = static_cast<ZEKRESULT>(0x80070005u);
 
 // An output report: the report id (0) and 64 bytes.
 inline constexpr std::size_t kHidOutputReportSize = 65;
@@ -68,20 +71,39 @@ ZEKRESULT EnumerateUsbDevices(std::vector<UsbInterfaceInfo>& devices);
 // The present HID interfaces with the identifiers of their HID device.
 ZEKRESULT EnumerateHidInterfaces(std::vector<UsbInterfaceInfo>& interfaces);
 
+// Why OpenHidDevice gave no device (result S_OK, the rest empty, when it
+// gave one).
+struct HidOpenFailure {
+    // kResultDeviceBusy while another open holds the node's lock,
+    // kResultAccessDenied when this user may not open the node, E_FAIL
+    // otherwise.
+    ZEKRESULT result = E_FAIL;
+    // The device node whose open or lock failed; empty when none was tried
+    // (the path names no present HID interface).
+    std::string node;
+    // The system's error number of that open or lock; 0 when none was tried.
+    int error = 0;
+};
+
 // Opens a HID interface by a path from EnumerateHidInterfaces; null when the
 // path names no present HID interface or it cannot be opened. An open
 // interface holds the exclusive lock of its node (LockHidNode) until it is
 // closed, so that only one program at a time talks to the device.
 std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path);
-// As above; why says why it is null: kResultDeviceBusy while another open
-// holds the node's lock, E_FAIL otherwise (S_OK with a device).
-std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why);
+// As above; why says why it is null.
+std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why);
+
+// The result of a failed open of a node with the system's error number
+// error: kResultAccessDenied for a node this user may not open (EACCES,
+// EPERM), else E_FAIL.
+ZEKRESULT ResultOfOpenError(int error);
 
 // Takes the exclusive lock (flock) of the node open at descriptor without
 // waiting: S_OK, kResultDeviceBusy while another open file description of
-// the node holds it, E_FAIL when the node cannot be locked. The lock goes
-// with the descriptor's last close.
-ZEKRESULT LockHidNode(int descriptor);
+// the node holds it, E_FAIL when the node cannot be locked (error then holds
+// the system's error number, when given). The lock goes with the
+// descriptor's last close.
+ZEKRESULT LockHidNode(int descriptor, int* error = nullptr);
 
 // Interface path form shared by the backends: KIND#VID_xxxx&PID_xxxx#LOCATION.
 std::string MakeInterfacePath(std::string_view kind, std::uint16_t vendorId, std::uint16_t productId,

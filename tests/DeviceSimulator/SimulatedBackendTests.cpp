@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +158,35 @@ TEST_F(SimulatedBackend, OpenHidInterfaceFailsOnceTheDeviceHasGone)
     EXPECT_EQ(OpenHidDevice(MakeInterfacePath("hid", kDefaultVendorId, kDefaultProductId, "simulated/hid")), nullptr);
 }
 
+// A node the open fails on is named with the system's error: one this user
+// may not open is told apart from one that is not there.
+TEST_F(SimulatedBackend, AFailedOpenOfTheStandInNodeCarriesTheSystemsError)
+{
+    char folder[] = "/tmp/zek-simulated-node-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string node = std::string(folder) + "/hidraw";
+    struct Case {
+        const char* name;
+        int error;
+        ZEKRESULT result;
+    };
+    const Case cases[] = {
+        {"EACCES", EACCES, kResultAccessDenied}, {"EPERM", EPERM, kResultAccessDenied}, {"ENODEV", ENODEV, E_FAIL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use("mode=update;node=" + node + ";node-open-error=" + c.name);
+        std::vector<UsbInterfaceInfo> hid;
+        ASSERT_EQ(EnumerateHidInterfaces(hid), S_OK);
+        ASSERT_EQ(hid.size(), 1u);
+        HidOpenFailure why;
+        EXPECT_EQ(OpenHidDevice(hid[0].path, why), nullptr);
+        EXPECT_EQ(why.result, c.result);
+        EXPECT_EQ(why.error, c.error);
+        EXPECT_EQ(why.node, node);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SimulatedBackend, TheStandInNodeIsLockedWhileTheBootLoaderIsOpen)
 {
     char folder[] = "/tmp/zek-simulated-node-XXXXXX";
@@ -171,15 +201,17 @@ TEST_F(SimulatedBackend, TheStandInNodeIsLockedWhileTheBootLoaderIsOpen)
     const int other = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    ZEKRESULT why = S_OK;
+    HidOpenFailure why;
     EXPECT_EQ(OpenHidDevice(hid[0].path, why), nullptr);
-    EXPECT_EQ(why, kResultDeviceBusy);
+    EXPECT_EQ(why.result, kResultDeviceBusy);
+    EXPECT_EQ(why.node, node);
+    EXPECT_EQ(why.error, EWOULDBLOCK);
     ::close(other);
 
     // Open, it holds the node against every other opener.
     auto handle = OpenHidDevice(hid[0].path, why);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(why, S_OK);
+    EXPECT_EQ(why.result, S_OK);
     const int later = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(later, 0);
     EXPECT_NE(::flock(later, LOCK_EX | LOCK_NB), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace ZEK::DeviceSimulator {
@@ -63,6 +64,7 @@ TEST(SimulatorConfig, ReadsEveryKey)
         {"slow-until=/tmp/go on", [](const auto& c) { return c.slowUntil == "/tmp/go on"; }},
         {"hold-until=/tmp/h", [](const auto& c) { return c.holdUntil == "/tmp/h" && c.slowUntil.empty(); }},
         {"node=/tmp/hidraw", [](const auto& c) { return c.node == "/tmp/hidraw" && c.slowUntil.empty(); }},
+        {"node=/tmp/hidraw;node-open-error=EACCES", [](const auto& c) { return c.nodeOpenError == EACCES; }},
         // The clock of one change and the step of the other go together.
         {"switch-to-update-after=5;restart-after-finish-on=/tmp/r",
          [](const auto& c) { return c.switchToUpdateAfterMs == 5u && c.restartAfterFinishOn == "/tmp/r"; }},
@@ -117,6 +119,9 @@ TEST(SimulatorConfig, RefusesBadTextsWithAMessageNamingTheProblem)
         {"slow-until=", "\"slow-until\""},
         {"hold-until=", "\"hold-until\""},
         {"node=", "\"node\""},
+        {"node=/tmp/hidraw;node-open-error=13", "\"node-open-error\""},
+        // Only the open of a stand-in node can fail.
+        {"node-open-error=EACCES", "needs \"node\""},
         {"switch-to-update-on=/tmp/s;switch-to-update-after=5", "exclude each other"},
         {"restart-after-finish=0;restart-after-finish-on=/tmp/r", "exclude each other"},
     };

@@ -217,9 +217,9 @@ public:
         interfaces.clear();
         return S_OK;
     }
-    std::unique_ptr<Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
+    std::unique_ptr<Platform::HidDevice> OpenHidDevice(const std::string&, Platform::HidOpenFailure& why) override
     {
-        why = E_FAIL;
+        why.result = E_FAIL;
         return nullptr;
     }
 

@@ -51,7 +51,8 @@ TEST_F(IdentityReplyWait, AReplyLaterThanTheProgramsOwnSecondCountsOnlyWhenTheWa
         const char* name;
         int latencyMs;
         std::vector<std::string> environment;
-        // 5: found in normal mode, update needed; 1: not found.
+        // 5: found in normal mode, update needed; 8: found, and it did not
+        // answer within the wait.
         int exitCode;
     };
     const Case cases[] = {
@@ -61,7 +62,7 @@ TEST_F(IdentityReplyWait, AReplyLaterThanTheProgramsOwnSecondCountsOnlyWhenTheWa
         {"the runner's wait", 1500, {}, 5},
         {"a wait set for the run", 1500, {"UPDATER_IDENTITY_REPLY_MS=20000"}, 5},
         // A person's run keeps its second: the reply comes far too late.
-        {"the program's own wait", 10000, {"UPDATER_IDENTITY_REPLY_MS"}, 1},
+        {"the program's own wait", 10000, {"UPDATER_IDENTITY_REPLY_MS"}, 8},
     };
     std::vector<std::unique_ptr<ZEK::Testing::UpdaterRun>> runs;
     for (const Case& c : cases) {
@@ -88,7 +89,7 @@ TEST_F(IdentityReplyWait, ABadValueIsNamedOnceAndTheProgramsOwnSecondIsUsed)
         SCOPED_TRACE(values[k]);
         const int code = runs[k]->WaitForExit(std::chrono::minutes(1));
         const std::string error = runs[k]->ErrorOutput();
-        EXPECT_EQ(code, 1) << error;
+        EXPECT_EQ(code, 8) << error;
         const std::string line =
             "UPDATER_IDENTITY_REPLY_MS=" + values[k] + ": not a number of milliseconds from 1 to 60000; 1000 is used\n";
         const std::size_t at = error.find(line);

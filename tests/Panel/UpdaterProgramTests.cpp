@@ -66,9 +66,10 @@ protected:
     // Runs the program with the simulator configured by `device`, each
     // argument passed as it is, without a display, and collects its exit code
     // and output; a program that hangs fails the test instead of holding it.
-    Outcome RunUpdater(const std::string& device, const std::vector<std::string>& arguments) const
+    Outcome RunUpdater(const std::string& device, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {}) const
     {
-        ZEK::Testing::UpdaterRun run(mFolder, "run", device, arguments, false);
+        ZEK::Testing::UpdaterRun run(mFolder, "run", device, arguments, false, {}, environment);
         Outcome outcome;
         if (!run.Started()) {
             return outcome;
@@ -414,24 +415,108 @@ TEST_F(UpdaterProgram, NothingToDoWhenTheDeviceIsUpToDate)
     }
 }
 
-TEST_F(UpdaterProgram, ASilentRunWithoutADeviceOrADisplaySaysFirstThatNoDeviceWasFound)
+// The line of a run asked to update that found no device: where it looked
+// (the USB devices, then the device's MIDI port or its boot loader's HID
+// interface) and by which identifiers.
+std::string NoDeviceLine(const std::string& identifiers)
 {
-    const std::string found = "-SILENT: no device was found, neither in its boot loader (update mode) nor in normal "
-                              "mode; without a device to update, the window was to open and wait for one.\n";
+    return "The unattended firmware update did not succeed: no device was found: no USB device with " + identifiers +
+           " is present (a device found by them is asked for its version through its MIDI port \"TAVIK Morvex "
+           "DOVRA\" in normal mode, or through its boot loader's HID interface).\n";
+}
+
+TEST_F(UpdaterProgram, ARunAskedToUpdateThatFindsNoDeviceEndsWithSixAndSaysWhereItLooked)
+{
+    const std::string builtIn = "vendor id 0x1209 and product id 0x0001 (normal mode and boot loader)";
     struct Case {
         std::vector<std::string> arguments;
-        bool said;
+        int exitCode;
+        // The line after the one about the display; empty: none says that
+        // no device was found.
+        std::string line;
     };
-    // Without -SILENT the window was asked for anyway.
-    const Case cases[] = {{{"-SILENT", FileOption()}, true}, {{FileOption()}, false}};
+    const Case cases[] = {
+        {{"-SILENT", FileOption()}, 6, NoDeviceLine(builtIn)},
+        {{"-START_UPDATE_AUTOMATICALLY", FileOption()}, 6, NoDeviceLine(builtIn)},
+        // The identifiers the options name are the ones looked for.
+        {{"-SILENT", "-DEVICE_PID=4660", "-DEVICE_VID=1000", "-DEVICE_BOOTLOADER_PID=22136", FileOption()},
+         6,
+         NoDeviceLine("vendor id 0x03E8 and product id 0x1234 (normal mode) or 0x5678 (boot loader)")},
+        // Not asked to update: the window was needed, and the run could not start.
+        {{FileOption()}, 100, ""},
+    };
+    const std::string display =
+        "The updater needs its window, but no display can be opened: no display is set (DISPLAY is not set).\n";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.front());
+        SCOPED_TRACE(c.arguments.front() + " and " + std::to_string(c.arguments.size() - 1) + " more");
         const Outcome outcome = RunUpdater("mode=absent", c.arguments);
-        ExpectNeedsWindow(outcome);
-        const std::size_t at = outcome.err.find(found);
-        EXPECT_EQ(at != std::string::npos, c.said) << outcome.err;
-        if (c.said) {
-            EXPECT_LT(at, outcome.err.find("The updater needs its window")) << outcome.err;
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        const std::size_t at = outcome.err.find(display);
+        ASSERT_NE(at, std::string::npos) << outcome.err;
+        if (c.line.empty()) {
+            EXPECT_EQ(outcome.err.find("no device was found"), std::string::npos) << outcome.err;
+        } else {
+            EXPECT_EQ(outcome.err.substr(at + display.size()), c.line) << outcome.err;
+        }
+    }
+}
+
+// The device is there, but cannot be talked to: its boot loader's node may
+// not be opened by this user (as without the udev rule; the simulator's open
+// fails as the system's would, which a run as root cannot be made to meet),
+// or its MIDI port takes the identity request and no reply comes within the
+// wait. Every mode says what is there and why it cannot be used, and no exit
+// code says "no device" or success.
+TEST_F(UpdaterProgram, ADeviceThatIsThereButCannotBeTalkedToIsNeverCalledAbsent)
+{
+    const fs::path node = mFolder / "hidraw-node";
+    const fs::path received = mFolder / "received.bin";
+    struct Device {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> environment;
+        std::string problem;
+    };
+    const Device devices[] = {
+        {"a node this user may not open",
+         "mode=update;node=" + node.string() + ";node-open-error=EACCES",
+         {},
+         "the device is there in its boot loader, but its HID node \"" + node.string() +
+             "\" cannot be opened: permission is denied (the udev rule 70-firmware-updater.rules, which the README "
+             "describes, gives the person at the desktop access to it: install it and apply it with udevadm, or run "
+             "the updater as root)"},
+        // The reply comes half a second after the wait has ended, however
+        // fast the machine.
+        {"a reply that comes late",
+         "mode=normal;version=5.2;latency=1500",
+         {"UPDATER_IDENTITY_REPLY_MS=1000"},
+         "the device's MIDI port \"TAVIK Morvex DOVRA\" was found, but the device did not answer its identity "
+         "request within 1000 ms"},
+    };
+    struct Mode {
+        const char* option;
+        int exitCode;
+        const char* lead;
+    };
+    const Mode modes[] = {
+        {"-SILENT", 6, "The unattended firmware update did not succeed: "},
+        {"-START_UPDATE_AUTOMATICALLY", 6, "The unattended firmware update did not succeed: "},
+        {"-RETURN_UPDATE_MODE_STATUS", 8, "-RETURN_UPDATE_MODE_STATUS: "},
+    };
+    for (const Device& d : devices) {
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(std::string(d.name) + " " + m.option);
+            fs::remove(received);
+            const Outcome outcome =
+                RunUpdater(d.settings + ";image-out=" + received.string(), {m.option, FileOption()}, d.environment);
+            EXPECT_EQ(outcome.exitCode, m.exitCode) << outcome.err;
+            EXPECT_EQ(outcome.out, "");
+            const std::string line = m.lead + d.problem + ".\n";
+            ASSERT_GE(outcome.err.size(), line.size()) << outcome.err;
+            EXPECT_EQ(outcome.err.substr(outcome.err.size() - line.size()), line) << outcome.err;
+            EXPECT_EQ(outcome.err.find("no device was found"), std::string::npos) << outcome.err;
+            EXPECT_FALSE(fs::exists(received));
         }
     }
 }
@@ -517,7 +602,7 @@ TEST_F(UpdaterProgram, TheOptionsThatNeedNoWindowAreNamedOnlyToAStartThatGaveNon
     };
     const Case cases[] = {
         {"mode=absent", {FileOption()}, 100, true},
-        {"mode=absent", {"-SILENT", FileOption()}, 100, false},
+        {"mode=absent", {"-SILENT", FileOption()}, 6, false},
         {"mode=normal;version=5.2", {"-SILENT_IF_UPDATE_NOT_NEEDED", FileOption()}, 100, false},
         // Made without the window, or not to be made without it either.
         {"mode=update", {"-START_UPDATE_AUTOMATICALLY", FileOption()}, 0, false},

@@ -114,9 +114,10 @@ public:
         interfaces = {{ZEK::Platform::MakeInterfacePath("hid", kVendor, kProduct, "1"), kVendor, kProduct}};
         return S_OK;
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&,
+                                                            ZEK::Platform::HidOpenFailure& why) override
     {
-        why = S_OK;
+        why.result = S_OK;
         return std::make_unique<FakeHid>(mLoader);
     }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override { return {}; }

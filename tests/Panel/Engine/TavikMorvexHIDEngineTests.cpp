@@ -193,9 +193,10 @@ public:
         interfaces.clear();
         return S_OK;
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&, ZEKRESULT& why) override
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string&,
+                                                            ZEK::Platform::HidOpenFailure& why) override
     {
-        why = E_FAIL;
+        why.result = E_FAIL;
         return nullptr;
     }
     std::vector<ZEK::Platform::MidiDeviceInfo> ListMidiInputDevices() override { return {}; }
@@ -299,7 +300,8 @@ TEST_F(TavikMorvexHIDEngine, OnlyAWholeIdentityReplyAnswersTheProbe)
         LHIDUpdateEngine::DeviceDefinitionEx record(DefaultDefinition());
         const ZEKRESULT r = mEngine->ProbeNormalMode(record);
         EXPECT_EQ(device->Requests(), requests + 1);
-        EXPECT_EQ(r, c.accepted ? S_OK : E_FAIL);
+        // A request that went out and got no reply: the device is there, silent.
+        EXPECT_EQ(r, c.accepted ? S_OK : ZEK::Platform::kResultTimedOut);
         EXPECT_STREQ(record.DeviceVersion.Text.ToNarrow().GetString(), c.text);
         // The probe leaves no registration behind.
         EXPECT_EQ(midi->GetRegistrationCount(), registrations);

@@ -755,6 +755,56 @@ TEST_F(UpdateProcessorTest, AnAutomaticRunEndsWithSixWhenItsImageCannotBeUsedAnd
     }
 }
 
+// A run asked to update that found no device at its start ends, once its
+// window ends, as the device the window found since says: none (6, with
+// where and by which identifiers it was looked for), one that needs an
+// update not made (6), one that needs none or was updated there (0).
+TEST_F(UpdateProcessorTest, ARunAskedToUpdateThatFoundNoDeviceEndsAsWhatTheWindowFoundSince)
+{
+    struct Case {
+        const char* what;
+        // A device attached while the window is shown, and whether its
+        // firmware is older than the image's.
+        bool attached;
+        bool older;
+        // The person updates it in the window.
+        bool updated;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no device ever", false, false, false,
+         "no device was found: no USB device with vendor id 0x1209 and product id 0x0001 (normal mode and boot "
+         "loader) is present"},
+        {"a device that needs the update, not updated", true, true, false, "no upload was started"},
+        {"a device that needs the update, updated", true, true, true, nullptr},
+        {"a device that needs none", true, false, false, nullptr},
+    };
+    for (const char16_t* option : {u"-SILENT", u"-START_UPDATE_AUTOMATICALLY"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + ZEK::ToUtf8(ZEK::WString(option)));
+            StartOver();
+            ASSERT_EQ(Run(option), S_OK);
+            EXPECT_EQ(engine->GetDeviceState(), Engine::DeviceStateNoDeviceFound);
+            if (c.attached) {
+                Attach(true, c.older);
+                engine->ScanForDevices();
+                ASSERT_EQ(engine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+            }
+            if (c.updated) {
+                ASSERT_EQ(engine->StartUpdate(), S_OK);
+                ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+            }
+            std::string reported;
+            {
+                ZEK::Test::StderrCapture capture;
+                processor->EndWindowedRun();
+                reported = capture.Text();
+            }
+            ExpectUpdateOutcome(reported, c.why);
+        }
+    }
+}
+
 TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefaultUsed)
 {
     for (const char* value : {"abc", "0", "-5", "600001", "12ms", ""}) {

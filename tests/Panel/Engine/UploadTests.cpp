@@ -225,7 +225,8 @@ public:
     {
         return mInner->EnumerateHidInterfaces(interfaces);
     }
-    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path, ZEKRESULT& why) override
+    std::unique_ptr<ZEK::Platform::HidDevice> OpenHidDevice(const std::string& path,
+                                                            ZEK::Platform::HidOpenFailure& why) override
     {
         auto device = mInner->OpenHidDevice(path, why);
         if (!device) {

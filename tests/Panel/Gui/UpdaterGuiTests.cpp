@@ -2209,4 +2209,55 @@ TEST_F(UpdaterGui, AnAutomaticUpdateWhoseImageCannotBeUsedEndsWithSixWhenTheWind
     }
 }
 
+// A run asked to update that finds no device has made no update, however its
+// window ends: closed, told to end by a signal, or its display lost. It ends
+// with 6 and one line that says no device was found, where it was looked for
+// and by which identifiers.
+TEST_F(UpdaterGui, ARunAskedToUpdateThatFindsNoDeviceEndsWithSixHoweverItsWindowEnds)
+{
+    enum class Ending { kCloseBox, kSignal, kDisplayLost };
+    struct Case {
+        const char* option;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"-START_UPDATE_AUTOMATICALLY", Ending::kCloseBox},
+        {"-START_UPDATE_AUTOMATICALLY", Ending::kSignal},
+        {"-START_UPDATE_AUTOMATICALLY", Ending::kDisplayLost},
+        {"-SILENT", Ending::kCloseBox},
+        {"-SILENT", Ending::kSignal},
+        {"-SILENT", Ending::kDisplayLost},
+    };
+    const std::string line =
+        "The unattended firmware update did not succeed: no device was found: no USB device with vendor id 0x1209 "
+        "and product id 0x0001 (normal mode and boot loader) is present (a device found by them is asked for its "
+        "version through its MIDI port \"TAVIK Morvex DOVRA\" in normal mode, or through its boot loader's HID "
+        "interface).\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + std::to_string(static_cast<int>(c.ending)));
+        OwnDisplay display(mX);
+        ASSERT_EQ(display.Start(), "");
+        auto run = Start("first", "mode=absent;image-out=" + mReceived.string(), {c.option});
+        ASSERT_TRUE(WaitForWindow(*run));
+        // The window shows that no device was found.
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kScanButton); })) << run->ErrorOutput();
+        switch (c.ending) {
+        case Ending::kCloseBox:
+            SendDeleteWindow();
+            break;
+        case Ending::kSignal:
+            ASSERT_TRUE(run->Signal(SIGTERM));
+            break;
+        case Ending::kDisplayLost:
+            ASSERT_TRUE(display.Lose());
+            break;
+        }
+        EXPECT_EQ(run->WaitForExit(kDeadline), 6) << run->ErrorOutput();
+        const std::string error = run->ErrorOutput();
+        EXPECT_EQ(Occurrences(error, line), 1u) << error;
+        EXPECT_EQ(Occurrences(error, "did not succeed"), 1u) << error;
+        EXPECT_FALSE(fs::exists(mReceived));
+    }
+}
+
 } // namespace

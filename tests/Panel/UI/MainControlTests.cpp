@@ -37,6 +37,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,7 +288,7 @@ protected:
     void StartProcessor()
     {
         mEngine = new GatedEngine();
-        mEngine->answers = [this] { return Testing::AnswersIdentity(mDevice); };
+        mEngine->answers = [this] { return mPatientProbe && Testing::AnswersIdentity(mDevice); };
         ASSERT_EQ(mEngine->Initialize(WString()), S_OK);
         RCPtr<LUpdateProcessor> processor(new LUpdateProcessor(ConstRCPtr<LUpdateEngineInterface>(mEngine.Get())));
         ASSERT_EQ(processor->Initialize(WString(CommandLine().c_str())), S_OK);
@@ -424,6 +426,9 @@ protected:
     std::optional<std::string> mFileArgument;
     std::vector<std::uint8_t> mImage;
     std::shared_ptr<DeviceSimulator::SimulatedDevice> mDevice;
+    // The identity probe waits long for a device that answers; off: the
+    // engine's own wait.
+    bool mPatientProbe = true;
     RCPtr<LControlFactory> mFactory;
     RCPtr<UpdaterTestApplication> mApp;
     RCPtr<GatedEngine> mEngine;
@@ -1152,6 +1157,70 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
     EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
               TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE"));
     EXPECT_TRUE(mControl->CanExit());
+}
+
+// A device that is there but cannot be talked to is not shown as absent: the
+// window says what keeps it, names its node or port, and says what to do;
+// it never tells a person to unplug it (another program may be writing to
+// it). TRY AGAIN looks for it again.
+TEST_F(MainControlTest, ADeviceThatIsThereButCannotBeTalkedToIsShownWithWhatKeepsIt)
+{
+    const std::string node = (mFolder.Path() / "hidraw-node").string();
+    struct Case {
+        const char* name;
+        std::string device;
+        // Another program holds the node when the upload starts.
+        bool held;
+        // What the text must hold.
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"a node this user may not open",
+         "mode=update;node=" + node + ";node-open-error=EACCES",
+         false,
+         {"may not open its device node " + node + " (permission denied)", "udev rule 70-firmware-updater.rules",
+          "README"}},
+        {"a node another program holds",
+         "mode=update;node=" + node,
+         true,
+         {"(device node " + node + ") is in use by another program", "Nothing was sent", "Do not unplug it",
+          "once the other program is done"}},
+        {"a reply that comes late",
+         "mode=normal;version=5.2;latency=1500",
+         false,
+         {"The MIDI port \"TAVIK Morvex DOVRA\"", "did not answer within 1000 ms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The engine's own second: the late reply comes after it, however
+        // fast the machine.
+        mPatientProbe = false;
+        Start(c.device);
+        int holder = -1;
+        if (c.held) {
+            ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+            holder = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            Click("buttonUpdateFirmware");
+            FinishUpload();
+            EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        }
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_TRUE(Shown("labelDeviceCannotUpdateError"));
+        EXPECT_TRUE(Shown("buttonReinitialize"));
+        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+        const std::string text = Text("labelDeviceCannotUpdateError");
+        for (const std::string& part : c.says) {
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+        }
+        EXPECT_EQ(text.find("Unplug"), std::string::npos) << text;
+        EXPECT_EQ(text.find("No TAVIK"), std::string::npos) << text;
+        if (holder >= 0) {
+            ::close(holder);
+        }
+        Reset();
+    }
 }
 
 // An image gone or emptied after it was chosen fails the upload: the window

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 namespace ZEK::Platform {
@@ -158,16 +159,19 @@ TEST(UdevHidraw, AnOpenInterfaceKeepsEveryOtherOpenerAwayFromTheBootLoader)
     const auto backend = CreateSystemDeviceBackend();
     const std::string path = HidPath(*backend, kDefaultVendorId, kDefaultProductId);
     ASSERT_FALSE(path.empty());
-    ZEKRESULT why = E_FAIL;
+    HidOpenFailure why;
     auto first = backend->OpenHidDevice(path, why);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(why, S_OK);
+    EXPECT_EQ(why.result, S_OK);
 
     // Another open of the node (another instance, another user's program)
     // is refused and told why, and sends nothing meanwhile.
     auto second = backend->OpenHidDevice(path, why);
     EXPECT_EQ(second, nullptr);
-    EXPECT_EQ(why, kResultDeviceBusy);
+    EXPECT_EQ(why.result, kResultDeviceBusy);
+    // The node and the system's error of the lock come with it.
+    EXPECT_EQ(why.error, EWOULDBLOCK);
+    EXPECT_EQ(why.node.rfind("/dev/hidraw", 0), 0u) << why.node;
     std::array<std::uint8_t, kHidInputReportSize> reply{};
     ASSERT_EQ(Exchange(*first, MakeCommand(kCommandQuery), reply), S_OK);
     EXPECT_EQ(reply[2], kCommandQuery + kReplyOffset);
@@ -176,7 +180,7 @@ TEST(UdevHidraw, AnOpenInterfaceKeepsEveryOtherOpenerAwayFromTheBootLoader)
     first.reset();
     second = backend->OpenHidDevice(path, why);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(why, S_OK);
+    EXPECT_EQ(why.result, S_OK);
     ASSERT_EQ(Exchange(*second, MakeCommand(kCommandQuery), reply), S_OK);
     EXPECT_EQ(reply[2], kCommandQuery + kReplyOffset);
 }
