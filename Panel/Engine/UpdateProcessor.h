@@ -105,7 +105,7 @@ public:
     // ExitCodeUnattendedUpdateFailed and one line on standard error says why
     // (the engine's failure, an upload that made no progress and was
     // stopped, or a device that is not in its boot loader) and how many
-    // blocks the device got. The line begins with failureLead.
+    // blocks the device confirmed. The line begins with failureLead.
     static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
     void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
@@ -125,7 +125,19 @@ public:
     // one line on standard error that says why, unless the window already
     // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
     // before any upload, the window's line for an image an option names.
-    void EndWindowedRun() const;
+    // When the display was lost, the line is written even then, after the
+    // line that says so: the run's last line tells its outcome. A run that
+    // wrote such a line and then made the update (the last upload
+    // succeeded) ends with a line that says the update was made.
+    enum class WindowEnd { Closed, DisplayLost };
+    void EndWindowedRun(WindowEnd end = WindowEnd::Closed) const;
+
+    // As the window starts under "-START_UPDATE_AUTOMATICALLY" with a
+    // firmware image that an option names and that cannot be used: writes
+    // the line a run without the window writes for it (the option or the
+    // file, and why; no advice meant for the window), and returns true.
+    // Returns false for any other run, whose window tells it itself.
+    bool ReportUnusableImageOfAutomaticRun() const;
 
     // Before a run that needs the window ends for want of a display: under
     // "-SILENT", one line on standard error that says why the window was
@@ -154,7 +166,7 @@ public:
 
     // Writes on standard error, in one line, that an update started in the
     // window did not succeed: why (the engine's failure) and how many blocks
-    // the device got, as an unattended run says it.
+    // the device confirmed, as an unattended run says it.
     void ReportFailedUpdate() const;
 
     // For tests: the no-progress and stop limits in milliseconds, in place
@@ -191,10 +203,15 @@ private:
     void ReportUnattendedUpdate(UploadWait wait, std::int32_t result,
                                 std::string_view failureLead = kUnattendedFailureLead) const;
     // Why an update was not made, as the wait for it ended and its upload
-    // ended with result, and what the device got: nothing when the upload
+    // ended with result, and what the device holds: nothing when the upload
     // was stopped before the device was told to start; once the device
-    // accepted the start, how many blocks, and whether it was told to finish.
+    // accepted the start, how many blocks it confirmed, and whether it was
+    // told to finish.
     std::string DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const;
+    // After a line that said the update was not made (or the image cannot
+    // be used), once the last upload has succeeded: one line that says the
+    // update was made, so that the run's last line tells its outcome.
+    void ReportUpdateMadeAfterFailure() const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
@@ -211,6 +228,9 @@ private:
     // The engine's count of ended uploads when ReportFailedUpdate last wrote
     // a line: that upload's failure has been told.
     mutable std::optional<std::uint32_t> mUploadsEndedWhenReported;
+    // The last line the run wrote that says the update was not made, or
+    // that the image cannot be used (empty: none).
+    mutable std::string mFailureLine;
     // Set by a test, or read from the environment when first needed.
     mutable std::optional<std::uint32_t> mNoProgressLimitMs;
     std::uint32_t mStopLimitMs = kStopLimitMs;
