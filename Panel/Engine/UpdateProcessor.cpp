@@ -499,10 +499,15 @@ void LUpdateProcessor::EndAutomaticRunWithoutWindow() const
 
 void LUpdateProcessor::EndWindowedRun(WindowEnd end) const
 {
-    if (mEngine && mEngine->HasAnUploadSucceeded()) {
+    // An update made stands unless a later upload went on to change the
+    // device's firmware and did not succeed.
+    const bool made = mEngine && mEngine->HasAnUploadSucceeded() &&
+                      (mEngine->GetLastUploadResult() == LUpdateEngineInterface::UpdateResultSucceeded ||
+                       mEngine->GetUploadStage() == LUpdateEngineInterface::UploadStage::Preparing);
+    if (made) {
         ReportUpdateMadeAfterFailure();
     }
-    if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
+    if (!mAutomaticUpdate || !mEngine || made) {
         return;
     }
     // The window already told the failure of the last upload that ended,
@@ -538,12 +543,11 @@ bool LUpdateProcessor::ReportUnusableImageOfAutomaticRun() const
 
 void LUpdateProcessor::ReportUpdateMadeAfterFailure() const
 {
-    if (mFailureLine.empty() || !mEngine ||
-        mEngine->GetLastUploadResult() != LUpdateEngineInterface::UpdateResultSucceeded) {
+    if (mFailureLine.empty()) {
         return;
     }
     mFailureLine.clear();
-    ReportProblem("The firmware update was made after all: a later upload succeeded.");
+    ReportProblem("The firmware update was made after all: an upload in the window succeeded.");
 }
 
 void LUpdateProcessor::ReportWhyTheWindowIsNeeded() const

@@ -120,15 +120,17 @@ public:
     // opened with "-START_UPDATE_AUTOMATICALLY" and an update was to be made
     // (Initialize started it, or the firmware image could not be used, so
     // whether one was needed could not be known), and no upload in the
-    // window's time succeeded (that one or a later one), the run ends as it
+    // window's time succeeded (that one or a later one) or a later one that
+    // did not succeed went on to change the device's firmware (past
+    // UploadStage::Preparing), the run ends as it
     // would without the window: exit code ExitCodeUnattendedUpdateFailed and
     // one line on standard error that says why, unless the window already
     // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
     // before any upload, the window's line for an image an option names.
     // When the display was lost, the line is written even then, after the
     // line that says so: the run's last line tells its outcome. A run that
-    // wrote such a line and then made the update (the last upload
-    // succeeded) ends with a line that says the update was made.
+    // wrote such a line and has made the update ends with a line that says
+    // the update was made.
     enum class WindowEnd { Closed, DisplayLost };
     void EndWindowedRun(WindowEnd end = WindowEnd::Closed) const;
 
@@ -209,8 +211,8 @@ private:
     // told to finish.
     std::string DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const;
     // After a line that said the update was not made (or the image cannot
-    // be used), once the last upload has succeeded: one line that says the
-    // update was made, so that the run's last line tells its outcome.
+    // be used), for a run that has made the update: one line that says so,
+    // so that the run's last line tells its outcome.
     void ReportUpdateMadeAfterFailure() const;
 
     ZEK::WString mCommandLine;

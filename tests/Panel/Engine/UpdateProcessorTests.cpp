@@ -699,7 +699,7 @@ TEST_F(UpdateProcessorTest, AWindowedRunsLastLineTellsItsOutcome)
     const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled.\n";
     const std::string noFile = "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH= is given without a "
                                "value, so it names no file (no other image is sent in its place)\n";
-    const std::string made = "The firmware update was made after all: a later upload succeeded.\n";
+    const std::string made = "The firmware update was made after all: an upload in the window succeeded.\n";
     struct Case {
         const char* what;
         bool automatic;
@@ -770,6 +770,56 @@ TEST_F(UpdateProcessorTest, AWindowedRunsLastLineTellsItsOutcome)
         {
             ZEK::Test::StderrCapture capture;
             processor->EndWindowedRun(c.end);
+            reported = capture.Text();
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
+        EXPECT_EQ(reported, c.endLines);
+    }
+}
+
+TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNotMade)
+{
+    const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled.\n";
+    struct Case {
+        const char* what;
+        // How far the later upload went before it failed.
+        Engine::UploadStage stage;
+        int exitCode;
+        std::string endLines;
+    };
+    const Case cases[] = {
+        // The device was told to start: its firmware is no longer the one
+        // the update made.
+        {"the later upload failed once the device was told to start", Engine::UploadStage::Sending, 6, ""},
+        // Nothing was sent: the update made stands.
+        {"the later upload failed before anything was sent", Engine::UploadStage::Preparing, 0,
+         "The firmware update was made after all: an upload in the window succeeded.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOver();
+        Attach(true, true);
+        ASSERT_EQ(Run(u"-START_UPDATE_AUTOMATICALLY"), S_OK);
+        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        ASSERT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+        // The person sends the image again from the window, and it fails.
+        engine->uploadResult = E_FAIL;
+        engine->failure = u"block 2 of 9: the reply is garbled";
+        engine->stage = c.stage;
+        engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
+        ASSERT_EQ(engine->StartUpdate(), S_OK);
+        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        std::string told;
+        {
+            ZEK::Test::StderrCapture capture;
+            processor->ReportFailedUpdate();
+            told = capture.Text();
+        }
+        EXPECT_EQ(told, failed);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            processor->EndWindowedRun();
             reported = capture.Text();
         }
         EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);

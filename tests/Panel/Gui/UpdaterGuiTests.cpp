@@ -1630,7 +1630,7 @@ TEST_F(UpdaterGui, AnAutomaticUpdateMadeOnTryAgainEndsWithALineThatSaysSo)
     // The run ends with 0: its last line is not the failure, but that the
     // update was made.
     const std::string error = run->ErrorOutput();
-    EXPECT_EQ(LastLine(error), "The firmware update was made after all: a later upload succeeded.\n") << error;
+    EXPECT_EQ(LastLine(error), "The firmware update was made after all: an upload in the window succeeded.\n") << error;
     EXPECT_EQ(Occurrences(error, failed), 1u) << error;
 }
 
