@@ -1625,7 +1625,11 @@ TEST_F(UpdaterGui, AnAutomaticUpdateMadeOnTryAgainEndsWithALineThatSaysSo)
     ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
     Click(kUpdateButton);
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
-    CloseAndExpectExit(*run);
+    // The window shows the success while the device is looked for again
+    // after the upload, when it refuses its close box; a signal closes it as
+    // the close box does, once that look has ended.
+    ASSERT_TRUE(run->Signal(SIGTERM));
+    EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
     ExpectDelivered();
     // The run ends with 0: its last line is not the failure, but that the
     // update was made.
