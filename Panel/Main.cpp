@@ -48,6 +48,9 @@ namespace {
 // The process exit code when the program cannot start (the updater's own
 // codes run from 0 to 8).
 constexpr int kExitCodeStartupError = 100;
+// The name of the folder that keeps the instance's lock and socket: the
+// program's, as the lines that name the folder show it.
+constexpr const char* kInstanceFolderName = "firmware-updater";
 
 // Start-up results that end the run quietly, without a window: the update
 // processor has done the job under the unattended options.
@@ -290,7 +293,7 @@ void EndWhenTheUploadHasEnded(LApplication& application)
         return;
     }
     ZEK::Platform::WriteConsoleError("The connection to the display was lost: the program ends.\n");
-    processor->EndWindowedRun();
+    processor->EndWindowedRun(LUpdateProcessor::WindowEnd::DisplayLost);
     ZEK::Platform::EndProcessNow(ZEK::Platform::GetExitCode());
 }
 
@@ -456,9 +459,9 @@ int main()
         return kExitCodeStartupError;
     }
 
-    // The application name keeps the instance's files apart; the messages
-    // name the product.
-    ZEK::Platform::SingleInstance instance(LApplication::GetApplicationName().ToNarrow().GetString(), productName);
+    // The program's own folder keeps the instance's files apart; the
+    // messages name the product.
+    ZEK::Platform::SingleInstance instance(kInstanceFolderName, productName);
     // A start that was to work unattended must not end as done by handing
     // its command line to a window.
     const ZEK::Platform::SingleInstance::Join join =

@@ -6,10 +6,6 @@
 #include "ZEKFramework/Utilities/Storage/Array.h"
 
 #include <array>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 using ZEK::ConstRCPtr;
@@ -25,35 +21,13 @@ constexpr std::array<std::uint8_t, 5> kIdentityReplyStart = {0xF0, 0x7E, 0x7F, 0
 constexpr std::uint32_t kIdentityReplySize = 37;
 constexpr std::uint32_t kIdentityVersionAt = 13;
 
-// The identity probe's wait from the environment, or the built-in one; a bad
-// value is named on standard error.
-std::uint32_t ReadIdentityReplyTimeoutMs()
-{
-    using Engine = LTavikMorvexHIDEngine;
-    const char* text = std::getenv(Engine::kIdentityReplyTimeoutVariable);
-    if (text == nullptr) {
-        return Engine::kIdentityReplyTimeoutMs;
-    }
-    const char* end = text + std::strlen(text);
-    std::uint32_t value = 0;
-    const auto [stop, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || stop != end || value < 1 || value > Engine::kLongestIdentityReplyTimeoutMs) {
-        std::fprintf(stderr, "%s=%s: not a number of milliseconds from 1 to %u; %u is used\n",
-                     Engine::kIdentityReplyTimeoutVariable, text,
-                     static_cast<unsigned>(Engine::kLongestIdentityReplyTimeoutMs),
-                     static_cast<unsigned>(Engine::kIdentityReplyTimeoutMs));
-        std::fflush(stderr);
-        return Engine::kIdentityReplyTimeoutMs;
-    }
-    return value;
-}
-
 } // namespace
 
 std::uint32_t LTavikMorvexHIDEngine::GetIdentityReplyTimeoutMs() const
 {
     // Read once, so that a bad value is named once.
-    static const std::uint32_t timeoutMs = ReadIdentityReplyTimeoutMs();
+    static const std::uint32_t timeoutMs = ReadMillisecondsVariable(
+        kIdentityReplyTimeoutVariable, kLongestIdentityReplyTimeoutMs, kIdentityReplyTimeoutMs);
     return timeoutMs;
 }
 

@@ -488,8 +488,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                     if (!ZEK::Platform::GetFileIdentity(imagePath, now) || now != started ||
                         sent.Value() != startedChecksum) {
                         result = E_FAIL;
-                        failure = "the firmware image file changed during the upload, so the device's firmware is "
-                                  "incomplete";
+                        // What the device holds is told by the blocks
+                        // it confirmed, once, by whoever reports the failure.
+                        failure = "the firmware image file changed during the upload";
                         reason = CannotUpdateFileAccessFailure;
                     } else {
                         // Once the finish goes out the device decides: a stop

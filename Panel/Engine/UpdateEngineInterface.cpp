@@ -8,7 +8,10 @@
 #include "ZEKFramework/Threading/Thread.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -434,4 +437,24 @@ ZEKRESULT LUpdateEngineInterface::Execute(const ZEK::ConstRCPtr<ZEK::LRefCounted
     default:
         return E_FAIL;
     }
+}
+
+std::uint32_t LUpdateEngineInterface::ReadMillisecondsVariable(const char* variable, std::uint32_t longest,
+                                                               std::uint32_t builtIn)
+{
+    const char* text = std::getenv(variable);
+    if (text == nullptr) {
+        return builtIn;
+    }
+    // from_chars takes neither blanks nor a sign: digits and nothing else.
+    const char* end = text + std::strlen(text);
+    std::uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || text == end || value < 1 || value > longest) {
+        std::fprintf(stderr, "%s=%s: not a number of milliseconds from 1 to %u; %u is used\n", variable, text,
+                     static_cast<unsigned>(longest), static_cast<unsigned>(builtIn));
+        std::fflush(stderr);
+        return builtIn;
+    }
+    return value;
 }

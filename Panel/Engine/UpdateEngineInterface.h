@@ -214,6 +214,12 @@ public:
     // a writer).
     static ZEK::WString GetFirmwareImageProblem(const ZEK::WString& path);
 
+    // A wait in milliseconds that the environment variable `variable` sets:
+    // its value when it is decimal digits alone that make 1 to `longest`,
+    // else `builtIn`, and a value that is not such a number is named on
+    // standard error. Every such variable reads alike (no blanks, no sign).
+    static std::uint32_t ReadMillisecondsVariable(const char* variable, std::uint32_t longest, std::uint32_t builtIn);
+
     // Firmware file.
     virtual std::int32_t GetFirmwareFileState();
     virtual ZEKRESULT SetFirmwareFileWithVersion(const ZEK::WString& path, const FirmwareVersion& version);

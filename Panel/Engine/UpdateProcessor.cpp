@@ -434,20 +434,8 @@ std::uint32_t LUpdateProcessor::GetNoProgressLimitMs() const
         return *mNoProgressLimitMs;
     }
     // Read once, so that a bad value is named once.
-    mNoProgressLimitMs = kNoProgressLimitMs;
-    const char* text = std::getenv(kNoProgressLimitVariable);
-    if (text == nullptr) {
-        return *mNoProgressLimitMs;
-    }
-    bool whole = false;
-    const std::int32_t value = ParseDecimal(ZEK::WString(std::string_view(text)), whole);
-    if (!whole || value < 1 || static_cast<std::uint32_t>(value) > LUpdateEngineInterface::kLongestUploadMs) {
-        ReportProblem(std::string(kNoProgressLimitVariable) + "=" + text + ": not a number of milliseconds from 1 to " +
-                      std::to_string(LUpdateEngineInterface::kLongestUploadMs) + "; " +
-                      std::to_string(kNoProgressLimitMs) + " is used");
-        return *mNoProgressLimitMs;
-    }
-    mNoProgressLimitMs = static_cast<std::uint32_t>(value);
+    mNoProgressLimitMs = LUpdateEngineInterface::ReadMillisecondsVariable(
+        kNoProgressLimitVariable, LUpdateEngineInterface::kLongestUploadMs, kNoProgressLimitMs);
     return *mNoProgressLimitMs;
 }
 
@@ -526,9 +514,17 @@ void LUpdateProcessor::EndAutomaticRunWithoutWindow() const
     EndUnattendedUpdate(mEngine->WaitForUpdate(0));
 }
 
-void LUpdateProcessor::EndWindowedRun() const
+void LUpdateProcessor::EndWindowedRun(WindowEnd end) const
 {
-    if (!mAutomaticUpdate || !mEngine || mEngine->HasAnUploadSucceeded()) {
+    // An update made stands unless a later upload went on to change the
+    // device's firmware and did not succeed.
+    const bool made = mEngine && mEngine->HasAnUploadSucceeded() &&
+                      (mEngine->GetLastUploadResult() == LUpdateEngineInterface::UpdateResultSucceeded ||
+                       mEngine->GetUploadStage() == LUpdateEngineInterface::UploadStage::Preparing);
+    if (made) {
+        ReportUpdateMadeAfterFailure();
+    }
+    if (!mAutomaticUpdate || !mEngine || made) {
         return;
     }
     // The device the window found since the start needs no update: none
@@ -550,11 +546,35 @@ void LUpdateProcessor::EndWindowedRun() const
         mUnusableImage && mEngine->GetUploadsEnded() == 0 && !GetFirmwareFileOption(mCommandLine, value).IsEmpty();
     if (imageTold || mUploadsEndedWhenReported == mEngine->GetUploadsEnded()) {
         ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
+        // The display's line came after it: the outcome is said again, last.
+        if (end == WindowEnd::DisplayLost) {
+            ReportProblem(imageTold && mFailureLine.empty() ? *mUnusableImage : mFailureLine);
+        }
         return;
     }
     // The window may have reset the result it showed (TRY AGAIN): the last
     // upload that ended tells how.
     ReportUnattendedUpdate(UploadWait::Ended, mEngine->GetLastUploadResult());
+}
+
+bool LUpdateProcessor::ReportUnusableImageOfAutomaticRun() const
+{
+    ZEK::WString value;
+    if (!mUnusableImage || GetFirmwareFileOption(mCommandLine, value).IsEmpty()) {
+        return false;
+    }
+    mFailureLine = *mUnusableImage;
+    ReportProblem(mFailureLine);
+    return true;
+}
+
+void LUpdateProcessor::ReportUpdateMadeAfterFailure() const
+{
+    if (mFailureLine.empty()) {
+        return;
+    }
+    mFailureLine.clear();
+    ReportProblem("The firmware update was made after all: an upload in the window succeeded.");
 }
 
 std::string LUpdateProcessor::DescribeMissingDevice() const
@@ -574,6 +594,7 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t resu
 {
     // Not started, failed, aborted or stopped: the update was not made.
     if (wait == UploadWait::Ended && result == LUpdateEngineInterface::UpdateResultSucceeded) {
+        ReportUpdateMadeAfterFailure();
         return;
     }
     ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
@@ -588,8 +609,9 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t resu
 void LUpdateProcessor::ReportFailedUpdate() const
 {
     mUploadsEndedWhenReported = mEngine->GetUploadsEnded();
-    ReportProblem("The firmware update did not succeed: " +
-                  DescribeUnmadeUpdate(UploadWait::Ended, mEngine->GetUpdateResult(false)) + ".");
+    mFailureLine = "The firmware update did not succeed: " +
+                   DescribeUnmadeUpdate(UploadWait::Ended, mEngine->GetUpdateResult(false)) + ".";
+    ReportProblem(mFailureLine);
 }
 
 std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const
@@ -623,19 +645,21 @@ std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t
     if (!started && wait != UploadWait::Ended) {
         return why + "; the device got nothing, so its firmware is untouched";
     }
-    // Once the device has accepted the upload's start, what it holds is
-    // what it acknowledged, and whether it was told to finish.
+    // Once the device has accepted the upload's start, what is known of what
+    // it holds is the blocks it confirmed (a reply too late to be waited for
+    // confirms nothing, though the device may have taken that block), and
+    // whether it was told to finish.
     const LUpdateEngineInterface::UploadProgress progress = mEngine->GetUploadProgress();
     if (progress.total > 0) {
         const std::string total = std::to_string(progress.total);
         if (progress.acknowledged < progress.total) {
-            why += "; the device got " + std::to_string(progress.acknowledged) + " of " + total +
+            why += "; the device confirmed " + std::to_string(progress.acknowledged) + " of " + total +
                    " blocks, so its firmware is incomplete";
         } else if (mEngine->GetUploadStage() == LUpdateEngineInterface::UploadStage::Finishing) {
-            why +=
-                "; the device got all " + total + " blocks and was told to finish the update, but did not confirm it";
+            why += "; the device confirmed all " + total +
+                   " blocks and was told to finish the update, but did not confirm the finish";
         } else {
-            why += "; the device got all " + total + " blocks, but was not told to finish the update";
+            why += "; the device confirmed all " + total + " blocks, but was not told to finish the update";
         }
     }
     return why;

@@ -109,7 +109,7 @@ public:
     // ExitCodeUnattendedUpdateFailed and one line on standard error says why
     // (the engine's failure, an upload that made no progress and was
     // stopped, or a device that is not in its boot loader) and how many
-    // blocks the device got. The line begins with failureLead.
+    // blocks the device confirmed. The line begins with failureLead.
     static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
     void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
@@ -130,11 +130,25 @@ public:
     // whether one was needed could not be known; or under it or "-SILENT" no
     // device that can be updated was found, and none the window found since
     // is up to date), and no upload in the window's time succeeded (that one
-    // or a later one), the run ends as it would without the window: exit code ExitCodeUnattendedUpdateFailed and
+    // or a later one) or a later one that did not succeed went on to change
+    // the device's firmware (past UploadStage::Preparing), the run ends as it
+    // would without the window: exit code ExitCodeUnattendedUpdateFailed and
     // one line on standard error that says why, unless the window already
     // wrote it: ReportFailedUpdate's line of the last upload that ended, or,
     // before any upload, the window's line for an image an option names.
-    void EndWindowedRun() const;
+    // When the display was lost, the line is written even then, after the
+    // line that says so: the run's last line tells its outcome. A run that
+    // wrote such a line and has made the update ends with a line that says
+    // the update was made.
+    enum class WindowEnd { Closed, DisplayLost };
+    void EndWindowedRun(WindowEnd end = WindowEnd::Closed) const;
+
+    // As the window starts under "-START_UPDATE_AUTOMATICALLY" with a
+    // firmware image that an option names and that cannot be used: writes
+    // the line a run without the window writes for it (the option or the
+    // file, and why; no advice meant for the window), and returns true.
+    // Returns false for any other run, whose window tells it itself.
+    bool ReportUnusableImageOfAutomaticRun() const;
 
     // How a wait for an unattended upload ended.
     enum class UploadWait {
@@ -158,7 +172,7 @@ public:
 
     // Writes on standard error, in one line, that an update started in the
     // window did not succeed: why (the engine's failure) and how many blocks
-    // the device got, as an unattended run says it.
+    // the device confirmed, as an unattended run says it.
     void ReportFailedUpdate() const;
 
     // For tests: the no-progress and stop limits in milliseconds, in place
@@ -199,10 +213,15 @@ private:
     // is there cannot be talked to; empty when a device can be.
     std::string DescribeMissingDevice() const;
     // Why an update was not made, as the wait for it ended and its upload
-    // ended with result, and what the device got: nothing when the upload
+    // ended with result, and what the device holds: nothing when the upload
     // was stopped before the device was told to start; once the device
-    // accepted the start, how many blocks, and whether it was told to finish.
+    // accepted the start, how many blocks it confirmed, and whether it was
+    // told to finish.
     std::string DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const;
+    // After a line that said the update was not made (or the image cannot
+    // be used), for a run that has made the update: one line that says so,
+    // so that the run's last line tells its outcome.
+    void ReportUpdateMadeAfterFailure() const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
@@ -223,6 +242,9 @@ private:
     // The engine's count of ended uploads when ReportFailedUpdate last wrote
     // a line: that upload's failure has been told.
     mutable std::optional<std::uint32_t> mUploadsEndedWhenReported;
+    // The last line the run wrote that says the update was not made, or
+    // that the image cannot be used (empty: none).
+    mutable std::string mFailureLine;
     // Set by a test, or read from the environment when first needed.
     mutable std::optional<std::uint32_t> mNoProgressLimitMs;
     std::uint32_t mStopLimitMs = kStopLimitMs;

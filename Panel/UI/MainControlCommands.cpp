@@ -421,6 +421,12 @@ ZEKRESULT LMainControl::OnStartFileNoticeNotification(const ConstRCPtr<LNotifica
     if (LUpdateProcessor::GetFirmwareFileOption(commandLine, value).IsEmpty()) {
         return 1;
     }
+    // A run told to start the update by itself is read by its caller: its
+    // line is the one it writes without the window.
+    if (mProcessor && mProcessor->ReportUnusableImageOfAutomaticRun()) {
+        RefreshFromEngine();
+        return 1;
+    }
     // Empty when the option has no value.
     WString path;
     engine->GetFirmwareFilePath(path);

@@ -78,7 +78,8 @@ TEST_F(IdentityReplyWait, AReplyLaterThanTheProgramsOwnSecondCountsOnlyWhenTheWa
 
 TEST_F(IdentityReplyWait, ABadValueIsNamedOnceAndTheProgramsOwnSecondIsUsed)
 {
-    const std::string values[] = {"", "0", "60001", "4294967297", "2000ms"};
+    // Read as the upload's no-progress limit is read: digits alone.
+    const std::string values[] = {"", "0", "60001", "4294967297", "2000ms", " 500", "+500"};
     // A reply ten seconds late: a wait taken from a bad value that is too
     // long would see it.
     std::vector<std::unique_ptr<ZEK::Testing::UpdaterRun>> runs;

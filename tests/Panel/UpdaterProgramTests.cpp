@@ -29,6 +29,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -208,15 +209,17 @@ TEST_F(UpdaterProgram, AnUnattendedUpdateThatIsNotMadeEndsWithSixAndSaysWhy)
     const Case cases[] = {
         {"mode=normal;version=5.2", "the device is not in its boot loader (update mode); put it into update mode by "
                                     "hand first."},
-        {"mode=update;fault=timeout@3", "block 4 of 63: no reply from the device within 2000 ms; the device got 3 of "
-                                        "63 blocks, so its firmware is incomplete."},
+        {"mode=update;fault=timeout@3",
+         "block 4 of 63: no reply from the device within 2000 ms; the device confirmed 3 of "
+         "63 blocks, so its firmware is incomplete."},
         {"mode=update;fault=garble@3",
-         "block 4 of 63: the reply is garbled; the device got 3 of 63 blocks, so its firmware is incomplete."},
+         "block 4 of 63: the reply is garbled; the device confirmed 3 of 63 blocks, so its firmware is incomplete."},
         {"mode=update;fault=nak-start", "the device refused to start the upload."},
         {"mode=update;fault=vanish@3",
-         "block 4 of 63: the device is gone; the device got 3 of 63 blocks, so its firmware is incomplete."},
-        {"mode=update;fault=timeout@0", "block 1 of 63: no reply from the device within 2000 ms; the device got 0 of "
-                                        "63 blocks, so its firmware is incomplete."},
+         "block 4 of 63: the device is gone; the device confirmed 3 of 63 blocks, so its firmware is incomplete."},
+        {"mode=update;fault=timeout@0",
+         "block 1 of 63: no reply from the device within 2000 ms; the device confirmed 0 of "
+         "63 blocks, so its firmware is incomplete."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -625,6 +628,29 @@ int BlocksReceived(const fs::path& progress)
     return blocks;
 }
 
+TEST_F(UpdaterProgram, ABlockWhoseReplyComesTooLateIsNotCountedAsTheDevicesAndTheLineSaysSo)
+{
+    // Each reply takes 2010 ms, past the 2000 ms a block's reply is waited
+    // for; the device has taken the block all the same, which the program
+    // cannot know: the line counts only the blocks the device confirmed.
+    const fs::path image = mFolder / "seven-blocks.bin";
+    std::ofstream(image, std::ios::binary) << std::string(100, '\x33');
+    const fs::path progress = mFolder / "blocks.txt";
+    const Outcome outcome =
+        RunUpdater("mode=update;latency=2010;progress-out=" + progress.string(), {"-SILENT", FileOption(image)});
+    EXPECT_EQ(outcome.exitCode, 6) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    const std::regex line("The unattended firmware update did not succeed: block ([1-7]) of 7: no reply from the "
+                          "device within 2000 ms; the device confirmed ([0-6]) of 7 blocks, so its firmware is "
+                          "incomplete\\.\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(outcome.err, found, line)) << outcome.err;
+    const int confirmed = std::stoi(found[2].str());
+    EXPECT_EQ(confirmed, std::stoi(found[1].str()) - 1);
+    EXPECT_GE(BlocksReceived(progress), confirmed);
+    EXPECT_EQ(outcome.err.find("device got"), std::string::npos) << outcome.err;
+}
+
 TEST_F(UpdaterProgram, ASignalDuringAnUnattendedUploadWaitsForItsEnd)
 {
     const fs::path received = mFolder / "received.bin";
@@ -701,7 +727,7 @@ TEST_F(UpdaterProgram, AnUploadThatMakesNoProgressIsStoppedAndTheLineSaysWhatThe
                                   "500 ms before the device was told to start, so it was stopped; the device got "
                                   "nothing, so its firmware is untouched.\n")
                     : "The unattended firmware update did not succeed: the upload made no progress (no block "
-                      "acknowledged) for 500 ms, so it was stopped; the device got " +
+                      "acknowledged) for 500 ms, so it was stopped; the device confirmed " +
                           std::to_string(got) + " of 63 blocks, so its firmware is incomplete.\n";
     EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
     if (beforeStart) {
@@ -746,7 +772,7 @@ TEST_F(UpdaterProgram, AnUpdateTheDeviceTookEndsAsMadeHoweverLateTheStopCame)
         EXPECT_NE(outcome.err.find("The unattended firmware update did not succeed: the upload made no progress (no "
                                    "block acknowledged) for " +
                                    std::string(std::string_view(limit) == "1000" ? "1 second" : "1500 ms") +
-                                   ", so it was stopped; the device got " + what + ".\n"),
+                                   ", so it was stopped; the device confirmed " + what + ".\n"),
                   std::string::npos)
             << outcome.err;
     }
@@ -988,8 +1014,8 @@ TEST_F(UpdaterProgram, AnImageRewrittenDuringAnUnattendedUploadIsNotFinished)
         EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 6) << run.ErrorOutput();
         EXPECT_EQ(run.Output(), "");
         EXPECT_NE(run.ErrorOutput().find("The unattended firmware update did not succeed: the firmware image file "
-                                         "changed during the upload, so the device's firmware is incomplete; the "
-                                         "device got all 63 blocks, but was not told to finish the update.\n"),
+                                         "changed during the upload; the device confirmed all 63 blocks, but was not "
+                                         "told to finish the update.\n"),
                   std::string::npos)
             << run.ErrorOutput();
         // Without the finish the device wrote nothing.
@@ -1019,6 +1045,41 @@ TEST_F(UpdaterProgram, ABootLoaderWithAProductIdOfItsOwnIsFoundByTheUnattendedOp
         if (c.delivered) {
             ExpectDelivered(mImage, received);
         }
+    }
+}
+
+TEST_F(UpdaterProgram, AnInstanceFolderThatIsNotTrustedIsNamedByTheProgramsName)
+{
+    // A folder open to others where the run keeps its lock: the line names
+    // it, and its name is the program's, which a reader can tell apart.
+    const std::string program = fs::path(UPDATER_PROGRAM).filename().string();
+    const fs::path runtime = mFolder / "session";
+    const fs::path temporary = mFolder / "tmp";
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"in the session's runtime folder", {"XDG_RUNTIME_DIR=" + runtime.string()}, runtime / program},
+        {"in the temporary folder, without a session",
+         {"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.string()},
+         temporary / (program + "-" + std::to_string(::geteuid()))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.folder);
+        fs::permissions(c.folder, fs::perms::all);
+        ZEK::Testing::UpdaterRun run(mFolder, "run", "mode=update", {"-RETURN_UPDATE_MODE_STATUS", FileOption()}, false,
+                                     std::string(), c.environment);
+        ASSERT_TRUE(run.Started());
+        // Without the one-instance guard the run goes on.
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 3) << run.ErrorOutput();
+        EXPECT_NE(run.ErrorOutput().find("Cannot make sure that only one instance of " ZEK_PRODUCT_NAME
+                                         " runs: the instance folder " +
+                                         c.folder.string() + " is not private to this user.\n"),
+                  std::string::npos)
+            << run.ErrorOutput();
     }
 }
 

@@ -532,14 +532,17 @@ TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTh
     constexpr std::uint32_t kWait = ZEK::Testing::kLongWait;
     const Case cases[] = {
         {"stopped", Stage::Sending, 5, 63, true, kWait, S_OK, Engine::UpdateResultAborted,
-         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device got 5 of 63 "
+         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device confirmed 5 of "
+         "63 "
          "blocks, so its firmware is incomplete"},
         {"held", Stage::Sending, 5, 63, false, 50, S_OK, Engine::UpdateResultAborted,
-         "the upload made no progress (no block acknowledged) for 50 ms and could not be stopped; the device got 5 of "
+         "the upload made no progress (no block acknowledged) for 50 ms and could not be stopped; the device confirmed "
+         "5 of "
          "63 blocks, so its firmware is incomplete"},
         {"stopped with every block sent, before the finish", Stage::Sending, 63, 63, true, kWait, S_OK,
          Engine::UpdateResultAborted,
-         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device got all 63 "
+         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device confirmed all "
+         "63 "
          "blocks, but was not told to finish the update"},
         {"stopped before the device was told to start", Stage::Preparing, 0, 0, true, kWait, S_OK,
          Engine::UpdateResultAborted,
@@ -555,8 +558,8 @@ TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTh
          Engine::UpdateResultSucceeded, nullptr},
         {"the finish sent, and the device does not answer it", Stage::Finishing, 63, 63, true, kWait, E_FAIL,
          Engine::UpdateResultFailed,
-         "finish command: no reply from the device within 2000 ms; the device got all 63 blocks and was told to "
-         "finish the update, but did not confirm it"},
+         "finish command: no reply from the device within 2000 ms; the device confirmed all 63 blocks and was told to "
+         "finish the update, but did not confirm the finish"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -690,6 +693,148 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
     }
 }
 
+TEST_F(UpdateProcessorTest, AWindowedRunsLastLineTellsItsOutcome)
+{
+    using WindowEnd = LUpdateProcessor::WindowEnd;
+    const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled.\n";
+    const std::string noFile = "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH= is given without a "
+                               "value, so it names no file (no other image is sent in its place)\n";
+    const std::string made = "The firmware update was made after all: an upload in the window succeeded.\n";
+    struct Case {
+        const char* what;
+        bool automatic;
+        // The option names no file (else the test's image, usable, whose
+        // upload fails first).
+        bool noFile;
+        // A later upload from the window succeeds.
+        bool laterSuccess;
+        WindowEnd end;
+        // What the window writes, and what the run's end then writes.
+        std::string toldByWindow;
+        std::string endLines;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"failed, then made, closed", true, false, true, WindowEnd::Closed, failed, made, 0},
+        {"failed, then made, display lost", true, false, true, WindowEnd::DisplayLost, failed, made, 0},
+        {"failed, then made, in a person's run", false, false, true, WindowEnd::Closed, failed, made, 0},
+        {"failed, closed", true, false, false, WindowEnd::Closed, failed, "", 6},
+        // The display's line comes first (written by the program's end):
+        // the outcome is the last line.
+        {"failed, display lost", true, false, false, WindowEnd::DisplayLost, failed, failed, 6},
+        // The window's line for an image the option cannot name is the
+        // line of a run without the window: for a script, naming the option.
+        {"no file named, closed", true, true, false, WindowEnd::Closed, noFile, "", 6},
+        {"no file named, display lost", true, true, false, WindowEnd::DisplayLost, noFile, noFile, 6},
+        {"no file named, then one picked and made", true, true, true, WindowEnd::Closed, noFile, made, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOver();
+        Attach(true, true);
+        engine->uploadResult = E_FAIL;
+        engine->failure = u"block 2 of 9: the reply is garbled";
+        const std::u16string options = c.automatic ? u"-START_UPDATE_AUTOMATICALLY" : u"";
+        if (c.noFile) {
+            ASSERT_EQ(
+                processor->Initialize(ZEK::WString((u"updater -ABSOLUTE_FIRMWARE_FILE_PATH= " + options).c_str())),
+                S_OK);
+        } else {
+            ASSERT_EQ(Run(options), S_OK);
+        }
+        std::string told;
+        {
+            ZEK::Test::StderrCapture capture;
+            if (c.noFile) {
+                EXPECT_TRUE(processor->ReportUnusableImageOfAutomaticRun());
+            } else {
+                // Started by itself, or by the person.
+                if (engine->uploads.load() == 0) {
+                    engine->StartUpdate();
+                }
+                ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+                processor->ReportFailedUpdate();
+                engine->GetUpdateResult(true);
+            }
+            told = capture.Text();
+        }
+        EXPECT_EQ(told, c.toldByWindow);
+        if (c.laterSuccess) {
+            engine->uploadResult = S_OK;
+            ASSERT_EQ(engine->SetFirmwareFile(ZEK::WString(image.string().c_str())), S_OK);
+            engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
+            ASSERT_EQ(engine->StartUpdate(), S_OK);
+            ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        }
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            processor->EndWindowedRun(c.end);
+            reported = capture.Text();
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
+        EXPECT_EQ(reported, c.endLines);
+    }
+}
+
+TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNotMade)
+{
+    const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled.\n";
+    struct Case {
+        const char* what;
+        // How far the later upload went before it failed.
+        Engine::UploadStage stage;
+        int exitCode;
+        std::string endLines;
+    };
+    const Case cases[] = {
+        // The device was told to start: its firmware is no longer the one
+        // the update made.
+        {"the later upload failed once the device was told to start", Engine::UploadStage::Sending, 6, ""},
+        // Nothing was sent: the update made stands.
+        {"the later upload failed before anything was sent", Engine::UploadStage::Preparing, 0,
+         "The firmware update was made after all: an upload in the window succeeded.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOver();
+        Attach(true, true);
+        ASSERT_EQ(Run(u"-START_UPDATE_AUTOMATICALLY"), S_OK);
+        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        ASSERT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+        // The person sends the image again from the window, and it fails.
+        engine->uploadResult = E_FAIL;
+        engine->failure = u"block 2 of 9: the reply is garbled";
+        engine->stage = c.stage;
+        engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
+        ASSERT_EQ(engine->StartUpdate(), S_OK);
+        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        std::string told;
+        {
+            ZEK::Test::StderrCapture capture;
+            processor->ReportFailedUpdate();
+            told = capture.Text();
+        }
+        EXPECT_EQ(told, failed);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            processor->EndWindowedRun();
+            reported = capture.Text();
+        }
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
+        EXPECT_EQ(reported, c.endLines);
+    }
+}
+
+TEST_F(UpdateProcessorTest, OnlyAnAutomaticRunWritesItsImageLineForTheWindow)
+{
+    ASSERT_EQ(processor->Initialize(ZEK::WString(u"updater -ABSOLUTE_FIRMWARE_FILE_PATH=")), S_OK);
+    ZEK::Test::StderrCapture capture;
+    EXPECT_FALSE(processor->ReportUnusableImageOfAutomaticRun());
+    EXPECT_EQ(capture.Text(), "");
+}
+
 TEST_F(UpdateProcessorTest, AnAutomaticRunEndsWithSixWhenItsImageCannotBeUsedAndWithZeroWhenNoUpdateIsNeeded)
 {
     struct Case {
@@ -807,7 +952,9 @@ TEST_F(UpdateProcessorTest, ARunAskedToUpdateThatFoundNoDeviceEndsAsWhatTheWindo
 
 TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefaultUsed)
 {
-    for (const char* value : {"abc", "0", "-5", "600001", "12ms", ""}) {
+    // Read as the identity reply's wait is read: digits alone, no blank and
+    // no sign.
+    for (const char* value : {"abc", "0", "-5", "600001", "12ms", "", " 500", "+500", "500 "}) {
         SCOPED_TRACE(value);
         StartOver();
         Attach(true, true);

@@ -78,8 +78,7 @@ protected:
         EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
         EXPECT_EQ(Reason(), Engine::CannotUpdateFileAccessFailure);
         EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
-                  std::string("the firmware image file changed during the upload, so the device's firmware is "
-                              "incomplete"));
+                  std::string("the firmware image file changed during the upload"));
     }
 
     std::int32_t Reason()

@@ -150,6 +150,29 @@ std::size_t Occurrences(const std::string& output, const std::string& text)
     return count;
 }
 
+// The last line the program wrote on standard error, with its line break.
+// The sanitizers' lines, which they write as the process ends (lines that
+// begin with "==PID==", and the leak checker's list of the suppressions it
+// used), are no lines of the program's.
+std::string LastLine(std::string error)
+{
+    const std::size_t report = error.find("-----------------------------------------------------\nSuppressions used:");
+    if (report != std::string::npos) {
+        error.resize(report);
+    }
+    while (!error.empty()) {
+        const std::size_t end = error.size() - 1;
+        const std::size_t before = error.rfind('\n', end - 1);
+        const std::size_t start = before == std::string::npos || end == 0 ? 0 : before + 1;
+        std::string line = error.substr(start);
+        if (!line.starts_with("==")) {
+            return line;
+        }
+        error.resize(start);
+    }
+    return error;
+}
+
 class UpdaterGui : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1574,8 +1597,9 @@ TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
         << run->ErrorOutput();
     // The failure's line on standard error, once: its cause and what the
     // device got.
-    const std::string line = "The firmware update did not succeed: block 4 of 63: the device is gone; the device got "
-                             "3 of 63 blocks, so its firmware is incomplete.\n";
+    const std::string line =
+        "The firmware update did not succeed: block 4 of 63: the device is gone; the device confirmed "
+        "3 of 63 blocks, so its firmware is incomplete.\n";
     EXPECT_TRUE(WaitUntil(*run, [&] { return Occurrences(run->ErrorOutput(), line) == 1; })) << run->ErrorOutput();
     // The update the run was started for was not made: it ends as the same
     // run without a display, with 6, and the line already told why.
@@ -1583,6 +1607,35 @@ TEST_F(UpdaterGui, ADeviceThatVanishesMidUploadShowsTheFailure)
     EXPECT_EQ(run->WaitForExit(kDeadline), 6) << run->ErrorOutput();
     EXPECT_EQ(Occurrences(run->ErrorOutput(), "did not succeed"), 1u) << run->ErrorOutput();
     EXPECT_FALSE(fs::exists(mReceived));
+}
+
+TEST_F(UpdaterGui, AnAutomaticUpdateMadeOnTryAgainEndsWithALineThatSaysSo)
+{
+    // The device refuses the first start only: the update the run starts
+    // fails, and TRY AGAIN makes it.
+    auto run =
+        Start("first", "mode=update;fault=nak-start;image-out=" + mReceived.string(), {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    const std::string failed = "The firmware update did not succeed: the device refused to start the upload.\n";
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return ShowsUnfinishedUpload() && Occurrences(run->ErrorOutput(), failed) == 1;
+    })) << run->ErrorOutput();
+    // TRY AGAIN looks for the device anew and offers the update.
+    Click(kRetryButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    Click(kUpdateButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsSuccess(); })) << run->ErrorOutput();
+    // The window shows the success while the device is looked for again
+    // after the upload, when it refuses its close box; a signal closes it as
+    // the close box does, once that look has ended.
+    ASSERT_TRUE(run->Signal(SIGTERM));
+    EXPECT_EQ(run->WaitForExit(kDeadline), 0) << run->ErrorOutput();
+    ExpectDelivered();
+    // The run ends with 0: its last line is not the failure, but that the
+    // update was made.
+    const std::string error = run->ErrorOutput();
+    EXPECT_EQ(LastLine(error), "The firmware update was made after all: an upload in the window succeeded.\n") << error;
+    EXPECT_EQ(Occurrences(error, failed), 1u) << error;
 }
 
 // zenity answers "(null)" for a chosen name it cannot give: no file is taken,
@@ -1996,8 +2049,8 @@ TEST_F(UpdaterGui, AnImageRewrittenDuringAnUploadThroughTheWindowShowsTheFailure
     ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
         << run->ErrorOutput();
     CloseAndExpectUpdateNotMade(
-        *run, "the firmware image file changed during the upload, so the device's firmware "
-              "is incomplete; the device got all 63 blocks, but was not told to finish the update.\n");
+        *run, "the firmware image file changed during the upload; the device confirmed all 63 blocks, but was not "
+              "told to finish the update.\n");
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
@@ -2059,7 +2112,7 @@ TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
         {"the device takes it with the OpenGL renderer", "", "0", 0, ""},
         {"the device goes at block 41", ";fault=vanish@40", std::nullopt, 6,
          "The display was lost during the firmware upload, and the update did not succeed: block 41 of 63: the "
-         "device is gone; the device got 40 of 63 blocks, so its firmware is incomplete.\n"},
+         "device is gone; the device confirmed 40 of 63 blocks, so its firmware is incomplete.\n"},
     };
     const std::string lost = "The connection to the display was lost while the firmware update runs: it goes on to "
                              "its end, then the program ends.\n";
@@ -2113,8 +2166,8 @@ TEST_F(UpdaterGui, ADisplayLostOutsideAnUploadEndsAnAutomaticRunWithItsOutcome)
         {"the update failed", "mode=update;fault=nak-start", std::nullopt,
          "The firmware update did not succeed: the device refused to start the upload.\n", 6},
         {"the image cannot be used", "mode=update", "-ABSOLUTE_FIRMWARE_FILE_PATH=",
-         "Select Firmware File: The firmware file \"\" cannot be used: no file is named. No usable firmware file is "
-         "selected now; choose another one.\n",
+         "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH= is given without a value, so it names no "
+         "file (no other image is sent in its place)\n",
          6},
     };
     const std::string lost = "The connection to the display was lost";
@@ -2145,14 +2198,17 @@ TEST_F(UpdaterGui, ADisplayLostOutsideAnUploadEndsAnAutomaticRunWithItsOutcome)
         // Not the display library's own end, which says nothing of the
         // outcome.
         EXPECT_EQ(error.find("X connection"), std::string::npos) << error;
-        // The outcome's line, once: one line for one cause.
-        EXPECT_EQ(Occurrences(error, "did not succeed") + Occurrences(error, "cannot be"), c.outcome.empty() ? 0u : 1u)
-            << error;
         if (c.outcome.empty()) {
+            EXPECT_EQ(Occurrences(error, "did not succeed") + Occurrences(error, "cannot be"), 0u) << error;
             ExpectDelivered();
-        } else {
-            EXPECT_EQ(Occurrences(error, c.outcome), 1u) << error;
+            continue;
         }
+        // The outcome's line, as the window met it, and again as the run's
+        // last line, after the display's: no other cause is told.
+        EXPECT_EQ(Occurrences(error, "did not succeed") + Occurrences(error, "cannot be"), 2u) << error;
+        EXPECT_EQ(Occurrences(error, c.outcome), 2u) << error;
+        EXPECT_EQ(LastLine(error), c.outcome) << error;
+        EXPECT_LT(error.find(lost), error.rfind(c.outcome)) << error;
     }
 }
 
@@ -2164,21 +2220,20 @@ TEST_F(UpdaterGui, AnAutomaticUpdateWhoseImageCannotBeUsedEndsWithSixWhenTheWind
         const char* name;
         // The firmware option; none: the default image, which is not there.
         std::optional<std::string> file;
-        // The one line that says why: the window's for a file an option
-        // names (its box is not shown to a run whose caller waits), else
-        // written as the run ends.
+        // The one line that says why, as a run without the window says it
+        // (for its caller, with no advice meant for the window): written as
+        // the window starts for a file an option names, else as the run
+        // ends.
         std::string line;
         bool bySignal;
     };
     const Case cases[] = {
         {"the option without a value, closed by its close box", "-ABSOLUTE_FIRMWARE_FILE_PATH=",
-         "Select Firmware File: The firmware file \"\" cannot be used: no file is named. No usable firmware file is "
-         "selected now; choose another one.\n",
+         "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH= is given without a value, so it names no "
+         "file (no other image is sent in its place)\n",
          false},
         {"a missing file, ended by SIGTERM", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + (mFolder / "gone.bin").string(),
-         "Select Firmware File: The firmware file \"" + (mFolder / "gone.bin").string() +
-             "\" cannot be used: it does not exist. No usable firmware file is selected now; choose another one.\n",
-         true},
+         "The firmware image \"" + (mFolder / "gone.bin").string() + "\" cannot be sent: it does not exist\n", true},
         {"the default image missing, closed by its close box", std::nullopt,
          "The firmware image \"" + defaultImage.string() + "\" cannot be sent: it does not exist\n", false},
     };
@@ -2205,6 +2260,7 @@ TEST_F(UpdaterGui, AnAutomaticUpdateWhoseImageCannotBeUsedEndsWithSixWhenTheWind
         EXPECT_EQ(Occurrences(error, c.line), 1u) << error;
         EXPECT_EQ(Occurrences(error, "cannot be"), 1u) << error;
         EXPECT_EQ(Occurrences(error, "did not succeed"), 0u) << error;
+        EXPECT_EQ(Occurrences(error, "Select Firmware File"), 0u) << error;
         EXPECT_FALSE(fs::exists(mReceived));
     }
 }

@@ -1274,7 +1274,8 @@ TEST_F(MainControlTest, AFailedUploadWritesItsCauseAndTheBlocksTheDeviceGotOnSta
     };
     const Case cases[] = {
         {"the device vanishes", "mode=update;fault=vanish@3", false,
-         "The firmware update did not succeed: block 4 of 188: the device is gone; the device got 3 of 188 blocks, "
+         "The firmware update did not succeed: block 4 of 188: the device is gone; the device confirmed 3 of 188 "
+         "blocks, "
          "so its firmware is incomplete.\n"},
         {"aborted", "mode=update", true, ""},
     };
