@@ -54,6 +54,11 @@ bool CanWriteInto(const std::filesystem::path& folder, const std::string& file)
     if (std::filesystem::is_directory(folder, error)) {
         return Platform::CanReplaceFile((folder / file).string());
     }
+    // A file where the folder belongs: no folder can be made there.
+    if (std::filesystem::exists(folder, error)) {
+        Platform::NoteWriteFailure(folder.string(), EEXIST, true);
+        return false;
+    }
     std::filesystem::path missing = folder;
     std::filesystem::path above = folder.parent_path();
     while (!above.empty() && above != missing && !std::filesystem::exists(above, error)) {
