@@ -326,6 +326,26 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, File
     return true;
 }
 
+bool CanReplaceFile(std::string_view path)
+{
+    const std::string target(path);
+    struct stat status{};
+    if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return WriteFailed(target, EISDIR);
+    }
+    const std::size_t slash = target.rfind('/');
+    std::string temporary = slash == std::string::npos
+                                ? "." + target + ".XXXXXX"
+                                : target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return WriteFailed(target, errno);
+    }
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return true;
+}
+
 std::size_t RemoveStaleReplacements(std::string_view folder, const std::function<bool(std::string_view name)>& ours)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(std::string(folder).c_str()), &::closedir);

@@ -29,9 +29,12 @@ WString Character(WChar c)
     return WString(c);
 }
 
-// How the decimals are to be typed, for a refusal.
-WString HowToType(const Separators& separators)
+// What the field takes and how it is typed, for a refusal.
+WString HowToType(const Separators& separators, bool wholeOnly)
 {
+    if (wholeOnly) {
+        return WString(u"this field takes whole numbers; type digits only");
+    }
     if (separators.decimal == u'.') {
         return WString(u"type digits, with \".\" before the decimals");
     }
@@ -76,7 +79,7 @@ Reading Parse(const WString& text, const Separators& separators, bool wholeOnly)
     if (begin == end) {
         return reading;
     }
-    const WString notANumber = Quoted(text) + WString(u" is not a number: ") + HowToType(separators) + u".";
+    const WString notANumber = Quoted(text) + WString(u" is not a number: ") + HowToType(separators, wholeOnly) + u".";
     std::string number;
     int i = begin;
     if (text.GetAt(i) == u'-' || text.GetAt(i) == u'+') {

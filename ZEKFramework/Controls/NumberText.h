@@ -39,7 +39,8 @@ struct Reading {
 // the locale groups thousands with "." is refused when it could be either
 // (one to three digits, not starting with 0, then "." and three digits:
 // "1.000"); so is a decimal separator of another locale (a "," where the
-// locale writes "."). wholeOnly refuses decimals other than zeros. An empty
+// locale writes "."). wholeOnly refuses decimals other than zeros, and a
+// refusal then says that the field takes whole numbers. An empty
 // text has neither value nor reason.
 Reading Parse(const WString& text, const Separators& separators, bool wholeOnly);
 

@@ -4,8 +4,31 @@
 
 namespace ZEK {
 
+namespace {
+
+// Where a refusal puts its reason instead of a box; null for a box. UI
+// thread.
+WString* gHeldReason = nullptr;
+
+} // namespace
+
+TextRefusal::HeldReason::HeldReason(WString& reason) : mPrevious(gHeldReason)
+{
+    gHeldReason = &reason;
+}
+
+TextRefusal::HeldReason::~HeldReason()
+{
+    gHeldReason = mPrevious;
+}
+
 void TextRefusal::Refuse(const WString& text, const WString& reason)
 {
+    if (gHeldReason) {
+        *gHeldReason = reason;
+        mRefusedText = text;
+        return;
+    }
     if (text == mRefusedText) {
         return;
     }

@@ -3,6 +3,9 @@
 // window has the field validate again when it gets the keyboard back; the
 // text refused again then needs no second box. Fields that keep a refused
 // text as typed (number fields, the colour selector's hex digits) share it.
+// One who asks a field to take its text and says so in a box of its own
+// (an editor that closes) holds the refusal's reason for that box
+// (HeldReason) instead of a box of the field's own: one box, not two.
 #pragma once
 
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -25,6 +28,20 @@ public:
     // The field took a text, or had none: the next refusal is said whatever
     // its text.
     void Forget() { mRefusedText = WString(); }
+
+    // While one lives on the UI thread, a refusal shows no box: its reason
+    // goes into reason (a text refused before too), and the text counts as
+    // said. Nested ones each hold until they end.
+    class HeldReason {
+    public:
+        explicit HeldReason(WString& reason);
+        ~HeldReason();
+        HeldReason(const HeldReason&) = delete;
+        HeldReason& operator=(const HeldReason&) = delete;
+
+    private:
+        WString* mPrevious;
+    };
 
 private:
     const WChar* mCaption;

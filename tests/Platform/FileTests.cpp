@@ -214,6 +214,47 @@ TEST_F(PlatformFileTest, AFailedReplacementNamesTheFileAndTheCause)
     EXPECT_EQ(GetLastWriteFailure().error, 0);
 }
 
+// The check before a replacement fails where the replacement would, naming
+// the file and the cause, and leaves the folder as it was either way.
+TEST_F(PlatformFileTest, CanReplaceFileFailsWhereAReplacementWouldAndLeavesTheFolderAsItWas)
+{
+    fs::create_directory(mRoot / "locked");
+    fs::permissions(mRoot / "locked", static_cast<fs::perms>(0755));
+    WriteText("locked/a.json", "old");
+    fs::create_directory(mRoot / "folder");
+    WriteText("file", "a file, not a folder");
+    struct Case {
+        const char* path;
+        int error; // 0: it could
+    };
+    const Case cases[] = {
+        {"locked/a.json", EACCES},
+        {"file/a.json", ENOTDIR},
+        {"missing/a.json", ENOENT},
+        {"folder", EISDIR},
+        {"a.json", 0},
+        {"folder/new.json", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<std::string> before = ZEK::Testing::FolderSnapshot(mRoot);
+        ForgetWriteFailure();
+        bool could = false;
+        {
+            const ZEK::Testing::FilePermissionsBind bound;
+            fs::permissions(mRoot / "locked", static_cast<fs::perms>(0555));
+            could = CanReplaceFile(Path(c.path));
+            fs::permissions(mRoot / "locked", static_cast<fs::perms>(0755));
+        }
+        EXPECT_EQ(could, c.error == 0);
+        EXPECT_EQ(GetLastWriteFailure().error, c.error);
+        EXPECT_EQ(GetLastWriteFailure().path, c.error == 0 ? std::string() : Path(c.path));
+        EXPECT_EQ(ZEK::Testing::FolderSnapshot(mRoot), before);
+    }
+    EXPECT_EQ(ReadText("locked/a.json"), "old");
+    EXPECT_TRUE(fs::is_empty(mRoot / "folder"));
+}
+
 // A folder that cannot be made is named as a folder.
 TEST_F(PlatformFileTest, AFolderThatCannotBeMadeIsNoted)
 {

@@ -23,6 +23,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace ZEK {
@@ -875,6 +877,14 @@ std::string JsonSkinWriter::Serialize(const Json& document)
 
 void JsonSkinWriter::WriteTextFile(const WString& path, const char* bytes, std::size_t count)
 {
+    // A file that holds these bytes already keeps its time and stays the
+    // same file.
+    std::string current;
+    std::string problem;
+    if (Platform::ReadSmallFile(ToUtf8(path), count, current, problem) == Platform::SmallFile::Read &&
+        current == std::string_view(bytes, count)) {
+        return;
+    }
     if (!Platform::ReplaceFile(ToUtf8(path), bytes, count)) {
         throw std::runtime_error("failed to write file");
     }

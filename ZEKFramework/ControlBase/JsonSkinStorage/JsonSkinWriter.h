@@ -127,7 +127,8 @@ public:
     // Serialises with one TAB per level, no ASCII escaping, strict UTF-8.
     static std::string Serialize(const Json& document);
     // Writes the bytes to a temporary file beside path and renames it into
-    // place; throws "failed to write file".
+    // place, unless the file at path holds them already (it is then left
+    // alone, its time too); throws "failed to write file".
     static void WriteTextFile(const WString& path, const char* bytes, std::size_t count);
 
     const JsonSkinDictionaries& GetDictionaries() const { return mDictionaries; }

@@ -664,7 +664,10 @@ bool LAppEditDlg::RunExport(WString& problem)
     Platform::ForgetWriteFailure();
     try {
         LControlFactory* factory = CurrentFactory();
-        if (!factory || FAILED(factory->SaveApplication(factory->GetApplicationDescriptor()))) {
+        // A folder that cannot take the files stops the export before it
+        // writes any, so that a failed export leaves every file as it was.
+        if (!factory || !SkinUtils::CanWriteExportFolders() ||
+            FAILED(factory->SaveApplication(factory->GetApplicationDescriptor()))) {
             // The person learns which folder, and how it is chosen.
             const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
             problem = folder.IsEmpty()

@@ -6,9 +6,11 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ZEK::SkinUtils {
@@ -28,6 +30,52 @@ bool IsExportedFileName(std::string_view name)
     return false;
 }
 
+// The class folders of the control skins below AppSkins, and the skeleton
+// sources' folder.
+std::vector<std::string> ListSubfolders(const std::string& appSkins)
+{
+    std::vector<std::string> folders;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(appSkins, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) {
+            folders.push_back(it->path().string());
+        }
+    }
+    return folders;
+}
+
+// Whether file (in a folder the export writes) could be replaced now; for a
+// folder that is missing, whether the nearest folder above it takes a new
+// entry, which MakeFolder then makes. A failure is noted.
+bool CanWriteInto(const std::filesystem::path& folder, const std::string& file)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return Platform::CanReplaceFile((folder / file).string());
+    }
+    // A file where the folder belongs: no folder can be made there.
+    if (std::filesystem::exists(folder, error)) {
+        Platform::NoteWriteFailure(folder.string(), EEXIST, true);
+        return false;
+    }
+    std::filesystem::path missing = folder;
+    std::filesystem::path above = folder.parent_path();
+    while (!above.empty() && above != missing && !std::filesystem::exists(above, error)) {
+        missing = above;
+        above = above.parent_path();
+    }
+    if (above.empty() || above == missing || !std::filesystem::is_directory(above, error)) {
+        Platform::NoteWriteFailure(folder.string(), ENOTDIR, true);
+        return false;
+    }
+    if (!Platform::CanReplaceFile((above / missing.filename()).string())) {
+        Platform::NoteWriteFailure(folder.string(), Platform::GetLastWriteFailure().error, true);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::size_t RemoveStaleExportFiles()
@@ -37,19 +85,51 @@ std::size_t RemoveStaleExportFiles()
     }
     const std::string appSkins = ToUtf8(GetAppSkinsFolder());
     std::vector<std::string> folders{appSkins, ToUtf8(GetSharedSkinsFolder()), ToUtf8(GetGeneratedCodeFolder())};
-    // The class folders of the control skins, and the skeleton sources.
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(appSkins, error), end; !error && it != end; it.increment(error)) {
-        std::error_code kind;
-        if (it->is_directory(kind) && !it->is_symlink(kind)) {
-            folders.push_back(it->path().string());
-        }
+    for (std::string& folder : ListSubfolders(appSkins)) {
+        folders.push_back(std::move(folder));
     }
     std::size_t removed = 0;
     for (const std::string& folder : folders) {
         removed += Platform::RemoveStaleReplacements(folder, IsExportedFileName);
     }
     return removed;
+}
+
+bool CanWriteExportFolders()
+{
+    if (!HasSkinSourceFolder()) {
+        return true;
+    }
+    // Each folder with the file a failure names: the one the export writes
+    // there first.
+    const std::string appSkins = ToUtf8(GetAppSkinsFolder());
+    const std::pair<std::string, std::string> folders[] = {
+        {appSkins, ToUtf8(JsonNames::DescriptionName())},
+        {ToUtf8(GetSharedSkinsFolder()), ToUtf8(JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())},
+        {ToUtf8(GetGeneratedCodeFolder()), ToUtf8(JsonNames::ClassRegistrationsFileName())},
+    };
+    for (const auto& [folder, file] : folders) {
+        if (!CanWriteInto(folder, file)) {
+            return false;
+        }
+    }
+    // A class folder is named by a file of it the export writes.
+    for (const std::string& folder : ListSubfolders(appSkins)) {
+        std::string file;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (!name.starts_with(".") && IsExportedFileName(name) && it->is_regular_file(kind) &&
+                (file.empty() || name < file)) {
+                file = name;
+            }
+        }
+        if (!file.empty() && !CanWriteInto(folder, file)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 WString GetExportedDescriptionPath(const WString& skinFolder)

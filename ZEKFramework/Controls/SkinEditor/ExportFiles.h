@@ -1,5 +1,6 @@
 // The export's files as the skin source tree holds them around it: the
-// temporary files an export that was ended by force left behind, and a
+// temporary files an export that was ended by force left behind, whether
+// the folders it writes can take its files before it writes any, and a
 // description that another file of the tree hides from the next start.
 #pragma once
 
@@ -16,6 +17,14 @@ namespace ZEK::SkinUtils {
 // running export holds. Nothing without a skin source folder. The number
 // removed.
 std::size_t RemoveStaleExportFiles();
+
+// Whether the export can write into every folder it writes (those
+// RemoveStaleExportFiles cleans): each takes a new file, and one that is
+// missing can be made. Nothing is left behind; true without a skin source
+// folder. False at the first that cannot, with the file (the folder, for a
+// missing one) and the cause noted for Platform::GetLastWriteFailure: an
+// export checked first writes nothing rather than a part of its files.
+bool CanWriteExportFolders();
 
 // Where the export writes the description into the skin folder:
 // AppSkins/Application.dsc below it; empty for an empty folder.

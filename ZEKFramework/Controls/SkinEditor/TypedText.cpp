@@ -3,6 +3,8 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/Controls/TextRefusal.h"
+#include "ZEKFramework/System/FileDialog.h"
 
 namespace ZEK::SkinEditor {
 
@@ -29,18 +31,38 @@ bool TakeTypedText(const LControl& editor, const WString& caption)
         return true;
     }
     const WString typed = box->GetText();
-    if (box->CanReleaseFocus()) {
-        return true;
+    // The field's reason goes into the one box below, not a box of its own
+    // before it.
+    WString reason;
+    {
+        const TextRefusal::HeldReason held(reason);
+        if (box->CanReleaseFocus()) {
+            return true;
+        }
     }
-    if (const ConstRCPtr<LRootWindow> window = editor.GetRootWindow(); window && window->GetWindowServices()) {
-        ConstCastRawPointer(window->GetWindowServices())->BringToTop();
+    const ConstRCPtr<LRootWindow> window = editor.GetRootWindow();
+    IWindowOSServices* services = window ? ConstCastRawPointer(window->GetWindowServices()) : nullptr;
+    if (services) {
+        services->BringToTop();
     }
     if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
-        app->MessageBox(FormatEditorText(WString(u"The editor stays open: one of its fields holds \"%s\", which it "
-                                                 u"does not accept. Correct the text, or put back \"%s\", and "
-                                                 u"close the editor again."),
-                                         {typed, box->GetCommittedText()}),
-                        caption, 0);
+        const WString said =
+            reason.IsEmpty()
+                ? FormatEditorText(WString(u"The editor stays open: one of its fields holds \"%s\", which it does "
+                                           u"not accept. Correct the text, or put back \"%s\", and close the editor "
+                                           u"again."),
+                                   {typed, box->GetCommittedText()})
+                : reason + FormatEditorText(WString(u" The editor stays open: correct the text, or put back \"%s\", "
+                                                    u"and close the editor again."),
+                                            {box->GetCommittedText()});
+        // The box belongs to the editor, whichever window had the keyboard
+        // when the close was asked for: closed, it hands the keyboard back
+        // to the editor, whose field then has it.
+        const ScopedBoxOwner owner(window);
+        app->MessageBox(said, caption, TextRefusal::kWarningIcon);
+    }
+    if (services && editor.GetRootWindow().Get() == window.Get()) {
+        services->BringToTop();
     }
     return false;
 }

@@ -18,8 +18,10 @@ RCPtr<LTextBox> FindUntakenText(const LControl& editor);
 
 // Has the field FindUntakenText finds take its text, as Return would: true
 // when there was none or the field took it. False when the field refuses
-// it: the text stays as typed, editor's window comes to the front (the
-// keyboard back in that field) and a box with caption says so.
+// it: the text stays as typed, editor's window comes to the front and one
+// box with caption, over that window, says why the field refused it (its
+// own reason, when it gives one) and that the editor stays open; closed, it
+// leaves the keyboard in that field.
 bool TakeTypedText(const LControl& editor, const WString& caption);
 
 } // namespace ZEK::SkinEditor

@@ -48,6 +48,9 @@ TEST(NumberText, TypedTextIsReadAsTheLocaleWritesItOrWithAPoint)
         {",", kGerman, false, 0, "\",\" is not a number"},
         {"2,5", kGerman, true, 0, "\"2,5\" is not a whole number"},
         {"2,00", kGerman, true, 2, nullptr},
+        // A field of whole numbers says so, whatever the locale's separator.
+        {"6x4", kPoint, true, 0, "\"6x4\" is not a number: this field takes whole numbers; type digits only."},
+        {"6x4", kGerman, true, 0, "\"6x4\" is not a number: this field takes whole numbers; type digits only."},
         {"7", kGerman, true, 7, nullptr},
     };
     for (const Case& c : cases) {

@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace ZEK::Testing {
 namespace {
 
@@ -542,6 +544,32 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
     EXPECT_TRUE(editor->HasUnexportedChanges());
     // The steps after the failing one did not run.
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h"));
+}
+
+// A file where a folder of the export belongs stops the export before it
+// writes anything: the description, which it could write, stays the same
+// file with the same bytes.
+TEST_F(AppEditDlgExportTest, AFileWhereAFolderOfTheExportBelongsStopsItBeforeItWritesAnything)
+{
+    mFolder.Write("GeneratedCode", "a file, not a folder");
+    const std::filesystem::path description = mFolder.Path() / "AppSkins" / "Application.dsc";
+    const std::string before = ReadAppEditorFile(description);
+    struct stat was{};
+    ASSERT_EQ(::stat(description.c_str(), &was), 0);
+    const RCPtr<LAppEditDlg> editor = OpenChangeAndExport();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(messages, std::vector<std::string>{"Export Skin Files: The skin files could not be written to the skin "
+                                                 "folder " +
+                                                 mFolder.Path().string() +
+                                                 " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts). The "
+                                                 "folder " +
+                                                 (mFolder.Path() / "GeneratedCode").string() +
+                                                 " could not be made: a file has that name."});
+    EXPECT_TRUE(editor->HasUnexportedChanges());
+    EXPECT_EQ(ReadAppEditorFile(description), before);
+    struct stat now{};
+    ASSERT_EQ(::stat(description.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the description was replaced";
 }
 
 // An export that cannot write a file names the file and the cause, and

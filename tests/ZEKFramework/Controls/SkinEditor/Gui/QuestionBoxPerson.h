@@ -41,6 +41,8 @@ public:
         }
         return mFailed ? 0 : mAnswered.load();
     }
+    // How many boxes the key has ended so far.
+    int Answered() const { return mAnswered.load(); }
 
 private:
     void Answer(const std::string& caption, unsigned long key)

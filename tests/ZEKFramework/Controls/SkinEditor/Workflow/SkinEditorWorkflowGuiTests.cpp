@@ -16,6 +16,7 @@
 #include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
 #include "Support/Eventually.h"
+#include "Support/FileAccess.h"
 #include "Support/Gui/ManagedWindow.h"
 #include "Support/Gui/Pixels.h"
 #include "Support/Narrow.h"
@@ -82,6 +83,7 @@
 #include <vector>
 
 #include <X11/keysym.h>
+#include <sys/stat.h>
 
 namespace ZEK::Testing {
 namespace {
@@ -1295,15 +1297,18 @@ TEST_F(SkinEditorWorkflowGuiTest, LowerCaseHexDigitsRecolourTheRunningLabelAndAT
     EXPECT_TRUE(shows(0x00B000, 0xFF0000)) << PixelsOf(*title, 0x00B000) << " green";
 
     // A letter that is no digit, typed without Return, and the editor closed:
-    // the field says why, the editor that it stays open.
+    // one box says why the field refused it and that the editor stays open.
     mMessages.clear();
     ASSERT_TRUE(TypeOver(*hex, {XK_f, XK_f, XK_g, XK_g, XK_0, XK_0}));
     ASSERT_TRUE(RunUntil([&] { return hex->GetText() == WString(u"ffgg00"); })) << Narrow(hex->GetText());
     ClickCloseBox(*labelEditor);
-    ASSERT_TRUE(RunUntil([&] { return mMessages.size() == 2; })) << mMessages.size() << " boxes";
-    EXPECT_EQ(mMessages[0], "Colour: \"ffgg00\" is not a colour: \"g\" is no hexadecimal digit." + takes);
-    EXPECT_EQ(mMessages[1], "Edit Control: The editor stays open: one of its fields holds \"ffgg00\", which it does "
-                            "not accept. Correct the text, or put back \"FF00B000\", and close the editor again.");
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); })) << "nothing was said";
+    app->OnIdle(true);
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Edit Control: \"ffgg00\" is not a colour: \"g\" is no hexadecimal "
+                                                  "digit." +
+                                                  takes +
+                                                  " The editor stays open: correct the text, or put back "
+                                                  "\"FF00B000\", and close the editor again."});
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
     EXPECT_EQ(Narrow(hex->GetText()), "ffgg00");
     EXPECT_TRUE(shows(0x00B000, 0xFF0000)) << PixelsOf(*title, 0x00B000) << " green";
@@ -2076,6 +2081,195 @@ TEST_F(SkinEditorWorkflowGuiTest, ATypedTextItsFieldRefusesKeepsTheEditorsOpenAn
     ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 0; }));
     EXPECT_EQ(MainFontSize(), 16.0f);
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+}
+
+// A size that is no whole number ("6x4"), typed in the main control's editor
+// without Return while its child's editor is open too, and the editor asked
+// to close by its close box or by the application editor's: one box says
+// what the field takes and that the editor stays open, and once it is
+// closed the keyboard is back in the field, where the size is typed again.
+TEST_F(SkinEditorWorkflowGuiTest, ASizeRefusedOnCloseIsSaidInOneBoxAndLeavesTheKeyboardInItsField)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    ASSERT_TRUE(OpenChildControlEditor(*mainEditor, kTitleLabel));
+    ASSERT_TRUE(BringToFront(*mainEditor));
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"layout");
+    const RCPtr<LControl> width = page ? page->GetChild(WString(u"xSizeToControl")) : nullptr;
+    const RCPtr<LControl> offsets = width ? width->GetChild(WString(u"relativeAbsolutePanel")) : nullptr;
+    const RCPtr<LNumericUpDown> size =
+        offsets ? RCPtr<LNumericUpDown>::Downcast(offsets->GetChild(WString(u"numericUpDownAbsSize"))) : nullptr;
+    ASSERT_TRUE(size && size->GetTextBox());
+    ASSERT_EQ(size->GetDecimalPlaces(), 0);
+    const RCPtr<LTextBox> field = size->GetTextBox();
+    const std::string shown = Narrow(field->GetText());
+    // A text of two digits around an "x" typed over the size; what the box
+    // says about it.
+    const auto typeRefusedSize = [&](const std::string& text) {
+        ASSERT_TRUE(TypeOver(*field, {static_cast<unsigned long>(XK_0 + (text[0] - '0')), XK_x,
+                                      static_cast<unsigned long>(XK_0 + (text[2] - '0'))}));
+        ASSERT_TRUE(RunUntil([&] { return Narrow(field->GetText()) == text; })) << Narrow(field->GetText());
+    };
+    const auto said = [&](const std::string& text) {
+        return "Edit Control: \"" + text +
+               "\" is not a number: this field takes whole numbers; type digits only. The editor stays open: "
+               "correct the text, or put back \"" +
+               shown + "\", and close the editor again.";
+    };
+    const auto askAppEditorToClose = [&] {
+        Gui::SendWindowManagerProtocol(*mX, static_cast<Gui::XWindowId>(WindowOf(*editor)->GetSystemWindowId()),
+                                       "WM_DELETE_WINDOW");
+        Gui::Sync(*mX);
+    };
+    // Each way with a text of its own: a field says a text once.
+    const struct {
+        const char* way;
+        std::function<void()> close;
+        std::string heard;
+        std::string seen;
+    } ways[] = {
+        {"the control editor's close box", [&] { ClickCloseBox(*mainEditor); }, "6x4", "8x6"},
+        {"the application editor's close box", askAppEditorToClose, "7x5", "9x7"},
+    };
+
+    // What the box says: the field's reason, then the editor's.
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        mMessages.clear();
+        typeRefusedSize(way.heard);
+        way.close();
+        ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); })) << "nothing was said";
+        app->OnIdle(true);
+        EXPECT_EQ(mMessages, std::vector<std::string>{said(way.heard)});
+        EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+        EXPECT_EQ(LAppEditDlg::GetOpenAppEditor(), editor);
+        ASSERT_TRUE(BringToFront(*mainEditor));
+    }
+
+    // The box a person sees: one, over the editor; Return closes it, and
+    // the keys typed next go into the field.
+    app->SetMessageBoxAnswer(nullptr);
+    Platform::Window::SetMessageBoxPresenter(nullptr);
+    struct Presenter {
+        std::vector<std::string>& reports;
+        ~Presenter()
+        {
+            Platform::Window::SetMessageBoxPresenter(
+                [&kept = reports](const Platform::Window::MessageBoxRequest& request,
+                                  std::string&) -> std::optional<std::int32_t> {
+                    kept.push_back(request.title + ": " + request.text);
+                    return Platform::Window::kOkButtonId;
+                });
+        }
+    } const restored{reports};
+    int retyped = 640;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        typeRefusedSize(way.seen);
+        QuestionBoxPerson numberBox("Number", XK_Return);
+        QuestionBoxPerson editorBox("Edit Control", XK_Return);
+        way.close();
+        ASSERT_TRUE(RunUntil([&] { return editorBox.Answered() == 1; })) << "no box came, or Return did not end it";
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*mainEditor)->HasFocus() && field->HasFocus(); }))
+            << "the keyboard is not back in the field";
+        EXPECT_EQ(numberBox.Wait(), 0) << "a box of the field's own came first";
+        EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+        EXPECT_EQ(Narrow(field->GetText()), way.seen);
+        for (int i = 0; i < 3; ++i) {
+            mInput->TapKey(XK_BackSpace);
+        }
+        for (const char c : std::to_string(retyped)) {
+            mInput->TapKey(XK_0 + (c - '0'));
+        }
+        mInput->TapKey(XK_Return);
+        EXPECT_TRUE(RunUntil([&] { return size->GetValue() == retyped; }))
+            << "the field holds " << Narrow(field->GetText());
+        EXPECT_EQ(editorBox.Wait(), 1);
+        retyped += 10;
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// A file as a failed export must leave it: the same file (a replaced one is
+// a new one), its bytes and its time.
+struct FileState {
+    std::string bytes;
+    ino_t file = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+// Every file below folder, temporary ones included, by path.
+std::map<std::string, FileState> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, FileState> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status{};
+        if (!entry.is_regular_file() || ::stat(entry.path().c_str(), &status) != 0) {
+            continue;
+        }
+        files[entry.path().string()] = {ReadTextFile(entry.path()), status.st_ino,
+                                        status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// An export that cannot write into one of its folders writes none of its
+// files: not those of the folders it could write, nor those whose bytes
+// would not change; the box names the file and the cause. With the folder
+// writable again, the export writes the edit and only what changed.
+TEST_F(SkinEditorWorkflowGuiTest, AnExportThatCannotWriteOneOfItsFoldersLeavesEveryFileAsItWas)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    ASSERT_TRUE(fs::exists(mFolder.Path() / "SharedComponents" / "Skins" / "Framework.Skinning.appskin"));
+    // An edit the next export writes.
+    ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return MainFontSize() == 16.0f; })) << MainFontSize();
+    const std::map<std::string, FileState> before = FilesBelow(mFolder.Path());
+    // The control editor's File > Export.
+    const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
+    ASSERT_TRUE(menu);
+
+    const struct {
+        const char* folder;
+        const char* named; // the file the box names
+    } cases[] = {
+        {"AppSkins", "Application.dsc"},
+        {"SharedComponents/Skins", "Framework.Skinning.appskin"},
+        {"GeneratedCode", "ControlClassRegistrations.h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        mMessages.clear();
+        const fs::path locked = mFolder.Path() / c.folder;
+        {
+            // Root, as the tests may run, is bound by the permissions too.
+            const FilePermissionsBind bound;
+            fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+            const ::testing::AssertionResult chosen = ChooseFromMenuBar(*menu, 0, {0});
+            const bool said = chosen && RunUntil([&] { return !mMessages.empty(); });
+            fs::permissions(locked, fs::perms::owner_all);
+            ASSERT_TRUE(chosen);
+            ASSERT_TRUE(said) << "the export said nothing";
+        }
+        app->OnIdle(true);
+        const std::string cause = (locked / c.named).string() + " could not be written: permission is denied.";
+        ASSERT_EQ(mMessages.size(), 1u);
+        EXPECT_TRUE(mMessages.front().ends_with(cause)) << mMessages.front();
+        EXPECT_TRUE(FilesBelow(mFolder.Path()) == before) << "a file was written";
+        EXPECT_EQ(mExported->count, 1);
+        EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
+    }
+
+    // The export that can write writes the edit; a file whose bytes stay
+    // (the shared skin's) stays the same file, with its time.
+    mMessages.clear();
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    EXPECT_EQ(Exported()["skins"][0]["subControls"][0]["font"].value("size", 0.0), 16.0);
+    const std::string shared = (mFolder.Path() / "SharedComponents" / "Skins" / "Framework.Skinning.appskin").string();
+    EXPECT_TRUE(FilesBelow(mFolder.Path())[shared] == before.at(shared)) << "the shared skin was written again";
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExported)
