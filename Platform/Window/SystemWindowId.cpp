@@ -6,6 +6,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,7 +121,10 @@ std::atomic<XErrorHandler> gPreviousErrorHandler{nullptr};
 
 int KeepGoingOnGoneWindows(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    // The library frees the graphics context it asked for a window that was
+    // gone by then: the server never made it.
+    const bool unmadeContext = error->error_code == BadGC && error->request_code == X_FreeGC;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || unmadeContext) {
         char name[160] = "";
         XGetErrorText(display, error->error_code, name, sizeof name);
         char line[320];
@@ -165,6 +171,103 @@ void KeepGoingOnX11ErrorsAboutGoneWindows()
     if (previous != KeepGoingOnGoneWindows) {
         gPreviousErrorHandler.store(previous);
     }
+}
+
+namespace {
+
+// The windows of the program the server reported destroyed.
+std::mutex gGoneLock;
+std::set<unsigned long> gGoneWindows;
+
+// Sees every X event the library reads (as a system event, handed over
+// while the event is still there); none of them is queued.
+int NoteDestroyedWindows(void*, SDL_Event* event)
+{
+    if (event->type != SDL_SYSWMEVENT) {
+        return 1;
+    }
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify) {
+        std::lock_guard lock(gGoneLock);
+        gGoneWindows.insert(message->msg.x11.event.xdestroywindow.window);
+    }
+    return 0;
+}
+
+// Set while IsX11WindowGone asks the server.
+std::atomic<bool> gCheckRefused{false};
+std::atomic<XErrorHandler> gHandlerBeforeCheck{nullptr};
+
+int NoteRefusedCheck(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        gCheckRefused.store(true);
+        return 0;
+    }
+    const XErrorHandler previous = gHandlerBeforeCheck.load();
+    return previous ? previous(display, error) : 0;
+}
+
+} // namespace
+
+void WatchForDestroyedX11Windows()
+{
+    SDL_SetEventFilter(&NoteDestroyedWindows, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool IsX11WindowGone(SDL_Window* window, bool check)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(gGoneLock);
+        if (gGoneWindows.count(xwindow) != 0) {
+            return true;
+        }
+    }
+    if (!check) {
+        return false;
+    }
+    XSync(display, False);
+    gCheckRefused.store(false);
+    const XErrorHandler before = XSetErrorHandler(NoteRefusedCheck);
+    gHandlerBeforeCheck.store(before);
+    XWindowAttributes attributes{};
+    const bool answered = XGetWindowAttributes(display, xwindow, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(before);
+    if (answered && !gCheckRefused.load()) {
+        return false;
+    }
+    std::lock_guard lock(gGoneLock);
+    gGoneWindows.insert(xwindow);
+    return true;
+}
+
+void ReleaseGoneX11Window(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return;
+    }
+    {
+        std::lock_guard lock(gGoneLock);
+        gGoneWindows.erase(xwindow);
+    }
+    // First in the queue: the library's wait takes it at once; left there
+    // (the library found nothing to hide), it names a window the library
+    // no longer knows, and is dropped.
+    XEvent unmap{};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = display;
+    unmap.xunmap.event = xwindow;
+    unmap.xunmap.window = xwindow;
+    XPutBackEvent(display, &unmap);
 }
 
 void* GetX11Connection(SDL_Window* window)

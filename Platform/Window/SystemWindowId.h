@@ -79,9 +79,24 @@ std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window);
 // which a request about a window that is gone (BadWindow, BadDrawable: a
 // window another client or another connection of this process destroyed
 // while the request was on its way) is written to the debugger output and
-// the program goes on. Any other error goes to the handler that was there
-// before. Xlib's own handler ends the process at every error.
+// the program goes on, and so is the release of a graphics context that the
+// server refused to make for such a window (BadGC on freeing it). Any other
+// error goes to the handler that was there before. Xlib's own handler ends the process at every error.
 void KeepGoingOnX11ErrorsAboutGoneWindows();
+
+// Another client may destroy a window of the program (or the window
+// manager's frame around it) at any time. The display library goes on using
+// such a window, and some of its calls then never return: hiding or showing
+// it waits for the server's map or unmap event, which never comes for a
+// window that is gone. WatchForDestroyedX11Windows notes each window the
+// server reports destroyed (its events, seen as the library reads them);
+// IsX11WindowGone tells whether window is one of them or, with check, asks
+// the server whether it is there now. A window that is gone is released by
+// ReleaseGoneX11Window just before the library destroys it, so that the hide
+// of the destruction finds the unmap event it waits for.
+void WatchForDestroyedX11Windows();
+bool IsX11WindowGone(SDL_Window* window, bool check);
+void ReleaseGoneX11Window(SDL_Window* window);
 
 // Keeps the top-level windows another process shows (a dialog program's,
 // known by their _NET_WM_PID) above the X11 window behind owner: each one
