@@ -307,8 +307,14 @@ void LMainControl::FocusMenuTitleOf(const ConstRCPtr<LNotification>& notificatio
     const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
     const RCPtr<LControl> entry = bar ? ConstCastRCPtr(bar->GetOpenedEntry()) : RCPtr<LControl>();
     const ConstRCPtr<LControl> focus = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
-    if (!entry || !focus || focus.Get() == entry.Get() || entry->GetRootWindow().Get() != rootWindow.Get()) {
+    if (!entry || !focus || entry->GetRootWindow().Get() != rootWindow.Get()) {
         return;
+    }
+    // Where the keys chose it, the focus is in the bar already.
+    for (const LControl* control = focus.Get(); control; control = control->GetParent().Get()) {
+        if (control == bar) {
+            return;
+        }
     }
     if (entry->IsFocusTarget() || entry->CanFocus()) {
         entry->RequestFocus(true);
