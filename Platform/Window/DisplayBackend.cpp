@@ -134,6 +134,7 @@ public:
         : mBackend(backend), mWindow(window), mId(SDL_GetWindowID(window)), mKind(params.kind), mOwner(params.owner),
           mNormal(GetClientRect()), mPendingOrigin(Point{params.client.x, params.client.y})
     {
+        WatchX11Window(mWindow);
     }
     ~DisplayWindow() override;
 
@@ -151,9 +152,18 @@ public:
         }
         if (show) {
             PlaceFrameBeforeMapping();
-            SDL_ShowWindow(mWindow);
+        }
+        WaitingForTheServer([this, show] { show ? SDL_ShowWindow(mWindow) : SDL_HideWindow(mWindow); });
+    }
+    // A call of the library that waits for the window's map or unmap event.
+    // A top-level window may also go while it waits (a window manager maps
+    // it after a while): another connection then watches it.
+    void WaitingForTheServer(const std::function<void()>& call)
+    {
+        if (mKind == WindowKind::TopLevel) {
+            RunWatchingX11Window(mWindow, call);
         } else {
-            SDL_HideWindow(mWindow);
+            call();
         }
     }
     bool IsVisible() const override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0; }
@@ -210,7 +220,7 @@ public:
     {
         // Restoring shows the window, and waits as showing does.
         if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0 && !IsX11WindowGone(mWindow, true)) {
-            SDL_RestoreWindow(mWindow);
+            WaitingForTheServer([this] { SDL_RestoreWindow(mWindow); });
         }
     }
 
@@ -1014,10 +1024,8 @@ DisplayWindow::~DisplayWindow()
     mBackend.Remove(mId);
     // The destruction hides the window first, which waits for the server's
     // unmap event: one that is gone gets it at once.
-    if (IsX11WindowGone(mWindow, true)) {
-        ReleaseGoneX11Window(mWindow);
-    }
-    SDL_DestroyWindow(mWindow);
+    ReleaseX11Window(mWindow);
+    WaitingForTheServer([this] { SDL_DestroyWindow(mWindow); });
 }
 
 void DisplayWindow::SetStackingOwner(std::uint32_t owner)

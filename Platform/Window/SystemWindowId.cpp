@@ -9,14 +9,19 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZEK::Platform::Window {
@@ -175,9 +180,11 @@ void KeepGoingOnX11ErrorsAboutGoneWindows()
 
 namespace {
 
-// The windows of the program the server reported destroyed.
+// The windows of the program that the library has not destroyed yet, and
+// whether the server reported one destroyed. Only these: the server reports
+// the library's own destructions too, and its ids come back in later windows.
 std::mutex gGoneLock;
-std::set<unsigned long> gGoneWindows;
+std::map<unsigned long, bool> gWatchedWindows;
 
 // Sees every X event the library reads (as a system event, handed over
 // while the event is still there); none of them is queued.
@@ -189,7 +196,10 @@ int NoteDestroyedWindows(void*, SDL_Event* event)
     const SDL_SysWMmsg* message = event->syswm.msg;
     if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify) {
         std::lock_guard lock(gGoneLock);
-        gGoneWindows.insert(message->msg.x11.event.xdestroywindow.window);
+        const auto watched = gWatchedWindows.find(message->msg.x11.event.xdestroywindow.window);
+        if (watched != gWatchedWindows.end()) {
+            watched->second = true;
+        }
     }
     return 0;
 }
@@ -216,6 +226,16 @@ void WatchForDestroyedX11Windows()
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+void WatchX11Window(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (GetX11Window(window, display, xwindow)) {
+        std::lock_guard lock(gGoneLock);
+        gWatchedWindows[xwindow] = false;
+    }
+}
+
 bool IsX11WindowGone(SDL_Window* window, bool check)
 {
     Display* display = nullptr;
@@ -225,7 +245,11 @@ bool IsX11WindowGone(SDL_Window* window, bool check)
     }
     {
         std::lock_guard lock(gGoneLock);
-        if (gGoneWindows.count(xwindow) != 0) {
+        const auto watched = gWatchedWindows.find(xwindow);
+        if (watched == gWatchedWindows.end()) {
+            return false;
+        }
+        if (watched->second) {
             return true;
         }
     }
@@ -244,12 +268,13 @@ bool IsX11WindowGone(SDL_Window* window, bool check)
         return false;
     }
     std::lock_guard lock(gGoneLock);
-    gGoneWindows.insert(xwindow);
+    gWatchedWindows[xwindow] = true;
     return true;
 }
 
-void ReleaseGoneX11Window(SDL_Window* window)
+void ReleaseX11Window(SDL_Window* window)
 {
+    const bool gone = IsX11WindowGone(window, true);
     Display* display = nullptr;
     ::Window xwindow = 0;
     if (!GetX11Window(window, display, xwindow)) {
@@ -257,7 +282,10 @@ void ReleaseGoneX11Window(SDL_Window* window)
     }
     {
         std::lock_guard lock(gGoneLock);
-        gGoneWindows.erase(xwindow);
+        gWatchedWindows.erase(xwindow);
+    }
+    if (!gone) {
+        return;
     }
     // First in the queue: the library's wait takes it at once; left there
     // (the library found nothing to hide), it names a window the library
@@ -268,6 +296,70 @@ void ReleaseGoneX11Window(SDL_Window* window)
     unmap.xunmap.event = xwindow;
     unmap.xunmap.window = xwindow;
     XPutBackEvent(display, &unmap);
+}
+
+void RunWatchingX11Window(SDL_Window* window, const std::function<void()>& call)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        call();
+        return;
+    }
+    // A window of the program's connection that the watcher can send to:
+    // an event sent with no mask goes to the client that made the window.
+    const ::Window beacon = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                                          InputOnly, CopyFromParent, 0, nullptr);
+    XFlush(display);
+    const std::string name = DisplayString(display);
+    int wake[2] = {-1, -1};
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
+        call();
+        XDestroyWindow(display, beacon);
+        return;
+    }
+    std::thread watcher([&name, xwindow, beacon, done = wake[0]] {
+        Display* own = XOpenDisplay(name.c_str());
+        if (!own) {
+            return;
+        }
+        // Told by its destruction, or found gone already.
+        XSelectInput(own, xwindow, StructureNotifyMask);
+        XWindowAttributes attributes{};
+        bool gone = XGetWindowAttributes(own, xwindow, &attributes) == 0;
+        while (!gone) {
+            pollfd waits[2] = {{done, POLLIN, 0}, {ConnectionNumber(own), POLLIN, 0}};
+            if (XPending(own) == 0 && ::poll(waits, 2, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if ((waits[0].revents & (POLLIN | POLLHUP)) != 0) {
+                break;
+            }
+            while (!gone && XPending(own) > 0) {
+                XEvent event;
+                XNextEvent(own, &event);
+                gone = event.type == DestroyNotify && event.xdestroywindow.window == xwindow;
+            }
+        }
+        if (gone) {
+            // What the library waits for: the window mapped, or unmapped.
+            for (const int type : {MapNotify, UnmapNotify}) {
+                XEvent event{};
+                event.type = type;
+                event.xmap.event = xwindow;
+                event.xmap.window = xwindow;
+                XSendEvent(own, beacon, False, NoEventMask, &event);
+            }
+            XSync(own, False);
+        }
+        XCloseDisplay(own);
+    });
+    call();
+    ::close(wake[1]);
+    watcher.join();
+    ::close(wake[0]);
+    XDestroyWindow(display, beacon);
+    XFlush(display);
 }
 
 void* GetX11Connection(SDL_Window* window)
