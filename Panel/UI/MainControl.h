@@ -209,6 +209,13 @@ private:
                                const ConstRCPtr<LNotification>& notificationRCPtr);
     ZEKRESULT OnMenuAllowDowngrade(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                    const ConstRCPtr<LNotification>& notificationRCPtr);
+    // A command chosen in a menu of the bar leaves the focus where one
+    // chosen by the keys does, on the title of its menu, also when the
+    // pointer chose it: the control that had the focus before may go with
+    // the command (NEXT, when a downgrade is allowed no more), and the focus
+    // must then not pass on to EXIT or ABORT. Nothing for a notification
+    // that no menu sent, or in a window without a focus.
+    void FocusMenuTitleOf(const ConstRCPtr<LNotification>& notification);
 
     // The texts and the shown children of UpdateControls.
     void ShowState(std::int32_t updateResult, std::int32_t deviceState, std::int32_t fileState);

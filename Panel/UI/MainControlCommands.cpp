@@ -7,7 +7,10 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/Application/MessageLoop.h"
 #include "ZEKFramework/ControlBase/ApplicationServices.h"
+#include "ZEKFramework/ControlBase/EventParams.h"
 #include "ZEKFramework/ControlBase/OSWindow.h"
+#include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
@@ -288,9 +291,34 @@ ZEKRESULT LMainControl::OnSelectFirmwareFileClick(const ConstRCPtr<LNotification
     return SelectFirmwareFile();
 }
 
-ZEKRESULT LMainControl::OnMenuFileSelect(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+ZEKRESULT LMainControl::OnMenuFileSelect(const ConstRCPtr<LNotificationDistributor>&,
+                                         const ConstRCPtr<LNotification>& notification)
 {
+    FocusMenuTitleOf(notification);
     return SelectFirmwareFile();
+}
+
+void LMainControl::FocusMenuTitleOf(const ConstRCPtr<LNotification>& notification)
+{
+    if (!notification || !dynamic_cast<const LMenuActivationParam*>(notification->GetData().Get())) {
+        return;
+    }
+    const auto* bar = dynamic_cast<const LMainMenu*>(GetChild(WString(u"mainMenu")).Get());
+    const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow();
+    const RCPtr<LControl> entry = bar ? ConstCastRCPtr(bar->GetOpenedEntry()) : RCPtr<LControl>();
+    const ConstRCPtr<LControl> focus = rootWindow ? rootWindow->GetFocusControl() : ConstRCPtr<LControl>();
+    if (!entry || !focus || entry->GetRootWindow().Get() != rootWindow.Get()) {
+        return;
+    }
+    // Where the keys chose it, the focus is in the bar already.
+    for (const LControl* control = focus.Get(); control; control = control->GetParent().Get()) {
+        if (control == bar) {
+            return;
+        }
+    }
+    if (entry->IsFocusTarget() || entry->CanFocus()) {
+        entry->RequestFocus(true);
+    }
 }
 
 ZEKRESULT LMainControl::SelectFirmwareFile()
@@ -449,8 +477,9 @@ ZEKRESULT LMainControl::OnWebLinkClick(const ConstRCPtr<LNotificationDistributor
 }
 
 ZEKRESULT LMainControl::OnMenuAllowDowngrade(const ConstRCPtr<LNotificationDistributor>&,
-                                             const ConstRCPtr<LNotification>&)
+                                             const ConstRCPtr<LNotification>& notification)
 {
+    FocusMenuTitleOf(notification);
     return ToggleAllowDowngrade();
 }
 

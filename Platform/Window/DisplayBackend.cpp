@@ -134,6 +134,7 @@ public:
         : mBackend(backend), mWindow(window), mId(SDL_GetWindowID(window)), mKind(params.kind), mOwner(params.owner),
           mNormal(GetClientRect()), mPendingOrigin(Point{params.client.x, params.client.y})
     {
+        WatchX11Window(mWindow);
     }
     ~DisplayWindow() override;
 
@@ -143,11 +144,26 @@ public:
     std::uint32_t GetOwner() const override { return mOwner; }
     void Show(bool show) override
     {
+        // A window another client destroyed is neither shown nor hidden: the
+        // library would wait for ever for the server's event. The server is
+        // asked: the window may be gone before its events are read.
+        if (IsX11WindowGone(mWindow, true)) {
+            return;
+        }
         if (show) {
             PlaceFrameBeforeMapping();
-            SDL_ShowWindow(mWindow);
+        }
+        WaitingForTheServer([this, show] { show ? SDL_ShowWindow(mWindow) : SDL_HideWindow(mWindow); });
+    }
+    // A call of the library that waits for the window's map or unmap event.
+    // A top-level window may also go while it waits (a window manager maps
+    // it after a while): another connection then watches it.
+    void WaitingForTheServer(const std::function<void()>& call)
+    {
+        if (mKind == WindowKind::TopLevel) {
+            RunWatchingX11Window(mWindow, call);
         } else {
-            SDL_HideWindow(mWindow);
+            call();
         }
     }
     bool IsVisible() const override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0; }
@@ -194,11 +210,17 @@ public:
                                                                                                   : GetClientRect();
     }
     bool IsMaximized() const override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MAXIMIZED) != 0; }
-    void Maximize() override { SDL_MaximizeWindow(mWindow); }
+    void Maximize() override
+    {
+        if (!IsX11WindowGone(mWindow, false)) {
+            SDL_MaximizeWindow(mWindow);
+        }
+    }
     void Restore() override
     {
-        if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0) {
-            SDL_RestoreWindow(mWindow);
+        // Restoring shows the window, and waits as showing does.
+        if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0 && !IsX11WindowGone(mWindow, true)) {
+            WaitingForTheServer([this] { SDL_RestoreWindow(mWindow); });
         }
     }
 
@@ -247,7 +269,12 @@ public:
     }
     void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(mWindow, utf8.c_str()); }
     void SetStackingOwner(std::uint32_t owner) override;
-    void Raise() override { SDL_RaiseWindow(mWindow); }
+    void Raise() override
+    {
+        if (!IsX11WindowGone(mWindow, false)) {
+            SDL_RaiseWindow(mWindow);
+        }
+    }
     bool KeepProcessWindowsAbove(int processId, bool raise) override
     {
         return KeepX11ProcessWindowsAbove(mWindow, processId, raise);
@@ -256,7 +283,7 @@ public:
     void SetTopMost(bool topMost) override { SDL_SetWindowAlwaysOnTop(mWindow, topMost ? SDL_TRUE : SDL_FALSE); }
     void SetFocus() override
     {
-        if (IsVisible()) {
+        if (IsVisible() && !IsX11WindowGone(mWindow, false)) {
             SDL_SetWindowInputFocus(mWindow);
         }
     }
@@ -267,6 +294,9 @@ public:
     bool AcceptsDrops() const override { return mAcceptDrops; }
     void Present() override
     {
+        if (IsX11WindowGone(mWindow, false)) {
+            mPending.clear();
+        }
         if (!mPending.empty()) {
             SDL_UpdateWindowSurfaceRects(mWindow, mPending.data(), static_cast<int>(mPending.size()));
             mPending.clear();
@@ -277,10 +307,20 @@ public:
     void CopyFromFrame(const std::uint8_t* pixels, std::int32_t stride, std::int32_t width, std::int32_t height,
                        std::int32_t x, std::int32_t y, std::int32_t rectWidth, std::int32_t rectHeight) override
     {
+        // The library makes its surface (again after a change of size) from
+        // what the server answers about the window: for a window that is gone,
+        // from answers it never got. The server is asked first then.
+        Point size;
+        SDL_GetWindowSize(mWindow, &size.x, &size.y);
+        const bool making = mSurfaceSize != size;
+        if (IsX11WindowGone(mWindow, making)) {
+            return;
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
         if (!surface) {
             return;
         }
+        mSurfaceSize = size;
         const std::int32_t left = std::max(x, 0);
         const std::int32_t top = std::max(y, 0);
         const std::int32_t right = std::min({x + rectWidth, width, surface->w});
@@ -442,6 +482,8 @@ private:
     std::vector<SDL_Rect> mPending;
     // The pixels of the surface last faulted in.
     const void* mPopulated = nullptr;
+    // The window's size when the library last gave its surface.
+    std::optional<Point> mSurfaceSize;
     // The client rectangle of the window while it was last normal.
     Rect mNormal;
     // Where the client area is to go once the window manager has framed
@@ -980,7 +1022,10 @@ private:
 DisplayWindow::~DisplayWindow()
 {
     mBackend.Remove(mId);
-    SDL_DestroyWindow(mWindow);
+    // The destruction hides the window first, which waits for the server's
+    // unmap event: one that is gone gets it at once.
+    ReleaseX11Window(mWindow);
+    WaitingForTheServer([this] { SDL_DestroyWindow(mWindow); });
 }
 
 void DisplayWindow::SetStackingOwner(std::uint32_t owner)
@@ -1123,6 +1168,8 @@ std::unique_ptr<Backend> CreateDisplayBackend(const DesktopIdentity& identity)
     SDL_StartTextInput();
     // A request about a window already gone does not end the program.
     KeepGoingOnX11ErrorsAboutGoneWindows();
+    // Nor does a window another client destroyed hold it up.
+    WatchForDestroyedX11Windows();
     // A display that goes away runs the program's handler first.
     HandleBrokenX11Connections(&RunDisplayLostHandler);
     gBackendExists = true;

@@ -6,14 +6,22 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZEK::Platform::Window {
@@ -118,7 +126,10 @@ std::atomic<XErrorHandler> gPreviousErrorHandler{nullptr};
 
 int KeepGoingOnGoneWindows(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    // The library frees the graphics context it asked for a window that was
+    // gone by then: the server never made it.
+    const bool unmadeContext = error->error_code == BadGC && error->request_code == X_FreeGC;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || unmadeContext) {
         char name[160] = "";
         XGetErrorText(display, error->error_code, name, sizeof name);
         char line[320];
@@ -165,6 +176,190 @@ void KeepGoingOnX11ErrorsAboutGoneWindows()
     if (previous != KeepGoingOnGoneWindows) {
         gPreviousErrorHandler.store(previous);
     }
+}
+
+namespace {
+
+// The windows of the program that the library has not destroyed yet, and
+// whether the server reported one destroyed. Only these: the server reports
+// the library's own destructions too, and its ids come back in later windows.
+std::mutex gGoneLock;
+std::map<unsigned long, bool> gWatchedWindows;
+
+// Sees every X event the library reads (as a system event, handed over
+// while the event is still there); none of them is queued.
+int NoteDestroyedWindows(void*, SDL_Event* event)
+{
+    if (event->type != SDL_SYSWMEVENT) {
+        return 1;
+    }
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify) {
+        std::lock_guard lock(gGoneLock);
+        const auto watched = gWatchedWindows.find(message->msg.x11.event.xdestroywindow.window);
+        if (watched != gWatchedWindows.end()) {
+            watched->second = true;
+        }
+    }
+    return 0;
+}
+
+// Set while IsX11WindowGone asks the server.
+std::atomic<bool> gCheckRefused{false};
+std::atomic<XErrorHandler> gHandlerBeforeCheck{nullptr};
+
+int NoteRefusedCheck(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        gCheckRefused.store(true);
+        return 0;
+    }
+    const XErrorHandler previous = gHandlerBeforeCheck.load();
+    return previous ? previous(display, error) : 0;
+}
+
+} // namespace
+
+void WatchForDestroyedX11Windows()
+{
+    SDL_SetEventFilter(&NoteDestroyedWindows, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void WatchX11Window(SDL_Window* window)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (GetX11Window(window, display, xwindow)) {
+        std::lock_guard lock(gGoneLock);
+        gWatchedWindows[xwindow] = false;
+    }
+}
+
+bool IsX11WindowGone(SDL_Window* window, bool check)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(gGoneLock);
+        const auto watched = gWatchedWindows.find(xwindow);
+        if (watched == gWatchedWindows.end()) {
+            return false;
+        }
+        if (watched->second) {
+            return true;
+        }
+    }
+    if (!check) {
+        return false;
+    }
+    XSync(display, False);
+    gCheckRefused.store(false);
+    const XErrorHandler before = XSetErrorHandler(NoteRefusedCheck);
+    gHandlerBeforeCheck.store(before);
+    XWindowAttributes attributes{};
+    const bool answered = XGetWindowAttributes(display, xwindow, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(before);
+    if (answered && !gCheckRefused.load()) {
+        return false;
+    }
+    std::lock_guard lock(gGoneLock);
+    gWatchedWindows[xwindow] = true;
+    return true;
+}
+
+void ReleaseX11Window(SDL_Window* window)
+{
+    const bool gone = IsX11WindowGone(window, true);
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        return;
+    }
+    {
+        std::lock_guard lock(gGoneLock);
+        gWatchedWindows.erase(xwindow);
+    }
+    if (!gone) {
+        return;
+    }
+    // First in the queue: the library's wait takes it at once; left there
+    // (the library found nothing to hide), it names a window the library
+    // no longer knows, and is dropped.
+    XEvent unmap{};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = display;
+    unmap.xunmap.event = xwindow;
+    unmap.xunmap.window = xwindow;
+    XPutBackEvent(display, &unmap);
+}
+
+void RunWatchingX11Window(SDL_Window* window, const std::function<void()>& call)
+{
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!GetX11Window(window, display, xwindow)) {
+        call();
+        return;
+    }
+    // A window of the program's connection that the watcher can send to:
+    // an event sent with no mask goes to the client that made the window.
+    const ::Window beacon = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                                          InputOnly, CopyFromParent, 0, nullptr);
+    XFlush(display);
+    const std::string name = DisplayString(display);
+    int wake[2] = {-1, -1};
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
+        call();
+        XDestroyWindow(display, beacon);
+        return;
+    }
+    std::thread watcher([&name, xwindow, beacon, done = wake[0]] {
+        Display* own = XOpenDisplay(name.c_str());
+        if (!own) {
+            return;
+        }
+        // Told by its destruction, or found gone already.
+        XSelectInput(own, xwindow, StructureNotifyMask);
+        XWindowAttributes attributes{};
+        bool gone = XGetWindowAttributes(own, xwindow, &attributes) == 0;
+        while (!gone) {
+            pollfd waits[2] = {{done, POLLIN, 0}, {ConnectionNumber(own), POLLIN, 0}};
+            if (XPending(own) == 0 && ::poll(waits, 2, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if ((waits[0].revents & (POLLIN | POLLHUP)) != 0) {
+                break;
+            }
+            while (!gone && XPending(own) > 0) {
+                XEvent event;
+                XNextEvent(own, &event);
+                gone = event.type == DestroyNotify && event.xdestroywindow.window == xwindow;
+            }
+        }
+        if (gone) {
+            // What the library waits for: the window mapped, or unmapped.
+            for (const int type : {MapNotify, UnmapNotify}) {
+                XEvent event{};
+                event.type = type;
+                event.xmap.event = xwindow;
+                event.xmap.window = xwindow;
+                XSendEvent(own, beacon, False, NoEventMask, &event);
+            }
+            XSync(own, False);
+        }
+        XCloseDisplay(own);
+    });
+    call();
+    ::close(wake[1]);
+    watcher.join();
+    ::close(wake[0]);
+    XDestroyWindow(display, beacon);
+    XFlush(display);
 }
 
 void* GetX11Connection(SDL_Window* window)

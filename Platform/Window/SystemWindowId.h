@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -79,9 +80,31 @@ std::optional<TreeFrame> ReadX11FrameFromTree(SDL_Window* window);
 // which a request about a window that is gone (BadWindow, BadDrawable: a
 // window another client or another connection of this process destroyed
 // while the request was on its way) is written to the debugger output and
-// the program goes on. Any other error goes to the handler that was there
-// before. Xlib's own handler ends the process at every error.
+// the program goes on, and so is the release of a graphics context that the
+// server refused to make for such a window (BadGC on freeing it). Any other
+// error goes to the handler that was there before. Xlib's own handler ends the process at every error.
 void KeepGoingOnX11ErrorsAboutGoneWindows();
+
+// Another client may destroy a window of the program (or the window
+// manager's frame around it) at any time. The display library goes on using
+// such a window, and some of its calls then never return: hiding or showing
+// it waits for the server's map or unmap event, which never comes for a
+// window that is gone. WatchForDestroyedX11Windows has the events the
+// library reads looked at; from WatchX11Window on, the server's report that
+// window was destroyed is noted. IsX11WindowGone tells whether it was or,
+// with check, asks the server whether the window is there now.
+// ReleaseX11Window ends the watch just before the library destroys the
+// window; for one that is gone it hands the destruction's hide the unmap
+// event it waits for.
+void WatchForDestroyedX11Windows();
+void WatchX11Window(SDL_Window* window);
+// Runs call, a call of the library that may wait for window's map or unmap
+// event (showing, hiding or destroying it), while another connection
+// watches the window: should another client destroy it meanwhile, the wait
+// gets the event it waits for.
+void RunWatchingX11Window(SDL_Window* window, const std::function<void()>& call);
+bool IsX11WindowGone(SDL_Window* window, bool check);
+void ReleaseX11Window(SDL_Window* window);
 
 // Keeps the top-level windows another process shows (a dialog program's,
 // known by their _NET_WM_PID) above the X11 window behind owner: each one

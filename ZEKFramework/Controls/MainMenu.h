@@ -67,6 +67,8 @@ public:
     static RCPtr<LPopupMenu> GetPopupMenu(const ConstRCPtr<LComboMenu>& entry);
     // The control that held the focus before the bar took it.
     const ConstRCPtr<LControl>& GetSavedFocus() const { return mSavedFocus; }
+    // The entry whose menu opened last; empty before any did.
+    const ConstRCPtr<LControl>& GetOpenedEntry() const { return mOpenedEntry; }
     // An entry opens its menu; focusBefore held the focus when it was asked
     // to (the entry itself for a key). It gets the focus back when the menu
     // closes; the entry does when there was none or it was in a menu.

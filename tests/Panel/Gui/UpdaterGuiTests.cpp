@@ -1210,6 +1210,72 @@ TEST_F(UpdaterGui, NoDowngradeChosenDuringTheStepsEndsThemAndSendsNothing)
     EXPECT_FALSE(fs::exists(mReceived));
 }
 
+// Allow Downgrade switched off with the pointer where it takes away the
+// button that had the focus (NEXT in the steps, UPDATE FIRMWARE when ready):
+// the focus goes where the keys would have left it, on the Options title,
+// not on EXIT, so the Return meant for the button that went opens the menu
+// and ends nothing.
+TEST_F(UpdaterGui, AMenuCommandByThePointerLeavesTheFocusOnItsTitleAsOneByTheKeys)
+{
+    struct Case {
+        const char* name;
+        std::string device;
+        // The button with the focus before the command.
+        Area button;
+        Area focusMark;
+        bool steps;
+    };
+    const Case cases[] = {
+        {"in the steps into update mode", "mode=normal;version=5.4;latency=10", kNextButton, kNextButtonFocused, true},
+        {"ready to update", "mode=normal;version=9.9", kUpdateButton, kUpdateButtonFocused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = Start("first", c.device);
+        ASSERT_TRUE(WaitForWindow(*run));
+        mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+        mInput->Focus(mWindow);
+        ASSERT_TRUE(WaitForTheDevice(*run));
+        if (c.steps) {
+            ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(kUpdateButton, kUpdateButtonFocused); }))
+                << run->ErrorOutput();
+            mInput->TapKey(XK_Return);
+        }
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(c.button, c.focusMark); })) << run->ErrorOutput();
+
+        Click(kOptionsMenu);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kDowngradeChecked); })) << run->ErrorOutput();
+        Click(kDowngradeItem);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return !Shows(c.button) && Shows(kExitButton) && !Shows(kFileMenuOpen); }))
+            << run->ErrorOutput();
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocus(kOptionsTitle); })) << run->ErrorOutput();
+        EXPECT_FALSE(Shows(kExitButtonFocused));
+
+        // The Return the person meant for the button opens the menu.
+        mInput->TapKey(XK_Return);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsOpen(kOptionsTitle); })) << run->ErrorOutput();
+        mInput->TapKey(XK_Escape);
+        ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocus(kOptionsTitle); })) << run->ErrorOutput();
+        EXPECT_TRUE(run->Running());
+        CloseAndExpectExit(*run);
+    }
+}
+
+// An automatic run whose device is in normal mode opens with the steps into
+// update mode, and the Return a person gives goes to NEXT: under a window
+// manager, which gives the window the keyboard focus once it is mapped.
+TEST_F(UpdaterGui, AnAutomaticRunInNormalModeOpensItsStepsWithTheFocusOnNext)
+{
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    auto run = Start("first", "mode=normal;version=5.2;latency=10", {"-START_UPDATE_AUTOMATICALLY"});
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsFocused(kNextButton, kNextButtonFocused); })) << run->ErrorOutput();
+    EXPECT_FALSE(ShowsFocus(kFileTitle));
+    SendDeleteWindow();
+    run->WaitForExit(kDeadline);
+}
+
 TEST_F(UpdaterGui, TheKeyboardAloneReachesTheMenuBarSeesItsFocusAndUsesItsMenus)
 {
     // A newer firmware on the device than in the file: UPDATE FIRMWARE shows
@@ -1891,6 +1957,105 @@ TEST_F(UpdaterGui, ASignalClosesTheWindowAsItsCloseBoxDoes)
         }
         EXPECT_NE(settings.find("CurrentSkinIndex"), std::string::npos) << settings;
         EXPECT_NE(settings.find("WP="), std::string::npos) << settings;
+    }
+}
+
+// Another program destroys the window of a run that waits for a device (or
+// the window manager's frame around it): as the window is mapped, before it
+// is drawn, or once it shows. A SIGTERM then ends the run as it ends one whose
+// window was left alone: the same exit code, no end by an X error, within
+// the deadline.
+TEST_F(UpdaterGui, ASignalEndsTheRunByItsRulesAfterAnotherProgramDestroyedItsWindow)
+{
+    enum class Destroy { kNothing, kAtMap, kWindow, kFrame };
+    struct Case {
+        const char* name;
+        bool underManager;
+        Destroy destroy;
+    };
+    // Without a window manager the window mapped is the program's; under
+    // one, the frame around it.
+    const Case cases[] = {
+        {"the window left alone", false, Destroy::kNothing},
+        {"the window destroyed as it is mapped", false, Destroy::kAtMap},
+        {"the window destroyed once drawn", false, Destroy::kWindow},
+        {"the frame destroyed as it is mapped", true, Destroy::kAtMap},
+        {"the frame destroyed once drawn", true, Destroy::kFrame},
+        {"the window destroyed in its frame once drawn", true, Destroy::kWindow},
+    };
+    Display* x = *mX;
+    Gui::WindowManager manager;
+    std::optional<int> leftAloneCode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.underManager && !manager.Running()) {
+            ASSERT_EQ(manager.Start(), "");
+        }
+        fs::remove_all(mFolder / "config");
+        XSelectInput(x, mX->Root(), c.destroy == Destroy::kAtMap ? SubstructureNotifyMask : NoEventMask);
+        XSync(x, False);
+        auto run = Start("first", "mode=absent", {"-SILENT"});
+        ASSERT_TRUE(run->Started());
+        if (c.destroy == Destroy::kAtMap) {
+            // The first top-level window of the program's size that is
+            // mapped (the program's small helper window stays unmapped).
+            ::Window mapped = 0;
+            ASSERT_TRUE(WaitUntil(*run, [&] {
+                while (mapped == 0 && XPending(x) > 0) {
+                    XEvent event;
+                    XNextEvent(x, &event);
+                    Gui::XErrorTrap trap(x);
+                    XWindowAttributes attributes{};
+                    if (event.type == MapNotify && !event.xmap.override_redirect &&
+                        XGetWindowAttributes(x, event.xmap.window, &attributes) && attributes.width >= 400) {
+                        mapped = event.xmap.window;
+                    }
+                }
+                return mapped != 0;
+            })) << run->ErrorOutput();
+            XSelectInput(x, mX->Root(), NoEventMask);
+            Gui::XErrorTrap trap(x);
+            XDestroyWindow(x, mapped);
+            XSync(x, False);
+            // The window's loop runs once a second start has handed its
+            // command line over (the first listens from then on).
+            auto second = Start("second", "mode=absent");
+            EXPECT_EQ(second->WaitForExit(kDeadline), 0) << second->ErrorOutput();
+        } else {
+            ASSERT_TRUE(WaitForWindow(*run));
+            if (c.destroy != Destroy::kNothing) {
+                ::Window target = mWindow;
+                while (c.destroy == Destroy::kFrame) {
+                    ::Window root = 0;
+                    ::Window parent = 0;
+                    ::Window* children = nullptr;
+                    unsigned count = 0;
+                    ASSERT_TRUE(XQueryTree(x, target, &root, &parent, &children, &count));
+                    if (children) {
+                        XFree(children);
+                    }
+                    if (parent == root) {
+                        break;
+                    }
+                    target = parent;
+                }
+                ASSERT_TRUE(c.destroy != Destroy::kFrame || target != mWindow) << "no frame";
+                Gui::XErrorTrap trap(x);
+                XDestroyWindow(x, target);
+                XSync(x, False);
+            }
+        }
+        ASSERT_TRUE(run->Signal(SIGTERM));
+        const int code = run->WaitForExit(kDeadline);
+        const std::string error = run->ErrorOutput();
+        EXPECT_EQ(error.find("X Error"), std::string::npos) << error;
+        EXPECT_EQ(error.find("AddressSanitizer"), std::string::npos) << error;
+        if (!leftAloneCode) {
+            ASSERT_GE(code, 0) << error;
+            leftAloneCode = code;
+        } else {
+            EXPECT_EQ(code, *leftAloneCode) << error;
+        }
     }
 }
 
