@@ -69,6 +69,11 @@ private:
     ConstRCPtr<LAppSkin> SkinOfRow(std::int32_t row) const;
     // That skin's index in the description's list; -1 when none.
     std::int32_t SkinIndexOfRow(std::int32_t row) const;
+    // The description's skin at index; null when none.
+    ConstRCPtr<LAppSkin> SkinOfIndex(std::int32_t index) const;
+    // The name of an application window's top-level control that skin has
+    // no control for (the first); empty when it has one for each.
+    static WString MissingWindowControl(const LAppSkin& skin);
     // Edit and remove for a selected skin that is neither in use nor the
     // editor's own, load for any selected skin but the editor's own.
     void UpdateButtons();
