@@ -1,8 +1,10 @@
 // The page of the application editor that lists the application skins of the
 // description being edited: one row per skin (name, suffixes as ".a.b"), the
 // row of the skin in use marked as the list's alternate row. Its buttons add
-// a copy of the selected skin under a new name, rename a skin, remove one
-// (after asking) and load the selected skin into the running application.
+// a copy of the selected skin under a new name (its font and texts copies of
+// its own), rename a skin, remove one (after asking) and load the selected
+// skin into the running application (refused with a box when the skin has no
+// top-level control for one of the application's windows).
 //
 // The panel edits the description it was given in place and tells its host
 // with "NID_VALUE_CHANGE" (the added or renamed skin as data, none for a

@@ -3643,6 +3643,59 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
 }
 
+// A child renamed in its parent's editor keeps the editor open on it: the
+// editor takes the new name and its next edit is taken and exported under it.
+TEST_F(SkinEditorWorkflowGuiTest, AChildRenamedInItsParentsEditorKeepsItsEditorWhichTakesEditsUnderTheNewName)
+{
+    const RCPtr<LControlEditDlg> titleEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(titleEditor);
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    PlaceAt(*titleEditor, 0, 160);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string name = Narrow(titleEditor->GetWorkingDescriptor()->GetName());
+    const std::string renamed = name + "x";
+
+    ASSERT_TRUE(Raise(*mainEditor));
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const RCPtr<LControl> edit = children->GetChild(WString(u"buttonEditChild"));
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(SelectChildRow(*list, list->FindRow(WString(name.c_str()), 1, true)));
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        [&] { EXPECT_TRUE(ClickWhenHovered(modal, *edit)); },
+        [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*box, {XK_End, XK_x}));
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == renamed; })) << Narrow(box->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(renamed.c_str()), 1, true) >= 0; }));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(titleEditor->GetEditorKey()).ends_with("|" + renamed); }))
+        << Narrow(titleEditor->GetEditorKey());
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+
+    // Its window lies under the main control's editor, title bar and all.
+    ASSERT_TRUE(BringToFront(*titleEditor));
+    ASSERT_TRUE(TypeFontSize(*titleEditor, {XK_1, XK_6, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(titleEditor->GetText()).starts_with("(*"); }))
+        << Narrow(titleEditor->GetText());
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    EXPECT_TRUE(OnlyTheseEditorsOpen({mainEditor, titleEditor}, {}));
+
+    ASSERT_TRUE(Export(titleEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    const std::vector<const nlohmann::json*> found = Named(exported, renamed);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->value("font", nlohmann::json::object()).value("size", 0.0), 16.0) << found.front()->dump();
+    EXPECT_TRUE(Named(exported, name).empty());
+}
+
 // A child removed in its parent's editor takes the editors open on it and
 // on its children with it; the other editors stay with their edits, which
 // the export writes.
