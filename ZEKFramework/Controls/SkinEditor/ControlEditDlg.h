@@ -116,9 +116,11 @@ public:
     // The present working descriptor becomes the baseline; the title loses
     // its mark.
     void TakeBaseline();
-    // Whether the loaded description holds the edited control, and holds it
-    // on the ancestor path the editor was opened with (when it has one).
-    // An editor without a loaded descriptor answers true.
+    // Whether the loaded description holds the edited control: in the
+    // editor's application skin object (the descriptor loaded last, or one
+    // of its identifier), whatever either is called now; for an editor
+    // without a skin, by identity and on the ancestor path it was opened
+    // with. An editor without a loaded descriptor answers true.
     bool IsControlInDescription() const;
     // The title: "ROOT" or the skin identifier, " : " class " : " name, with
     // "(*count) " in front while the working descriptor differs from the
