@@ -298,6 +298,15 @@ std::int32_t LApplicationBaseCore::SetSkin(std::int32_t index)
         windows.push_back(GetRootWindowAt(i));
     }
     for (const ConstRCPtr<LRootWindow>& window : windows) {
+        // A window made from the editor's own skin keeps it: a loaded skin
+        // describes the application's windows, and one that holds a copy of
+        // an editor window would rebuild the editor, empty, under its edits.
+        const ConstRCPtr<LControl>& rootControl = window ? window->GetRootControl() : nullptr;
+        const ConstRCPtr<LControlDescriptor> made = rootControl ? rootControl->GetDescriptor() : nullptr;
+        if (made && made->GetOwnerClassName().IsEmpty() &&
+            made->GetOwnerSkinName() == WString(LAppSkin::kFrameworkSkinningName)) {
+            continue;
+        }
         WaitCursor waitCursor{WString(kLoadingSkinText)};
         LRootWindow* root = ConstCastRawPointer(window);
         const ConstRCPtr<IWindowOSServices>& services = root->GetWindowServices();

@@ -197,6 +197,10 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
     }
     RaiseValueChange();
     SetAppSkin(skin);
+    if (!editedName.IsEmpty()) {
+        // The editors of a renamed control edit it under its new name.
+        LControlEditDlg::CloseEditorsOfRemovedControls();
+    }
 }
 
 ZEKRESULT LAppChildrenPanel::OnListSelectionChange(const ConstRCPtr<LNotificationDistributor>&,

@@ -379,7 +379,7 @@ void LAppEditDlg::SelectAppSkin(const ConstRCPtr<LAppSkin>& skin)
         mChildrenPanel->SetAppSkin(skin);
     }
     if (mStringTablePanel && mEditedDescriptor) {
-        mStringTablePanel->SetApplicationSkin(mEditedDescriptor, skin->GetName());
+        mStringTablePanel->SetApplicationSkin(mEditedDescriptor, skin);
     }
     if (gotoChild) {
         mMainMenu->SetMenuDescriptor(kGotoMenu, menu);
@@ -443,7 +443,12 @@ ZEKRESULT LAppEditDlg::OnValueChange(const ConstRCPtr<LNotificationDistributor>&
     if (distributorRCPtr && distributorRCPtr.Get() == mSkinsPanel.Get()) {
         // A loaded or removed skin moves the application's current skin
         // under the selection: the selected one may be in use now, or no
-        // longer.
+        // longer. An added or renamed one refills the list, whose highlight
+        // the pages follow.
+        ConstRCPtr<LAppSkin> selected;
+        if (SUCCEEDED(mSkinsPanel->GetSelectedAppSkin(selected))) {
+            SelectAppSkin(selected);
+        }
         NoteCurrentSkinSelected();
     }
     if (!mUpdating) {
@@ -508,8 +513,9 @@ ZEKRESULT LAppEditDlg::OnSkinSelectionChange(const ConstRCPtr<LNotificationDistr
     if (!mSkinsPanel || !mEditedDescriptor) {
         return 0;
     }
-    const AppSkinName name = mSkinsPanel->GetSelectedAppSkinName();
-    if (const ConstRCPtr<LAppSkin> skin = mEditedDescriptor->FindAppSkin(name)) {
+    // The row's own skin: two skins may have one name.
+    ConstRCPtr<LAppSkin> skin;
+    if (SUCCEEDED(mSkinsPanel->GetSelectedAppSkin(skin))) {
         SelectAppSkin(skin);
     }
     NoteCurrentSkinSelected();
@@ -521,12 +527,10 @@ void LAppEditDlg::NoteCurrentSkinSelected()
     if (!mSkinsPanel || !mEditedDescriptor) {
         return;
     }
-    const AppSkinName& name = mSkinsPanel->GetSelectedAppSkinName();
+    // By place, not by name: two skins may have one name.
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     const std::int32_t current = app ? app->GetCurrentSkinIndex() : -1;
-    const auto& skins = mEditedDescriptor->GetAppSkins();
-    mIsCurrentSkinSelected = current >= 0 && static_cast<std::uint32_t>(current) < skins.GetCount() &&
-                             name.IsEqual((*skins.GetAt(static_cast<std::uint32_t>(current)))->GetName());
+    mIsCurrentSkinSelected = current >= 0 && mSkinsPanel->GetSelectedIndex() == current;
 }
 
 ZEKRESULT LAppEditDlg::OnControlEdited(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
@@ -576,11 +580,11 @@ ConstRCPtr<LControlEditDlg> LAppEditDlg::OpenChildEditor(const WString& name, bo
     const ConstRCPtr<LControlDescriptor> descriptor =
         index >= 0 ? *skin->GetControls().GetAt(static_cast<std::uint32_t>(index)) : nullptr;
     if (!showControl || !descriptor) {
-        return LControlEditDlg::OpenControlEditor(descriptor, path);
+        return LControlEditDlg::OpenControlEditor(descriptor, path, skin);
     }
     const ConstRCPtr<LRootWindow> window = app->CreateRootWindow(descriptor, false, true, true, false);
     if (!window || !window->GetRootControl()) {
-        return LControlEditDlg::OpenControlEditor(descriptor, path);
+        return LControlEditDlg::OpenControlEditor(descriptor, path, skin);
     }
     SkinEditor::StackAboveRunningWindow(*window);
     ShowAndRaise(window);
@@ -848,7 +852,7 @@ ZEKRESULT LAppEditDlg::ImportStringTables(const ConstRCPtr<LNotificationDistribu
         // The string page lists the imported texts, not the ones it was filled with.
         if (mStringTablePanel && mStringTablePanel->GetAppSkin()) {
             const SkinEditor::ScopedFlag updating(mUpdating);
-            mStringTablePanel->SetApplicationSkin(mEditedDescriptor, mStringTablePanel->GetAppSkin()->GetName());
+            mStringTablePanel->SetApplicationSkin(mEditedDescriptor, mStringTablePanel->GetAppSkin());
         }
         ShowImportedTexts();
         UpdateTitle();

@@ -2,12 +2,15 @@
 
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/Application/IniFileManager.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
+#include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Controls/SkinEditor/AddEditAppSkinDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
 #include "ZEKFramework/Notification/Notification.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
@@ -197,6 +200,14 @@ ConstRCPtr<LAppSkin> LAppSkinsPanel::SkinOfRow(std::int32_t row) const
     return ConstRCPtr<LAppSkin>::DynamicCast(mList->GetCellData(0, row));
 }
 
+ConstRCPtr<LAppSkin> LAppSkinsPanel::SkinOfIndex(std::int32_t index) const
+{
+    const LApplicationDescriptor::AppSkinList* skins = mDescriptor ? &mDescriptor->GetAppSkins() : nullptr;
+    return skins && index >= 0 && static_cast<std::uint32_t>(index) < skins->GetCount()
+               ? ConstRCPtr<LAppSkin>(*skins->GetAt(static_cast<std::uint32_t>(index)))
+               : nullptr;
+}
+
 std::int32_t LAppSkinsPanel::SkinIndexOfRow(std::int32_t row) const
 {
     const ConstRCPtr<LAppSkin> skin = SkinOfRow(row);
@@ -236,14 +247,53 @@ void LAppSkinsPanel::MarkCurrentRow(std::int32_t current)
     }
 }
 
+WString LAppSkinsPanel::MissingWindowControl(const LAppSkin& skin)
+{
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    for (std::uint32_t i = 0; app && i < app->GetRootWindowCount(); ++i) {
+        const ConstRCPtr<LRootWindow> window = app->GetRootWindowAt(i);
+        const ConstRCPtr<LControl> root = window ? window->GetRootControl() : nullptr;
+        const ConstRCPtr<LControlDescriptor> descriptor = root ? root->GetDescriptor() : nullptr;
+        // The editor's own windows keep the editor's skin; a popup is no
+        // top-level control of a skin.
+        if (!descriptor || !descriptor->GetOwnerClassName().IsEmpty() ||
+            descriptor->GetOwnerSkinName() == WString(LAppSkin::kFrameworkSkinningName)) {
+            continue;
+        }
+        if (skin.IndexOfControl(root->GetName()) < 0) {
+            return root->GetName();
+        }
+    }
+    return WString();
+}
+
 void LAppSkinsPanel::LoadSelectedSkin()
 {
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     const std::int32_t index = GetSelectedIndex();
-    if (!app || index < 0 || FAILED(app->SetSkin(index))) {
+    const ConstRCPtr<LAppSkin> skin = SkinOfRow(mList ? mList->GetCurrentRow() : -1);
+    if (!app || index < 0 || !skin) {
+        return;
+    }
+    // A skin without a control for one of the application's windows would
+    // leave that window without a description: it is not loaded, and the
+    // running skin and the stored index stay.
+    if (const WString missing = MissingWindowControl(*skin); !missing.IsEmpty()) {
+        const ConstRCPtr<LAppSkin> running = SkinOfIndex(RunningSkinIndex());
+        app->MessageBox(FormatEditorText(
+                            WString(u"The skin %s cannot be loaded: it has no top-level control %s, which "
+                                    u"the application's window shows. The application keeps the skin %s."),
+                            {skin->GetName().ToString(), missing, running ? running->GetName().ToString() : WString()}),
+                        WString(u"Load Skin"), 0);
+        return;
+    }
+    if (FAILED(app->SetSkin(index))) {
         return;
     }
     MarkCurrentRow(index);
+    // Editors of the controls the windows ran before edit their description
+    // on: they say that no window runs it now.
+    LControlEditDlg::ForgetControlsOfOtherSkins();
     // The loaded skin is now the one in use: it can no longer be renamed or
     // removed here.
     UpdateButtons();
@@ -296,6 +346,13 @@ void LAppSkinsPanel::AddOrEditSkin(bool add)
         if (FAILED(LAppSkin::Duplicate(selected, changed))) {
             return;
         }
+        // Texts of its own: an edit of one skin's texts is not the other's.
+        if (const ConstRCPtr<LStringTable>& texts = selected->GetStringTable()) {
+            const ConstRCPtr<LStringTable> copy = LStringTable::Create(texts->GetEntries());
+            ConstCastRawPointer(copy)->SetCurrentLocale(texts->GetCurrentLocale());
+            ConstCastRawPointer(copy)->SetSecondaryLocale(LStringTable::kEnglish);
+            ConstCastRawPointer(changed)->SetStringTable(copy);
+        }
         ConstCastRawPointer(changed)->SetName(name);
         ConstCastRawPointer(mDescriptor)->AddAppSkin(changed);
     } else {
@@ -303,6 +360,8 @@ void LAppSkinsPanel::AddOrEditSkin(bool add)
     }
     SetApplicationDescriptor(mDescriptor);
     RaiseValueChange(ConstRCPtr<LRefCountedObject>(changed));
+    // The editors of a renamed skin's controls edit them under the new name.
+    LControlEditDlg::CloseEditorsOfRemovedControls();
 }
 
 void LAppSkinsPanel::RaiseValueChange(const ConstRCPtr<LRefCountedObject>& data)

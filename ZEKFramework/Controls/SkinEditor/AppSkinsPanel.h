@@ -1,8 +1,10 @@
 // The page of the application editor that lists the application skins of the
 // description being edited: one row per skin (name, suffixes as ".a.b"), the
 // row of the skin in use marked as the list's alternate row. Its buttons add
-// a copy of the selected skin under a new name, rename a skin, remove one
-// (after asking) and load the selected skin into the running application.
+// a copy of the selected skin under a new name (its font and texts copies of
+// its own), rename a skin, remove one (after asking) and load the selected
+// skin into the running application (refused with a box when the skin has no
+// top-level control for one of the application's windows).
 //
 // The panel edits the description it was given in place and tells its host
 // with "NID_VALUE_CHANGE" (the added or renamed skin as data, none for a
@@ -69,6 +71,11 @@ private:
     ConstRCPtr<LAppSkin> SkinOfRow(std::int32_t row) const;
     // That skin's index in the description's list; -1 when none.
     std::int32_t SkinIndexOfRow(std::int32_t row) const;
+    // The description's skin at index; null when none.
+    ConstRCPtr<LAppSkin> SkinOfIndex(std::int32_t index) const;
+    // The name of an application window's top-level control that skin has
+    // no control for (the first); empty when it has one for each.
+    static WString MissingWindowControl(const LAppSkin& skin);
     // Edit and remove for a selected skin that is neither in use nor the
     // editor's own, load for any selected skin but the editor's own.
     void UpdateButtons();

@@ -286,16 +286,123 @@ RCPtr<LMenuItemDescriptor> ActivatedItem(const ConstRCPtr<LNotification>& notifi
     return menu->GetItem(static_cast<std::uint32_t>(activation->GetItemIndex()));
 }
 
-// Whether control still runs the description an editor edits (edited): its
-// window is there, and no skin loaded since has rebuilt it from another
-// skin's description (one of another owning class skin or application skin).
-bool RunsEdited(const LControl& control, const ConstRCPtr<LControlDescriptor>& edited)
+// Whether control's window is there and its descriptor is identified as
+// edited is: no skin loaded since has rebuilt it from a description of
+// another owning class skin or application skin name.
+bool RunsSameName(const LControl& control, const ConstRCPtr<LControlDescriptor>& edited)
 {
     const ConstRCPtr<LRootWindow> window = control.GetRootWindow();
     const ConstRCPtr<LControlDescriptor>& running = control.GetDescriptor();
     return window && window->GetWindowServices() && running && edited &&
            running->GetOwnerClassName() == edited->GetOwnerClassName() &&
            running->GetOwnerSkinName() == edited->GetOwnerSkinName();
+}
+
+// The application skins of the running description.
+const LApplicationDescriptor::AppSkinList* RunningAppSkins()
+{
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
+    return description ? &description->GetAppSkins() : nullptr;
+}
+
+// Whether the running description holds that application skin object.
+bool InRunningDescription(const LAppSkin* appSkin)
+{
+    const LApplicationDescriptor::AppSkinList* skins = RunningAppSkins();
+    for (std::uint32_t i = 0; appSkin && skins && i < skins->GetCount(); ++i) {
+        if (skins->GetAt(i)->Get() == appSkin) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Below descriptor (itself included): the descriptor object target when it
+// is there, else the first identified as identifier; null when neither.
+// Sub-control lists are shared: each descriptor is visited once.
+ConstRCPtr<LControlDescriptor> FindBelow(const ConstRCPtr<LControlDescriptor>& descriptor,
+                                         const LControlDescriptor* target, const LControlIdentifier* identifier,
+                                         std::unordered_set<const LControlDescriptor*>& seen,
+                                         ConstRCPtr<LControlDescriptor>& byIdentifier)
+{
+    if (!descriptor || !seen.insert(descriptor.Get()).second) {
+        return nullptr;
+    }
+    if (descriptor.Get() == target) {
+        return descriptor;
+    }
+    if (!byIdentifier && identifier && descriptor->GetIdentifier().Get() == identifier) {
+        byIdentifier = descriptor;
+    }
+    const ConstRCPtr<LControlDescriptor::SubControlList>& subs = descriptor->GetSubControls();
+    for (std::uint32_t i = 0; subs && i < subs->GetCount(); ++i) {
+        if (ConstRCPtr<LControlDescriptor> found = FindBelow(*subs->GetAt(i), target, identifier, seen, byIdentifier)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// In the control trees of appSkin: target itself, else the first descriptor
+// identified as identifier; null when neither is there.
+ConstRCPtr<LControlDescriptor> FindInAppSkin(const LAppSkin& appSkin, const LControlDescriptor* target,
+                                             const LControlIdentifier* identifier)
+{
+    std::unordered_set<const LControlDescriptor*> seen;
+    ConstRCPtr<LControlDescriptor> byIdentifier;
+    const LAppSkin::ControlList& controls = appSkin.GetControls();
+    for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
+        if (ConstRCPtr<LControlDescriptor> found = FindBelow(*controls.GetAt(i), target, nullptr, seen, byIdentifier)) {
+            return found;
+        }
+    }
+    if (!identifier) {
+        return nullptr;
+    }
+    seen.clear();
+    for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
+        FindBelow(*controls.GetAt(i), nullptr, identifier, seen, byIdentifier);
+        if (byIdentifier) {
+            return byIdentifier;
+        }
+    }
+    return nullptr;
+}
+
+// The application skin of the running description whose control trees hold
+// the descriptor object; null when none does (a working copy, or no
+// description).
+ConstRCPtr<LAppSkin> AppSkinHolding(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    const LApplicationDescriptor::AppSkinList* skins = RunningAppSkins();
+    for (std::uint32_t i = 0; descriptor && skins && i < skins->GetCount(); ++i) {
+        const RCPtr<LAppSkin>& skin = *skins->GetAt(i);
+        if (skin && FindInAppSkin(*skin, descriptor.Get(), nullptr)) {
+            return skin;
+        }
+    }
+    return nullptr;
+}
+
+// The application skin the application runs; null when none.
+ConstRCPtr<LAppSkin> RunningAppSkin()
+{
+    LFrameworkApp* app = RunningApp();
+    const LApplicationDescriptor::AppSkinList* skins = RunningAppSkins();
+    const std::int32_t index = app && app->GetControlFactory() ? app->GetControlFactory()->GetCurrentAppSkin() : -1;
+    return skins && index >= 0 && static_cast<std::uint32_t>(index) < skins->GetCount()
+               ? ConstRCPtr<LAppSkin>(*skins->GetAt(static_cast<std::uint32_t>(index)))
+               : nullptr;
+}
+
+// The application skin a running control was built from: the skin whose
+// trees hold its descriptor, else (a descriptor an editor applied) the one
+// the application runs.
+ConstRCPtr<LAppSkin> AppSkinOfControl(const LControl& control)
+{
+    const ConstRCPtr<LAppSkin> holder = AppSkinHolding(control.GetDescriptor());
+    return holder ? holder : RunningAppSkin();
 }
 
 // The application skin of the running description that an ancestor path's
@@ -513,14 +620,24 @@ bool LControlEditDlg::Unregister()
 ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenControlEditor(const ConstRCPtr<LControlDescriptor>& descriptor,
                                                                const WStringArray& ancestorPath)
 {
+    return OpenControlEditor(descriptor, ancestorPath, nullptr);
+}
+
+ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenControlEditor(const ConstRCPtr<LControlDescriptor>& descriptor,
+                                                               const WStringArray& ancestorPath,
+                                                               const ConstRCPtr<LAppSkin>& appSkin)
+{
     if (!descriptor) {
         return nullptr;
     }
+    const ConstRCPtr<LAppSkin> skin = appSkin ? appSkin : AppSkinHolding(descriptor);
     const WString key = MakeEditorKey(descriptor);
     EditorList& editors = OpenEditors();
     for (std::uint32_t i = 0; i < editors.GetCount(); ++i) {
         const RCPtr<LControlEditDlg> editor = *editors.GetAt(i);
-        if (editor && editor->GetEditorKey() == key) {
+        // Two skins of one name give their controls one key: the skin tells
+        // their editors apart.
+        if (editor && editor->GetEditorKey() == key && (!skin || !editor->mAppSkin || editor->mAppSkin == skin)) {
             ShowAndRaise(EditorWindow(*editor), true);
             return editor;
         }
@@ -533,6 +650,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenControlEditor(const ConstRCPtr<
     ShowAndRaise(EditorWindow(*editor), true);
     editor->Register(key);
     editor->mAncestorPath = ancestorPath;
+    editor->mAppSkin = skin;
     editor->SetControlDescriptor(descriptor);
     editor->TakeBaseline();
     return editor;
@@ -544,7 +662,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenControlEditorForControl(const C
     if (const ConstRCPtr<LControlEditDlg> open = FindControlEditor(control)) {
         // An editor that lost its control to a skin load edits the one that
         // runs its description now.
-        if (!open->mRuntimeControl || !RunsEdited(*open->mRuntimeControl, open->mWorkingDescriptor)) {
+        if (!open->mRuntimeControl || !open->RunsEdited(*open->mRuntimeControl)) {
             LControlEditDlg* found = ConstCastRawPointer(open);
             found->SetRuntimeControl(control);
             found->SetControlDescriptor(found->mWorkingDescriptor);
@@ -561,6 +679,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenControlEditorForControl(const C
     }
     ShowAndRaise(EditorWindow(*editor), true);
     editor->Register(MakeEditorKey(control->GetDescriptor()));
+    editor->mAppSkin = AppSkinOfControl(*control);
     editor->SetRuntimeControl(control);
     editor->SetControlDescriptor(control->GetDescriptor());
     editor->TakeBaseline();
@@ -573,10 +692,11 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::FindControlEditor(const ConstRCPtr<
         return nullptr;
     }
     const WString key = MakeEditorKey(control->GetDescriptor());
+    const ConstRCPtr<LAppSkin> skin = AppSkinOfControl(*control);
     EditorList& editors = OpenEditors();
     for (std::uint32_t i = 0; i < editors.GetCount(); ++i) {
         const RCPtr<LControlEditDlg> editor = *editors.GetAt(i);
-        if (editor && editor->GetEditorKey() == key) {
+        if (editor && editor->GetEditorKey() == key && (!skin || !editor->mAppSkin || editor->mAppSkin == skin)) {
             return editor;
         }
     }
@@ -622,6 +742,86 @@ void LControlEditDlg::CloseEditorsOfRemovedControls()
     for (const RCPtr<LControlEditDlg>& editor : removed) {
         editor->CloseForRemovedControl();
     }
+    // The others may have a new name, of their control or of their skin.
+    std::vector<RCPtr<LControlEditDlg>> open;
+    for (std::uint32_t i = 0; i < editors.GetCount(); ++i) {
+        open.push_back(*editors.GetAt(i));
+    }
+    for (const RCPtr<LControlEditDlg>& editor : open) {
+        if (editor && !editor->mControlRemoved) {
+            editor->FollowModel();
+        }
+    }
+}
+
+void LControlEditDlg::ForgetControlsOfOtherSkins()
+{
+    EditorList& editors = OpenEditors();
+    for (std::uint32_t i = 0; i < editors.GetCount(); ++i) {
+        const RCPtr<LControlEditDlg> editor = *editors.GetAt(i);
+        if (editor && editor->mRuntimeControl && !editor->RunsEdited(*editor->mRuntimeControl)) {
+            editor->mRuntimeControl = nullptr;
+            editor->ShowControlInfo(WString(kNoRuntimeControl));
+        }
+    }
+}
+
+ConstRCPtr<LControlDescriptor> LControlEditDlg::FindModel(const LControlDescriptor* loaded) const
+{
+    if (!mWorkingDescriptor) {
+        return nullptr;
+    }
+    if (!mAppSkin) {
+        return LControlDescriptor::FindCurrent(mWorkingDescriptor);
+    }
+    if (!InRunningDescription(mAppSkin.Get())) {
+        return nullptr;
+    }
+    return FindInAppSkin(*mAppSkin, loaded, mWorkingDescriptor->GetIdentifier().Get());
+}
+
+void LControlEditDlg::FollowModel()
+{
+    const ConstRCPtr<LControlDescriptor> model = mAppSkin ? FindModel(mModel.Get()) : nullptr;
+    if (!model || !model->GetIdentifier()) {
+        return;
+    }
+    mModel = model;
+    if (mAncestorPath.GetCount() > 0) {
+        *mAncestorPath.GetAt(0) = mAppSkin->GetName().ToString();
+    }
+    // The control or its skin was renamed: the editor edits it under the
+    // new name, and its baseline compares under that name too.
+    const ConstRCPtr<LControlIdentifier>& identifier = model->GetIdentifier();
+    bool renamed = false;
+    for (const ConstRCPtr<LControlDescriptor>& own : {mWorkingDescriptor, mBaselineDescriptor}) {
+        if (own && own->GetIdentifier().Get() != identifier.Get()) {
+            ConstCastRawPointer(own)->SetIdentifier(identifier);
+            renamed = true;
+        }
+    }
+    if (const WString key = MakeEditorKey(mWorkingDescriptor); !(key == mEditorKey)) {
+        SetEditorKey(key);
+        renamed = true;
+    }
+    if (renamed) {
+        ShowControlInfo(mRuntimeControl ? RuntimeTypeName(*mRuntimeControl) : WString(kNoRuntimeControl));
+        UpdateTitle(mTitleCount);
+    }
+}
+
+bool LControlEditDlg::RunsEdited(const LControl& control) const
+{
+    if (!RunsSameName(control, mWorkingDescriptor)) {
+        return false;
+    }
+    const ConstRCPtr<LControlDescriptor>& running = control.GetDescriptor();
+    if (!mAppSkin || running.Get() == mWorkingDescriptor.Get()) {
+        return true;
+    }
+    // Two skins of one name: the one that built it must be the editor's.
+    const ConstRCPtr<LAppSkin> holder = AppSkinHolding(running);
+    return !holder || holder == mAppSkin;
 }
 
 void LControlEditDlg::CloseForRemovedControl()
@@ -640,6 +840,11 @@ bool LControlEditDlg::IsControlInDescription() const
 {
     if (!mWorkingDescriptor) {
         return true;
+    }
+    if (mAppSkin) {
+        // The control itself, in the skin object the editor was opened
+        // through, whatever either is called now.
+        return static_cast<bool>(FindModel(mModel.Get()));
     }
     if (!LControlDescriptor::FindCurrent(mWorkingDescriptor)) {
         return false;
@@ -966,10 +1171,20 @@ ZEKRESULT LControlEditDlg::SetControlDescriptor(const ConstRCPtr<LControlDescrip
         return E_FAIL;
     }
     mLoading = true;
-    const ConstRCPtr<LControlDescriptor> model = LControlDescriptor::FindCurrent(descriptor);
+    ConstRCPtr<LControlDescriptor> model;
+    if (!mAppSkin) {
+        model = LControlDescriptor::FindCurrent(descriptor);
+    } else if (InRunningDescription(mAppSkin.Get())) {
+        // The editor's own skin is searched: another of the same name holds
+        // a control of the same identifier.
+        const LControlDescriptor* loaded =
+            descriptor.Get() == mWorkingDescriptor.Get() ? mModel.Get() : descriptor.Get();
+        model = FindInAppSkin(*mAppSkin, loaded, descriptor->GetIdentifier().Get());
+    }
     if (!model) {
         return E_FAIL;
     }
+    mModel = model;
     // Keep the present copy alive while the new one is made from the model.
     const ConstRCPtr<LControlDescriptor> previous = mWorkingDescriptor;
     mWorkingDescriptor = MakeWorkingCopy(model);
@@ -1071,6 +1286,7 @@ ZEKRESULT LControlEditDlg::UpdateTitle(std::uint32_t count)
         title = identifier->GetSkinIdentifier()->GetText();
     }
     title += WString(u" : ") + mWorkingDescriptor->GetClassName() + WString(u" : ") + mWorkingDescriptor->GetName();
+    mTitleCount = count;
     if (HasEditsSinceBaseline()) {
         title = FormatEditorText(WString(u"(*%u) "), {count}) + title;
     }
@@ -1176,16 +1392,21 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
     const WString id = NotificationIdText(notificationRCPtr);
     const bool fromThis = dynamic_cast<const LControlEditDlg*>(notificationRCPtr->GetData().Get()) == this;
     if (!fromThis) {
-        if (id == WString(kDescriptorUpdatedId) && mWorkingDescriptor && !mControlRemoved &&
-            FAILED(SetControlDescriptor(mWorkingDescriptor)) && !IsControlInDescription()) {
-            // The other's edit took this control out of the description.
-            CloseForRemovedControl();
+        if (id == WString(kDescriptorUpdatedId) && mWorkingDescriptor && !mControlRemoved) {
+            if (FAILED(SetControlDescriptor(mWorkingDescriptor)) && !IsControlInDescription()) {
+                // The other's edit took this control out of the description.
+                CloseForRemovedControl();
+            } else {
+                FollowModel();
+            }
         }
         return 0;
     }
     if (id == WString(kDescriptorUpdatedId) || !mWorkingDescriptor || mControlRemoved) {
         return 0;
     }
+    // A control or skin renamed since the editor loaded keeps taking edits.
+    FollowModel();
     if (!IsControlInDescription()) {
         // Nothing the export writes would take the edit: it is refused.
         if (LFrameworkApp* app = LFrameworkApp::GetApplication()) {
@@ -1232,7 +1453,7 @@ ZEKRESULT LControlEditDlg::OnEditRequest(const ConstRCPtr<LNotificationDistribut
         WaitCursor wait(WString(u"Loading Skin..."));
         // The model takes the edit unless the running control could not.
         bool applied = true;
-        if (mRuntimeControl && RunsEdited(*mRuntimeControl, mWorkingDescriptor)) {
+        if (mRuntimeControl && RunsEdited(*mRuntimeControl)) {
             applied = ApplyAgain(*ConstCastRawPointer(mRuntimeControl), mWorkingDescriptor, failure) >= 0;
         } else if (mRuntimeControl) {
             mRuntimeControl = nullptr;
@@ -1274,6 +1495,20 @@ std::uint32_t LControlEditDlg::PropagateEdits()
         excluded.InsertAt(1, ConstCastRCPtr(mBaselineDescriptor));
     }
     ExcludeOtherSide(mWorkingDescriptor, excluded);
+    // Another skin of the same name has top-level controls of the same
+    // identifiers: they are that skin's own.
+    const LApplicationDescriptor::AppSkinList* appSkins = RunningAppSkins();
+    for (std::uint32_t i = 0; mAppSkin && appSkins && i < appSkins->GetCount(); ++i) {
+        const RCPtr<LAppSkin>& other = *appSkins->GetAt(i);
+        const LAppSkin::ControlList* controls =
+            other && other.Get() != mAppSkin.Get() ? &other->GetControls() : nullptr;
+        for (std::uint32_t k = 0; controls && k < controls->GetCount(); ++k) {
+            const RCPtr<LControlDescriptor>& control = *controls->GetAt(k);
+            if (control && control->GetIdentifier().Get() == mWorkingDescriptor->GetIdentifier().Get()) {
+                excluded.InsertAt(excluded.GetCount(), control);
+            }
+        }
+    }
     const ConstRCPtr<LSkinDescriptor>& skin = mWorkingDescriptor->GetSkin();
     if (skin) {
         LSkinDescriptor::ApplyToUsers(skin->GetIdentifier(), skin, excluded);
@@ -1797,7 +2032,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenChildEditor(const WString& name
     if (index >= 0) {
         child = *skin->GetSubControls()->GetAt(static_cast<std::uint32_t>(index));
     }
-    return OpenControlEditor(child, path);
+    return OpenControlEditor(child, path, mAppSkin);
 }
 
 ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenChildEditorFromMenu(const ConstRCPtr<LMenuItemDescriptor>& item)
@@ -1838,7 +2073,7 @@ ConstRCPtr<LControlEditDlg> LControlEditDlg::OpenChildEditorFromMenu(const Const
         path.Add(label);
     }
     path.SetCount(path.GetCount() - 1);
-    return OpenControlEditor(current, path);
+    return OpenControlEditor(current, path, mAppSkin);
 }
 
 ZEKRESULT LControlEditDlg::OnGotoMenu(const ConstRCPtr<LNotificationDistributor>&,
@@ -1856,7 +2091,7 @@ ZEKRESULT LControlEditDlg::OnGotoMenu(const ConstRCPtr<LNotificationDistributor>
             if (path.GetCount() > 0) {
                 path.SetCount(path.GetCount() - 1);
             }
-            OpenControlEditor(mWorkingDescriptor->FindParentDescriptor(), path);
+            OpenControlEditor(mWorkingDescriptor->FindParentDescriptor(), path, mAppSkin);
         } else {
             // A top-level control's parent is the application.
             LAppEditDlg::OpenAppEditor();

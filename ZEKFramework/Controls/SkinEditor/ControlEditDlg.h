@@ -15,8 +15,11 @@
 // marks its title "(*N) " (N: the model's descriptors the edit was written
 // into) while the copy differs from the baseline (the state at load or at
 // the last export) and posts "NID_CONTROL_EDIT_DLG_DESCRIPTOR_UPDATED", on
-// which the other editors reload. An editor whose control leaves the model
-// ends; an edit of a control the model no longer holds is refused.
+// which the other editors reload. An editor belongs to the application skin
+// object it was opened through and follows its control and that skin by
+// identity: a renamed control or skin keeps its editors, which take the new
+// name; an editor whose control or skin leaves the model ends; an edit of a
+// control the model no longer holds is refused.
 #pragma once
 
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -34,6 +37,7 @@
 
 namespace ZEK {
 
+class LAppSkin;
 class LButton;
 class LComboBox;
 class LControlEditStringPropertyPanel;
@@ -64,6 +68,12 @@ public:
     // the parent). Empty for an empty descriptor or when no window is made.
     static ConstRCPtr<LControlEditDlg> OpenControlEditor(const ConstRCPtr<LControlDescriptor>& descriptor,
                                                          const WStringArray& ancestorPath);
+    // The same for a descriptor of appSkin (an application skin object of
+    // the loaded description; null: the skin that holds descriptor). Two
+    // skins of one name have editors of their own.
+    static ConstRCPtr<LControlEditDlg> OpenControlEditor(const ConstRCPtr<LControlDescriptor>& descriptor,
+                                                         const WStringArray& ancestorPath,
+                                                         const ConstRCPtr<LAppSkin>& appSkin);
     // The same for a running control: its editor edits the control on screen.
     static ConstRCPtr<LControlEditDlg> OpenControlEditorForControl(const ConstRCPtr<LControl>& control);
     // The open editor of the control's descriptor; empty when none.
@@ -79,7 +89,13 @@ public:
     // removed the control, one of its ancestors or the application skin it
     // was opened through, and its edits went with it. A dialog such an
     // editor runs ends first, as cancelled.
+    // The other editors follow their control and skin: a new name of either
+    // becomes the editor's (title, key and ancestor path).
     static void CloseEditorsOfRemovedControls();
+    // After a skin load: an editor whose running control now runs another
+    // description (another skin's) forgets it and says so in its info line;
+    // it goes on editing its description. Nothing is marked or written.
+    static void ForgetControlsOfOtherSkins();
     // The open editors, oldest first.
     static std::uint32_t GetOpenEditorCount();
     static ConstRCPtr<LControlEditDlg> GetOpenEditor(std::uint32_t index);
@@ -100,9 +116,11 @@ public:
     // The present working descriptor becomes the baseline; the title loses
     // its mark.
     void TakeBaseline();
-    // Whether the loaded description holds the edited control, and holds it
-    // on the ancestor path the editor was opened with (when it has one).
-    // An editor without a loaded descriptor answers true.
+    // Whether the loaded description holds the edited control: in the
+    // editor's application skin object (the descriptor loaded last, or one
+    // of its identifier), whatever either is called now; for an editor
+    // without a skin, by identity and on the ancestor path it was opened
+    // with. An editor without a loaded descriptor answers true.
     bool IsControlInDescription() const;
     // The title: "ROOT" or the skin identifier, " : " class " : " name, with
     // "(*count) " in front while the working descriptor differs from the
@@ -147,6 +165,9 @@ public:
     const ConstRCPtr<LControlDescriptor>& GetBaselineDescriptor() const { return mBaselineDescriptor; }
     const WStringArray& GetChildNames() const { return mChildNames; }
     const WStringArray& GetAncestorPath() const { return mAncestorPath; }
+    // The application skin the editor was opened through; null when the
+    // loaded description holds none.
+    const ConstRCPtr<LAppSkin>& GetAppSkin() const { return mAppSkin; }
     bool IsLoading() const { return mLoading; }
 
     // --- Control hooks ----------------------------------------------------------
@@ -225,6 +246,17 @@ private:
     // Whether the working descriptor, or its children's order, differs from
     // the baseline: the edits not yet exported.
     bool HasEditsSinceBaseline() const;
+    // The model's descriptor of the edited control: the one loaded last,
+    // while the editor's application skin still holds it, else the one of
+    // the working identifier in that skin; null when the skin is gone (or,
+    // for an editor without a skin, FindCurrent's answer).
+    ConstRCPtr<LControlDescriptor> FindModel(const LControlDescriptor* loaded) const;
+    // Takes the model descriptor's present identifier (a renamed control or
+    // skin), with the key, ancestor path, info line and title that follow.
+    void FollowModel();
+    // Whether control, which runs in a window, runs the edited description:
+    // built from this editor's control of this editor's skin.
+    bool RunsEdited(const LControl& control) const;
     // Ends this editor of a control that is no longer in the description
     // (a dialog it runs first, as cancelled); from then on it takes no edit.
     void CloseForRemovedControl();
@@ -246,6 +278,12 @@ private:
     static std::vector<ChildOrder> ChildOrders(const ConstRCPtr<LControlDescriptor>& descriptor);
 
     ConstRCPtr<LControl> mRuntimeControl;
+    // The application skin object the editor was opened through and the
+    // model descriptor it loaded last (see FindModel).
+    ConstRCPtr<LAppSkin> mAppSkin;
+    ConstRCPtr<LControlDescriptor> mModel;
+    // The count the title shows with its mark.
+    std::uint32_t mTitleCount = 0;
     ConstRCPtr<LControlDescriptor> mBaselineDescriptor;
     // The children's order at the baseline: the baseline shares the model's
     // list of children with the working descriptor, so it cannot show a

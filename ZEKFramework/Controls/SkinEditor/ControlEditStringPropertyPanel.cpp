@@ -229,11 +229,20 @@ void LControlEditStringPropertyPanel::SetUpLanguages()
 ZEKRESULT LControlEditStringPropertyPanel::SetApplicationSkin(
     const ConstRCPtr<LApplicationDescriptor>& applicationDescriptor, const AppSkinName& appSkinName)
 {
+    return SetApplicationSkin(applicationDescriptor,
+                              applicationDescriptor ? applicationDescriptor->FindAppSkin(appSkinName) : nullptr);
+}
+
+ZEKRESULT LControlEditStringPropertyPanel::SetApplicationSkin(
+    const ConstRCPtr<LApplicationDescriptor>& applicationDescriptor, const ConstRCPtr<LAppSkin>& appSkin)
+{
     if (!applicationDescriptor) {
         return E_INVALIDARG;
     }
     mApplicationDescriptor = applicationDescriptor;
-    mAppSkin = applicationDescriptor->FindAppSkin(appSkinName);
+    // Held first: the caller's reference may be this panel's own.
+    const ConstRCPtr<LAppSkin> skin = appSkin;
+    mAppSkin = skin;
     mStringTable = mAppSkin ? mAppSkin->GetStringTable() : ConstRCPtr<LStringTable>();
     mControlDescriptor = nullptr;
     mCreateParamTable = nullptr;
@@ -759,8 +768,8 @@ void LControlEditStringPropertyPanel::ReloadStringTable()
 {
     if (mApplicationDescriptor && mAppSkin) {
         const ConstRCPtr<LApplicationDescriptor> application(mApplicationDescriptor);
-        const AppSkinName name = mAppSkin->GetName();
-        SetApplicationSkin(application, name);
+        const ConstRCPtr<LAppSkin> skin(mAppSkin);
+        SetApplicationSkin(application, skin);
     } else if (mStringTable) {
         const ConstRCPtr<LStringTable> table(mStringTable);
         SetStringTable(table);

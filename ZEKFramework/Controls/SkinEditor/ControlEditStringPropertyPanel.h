@@ -73,6 +73,10 @@ public:
     // are stored all the same); else 0.
     ZEKRESULT SetApplicationSkin(const ConstRCPtr<LApplicationDescriptor>& applicationDescriptor,
                                  const AppSkinName& appSkinName);
+    // The same for the skin object appSkin of the description (two skins may
+    // have one name).
+    ZEKRESULT SetApplicationSkin(const ConstRCPtr<LApplicationDescriptor>& applicationDescriptor,
+                                 const ConstRCPtr<LAppSkin>& appSkin);
     // String-table role, control editor: a control's table; only the
     // application's languages stay in the box, checked and display-only.
     // E_INVALIDARG for no table; E_FAIL in another role (the table is stored

@@ -292,7 +292,11 @@ TEST_F(AppSkinsPanelTest, AddingCopiesTheSelectedSkinUnderTheNameTyped)
     ASSERT_TRUE(copy->GetFont());
     EXPECT_NE(copy->GetFont().Get(), night->GetFont().Get()) << "the copy has a font of its own";
     EXPECT_TRUE(copy->GetFont()->IsEqual(night->GetFont()));
-    EXPECT_EQ(copy->GetStringTable().Get(), night->GetStringTable().Get());
+    // Texts of its own, equal to the copied ones: an edit of one skin's
+    // texts is not the other's.
+    ASSERT_TRUE(copy->GetStringTable());
+    EXPECT_NE(copy->GetStringTable().Get(), night->GetStringTable().Get());
+    EXPECT_TRUE(copy->GetStringTable()->HasEqualEntries(night->GetStringTable()));
     ASSERT_EQ(copy->GetControls().GetCount(), 1u);
     const ConstRCPtr<LControlDescriptor> control(*copy->GetControls().GetAt(0));
     EXPECT_NE(control.Get(), night->GetControls().GetAt(0)->Get());

@@ -964,20 +964,55 @@ protected:
     // of the page, by its name) enabled.
     ::testing::AssertionResult SelectSkinRow(const char16_t* name, const char16_t* button)
     {
+        const RCPtr<LMultiColumnListBox> list = SkinList();
+        const std::int32_t row = list ? list->FindRow(WString(name), 0, true) : -1;
+        if (row < 0) {
+            return ::testing::AssertionFailure() << "no row " << Narrow(WString(name));
+        }
+        return SelectSkinRowAt(row, button);
+    }
+
+    // The same for the skin of row (two skins may have one name).
+    ::testing::AssertionResult SelectSkinRowAt(std::int32_t row, const char16_t* button)
+    {
         const RCPtr<LAppSkinsPanel> skins = SkinsPanel();
         const RCPtr<LMultiColumnListBox> list = SkinList();
         const RCPtr<LControl> enabled = skins ? skins->GetChild(WString(button)) : nullptr;
-        const std::int32_t row = list ? list->FindRow(WString(name), 0, true) : -1;
-        const RCPtr<LControl> shown = row >= 0 ? ShownRowControl(*list->GetColumn(1), row) : nullptr;
+        const RCPtr<LControl> shown = list && row >= 0 ? ShownRowControl(*list->GetColumn(1), row) : nullptr;
         if (!enabled || !shown) {
-            return ::testing::AssertionFailure()
-                   << "no row " << Narrow(WString(name)) << " or no " << Narrow(WString(button));
+            return ::testing::AssertionFailure() << "no row " << row << " or no " << Narrow(WString(button));
         }
         ClickOn(*shown);
         if (!RunUntil([&] { return list->GetCurrentRow() == row && enabled->IsEnabled(); })) {
             return ::testing::AssertionFailure() << "the row was not selected";
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Clicks button (Add or Edit) of the skins page and names the skin
+    // name in the dialog that comes, then OK.
+    ::testing::AssertionResult NameSkin(const char16_t* button, const std::string& name)
+    {
+        ModalGui modal(*app, *mInput);
+        return modal.Answer<LAddEditAppSkinDlg>(
+            [&] { EXPECT_TRUE(ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(button)))); },
+            [&](LAddEditAppSkinDlg& dialog) {
+                const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
+                const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+                ASSERT_TRUE(box && ok);
+                ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+                ASSERT_TRUE(modal.TypeOver(*box, {}));
+                TypeText(name);
+                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == name; }));
+                ASSERT_TRUE(modal.ClickOn(*ok));
+            });
+    }
+
+    // The font size field of the application editor's skin font.
+    RCPtr<LNumericUpDown> SkinFontSize() const
+    {
+        const RCPtr<LControl> font = editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelFont"));
+        return font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
     }
 
     // Clicks the row of skin name in the application editor's skins page
@@ -1581,9 +1616,15 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOpenAcrossASkinLoadForgetsItsC
     ASSERT_FALSE(HasFatalFailure());
 
     // Under Night the main window runs Night's main control, not the one
-    // edited: a larger font typed now says so and leaves the window as it
-    // is.
+    // edited: the editor says so at once, unmarked and showing the font it
+    // showed, and a larger font typed now leaves the window as it is.
+    const std::string sizeShown = Narrow(FontSize(*mainEditor)->GetTextBox()->GetText());
     ASSERT_TRUE(LoadSkin(u"Night"));
+    EXPECT_TRUE(RunUntil([&] {
+        return ControlInfo(*mainEditor).find("{<No Runtime Control Being Edited>}") != std::string::npos;
+    })) << ControlInfo(*mainEditor);
+    EXPECT_FALSE(Narrow(mainEditor->GetText()).starts_with("(*")) << Narrow(mainEditor->GetText());
+    EXPECT_EQ(Narrow(FontSize(*mainEditor)->GetTextBox()->GetText()), sizeShown);
     ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6, XK_Return}));
     EXPECT_TRUE(RunUntil([&] {
         return ControlInfo(*mainEditor).find("{<No Runtime Control Being Edited>}") != std::string::npos;
@@ -1847,49 +1888,56 @@ INSTANTIATE_TEST_SUITE_P(What, RemovedFromNightWorkflowGuiTest, ::testing::Bool(
                              return info.param ? std::string("TheSkin") : std::string("ItsMainControl");
                          });
 
-// An editor whose control the description no longer holds under its name
-// (Night renamed Dusk after the editor opened on Night's main control)
-// takes no edit: it says so and closes, and the export writes nothing of it.
-TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditOfAControlNoLongerInTheDescriptionIsRefusedWithAWord)
+// Night renamed Dusk after an editor opened on Night's main control: the
+// editor follows its skin under the new name and keeps taking edits, which
+// the export writes into Dusk alone. The editor was opened on Night's
+// description, or on the running main control while Night ran.
+class RenamedSkinWorkflowGuiTest : public SkinEditorTwoSkinsWorkflowGuiTest,
+                                   public ::testing::WithParamInterface<bool> {
+protected:
+    bool OpenedOnTheRunningControl() const { return GetParam(); }
+};
+
+TEST_P(RenamedSkinWorkflowGuiTest, AnEditorFollowsARenameOfItsSkinAndKeepsTakingEdits)
 {
-    ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonEditSkin"));
-    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
-    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
-    const RCPtr<LControlEditDlg> nightEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
-    ASSERT_TRUE(RunUntil([&] { return WindowOf(*nightEditor)->HasFocus(); }));
-    PlaceAt(*nightEditor, 0, 30);
-    PlaceAt(*editor, 968, 386);
-    ASSERT_FALSE(HasFatalFailure());
+    RCPtr<LControlEditDlg> nightEditor;
+    if (OpenedOnTheRunningControl()) {
+        ASSERT_TRUE(LoadSkin(u"Night"));
+        nightEditor = OpenMainControlEditor();
+        ASSERT_TRUE(nightEditor);
+        PlaceAt(*editor, 968, 386);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(Raise(*editor));
+        ASSERT_TRUE(LoadSkin(u"Skin1"));
+    } else {
+        ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonEditSkin"));
+        ASSERT_TRUE(
+            ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+        ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
+        nightEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+        ASSERT_TRUE(RunUntil([&] { return WindowOf(*nightEditor)->HasFocus(); }));
+        PlaceAt(*nightEditor, 0, 30);
+        PlaceAt(*editor, 968, 386);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(Narrow(nightEditor->GetEditorKey()), "ROOT|Night|mainControl");
 
     // Night renamed Dusk in its dialog.
     ASSERT_TRUE(Raise(*editor));
     ASSERT_TRUE(SelectSkinRow(u"Night", u"buttonEditSkin"));
-    ModalGui modal(*app, *mInput);
-    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
-        [&] { EXPECT_TRUE(ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(u"buttonEditSkin")))); },
-        [&](LAddEditAppSkinDlg& dialog) {
-            const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(box && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            ASSERT_TRUE(modal.TypeOver(*box, {}));
-            TypeText("Dusk");
-            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Dusk"; }));
-            ASSERT_TRUE(modal.ClickOn(*ok));
-        }));
+    ASSERT_TRUE(NameSkin(u"buttonEditSkin", "Dusk"));
     ASSERT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"Dusk"), 0, true) >= 0; }));
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+    EXPECT_EQ(Narrow(nightEditor->GetEditorKey()), "ROOT|Dusk|mainControl");
+    EXPECT_FALSE(Narrow(nightEditor->GetText()).starts_with("(*")) << Narrow(nightEditor->GetText());
 
-    // A larger font typed in the editor of Night's main control: refused
-    // with a word, and the editor closes.
+    // A larger font typed in the editor is taken, and the editor stays.
     ASSERT_TRUE(Raise(*nightEditor));
     ASSERT_TRUE(TypeFontSize(*nightEditor, {XK_1, XK_6, XK_Return}));
-    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
-    EXPECT_EQ(mMessages, std::vector<std::string>{"Edit Control: mainControl is no longer in the application's "
-                                                  "description (it was removed or renamed): the edit cannot be "
-                                                  "kept, and this editor closes."});
-    mMessages.clear();
-    EXPECT_TRUE(OnlyTheseEditorsOpen({}, {nightEditor}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(nightEditor->GetText()).starts_with("(*"); }))
+        << Narrow(nightEditor->GetText());
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    EXPECT_TRUE(OnlyTheseEditorsOpen({nightEditor}, {}));
 
     ASSERT_TRUE(Raise(*editor));
     ASSERT_TRUE(Export());
@@ -1897,7 +1945,161 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditOfAControlNoLongerInTheDescripti
     ASSERT_FALSE(exported.is_discarded());
     ASSERT_EQ(exported["skins"].size(), 2u);
     EXPECT_EQ(exported["skins"][1].value("name", ""), "Dusk");
-    EXPECT_NE(exported["skins"][1]["subControls"][0]["font"].value("size", 0.0), 16.0);
+    EXPECT_EQ(exported["skins"][1]["subControls"][0]["font"].value("size", 0.0), 16.0);
+    EXPECT_EQ(exported["skins"][0]["subControls"][0]["font"].value("size", 0.0), 8.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opened, RenamedSkinWorkflowGuiTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnTheRunningControl") : std::string("OnTheDescription");
+                         });
+
+// A skin copied from the editor's own (no main control) is loaded while the
+// main control's editor is open: a box says why it is not, the application
+// keeps Skin1 (its window drawn, the stored index kept), and the editor is
+// neither marked nor changed; the export writes Skin1's main control whole.
+TEST_F(SkinEditorWorkflowGuiTest, ASkinThatCannotMakeTheMainWindowIsNotLoadedAndTheOpenEditorKeepsItsControl)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+    ShowPage(*mainEditor, u"layout");
+    const RCPtr<LNumericUpDown> fontSize = FontSize(*mainEditor);
+    ASSERT_TRUE(fontSize && fontSize->GetTextBox());
+    const std::string sizeShown = Narrow(fontSize->GetTextBox()->GetText());
+    const std::string mainTitle = Narrow(mainEditor->GetText());
+    const std::int32_t storedIndex = app->GetCurrentSkinIndex();
+
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(SelectSkinRow(u"Framework.Skinning", u"buttonAddSkin"));
+    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Day"));
+    ASSERT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"Day"), 0, true) >= 0; }));
+    ASSERT_TRUE(SelectSkinRow(u"Day", u"buttonLoadSelectedSkin"));
+    ClickOn(*SkinsPanel()->GetChild(WString(u"buttonLoadSelectedSkin")));
+    ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
+    EXPECT_EQ(mMessages, std::vector<std::string>{"Load Skin: The skin Day cannot be loaded: it has no top-level "
+                                                  "control mainControl, which the application's window shows. The "
+                                                  "application keeps the skin Skin1."});
+    mMessages.clear();
+    EXPECT_EQ(RunningSkin(), "Skin1");
+    EXPECT_EQ(app->GetCurrentSkinIndex(), storedIndex);
+
+    // The editor still shows and edits the running main control as it was.
+    EXPECT_EQ(Narrow(mainEditor->GetText()), mainTitle);
+    EXPECT_EQ(Narrow(fontSize->GetTextBox()->GetText()), sizeShown);
+    EXPECT_EQ(mainEditor->GetRuntimeControl().Get(), mainControl.Get());
+    EXPECT_EQ(ControlInfo(*mainEditor).find("No Runtime Control"), std::string::npos) << ControlInfo(*mainEditor);
+    // The main window still draws Skin1: its title in white.
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(MainWindowShows([&] { return PixelsOf(*title, 0xFFFFFF) > 20; }));
+
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    const nlohmann::json original = ReadJson(kUpdaterSkin / "Application.dsc");
+    ASSERT_FALSE(exported.is_discarded());
+    EXPECT_EQ(exported["skins"][0].value("name", ""), "Skin1");
+    EXPECT_EQ(exported["skins"][0]["subControls"][0]["layout"], original["skins"][0]["subControls"][0]["layout"]);
+    EXPECT_EQ(exported["skins"][0]["subControls"][0]["font"], original["skins"][0]["subControls"][0]["font"]);
+}
+
+// Right after an Add (here of a copy of the editor's own skin), the pages
+// show the skin of the row the list highlights, whichever skin was copied.
+TEST_F(SkinEditorWorkflowGuiTest, AfterAnAddThePagesShowTheSkinOfTheHighlightedRow)
+{
+    ASSERT_TRUE(SelectSkinRow(u"Framework.Skinning", u"buttonAddSkin"));
+    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Day"));
+    ASSERT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"Day"), 0, true) >= 0; }));
+    ConstRCPtr<LAppSkin> highlighted;
+    ASSERT_TRUE(SUCCEEDED(SkinsPanel()->GetSelectedAppSkin(highlighted)));
+    const RCPtr<LControlEditStringPropertyPanel> strings =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+    ASSERT_TRUE(strings);
+    EXPECT_TRUE(RunUntil([&] { return strings->GetAppSkin().Get() == highlighted.Get(); }))
+        << Narrow(highlighted->GetName().ToString());
+    std::vector<std::string> children;
+    for (std::uint32_t i = 0; i < editor->GetChildNames().GetCount(); ++i) {
+        children.push_back(Narrow(*editor->GetChildNames().ItemAt(i)));
+    }
+    std::vector<std::string> expected;
+    for (std::uint32_t i = 0; i < highlighted->GetControls().GetCount(); ++i) {
+        expected.push_back(Narrow((*highlighted->GetControls().GetAt(i))->GetName()));
+    }
+    EXPECT_EQ(children, expected);
+}
+
+// Two skins of one name (Skin1 added as a copy of Skin1): each row's font is
+// its own, shown when its row is chosen and exported as it was set.
+TEST_F(SkinEditorWorkflowGuiTest, TwoSkinsOfOneNameEachKeepTheirOwnFont)
+{
+    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonAddSkin"));
+    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Skin1"));
+    const RCPtr<LMultiColumnListBox> list = SkinList();
+    const std::int32_t second = list->GetRowCount() - 1;
+    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(0, second)) == "Skin1"; }));
+    const RCPtr<LNumericUpDown> size = SkinFontSize();
+    ASSERT_TRUE(size && size->GetTextBox());
+
+    ASSERT_TRUE(SelectSkinRowAt(second, u"buttonRemoveSkin"));
+    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_1, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
+        << Narrow(size->GetTextBox()->GetText());
+    ASSERT_TRUE(SelectSkinRowAt(0, u"buttonLoadSelectedSkin"));
+    EXPECT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "8.25"; }))
+        << Narrow(size->GetTextBox()->GetText());
+    ASSERT_TRUE(SelectSkinRowAt(second, u"buttonRemoveSkin"));
+    EXPECT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
+        << Narrow(size->GetTextBox()->GetText());
+
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    ASSERT_EQ(exported["skins"].size(), 2u);
+    EXPECT_EQ(exported["skins"][0]["font"].value("size", 0.0), 8.25);
+    EXPECT_EQ(exported["skins"][1].value("name", ""), "Skin1");
+    EXPECT_EQ(exported["skins"][1]["font"].value("size", 0.0), 11.0);
+}
+
+// Of two skins of one name, the one an editor was opened through is removed:
+// the editor closes (its skin is gone, though a skin of that name is still
+// there), and the other skin's main control is exported as it was.
+TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOfTheRemovedOneOfTwoSkinsOfOneNameCloses)
+{
+    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonAddSkin"));
+    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Skin1"));
+    const RCPtr<LMultiColumnListBox> list = SkinList();
+    const std::int32_t second = list->GetRowCount() - 1;
+    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(0, second)) == "Skin1"; }));
+    // Night runs, so that neither Skin1 is in use.
+    ASSERT_TRUE(LoadSkin(u"Night"));
+
+    ASSERT_TRUE(SelectSkinRowAt(second, u"buttonRemoveSkin"));
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), LAppEditDlg::kGotoMenu, {LAppEditDlg::kGotoChildItem, 0}));
+    ASSERT_TRUE(RunUntil([&] { return LControlEditDlg::GetOpenEditorCount() == 1; }));
+    const RCPtr<LControlEditDlg> copyEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*copyEditor)->HasFocus(); }));
+    PlaceAt(*copyEditor, 0, 30);
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+
+    AnswerYesToRemovals();
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(SelectSkinRowAt(second, u"buttonRemoveSkin"));
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(u"buttonRemoveSkin"))));
+    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() == second; }));
+    EXPECT_EQ(removalQuestions, 1);
+    EXPECT_TRUE(OnlyTheseEditorsOpen({}, {copyEditor}));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    const nlohmann::json original = ReadJson(kUpdaterSkin / "Application.dsc");
+    ASSERT_FALSE(exported.is_discarded());
+    ASSERT_EQ(exported["skins"].size(), 2u);
+    EXPECT_EQ(exported["skins"][0]["subControls"][0]["font"], original["skins"][0]["subControls"][0]["font"]);
 }
 
 TEST_F(SkinEditorWorkflowGuiTest,
@@ -3633,6 +3835,59 @@ TEST_F(SkinEditorWorkflowGuiTest, TheChildEditedThroughEditStaysSelectedForTheNe
         EXPECT_EQ(offered, expected);
     }
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+}
+
+// A child renamed in its parent's editor keeps the editor open on it: the
+// editor takes the new name and its next edit is taken and exported under it.
+TEST_F(SkinEditorWorkflowGuiTest, AChildRenamedInItsParentsEditorKeepsItsEditorWhichTakesEditsUnderTheNewName)
+{
+    const RCPtr<LControlEditDlg> titleEditor = OpenChildControlEditor(kTitleLabel);
+    ASSERT_TRUE(titleEditor);
+    const RCPtr<LControlEditDlg> mainEditor = ConstCastRCPtr(LControlEditDlg::GetOpenEditor(0));
+    PlaceAt(*titleEditor, 0, 160);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string name = Narrow(titleEditor->GetWorkingDescriptor()->GetName());
+    const std::string renamed = name + "x";
+
+    ASSERT_TRUE(Raise(*mainEditor));
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LMultiColumnListBox> list = children->GetList();
+    const RCPtr<LControl> edit = children->GetChild(WString(u"buttonEditChild"));
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(SelectChildRow(*list, list->FindRow(WString(name.c_str()), 1, true)));
+    ModalGui modal(*app, *mInput);
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        [&] { EXPECT_TRUE(ClickWhenHovered(modal, *edit)); },
+        [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LTextBox> box = RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxControlName")));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(box && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*box, {XK_End, XK_x}));
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == renamed; })) << Narrow(box->GetText());
+            ASSERT_TRUE(modal.ClickOn(*ok));
+        }));
+    ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(renamed.c_str()), 1, true) >= 0; }));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(titleEditor->GetEditorKey()).ends_with("|" + renamed); }))
+        << Narrow(titleEditor->GetEditorKey());
+    ASSERT_EQ(LControlEditDlg::GetOpenEditorCount(), 2u);
+
+    // Its window lies under the main control's editor, title bar and all.
+    ASSERT_TRUE(BringToFront(*titleEditor));
+    ASSERT_TRUE(TypeFontSize(*titleEditor, {XK_1, XK_6, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(titleEditor->GetText()).starts_with("(*"); }))
+        << Narrow(titleEditor->GetText());
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    EXPECT_TRUE(OnlyTheseEditorsOpen({mainEditor, titleEditor}, {}));
+
+    ASSERT_TRUE(Export(titleEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    const std::vector<const nlohmann::json*> found = Named(exported, renamed);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->value("font", nlohmann::json::object()).value("size", 0.0), 16.0) << found.front()->dump();
+    EXPECT_TRUE(Named(exported, name).empty());
 }
 
 // A child removed in its parent's editor takes the editors open on it and
