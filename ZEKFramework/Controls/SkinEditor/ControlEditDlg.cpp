@@ -431,6 +431,65 @@ void ExcludeOtherSide(const ConstRCPtr<LControlDescriptor>& edited,
     }
 }
 
+// How many controls of the application's description, at every depth, have
+// the class className.
+std::uint32_t CountControlsOfClass(const LControlFactory& factory, const WString& className)
+{
+    std::uint32_t count = 0;
+    const auto countBelow = [&](const auto& self, const ConstRCPtr<LControlDescriptor>& control,
+                                std::uint32_t depth) -> void {
+        // A description never nests this deep; one that names itself ends here.
+        if (!control || depth > 64) {
+            return;
+        }
+        count += control->GetClassName() == className ? 1 : 0;
+        const ConstRCPtr<LControlDescriptor::SubControlList>& children = control->GetSubControls();
+        for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+            self(self, *children->GetAt(i), depth + 1);
+        }
+    };
+    const ConstRCPtr<LApplicationDescriptor>& description = factory.GetApplicationDescriptor();
+    const std::uint32_t skins = description ? description->GetAppSkins().GetCount() : 0;
+    for (std::uint32_t s = 0; s < skins; ++s) {
+        const LAppSkin::ControlList& controls = (*description->GetAppSkins().GetAt(s))->GetControls();
+        for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
+            countBelow(countBelow, *controls.GetAt(c), 0);
+        }
+    }
+    return count;
+}
+
+// Asks before the class oldName becomes newName: the rename reaches every
+// control of the class and is exported at once, and a class the running
+// program has no code for makes a description that starts only where the
+// class's generated source is built in. True for Yes.
+bool ConfirmClassRename(const WString& oldName, const WString& newName)
+{
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LControlFactory>& factory = app ? app->GetControlFactory() : ConstRCPtr<LControlFactory>();
+    if (!factory) {
+        return false;
+    }
+    const std::uint32_t count = CountControlsOfClass(*factory, oldName);
+    WString text = FormatEditorText(
+        WString(count == 1 ? u"Rename the class %s to %s? %u control of the application has it: it gets the new "
+                             u"class, and the export that follows writes the change at once."
+                           : u"Rename the class %s to %s? %u controls of the application have it: all of them get "
+                             u"the new class, and the export that follows writes the change at once."),
+        {oldName, newName, count});
+    if (!factory->HasControlClass(newName)) {
+        text += FormatEditorText(
+            WString(u"\n\nThis program has no code for the class %s: the exported description then starts only in a "
+                    u"program built with the class's generated source (the skeleton source the export writes), "
+                    u"and a program without that code, this one included, refuses it until the class is renamed back."),
+            {newName});
+    }
+    // Yes rewrites the files at once: No has the keyboard, so Return keeps
+    // the description as it is.
+    return app->MessageBox(text, WString(u"Rename Class"), LAppEditDlg::kYesNo | LAppEditDlg::kSecondDefault) ==
+           LAppEditDlg::kAnswerYes;
+}
+
 } // namespace
 
 LControlEditDlg::LControlEditDlg(const ConstRCPtr<LControl>& parent, const WString& name)
@@ -1624,7 +1683,8 @@ void LControlEditDlg::OnRenameClass()
     LControlDescriptor::GetAllClassNames(classes);
     const WString present = mClassNameBox ? mClassNameBox->GetText() : mWorkingDescriptor->GetClassName();
     WString newName;
-    if (!EditPanel::AskNewName(WString(u"Control Class"), present, classes, newName)) {
+    if (!EditPanel::AskNewName(WString(u"Control Class"), present, classes, newName) ||
+        !ConfirmClassRename(present, newName)) {
         return;
     }
     LControlDescriptor::ControlDescriptorArray excluded;
