@@ -646,7 +646,7 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
     app->OnIdle(true);
     EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
               std::string("Demo.InfoDialog"));
-    ASSERT_EQ(messages.size(), 1u) << messages.back();
+    ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no question was asked") : messages.back());
     EXPECT_TRUE(messages.front().starts_with("Rename Class: Rename the class Demo.AboutDialog to "
                                              "Demo.InfoDialog? 1 control of the application has it"))
         << messages.front();
