@@ -2369,7 +2369,22 @@ TEST_F(ClassRenameWorkflowGuiTest, YesOnTheQuestionRenamesEveryControlOfTheClass
     RenameTitleClass(*labelEditor);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(questions.front().starts_with("Rename the class Framework.Label to Brannix.TitleLabel? "))
+    // The number is of the description's controls (the objects with a name;
+    // the others are skins of the class), not of the editor's own labels.
+    std::size_t controls = 0;
+    const auto countControls = [&](const auto& self, const nlohmann::json& node) -> void {
+        if (node.is_object() && node.value("class", "") == "Framework.Label" && node.contains("name")) {
+            ++controls;
+        }
+        if (node.is_structured()) {
+            for (const nlohmann::json& value : node) {
+                self(self, value);
+            }
+        }
+    };
+    countControls(countControls, before);
+    EXPECT_TRUE(questions.front().starts_with("Rename the class Framework.Label to Brannix.TitleLabel? " +
+                                              std::to_string(controls) + " controls of the application have it"))
         << questions.front();
     EXPECT_NE(questions.front().find(" controls of the application have it: all of them get the new class, and the "
                                      "export that follows writes the change at once."),
