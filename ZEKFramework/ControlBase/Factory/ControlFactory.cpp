@@ -357,10 +357,10 @@ std::string LControlFactory::DescribeControlWithoutCode(const WString& path,
     ControlWithoutCode found;
     const LApplicationDescriptor::AppSkinList& skins = mApplicationRCPtr->GetAppSkins();
     for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
-        const ConstRCPtr<LAppSkin>& skin = *skins.GetAt(s);
-        const LAppSkin::ControlList& controls = skin->GetControls();
-        for (std::uint32_t c = 0; c < controls.GetCount(); ++c) {
-            FindControlWithoutCode(*this, shownAsPanels, *controls.GetAt(c), skin->GetName().ToString(), 0, found);
+        const auto& skin = *skins.GetAt(s);
+        const LAppSkin::ControlList* controls = skin ? &skin->GetControls() : nullptr;
+        for (std::uint32_t c = 0; controls && c < controls->GetCount(); ++c) {
+            FindControlWithoutCode(*this, shownAsPanels, *controls->GetAt(c), skin->GetName().ToString(), 0, found);
         }
     }
     if (found.className.IsEmpty()) {
@@ -370,13 +370,17 @@ std::string LControlFactory::DescribeControlWithoutCode(const WString& path,
     const WString file = folder == ResourceFolderPath()
                              ? WString()
                              : JsonSkinStorage::ResolveApplicationPath(folder, JsonNames::DescriptionName());
+    std::string description = "the description built into the program";
+    if (!file.IsEmpty()) {
+        description = "the description \"" + ToUtf8(file) + "\"";
+    } else if (folder != ResourceFolderPath()) {
+        description = "the description in the folder \"" + ToUtf8(folder) + "\"";
+    }
     const std::string others = found.count > 1 ? " (as " + std::to_string(found.count - 1) + " other control" +
                                                      (found.count > 2 ? "s have" : " has") + ")"
                                                : std::string();
-    return "the control \"" + ToUtf8(found.path) + "\" of " +
-           (file.IsEmpty() ? std::string("the description built into the program")
-                           : "the description \"" + ToUtf8(file) + "\"") +
-           " has the class \"" + ToUtf8(found.className) + "\"" + others +
+    return "the control \"" + ToUtf8(found.path) + "\" of " + description + " has the class \"" +
+           ToUtf8(found.className) + "\"" + others +
            ", which this program has no code for: the description starts only in a program built with the "
            "class's source (the skeleton source the skin editor's export wrote into AppSkins/SkeletonSources, and "
            "GeneratedCode/ControlClassRegistrations.h), or once the class is renamed back";
