@@ -332,6 +332,16 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
         return ZEK::Platform::GetExitCode();
     }
     ZEK::CheckResult(started, "ZEK::MFCFrameworkApp<LApplication>::Run");
+    // A control of a class this program has no code for could not be made:
+    // the run that needs the window ends before anything is sent or shown,
+    // naming the control and its class.
+    if (const std::string refusal = factory->DescribeControlWithoutCode(ZEK::WString(kDescriptionResources));
+        !refusal.empty()) {
+        ReportStartupFailure("The updater could not start: " + refusal + ".", factory->GetFrameworkStringTable(),
+                             splash);
+        application->Shutdown();
+        return kExitCodeStartupError;
+    }
     application->ProcessStartupCommandLine(commandLine);
 
     if (!application->GetWindowBackend()) {

@@ -1,5 +1,6 @@
 #include "Panel/UI/Application.h"
 
+#include "Panel/UI/ControlClasses.h"
 #include "Panel/UI/MainControl.h"
 #include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/Text.h"
@@ -12,6 +13,9 @@
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/Controls/StatusBar.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
+
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -67,6 +71,11 @@ ZEK::ConstRCPtr<ZEK::LStatusBar> LApplication::GetStatusBar() const
     const ZEK::ConstRCPtr<ZEK::LControl> child = control ? control->GetChild(ZEK::WString(u"statusBar")) : nullptr;
     return ZEK::ConstRCPtr<ZEK::LStatusBar>(dynamic_cast<const ZEK::LStatusBar*>(child.Get()));
 }
+
+// The skin editor's list of the updater's classes names every class
+// registered here.
+static_assert(std::size(ZEK::Updater::kOwnControlClasses) == 1 &&
+              std::u16string_view(ZEK::Updater::kOwnControlClasses[0]) == ZEK::LMainControl::kClassName);
 
 void LApplication::RegisterControlClasses(ZEK::LControlFactory& factory)
 {

@@ -13,11 +13,13 @@
 // asks for the application editor ("NID_OPEN_APP_EDITOR_REQ"); --window opens
 // one editor dialog, or one editor panel in a window of its own, instead, so
 // it can be tried. --help lists the names --window takes, and loads no
-// description. Control classes of the description that only its own program
-// knows are shown as plain panels. A start that fails ends it with 1: why
+// description. The updater's own control classes are shown as plain panels;
+// a description with a control class that neither program has code for is
+// refused. A start that fails ends it with 1: why
 // goes to standard error in one line and into a box, which for a description
 // that cannot be loaded or holds no skin also says how a skin source folder
 // is made.
+#include "Panel/UI/ControlClasses.h"
 #include "Platform/Folders.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
@@ -46,6 +48,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -299,6 +302,17 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder)
 
     const ZEK::RCPtr<SkinEditorApp> app(new SkinEditorApp(factory, factory->GetFrameworkStringTable()));
     ZEK::CheckResult(app->RunApplicationStartup(), "skin-editor");
+    // The updater's own classes are shown as plain panels; a class no
+    // program here has code for ends the start, named with its control.
+    std::set<WString> updaterClasses;
+    for (const char16_t* name : ZEK::Updater::kOwnControlClasses) {
+        updaterClasses.insert(WString(name));
+    }
+    if (const std::string refusal = factory->DescribeControlWithoutCode(ZEK::FromUtf8(folder), updaterClasses);
+        !refusal.empty()) {
+        ReportStartFailure("the editor could not start: " + refusal + ".", false);
+        return 1;
+    }
     ZEK::RegisterStandInsForUnknownClasses(*factory);
     if (!app->GetWindowBackend()) {
         std::cerr << "skin-editor: no display can be opened: " << ZEK::Platform::Window::DescribeMissingDisplay()

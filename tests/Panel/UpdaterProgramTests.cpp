@@ -835,6 +835,39 @@ TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNa
     }
 }
 
+// A description with controls of a class the program has no code for (a
+// label class renamed in the skin editor and exported): a run that needs the
+// window is refused before it makes one, in one line that names the file,
+// the first such control's path and the class and says what makes it start;
+// a status query, which needs no window, still answers.
+TEST_F(UpdaterProgram, ADescriptionWithAControlClassItHasNoCodeForIsRefusedNamingTheFileTheControlAndTheClass)
+{
+    const fs::path folder = fs::path(ZEK_SKIN_EDITOR_FIXTURES) / "UnknownClass";
+    const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", folder.string());
+    const Outcome refused = RunUpdater("mode=absent", {FileOption()});
+    EXPECT_EQ(refused.exitCode, 100) << refused.err;
+    // The line the program writes is the first; a sanitizer's summary may
+    // follow it.
+    EXPECT_TRUE(
+        refused.err.starts_with("The updater could not start: the control \"Skin1/mainControl/labelTitle\" of the "
+                                "description \"" +
+                                (folder / "Application.dsc").string() +
+                                "\" has the class \"Brannix.TitleLabel\" (as 1 other control has), which this "
+                                "program has no code for: the description starts only in a program built with the "
+                                "class's source (the skeleton source the skin editor's export wrote into "
+                                "AppSkins/SkeletonSources, and GeneratedCode/ControlClassRegistrations.h), or once "
+                                "the class is renamed back.\n"))
+        << refused.err;
+    for (const char* unwanted : {"Null Pointer", "Line ", ".cpp", "GetControlCreateFunction"}) {
+        EXPECT_EQ(refused.err.find(unwanted), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(refused.out, "");
+
+    const Outcome status = RunUpdater("mode=normal;version=5.3", {"-RETURN_UPDATE_MODE_STATUS", FileOption()});
+    EXPECT_EQ(status.exitCode, 4) << status.err;
+    EXPECT_EQ(status.err.find("no code for"), std::string::npos) << status.err;
+}
+
 // Whether a process holds the lock of the one instance below the runtime
 // folder. The test's own look takes it for a moment at most.
 bool InstanceLocked(const fs::path& runtime)

@@ -8,6 +8,7 @@
 #include "ZEKFramework/ControlBase/FontDescriptor.h"
 #include "ZEKFramework/ControlBase/FrameworkStrings.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorageBackend.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinFiles.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
@@ -310,6 +311,79 @@ ZEKRESULT LControlFactory::GetControlCreateFunction(const WString& className,
     }
     createFunction = found->second;
     return S_OK;
+}
+
+namespace {
+
+// The first control at or below control (itself, then its sub-controls in
+// order) whose class factory has no code for and shownAsPanels does not
+// hold, with its path below path; counts every such control of that class.
+struct ControlWithoutCode {
+    WString path;
+    WString className;
+    std::uint32_t count = 0;
+};
+
+void FindControlWithoutCode(const LControlFactory& factory, const std::set<WString>& shownAsPanels,
+                            const ConstRCPtr<LControlDescriptor>& control, const WString& path, std::uint32_t depth,
+                            ControlWithoutCode& found)
+{
+    if (!control || depth > kMaxSubControlDepth) {
+        return;
+    }
+    const WString here = path + WString(u"/") + control->GetName();
+    const WString& className = control->GetClassName();
+    if (!control->GetCreateFunction() && !factory.HasControlClass(className) && !shownAsPanels.contains(className)) {
+        if (found.className.IsEmpty()) {
+            found.path = here;
+            found.className = className;
+        }
+        found.count += className == found.className ? 1 : 0;
+    }
+    const ConstRCPtr<LControlDescriptor::SubControlList>& children = control->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        FindControlWithoutCode(factory, shownAsPanels, *children->GetAt(i), here, depth + 1, found);
+    }
+}
+
+} // namespace
+
+std::string LControlFactory::DescribeControlWithoutCode(const WString& path,
+                                                        const std::set<WString>& shownAsPanels) const
+{
+    if (!mApplicationRCPtr) {
+        return std::string();
+    }
+    ControlWithoutCode found;
+    const LApplicationDescriptor::AppSkinList& skins = mApplicationRCPtr->GetAppSkins();
+    for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
+        const auto& skin = *skins.GetAt(s);
+        const LAppSkin::ControlList* controls = skin ? &skin->GetControls() : nullptr;
+        for (std::uint32_t c = 0; controls && c < controls->GetCount(); ++c) {
+            FindControlWithoutCode(*this, shownAsPanels, *controls->GetAt(c), skin->GetName().ToString(), 0, found);
+        }
+    }
+    if (found.className.IsEmpty()) {
+        return std::string();
+    }
+    const WString folder = GetDescriptionFolder(path);
+    const WString file = folder == ResourceFolderPath()
+                             ? WString()
+                             : JsonSkinStorage::ResolveApplicationPath(folder, JsonNames::DescriptionName());
+    std::string description = "the description built into the program";
+    if (!file.IsEmpty()) {
+        description = "the description \"" + ToUtf8(file) + "\"";
+    } else if (folder != ResourceFolderPath()) {
+        description = "the description in the folder \"" + ToUtf8(folder) + "\"";
+    }
+    const std::string others = found.count > 1 ? " (as " + std::to_string(found.count - 1) + " other control" +
+                                                     (found.count > 2 ? "s have" : " has") + ")"
+                                               : std::string();
+    return "the control \"" + ToUtf8(found.path) + "\" of " + description + " has the class \"" +
+           ToUtf8(found.className) + "\"" + others +
+           ", which this program has no code for: the description starts only in a program built with the "
+           "class's source (the skeleton source the skin editor's export wrote into AppSkins/SkeletonSources, and "
+           "GeneratedCode/ControlClassRegistrations.h), or once the class is renamed back";
 }
 
 ControlCreateFunction LControlFactory::ResolveCreateFunction(const ConstRCPtr<LControlDescriptor>& descriptor) const

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace ZEK {
@@ -102,6 +104,16 @@ public:
     // The function registered for className (exact, case-sensitive); throws
     // a runtime error for a name that is not registered. Returns 0.
     ZEKRESULT GetControlCreateFunction(const WString& className, ControlCreateFunction& createFunction) const;
+    // Whether className has a create function registered.
+    bool HasControlClass(const WString& className) const { return mClasses.contains(className); }
+    // Why the loaded description cannot start in this program, for a person:
+    // empty when every control of it has a class with a create function (or
+    // a class in shownAsPanels). Otherwise it names the description's file
+    // (read from path, as LoadApplication(path) read it), the first control
+    // without code (skins in order, each control before its sub-controls) by
+    // its path, the skin's name and the control names joined by "/", and its
+    // class, and says what makes the description start.
+    std::string DescribeControlWithoutCode(const WString& path, const std::set<WString>& shownAsPanels = {}) const;
 
     // Building controls. The descriptor's class is looked up once and its
     // function cached in the descriptor; an unregistered class throws.

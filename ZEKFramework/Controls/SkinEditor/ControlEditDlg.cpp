@@ -501,24 +501,18 @@ void CollectTree(const ConstRCPtr<LControlDescriptor>& descriptor, std::unordere
     }
 }
 
-// Adds to excluded every control descriptor of the application skins on the
-// other side of edited (a working copy): those of the editor's own skin for
-// a control of the edited description, those of the description's skins for
-// a control of the editor's own skin. The two use the same class and skin
-// names (Framework.Label:Caption), and an edit that reaches every user of a
-// skin, every copy of a control or every control of a class would otherwise
-// change the editor's windows with the application, and write it into the
-// editor skin the export saves.
-void ExcludeOtherSide(const ConstRCPtr<LControlDescriptor>& edited,
-                      LControlDescriptor::ControlDescriptorArray& excluded)
+// The control descriptors of the application skins, each once: those of the
+// edited description's skins in sides[0], those of the editor's own skin in
+// sides[1]; whether edited (a working copy) is a control of the editor's own
+// skin.
+bool CollectSides(const ConstRCPtr<LControlDescriptor>& edited, LControlDescriptor::ControlDescriptorArray (&sides)[2])
 {
     LFrameworkApp* app = RunningApp();
     const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
     if (!description) {
-        return;
+        return false;
     }
     std::unordered_set<const LControlDescriptor*> seen;
-    LControlDescriptor::ControlDescriptorArray sides[2];
     const LApplicationDescriptor::AppSkinList& skins = description->GetAppSkins();
     for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
         const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
@@ -532,10 +526,70 @@ void ExcludeOtherSide(const ConstRCPtr<LControlDescriptor>& edited,
     for (std::uint32_t i = 0; model && i < sides[1].GetCount(); ++i) {
         ofEditorSkin = ofEditorSkin || sides[1].GetAt(i)->Get() == model.Get();
     }
-    const LControlDescriptor::ControlDescriptorArray& other = sides[ofEditorSkin ? 0 : 1];
+    return ofEditorSkin;
+}
+
+// Adds to excluded every control descriptor of the application skins on the
+// other side of edited (a working copy): those of the editor's own skin for
+// a control of the edited description, those of the description's skins for
+// a control of the editor's own skin. The two use the same class and skin
+// names (Framework.Label:Caption), and an edit that reaches every user of a
+// skin, every copy of a control or every control of a class would otherwise
+// change the editor's windows with the application, and write it into the
+// editor skin the export saves.
+void ExcludeOtherSide(const ConstRCPtr<LControlDescriptor>& edited,
+                      LControlDescriptor::ControlDescriptorArray& excluded)
+{
+    LControlDescriptor::ControlDescriptorArray sides[2];
+    const LControlDescriptor::ControlDescriptorArray& other = sides[CollectSides(edited, sides) ? 0 : 1];
     for (std::uint32_t i = 0; i < other.GetCount(); ++i) {
         excluded.InsertAt(excluded.GetCount(), *other.GetAt(i));
     }
+}
+
+// How many control descriptors on edited's side (see ExcludeOtherSide), each
+// counted once, have the class className: the ones a rename of the class
+// from edited's editor changes.
+std::uint32_t CountControlsOfClass(const ConstRCPtr<LControlDescriptor>& edited, const WString& className)
+{
+    LControlDescriptor::ControlDescriptorArray sides[2];
+    const LControlDescriptor::ControlDescriptorArray& own = sides[CollectSides(edited, sides) ? 1 : 0];
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < own.GetCount(); ++i) {
+        count += (*own.GetAt(i))->GetClassName() == className ? 1 : 0;
+    }
+    return count;
+}
+
+// Asks before the class oldName becomes newName from edited's editor: the
+// rename reaches every control of the class and is exported at once, and a class the running
+// program has no code for makes a description that starts only where the
+// class's generated source is built in. True for Yes.
+bool ConfirmClassRename(const ConstRCPtr<LControlDescriptor>& edited, const WString& oldName, const WString& newName)
+{
+    LFrameworkApp* app = RunningApp();
+    const ConstRCPtr<LControlFactory>& factory = app ? app->GetControlFactory() : ConstRCPtr<LControlFactory>();
+    if (!factory) {
+        return false;
+    }
+    const std::uint32_t count = CountControlsOfClass(edited, oldName);
+    WString text = FormatEditorText(
+        WString(count == 1 ? u"Rename the class %s to %s? %u control of the application has it: it gets the new "
+                             u"class, and the export that follows writes the change at once."
+                           : u"Rename the class %s to %s? %u controls of the application have it: all of them get "
+                             u"the new class, and the export that follows writes the change at once."),
+        {oldName, newName, count});
+    if (!factory->HasControlClass(newName)) {
+        text += FormatEditorText(
+            WString(u"\n\nThis program has no code for the class %s: the exported description then starts only in a "
+                    u"program built with the class's generated source (the skeleton source the export writes), "
+                    u"and a program without that code, this one included, refuses it until the class is renamed back."),
+            {newName});
+    }
+    // Yes rewrites the files at once: No has the keyboard, so Return keeps
+    // the description as it is.
+    return app->MessageBox(text, WString(u"Rename Class"), LAppEditDlg::kYesNo | LAppEditDlg::kSecondDefault) ==
+           LAppEditDlg::kAnswerYes;
 }
 
 } // namespace
@@ -1859,7 +1913,8 @@ void LControlEditDlg::OnRenameClass()
     LControlDescriptor::GetAllClassNames(classes);
     const WString present = mClassNameBox ? mClassNameBox->GetText() : mWorkingDescriptor->GetClassName();
     WString newName;
-    if (!EditPanel::AskNewName(WString(u"Control Class"), present, classes, newName)) {
+    if (!EditPanel::AskNewName(WString(u"Control Class"), present, classes, newName) ||
+        !ConfirmClassRename(mWorkingDescriptor, present, newName)) {
         return;
     }
     LControlDescriptor::ControlDescriptorArray excluded;

@@ -657,7 +657,11 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
               std::string("Demo.AboutDialog"));
 
     AppEditorPostCounter exported(u"NID_APP_EDITS_EXPORTED");
-    AnswerMessages(LDialog::kResultNo);
+    // Yes to the question before the rename, No to any other.
+    app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+        messages.push_back(std::string(AString(caption).GetString()) + ": " + AString(text).GetString());
+        return caption == WString(u"Rename Class") ? LAppEditDlg::kAnswerYes : LDialog::kResultNo;
+    });
     LDialog::SetModalAnswer([](LDialog& dialog) {
         RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
             ->ReplaceText(WString(u"Demo.InfoDialog"), true);
@@ -670,7 +674,10 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
     app->OnIdle(true);
     EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
               std::string("Demo.InfoDialog"));
-    EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : messages.front());
+    ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no question was asked") : messages.back());
+    EXPECT_TRUE(messages.front().starts_with("Rename Class: Rename the class Demo.AboutDialog to "
+                                             "Demo.InfoDialog? 1 control of the application has it"))
+        << messages.front();
     EXPECT_EQ(exported.Count(), 1);
     EXPECT_FALSE(editor->HasUnexportedChanges());
     // The skin files and the generated sources carry the new name.

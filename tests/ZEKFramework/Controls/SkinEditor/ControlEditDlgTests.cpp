@@ -749,6 +749,11 @@ const SpreadingEdit kSpreadingEdits[] = {
      "Framework.Label", "Heading", 0xFF202020u},
     {"ClassRenamed",
      [](LControlEditDlg& editor) {
+         // Yes to the question the rename asks first.
+         LFrameworkApp::GetApplication()->SetMessageBoxAnswer(
+             [](const WString&, const WString& caption, std::uint32_t) {
+                 return caption == WString(u"Rename Class") ? LAppEditDlg::kAnswerYes : 0;
+             });
          SharedSkinNameTest::Rename(editor, u"class", u"renameClassButton", u"Test.Label", nullptr);
      },
      "Test.Label", "Caption", 0xFF202020u},

@@ -202,6 +202,52 @@ TEST_F(SkinEditorToolTest, AStartRemovesTheTemporaryFilesOfAKilledExport)
     fs::remove_all(folder);
 }
 
+// A description with controls of a class neither program has code for (a
+// label class renamed and exported) is refused before a control is made, in
+// one line that names the file, the first such control's path and the class
+// and says what makes it start; the updater's own class, shown as a plain
+// panel, is not refused.
+TEST_F(SkinEditorToolTest, AControlClassWithoutCodeIsRefusedNamingTheFileTheControlAndTheClass)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skin-editor-class-" + std::to_string(::getpid()));
+    const fs::path unknown = fs::path(ZEK_SKIN_EDITOR_FIXTURES) / "UnknownClass";
+    const fs::path updater = fs::path(ZEK_SKIN_EDITOR_FIXTURES) / ".." / ".." / ".." / ".." / ".." / "Panel" / "Skin";
+    const std::string refusal =
+        "skin-editor: the editor could not start: the control \"Skin1/mainControl/labelTitle\" of the description "
+        "\"" +
+        (unknown / "Application.dsc").string() +
+        "\" has the class \"Brannix.TitleLabel\" (as 1 other control has), which this program has no code for: "
+        "the description starts only in a program built with the class's source (the skeleton source the skin "
+        "editor's export wrote into AppSkins/SkeletonSources, and GeneratedCode/ControlClassRegistrations.h), or "
+        "once the class is renamed back.\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::optional<std::string> sourceFolder;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the folder given", {unknown.string()}, std::nullopt, true},
+        {"the skin source folder", {}, unknown.string(), true},
+        {"the updater's description", {updater.string()}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedVariable setting("ZEK_SKIN_SOURCE_FOLDER", c.sourceFolder);
+        UpdaterRun run(SKIN_EDITOR_PROGRAM, folder / "run", "run", "", c.arguments, false);
+        // Without a display a start that is not refused ends for want of one.
+        EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 1);
+        const std::string error = run.ErrorOutput();
+        // The program's line is the first; a sanitizer's summary may follow.
+        EXPECT_TRUE(error.starts_with(c.refused ? refusal : "skin-editor: no display can be opened")) << error;
+        for (const char* unwanted : {"Null Pointer", "Line ", ".cpp", "GetControlCreateFunction"}) {
+            EXPECT_EQ(error.find(unwanted), std::string::npos) << error;
+        }
+        EXPECT_EQ(run.Output(), "");
+    }
+    fs::remove_all(folder);
+}
+
 TEST_F(SkinEditorToolTest, AFolderOrNameThatIsNotUtf8IsRefusedAndNamed)
 {
     const fs::path folder = fs::temp_directory_path() / ("skin-editor-tool-" + std::to_string(::getpid()));

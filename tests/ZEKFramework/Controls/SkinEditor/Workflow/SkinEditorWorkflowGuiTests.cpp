@@ -2649,6 +2649,168 @@ TEST_F(PartRenameWorkflowGuiTest, APartRenamedAloneIsAskedAboutBeforeTheApplicat
     EXPECT_EQ(renamed.size(), 1u);
 }
 
+// The title's class renamed as a designer renames it: the title's editor
+// through Go To, its class page, Rename Class..., the new name and Return.
+class ClassRenameWorkflowGuiTest : public SkinEditorWorkflowGuiTest {
+protected:
+    static constexpr const char* kQuestion = "Rename Class";
+
+    // The title's editor, once its class page shows.
+    RCPtr<LControlEditDlg> OpenTitleClassPage()
+    {
+        const RCPtr<LControlEditDlg> labelEditor = OpenChildControlEditor(kTitleLabel);
+        if (!labelEditor || !ShowPage(*labelEditor, u"class")) {
+            ADD_FAILURE() << "no class page of the title's editor";
+            return nullptr;
+        }
+        return labelEditor;
+    }
+
+    // Rename Class... clicked on the class page of labelEditor, the name
+    // Brannix.TitleLabel typed over the old one and Return pressed.
+    void RenameTitleClass(LControlEditDlg& labelEditor)
+    {
+        const RCPtr<LControl> button = ClassPageChild(labelEditor, u"renameClassButton");
+        ASSERT_TRUE(button);
+        ModalGui modal(*app, *mInput);
+        const auto click = [&] {
+            const ConstRCPtr<LRootWindow> root = labelEditor.GetRootWindow();
+            ASSERT_TRUE(modal.PointAt(*button));
+            ASSERT_TRUE(
+                RunUntil([&] { return root->GetHoverControl().Get() == button.Get() && !root->GetCaptureControl(); }));
+            EXPECT_TRUE(modal.ClickOn(*button));
+        };
+        ASSERT_TRUE(modal.Answer<LRenameSkinDlg>(click, [&](LRenameSkinDlg& dialog) {
+            const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxNewSkinName"));
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*box, {}));
+            const std::pair<unsigned long, unsigned> keys[] = {
+                {XK_b, Gui::kShift}, {XK_r, 0},           {XK_a, 0},           {XK_n, 0}, {XK_n, 0}, {XK_i, 0},
+                {XK_x, 0},           {XK_period, 0},      {XK_t, Gui::kShift}, {XK_i, 0}, {XK_t, 0}, {XK_l, 0},
+                {XK_e, 0},           {XK_l, Gui::kShift}, {XK_a, 0},           {XK_b, 0}, {XK_e, 0}, {XK_l, 0},
+            };
+            for (const auto& [key, modifiers] : keys) {
+                mInput->TapKey(key, modifiers);
+            }
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Brannix.TitleLabel"; }))
+                << Narrow(box->GetText());
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); }));
+        }));
+    }
+
+    RCPtr<LControl> ClassPageChild(const LControlEditDlg& dialog, const char16_t* name) const
+    {
+        const RCPtr<LTabControl> tabs = RCPtr<LTabControl>::Downcast(dialog.GetChild(WString(u"tabControl")));
+        const RCPtr<LControl> page = tabs ? tabs->GetPage(WString(u"class")) : nullptr;
+        return page ? page->GetChild(WString(name)) : nullptr;
+    }
+
+    std::string ClassBoxText(const LControlEditDlg& dialog) const
+    {
+        const RCPtr<LControl> box = ClassPageChild(dialog, u"textBoxClassName");
+        return box ? Narrow(box->GetText()) : std::string("(no class box)");
+    }
+};
+
+// The question comes before anything is written, in the box a person sees;
+// Return answers No, which has the keyboard: the description on disk, the
+// editor and the running window keep the class.
+TEST_F(ClassRenameWorkflowGuiTest, ReturnOnTheQuestionBeforeAClassRenameKeepsTheDescriptionAsItIs)
+{
+    app->SetMessageBoxAnswer(nullptr);
+    const std::string stored = ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc");
+    const RCPtr<LControl> title = ConstCastRCPtr(mainControl->GetChildAt(kTitleLabel));
+    ASSERT_TRUE(title);
+    const RCPtr<LControlEditDlg> labelEditor = OpenTitleClassPage();
+    ASSERT_TRUE(labelEditor);
+    ASSERT_EQ(ClassBoxText(*labelEditor), "Framework.Label");
+    {
+        QuestionBoxPerson person(kQuestion, XK_Return);
+        RenameTitleClass(*labelEditor);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(person.Wait(), 1) << "no box \"" << kQuestion << "\" came, or Return did not end it";
+    }
+    EXPECT_EQ(ReadTextFile(mFolder.Path() / "AppSkins" / "Application.dsc"), stored);
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "AppSkins" / "Application.classes"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "AppSkins" / "SkeletonSources"));
+    EXPECT_EQ(ClassBoxText(*labelEditor), "Framework.Label");
+    EXPECT_EQ(Narrow(labelEditor->GetWorkingDescriptor()->GetClassName()), "Framework.Label");
+    EXPECT_EQ(Narrow(title->GetDescriptor()->GetClassName()), "Framework.Label");
+    EXPECT_FALSE(Title().ends_with("(*)")) << Title();
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// Yes renames the class of every control that had it, as before, and the
+// export writes it at once; the question said how many controls and that
+// this program has no code for the new class.
+TEST_F(ClassRenameWorkflowGuiTest, YesOnTheQuestionRenamesEveryControlOfTheClassAndExportsIt)
+{
+    std::vector<std::string> questions;
+    app->SetMessageBoxAnswer([&](const WString& text, const WString& caption, std::uint32_t flags) {
+        if (Narrow(caption) == kQuestion) {
+            questions.push_back(Narrow(text));
+            EXPECT_EQ(flags, LAppEditDlg::kYesNo | LAppEditDlg::kSecondDefault);
+            return LAppEditDlg::kAnswerYes;
+        }
+        mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+        return 1;
+    });
+    const nlohmann::json before = ReadJson(mFolder.Path() / "AppSkins" / "Application.dsc");
+    const std::string labels = before.dump();
+    const RCPtr<LControlEditDlg> labelEditor = OpenTitleClassPage();
+    ASSERT_TRUE(labelEditor);
+    const int exports = mExported->count;
+    RenameTitleClass(*labelEditor);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(questions.size(), 1u);
+    // The number is of the description's controls (the objects with a name;
+    // the others are skins of the class), not of the editor's own labels.
+    std::size_t controls = 0;
+    const auto countControls = [&](const auto& self, const nlohmann::json& node) -> void {
+        if (node.is_object() && node.value("class", "") == "Framework.Label" && node.contains("name")) {
+            ++controls;
+        }
+        if (node.is_structured()) {
+            for (const nlohmann::json& value : node) {
+                self(self, value);
+            }
+        }
+    };
+    countControls(countControls, before);
+    EXPECT_TRUE(questions.front().starts_with("Rename the class Framework.Label to Brannix.TitleLabel? " +
+                                              std::to_string(controls) + " controls of the application have it"))
+        << questions.front();
+    EXPECT_NE(questions.front().find(" controls of the application have it: all of them get the new class, and the "
+                                     "export that follows writes the change at once."),
+              std::string::npos)
+        << questions.front();
+    EXPECT_NE(questions.front().find("This program has no code for the class Brannix.TitleLabel: the exported "
+                                     "description then starts only in a program built with the class's generated "
+                                     "source"),
+              std::string::npos)
+        << questions.front();
+    ASSERT_TRUE(RunUntil([&] { return mExported->count == exports + 1; })) << "no export followed";
+    EXPECT_EQ(ClassBoxText(*labelEditor), "Brannix.TitleLabel");
+
+    // Every label of the description has the new class in the export.
+    const std::string exported = Exported().dump();
+    EXPECT_EQ(exported.find("\"Framework.Label\""), std::string::npos);
+    std::size_t renamed = 0;
+    std::size_t labelsBefore = 0;
+    for (std::size_t at = exported.find("\"Brannix.TitleLabel\""); at != std::string::npos;
+         at = exported.find("\"Brannix.TitleLabel\"", at + 1)) {
+        ++renamed;
+    }
+    for (std::size_t at = labels.find("\"Framework.Label\""); at != std::string::npos;
+         at = labels.find("\"Framework.Label\"", at + 1)) {
+        ++labelsBefore;
+    }
+    EXPECT_GT(labelsBefore, 1u);
+    EXPECT_EQ(renamed, labelsBefore);
+}
+
 TEST_F(SkinEditorWorkflowGuiTest, AChildReorderedByItsOrderCellIsExportedInItsNewPlace)
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
