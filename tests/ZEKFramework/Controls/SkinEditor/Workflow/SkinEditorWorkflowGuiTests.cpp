@@ -1008,6 +1008,23 @@ protected:
             });
     }
 
+    // Adds a copy of Skin1 under the same name; row is the copy's row.
+    ::testing::AssertionResult AddSecondSkin1(std::int32_t& row)
+    {
+        if (::testing::AssertionResult selected = SelectSkinRow(u"Skin1", u"buttonAddSkin"); !selected) {
+            return selected;
+        }
+        if (::testing::AssertionResult named = NameSkin(u"buttonAddSkin", "Skin1"); !named) {
+            return named;
+        }
+        const RCPtr<LMultiColumnListBox> list = SkinList();
+        row = list->GetRowCount() - 1;
+        if (!RunUntil([&] { return Narrow(list->GetCellText(0, row)) == "Skin1"; })) {
+            return ::testing::AssertionFailure() << "no second Skin1 row after the Add";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The font size field of the application editor's skin font.
     RCPtr<LNumericUpDown> SkinFontSize() const
     {
@@ -2034,11 +2051,8 @@ TEST_F(SkinEditorWorkflowGuiTest, AfterAnAddThePagesShowTheSkinOfTheHighlightedR
 // its own, shown when its row is chosen and exported as it was set.
 TEST_F(SkinEditorWorkflowGuiTest, TwoSkinsOfOneNameEachKeepTheirOwnFont)
 {
-    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonAddSkin"));
-    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Skin1"));
-    const RCPtr<LMultiColumnListBox> list = SkinList();
-    const std::int32_t second = list->GetRowCount() - 1;
-    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(0, second)) == "Skin1"; }));
+    std::int32_t second = -1;
+    ASSERT_TRUE(AddSecondSkin1(second));
     const RCPtr<LNumericUpDown> size = SkinFontSize();
     ASSERT_TRUE(size && size->GetTextBox());
 
@@ -2067,11 +2081,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TwoSkinsOfOneNameEachKeepTheirOwnFont)
 // there), and the other skin's main control is exported as it was.
 TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOfTheRemovedOneOfTwoSkinsOfOneNameCloses)
 {
-    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonAddSkin"));
-    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Skin1"));
-    const RCPtr<LMultiColumnListBox> list = SkinList();
-    const std::int32_t second = list->GetRowCount() - 1;
-    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(0, second)) == "Skin1"; }));
+    std::int32_t second = -1;
+    ASSERT_TRUE(AddSecondSkin1(second));
     // Night runs, so that neither Skin1 is in use.
     ASSERT_TRUE(LoadSkin(u"Night"));
 
@@ -2089,7 +2100,7 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, AnEditorOfTheRemovedOneOfTwoSkinsOfOne
     ASSERT_TRUE(SelectSkinRowAt(second, u"buttonRemoveSkin"));
     ModalGui modal(*app, *mInput);
     ASSERT_TRUE(ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(u"buttonRemoveSkin"))));
-    ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() == second; }));
+    ASSERT_TRUE(RunUntil([&] { return SkinList()->GetRowCount() == second; }));
     EXPECT_EQ(removalQuestions, 1);
     EXPECT_TRUE(OnlyTheseEditorsOpen({}, {copyEditor}));
     EXPECT_TRUE(mMessages.empty()) << mMessages.front();
