@@ -124,8 +124,23 @@ Bool IsSentConfigure(Display*, XEvent* event, XPointer question)
 // The handler that was in place before KeepGoingOnGoneWindows.
 std::atomic<XErrorHandler> gPreviousErrorHandler{nullptr};
 
+// The connections RunWatchingX11Window opens to watch a window. The window
+// they ask about may be destroyed by the program itself before they ask:
+// what the server refuses them is expected and said nowhere.
+std::mutex gWatcherLock;
+std::vector<Display*> gWatcherConnections;
+
+bool IsWatcherConnection(Display* display)
+{
+    std::lock_guard lock(gWatcherLock);
+    return std::find(gWatcherConnections.begin(), gWatcherConnections.end(), display) != gWatcherConnections.end();
+}
+
 int KeepGoingOnGoneWindows(Display* display, XErrorEvent* error)
 {
+    if (IsWatcherConnection(display)) {
+        return 0;
+    }
     // The library frees the graphics context it asked for a window that was
     // gone by then: the server never made it.
     const bool unmadeContext = error->error_code == BadGC && error->request_code == X_FreeGC;
@@ -210,6 +225,9 @@ std::atomic<XErrorHandler> gHandlerBeforeCheck{nullptr};
 
 int NoteRefusedCheck(Display* display, XErrorEvent* error)
 {
+    if (IsWatcherConnection(display)) {
+        return 0;
+    }
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
         gCheckRefused.store(true);
         return 0;
@@ -323,6 +341,10 @@ void RunWatchingX11Window(SDL_Window* window, const std::function<void()>& call)
         if (!own) {
             return;
         }
+        {
+            std::lock_guard lock(gWatcherLock);
+            gWatcherConnections.push_back(own);
+        }
         // Told by its destruction, or found gone already.
         XSelectInput(own, xwindow, StructureNotifyMask);
         XWindowAttributes attributes{};
@@ -350,7 +372,13 @@ void RunWatchingX11Window(SDL_Window* window, const std::function<void()>& call)
                 event.xmap.window = xwindow;
                 XSendEvent(own, beacon, False, NoEventMask, &event);
             }
-            XSync(own, False);
+        }
+        // Whatever the server still has to refuse arrives before the
+        // connection stops counting as a watcher's.
+        XSync(own, False);
+        {
+            std::lock_guard lock(gWatcherLock);
+            std::erase(gWatcherConnections, own);
         }
         XCloseDisplay(own);
     });

@@ -1982,6 +1982,7 @@ TEST_F(UpdaterGui, ASignalEndsTheRunByItsRulesAfterAnotherProgramDestroyedItsWin
         {"the frame destroyed as it is mapped", true, Destroy::kAtMap},
         {"the frame destroyed once drawn", true, Destroy::kFrame},
         {"the window destroyed in its frame once drawn", true, Destroy::kWindow},
+        {"the window left alone under a window manager", true, Destroy::kNothing},
     };
     Display* x = *mX;
     Gui::WindowManager manager;
@@ -2050,6 +2051,11 @@ TEST_F(UpdaterGui, ASignalEndsTheRunByItsRulesAfterAnotherProgramDestroyedItsWin
         const std::string error = run->ErrorOutput();
         EXPECT_EQ(error.find("X Error"), std::string::npos) << error;
         EXPECT_EQ(error.find("AddressSanitizer"), std::string::npos) << error;
+        // A window the program destroys itself is no window another
+        // program destroyed: nothing about one is said.
+        if (c.destroy == Destroy::kNothing) {
+            EXPECT_EQ(error.find("Window: the X server refused"), std::string::npos) << error;
+        }
         if (!leftAloneCode) {
             ASSERT_GE(code, 0) << error;
             leftAloneCode = code;
