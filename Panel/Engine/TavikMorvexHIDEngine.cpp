@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -17,6 +18,19 @@
 using ZEK::WString;
 
 namespace {
+
+// Whether a failed open of the boot loader's node leaves a device that is
+// there: this user may not open the node, or its open failed for another
+// reason than the device being gone (ENOENT, ENODEV, ENXIO), an I/O error
+// say. Either way the device is not to be called absent.
+bool IsNodeOfPresentDevice(const ZEK::Platform::HidOpenFailure& failure)
+{
+    if (failure.result == ZEK::Platform::kResultAccessDenied) {
+        return true;
+    }
+    return failure.result == E_FAIL && !failure.node.empty() && failure.error != 0 && failure.error != ENOENT &&
+           failure.error != ENODEV && failure.error != ENXIO;
+}
 
 // What went wrong with one command of the upload, for a person: the step,
 // then what the device did.
@@ -230,10 +244,11 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
         if (scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy) {
             return S_OK;
         }
-        // A node this user may not open is a device that is there: it is
-        // found, with why it cannot be updated.
-        if (scope.GetOpenFailure() == ZEK::Platform::kResultAccessDenied) {
-            const ZEK::Platform::HidOpenFailure& failure = scope.GetOpenFailureDetails();
+        // A node this user may not open, or one whose open failed for
+        // another reason than the device being gone, is a device that is
+        // there: it is found, with why it cannot be updated.
+        if (const ZEK::Platform::HidOpenFailure& failure = scope.GetOpenFailureDetails();
+            IsNodeOfPresentDevice(failure)) {
             record.AccessProblem = {DeviceAccessProblem::Kind::NodeNotOpened, failure.node, failure.error, 0};
             record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
             return S_OK;
@@ -367,7 +382,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                                   "the device's boot loader (its HID interface) is in use by another program, "
                                   "which may be updating it; nothing was sent to the device");
             }
-            if (failure.result == ZEK::Platform::kResultAccessDenied) {
+            if (IsNodeOfPresentDevice(failure)) {
                 const DeviceAccessProblem problem{DeviceAccessProblem::Kind::NodeNotOpened, failure.node, failure.error,
                                                   0};
                 SetFoundDeviceAccessProblem(index, problem);

@@ -88,8 +88,10 @@ public:
     struct DeviceAccessProblem {
         enum class Kind : std::int32_t {
             None = 0,
-            // The boot loader's HID interface is there, but this user may
-            // not open its node (error: the open's system error number).
+            // The boot loader's HID interface is there, but its node cannot
+            // be opened: this user may not open it, or the open failed for
+            // another reason than the device being gone (error: the open's
+            // system error number).
             NodeNotOpened = 1,
             // Another program holds the boot loader's node: it may be
             // updating the device, and nothing was sent.

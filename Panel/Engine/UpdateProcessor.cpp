@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,35 @@ bool IsGivenEmpty(const std::vector<std::string>& arguments, const ZEK::WString&
         }
     }
     return false;
+}
+
+// How a firmware option (upper case, ending in "=") is given so that it
+// names no one file: a word that begins with the option's name without the
+// "=" right after it ("-FIRMWARE_IMAGE_NAME", "-FIRMWARE_IMAGE_NAME:x", the
+// value then being a word of its own), or two words of it with different
+// values (a script that appends an override).
+enum class FirmwareOptionFault { None, NoEqualsSign, TwoValues };
+
+FirmwareOptionFault FindFirmwareOptionFault(const std::vector<std::string>& arguments, const ZEK::WString& option)
+{
+    const int nameLength = option.GetLength() - 1;
+    const ZEK::WString name = option.Mid(0, static_cast<std::uint32_t>(nameLength));
+    std::optional<ZEK::WString> first;
+    for (std::size_t k = 1; k < arguments.size(); ++k) {
+        const ZEK::WString argument{std::string_view(arguments[k])};
+        if (!argument.ToUpper().StartsWith(name)) {
+            continue;
+        }
+        if (argument.GetLength() == nameLength || argument.GetAt(nameLength) != u'=') {
+            return FirmwareOptionFault::NoEqualsSign;
+        }
+        const ZEK::WString value = argument.Mid(option.GetLength());
+        if (first && *first != value) {
+            return FirmwareOptionFault::TwoValues;
+        }
+        first = value;
+    }
+    return FirmwareOptionFault::None;
 }
 
 // A limit in milliseconds for a person: whole seconds where it is that.
@@ -212,6 +242,10 @@ ZEK::WString LUpdateProcessor::GetFirmwareFileOption(const ZEK::WString& command
     const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
     for (const char16_t* option : {u"-ABSOLUTE_FIRMWARE_FILE_PATH=", u"-FIRMWARE_IMAGE_NAME="}) {
         const ZEK::WString wanted(option);
+        // Given wrongly, the option names no file, as without a value.
+        if (FindFirmwareOptionFault(arguments, wanted) != FirmwareOptionFault::None) {
+            return wanted;
+        }
         if (GetCommandLineOption(commandLine, wanted, value) || IsGivenEmpty(arguments, wanted)) {
             return wanted;
         }
@@ -672,7 +706,18 @@ std::string LUpdateProcessor::DescribeUnusableImage() const
     ZEK::WString value;
     const ZEK::WString option = GetFirmwareFileOption(mCommandLine, value);
     if (path.IsEmpty() && !option.IsEmpty()) {
-        return "The firmware image cannot be sent: " + Narrow(option) +
+        const std::string name = Narrow(option);
+        switch (FindFirmwareOptionFault(ZEK::Platform::SplitCommandLine(Narrow(mCommandLine)), option)) {
+        case FirmwareOptionFault::NoEqualsSign:
+            return "The firmware image cannot be sent: " + name + " needs \"=\" and its value in the same word (" +
+                   name + "VALUE), so it names no file (no other image is sent in its place)";
+        case FirmwareOptionFault::TwoValues:
+            return "The firmware image cannot be sent: " + name +
+                   " is given twice with different values, so it names no one file (no image is sent)";
+        case FirmwareOptionFault::None:
+            break;
+        }
+        return "The firmware image cannot be sent: " + name +
                " is given without a value, so it names no file (no other image is sent in its place)";
     }
     ZEK::WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);

@@ -74,8 +74,10 @@ public:
     // "-FIRMWARE_IMAGE_NAME=" when that is, else none (empty: the default
     // image). An option given without a value decides all the same: its
     // caller named a file and gave none, and no other file stands in for it.
+    // So does one given wrongly: a word that begins with its name without
+    // the "=" right after it, or two of its words with different values.
     // value is the option's value as GetCommandLineOption gives it, empty
-    // when it has none.
+    // when it has none or is given wrongly.
     static ZEK::WString GetFirmwareFileOption(const ZEK::WString& commandLine, ZEK::WString& value);
 
     // The value of the firmware file option the run would use

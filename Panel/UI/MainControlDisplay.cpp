@@ -4,12 +4,15 @@
 #include "Panel/Engine/EngineNotifications.h"
 #include "Panel/UI/MainControl.h"
 #include "Panel/UI/UpdaterHost.h"
+#include "Platform/File.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/CursorIds.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/MainMenu.h"
 #include "ZEKFramework/Controls/PopupMenu.h"
 #include "ZEKFramework/Utilities/Storage/SkinTextFormat.h"
+
+#include <cerrno>
 
 namespace ZEK {
 
@@ -85,10 +88,18 @@ bool LMainControl::ShowAccessProblem()
     const Engine::DeviceAccessProblem problem = engine->GetDeviceAccessProblem();
     const WString where = FromUtf8(EscapeForDisplay(problem.where));
     const WChar* id = nullptr;
+    // The system's reason for a node that cannot be opened.
+    WString reason;
     switch (problem.kind) {
     case Engine::DeviceAccessProblem::Kind::NodeNotOpened:
-        // Only a node this user may not open is a device found this way.
-        id = u"LABEL_DEVICE_NODE_ACCESS_DENIED";
+        // A node this user may not open is mended by the udev rule; another
+        // failure says why the system refused it.
+        if (problem.error == EACCES || problem.error == EPERM) {
+            id = u"LABEL_DEVICE_NODE_ACCESS_DENIED";
+        } else {
+            id = u"LABEL_DEVICE_NODE_NOT_OPENED";
+            reason = FromUtf8(Platform::DescribeFileError(problem.error));
+        }
         break;
     case Engine::DeviceAccessProblem::Kind::NodeInUse:
         id = u"LABEL_DEVICE_IN_USE_BY_ANOTHER_PROGRAM";
@@ -103,7 +114,11 @@ bool LMainControl::ShowAccessProblem()
     if (const ConstRCPtr<LStringTable> table = mCannotUpdateLabel->GetStringTable()) {
         table->GetString(id, format);
     }
-    mCannotUpdateLabel->SetText(FormatSkinText(format, {where, static_cast<std::int64_t>(problem.waitMs)}));
+    if (reason.IsEmpty()) {
+        mCannotUpdateLabel->SetText(FormatSkinText(format, {where, static_cast<std::int64_t>(problem.waitMs)}));
+    } else {
+        mCannotUpdateLabel->SetText(FormatSkinText(format, {where, reason}));
+    }
     mCannotUpdateLabel->SetCurrentLook(kFailureLook);
     return true;
 }

@@ -489,6 +489,12 @@ TEST_F(UpdaterProgram, ADeviceThatIsThereButCannotBeTalkedToIsNeverCalledAbsent)
              "\" cannot be opened: permission is denied (the udev rule 70-firmware-updater.rules, which the README "
              "describes, gives the person at the desktop access to it: install it and apply it with udevadm, or run "
              "the updater as root)"},
+        // Not a matter of rights: the system's reason, and no udev advice.
+        {"a node whose open fails with an I/O error",
+         "mode=update;node=" + node.string() + ";node-open-error=EIO",
+         {},
+         "the device is there in its boot loader, but its HID node \"" + node.string() +
+             "\" cannot be opened: the device reported an input/output error"},
         // The reply comes half a second after the wait has ended, however
         // fast the machine.
         {"a reply that comes late",
@@ -959,6 +965,63 @@ TEST_F(UpdaterProgram, AFirmwareOptionWithoutAValueSendsNoOtherImage)
             << run.ErrorOutput();
         EXPECT_FALSE(fs::exists(received));
     }
+}
+
+// A firmware option written wrongly names no file either: without "=" right
+// after its name (the value then a word of its own, or another mark), or
+// twice with different values, as a script that appends an override. The
+// default image beside the program is never sent in its place.
+TEST_F(UpdaterProgram, AFirmwareOptionGivenWronglySendsNoImage)
+{
+    const fs::path program = InstallCopy();
+    WriteImage(DataFolder(program) / "VX31_Update_0053_0003.bin");
+    const fs::path image = mFolder / "img64k.bin";
+    const fs::path other = mFolder / "other.bin";
+    WriteImage(image);
+    WriteImage(other);
+    const fs::path received = mFolder / "received.bin";
+    const std::string noEquals = " needs \"=\" and its value in the same word";
+    const std::string twice = " is given twice with different values, so it names no one file (no image is sent)\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"-ABSOLUTE_FIRMWARE_FILE_PATH", image.string()}, "-ABSOLUTE_FIRMWARE_FILE_PATH=" + noEquals},
+        {{"-ABSOLUTE_FIRMWARE_FILE_PATH"}, "-ABSOLUTE_FIRMWARE_FILE_PATH=" + noEquals},
+        {{"-absolute_firmware_file_path:" + image.string()}, "-ABSOLUTE_FIRMWARE_FILE_PATH=" + noEquals},
+        {{"-FIRMWARE_IMAGE_NAME"}, "-FIRMWARE_IMAGE_NAME=" + noEquals},
+        {{"-FIRMWARE_IMAGE_NAME", "=other.bin"}, "-FIRMWARE_IMAGE_NAME=" + noEquals},
+        {{"-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string(), "-ABSOLUTE_FIRMWARE_FILE_PATH=" + other.string()},
+         "-ABSOLUTE_FIRMWARE_FILE_PATH=" + twice},
+        {{"-FIRMWARE_IMAGE_NAME=other.bin", "-FIRMWARE_IMAGE_NAME=VX31_Update_0053_0003.bin"},
+         "-FIRMWARE_IMAGE_NAME=" + twice},
+    };
+    for (const char* mode : {"-SILENT", "-RETURN_UPDATE_MODE_STATUS"}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> arguments{mode};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            SCOPED_TRACE(std::string(mode) + " " + c.options.front());
+            fs::remove(received);
+            ZEK::Testing::UpdaterRun run(program, mFolder, "installed", "mode=update;image-out=" + received.string(),
+                                         arguments, false);
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 7) << run.ErrorOutput();
+            EXPECT_EQ(run.Output(), "");
+            EXPECT_NE(run.ErrorOutput().find("The firmware image cannot be sent: " + c.line), std::string::npos)
+                << run.ErrorOutput();
+            EXPECT_FALSE(fs::exists(received));
+        }
+    }
+    // The same value twice is one value: the image is sent.
+    fs::remove(received);
+    ZEK::Testing::UpdaterRun run(
+        program, mFolder, "installed", "mode=update;image-out=" + received.string(),
+        {"-SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string(), "-ABSOLUTE_FIRMWARE_FILE_PATH=" + image.string()},
+        false);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
+    ExpectDelivered(image, received);
 }
 
 TEST_F(UpdaterProgram, AnInstalledProgramReadsItsSplashImageFromItsDataFolder)
