@@ -859,10 +859,9 @@ TEST_F(UpdaterProgram, ADescriptionWithAControlClassItHasNoCodeForIsRefusedNamin
                                 "description \"" +
                                 (folder / "Application.dsc").string() +
                                 "\" has the class \"Brannix.TitleLabel\" (as 1 other control has), which this "
-                                "program has no code for: the description starts only in a program built with the "
-                                "class's source (the skeleton source the skin editor's export wrote into "
-                                "AppSkins/SkeletonSources, and GeneratedCode/ControlClassRegistrations.h), or once "
-                                "the class is renamed back.\n"))
+                                "program has no code for: the description starts only in a program built with code "
+                                "for that class, or once the class is edited by hand in the description back to one "
+                                "this program has.\n"))
         << refused.err;
     for (const char* unwanted : {"Null Pointer", "Line ", ".cpp", "GetControlCreateFunction"}) {
         EXPECT_EQ(refused.err.find(unwanted), std::string::npos) << refused.err;

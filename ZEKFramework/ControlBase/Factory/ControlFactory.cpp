@@ -381,9 +381,8 @@ std::string LControlFactory::DescribeControlWithoutCode(const WString& path,
                                                : std::string();
     return "the control \"" + ToUtf8(found.path) + "\" of " + description + " has the class \"" +
            ToUtf8(found.className) + "\"" + others +
-           ", which this program has no code for: the description starts only in a program built with the "
-           "class's source (the skeleton source the skin editor's export wrote into AppSkins/SkeletonSources, and "
-           "GeneratedCode/ControlClassRegistrations.h), or once the class is renamed back";
+           ", which this program has no code for: the description starts only in a program built with code for "
+           "that class, or once the class is edited by hand in the description back to one this program has";
 }
 
 ControlCreateFunction LControlFactory::ResolveCreateFunction(const ConstRCPtr<LControlDescriptor>& descriptor) const

@@ -437,6 +437,12 @@ void LAppEditDlg::MarkOpenEditorChanged()
     }
 }
 
+bool LAppEditDlg::OpenEditorHasUnexportedChanges()
+{
+    const RCPtr<LAppEditDlg> editor = OpenAppEditorSlot();
+    return editor && editor->HasUnexportedChanges();
+}
+
 ZEKRESULT LAppEditDlg::OnValueChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                      const ConstRCPtr<LNotification>&)
 {

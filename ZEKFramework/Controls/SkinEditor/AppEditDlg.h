@@ -88,6 +88,8 @@ public:
     // Marks the open editor changed (an edit made elsewhere that only an
     // export saves); nothing when none is open.
     static void MarkOpenEditorChanged();
+    // HasUnexportedChanges of the open editor; false when none is open.
+    static bool OpenEditorHasUnexportedChanges();
 
     // The editor of the selected skin's top-level control name: on the
     // running control while the application shows the selected skin (in a

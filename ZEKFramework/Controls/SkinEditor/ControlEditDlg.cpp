@@ -27,6 +27,7 @@
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorPlacement.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 #include "ZEKFramework/Controls/SkinEditor/FontSelectionPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/LookEditPanel.h"
 #include "ZEKFramework/Controls/SkinEditor/RenameSkinDlg.h"
@@ -562,9 +563,10 @@ std::uint32_t CountControlsOfClass(const ConstRCPtr<LControlDescriptor>& edited,
 }
 
 // Asks before the class oldName becomes newName from edited's editor: the
-// rename reaches every control of the class and is exported at once, and a class the running
-// program has no code for makes a description that starts only where the
-// class's generated source is built in. True for Yes.
+// rename reaches every control of the class and is exported at once, with
+// every other edit not yet exported, and a class the running program has no
+// code for makes a description that starts only where that code is built in.
+// True for Yes.
 bool ConfirmClassRename(const ConstRCPtr<LControlDescriptor>& edited, const WString& oldName, const WString& newName)
 {
     LFrameworkApp* app = RunningApp();
@@ -579,12 +581,24 @@ bool ConfirmClassRename(const ConstRCPtr<LControlDescriptor>& edited, const WStr
                            : u"Rename the class %s to %s? %u controls of the application have it: all of them get "
                              u"the new class, and the export that follows writes the change at once."),
         {oldName, newName, count});
+    if (LAppEditDlg::OpenEditorHasUnexportedChanges()) {
+        text += WString(u" That export also writes every other edit not yet exported.");
+    }
     if (!factory->HasControlClass(newName)) {
+        text += FormatEditorText(WString(u"\n\nThis program has no code for the class %s: the exported description "
+                                         u"then starts only in a program built with code for that class"),
+                                 {newName});
+        // The class list and the registrations name every class but the
+        // framework's own; no file the export writes holds a class's code.
+        if (newName.Find(WString(u"Framework.")) != 0) {
+            text += WString(u" (the export lists the class in AppSkins/Application.classes and "
+                            u"GeneratedCode/ControlClassRegistrations.h)");
+        }
+        const WString description = SkinUtils::GetExportedDescriptionPath(factory->GetDescriptionFolder(WString()));
         text += FormatEditorText(
-            WString(u"\n\nThis program has no code for the class %s: the exported description then starts only in a "
-                    u"program built with the class's generated source (the skeleton source the export writes), "
-                    u"and a program without that code, this one included, refuses it until the class is renamed back."),
-            {newName});
+            WString(u". A program without that code, this one included, refuses the description until the class "
+                    u"%s is edited back to %s by hand in %s: the editor cannot open the description then."),
+            {newName, oldName, description.IsEmpty() ? WString(u"the exported description") : description});
     }
     // Yes rewrites the files at once: No has the keyboard, so Return keeps
     // the description as it is.

@@ -100,17 +100,21 @@ bool CanWriteExportFolders()
     if (!HasSkinSourceFolder()) {
         return true;
     }
-    // Each folder with the file a failure names: the one the export writes
-    // there first.
+    // Each folder with the files the export writes there, in the order it
+    // writes them: a folder standing at any of them stops the export before
+    // the first file is replaced.
     const std::string appSkins = ToUtf8(GetAppSkinsFolder());
-    const std::pair<std::string, std::string> folders[] = {
-        {appSkins, ToUtf8(JsonNames::DescriptionName())},
-        {ToUtf8(GetSharedSkinsFolder()), ToUtf8(JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())},
-        {ToUtf8(GetGeneratedCodeFolder()), ToUtf8(JsonNames::ClassRegistrationsFileName())},
+    const std::pair<std::string, std::vector<std::string>> folders[] = {
+        {appSkins, {ToUtf8(JsonNames::DescriptionName()), ToUtf8(JsonNames::ClassListFileName())}},
+        {ToUtf8(GetSharedSkinsFolder()),
+         {ToUtf8(JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())}},
+        {ToUtf8(GetGeneratedCodeFolder()), {ToUtf8(JsonNames::ClassRegistrationsFileName())}},
     };
-    for (const auto& [folder, file] : folders) {
-        if (!CanWriteInto(folder, file)) {
-            return false;
+    for (const auto& [folder, files] : folders) {
+        for (const std::string& file : files) {
+            if (!CanWriteInto(folder, file)) {
+                return false;
+            }
         }
     }
     // A class folder is named by a file of it the export writes.

@@ -551,25 +551,52 @@ TEST_F(AppEditDlgExportTest, AGeneratorThatFailsStopsTheExportWhichIsReportedAnd
 // file with the same bytes.
 TEST_F(AppEditDlgExportTest, AFileWhereAFolderOfTheExportBelongsStopsItBeforeItWritesAnything)
 {
-    mFolder.Write("GeneratedCode", "a file, not a folder");
+    // What stands in the way, and the sentence that names it.
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> block;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"a file where the generated-code folder belongs",
+         [this](const std::filesystem::path&) { mFolder.Write("GeneratedCode", "a file, not a folder"); },
+         " The folder " + (mFolder.Path() / "GeneratedCode").string() + " could not be made: a file has that name."},
+        {"a folder where the control-class list belongs, written after the description",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / "AppSkins" / "Application.classes");
+         },
+         " " + (mFolder.Path() / "AppSkins" / "Application.classes").string() +
+             " could not be written: a folder has that name."},
+    };
     const std::filesystem::path description = mFolder.Path() / "AppSkins" / "Application.dsc";
     const std::string before = ReadAppEditorFile(description);
     struct stat was{};
     ASSERT_EQ(::stat(description.c_str(), &was), 0);
-    const RCPtr<LAppEditDlg> editor = OpenChangeAndExport();
+    const RCPtr<LAppEditDlg> editor = Open();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(messages, std::vector<std::string>{"Export Skin Files: The skin files could not be written to the skin "
-                                                 "folder " +
-                                                 mFolder.Path().string() +
-                                                 " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts). The "
-                                                 "folder " +
-                                                 (mFolder.Path() / "GeneratedCode").string() +
-                                                 " could not be made: a file has that name."});
-    EXPECT_TRUE(editor->HasUnexportedChanges());
-    EXPECT_EQ(ReadAppEditorFile(description), before);
-    struct stat now{};
-    ASSERT_EQ(::stat(description.c_str(), &now), 0);
-    EXPECT_EQ(now.st_ino, was.st_ino) << "the description was replaced";
+    editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+    AnswerMessages(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.block(mFolder.Path());
+        messages.clear();
+        LAppEditDlg::ExportFromOpenEditor();
+        app->OnIdle(true);
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"Export Skin Files: The skin files could not be written to the "
+                                           "skin folder " +
+                                           mFolder.Path().string() +
+                                           " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)." + c.named});
+        EXPECT_TRUE(editor->HasUnexportedChanges());
+        EXPECT_EQ(ReadAppEditorFile(description), before);
+        struct stat now{};
+        ASSERT_EQ(::stat(description.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << "the description was replaced";
+        EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+        std::filesystem::remove_all(mFolder.Path() / "GeneratedCode");
+        std::filesystem::remove_all(mFolder.Path() / "AppSkins" / "Application.classes");
+    }
 }
 
 // An export that cannot write a file names the file and the cause, and
@@ -580,7 +607,10 @@ TEST_F(AppEditDlgExportTest, AFileTheExportCannotWriteIsNamedWithItsCause)
     const RCPtr<LAppEditDlg> editor = OpenChangeAndExport();
     ASSERT_TRUE(editor);
     const std::string list = (mFolder.Path() / "AppSkins" / "Application.classes").string();
-    EXPECT_EQ(messages, std::vector<std::string>{"Export Skin Files: The control-class list could not be written. " +
+    EXPECT_EQ(messages, std::vector<std::string>{"Export Skin Files: The skin files could not be written to the skin "
+                                                 "folder " +
+                                                 mFolder.Path().string() +
+                                                 " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts). " +
                                                  list + " could not be written: a folder has that name."});
     EXPECT_TRUE(editor->HasUnexportedChanges());
     EXPECT_TRUE(std::filesystem::is_empty(list));
@@ -662,31 +692,74 @@ TEST_F(AppEditDlgExportTest, AClassRenameInAControlEditorIsExportedAtOnce)
         messages.push_back(std::string(AString(caption).GetString()) + ": " + AString(text).GetString());
         return caption == WString(u"Rename Class") ? LAppEditDlg::kAnswerYes : LDialog::kResultNo;
     });
-    LDialog::SetModalAnswer([](LDialog& dialog) {
-        RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
-            ->ReplaceText(WString(u"Demo.InfoDialog"), true);
-        return LDialog::kResultOK;
-    });
     const RCPtr<LControl> classPage =
         RCPtr<LTabControl>::Downcast(controlEditor->GetChild(WString(u"tabControl")))->GetPage(WString(u"class"));
     ASSERT_TRUE(classPage);
-    classPage->GetChild(WString(u"renameClassButton"))->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
-    app->OnIdle(true);
-    EXPECT_EQ(AString(controlEditor->GetWorkingDescriptor()->GetClassName()).GetString(),
-              std::string("Demo.InfoDialog"));
-    ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no question was asked") : messages.back());
-    EXPECT_TRUE(messages.front().starts_with("Rename Class: Rename the class Demo.AboutDialog to "
-                                             "Demo.InfoDialog? 1 control of the application has it"))
-        << messages.front();
-    EXPECT_EQ(exported.Count(), 1);
-    EXPECT_FALSE(editor->HasUnexportedChanges());
-    // The skin files and the generated sources carry the new name.
-    const std::string saved = ReadAppEditorFile(mFolder.Path() / "AppSkins" / "Application.dsc");
-    EXPECT_NE(saved.find("\"Demo.InfoDialog\""), std::string::npos);
-    EXPECT_EQ(saved.find("\"Demo.AboutDialog\""), std::string::npos);
-    EXPECT_NE(ReadAppEditorFile(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h")
-                  .find("RegisterControlClass(_T(\"Demo.InfoDialog\"), LControl::Create<LDemo_InfoDialog>);"),
-              std::string::npos);
+    const std::string description = (mFolder.Path() / "AppSkins" / "Application.dsc").string();
+    // The question says what the export that follows writes besides the
+    // rename, and which generated files name a class this program has no
+    // code for: none for a name of the framework's own.
+    struct Case {
+        const char* what;
+        bool editedBefore;
+        const char16_t* from;
+        const char16_t* to;
+        std::string question;
+    };
+    const Case cases[] = {
+        {"an application class, nothing else edited", false, u"Demo.AboutDialog", u"Demo.InfoDialog",
+         "Rename Class: Rename the class Demo.AboutDialog to Demo.InfoDialog? 1 control of the application has it: "
+         "it gets the new class, and the export that follows writes the change at once.\n\nThis program has no "
+         "code for the class Demo.InfoDialog: the exported description then starts only in a program built with "
+         "code for that class (the export lists the class in AppSkins/Application.classes and "
+         "GeneratedCode/ControlClassRegistrations.h). A program without that code, this one included, refuses the "
+         "description until the class Demo.InfoDialog is edited back to Demo.AboutDialog by hand in " +
+             description + ": the editor cannot open the description then."},
+        {"a framework class, after an edit not yet exported", true, u"Demo.InfoDialog", u"Framework.Caption",
+         "Rename Class: Rename the class Demo.InfoDialog to Framework.Caption? 1 control of the application has "
+         "it: it gets the new class, and the export that follows writes the change at once. That export also "
+         "writes every other edit not yet exported.\n\nThis program has no code for the class Framework.Caption: "
+         "the exported description then starts only in a program built with code for that class. A program "
+         "without that code, this one included, refuses the description until the class Framework.Caption is "
+         "edited back to Demo.InfoDialog by hand in " +
+             description + ": the editor cannot open the description then."},
+    };
+    int exports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.editedBefore) {
+            editor->GetChild(WString(u"panelStringTable"))->Distribute(LNotification::Create(u"NID_VALUE_CHANGE"));
+            ASSERT_TRUE(editor->HasUnexportedChanges());
+        }
+        messages.clear();
+        const std::u16string to(c.to);
+        LDialog::SetModalAnswer([to](LDialog& dialog) {
+            RCPtr<LTextBox>::Downcast(dialog.GetChild(WString(u"textBoxNewSkinName")))
+                ->ReplaceText(WString(to.c_str()), true);
+            return LDialog::kResultOK;
+        });
+        classPage->GetChild(WString(u"renameClassButton"))->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+        app->OnIdle(true);
+        EXPECT_EQ(controlEditor->GetWorkingDescriptor()->GetClassName(), WString(c.to));
+        ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no question was asked") : messages.back());
+        EXPECT_EQ(messages.front(), c.question);
+        EXPECT_EQ(exported.Count(), ++exports);
+        EXPECT_FALSE(editor->HasUnexportedChanges());
+        // The skin files carry the new name.
+        const std::string saved = ReadAppEditorFile(description);
+        EXPECT_NE(saved.find("\"" + std::string(AString(WString(c.to)).GetString()) + "\""), std::string::npos);
+        EXPECT_EQ(saved.find("\"" + std::string(AString(WString(c.from)).GetString()) + "\""), std::string::npos);
+        if (exports == 1) {
+            EXPECT_NE(ReadAppEditorFile(mFolder.Path() / "GeneratedCode" / "ControlClassRegistrations.h")
+                          .find("RegisterControlClass(_T(\"Demo.InfoDialog\"), LControl::Create<LDemo_InfoDialog>);"),
+                      std::string::npos);
+        }
+    }
+    // No generated file names the framework-named class.
+    for (const char* generated : {"AppSkins/Application.classes", "GeneratedCode/ControlClassRegistrations.h"}) {
+        EXPECT_EQ(ReadAppEditorFile(mFolder.Path() / generated).find("Framework.Caption"), std::string::npos)
+            << generated;
+    }
 
     // Closing the application editor closes its control editors; nothing
     // is left to ask about.

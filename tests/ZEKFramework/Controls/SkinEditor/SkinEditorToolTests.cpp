@@ -217,9 +217,8 @@ TEST_F(SkinEditorToolTest, AControlClassWithoutCodeIsRefusedNamingTheFileTheCont
         "\"" +
         (unknown / "Application.dsc").string() +
         "\" has the class \"Brannix.TitleLabel\" (as 1 other control has), which this program has no code for: "
-        "the description starts only in a program built with the class's source (the skeleton source the skin "
-        "editor's export wrote into AppSkins/SkeletonSources, and GeneratedCode/ControlClassRegistrations.h), or "
-        "once the class is renamed back.\n";
+        "the description starts only in a program built with code for that class, or once the class is edited by "
+        "hand in the description back to one this program has.\n";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;

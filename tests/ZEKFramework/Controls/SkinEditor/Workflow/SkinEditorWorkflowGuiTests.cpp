@@ -2798,8 +2798,12 @@ TEST_F(ClassRenameWorkflowGuiTest, YesOnTheQuestionRenamesEveryControlOfTheClass
               std::string::npos)
         << questions.front();
     EXPECT_NE(questions.front().find("This program has no code for the class Brannix.TitleLabel: the exported "
-                                     "description then starts only in a program built with the class's generated "
-                                     "source"),
+                                     "description then starts only in a program built with code for that class "
+                                     "(the export lists the class in AppSkins/Application.classes and "
+                                     "GeneratedCode/ControlClassRegistrations.h). A program without that code, this "
+                                     "one included, refuses the description until the class Brannix.TitleLabel is "
+                                     "edited back to Framework.Label by hand in " +
+                                     (mFolder.Path() / "AppSkins" / "Application.dsc").string()),
               std::string::npos)
         << questions.front();
     ASSERT_TRUE(RunUntil([&] { return mExported->count == exports + 1; })) << "no export followed";
