@@ -3626,6 +3626,9 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
         typeInto(dialog, u"textBoxStringTableEntryValue", {XK_h, XK_i}, "hi");
     });
 
+    // The pages show the skin just added: with the running one chosen again,
+    // Go To opens the running main control's editor.
+    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonLoadSelectedSkin"));
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
     const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
