@@ -2377,6 +2377,14 @@ TEST_F(SkinEditorWorkflowGuiTest, ASizeRefusedOnCloseIsSaidInOneBoxAndLeavesTheK
                                        "WM_DELETE_WINDOW");
         Gui::Sync(*mX);
     };
+    // As a person does: the application editor brought over the control
+    // editor, the keyboard leaving the field, and its Close button clicked.
+    const RCPtr<LControl> closeButton = editor->GetChild(WString(u"buttonCancel"));
+    ASSERT_TRUE(closeButton);
+    const auto clickAppEditorsClose = [&] {
+        ASSERT_TRUE(BringToFront(*editor));
+        ClickOn(*closeButton);
+    };
     // Each way with a text of its own: a field says a text once.
     const struct {
         const char* way;
@@ -2386,6 +2394,7 @@ TEST_F(SkinEditorWorkflowGuiTest, ASizeRefusedOnCloseIsSaidInOneBoxAndLeavesTheK
     } ways[] = {
         {"the control editor's close box", [&] { ClickCloseBox(*mainEditor); }, "6x4", "8x6"},
         {"the application editor's close box", askAppEditorToClose, "7x5", "9x7"},
+        {"the application editor's Close button", clickAppEditorsClose, "5x3", "3x1"},
     };
 
     // What the box says: the field's reason, then the editor's.
