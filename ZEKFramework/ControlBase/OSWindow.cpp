@@ -6,6 +6,7 @@
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/Application/MessageLoop.h"
 #include "ZEKFramework/ControlBase/EventParams.h"
+#include "ZEKFramework/Controls/TextRefusal.h"
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/System/KeyCode.h"
 #include "ZEKFramework/Utilities/DebugOutput.h"
@@ -611,6 +612,13 @@ void OSWindow::OnFocus(bool in)
         ReleaseCapture();
     }
     if (mRootWindow) {
+        // A field that refuses its text keeps it, unsaid: the box would take
+        // the keyboard from the window the person just chose, and the click
+        // that chose it (a Close button's, say) would be lost under the box.
+        // The field says it when its window has the keyboard back, or when
+        // the one closing its window asks it to take the text.
+        WString unsaid;
+        const TextRefusal::HeldReason held(unsaid, false);
         ConstCastRawPointer(mRootWindow)->ResetFocus();
     }
 }

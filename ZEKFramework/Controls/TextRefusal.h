@@ -31,16 +31,18 @@ public:
 
     // While one lives on the UI thread, a refusal shows no box: its reason
     // goes into reason (a text refused before too), and the text counts as
-    // said. Nested ones each hold until they end.
+    // said unless said is false (nobody says it: the next refusal of it
+    // shows its box). Nested ones each hold until they end.
     class HeldReason {
     public:
-        explicit HeldReason(WString& reason);
+        explicit HeldReason(WString& reason, bool said = true);
         ~HeldReason();
         HeldReason(const HeldReason&) = delete;
         HeldReason& operator=(const HeldReason&) = delete;
 
     private:
         WString* mPrevious;
+        bool mPreviousSaid;
     };
 
 private:

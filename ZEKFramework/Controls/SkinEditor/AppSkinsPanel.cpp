@@ -359,6 +359,17 @@ void LAppSkinsPanel::AddOrEditSkin(bool add)
         ConstCastRawPointer(changed)->SetName(name);
     }
     SetApplicationDescriptor(mDescriptor);
+    // The refilled list highlights the running skin: the highlight goes back
+    // to the skin just added or renamed, so that the pages, which follow it
+    // on the change below, show that skin and the next edit lands in it.
+    for (std::int32_t row = 0; mList && row < mList->GetRowCount(); ++row) {
+        if (SkinOfRow(row).Get() == changed.Get()) {
+            const SkinEditor::ScopedFlag filling(mFilling);
+            mList->SelectRows(row, -1, true);
+            break;
+        }
+    }
+    UpdateButtons();
     RaiseValueChange(ConstRCPtr<LRefCountedObject>(changed));
     // The editors of a renamed skin's controls edit them under the new name.
     LControlEditDlg::CloseEditorsOfRemovedControls();

@@ -284,7 +284,7 @@ TEST_F(AppSkinsPanelTest, AddingCopiesTheSelectedSkinUnderTheNameTyped)
     ASSERT_EQ(Description()->GetAppSkins().GetCount(), 5u);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Day|*", "Night|.dark.large", "Plain|", "Framework.Skinning|",
                                                 "Evening|.dark.large"}));
-    EXPECT_EQ(SelectedRows(), std::vector<std::uint32_t>{0}) << "the selection returns to the skin in use";
+    EXPECT_EQ(SelectedRows(), std::vector<std::uint32_t>{4}) << "the added skin is highlighted, for the pages to show";
     EXPECT_EQ(log->Take(), "NID_VALUE_CHANGE:Evening");
 
     const ConstRCPtr<LAppSkin> copy(*Description()->GetAppSkins().GetAt(4));

@@ -2076,6 +2076,49 @@ TEST_F(SkinEditorWorkflowGuiTest, TwoSkinsOfOneNameEachKeepTheirOwnFont)
     EXPECT_EQ(exported["skins"][1]["font"].value("size", 0.0), 11.0);
 }
 
+// After an Add or an Edit..., the list highlights the skin just added or
+// renamed (not the running one), the pages show it, and the next edit of
+// the pages lands in it.
+TEST_F(SkinEditorWorkflowGuiTest, TheSkinJustAddedOrRenamedStaysHighlightedAndShownInThePages)
+{
+    std::int32_t second = -1;
+    ASSERT_TRUE(AddSecondSkin1(second));
+    const RCPtr<LMultiColumnListBox> list = SkinList();
+    const RCPtr<LControlEditStringPropertyPanel> strings =
+        RCPtr<LControlEditStringPropertyPanel>::Downcast(editor->GetChild(WString(u"panelStringTable")));
+    const RCPtr<LNumericUpDown> size = SkinFontSize();
+    ASSERT_TRUE(list && strings && size && size->GetTextBox());
+    const auto skinOfRow = [&](std::int32_t row) {
+        return ConstRCPtr<LAppSkin>::DynamicCast(list->GetCellData(0, row));
+    };
+    EXPECT_EQ(list->GetCurrentRow(), second) << "the added skin is not highlighted";
+    EXPECT_TRUE(RunUntil([&] { return strings->GetAppSkin().Get() == skinOfRow(second).Get(); }))
+        << "the pages do not show the added skin";
+
+    ASSERT_TRUE(SelectSkinRowAt(second, u"buttonEditSkin"));
+    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_1, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
+        << Narrow(size->GetTextBox()->GetText());
+    ASSERT_TRUE(NameSkin(u"buttonEditSkin", "Dusk"));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(0, second)) == "Dusk"; }));
+    EXPECT_EQ(list->GetCurrentRow(), second) << "the renamed skin is not highlighted";
+    EXPECT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
+        << "the font page shows " << Narrow(size->GetTextBox()->GetText());
+    EXPECT_EQ(strings->GetAppSkin().Get(), skinOfRow(second).Get()) << "the pages do not show the renamed skin";
+
+    // The next edit is the renamed skin's.
+    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_2, XK_Return}));
+    ASSERT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "12.00"; }))
+        << Narrow(size->GetTextBox()->GetText());
+    ASSERT_TRUE(Export());
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    ASSERT_EQ(exported["skins"].size(), 2u);
+    EXPECT_EQ(exported["skins"][0]["font"].value("size", 0.0), 8.25);
+    EXPECT_EQ(exported["skins"][1].value("name", ""), "Dusk");
+    EXPECT_EQ(exported["skins"][1]["font"].value("size", 0.0), 12.0);
+}
+
 // Of two skins of one name, the one an editor was opened through is removed:
 // the editor closes (its skin is gone, though a skin of that name is still
 // there), and the other skin's main control is exported as it was.
@@ -2334,6 +2377,14 @@ TEST_F(SkinEditorWorkflowGuiTest, ASizeRefusedOnCloseIsSaidInOneBoxAndLeavesTheK
                                        "WM_DELETE_WINDOW");
         Gui::Sync(*mX);
     };
+    // As a person does: the application editor brought over the control
+    // editor, the keyboard leaving the field, and its Close button clicked.
+    const RCPtr<LControl> closeButton = editor->GetChild(WString(u"buttonCancel"));
+    ASSERT_TRUE(closeButton);
+    const auto clickAppEditorsClose = [&] {
+        ASSERT_TRUE(BringToFront(*editor));
+        ClickOn(*closeButton);
+    };
     // Each way with a text of its own: a field says a text once.
     const struct {
         const char* way;
@@ -2343,6 +2394,7 @@ TEST_F(SkinEditorWorkflowGuiTest, ASizeRefusedOnCloseIsSaidInOneBoxAndLeavesTheK
     } ways[] = {
         {"the control editor's close box", [&] { ClickCloseBox(*mainEditor); }, "6x4", "8x6"},
         {"the application editor's close box", askAppEditorToClose, "7x5", "9x7"},
+        {"the application editor's Close button", clickAppEditorsClose, "5x3", "3x1"},
     };
 
     // What the box says: the field's reason, then the editor's.
@@ -3587,6 +3639,9 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
         typeInto(dialog, u"textBoxStringTableEntryValue", {XK_h, XK_i}, "hi");
     });
 
+    // The pages show the skin just added: with the running one chosen again,
+    // Go To opens the running main control's editor.
+    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonLoadSelectedSkin"));
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
     ASSERT_TRUE(mainEditor);
     const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
