@@ -1025,6 +1025,35 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Types keys over the skin font size field and waits until the field
+    // shows shown.
+    ::testing::AssertionResult TypeSkinFontSize(std::initializer_list<unsigned long> keys, const std::string& shown)
+    {
+        const RCPtr<LNumericUpDown> size = SkinFontSize();
+        if (!size || !size->GetTextBox() || !TypeOver(*size->GetTextBox(), keys)) {
+            return ::testing::AssertionFailure() << "the font size could not be typed";
+        }
+        if (!RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == shown; })) {
+            return ::testing::AssertionFailure() << "the font size shows " << Narrow(size->GetTextBox()->GetText());
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Exports, and expects the two skins of the export with these names and
+    // font sizes.
+    void ExpectTwoSkinsExported(const std::string& first, double firstSize, const std::string& second,
+                                double secondSize)
+    {
+        ASSERT_TRUE(Export());
+        const nlohmann::json exported = Exported();
+        ASSERT_FALSE(exported.is_discarded());
+        ASSERT_EQ(exported["skins"].size(), 2u);
+        EXPECT_EQ(exported["skins"][0].value("name", ""), first);
+        EXPECT_EQ(exported["skins"][0]["font"].value("size", 0.0), firstSize);
+        EXPECT_EQ(exported["skins"][1].value("name", ""), second);
+        EXPECT_EQ(exported["skins"][1]["font"].value("size", 0.0), secondSize);
+    }
+
     // The font size field of the application editor's skin font.
     RCPtr<LNumericUpDown> SkinFontSize() const
     {
@@ -2057,9 +2086,7 @@ TEST_F(SkinEditorWorkflowGuiTest, TwoSkinsOfOneNameEachKeepTheirOwnFont)
     ASSERT_TRUE(size && size->GetTextBox());
 
     ASSERT_TRUE(SelectSkinRowAt(second, u"buttonRemoveSkin"));
-    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_1, XK_Return}));
-    ASSERT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
-        << Narrow(size->GetTextBox()->GetText());
+    ASSERT_TRUE(TypeSkinFontSize({XK_1, XK_1, XK_Return}, "11.00"));
     ASSERT_TRUE(SelectSkinRowAt(0, u"buttonLoadSelectedSkin"));
     EXPECT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "8.25"; }))
         << Narrow(size->GetTextBox()->GetText());
@@ -2067,13 +2094,7 @@ TEST_F(SkinEditorWorkflowGuiTest, TwoSkinsOfOneNameEachKeepTheirOwnFont)
     EXPECT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
         << Narrow(size->GetTextBox()->GetText());
 
-    ASSERT_TRUE(Export());
-    const nlohmann::json exported = Exported();
-    ASSERT_FALSE(exported.is_discarded());
-    ASSERT_EQ(exported["skins"].size(), 2u);
-    EXPECT_EQ(exported["skins"][0]["font"].value("size", 0.0), 8.25);
-    EXPECT_EQ(exported["skins"][1].value("name", ""), "Skin1");
-    EXPECT_EQ(exported["skins"][1]["font"].value("size", 0.0), 11.0);
+    ExpectTwoSkinsExported("Skin1", 8.25, "Skin1", 11.0);
 }
 
 // After an Add or an Edit..., the list highlights the skin just added or
@@ -2096,9 +2117,7 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSkinJustAddedOrRenamedStaysHighlightedAndSh
         << "the pages do not show the added skin";
 
     ASSERT_TRUE(SelectSkinRowAt(second, u"buttonEditSkin"));
-    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_1, XK_Return}));
-    ASSERT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "11.00"; }))
-        << Narrow(size->GetTextBox()->GetText());
+    ASSERT_TRUE(TypeSkinFontSize({XK_1, XK_1, XK_Return}, "11.00"));
     ASSERT_TRUE(NameSkin(u"buttonEditSkin", "Dusk"));
     ASSERT_TRUE(RunUntil([&] { return Narrow(list->GetCellText(0, second)) == "Dusk"; }));
     EXPECT_EQ(list->GetCurrentRow(), second) << "the renamed skin is not highlighted";
@@ -2107,16 +2126,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSkinJustAddedOrRenamedStaysHighlightedAndSh
     EXPECT_EQ(strings->GetAppSkin().Get(), skinOfRow(second).Get()) << "the pages do not show the renamed skin";
 
     // The next edit is the renamed skin's.
-    ASSERT_TRUE(TypeOver(*size->GetTextBox(), {XK_1, XK_2, XK_Return}));
-    ASSERT_TRUE(RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == "12.00"; }))
-        << Narrow(size->GetTextBox()->GetText());
-    ASSERT_TRUE(Export());
-    const nlohmann::json exported = Exported();
-    ASSERT_FALSE(exported.is_discarded());
-    ASSERT_EQ(exported["skins"].size(), 2u);
-    EXPECT_EQ(exported["skins"][0]["font"].value("size", 0.0), 8.25);
-    EXPECT_EQ(exported["skins"][1].value("name", ""), "Dusk");
-    EXPECT_EQ(exported["skins"][1]["font"].value("size", 0.0), 12.0);
+    ASSERT_TRUE(TypeSkinFontSize({XK_1, XK_2, XK_Return}, "12.00"));
+    ExpectTwoSkinsExported("Skin1", 8.25, "Dusk", 12.0);
 }
 
 // Of two skins of one name, the one an editor was opened through is removed:
