@@ -1223,26 +1223,10 @@ TEST_F(SkinEditorWorkflowGuiTest, TheRenamedApplicationIsExportedWithTheSkinAdde
     const RCPtr<LAppSkinsPanel> skins = RCPtr<LAppSkinsPanel>::Downcast(
         editor->GetChild(WString(u"panelSkinAndFont"))->GetChild(WString(u"panelSkins")));
     ASSERT_TRUE(skins);
-    const RCPtr<LButton> add = RCPtr<LButton>::Downcast(skins->GetChild(WString(u"buttonAddSkin")));
     const RCPtr<LMultiColumnListBox> list =
         RCPtr<LMultiColumnListBox>::Downcast(skins->GetChild(WString(u"multiColumnListBox")));
-    ASSERT_TRUE(add && list);
-    ModalGui modal(*app, *mInput);
-    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
-        [&] { ClickOn(*add); },
-        [&](LAddEditAppSkinDlg& dialog) {
-            const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxSkinName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(box && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            ASSERT_TRUE(modal.TypeOver(*box, {}));
-            mInput->TapKey(XK_n, Gui::kShift);
-            for (const unsigned long key : {XK_i, XK_g, XK_h, XK_t}) {
-                mInput->TapKey(key);
-            }
-            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == "Night"; }));
-            ASSERT_TRUE(modal.ClickOn(*ok));
-        }));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Night"));
     ASSERT_TRUE(RunUntil([&] { return list->FindRow(WString(u"Night"), 0, true) >= 0; }));
 
     ASSERT_TRUE(Export());
