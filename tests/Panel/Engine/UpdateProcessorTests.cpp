@@ -160,6 +160,24 @@ protected:
 
     // How a run that was to make an update ended: with 0 and nothing said
     // (why null), or with 6 and the line that gives why.
+    // The person sends the image from the window to the device in its boot
+    // loader, and the upload ends with result.
+    void UploadFromTheWindow(ZEKRESULT result)
+    {
+        engine->uploadResult = result;
+        engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
+        ASSERT_EQ(engine->StartUpdate(), S_OK);
+        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+    }
+
+    // What the processor writes on standard error as the window ends.
+    std::string EndWindowedRunLines(LUpdateProcessor::WindowEnd end = LUpdateProcessor::WindowEnd::Closed)
+    {
+        ZEK::Test::StderrCapture capture;
+        processor->EndWindowedRun(end);
+        return capture.Text();
+    }
+
     // A new engine and processor, for the next case of a table.
     void StartOver()
     {
@@ -673,17 +691,9 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
             engine->GetUpdateResult(true);
         }
         if (c.laterSuccess) {
-            engine->uploadResult = S_OK;
-            engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
-            ASSERT_EQ(engine->StartUpdate(), S_OK);
-            ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+            ASSERT_NO_FATAL_FAILURE(UploadFromTheWindow(S_OK));
         }
-        std::string reported;
-        {
-            ZEK::Test::StderrCapture capture;
-            processor->EndWindowedRun();
-            reported = capture.Text();
-        }
+        const std::string reported = EndWindowedRunLines();
         if (c.toldByWindow) {
             EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
             EXPECT_EQ(reported, "");
@@ -760,18 +770,10 @@ TEST_F(UpdateProcessorTest, AWindowedRunsLastLineTellsItsOutcome)
         }
         EXPECT_EQ(told, c.toldByWindow);
         if (c.laterSuccess) {
-            engine->uploadResult = S_OK;
             ASSERT_EQ(engine->SetFirmwareFile(ZEK::WString(image.string().c_str())), S_OK);
-            engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
-            ASSERT_EQ(engine->StartUpdate(), S_OK);
-            ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+            ASSERT_NO_FATAL_FAILURE(UploadFromTheWindow(S_OK));
         }
-        std::string reported;
-        {
-            ZEK::Test::StderrCapture capture;
-            processor->EndWindowedRun(c.end);
-            reported = capture.Text();
-        }
+        const std::string reported = EndWindowedRunLines(c.end);
         EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
         EXPECT_EQ(reported, c.endLines);
     }
@@ -803,12 +805,9 @@ TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNot
         ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
         ASSERT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
         // The person sends the image again from the window, and it fails.
-        engine->uploadResult = E_FAIL;
         engine->failure = u"block 2 of 9: the reply is garbled";
         engine->stage = c.stage;
-        engine->SetDeviceState(Engine::DeviceStateInUpdateMode, true);
-        ASSERT_EQ(engine->StartUpdate(), S_OK);
-        ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
+        ASSERT_NO_FATAL_FAILURE(UploadFromTheWindow(E_FAIL));
         std::string told;
         {
             ZEK::Test::StderrCapture capture;
@@ -816,12 +815,7 @@ TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNot
             told = capture.Text();
         }
         EXPECT_EQ(told, failed);
-        std::string reported;
-        {
-            ZEK::Test::StderrCapture capture;
-            processor->EndWindowedRun();
-            reported = capture.Text();
-        }
+        const std::string reported = EndWindowedRunLines();
         EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
         EXPECT_EQ(reported, c.endLines);
     }
