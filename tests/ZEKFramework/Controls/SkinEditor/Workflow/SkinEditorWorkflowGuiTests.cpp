@@ -1061,6 +1061,14 @@ protected:
         return font ? RCPtr<LNumericUpDown>::Downcast(font->GetChild(WString(u"numericUpDownFontSize"))) : nullptr;
     }
 
+    // Clicks Load on the skins page once the page has seen the pointer
+    // over it; a failure when the press or the release did not reach it.
+    ::testing::AssertionResult ClickLoad()
+    {
+        ModalGui modal(*app, *mInput);
+        return ClickWhenHovered(modal, *SkinsPanel()->GetChild(WString(u"buttonLoadSelectedSkin")));
+    }
+
     // Clicks the row of skin name in the application editor's skins page
     // and then Load; a failure when the application does not show that skin
     // afterwards.
@@ -1069,7 +1077,9 @@ protected:
         if (::testing::AssertionResult selected = SelectSkinRow(name, u"buttonLoadSelectedSkin"); !selected) {
             return selected;
         }
-        ClickOn(*SkinsPanel()->GetChild(WString(u"buttonLoadSelectedSkin")));
+        if (::testing::AssertionResult clicked = ClickLoad(); !clicked) {
+            return clicked;
+        }
         if (!RunUntil([&] { return RunningSkin() == Narrow(WString(name)); })) {
             return ::testing::AssertionFailure() << "the application shows " << RunningSkin();
         }
@@ -2006,7 +2016,7 @@ TEST_F(SkinEditorWorkflowGuiTest, ASkinThatCannotMakeTheMainWindowIsNotLoadedAnd
     ASSERT_TRUE(NameSkin(u"buttonAddSkin", "Day"));
     ASSERT_TRUE(RunUntil([&] { return SkinList()->FindRow(WString(u"Day"), 0, true) >= 0; }));
     ASSERT_TRUE(SelectSkinRow(u"Day", u"buttonLoadSelectedSkin"));
-    ClickOn(*SkinsPanel()->GetChild(WString(u"buttonLoadSelectedSkin")));
+    ASSERT_TRUE(ClickLoad());
     ASSERT_TRUE(RunUntil([&] { return !mMessages.empty(); }));
     EXPECT_EQ(mMessages, std::vector<std::string>{"Load Skin: The skin Day cannot be loaded: it has no top-level "
                                                   "control mainControl, which the application's window shows. The "
