@@ -26,6 +26,42 @@ int TrapXError(Display* display, XErrorEvent* error)
     return g_previousHandler != nullptr ? g_previousHandler(display, error) : 0;
 }
 
+// The handler a walk of the window tree replaced, for what it does not
+// expect; one walk at a time replaces it (tests walk from a second thread).
+std::mutex g_walkLock;
+XErrorHandler g_handlerBeforeWalk = nullptr;
+
+// Other clients' windows come and go while the tree is walked: a window
+// gone between two requests is no error of the walk.
+int IgnoreGoneWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow) {
+        return 0;
+    }
+    return g_handlerBeforeWalk != nullptr ? g_handlerBeforeWalk(display, error) : 0;
+}
+
+Window WalkBelow(Display* display, Window window, const std::function<bool(XWindowId)>& pred)
+{
+    if (pred(window)) {
+        return window;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = WalkBelow(display, children[i], pred);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
 } // namespace
 
 void SendWindowManagerProtocol(XDisplay* display, XWindowId window, const char* protocol, long stamp)
@@ -202,22 +238,12 @@ Window ParentWindow(Display* display, Window window)
 
 Window FindWindowBelow(Display* display, Window window, const std::function<bool(XWindowId)>& pred)
 {
-    if (pred(window)) {
-        return window;
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            found = FindWindowBelow(display, children[i], pred);
-        }
-    }
-    if (children) {
-        XFree(children);
-    }
+    const std::lock_guard walking(g_walkLock);
+    XSync(display, False);
+    g_handlerBeforeWalk = XSetErrorHandler(IgnoreGoneWindow);
+    const Window found = WalkBelow(display, window, pred);
+    XSync(display, False);
+    XSetErrorHandler(g_handlerBeforeWalk);
     return found;
 }
 
