@@ -226,4 +226,20 @@ TerminationDeferral::~TerminationDeferral()
     }
 }
 
+void RenameDeferredWork(std::string what)
+{
+    DeferralState& state = State();
+    std::lock_guard guard(state.lock);
+    if (state.deferrals > 0) {
+        state.what = std::move(what);
+    }
+}
+
+std::string GetDeferredWork()
+{
+    DeferralState& state = State();
+    std::lock_guard guard(state.lock);
+    return state.deferrals > 0 ? state.what : std::string();
+}
+
 } // namespace ZEK::Platform

@@ -81,4 +81,12 @@ public:
     ~TerminationDeferral();
 };
 
+// Names the held work anew as it moves on to another stage (the upload has
+// ended, the search for the restarted device runs); nothing while no
+// deferral exists.
+void RenameDeferredWork(std::string what);
+
+// What the line on standard error names now; empty while no deferral exists.
+std::string GetDeferredWork();
+
 } // namespace ZEK::Platform

@@ -2,6 +2,7 @@
 
 #include "Panel/Engine/DeviceProtocol.h"
 #include "Platform/File.h"
+#include "Platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <array>
@@ -541,6 +542,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
         return EndAbortedUpload();
     }
     SetUpdateResult(UpdateResultSucceeded);
+    // The upload has ended; a signal now waits only for the device to be
+    // found again, and its line says so.
+    ZEK::Platform::RenameDeferredWork("the search for the updated device");
     RescanAfterUpdate();
     return S_OK;
 }

@@ -128,6 +128,20 @@ TEST(TerminationSignals, ADeferralHoldsTheSignalUntilItEnds)
                 "^SIGTERM received while the test's work runs: it goes on to its end, then the program ends\\.\n$");
 }
 
+TEST(TerminationSignals, TheHeldWorkIsNamedAnewAsItMovesOn)
+{
+    EXPECT_EQ(GetDeferredWork(), "");
+    RenameDeferredWork("nothing held");
+    EXPECT_EQ(GetDeferredWork(), "");
+    {
+        const TerminationDeferral deferral("the firmware upload");
+        EXPECT_EQ(GetDeferredWork(), "the firmware upload");
+        RenameDeferredWork("the search for the updated device");
+        EXPECT_EQ(GetDeferredWork(), "the search for the updated device");
+    }
+    EXPECT_EQ(GetDeferredWork(), "");
+}
+
 // A program started from a thread that blocks the signals, in a process that
 // ignores SIGPIPE, has none blocked and SIGPIPE at its default action (a
 // pipeline it writes into ends it as it expects).

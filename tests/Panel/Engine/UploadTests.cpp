@@ -3,6 +3,8 @@
 #include "Support/Eventually.h"
 #include "Support/SharedMapping.h"
 
+#include "Platform/TerminationSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -91,6 +93,24 @@ protected:
     std::string mImagePath;
     bool mSucceeded = false;
 };
+
+// Once the device confirmed the finish, a signal waits only for the device to
+// be found again: its line no longer says that the upload runs.
+TEST_F(Upload, OnceTheFinishIsConfirmedTheHeldWorkIsTheSearchForTheDevice)
+{
+    PrepareLateRestart();
+    const std::function<void(int)> restart = mEngine->mBeforeProbeAfterUpdate;
+    std::vector<std::string> named;
+    mEngine->mBeforeProbeAfterUpdate = [&](int probe) {
+        named.push_back(ZEK::Platform::GetDeferredWork());
+        restart(probe);
+    };
+    Run();
+    EXPECT_TRUE(mSucceeded);
+    EXPECT_EQ(named,
+              (std::vector<std::string>{"the search for the updated device", "the search for the updated device"}));
+    EXPECT_EQ(ZEK::Platform::GetDeferredWork(), "");
+}
 
 struct LayoutCase {
     std::size_t size;
