@@ -982,7 +982,13 @@ protected:
         if (!enabled || !shown) {
             return ::testing::AssertionFailure() << "no row " << row << " or no " << Narrow(WString(button));
         }
-        ClickOn(*shown);
+        // The click is waited for: on the row already selected nothing else
+        // shows that it arrived, and a press sent after it would find the
+        // row still holding the pointer. A dialog's window that closed
+        // just now may take the first.
+        if (!ClickHandled(*shown) && !ClickHandled(*shown)) {
+            return ::testing::AssertionFailure() << "the click on the row did not arrive";
+        }
         if (!RunUntil([&] { return list->GetCurrentRow() == row && enabled->IsEnabled(); })) {
             return ::testing::AssertionFailure() << "the row was not selected";
         }
@@ -1030,8 +1036,11 @@ protected:
     ::testing::AssertionResult TypeSkinFontSize(std::initializer_list<unsigned long> keys, const std::string& shown)
     {
         const RCPtr<LNumericUpDown> size = SkinFontSize();
-        if (!size || !size->GetTextBox() || !TypeOver(*size->GetTextBox(), keys)) {
-            return ::testing::AssertionFailure() << "the font size could not be typed";
+        if (!size || !size->GetTextBox()) {
+            return ::testing::AssertionFailure() << "no font size field";
+        }
+        if (::testing::AssertionResult typed = TypeOver(*size->GetTextBox(), keys); !typed) {
+            return ::testing::AssertionFailure() << "the font size could not be typed: " << typed.message();
         }
         if (!RunUntil([&] { return Narrow(size->GetTextBox()->GetText()) == shown; })) {
             return ::testing::AssertionFailure() << "the font size shows " << Narrow(size->GetTextBox()->GetText());
