@@ -2,6 +2,7 @@
 
 #include "Panel/Engine/UpdateProcessor.h"
 #include "Platform/Devices/DeviceIds.h"
+#include "Platform/PowerInhibitor.h"
 #include "Platform/Process.h"
 #include "Support/DebugCapture.h"
 #include "Support/ExceptionTextCheck.h"
@@ -127,6 +128,15 @@ TEST(UpdateProcessorOption, AlwaysUpdateFlag)
 
 class UpdateProcessorTest : public ::testing::Test {
 protected:
+    // The line that says sleep is not held off comes once in a process,
+    // with its first upload: taken here, so that no test's lines depend on
+    // whether a test before it uploaded.
+    static void SetUpTestSuite()
+    {
+        const ZEK::Test::StderrCapture capture;
+        const ZEK::Platform::PowerInhibitor taken("UpdateProcessorTest", "no upload");
+    }
+
     void SetUp() override
     {
         ZEK::Platform::SetExitCode(0);
