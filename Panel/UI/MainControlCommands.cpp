@@ -253,7 +253,7 @@ ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistri
         ConstCastRawPointer(mProcessor)->Reinitialize();
     } catch (const std::exception& error) {
         // The engine failed to start again: the display shows what it has.
-        DebugOutput::Narrow() << "Reinitialize: " << error.what() << '\n';
+        DebugOutput::Narrow() << "Reinitialize: " << error.what() << std::endl;
     }
     const RCPtr<Engine> engine = GetEngine();
     if (!engine) {

@@ -99,7 +99,7 @@ std::size_t LFrameworkApp::DeliverCommandLines()
 
 std::int32_t LFrameworkApp::ShowMessageBox(const WString& text, const WString& caption, std::uint32_t)
 {
-    DebugOutput::Narrow() << ToUtf8(caption) << ": " << ToUtf8(text) << "\n";
+    DebugOutput::Narrow() << ToUtf8(caption) << ": " << ToUtf8(text) << std::endl;
     return 0;
 }
 

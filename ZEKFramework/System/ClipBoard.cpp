@@ -42,7 +42,7 @@ ZEKRESULT LClipboard::Initialize()
         CheckResult(mHandlerRCPtr->RegisterForNotification(&LClipboard::OnDelete, centerRCPtr, u"NID_EDIT_DELETE_REQ"),
                     "ZEK::LClipboard::Initialize");
     } catch (const FailedResultException& failure) {
-        DebugOutput::Narrow() << failure.what() << "\n";
+        DebugOutput::Narrow() << failure.what() << std::endl;
         return E_FAIL;
     }
     mInitialized = true;

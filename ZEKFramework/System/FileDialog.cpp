@@ -262,7 +262,7 @@ bool AskYesNoQuestion(const WString& text, const WString& caption, bool defaultN
                           << (end.status == Platform::ProcessResult::Status::kExited
                                   ? "the question program ended with exit status " + std::to_string(end.exitCode)
                                   : (end.error.empty() ? std::string("the question program failed") : end.error))
-                          << "\n";
+                          << std::endl;
     Platform::Window::MessageBoxRequest box;
     box.title = request.title;
     box.text = request.text;
@@ -321,7 +321,7 @@ Platform::FileDialogAnswer LFileDialog::Run(Platform::FileDialogRequest request)
     // A path the program could not give is its caller's to report (see
     // GetFailure): once, by the caller.
     if (!answer.error.empty() && !boxed && answer.failure != Platform::FileDialogAnswer::Failure::kPathNotGiven) {
-        DebugOutput::Narrow() << "File dialog: " << answer.error << "\n";
+        DebugOutput::Narrow() << "File dialog: " << answer.error << std::endl;
     }
     return answer;
 }
@@ -397,7 +397,7 @@ ZEKRESULT OpenWithShell(const WString& path)
 {
     const Platform::ShellOpenResult result = Platform::OpenWithShell(ToUtf8(path));
     if (!result.opened) {
-        DebugOutput::Narrow() << "Open with the shell: " << result.error << "\n";
+        DebugOutput::Narrow() << "Open with the shell: " << result.error << std::endl;
         return E_FAIL;
     }
     return S_OK;

@@ -1045,7 +1045,14 @@ TEST_F(ApplicationBaseTest, AQuestionTheDialogProgramCannotAskIsAskedInTheWindow
         boxes.answer = c.pressed.value_or(0);
         runner->end.status = c.status;
         runner->end.exitCode = c.exitCode;
-        EXPECT_EQ(app->MessageBox(WString(u"Remove <b>it</b>?"), WString(u"Remove"), 4), c.answer);
+        std::string told;
+        {
+            ::ZEK::Test::StderrCapture error;
+            EXPECT_EQ(app->MessageBox(WString(u"Remove <b>it</b>?"), WString(u"Remove"), 4), c.answer);
+            told = error.Text();
+        }
+        // Why the program did not ask is said at once, not with a later line.
+        EXPECT_EQ(told.find("Question: ") != std::string::npos, c.pressed.has_value()) << told;
         ASSERT_EQ(boxes.shown.size(), c.pressed ? 1u : 0u);
         if (!c.pressed) {
             continue;
