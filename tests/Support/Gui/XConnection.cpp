@@ -240,10 +240,18 @@ Window FindWindowBelow(Display* display, Window window, const std::function<bool
 {
     const std::lock_guard walking(g_walkLock);
     XSync(display, False);
-    g_handlerBeforeWalk = XSetErrorHandler(IgnoreGoneWindow);
+    // The display library sets handlers of its own for a moment on another
+    // thread, and may put this one back after the walk: it is never its
+    // own predecessor, so what it passes on cannot come back to it.
+    if (const XErrorHandler before = XSetErrorHandler(IgnoreGoneWindow); before != IgnoreGoneWindow) {
+        g_handlerBeforeWalk = before;
+    }
     const Window found = WalkBelow(display, window, pred);
     XSync(display, False);
-    XSetErrorHandler(g_handlerBeforeWalk);
+    // A handler set over this one meanwhile stays.
+    if (const XErrorHandler during = XSetErrorHandler(g_handlerBeforeWalk); during != IgnoreGoneWindow) {
+        XSetErrorHandler(during);
+    }
     return found;
 }
 
