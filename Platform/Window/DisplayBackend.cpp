@@ -5,6 +5,7 @@
 #include "Platform/Window/Clipboard.h"
 #include "Platform/Window/CursorImages.h"
 #include "Platform/Window/Keys.h"
+#include "Platform/Window/StartupNotification.h"
 #include "Platform/Window/SystemWindowId.h"
 #include "Platform/Window/Window.h"
 #include "Platform/WorkAhead.h"
@@ -154,6 +155,12 @@ public:
             PlaceFrameBeforeMapping();
         }
         WaitingForTheServer([this, show] { show ? SDL_ShowWindow(mWindow) : SDL_HideWindow(mWindow); });
+        // The program has started once its first top-level window is on
+        // the screen (the library returns once it is mapped): the desktop's
+        // start-up feedback ends.
+        if (show && mKind == WindowKind::TopLevel && IsVisible()) {
+            EndX11StartupNotification(mWindow);
+        }
     }
     // A call of the library that waits for the window's map or unmap event.
     // A top-level window may also go while it waits (a window manager maps
