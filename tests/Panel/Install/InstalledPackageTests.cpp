@@ -2,15 +2,21 @@
 // ZEK_PACKAGE_FOLDER), as a person's package manager and desktop meet it:
 // its control fields, the tree it unpacks to (programs, manual pages, desktop
 // entry, icons, metainfo, device rule, documents) checked by the desktop's own validators
-// and lintian, the installed program run against the simulated device, and
-// an install and purge by dpkg into an empty root.
+// and lintian, its copyright file against the libraries compiled in, the
+// installed program run against the simulated device (also with its window,
+// on an X server of the test's own, started as its desktop entry starts it),
+// and an install and purge by dpkg into an empty root.
 #include <gtest/gtest.h>
 
 #include "Platform/Devices/DeviceIds.h"
 #include "Platform/Process.h"
 #include "Platform/Version.h"
+#include "Platform/Window/StartupProbe/StartupMessages.h"
+#include "Support/Gui/XConnection.h"
+#include "Support/Gui/Xvfb.h"
 #include "Support/UpdaterRun.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +26,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Xlib last: its macros (None, Bool, Status, True) break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -83,6 +96,106 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& path)
         return value;
     };
     return {read(16), read(20)};
+}
+
+// A paragraph of a machine-readable copyright file (deb822): each field's
+// value by its name, the lines of a value joined by newlines, a continuation
+// line without its leading blank and " ." as an empty line.
+using Paragraph = std::map<std::string, std::string>;
+
+std::vector<Paragraph> ReadCopyrightFile(const fs::path& path)
+{
+    std::vector<Paragraph> paragraphs;
+    std::ifstream in(path);
+    std::string line;
+    std::string field;
+    bool inParagraph = false;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            inParagraph = false;
+            continue;
+        }
+        if (!inParagraph) {
+            paragraphs.emplace_back();
+            inParagraph = true;
+        }
+        std::string& value = paragraphs.back()[field];
+        if (line[0] == ' ' || line[0] == '\t') {
+            value += "\n" + (line == " ." ? std::string() : line.substr(1));
+        } else if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
+            field = line.substr(0, colon);
+            const std::size_t text = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[field] = text == std::string::npos ? std::string() : line.substr(text);
+        }
+    }
+    return paragraphs;
+}
+
+// The words of text, each followed by one blank: texts that differ only in
+// where their lines break or how far they are indented give the same words.
+std::string Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string words;
+    for (std::string word; in >> word;) {
+        words += word + " ";
+    }
+    return words;
+}
+
+// The lines of a field's value, each as its words.
+std::set<std::string> LinesOf(const std::string& value)
+{
+    std::set<std::string> lines;
+    std::istringstream in(value);
+    for (std::string line; std::getline(in, line);) {
+        if (!Words(line).empty()) {
+            lines.insert(Words(line));
+        }
+    }
+    return lines;
+}
+
+// The Files paragraph that applies to a file: the last one with a pattern
+// that matches says matches.
+template <class Matches>
+const Paragraph* ParagraphFor(const std::vector<Paragraph>& paragraphs, const Matches& matches)
+{
+    const Paragraph* found = nullptr;
+    for (const Paragraph& paragraph : paragraphs) {
+        const auto files = paragraph.find("Files");
+        if (files == paragraph.end()) {
+            continue;
+        }
+        std::istringstream patterns(files->second);
+        for (std::string pattern; patterns >> pattern;) {
+            if (matches(pattern)) {
+                found = &paragraph;
+            }
+        }
+    }
+    return found;
+}
+
+// The text of a license by its short name: of the stand-alone License
+// paragraph, or of a Files paragraph that gives it under the name; empty
+// for none.
+std::string LicenseText(const std::vector<Paragraph>& paragraphs, const std::string& name)
+{
+    for (const Paragraph& paragraph : paragraphs) {
+        const auto license = paragraph.find("License");
+        if (license != paragraph.end() && license->second.starts_with(name + "\n")) {
+            return license->second.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+// A field's value; empty when the paragraph has no such field.
+std::string FieldOf(const Paragraph& paragraph, const std::string& name)
+{
+    const auto found = paragraph.find(name);
+    return found != paragraph.end() ? found->second : std::string();
 }
 
 class InstalledPackage : public ::testing::Test {
@@ -318,6 +431,182 @@ TEST_F(InstalledPackage, TheInstalledProgramLooksForItsDefaultImageInItsDataFold
     ZEK::Testing::WriteTestImage(image);
     EXPECT_EQ(DeviceState(program, "mode=update", false), 3);
     fs::remove(image);
+}
+
+// Every header from outside the source tree that the package's programs were
+// compiled with (the build's own record of the headers each object read)
+// comes from a Debian package. A library whose package brings a shared
+// object is loaded, not compiled in; so are the compiler's own headers, and
+// the kernel's and the X protocol's declarations. Any other (a header-only
+// library) is compiled into the programs: its files have a paragraph of
+// their own in the package's copyright file that names every holder and the
+// license that the library's own Debian copyright file gives them, with the
+// license's whole text; and every such paragraph covers a header compiled in.
+TEST_F(InstalledPackage, TheCopyrightFileGivesTheNoticeOfEveryLibraryCompiledIn)
+{
+    const std::vector<std::string> deps = {"ninja", "-C", ZEK_PACKAGE_FOLDER, "-t", "deps"};
+    const ProcessResult read = RunTool(deps);
+    ASSERT_TRUE(read.Succeeded()) << Describe(deps, read);
+    // The source tree the package was built from, as its build tree's cache
+    // names it.
+    std::string source;
+    std::istringstream cache(ZEK::Testing::ReadText(fs::path(ZEK_PACKAGE_FOLDER) / "CMakeCache.txt"));
+    for (std::string line; std::getline(cache, line);) {
+        if (line.starts_with("CMAKE_HOME_DIRECTORY:INTERNAL=")) {
+            source = fs::weakly_canonical(line.substr(line.find('=') + 1)).string() + "/";
+        }
+    }
+    ASSERT_FALSE(source.empty());
+    const std::string build = fs::weakly_canonical(ZEK_PACKAGE_FOLDER).string() + "/";
+    std::set<std::string> headers;
+    std::istringstream lines(read.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string path = line.starts_with("    /") ? fs::weakly_canonical(line.substr(4)).string() : "";
+        if (!path.empty() && !path.starts_with(source) && !path.starts_with(build)) {
+            headers.insert(path);
+        }
+    }
+    ASSERT_FALSE(headers.empty()) << Describe(deps, read);
+
+    std::vector<std::string> search = {"dpkg", "--search"};
+    search.insert(search.end(), headers.begin(), headers.end());
+    std::map<std::string, std::string> owners;
+    std::istringstream found(RunTool(search).output);
+    for (std::string line; std::getline(found, line);) {
+        const std::size_t colon = line.find(": /");
+        if (colon != std::string::npos && !line.starts_with("diversion ")) {
+            const std::string package = line.substr(0, line.find_first_of(",:"));
+            owners[line.substr(colon + 2)] = package;
+        }
+    }
+    // The compiler's own headers, and declarations of interfaces whose code
+    // is elsewhere (the kernel's, the X protocol's).
+    const std::regex notCompiledIn(R"(libclang-common-[0-9]+-dev|libgcc-[0-9]+-dev|linux-libc-dev|x11proto-dev)");
+    std::map<std::string, std::vector<std::string>> compiledIn;
+    std::map<std::string, bool> bringsLibrary;
+    for (const std::string& header : headers) {
+        const auto owner = owners.find(header);
+        ASSERT_NE(owner, owners.end()) << header << " is from no Debian package";
+        const std::string& package = owner->second;
+        if (!bringsLibrary.contains(package)) {
+            const std::string files = RunTool({"dpkg", "--listfiles", package}).output;
+            bringsLibrary[package] = std::regex_search(files, std::regex(R"(/lib[^/\n]*\.so\n)"));
+        }
+        if (!bringsLibrary[package] && !std::regex_match(package, notCompiledIn)) {
+            compiledIn[package].push_back(header);
+        }
+    }
+
+    const std::vector<Paragraph> ours = ReadCopyrightFile(Unpacked() / "usr/share/doc" / kName / "copyright");
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(FieldOf(ours.front(), "Format"), "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    // The package whose headers each paragraph of ours covers.
+    std::map<const Paragraph*, std::string> covering;
+    for (const auto& [package, packageHeaders] : compiledIn) {
+        SCOPED_TRACE(package);
+        const std::vector<Paragraph> theirs = ReadCopyrightFile(fs::path("/usr/share/doc") / package / "copyright");
+        ASSERT_FALSE(theirs.empty()) << "no copyright file of " << package;
+        for (const std::string& header : packageHeaders) {
+            SCOPED_TRACE(header);
+            const std::string underInclude = header.starts_with("/usr/include/") ? header.substr(13) : header.substr(1);
+            const Paragraph* own = ParagraphFor(ours, [&](const std::string& pattern) {
+                return pattern != "*" && ::fnmatch(pattern.c_str(), underInclude.c_str(), 0) == 0;
+            });
+            // Debian names a file by its path in the library's source tree,
+            // with which the installed path ends.
+            const Paragraph* given = ParagraphFor(theirs, [&](const std::string& pattern) {
+                return pattern == "*" || ::fnmatch(("*/" + pattern).c_str(), header.c_str(), 0) == 0;
+            });
+            ASSERT_NE(own, nullptr) << "no paragraph of the package's copyright file covers it";
+            ASSERT_NE(given, nullptr) << "no paragraph of the copyright file of " << package << " covers it";
+            covering[own] = package;
+            const std::set<std::string> holders = LinesOf(FieldOf(*own, "Copyright"));
+            for (const std::string& holder : LinesOf(FieldOf(*given, "Copyright"))) {
+                EXPECT_TRUE(holders.contains(holder)) << holder << " in " << FieldOf(*own, "Copyright");
+            }
+            EXPECT_EQ(FieldOf(*own, "License"), FieldOf(*given, "License"));
+        }
+    }
+    for (const Paragraph& paragraph : ours) {
+        const std::string files = FieldOf(paragraph, "Files");
+        if (files.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(files);
+        const auto library = covering.find(&paragraph);
+        EXPECT_TRUE(files == "*" || library != covering.end()) << "covers no header compiled in";
+        EXPECT_FALSE(FieldOf(paragraph, "Copyright").empty());
+        const std::string license = FieldOf(paragraph, "License");
+        const std::string name = license.substr(0, license.find('\n'));
+        const std::string text =
+            license.find('\n') != std::string::npos ? license.substr(name.size() + 1) : LicenseText(ours, name);
+        EXPECT_FALSE(Words(text).empty()) << "no text of the license " << name;
+        if (library != covering.end()) {
+            const std::vector<Paragraph> theirs =
+                ReadCopyrightFile(fs::path("/usr/share/doc") / library->second / "copyright");
+            EXPECT_EQ(Words(text), Words(LicenseText(theirs, name))) << "the text " << library->second << " gives";
+        }
+    }
+}
+
+// Started as the desktop starts it from its entry (StartupNotify=true: with
+// DESKTOP_STARTUP_ID set), the unpacked program ends the desktop's start-up
+// feedback once its window is on the screen: the "remove" message for that
+// id, put together from its pieces on the root window of an X server of the
+// test's own, comes while the program's window (of the entry's window class)
+// is mapped.
+TEST_F(InstalledPackage, StartedFromItsDesktopEntryTheProgramEndsTheStartupFeedbackOnceItsWindowShows)
+{
+    const fs::path entry = Unpacked() / "usr/share/applications" / (kId + ".desktop");
+    EXPECT_EQ(ReadDesktopEntry(entry)["StartupNotify"], "true");
+    ZEK::Test::XvfbServer server;
+    const std::string serving = server.Start();
+    ASSERT_EQ(serving, "");
+    ZEK::Test::XConnection x;
+    Display* display = x;
+    XSelectInput(display, x.Root(), PropertyChangeMask);
+    ZEK::Test::Sync(display);
+    const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+
+    const std::string id = kName + "-4242-desktop_TIME0";
+    ZEK::Testing::UpdaterRun run(Unpacked() / "usr/bin" / kName, Folder() / "runs", "startup",
+                                 "mode=normal;version=5.3", {}, true, {}, {"DESKTOP_STARTUP_ID=" + id});
+    ZEK::Testing::StartupMessageAssembler assembler;
+    std::optional<std::string> message;
+    // Bounds a program that never sends it; the message comes as soon as the
+    // window shows.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    XEvent event;
+    while (!message) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ZEK::Test::NextEvent(display, event, left)) {
+            break;
+        }
+        if (event.type == ClientMessage && event.xclient.format == 8 &&
+            (event.xclient.message_type == begin || event.xclient.message_type == more)) {
+            message = assembler.Add(event.xclient.window, event.xclient.message_type == begin,
+                                    std::string_view(event.xclient.data.b, sizeof event.xclient.data.b));
+        }
+    }
+    ASSERT_TRUE(message) << "no start-up message within 60 s; errors:\n" << run.ErrorOutput();
+    const ZEK::Testing::StartupMessage read = ZEK::Testing::ReadStartupMessage(*message);
+    EXPECT_EQ(read.type, "remove") << *message;
+    EXPECT_EQ(read.values, (std::map<std::string, std::string>{{"ID", id}})) << *message;
+    // A window that goes meanwhile (the splash screen's) is an error of the
+    // walk, not of the test.
+    const ZEK::Test::XErrorTrap trap(display);
+    const ZEK::Test::XWindowId window = ZEK::Test::FindWindowBelow(display, x.Root(), [&](ZEK::Test::XWindowId w) {
+        XClassHint hint{};
+        const bool named = XGetClassHint(display, w, &hint) && hint.res_class && kId == hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return named && ZEK::Test::IsWindowViewable(display, w);
+    });
+    EXPECT_NE(window, 0u) << "the program's window is not on the screen";
+    run.Signal(SIGTERM);
+    EXPECT_GE(run.WaitForExit(std::chrono::milliseconds(kDeadlineMs)), 0) << run.ErrorOutput();
 }
 
 // The files under a folder, by their paths relative to it.
