@@ -359,9 +359,10 @@ TEST_F(InstalledPackage, TheMetainfoValidatesAndNamesTheDesktopEntry)
               std::string::npos);
 }
 
-TEST_F(InstalledPackage, LintianFindsNoErrorAndNoFaultOfTheManualPages)
+TEST_F(InstalledPackage, LintianFindsNoErrorNoWarningAndNoFaultOfTheManualPages)
 {
-    const std::vector<std::string> lintian = {"lintian", "--fail-on", "error", "--allow-root", Package().string()};
+    const std::vector<std::string> lintian = {"lintian", "--fail-on", "error,warning", "--allow-root",
+                                              Package().string()};
     const ProcessResult result = RunTool(lintian);
     EXPECT_TRUE(result.Succeeded()) << Describe(lintian, result);
     // "no-manual-page", and the "manpage-..." tags of a page man reads badly.
