@@ -30,11 +30,17 @@ std::string& StartupId()
     return *id;
 }
 
+void EndAtExit();
+
 // Before the program's own start, while it has one thread: unsetenv beside
-// another thread's getenv could hide that thread's variable for a moment.
+// another thread's getenv could hide that thread's variable for a moment. A
+// process that ends without showing a window (a second start that hands its
+// command line to the first, a start that fails) ends the id as it exits.
 [[gnu::constructor]] void TakeStartupIdAtStart()
 {
-    StartupId();
+    if (!StartupId().empty()) {
+        std::atexit(&EndAtExit);
+    }
 }
 
 // "remove: ID=" and the id, each blank, double quote and backslash in it
@@ -51,12 +57,10 @@ std::string RemoveMessage(const std::string& id)
     return message;
 }
 
-} // namespace
-
-void EndX11StartupNotification(SDL_Window* window)
+// Sends the "remove" message of the id over display, once.
+void SendRemove(Display* display)
 {
     std::string& id = StartupId();
-    auto* display = static_cast<Display*>(GetX11Connection(window));
     if (id.empty() || !display) {
         return;
     }
@@ -87,6 +91,25 @@ void EndX11StartupNotification(SDL_Window* window)
     }
     XDestroyWindow(display, sender);
     XFlush(display);
+}
+
+// Over a connection of its own, when the id has not been ended by a window.
+void EndAtExit()
+{
+    if (StartupId().empty()) {
+        return;
+    }
+    if (Display* display = XOpenDisplay(nullptr)) {
+        SendRemove(display);
+        XCloseDisplay(display);
+    }
+}
+
+} // namespace
+
+void EndX11StartupNotification(SDL_Window* window)
+{
+    SendRemove(static_cast<Display*>(GetX11Connection(window)));
 }
 
 } // namespace ZEK::Platform::Window

@@ -5,7 +5,8 @@
 // started ("remove"), or its own time-out passes. The id is taken out of the
 // environment as the process starts, before any thread or child exists, so
 // that the programs it starts (a file dialog, a browser, a box process) never
-// take it for theirs; the first top-level window shown ends it.
+// take it for theirs; the first top-level window shown ends it, and a process
+// that ends without one ends it as it exits.
 #pragma once
 
 struct SDL_Window;

@@ -50,10 +50,10 @@ struct ProbeRun {
 };
 
 // Runs the probe to its end, with DESKTOP_STARTUP_ID set to id (unset
-// without one), and takes the start-up messages the root window got
-// meanwhile. The probe ends once the server has handled all it sent, so
+// without one), showing its windows unless withWindow is false, and takes the
+// start-up messages the root window got meanwhile. The probe ends once the server has handled all it sent, so
 // that one round trip of ours brings every event its requests made.
-ProbeRun RunProbe(const std::optional<std::string>& id)
+ProbeRun RunProbe(const std::optional<std::string>& id, bool withWindow = true)
 {
     ProbeRun run;
     Gui::XConnection x;
@@ -67,7 +67,11 @@ ProbeRun RunProbe(const std::optional<std::string>& id)
         environment.push_back("DESKTOP_STARTUP_ID=" + *id);
     }
     Gui::ChildProcess probe;
-    const std::string started = probe.Start({WINDOW_STARTUP_PROBE}, "", environment);
+    std::vector<std::string> command{WINDOW_STARTUP_PROBE};
+    if (!withWindow) {
+        command.emplace_back("--no-window");
+    }
+    const std::string started = probe.Start(command, "", environment);
     if (!started.empty()) {
         ADD_FAILURE() << started;
         return run;
@@ -121,7 +125,7 @@ ProbeRun RunProbe(const std::optional<std::string>& id)
     }
     EXPECT_EQ(assembler.Incomplete(), "") << "messages without their nul byte";
     EXPECT_EQ(assembler.Stray(), 0u) << "pieces of messages that did not begin";
-    EXPECT_TRUE(mapped) << "the probe's first window " << run.window << " was not mapped";
+    EXPECT_EQ(mapped, withWindow) << "the probe's first window " << run.window;
     return run;
 }
 
@@ -148,6 +152,21 @@ TEST(StartupNotificationGuiTest, TheFirstWindowShownEndsTheIdTheProgramWasStarte
         EXPECT_EQ(run.variableBefore, "unset");
         EXPECT_EQ(run.variableAfter, "unset");
     }
+}
+
+// A second start that hands its command line over, or one that fails before
+// its window, ends too: the desktop's feedback does not wait for its
+// time-out.
+TEST(StartupNotificationGuiTest, AProcessThatEndsWithoutAWindowEndsItsIdAsItExits)
+{
+    const std::string id = "handed-over_TIME815";
+    const ProbeRun run = RunProbe(id, false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.messages.size(), 1u) << "messages: " << run.messages.size();
+    const ZEK::Testing::StartupMessage read = ZEK::Testing::ReadStartupMessage(run.messages[0].text);
+    EXPECT_EQ(read.type, "remove") << run.messages[0].text;
+    EXPECT_EQ(read.values, (std::map<std::string, std::string>{{"ID", id}})) << run.messages[0].text;
+    EXPECT_EQ(run.variableBefore, "unset");
 }
 
 TEST(StartupNotificationGuiTest, AStartWithoutAnIdSendsNothing)

@@ -5,7 +5,9 @@
 // and "before=" and "after=" and what a program it starts finds in
 // DESKTOP_STARTUP_ID before the first window and after both ("unset" when the
 // variable is not there), then ends with 0 once the backend is closed (the
-// server has handled every request it sent).
+// server has handled every request it sent). Given "--no-window" it shows
+// none and ends at once, as a start that hands its command line to another
+// instance or fails before its window.
 #include "Platform/Process.h"
 #include "Platform/Window/Window.h"
 
@@ -40,9 +42,13 @@ std::unique_ptr<Win::Window> ShowWindow(Win::Backend& backend, const char* title
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const std::string before = VariableInChild();
+    if (argc > 1 && std::string(argv[1]) == "--no-window") {
+        std::cout << "before=" << before << "\n";
+        return 0;
+    }
     std::unique_ptr<Win::Backend> backend = Win::CreateDisplayBackend();
     if (!backend) {
         std::cerr << "startup-probe: no display\n";
