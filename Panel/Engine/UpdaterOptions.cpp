@@ -197,8 +197,8 @@ std::string DescribeFault(const Fault& fault)
         return "The argument " + Quote(fault.argument) + " is not one of the updater's options" +
                (option ? "; the nearest is " + std::string(option->name) : std::string()) + ".";
     case Fault::Kind::kTakesNoValue:
-        return "The argument " + Quote(fault.argument) + " is not one of the updater's options: " +
-               std::string(option->name) + " takes no value.";
+        return "The argument " + Quote(fault.argument) +
+               " is not one of the updater's options: " + std::string(option->name) + " takes no value.";
     case Fault::Kind::kNeedsSeparator: {
         const std::string name(option->name);
         const std::string separator(1, name.back());

@@ -1287,6 +1287,7 @@ TEST_F(UpdaterProgram, LinesAboutTheSurroundingsComeBeforeTheOutcomesLine)
         std::vector<std::string> environment;
         // Each is written, before the last line.
         std::vector<std::string> before;
+        // The start of the last line.
         std::string lastLine;
     };
     const Case cases[] = {
@@ -1320,6 +1321,15 @@ TEST_F(UpdaterProgram, LinesAboutTheSurroundingsComeBeforeTheOutcomesLine)
          {"XDG_CONFIG_HOME=" + config.string()},
          {"The settings folder"},
          made},
+        // Read by the engine's thread as it looks for the updated device,
+        // just before the end; its built-in wait may then be too short for
+        // the device's answer on a loaded machine.
+        {"a bad identity reply wait",
+         "mode=update",
+         {"-SILENT"},
+         {"UPDATER_IDENTITY_REPLY_MS=abc"},
+         {"UPDATER_IDENTITY_REPLY_MS=abc: not a number of milliseconds"},
+         "The firmware update was made: "},
     };
     const fs::path received = mFolder / "received.bin";
     for (const Case& c : cases) {
@@ -1332,7 +1342,7 @@ TEST_F(UpdaterProgram, LinesAboutTheSurroundingsComeBeforeTheOutcomesLine)
             const Outcome outcome = RunUpdater(c.device + ";image-out=" + received.string(), arguments, c.environment);
             EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
             const std::string last = LastLine(outcome.err);
-            EXPECT_EQ(last, c.lastLine) << outcome.err;
+            EXPECT_TRUE(last.starts_with(c.lastLine)) << outcome.err;
             for (const std::string& line : c.before) {
                 const std::size_t at = outcome.err.find(line);
                 EXPECT_LT(at, outcome.err.size() - last.size()) << line << "\n" << outcome.err;

@@ -72,8 +72,7 @@ TEST(UpdaterOptions, AnArgumentThatIsNoOptionIsAFaultNamedWithTheOptionItMostRes
         const CommandLine options = Read(c.arguments);
         EXPECT_EQ(FaultLines(options), c.faults);
         // The options are listed for an argument that is none of them.
-        EXPECT_EQ(options.DescribeFaults().find(UpdaterOptions::ListOptions()) != std::string::npos,
-                  !c.faults.empty());
+        EXPECT_EQ(options.DescribeFaults().find(UpdaterOptions::ListOptions()) != std::string::npos, !c.faults.empty());
     }
 }
 
@@ -118,7 +117,8 @@ TEST(UpdaterOptions, AValueOptionGivenWronglyIsOneFaultAndItsStrayValueNoOther)
         {{"-DEBUG_CONSOLE:0"}, {"The port \"0\" of -DEBUG_CONSOLE: is not a whole decimal number from 1 to 65535."}},
         {{"-DEBUG_CONSOLE::loghost"},
          {"The port \"\" of -DEBUG_CONSOLE: is not a whole decimal number from 1 to 65535."}},
-        {{"-DEBUG_CONSOLE:12ab"}, {"The port \"12ab\" of -DEBUG_CONSOLE: is not a whole decimal number from 1 to 65535."}},
+        {{"-DEBUG_CONSOLE:12ab"},
+         {"The port \"12ab\" of -DEBUG_CONSOLE: is not a whole decimal number from 1 to 65535."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -131,8 +131,8 @@ TEST(UpdaterOptions, AValueOptionGivenWronglyIsOneFaultAndItsStrayValueNoOther)
 
 TEST(UpdaterOptions, AnOptionsValueIsTheFirstArgumentsRestAndANumberIsReadOnlyWithinItsRange)
 {
-    const CommandLine options = Read({"-FIRMWARE_IMAGE_NAME=\"a b.bin\"", "-device_pid=00042", "-DEVICE_VID=",
-                                      "-DEVICE_BOOTLOADER_PID=70000", "-SILENT"});
+    const CommandLine options = Read({"-FIRMWARE_IMAGE_NAME=\"a b.bin\"", "-device_pid=00042",
+                                      "-DEVICE_VID=", "-DEVICE_BOOTLOADER_PID=70000", "-SILENT"});
     EXPECT_TRUE(options.Has(UpdaterOptions::Id::kFirmwareImageName));
     EXPECT_EQ(options.GetValue(UpdaterOptions::Id::kFirmwareImageName), "a b.bin");
     EXPECT_EQ(options.GetNumber(UpdaterOptions::Id::kDevicePid), 42u);
