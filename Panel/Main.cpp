@@ -5,13 +5,15 @@
 // makes sure one instance runs (a later start hands its command line to the
 // first and ends, unless it was to work unattended), builds the application, whose
 // update processor may finish the run without a window, then shows the main
-// window and runs the message loop until the program is asked to exit. The
-// result is the process-wide exit code the update processor wrote,
-// kExitCodeStartupError when the program could not start, or 128 plus the
-// signal's number when a signal ended the run before its window.
+// window and runs the message loop until the program is asked to exit. A
+// command line the option table refuses ends the run before all of that.
+// Every way out records the run's outcome (RunEnd): the result is its exit
+// code, and its last line is written as the run ends, after every other.
 #include "DeviceSimulator/SimulatedBackend.h"
+#include "Panel/Engine/RunOutcome.h"
 #include "Panel/Engine/UpdateEngineInterface.h"
 #include "Panel/Engine/UpdateProcessor.h"
+#include "Panel/Engine/UpdaterOptions.h"
 #include "Panel/UI/Application.h"
 #include "Platform/Debug.h"
 #include "Platform/Graphics/Text.h"
@@ -45,29 +47,10 @@
 
 namespace {
 
-// The process exit code when the program cannot start (the updater's own
-// codes run from 0 to 8).
-constexpr int kExitCodeStartupError = 100;
+using OptionId = UpdaterOptions::Id;
 // The name of the folder that keeps the instance's lock and socket: the
 // program's, as the lines that name the folder show it.
 constexpr const char* kInstanceFolderName = "firmware-updater";
-
-// Start-up results that end the run quietly, without a window: the update
-// processor has done the job under the unattended options.
-bool IsQuietEnd(ZEKRESULT result)
-{
-    switch (static_cast<std::uint32_t>(result)) {
-    case 0x8000A000u:
-    case 0x8000A001u:
-    case 0x8000A002u:
-    case 0x8000A003u:
-    case 0x8000A010u:
-    case 0x8000A020u:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // What a signal that asks the program to end (SIGINT, SIGTERM, SIGHUP) does.
 // During an upload the watcher holds it (the device must not be left half
@@ -100,11 +83,9 @@ public:
             mHeld = true;
             return;
         }
-        const int code = 128 + signal;
-        ZEK::Platform::WriteConsoleError(ZEK::Platform::GetSignalName(signal) +
-                                         " received: the updater ends now, with exit code " + std::to_string(code) +
-                                         ".\n");
-        ZEK::Platform::EndProcessNow(code);
+        RunEnd::EndNowBySignal(signal, ZEK::Platform::GetSignalName(signal) +
+                                           " received: the updater ends now, with exit code " +
+                                           std::to_string(GetExitCode(RunOutcome::kSignalled) + signal) + ".");
     }
 
     // The window's loop runs: application hears the signals until the
@@ -183,15 +164,18 @@ std::string NameDescription(const ZEK::LControlFactory* factory)
            "\" (ZEK_SKIN_SOURCE_FOLDER)";
 }
 
-// A start that failed: reason once on standard error (and in the debug log
-// when one is set), then, where a person can see it, the start-up error box
-// with the reason below its text. The box's texts are the framework's in the
+// A start that failed ends the run with outcome: reason once on standard
+// error as its last line, written at once (and in the debug log when one is
+// set), then, where a person can see it, the start-up error box with the
+// reason below its text. The box's texts are the framework's in the
 // description's language once strings (its string table) is there, English
 // before. The splash closes first.
-void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::LStringTable>& strings,
+void ReportStartupFailure(RunOutcome outcome, const std::string& reason,
+                          const ZEK::ConstRCPtr<ZEK::LStringTable>& strings,
                           std::unique_ptr<ZEK::LSplashWindow>& splash)
 {
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    RunEnd::Set(outcome, reason);
+    RunEnd::Finish();
     if (ZEK::DebugOutput::GetUdpPort() > 0) {
         ZEK::DebugOutput::Narrow() << reason << std::endl;
     }
@@ -219,8 +203,8 @@ void ReportStartupFailure(const std::string& reason, const ZEK::ConstRCPtr<ZEK::
 }
 
 // Whether the command line holds the option, read as the processor reads
-// it: at the start of an argument, whatever its case.
-bool HasOption(const LApplication& application, const char16_t* option)
+// it: an argument of its own, whatever its case.
+bool HasOption(const LApplication& application, OptionId option)
 {
     return LUpdateProcessor::HasOption(ZEK::WString(application.GetCommandLine().c_str()), option);
 }
@@ -228,8 +212,8 @@ bool HasOption(const LApplication& application, const char16_t* option)
 // The window is needed but no display can be opened. An upload already
 // running is let finish (the device must not be left half written); a run
 // told to update by itself ends as an unattended update, every other run as
-// a start-up error.
-int EndWithoutDisplay(LApplication& application)
+// a start-up error. The display's line comes before the outcome's.
+void EndWithoutDisplay(LApplication& application)
 {
     const ZEK::ConstRCPtr<LUpdateProcessor> processor = application.GetUpdateProcessor();
     std::fprintf(stderr, "The updater needs its window, but no display can be opened: %s.\n",
@@ -240,25 +224,29 @@ int EndWithoutDisplay(LApplication& application)
     const bool automatic = LUpdateProcessor::IsUpdateAsked(ZEK::WString(application.GetCommandLine().c_str()));
     // The options that need no window are named only to a caller that gave
     // none of them (nor the automatic update, which they would not make).
-    if (!automatic && !HasOption(application, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
-        std::fprintf(stderr, "Without a window it runs with -RETURN_UPDATE_MODE_STATUS, -SILENT or "
-                             "-SILENT_IF_UPDATE_NOT_NEEDED.\n");
+    if (!automatic && !HasOption(application, OptionId::kSilentIfUpdateNotNeeded)) {
+        const auto name = [](OptionId option) { return std::string(UpdaterOptions::Get(option).name); };
+        std::fprintf(stderr, "Without a window it runs with %s, %s or %s.\n",
+                     name(OptionId::kReturnUpdateModeStatus).c_str(), name(OptionId::kSilent).c_str(),
+                     name(OptionId::kSilentIfUpdateNotNeeded).c_str());
     }
     const ZEK::RCPtr<LUpdateEngineInterface> engine = processor ? processor->GetEngine() : nullptr;
     if (automatic) {
         if (!engine) {
-            return LUpdateProcessor::ExitCodeUnattendedUpdateFailed;
+            RunEnd::Set(RunOutcome::kUpdateNotMade,
+                        std::string(LUpdateProcessor::kUnattendedFailureLead) + "the update engine could not be made.");
+            return;
         }
         // The upload it started runs to its end, the rescan after it
         // included, for as long as it makes progress.
         processor->EndAutomaticRunWithoutWindow();
-        return ZEK::Platform::GetExitCode();
+        return;
     }
     // An upload started otherwise runs to its end as well.
     if (engine) {
         engine->WaitForUpdate(LUpdateEngineInterface::kLongestUploadMs);
     }
-    return kExitCodeStartupError;
+    RunEnd::Set(RunOutcome::kCannotStart);
 }
 
 // The display lost while the firmware is sent, or while the device is
@@ -266,7 +254,7 @@ int EndWithoutDisplay(LApplication& application)
 // stop it, and the display library would end the process in the middle of
 // it. The upload ends by an unattended run's rules instead (it is waited for
 // while it makes progress), then the process ends: 0 for an update made, 6
-// with a line that says what the device got. A run told to update by itself
+// with a line that says what the device got (the outcome's line is last). A run told to update by itself
 // (-START_UPDATE_AUTOMATICALLY, or -SILENT, whose window shows only when no
 // device that can be updated was found) ends, at any other moment, as its
 // closed window would end it:
@@ -286,15 +274,14 @@ void EndWhenTheUploadHasEnded(LApplication& application)
                                          "goes on to its end, then the program ends.\n");
         processor->EndUnattendedUpdate(
             E_FAIL, "The display was lost during the firmware upload, and the update did not succeed: ");
-        const bool made = engine->GetUpdateResult(false) == LUpdateEngineInterface::UpdateResultSucceeded;
-        ZEK::Platform::EndProcessNow(made ? 0 : LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+        RunEnd::EndNow();
     }
     if (!LUpdateProcessor::IsUpdateAsked(ZEK::WString(application.GetCommandLine().c_str()))) {
         return;
     }
     ZEK::Platform::WriteConsoleError("The connection to the display was lost: the program ends.\n");
     processor->EndWindowedRun(LUpdateProcessor::WindowEnd::DisplayLost);
-    ZEK::Platform::EndProcessNow(ZEK::Platform::GetExitCode());
+    RunEnd::EndNow();
 }
 
 // While it lives, a lost display ends the run as EndWhenTheUploadHasEnded says.
@@ -317,9 +304,9 @@ struct DesktopConnectionEnd {
     ~DesktopConnectionEnd() { ZEK::Platform::Window::FinishConnectingToDesktop(); }
 };
 
-// Builds and runs the application: the process result.
-int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
-        ZEK::Platform::SingleInstance& instance, SignalPolicy& signals, std::unique_ptr<ZEK::LSplashWindow>& splash)
+// Builds and runs the application; its end records the run's outcome.
+void Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string& commandLine,
+         ZEK::Platform::SingleInstance& instance, SignalPolicy& signals, std::unique_ptr<ZEK::LSplashWindow>& splash)
 {
     // Every framework application can build the skin editor's windows.
     ZEK::InstallSkinEditorLibrary();
@@ -327,9 +314,11 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
         new LApplication(factory, factory->GetFrameworkStringTable(), commandLine));
     application->ProcessCommandLine(commandLine);
     const ZEKRESULT started = application->RunApplicationStartup();
-    if (IsQuietEnd(started)) {
+    // The update processor has done the job under the unattended options,
+    // and recorded its outcome.
+    if (started == LUpdateProcessor::kEndWithoutWindow) {
         application->Shutdown();
-        return ZEK::Platform::GetExitCode();
+        return;
     }
     ZEK::CheckResult(started, "ZEK::MFCFrameworkApp<LApplication>::Run");
     // A control of a class this program has no code for could not be made:
@@ -337,17 +326,17 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     // naming the control and its class.
     if (const std::string refusal = factory->DescribeControlWithoutCode(ZEK::WString(kDescriptionResources));
         !refusal.empty()) {
-        ReportStartupFailure("The updater could not start: " + refusal + ".", factory->GetFrameworkStringTable(),
-                             splash);
+        ReportStartupFailure(RunOutcome::kCannotStart, "The updater could not start: " + refusal + ".",
+                             factory->GetFrameworkStringTable(), splash);
         application->Shutdown();
-        return kExitCodeStartupError;
+        return;
     }
     application->ProcessStartupCommandLine(commandLine);
 
     if (!application->GetWindowBackend()) {
-        const int code = EndWithoutDisplay(*application);
+        EndWithoutDisplay(*application);
         application->Shutdown();
-        return code;
+        return;
     }
     const DisplayLossDuringUpload displayLoss(*application);
     const std::optional<std::int32_t> requested = ZEK::Platform::GetRequestedRendererType();
@@ -378,14 +367,15 @@ int Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string&
     // exception: the shutdown lets the upload run to its end first.
     application->Shutdown();
     if (FAILED(ran)) {
-        return kExitCodeStartupError;
+        RunEnd::Set(RunOutcome::kCannotStart);
+        return;
     }
     // An update the window started by itself that did not succeed ends the
-    // run as it would without the window.
+    // run as it would without the window; a run asked to update says how it
+    // ended.
     if (const ZEK::ConstRCPtr<LUpdateProcessor> processor = application->GetUpdateProcessor()) {
         processor->EndWindowedRun();
     }
-    return ZEK::Platform::GetExitCode();
 }
 
 // Without its text engine the window could show no word of why it ends:
@@ -411,12 +401,21 @@ int main()
     ZEK::Platform::BlockTerminationSignals();
     // A reader of standard error that has gone does not end the program.
     ZEK::Platform::IgnoreBrokenPipes();
+    // The line that tells the outcome is the run's last, whatever else
+    // writes meanwhile.
+    RunEnd::HoldLastLine();
     const std::string commandLine = ZEK::Platform::GetCommandLine();
+    // An argument that is none of the options, or an option given wrongly:
+    // the run ends before anything is looked for, shown or handed over.
+    const UpdaterOptions::CommandLine options(commandLine);
+    if (LUpdateProcessor::RefuseCommandLine(options)) {
+        return RunEnd::Finish();
+    }
     // Before anything is written to the debug streams.
-    const bool debugOutput = ZEK::ConfigureDebugOutput(commandLine);
+    const bool debugOutput = ZEK::ConfigureDebugOutput(options.GetDebugOutputRequest());
     // Without its text engine the program cannot start: it ends as a start
     // that failed.
-    ZEK::Platform::Gdi::SetTextEngineFailureExitCode(kExitCodeStartupError);
+    ZEK::Platform::Gdi::SetTextEngineFailureExitCode(GetExitCode(RunOutcome::kCannotStart));
     ZEK::Platform::Gdi::SetTextEngineFailureReport(&ShowTextEngineFailure);
     SignalPolicy signals;
     std::string signalError;
@@ -428,18 +427,19 @@ int main()
                                    << std::endl;
     }
     // Its caller waits for its end: no box may hold that up.
-    const bool unattended = LUpdateProcessor::IsUnattendedRun(ZEK::WString(commandLine.c_str()));
+    const bool unattended = LUpdateProcessor::IsUnattendedRun(options);
     ZEK::Platform::Window::SetUnattendedRun(unattended);
     // A firmware path that is not UTF-8 cannot be held whole by the program's
     // text, and a changed one could name another file: the run ends at once,
     // as a start that failed.
     if (const std::optional<std::string> path = LUpdateProcessor::FindUndecodableFirmwarePath(commandLine)) {
         std::unique_ptr<ZEK::LSplashWindow> noSplash;
-        ReportStartupFailure("The firmware image \"" + ZEK::EscapeForDisplay(*path) +
+        ReportStartupFailure(RunOutcome::kImageUnusable,
+                             "The firmware image \"" + ZEK::EscapeForDisplay(*path) +
                                  "\" cannot be sent: its path is not UTF-8 text (the bytes shown as \\xHH); rename "
                                  "the file, or give it through a link whose path is UTF-8.",
                              nullptr, noSplash);
-        return LUpdateProcessor::ExitCodeUnusableFirmwareImage;
+        return RunEnd::Finish();
     }
     // A run that may show the window connects to the desktop while it
     // starts: first, while the process is still small, as the connection may
@@ -464,9 +464,10 @@ int main()
         factory = new ZEK::LControlFactory(ZEK::FromUtf8(productName));
         LoadApplication(*factory, debugOutput);
     } catch (const std::exception& error) {
-        ReportStartupFailure(NameDescription(factory.Get()) + " could not be loaded: " + error.what() + ".", nullptr,
+        ReportStartupFailure(RunOutcome::kCannotStart,
+                             NameDescription(factory.Get()) + " could not be loaded: " + error.what() + ".", nullptr,
                              splash);
-        return kExitCodeStartupError;
+        return RunEnd::Finish();
     }
 
     // The program's own folder keeps the instance's files apart; the
@@ -478,10 +479,12 @@ int main()
         unattended ? ZEK::Platform::SingleInstance::Join::kStayApart : ZEK::Platform::SingleInstance::Join::kHandOver;
     switch (instance.TryBecomeFirst(commandLine, join)) {
     case ZEK::Platform::SingleInstance::Outcome::kHandedOver:
-        return 0;
+        RunEnd::Set(RunOutcome::kDone);
+        return RunEnd::Finish();
     case ZEK::Platform::SingleInstance::Outcome::kBusy:
-        ReportStartupFailure(instance.GetMessage(), factory->GetFrameworkStringTable(), splash);
-        return kExitCodeStartupError;
+        ReportStartupFailure(RunOutcome::kCannotStart, instance.GetMessage(), factory->GetFrameworkStringTable(),
+                             splash);
+        return RunEnd::Finish();
     case ZEK::Platform::SingleInstance::Outcome::kFailed:
         // Without a private folder for the lock (one another user made in
         // its place) the program still starts, without the one-instance
@@ -498,15 +501,14 @@ int main()
     if (!unattended) {
         LApplication::StartLoadingFonts(*factory);
     }
-    int code = kExitCodeStartupError;
     try {
-        code = Run(factory, commandLine, instance, signals, splash);
+        Run(factory, commandLine, instance, signals, splash);
     } catch (const std::exception& error) {
-        ReportStartupFailure(std::string("The updater could not start: ") + error.what(),
+        ReportStartupFailure(RunOutcome::kCannotStart, std::string("The updater could not start: ") + error.what(),
                              factory->GetFrameworkStringTable(), splash);
     }
     if (!unattended) {
         ZEK::Platform::Gdi::FontCollection::GetInstalled();
     }
-    return code;
+    return RunEnd::Finish();
 }

@@ -17,35 +17,7 @@
 
 namespace {
 
-// The leading decimal number of an option value: leading blanks, an optional
-// sign, then digits; reading stops at the first other character, gives 0
-// when there is none and stops at the 32-bit limit. whole tells whether the
-// text was such a number and nothing else, within the limit.
-std::int32_t ParseDecimal(const ZEK::WString& text, bool& whole)
-{
-    const int length = text.GetLength();
-    int k = 0;
-    while (k < length && (text.GetAt(k) == u' ' || text.GetAt(k) == u'\t')) {
-        ++k;
-    }
-    bool negative = false;
-    if (k < length && (text.GetAt(k) == u'-' || text.GetAt(k) == u'+')) {
-        negative = text.GetAt(k) == u'-';
-        ++k;
-    }
-    const int digits = k;
-    bool cut = false;
-    std::int64_t value = 0;
-    for (; k < length && text.GetAt(k) >= u'0' && text.GetAt(k) <= u'9'; ++k) {
-        value = value * 10 + (text.GetAt(k) - u'0');
-        if (value > 0x7fffffff) {
-            value = 0x7fffffff;
-            cut = true;
-        }
-    }
-    whole = k > digits && k == length && !cut;
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
+using Id = UpdaterOptions::Id;
 
 // One line on standard error, for the person or the installer that started
 // the program.
@@ -60,72 +32,9 @@ std::string Narrow(const ZEK::WString& text)
     return std::string(text.ToNarrow().GetString());
 }
 
-// The argument an option (upper case, beginning with "-") is taken from, as
-// GetCommandLineOption finds it: its index in arguments; 0 when the option is
-// absent.
-std::size_t FindOptionArgument(const std::vector<std::string>& arguments, const ZEK::WString& option)
+std::string Name(Id option)
 {
-    const int length = option.GetLength();
-    const bool takesValue = option.GetAt(length - 1) == u'=';
-    // The first argument is the program, never an option.
-    for (std::size_t k = 1; k < arguments.size(); ++k) {
-        const ZEK::WString argument{std::string_view(arguments[k])};
-        if (!argument.ToUpper().StartsWith(option)) {
-            continue;
-        }
-        if (!takesValue) {
-            if (argument.GetLength() == length) {
-                return k;
-            }
-            continue;
-        }
-        // The first argument that begins with the option gives its value;
-        // nothing after the "=" counts as absent.
-        return argument.GetLength() == length ? 0 : k;
-    }
-    return 0;
-}
-
-// Whether the option (upper case, ending in "=") is given without a value:
-// the first argument that begins with it holds nothing after the "=".
-bool IsGivenEmpty(const std::vector<std::string>& arguments, const ZEK::WString& option)
-{
-    for (std::size_t k = 1; k < arguments.size(); ++k) {
-        const ZEK::WString argument{std::string_view(arguments[k])};
-        if (argument.ToUpper().StartsWith(option)) {
-            return argument.GetLength() == option.GetLength();
-        }
-    }
-    return false;
-}
-
-// How a firmware option (upper case, ending in "=") is given so that it
-// names no one file: a word that begins with the option's name without the
-// "=" right after it ("-FIRMWARE_IMAGE_NAME", "-FIRMWARE_IMAGE_NAME:x", the
-// value then being a word of its own), or two words of it with different
-// values (a script that appends an override).
-enum class FirmwareOptionFault { None, NoEqualsSign, TwoValues };
-
-FirmwareOptionFault FindFirmwareOptionFault(const std::vector<std::string>& arguments, const ZEK::WString& option)
-{
-    const int nameLength = option.GetLength() - 1;
-    const ZEK::WString name = option.Mid(0, static_cast<std::uint32_t>(nameLength));
-    std::optional<ZEK::WString> first;
-    for (std::size_t k = 1; k < arguments.size(); ++k) {
-        const ZEK::WString argument{std::string_view(arguments[k])};
-        if (!argument.ToUpper().StartsWith(name)) {
-            continue;
-        }
-        if (argument.GetLength() == nameLength || argument.GetAt(nameLength) != u'=') {
-            return FirmwareOptionFault::NoEqualsSign;
-        }
-        const ZEK::WString value = argument.Mid(option.GetLength());
-        if (first && *first != value) {
-            return FirmwareOptionFault::TwoValues;
-        }
-        first = value;
-    }
-    return FirmwareOptionFault::None;
+    return std::string(UpdaterOptions::Get(option).name);
 }
 
 // A limit in milliseconds for a person: whole seconds where it is that.
@@ -135,6 +44,15 @@ std::string DescribeLimit(std::uint32_t ms)
         return std::to_string(ms) + " ms";
     }
     return ms == 1000 ? std::string("1 second") : std::to_string(ms / 1000) + " seconds";
+}
+
+// The lead of the lines of a run under -RETURN_UPDATE_MODE_STATUS.
+const std::string kStatusLead = Name(Id::kReturnUpdateModeStatus) + ": ";
+
+// Whether two firmware versions are the same.
+bool SameVersion(const LUpdateEngineInterface::FirmwareVersion& a, const LUpdateEngineInterface::FirmwareVersion& b)
+{
+    return a.Major == b.Major && a.Minor == b.Minor && a.Third == b.Third && a.Fourth == b.Fourth;
 }
 
 } // namespace
@@ -166,68 +84,16 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
                                             ZEK::WString& value)
 {
     value.Empty();
-    if (option.GetLength() <= 1 || option.GetAt(0) != u'-') {
-        return false;
-    }
-    const ZEK::WString wanted = option.ToUpper();
+    const std::string wanted = Narrow(option.ToUpper());
     const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
-    const std::size_t k = FindOptionArgument(arguments, wanted);
+    const std::size_t k = UpdaterOptions::FindOptionArgument(arguments, wanted);
     if (k == 0) {
         return false;
     }
-    if (wanted.GetAt(wanted.GetLength() - 1) != u'=') {
-        return true;
-    }
-    value = ZEK::WString(std::string_view(arguments[k])).Mid(wanted.GetLength());
-    if (value.GetAt(0) == u'"') {
-        // Marks around a value that reached the program are not part of
-        // it: the value is the text between them.
-        int end = 1;
-        while (end < value.GetLength() && value.GetAt(end) != u'"') {
-            ++end;
-        }
-        value = value.Mid(1, static_cast<std::uint32_t>(end - 1));
+    if (wanted.back() == '=' || wanted.back() == ':') {
+        value = ZEK::WString(std::string_view(UpdaterOptions::ValueAfterName(arguments[k], wanted.size())));
     }
     return true;
-}
-
-std::optional<std::string> LUpdateProcessor::FindUndecodableFirmwarePath(std::string_view commandLine)
-{
-    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(commandLine);
-    // The image's name counts only without the path.
-    for (const char16_t* option : {u"-ABSOLUTE_FIRMWARE_FILE_PATH=", u"-FIRMWARE_IMAGE_NAME="}) {
-        const ZEK::WString wanted(option);
-        const std::size_t k = FindOptionArgument(arguments, wanted);
-        if (k == 0) {
-            continue;
-        }
-        // The option's own characters matched, so they are UTF-8 text of
-        // the same bytes: the value's bytes follow them.
-        const std::string_view argument = arguments[k];
-        const std::size_t optionBytes = ZEK::ToUtf8(ZEK::WString(argument).Mid(0, wanted.GetLength())).size();
-        std::string_view value = argument.substr(optionBytes);
-        if (value.front() == '"') {
-            // The text between the marks, as GetCommandLineOption takes it.
-            const std::size_t close = value.find('"', 1);
-            value = value.substr(1, close == std::string_view::npos ? close : close - 1);
-        }
-        if (ZEK::IsUtf8(value)) {
-            return std::nullopt;
-        }
-        return std::string(value);
-    }
-    return std::nullopt;
-}
-
-std::int32_t LUpdateProcessor::ReadNumber(const char16_t* option, const ZEK::WString& value)
-{
-    bool whole = false;
-    const std::int32_t number = ParseDecimal(value, whole);
-    if (!whole) {
-        ReportProblem(Narrow(ZEK::WString(option)) + Narrow(value) + ": not a decimal number from -2147483648 to " +
-                      "2147483647; read as " + std::to_string(number));
-    }
-    return number;
 }
 
 bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t* option)
@@ -236,18 +102,63 @@ bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t
     return GetCommandLineOption(commandLine, ZEK::WString(option), value);
 }
 
+bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, UpdaterOptions::Id option)
+{
+    return UpdaterOptions::CommandLine(Narrow(commandLine)).Has(option);
+}
+
+bool LUpdateProcessor::RefuseCommandLine(const UpdaterOptions::CommandLine& options)
+{
+    if (options.GetFaults().empty()) {
+        return false;
+    }
+    std::fputs(options.DescribeFaults().c_str(), stderr);
+    std::fflush(stderr);
+    RunEnd::Set(RunOutcome::kCommandLineRefused,
+                "The command line is refused: nothing was looked for or sent (exit code " +
+                    std::to_string(GetExitCode(RunOutcome::kCommandLineRefused)) + ").");
+    return true;
+}
+
+std::optional<std::string> LUpdateProcessor::FindUndecodableFirmwarePath(std::string_view commandLine)
+{
+    // The bytes as the process got them: the image's name counts only
+    // without the path.
+    const UpdaterOptions::CommandLine options(commandLine);
+    for (const Id option : {Id::kAbsoluteFirmwareFilePath, Id::kFirmwareImageName}) {
+        if (!options.Has(option)) {
+            continue;
+        }
+        const std::string& value = options.GetValue(option);
+        if (ZEK::IsUtf8(value)) {
+            return std::nullopt;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 ZEK::WString LUpdateProcessor::GetFirmwareFileOption(const ZEK::WString& commandLine, ZEK::WString& value)
 {
     value.Empty();
-    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(commandLine));
-    for (const char16_t* option : {u"-ABSOLUTE_FIRMWARE_FILE_PATH=", u"-FIRMWARE_IMAGE_NAME="}) {
-        const ZEK::WString wanted(option);
+    const UpdaterOptions::CommandLine options(Narrow(commandLine));
+    for (const Id option : {Id::kAbsoluteFirmwareFilePath, Id::kFirmwareImageName}) {
+        const ZEK::WString name(std::string_view(UpdaterOptions::Get(option).name));
         // Given wrongly, the option names no file, as without a value.
-        if (FindFirmwareOptionFault(arguments, wanted) != FirmwareOptionFault::None) {
-            return wanted;
+        const std::vector<UpdaterOptions::Fault>& faults = options.GetFaults();
+        if (std::any_of(faults.begin(), faults.end(), [&](const UpdaterOptions::Fault& fault) {
+                return fault.option == &UpdaterOptions::Get(option) &&
+                       (fault.kind == UpdaterOptions::Fault::Kind::kNeedsSeparator ||
+                        fault.kind == UpdaterOptions::Fault::Kind::kTwoValues);
+            })) {
+            return name;
         }
-        if (GetCommandLineOption(commandLine, wanted, value) || IsGivenEmpty(arguments, wanted)) {
-            return wanted;
+        if (options.Has(option)) {
+            value = ZEK::WString(std::string_view(options.GetValue(option)));
+            return name;
+        }
+        if (options.IsGivenEmpty(option)) {
+            return name;
         }
     }
     return ZEK::WString();
@@ -260,7 +171,8 @@ void LUpdateProcessor::ApplyFirmwareFileOptions()
     ZEK::WString path;
     if (option.IsEmpty()) {
         path = ZEK::File::JoinPath(GetProgramFolder(), ZEK::WString(kDefaultFirmwareImageName));
-    } else if (option == ZEK::WString(u"-FIRMWARE_IMAGE_NAME=") && !value.IsEmpty()) {
+    } else if (option == ZEK::WString(std::string_view(UpdaterOptions::Get(Id::kFirmwareImageName).name)) &&
+               !value.IsEmpty()) {
         path = ZEK::File::JoinPath(GetProgramFolder(), value);
     } else {
         path = value;
@@ -274,37 +186,29 @@ void LUpdateProcessor::ApplyDeviceOptions()
     LUpdateEngineInterface::DeviceDefinition definition;
     const std::int32_t defaultVendor = ZEK::Platform::kDefaultVendorId;
     const std::int32_t defaultProduct = ZEK::Platform::kDefaultProductId;
-    // An option that is given and not used says so, as a bad number does.
-    const std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(Narrow(mCommandLine));
-    for (const char16_t* option : {u"-DEVICE_PID=", u"-DEVICE_VID=", u"-DEVICE_BOOTLOADER_PID="}) {
-        if (IsGivenEmpty(arguments, ZEK::WString(option))) {
-            ReportProblem(Narrow(ZEK::WString(option)) + ": not used, since it has no value");
+    // The command line was checked: every id given is a whole number from
+    // 0 to 65535. An option that is given and not used says so.
+    const UpdaterOptions::CommandLine options(Narrow(mCommandLine));
+    for (const Id option : {Id::kDevicePid, Id::kDeviceVid, Id::kDeviceBootloaderPid}) {
+        if (options.IsGivenEmpty(option)) {
+            ReportProblem(Name(option) + ": not used, since it has no value");
         }
     }
-    ZEK::WString value;
-    const bool hasProduct = GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_PID="), value);
-    if (hasProduct) {
-        definition.ProductId = ReadNumber(u"-DEVICE_PID=", value);
-    }
+    const std::optional<std::uint32_t> product = options.GetNumber(Id::kDevicePid);
     std::int32_t vendor = defaultVendor;
-    if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_VID="), value)) {
-        if (hasProduct) {
-            vendor = ReadNumber(u"-DEVICE_VID=", value);
+    if (const std::optional<std::uint32_t> given = options.GetNumber(Id::kDeviceVid)) {
+        if (product) {
+            vendor = static_cast<std::int32_t>(*given);
         } else {
-            ReportProblem("-DEVICE_VID=" + Narrow(value) +
-                          ": not used, since a vendor id counts only together with -DEVICE_PID=");
+            ReportProblem(Name(Id::kDeviceVid) + options.GetValue(Id::kDeviceVid) +
+                          ": not used, since a vendor id counts only together with " + Name(Id::kDevicePid));
         }
     }
-    if (hasProduct) {
+    if (product) {
+        definition.ProductId = static_cast<std::int32_t>(*product);
         definition.VendorId = vendor;
         definition.UpdateModeVendorId = vendor;
-    }
-    if (GetCommandLineOption(mCommandLine, ZEK::WString(u"-DEVICE_BOOTLOADER_PID="), value)) {
-        definition.UpdateModeProductId = ReadNumber(u"-DEVICE_BOOTLOADER_PID=", value);
     } else {
-        definition.UpdateModeProductId = ZEK::Platform::kDefaultBootProductId;
-    }
-    if (!hasProduct) {
         // Without a product option the device is the built-in one, also when
         // only its boot loader's product id is given (all-zero identifiers
         // would match no device).
@@ -312,6 +216,8 @@ void LUpdateProcessor::ApplyDeviceOptions()
         definition.UpdateModeVendorId = defaultVendor;
         definition.ProductId = defaultProduct;
     }
+    definition.UpdateModeProductId = static_cast<std::int32_t>(
+        options.GetNumber(Id::kDeviceBootloaderPid).value_or(ZEK::Platform::kDefaultBootProductId));
     ZEK::Array<LUpdateEngineInterface::DeviceDefinition> definitions;
     definitions.Add(definition);
     mEngine->SetDeviceDefinitions(definitions);
@@ -319,15 +225,22 @@ void LUpdateProcessor::ApplyDeviceOptions()
 
 ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
 {
+    const UpdaterOptions::CommandLine options(Narrow(commandLine));
     if (mCommandLine.IsEmpty()) {
         mCommandLine = commandLine;
-        if (HasOption(commandLine, u"-ALWAYS_UPDATE")) {
+        if (options.Has(Id::kAlwaysUpdate)) {
             mAlwaysUpdate = true;
         }
     }
     if (!mEngine) {
         ZEK::ThrowLogicError(ZEK::ExceptionText("Logic Error", {"Null Pointer"}, "LUpdateProcessor::Initialize"));
     }
+    // Nothing is looked for with a command line that has a fault.
+    if (RefuseCommandLine(options)) {
+        return kEndWithoutWindow;
+    }
+    // A bad limit in the environment is named before anything is sent.
+    GetNoProgressLimitMs();
     const ZEKRESULT r = mEngine->Initialize(commandLine);
     if (FAILED(r)) {
         ZEK::ThrowFailedResult(
@@ -335,23 +248,22 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
     }
     mEngine->GetUpdateResult(true);
 
-    const bool returnStatus = HasOption(commandLine, u"-RETURN_UPDATE_MODE_STATUS");
+    const bool returnStatus = options.Has(Id::kReturnUpdateModeStatus);
     if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateCannotUpdate) {
         if (!returnStatus) {
             return r;
         }
-        ZEK::Platform::SetExitCode(ExitCodeNoUpdatableDevice);
+        EndStatusRun();
         return kEndWithoutWindow;
     }
 
     ApplyFirmwareFileOptions();
-    const bool silent = HasOption(commandLine, u"-SILENT");
+    const bool silent = options.Has(Id::kSilent);
     // Unattended, an image that cannot be sent would read as "up to date" or
     // as an update that was never needed: the run ends and says why.
     if ((returnStatus || silent) &&
         mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
-        ReportProblem(DescribeUnusableImage());
-        ZEK::Platform::SetExitCode(ExitCodeUnusableFirmwareImage);
+        RunEnd::Set(RunOutcome::kImageUnusable, DescribeUnusableImage());
         return kEndWithoutWindow;
     }
     if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNoDeviceDefined) {
@@ -363,35 +275,15 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
 
     const std::int32_t state = mEngine->GetDeviceState();
     mUnusableImage.reset();
-    mUpdateNotNeeded = false;
+    mUpdateNotNeeded.reset();
     mNoDeviceAtStart = false;
+    // The status is asked for before anything is sent, also under -SILENT.
     if (returnStatus) {
-        switch (state) {
-        case LUpdateEngineInterface::DeviceStateNoDeviceFound:
-            ZEK::Platform::SetExitCode(ExitCodeNoUpdatableDevice);
-            break;
-        case LUpdateEngineInterface::DeviceStateInUpdateMode:
-            ZEK::Platform::SetExitCode(mEngine->IsUpdateNeeded() ? ExitCodeUpdateModeNeeded
-                                                                 : ExitCodeUpdateModeNotNeeded);
-            break;
-        case LUpdateEngineInterface::DeviceStateNotInUpdateMode:
-            ZEK::Platform::SetExitCode(mEngine->IsUpdateNeeded() ? ExitCodeNormalModeNeeded
-                                                                 : ExitCodeNormalModeNotNeeded);
-            break;
-        case LUpdateEngineInterface::DeviceStateCannotUpdate:
-            // Found, but its mode cannot be asked: neither "no device" nor a mode.
-            if (const std::string missing = DescribeMissingDevice(); !missing.empty()) {
-                ReportProblem("-RETURN_UPDATE_MODE_STATUS: " + missing + ".");
-                ZEK::Platform::SetExitCode(ExitCodeDeviceNotReachable);
-            }
-            break;
-        default:
-            break;
-        }
+        EndStatusRun();
         return kEndWithoutWindow;
     }
 
-    const bool automatic = !silent && HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY");
+    const bool automatic = !silent && options.Has(Id::kStartUpdateAutomatically);
     if (mEngine->GetFirmwareFileState() != LUpdateEngineInterface::FileStateFoundVersionKnown) {
         // Without a usable image the run cannot know whether an update is
         // needed, and its caller asked for one: it was to be made and cannot
@@ -410,50 +302,122 @@ ZEKRESULT LUpdateProcessor::Initialize(const ZEK::WString& commandLine)
         return S_OK;
     }
 
-    const bool needed = mEngine->IsUpdateNeeded();
-    const bool toUpdate = needed || mAlwaysUpdate;
-    mUpdateNotNeeded = !toUpdate;
-    if (!toUpdate && HasOption(commandLine, u"-SILENT_IF_UPDATE_NOT_NEEDED")) {
-        return kEndWithoutWindow;
-    }
-    if (toUpdate) {
-        if (!silent && !HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY")) {
-            return S_OK;
+    const bool toUpdate = mEngine->IsUpdateNeeded() || mAlwaysUpdate;
+    if (!toUpdate) {
+        mUpdateNotNeeded = DescribeUpdateNotNeeded();
+        if (silent || options.Has(Id::kSilentIfUpdateNotNeeded)) {
+            RunEnd::Set(RunOutcome::kUpdateNotNeeded, *mUpdateNotNeeded);
+            return kEndWithoutWindow;
         }
-        mAutomaticUpdate = mAutomaticUpdate || !silent;
-        if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNotInUpdateMode) {
-            mEngine->StartEnterUpdateMode();
-            if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateInUpdateMode) {
-                mEngine->StartUpdate();
-            }
-        } else {
+        return S_OK;
+    }
+    if (!silent && !automatic) {
+        return S_OK;
+    }
+    mAutomaticUpdate = mAutomaticUpdate || !silent;
+    if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateNotInUpdateMode) {
+        mEngine->StartEnterUpdateMode();
+        if (mEngine->GetDeviceState() == LUpdateEngineInterface::DeviceStateInUpdateMode) {
             mEngine->StartUpdate();
         }
+    } else {
+        mEngine->StartUpdate();
     }
     if (!silent) {
         return S_OK;
     }
     const UploadWait waited = WaitForUnattendedUpload();
-    if (toUpdate) {
-        ReportUnattendedUpdate(waited, mEngine->GetUpdateResult(false));
-    }
+    ReportUnattendedUpdate(waited, mEngine->GetUpdateResult(false));
     return kEndWithoutWindow;
+}
+
+void LUpdateProcessor::EndStatusRun() const
+{
+    const std::int32_t state = mEngine->GetDeviceState();
+    const bool needed = mEngine->IsUpdateNeeded();
+    ZEK::WString text;
+    mEngine->GetFirmwareFileVersionText(text);
+    const std::string image = Narrow(text);
+    switch (state) {
+    case LUpdateEngineInterface::DeviceStateNoDeviceFound:
+        RunEnd::Set(RunOutcome::kStatusNoDevice,
+                    kStatusLead + "no device was found: " + mEngine->DescribeDeviceSearch() + ".");
+        return;
+    case LUpdateEngineInterface::DeviceStateInUpdateMode:
+        // The boot loader reports no firmware version of the device's.
+        RunEnd::Set(needed ? RunOutcome::kStatusBootLoaderNeedsUpdate : RunOutcome::kStatusBootLoaderUpToDate,
+                    kStatusLead + "the device is in its boot loader (update mode) and " +
+                        (needed ? "needs the update to the image's version " + image + "."
+                                : "needs no update: the image's version is " + image + "."));
+        return;
+    case LUpdateEngineInterface::DeviceStateNotInUpdateMode: {
+        mEngine->GetDeviceVersionText(text);
+        RunEnd::Set(needed ? RunOutcome::kStatusNormalModeNeedsUpdate : RunOutcome::kStatusNormalModeUpToDate,
+                    kStatusLead + "the device is in normal mode with firmware " + Narrow(text) + " and " +
+                        (needed ? "needs the update to the image's version " + image + "."
+                                : "needs no update: the image's version is " + image + "."));
+        return;
+    }
+    default:
+        break;
+    }
+    // Found, but its mode cannot be asked: neither "no device" nor a mode.
+    std::string why = DescribeMissingDevice();
+    if (why.empty()) {
+        why = "the device was found, but cannot be talked to";
+    }
+    RunEnd::Set(RunOutcome::kDeviceNotAskable, kStatusLead + why + ".");
+}
+
+std::string LUpdateProcessor::DescribeUpdateNotNeeded() const
+{
+    ZEK::WString device;
+    ZEK::WString image;
+    mEngine->GetDeviceVersionText(device);
+    mEngine->GetFirmwareFileVersionText(image);
+    return "No update is needed: the device has firmware " + Narrow(device) + " and the image's version is " +
+           Narrow(image) + ".";
+}
+
+std::string LUpdateProcessor::DescribeUpdateMade() const
+{
+    const std::string lead = "The firmware update was made: ";
+    switch (mEngine->GetDeviceState()) {
+    case LUpdateEngineInterface::DeviceStateNotInUpdateMode: {
+        LUpdateEngineInterface::FirmwareVersion device;
+        LUpdateEngineInterface::FirmwareVersion image;
+        mEngine->GetDeviceVersion(mEngine->GetSelectedDeviceIndex(), device);
+        mEngine->GetFirmwareFileVersion(image);
+        // Every image counts as one version: the device may report another.
+        return lead + "the device reports firmware " + Narrow(device.Text) +
+               (SameVersion(device, image) ? ", the image's version."
+                                           : ", not the image's " + Narrow(image.Text) + ".");
+    }
+    case LUpdateEngineInterface::DeviceStateInUpdateMode:
+    case LUpdateEngineInterface::DeviceStateTransitioningToUpdateMode:
+        return lead + "the device confirmed the finish and came back in its boot loader (update mode), so the firmware "
+                      "it runs is not known.";
+    default:
+        return lead + "the device confirmed the finish, but was not found again within the search after it, so the "
+                      "firmware it runs is not known.";
+    }
 }
 
 bool LUpdateProcessor::IsUpdateAsked(const ZEK::WString& commandLine)
 {
-    return HasOption(commandLine, u"-SILENT") || HasOption(commandLine, u"-START_UPDATE_AUTOMATICALLY");
+    const UpdaterOptions::CommandLine options(Narrow(commandLine));
+    return options.Has(Id::kSilent) || options.Has(Id::kStartUpdateAutomatically);
 }
 
 bool LUpdateProcessor::IsUnattendedRun(const ZEK::WString& commandLine)
 {
-    ZEK::WString value;
-    for (const char16_t* option : {u"-SILENT", u"-RETURN_UPDATE_MODE_STATUS", u"-START_UPDATE_AUTOMATICALLY"}) {
-        if (GetCommandLineOption(commandLine, ZEK::WString(option), value)) {
-            return true;
-        }
-    }
-    return false;
+    return IsUnattendedRun(UpdaterOptions::CommandLine(Narrow(commandLine)));
+}
+
+bool LUpdateProcessor::IsUnattendedRun(const UpdaterOptions::CommandLine& options)
+{
+    return options.Has(Id::kSilent) || options.Has(Id::kReturnUpdateModeStatus) ||
+           options.Has(Id::kStartUpdateAutomatically);
 }
 
 void LUpdateProcessor::SetUploadWaitLimits(std::uint32_t noProgressMs, std::uint32_t stopMs)
@@ -543,6 +507,7 @@ void LUpdateProcessor::EndUnattendedUpdate(ZEKRESULT waited, std::string_view fa
 void LUpdateProcessor::EndAutomaticRunWithoutWindow() const
 {
     if (mUpdateNotNeeded) {
+        RunEnd::Set(RunOutcome::kUpdateNotNeeded, *mUpdateNotNeeded);
         return;
     }
     EndUnattendedUpdate(mEngine->WaitForUpdate(0));
@@ -550,15 +515,26 @@ void LUpdateProcessor::EndAutomaticRunWithoutWindow() const
 
 void LUpdateProcessor::EndWindowedRun(WindowEnd end) const
 {
+    if (!mEngine) {
+        return;
+    }
     // An update made stands unless a later upload went on to change the
     // device's firmware and did not succeed.
-    const bool made = mEngine && mEngine->HasAnUploadSucceeded() &&
+    const bool made = mEngine->HasAnUploadSucceeded() &&
                       (mEngine->GetLastUploadResult() == LUpdateEngineInterface::UpdateResultSucceeded ||
                        mEngine->GetUploadStage() == LUpdateEngineInterface::UploadStage::Preparing);
+    // A run asked to update tells its outcome in its last line, whatever it is.
+    const bool asked = IsUpdateAsked(mCommandLine);
     if (made) {
-        ReportUpdateMadeAfterFailure();
+        if (asked || !mFailureLine.empty()) {
+            EndUpdateMade();
+        }
+        return;
     }
-    if (!mAutomaticUpdate || !mEngine || made) {
+    if (!mAutomaticUpdate) {
+        if (asked && mUpdateNotNeeded) {
+            RunEnd::Set(RunOutcome::kUpdateNotNeeded, *mUpdateNotNeeded);
+        }
         return;
     }
     // The device the window found since the start needs no update: none
@@ -568,7 +544,8 @@ void LUpdateProcessor::EndWindowedRun(WindowEnd end) const
         (state == LUpdateEngineInterface::DeviceStateNotInUpdateMode ||
          state == LUpdateEngineInterface::DeviceStateInUpdateMode) &&
         mEngine->GetFirmwareFileState() == LUpdateEngineInterface::FileStateFoundVersionKnown &&
-        !mEngine->IsUpdateNeeded() && !HasOption(mCommandLine, u"-ALWAYS_UPDATE")) {
+        !mEngine->IsUpdateNeeded() && !HasOption(mCommandLine, Id::kAlwaysUpdate)) {
+        RunEnd::Set(RunOutcome::kUpdateNotNeeded, DescribeUpdateNotNeeded());
         return;
     }
     // The window already told the failure of the last upload that ended,
@@ -579,11 +556,10 @@ void LUpdateProcessor::EndWindowedRun(WindowEnd end) const
     const bool imageTold =
         mUnusableImage && mEngine->GetUploadsEnded() == 0 && !GetFirmwareFileOption(mCommandLine, value).IsEmpty();
     if (imageTold || mUploadsEndedWhenReported == mEngine->GetUploadsEnded()) {
-        ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
         // The display's line came after it: the outcome is said again, last.
-        if (end == WindowEnd::DisplayLost) {
-            ReportProblem(imageTold && mFailureLine.empty() ? *mUnusableImage : mFailureLine);
-        }
+        RunEnd::Set(RunOutcome::kUpdateNotMade,
+                    end == WindowEnd::DisplayLost ? (imageTold && mFailureLine.empty() ? *mUnusableImage : mFailureLine)
+                                                  : std::string());
         return;
     }
     // The window may have reset the result it showed (TRY AGAIN): the last
@@ -602,18 +578,24 @@ bool LUpdateProcessor::ReportUnusableImageOfAutomaticRun() const
     return true;
 }
 
-void LUpdateProcessor::ReportUpdateMadeAfterFailure() const
+void LUpdateProcessor::EndUpdateMade() const
 {
     if (mFailureLine.empty()) {
+        RunEnd::Set(RunOutcome::kUpdateMade, DescribeUpdateMade());
         return;
     }
     mFailureLine.clear();
-    ReportProblem("The firmware update was made after all: an upload in the window succeeded.");
+    RunEnd::Set(RunOutcome::kUpdateMade, "The firmware update was made after all: an upload in the window succeeded.");
 }
 
 std::string LUpdateProcessor::DescribeMissingDevice() const
 {
     const std::int32_t state = mEngine->GetDeviceState();
+    if (state == LUpdateEngineInterface::DeviceStateDevicesAvailableNoneSelected &&
+        mEngine->GetFoundDeviceCount() > 1) {
+        return std::to_string(mEngine->GetFoundDeviceCount()) +
+               " devices were found, and one is updated at a time: attach only the one to update";
+    }
     if (state == LUpdateEngineInterface::DeviceStateNoDeviceFound ||
         state == LUpdateEngineInterface::DeviceStateDevicesAvailableNoneSelected) {
         return "no device was found: " + mEngine->DescribeDeviceSearch();
@@ -628,16 +610,15 @@ void LUpdateProcessor::ReportUnattendedUpdate(UploadWait wait, std::int32_t resu
 {
     // Not started, failed, aborted or stopped: the update was not made.
     if (wait == UploadWait::Ended && result == LUpdateEngineInterface::UpdateResultSucceeded) {
-        ReportUpdateMadeAfterFailure();
+        EndUpdateMade();
         return;
     }
-    ZEK::Platform::SetExitCode(ExitCodeUnattendedUpdateFailed);
     // No upload ran: the image that cannot be used is why.
     if (mUnusableImage && result == LUpdateEngineInterface::UpdateResultNone) {
-        ReportProblem(*mUnusableImage);
+        RunEnd::Set(RunOutcome::kUpdateNotMade, *mUnusableImage);
         return;
     }
-    ReportProblem(std::string(failureLead) + DescribeUnmadeUpdate(wait, result) + ".");
+    RunEnd::Set(RunOutcome::kUpdateNotMade, std::string(failureLead) + DescribeUnmadeUpdate(wait, result) + ".");
 }
 
 void LUpdateProcessor::ReportFailedUpdate() const
@@ -705,19 +686,10 @@ std::string LUpdateProcessor::DescribeUnusableImage() const
     mEngine->GetFirmwareFilePath(path);
     ZEK::WString value;
     const ZEK::WString option = GetFirmwareFileOption(mCommandLine, value);
+    // A command line with the option given wrongly was refused: only one
+    // without a value names no file here.
     if (path.IsEmpty() && !option.IsEmpty()) {
-        const std::string name = Narrow(option);
-        switch (FindFirmwareOptionFault(ZEK::Platform::SplitCommandLine(Narrow(mCommandLine)), option)) {
-        case FirmwareOptionFault::NoEqualsSign:
-            return "The firmware image cannot be sent: " + name + " needs \"=\" and its value in the same word (" +
-                   name + "VALUE), so it names no file (no other image is sent in its place)";
-        case FirmwareOptionFault::TwoValues:
-            return "The firmware image cannot be sent: " + name +
-                   " is given twice with different values, so it names no one file (no image is sent)";
-        case FirmwareOptionFault::None:
-            break;
-        }
-        return "The firmware image cannot be sent: " + name +
+        return "The firmware image cannot be sent: " + Narrow(option) +
                " is given without a value, so it names no file (no other image is sent in its place)";
     }
     ZEK::WString problem = LUpdateEngineInterface::GetFirmwareImageProblem(path);

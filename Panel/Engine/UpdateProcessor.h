@@ -4,7 +4,9 @@
 // the process exit code or runs the whole update without a window.
 #pragma once
 
+#include "Panel/Engine/RunOutcome.h"
 #include "Panel/Engine/UpdateEngineInterface.h"
+#include "Panel/Engine/UpdaterOptions.h"
 #include "ZEKFramework/ObjectBase/RefCountedObject.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
@@ -19,21 +21,22 @@ public:
     // Returned by Initialize: the program ends without creating its window.
     static constexpr ZEKRESULT kEndWithoutWindow = static_cast<ZEKRESULT>(0x8000A020u);
 
-    // Process exit codes under "-RETURN_UPDATE_MODE_STATUS", of an unattended
-    // update that was to be made and did not succeed, and of a firmware image
-    // that cannot be sent under "-RETURN_UPDATE_MODE_STATUS" or "-SILENT".
-    static constexpr std::int32_t ExitCodeNone = 0;
-    static constexpr std::int32_t ExitCodeNoUpdatableDevice = 1;
-    static constexpr std::int32_t ExitCodeUpdateModeNotNeeded = 2;
-    static constexpr std::int32_t ExitCodeUpdateModeNeeded = 3;
-    static constexpr std::int32_t ExitCodeNormalModeNotNeeded = 4;
-    static constexpr std::int32_t ExitCodeNormalModeNeeded = 5;
-    static constexpr std::int32_t ExitCodeUnattendedUpdateFailed = 6;
-    static constexpr std::int32_t ExitCodeUnusableFirmwareImage = 7;
+    // Process exit codes (the table of RunOutcome.h gives every outcome's):
+    // under "-RETURN_UPDATE_MODE_STATUS", of an unattended update that was to
+    // be made and did not succeed, and of a firmware image that cannot be
+    // sent (or a command line that is refused).
+    static constexpr std::int32_t ExitCodeNone = GetExitCode(RunOutcome::kDone);
+    static constexpr std::int32_t ExitCodeNoUpdatableDevice = GetExitCode(RunOutcome::kStatusNoDevice);
+    static constexpr std::int32_t ExitCodeUpdateModeNotNeeded = GetExitCode(RunOutcome::kStatusBootLoaderUpToDate);
+    static constexpr std::int32_t ExitCodeUpdateModeNeeded = GetExitCode(RunOutcome::kStatusBootLoaderNeedsUpdate);
+    static constexpr std::int32_t ExitCodeNormalModeNotNeeded = GetExitCode(RunOutcome::kStatusNormalModeUpToDate);
+    static constexpr std::int32_t ExitCodeNormalModeNeeded = GetExitCode(RunOutcome::kStatusNormalModeNeedsUpdate);
+    static constexpr std::int32_t ExitCodeUnattendedUpdateFailed = GetExitCode(RunOutcome::kUpdateNotMade);
+    static constexpr std::int32_t ExitCodeUnusableFirmwareImage = GetExitCode(RunOutcome::kImageUnusable);
     // Under "-RETURN_UPDATE_MODE_STATUS": the device is there, but cannot be
     // asked its mode (its node may not be opened, it did not answer); a
     // line says why.
-    static constexpr std::int32_t ExitCodeDeviceNotReachable = 8;
+    static constexpr std::int32_t ExitCodeDeviceNotReachable = GetExitCode(RunOutcome::kDeviceNotAskable);
 
     // The image looked for in the program's folder when no option names one.
     static constexpr const char16_t* kDefaultFirmwareImageName = u"VX31_Update_0053_0003.bin";
@@ -48,7 +51,10 @@ public:
 
     // 0: open the window; kEndWithoutWindow: end without it; a positive
     // result of the engine's Initialize is passed on. A failing engine
-    // Initialize (or a missing engine) is thrown.
+    // Initialize (or a missing engine) is thrown. A command line with a
+    // fault (RefuseCommandLine) ends the run before anything is done. Every
+    // run that ends without the window records its outcome (RunEnd): the
+    // exit code and a last line that tells it.
     ZEKRESULT Initialize(const ZEK::WString& commandLine);
     // Initialize with the stored command line.
     ZEKRESULT Reinitialize();
@@ -65,9 +71,20 @@ public:
     // and gives the rest of that argument as its value (the text between the
     // marks when it begins with a double quotation mark); an argument with
     // nothing after the "=" counts as absent.
+    // The options are matched as the option table (UpdaterOptions) matches
+    // them.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
     // Whether GetCommandLineOption finds the option.
     static bool HasOption(const ZEK::WString& commandLine, const char16_t* option);
+    static bool HasOption(const ZEK::WString& commandLine, UpdaterOptions::Id option);
+
+    // A command line with a fault (an argument that is none of the
+    // program's options, a value option without "=" and its value in the
+    // same word, two values of one option, a number out of its range) is
+    // refused as a whole: a line on standard error for each fault, the
+    // options listed when an argument is none of them, and the outcome
+    // kCommandLineRefused with its last line. Whether it is refused.
+    static bool RefuseCommandLine(const UpdaterOptions::CommandLine& options);
 
     // The firmware file option that decides which image the run uses:
     // "-ABSOLUTE_FIRMWARE_FILE_PATH=" when it is given, else
@@ -93,6 +110,7 @@ public:
     // "-START_UPDATE_AUTOMATICALLY". Such a start must not end as done when
     // another instance is running.
     static bool IsUnattendedRun(const ZEK::WString& commandLine);
+    static bool IsUnattendedRun(const UpdaterOptions::CommandLine& options);
 
     // How long an unattended run waits for an upload in which the device
     // acknowledges no block before it stops the upload, unless the
@@ -107,11 +125,13 @@ public:
     // Ends an unattended update that was to be made, once waited reports the
     // end of a wait for it (WaitForUpdate's result). An upload still running
     // is waited for as long as it makes progress (WaitForUnattendedUpload).
-    // Unless the upload succeeded, the exit code becomes
-    // ExitCodeUnattendedUpdateFailed and one line on standard error says why
-    // (the engine's failure, an upload that made no progress and was
-    // stopped, or a device that is not in its boot loader) and how many
-    // blocks the device confirmed. The line begins with failureLead.
+    // An upload that succeeded ends the run as kUpdateMade, its last line
+    // saying what the device reports once it is back (or that it was not
+    // found again). Otherwise the outcome is kUpdateNotMade (exit code
+    // ExitCodeUnattendedUpdateFailed), and its line says why (the engine's
+    // failure, an upload that made no progress and was stopped, or a device
+    // that is not in its boot loader) and how many blocks the device
+    // confirmed. That line begins with failureLead.
     static constexpr const char* kUnattendedFailureLead = "The unattended firmware update did not succeed: ";
     void EndUnattendedUpdate(ZEKRESULT waited, std::string_view failureLead = kUnattendedFailureLead) const;
 
@@ -123,7 +143,7 @@ public:
     // its window: the update it was to make ends as EndUnattendedUpdate ends
     // it, the wait for it beginning now (with no device that can be updated,
     // the line says why). A device found with a usable image that needs no
-    // update leaves the exit code as it is.
+    // update ends it as kUpdateNotNeeded, with the versions.
     void EndAutomaticRunWithoutWindow() const;
 
     // Once the window has closed (or its display was lost): when it was
@@ -141,7 +161,9 @@ public:
     // When the display was lost, the line is written even then, after the
     // line that says so: the run's last line tells its outcome. A run that
     // wrote such a line and has made the update ends with a line that says
-    // the update was made.
+    // the update was made. A run asked to update (IsUpdateAsked) ends with a
+    // last line in every case: the update made (with what the device
+    // reports), none needed, or why it was not made.
     enum class WindowEnd { Closed, DisplayLost };
     void EndWindowedRun(WindowEnd end = WindowEnd::Closed) const;
 
@@ -196,10 +218,15 @@ public:
     static ZEK::WString GetProgramFolder();
 
 private:
-    // The decimal value of a numeric option; a value that is not a whole
-    // number within 32 bits is reported on standard error and read as far as
-    // it goes.
-    static std::int32_t ReadNumber(const char16_t* option, const ZEK::WString& value);
+    // Under "-RETURN_UPDATE_MODE_STATUS": the outcome of the device's state
+    // and its line, which says what the state means (where the device was
+    // looked for, when none was found).
+    void EndStatusRun() const;
+    // The line of a device that needs no update, with the versions.
+    std::string DescribeUpdateNotNeeded() const;
+    // The line of an update made: what the device reports once it is back,
+    // or that it was not found again within the search after the finish.
+    std::string DescribeUpdateMade() const;
     // The line that says which firmware image cannot be sent and why.
     std::string DescribeUnusableImage() const;
     // The no-progress limit in force.
@@ -220,10 +247,10 @@ private:
     // accepted the start, how many blocks it confirmed, and whether it was
     // told to finish.
     std::string DescribeUnmadeUpdate(UploadWait wait, std::int32_t result) const;
-    // After a line that said the update was not made (or the image cannot
-    // be used), for a run that has made the update: one line that says so,
-    // so that the run's last line tells its outcome.
-    void ReportUpdateMadeAfterFailure() const;
+    // Ends a run that has made the update: after a line that said the
+    // update was not made (or the image cannot be used), its line says it
+    // was made after all; otherwise DescribeUpdateMade.
+    void EndUpdateMade() const;
 
     ZEK::WString mCommandLine;
     ZEK::RCPtr<LUpdateEngineInterface> mEngine;
@@ -236,8 +263,8 @@ private:
     // that says which and why.
     std::optional<std::string> mUnusableImage;
     // The last Initialize found the device with a usable image that needs
-    // no update.
-    bool mUpdateNotNeeded = false;
+    // no update: the line that says so.
+    std::optional<std::string> mUpdateNotNeeded;
     // The last Initialize of a run asked to update found no device that
     // can be updated.
     bool mNoDeviceAtStart = false;

@@ -1,20 +1,14 @@
 #include "ZEKFramework/Utilities/DebugOutput.h"
 
 #include "Platform/Debug.h"
-#include "Platform/Process.h"
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
 #include <string>
-#include <vector>
 
 namespace ZEK {
 
@@ -264,50 +258,16 @@ void DebugOutput::SendUdp(const char* host, std::int32_t port, std::string_view 
     }
 }
 
-bool ConfigureDebugOutput(std::string_view commandLine)
+bool ConfigureDebugOutput(const DebugOutputRequest& request)
 {
-    static constexpr std::string_view kOption = "-DEBUG_CONSOLE";
-    static constexpr std::string_view kUdpOption = "-DEBUG_CONSOLE:";
-
-    // The options are whole arguments after the program's path, found at
-    // their start only and whatever their case (as every option of the
-    // program): a file name that holds the option's text turns nothing on.
-    const std::vector<std::string> arguments = Platform::SplitCommandLine(commandLine);
-    const auto first = arguments.empty() ? arguments.end() : arguments.begin() + 1;
-    const auto startsWith = [](std::string_view argument, std::string_view option) {
-        return argument.size() >= option.size() &&
-               std::equal(option.begin(), option.end(), argument.begin(), [](char optionChar, char argumentChar) {
-                   return optionChar == std::toupper(static_cast<unsigned char>(argumentChar));
-               });
-    };
-    const auto udp = std::find_if(first, arguments.end(),
-                                  [&](const std::string& argument) { return startsWith(argument, kUdpOption); });
-    if (udp != arguments.end()) {
-        // The value is the rest of the argument; its port text runs to the
-        // next ":" inside it.
-        const std::string_view value = std::string_view(*udp).substr(kUdpOption.size());
-        std::size_t colon = value.find(':');
-        if (colon == std::string_view::npos) {
-            colon = value.size();
+    if (request.udpPort > 0) {
+        if (!request.udpHost.empty()) {
+            DebugOutput::SetUdpHost(request.udpHost);
         }
-        if (colon < 2) {
-            return false;
-        }
-        const std::string portText(value.substr(0, colon));
-        errno = 0;
-        long port = std::strtol(portText.c_str(), nullptr, 10);
-        if (errno == ERANGE || port > INT32_MAX || port < INT32_MIN) {
-            port = port < 0 ? INT32_MIN : INT32_MAX;
-        }
-        if (colon + 1 < value.size()) {
-            DebugOutput::SetUdpHost(std::string(value.substr(colon + 1)));
-        }
-        DebugOutput::SetUdpPort(static_cast<std::int32_t>(port));
-        return port > 0;
+        DebugOutput::SetUdpPort(request.udpPort);
+        return true;
     }
-    if (std::any_of(first, arguments.end(), [&](const std::string& argument) {
-            return argument.size() == kOption.size() && startsWith(argument, kOption);
-        })) {
+    if (request.console) {
         DebugOutput::OpenConsole();
         return true;
     }

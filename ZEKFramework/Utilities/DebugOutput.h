@@ -90,12 +90,19 @@ public:
     static std::string ResolveUdpAddress(const char* host);
 };
 
-// Configures the debug output from the program's command line:
-// "-DEBUG_CONSOLE:" followed by a port of at least two characters and,
-// optionally, ":" and a host (ending at the next blank) sets the UDP log;
-// "-DEBUG_CONSOLE" alone opens the console. The option's name is matched
-// without regard to case; the host is taken as written. Returns whether the
-// output goes to the console or to a log port above 0.
-bool ConfigureDebugOutput(std::string_view commandLine);
+// What the program's options ask of the debug output, found by the
+// program's own option table: the console, or the UDP log to a port (above
+// 0; a host, or the machine's own when empty).
+struct DebugOutputRequest {
+    bool console = false;
+    std::int32_t udpPort = -1;
+    std::string udpHost;
+};
+
+// Configures the debug output as request asks, before anything is written to
+// it: a UDP port above 0 sets the UDP log (and its host, when one is given),
+// and opens no console; otherwise console opens the console. Returns whether
+// the output goes to the console or to the log.
+bool ConfigureDebugOutput(const DebugOutputRequest& request);
 
 } // namespace ZEK

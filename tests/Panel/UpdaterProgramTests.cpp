@@ -382,8 +382,7 @@ TEST_F(UpdaterProgram, PathsOfUtf8TextAndArgumentsThatAreNotAreTakenWhole)
     };
     const Case cases[] = {
         {"UTF-8 path", {"-SILENT", FileOption(image)}},
-        // An argument the program does not use, not UTF-8, before the ones it does.
-        {"stray bytes before the options", {"stray\xff\xfe", "-SILENT", FileOption(image)}},
+        {"UTF-8 path, quoted", {"-SILENT", "-ABSOLUTE_FIRMWARE_FILE_PATH=\"" + image.string() + "\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,7 +545,7 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayEndsAsAnUnattendedOne)
     // device that needs no update ends the run as done.
     const Run cases[] = {{"mode=update", "-START_UPDATE_AUTOMATICALLY", 0, true},
                          {"mode=normal;version=5.2", "-start_update_automatically", 6, false},
-                         {"mode=normal;version=5.2", "-X=a-START_UPDATE_AUTOMATICALLY", 100, false},
+                         {"mode=normal;version=5.2", "-FIRMWARE_IMAGE_NAME=a-START_UPDATE_AUTOMATICALLY", 100, false},
                          {"mode=normal;version=5.3", "-START_UPDATE_AUTOMATICALLY", 0, false}};
     for (const Run& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.option);
@@ -1021,6 +1020,335 @@ TEST_F(UpdaterProgram, AFirmwareOptionGivenWronglySendsNoImage)
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.WaitForExit(std::chrono::minutes(1)), 0) << run.ErrorOutput();
     ExpectDelivered(image, received);
+}
+
+// The last line of a command line that is refused.
+constexpr const char* kRefusedLine = "The command line is refused: nothing was looked for or sent (exit code 7).\n";
+
+// The last line the program wrote to standard error, with its line break:
+// a sanitizer's report at the end of the process (its summary of the leaks
+// it was told to ignore, from "==PID==" or a line of dashes on) is not the
+// program's.
+std::string LastLine(const std::string& error)
+{
+    static const std::regex report("(^|\n)(==[0-9]+==|-{20,}\n)");
+    std::smatch found;
+    std::string_view text(error);
+    if (std::regex_search(error, found, report)) {
+        text = text.substr(0, static_cast<std::size_t>(found.position(0)) + found[1].length());
+    }
+    const std::size_t end = text.ends_with('\n') ? text.size() - 1 : text.size();
+    const std::size_t start = text.substr(0, end).rfind('\n');
+    return std::string(text.substr(start == std::string_view::npos ? 0 : start + 1));
+}
+
+// An argument that is none of the program's options, as a script mistypes
+// one: it is named, with the option it most resembles where one is near,
+// the options are listed, and the run ends with 7 before the device is
+// looked for (its boot loader's node is never opened), before the instance
+// is taken and whatever the window would need; nothing is sent.
+TEST_F(UpdaterProgram, AnArgumentThatIsNoOptionIsNamedAndNothingIsLookedForOrSent)
+{
+    const fs::path other = mFolder / "mine.bin";
+    WriteImage(other);
+    const std::vector<std::string> silent = {"-SILENT", FileOption()};
+    struct Case {
+        std::vector<std::string> before;
+        std::string argument;
+        // How the line shows the argument, when not as it is.
+        std::string shown;
+        // What the line says after naming it.
+        std::string after;
+    };
+    const Case cases[] = {
+        {silent, "--ABSOLUTE_FIRMWARE_FILE_PATH=" + other.string(), "",
+         "; the nearest is -ABSOLUTE_FIRMWARE_FILE_PATH="},
+        {silent, "-ABSOLUTE_FIRMWARE_PATH=" + other.string(), "", "; the nearest is -ABSOLUTE_FIRMWARE_FILE_PATH="},
+        {silent, "/ABSOLUTE_FIRMWARE_FILE_PATH=" + other.string(), "",
+         "; the nearest is -ABSOLUTE_FIRMWARE_FILE_PATH="},
+        {{FileOption()}, "-SILENTX", "", "; the nearest is -SILENT"},
+        {{FileOption()}, "-SILENT=0", "", ": -SILENT takes no value"},
+        {{FileOption()}, "-RETURN_UPDATE_MODE_STATUS=1", "", ": -RETURN_UPDATE_MODE_STATUS takes no value"},
+        {{}, "--help", "", ""},
+        {{}, "-h", "", ""},
+        {{}, "--version", "", ""},
+        // Not UTF-8, before the options: shown as its bytes.
+        {{}, "stray\xff\xfe", "stray\\xFF\\xFE", ""},
+    };
+    const fs::path received = mFolder / "received.bin";
+    const fs::path node = mFolder / "hidraw-node";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> arguments = c.before;
+        arguments.push_back(c.argument);
+        const Outcome outcome =
+            RunUpdater("mode=update;node=" + node.string() + ";image-out=" + received.string(), arguments);
+        EXPECT_EQ(outcome.exitCode, 7) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        const std::string line = "The argument \"" + (c.shown.empty() ? c.argument : c.shown) +
+                                 "\" is not one of the updater's options" + c.after + ".\n";
+        EXPECT_TRUE(outcome.err.starts_with(line)) << outcome.err;
+        EXPECT_NE(outcome.err.find("\n  -ABSOLUTE_FIRMWARE_FILE_PATH=PATH  the firmware image to send\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(LastLine(outcome.err), kRefusedLine) << outcome.err;
+        EXPECT_FALSE(fs::exists(received));
+        EXPECT_FALSE(fs::exists(node));
+        EXPECT_TRUE(fs::is_empty(mFolder / "runtime"));
+    }
+}
+
+// A device id that is not a whole decimal number from 0 to 65535, or one
+// given without "=" and its value in the same word: one line names the
+// option, the value and the range (or how to write it), then the run's
+// last; no device is looked for, none other reached.
+TEST_F(UpdaterProgram, ADeviceIdOutOfItsRangeIsRefusedInOneLineAndNoDeviceIsLookedFor)
+{
+    struct Case {
+        std::vector<std::string> ids;
+        std::string line;
+    };
+    const auto notANumber = [](const std::string& value, const std::string& option) {
+        return "The value \"" + value + "\" of " + option + " is not a whole decimal number from 0 to 65535.\n";
+    };
+    const Case cases[] = {
+        {{"-DEVICE_VID=4617", "-DEVICE_PID=65537"}, notANumber("65537", "-DEVICE_PID=")},
+        {{"-DEVICE_PID=4294967297"}, notANumber("4294967297", "-DEVICE_PID=")},
+        {{"-DEVICE_VID=70153", "-DEVICE_PID=1"}, notANumber("70153", "-DEVICE_VID=")},
+        {{"-DEVICE_BOOTLOADER_PID=65537"}, notANumber("65537", "-DEVICE_BOOTLOADER_PID=")},
+        {{"-DEVICE_PID=-1"}, notANumber("-1", "-DEVICE_PID=")},
+        {{"-DEVICE_PID= 2"}, notANumber(" 2", "-DEVICE_PID=")},
+        {{"-DEVICE_PID=0x1"}, notANumber("0x1", "-DEVICE_PID=")},
+        // The word after it is the value it was meant to have, not another fault.
+        {{"-DEVICE_PID", "2"}, "-DEVICE_PID= needs \"=\" and its value in the same word (-DEVICE_PID=2).\n"},
+    };
+    const fs::path received = mFolder / "received.bin";
+    const fs::path node = mFolder / "hidraw-node";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.front());
+        std::vector<std::string> arguments = {"-SILENT", FileOption()};
+        arguments.insert(arguments.end(), c.ids.begin(), c.ids.end());
+        const Outcome outcome =
+            RunUpdater("mode=update;node=" + node.string() + ";image-out=" + received.string(), arguments);
+        EXPECT_EQ(outcome.exitCode, 7) << outcome.err;
+        EXPECT_EQ(outcome.err, c.line + kRefusedLine);
+        EXPECT_FALSE(fs::exists(received));
+        EXPECT_FALSE(fs::exists(node));
+    }
+}
+
+// The line of a device that is not found names exactly the ids looked for,
+// and a device with exactly those ids is found.
+TEST_F(UpdaterProgram, TheLineOfADeviceNotFoundNamesTheIdsLookedForAndNoOthers)
+{
+    struct Case {
+        std::vector<std::string> ids;
+        std::string named;
+        // The simulated device's ids that the search finds.
+        std::string device;
+    };
+    const Case cases[] = {
+        {{}, "vendor id 0x1209 and product id 0x0001 (normal mode and boot loader)", "vid=4617;pid=1"},
+        {{"-DEVICE_PID=4660"},
+         "vendor id 0x1209 and product id 0x1234 (normal mode) or 0x0001 (boot loader)",
+         "vid=4617;pid=4660;bootpid=1"},
+        {{"-DEVICE_VID=1000", "-DEVICE_PID=4660"},
+         "vendor id 0x03E8 and product id 0x1234 (normal mode) or 0x0001 (boot loader)",
+         "vid=1000;pid=4660;bootpid=1"},
+        {{"-DEVICE_BOOTLOADER_PID=22136"},
+         "vendor id 0x1209 and product id 0x0001 (normal mode) or 0x5678 (boot loader)",
+         "vid=4617;pid=1;bootpid=22136"},
+        {{"-DEVICE_VID=65535", "-DEVICE_PID=0", "-DEVICE_BOOTLOADER_PID=65535"},
+         "vendor id 0xFFFF and product id 0x0000 (normal mode) or 0xFFFF (boot loader)",
+         "vid=65535;pid=0;bootpid=65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::vector<std::string> arguments = {"-RETURN_UPDATE_MODE_STATUS", FileOption()};
+        arguments.insert(arguments.end(), c.ids.begin(), c.ids.end());
+        const Outcome absent = RunUpdater("mode=absent", arguments);
+        EXPECT_EQ(absent.exitCode, 1) << absent.err;
+        EXPECT_EQ(absent.err, "-RETURN_UPDATE_MODE_STATUS: no device was found: no USB device with " + c.named +
+                                  " is present (a device found by them is asked for its version through its MIDI "
+                                  "port \"TAVIK Morvex DOVRA\" in normal mode, or through its boot loader's HID "
+                                  "interface).\n");
+        const Outcome found = RunUpdater("mode=update;" + c.device, arguments);
+        EXPECT_EQ(found.exitCode, 3) << found.err;
+    }
+}
+
+// Every unattended run ends with a line that tells its outcome, success
+// included; what the device reports after the update is said (another
+// version than the image's is no failure), as is a device not found again
+// after it confirmed the finish.
+TEST_F(UpdaterProgram, AnUnattendedRunsLastLineTellsItsOutcomeSuccessIncluded)
+{
+    const std::string noDevice =
+        "no device was found: no USB device with vendor id 0x1209 and product id 0x0001 (normal mode and boot loader) "
+        "is present (a device found by them is asked for its version through its MIDI port \"TAVIK Morvex DOVRA\" in "
+        "normal mode, or through its boot loader's HID interface).\n";
+    struct Case {
+        std::string device;
+        std::vector<std::string> options;
+        int exitCode;
+        bool delivered;
+        std::string lastLine;
+    };
+    const Case cases[] = {
+        {"mode=update;new-version=5.2",
+         {"-SILENT"},
+         0,
+         true,
+         "The firmware update was made: the device reports firmware 00.52, not the image's 00.53.\n"},
+        {"mode=update",
+         {"-SILENT"},
+         0,
+         true,
+         "The firmware update was made: the device reports firmware 00.53, the image's version.\n"},
+        {"mode=update;restart-after-finish-on=" + (mFolder / "never").string(),
+         {"-SILENT"},
+         0,
+         true,
+         "The firmware update was made: the device confirmed the finish, but was not found again within the search "
+         "after it, so the firmware it runs is not known.\n"},
+        {"mode=normal;version=5.3",
+         {"-SILENT"},
+         0,
+         false,
+         "No update is needed: the device has firmware 00.53 and the image's version is 00.53.\n"},
+        {"mode=normal;version=5.4",
+         {"-SILENT_IF_UPDATE_NOT_NEEDED"},
+         0,
+         false,
+         "No update is needed: the device has firmware 00.54 and the image's version is 00.53.\n"},
+        {"mode=normal;version=5.3",
+         {"-START_UPDATE_AUTOMATICALLY"},
+         0,
+         false,
+         "No update is needed: the device has firmware 00.53 and the image's version is 00.53.\n"},
+        {"mode=absent", {"-RETURN_UPDATE_MODE_STATUS"}, 1, false, "-RETURN_UPDATE_MODE_STATUS: " + noDevice},
+        {"mode=update",
+         {"-RETURN_UPDATE_MODE_STATUS"},
+         3,
+         false,
+         "-RETURN_UPDATE_MODE_STATUS: the device is in its boot loader (update mode) and needs the update to the "
+         "image's version 00.53.\n"},
+        {"mode=normal;version=5.3",
+         {"-RETURN_UPDATE_MODE_STATUS"},
+         4,
+         false,
+         "-RETURN_UPDATE_MODE_STATUS: the device is in normal mode with firmware 00.53 and needs no update: the "
+         "image's version is 00.53.\n"},
+        {"mode=normal;version=5.2",
+         {"-RETURN_UPDATE_MODE_STATUS", "-ALWAYS_UPDATE"},
+         5,
+         false,
+         "-RETURN_UPDATE_MODE_STATUS: the device is in normal mode with firmware 00.52 and needs the update to the "
+         "image's version 00.53.\n"},
+        // Both: the state is answered, and nothing is sent.
+        {"mode=update",
+         {"-SILENT", "-RETURN_UPDATE_MODE_STATUS"},
+         3,
+         false,
+         "-RETURN_UPDATE_MODE_STATUS: the device is in its boot loader (update mode) and needs the update to the "
+         "image's version 00.53.\n"},
+    };
+    const fs::path received = mFolder / "received.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device + " " + c.options.front());
+        fs::remove(received);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(FileOption());
+        const Outcome outcome = RunUpdater(c.device + ";image-out=" + received.string(), arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(LastLine(outcome.err), c.lastLine) << outcome.err;
+        if (c.delivered) {
+            ExpectDelivered(mImage, received);
+        } else {
+            EXPECT_FALSE(fs::exists(received));
+        }
+    }
+}
+
+// Lines about what surrounds the run (no display, a bad variable, a settings
+// folder that cannot be made, the power inhibitor as the upload starts) come
+// before the line that tells the outcome, however the threads that write
+// them are timed.
+TEST_F(UpdaterProgram, LinesAboutTheSurroundingsComeBeforeTheOutcomesLine)
+{
+    const fs::path config = mFolder / "config-file";
+    std::ofstream(config) << "not a folder";
+    const std::string made = "The firmware update was made: the device reports firmware 00.53, the image's version.\n";
+    struct Case {
+        const char* what;
+        std::string device;
+        std::vector<std::string> options;
+        std::vector<std::string> environment;
+        // Each is written, before the last line.
+        std::vector<std::string> before;
+        // The start of the last line.
+        std::string lastLine;
+    };
+    const Case cases[] = {
+        {"no display, an update made",
+         "mode=update",
+         {"-START_UPDATE_AUTOMATICALLY"},
+         {},
+         {"no display can be opened"},
+         made},
+        {"no display, no update needed",
+         "mode=normal;version=5.3",
+         {"-START_UPDATE_AUTOMATICALLY"},
+         {},
+         {"no display can be opened"},
+         "No update is needed: the device has firmware 00.53 and the image's version is 00.53.\n"},
+        {"a bad no-progress limit",
+         "mode=update",
+         {"-SILENT"},
+         {std::string(kNoProgressLimit) + "=12ms"},
+         {std::string(kNoProgressLimit) + "=12ms: not a number of milliseconds"},
+         made},
+        {"a bad no-progress limit, no display",
+         "mode=update",
+         {"-START_UPDATE_AUTOMATICALLY"},
+         {std::string(kNoProgressLimit) + "=abc"},
+         {std::string(kNoProgressLimit) + "=abc: not a number of milliseconds", "no display can be opened"},
+         made},
+        {"a settings folder that cannot be made",
+         "mode=update",
+         {"-SILENT"},
+         {"XDG_CONFIG_HOME=" + config.string()},
+         {"The settings folder"},
+         made},
+        // Read by the engine's thread as it looks for the updated device,
+        // just before the end; its built-in wait may then be too short for
+        // the device's answer on a loaded machine.
+        {"a bad identity reply wait",
+         "mode=update",
+         {"-SILENT"},
+         {"UPDATER_IDENTITY_REPLY_MS=abc"},
+         {"UPDATER_IDENTITY_REPLY_MS=abc: not a number of milliseconds"},
+         "The firmware update was made: "},
+    };
+    const fs::path received = mFolder / "received.bin";
+    for (const Case& c : cases) {
+        // Twice each: the threads' timing differs from run to run.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            fs::remove(received);
+            std::vector<std::string> arguments = c.options;
+            arguments.push_back(FileOption());
+            const Outcome outcome = RunUpdater(c.device + ";image-out=" + received.string(), arguments, c.environment);
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+            const std::string last = LastLine(outcome.err);
+            EXPECT_TRUE(last.starts_with(c.lastLine)) << outcome.err;
+            for (const std::string& line : c.before) {
+                const std::size_t at = outcome.err.find(line);
+                EXPECT_LT(at, outcome.err.size() - last.size()) << line << "\n" << outcome.err;
+            }
+        }
+    }
 }
 
 TEST_F(UpdaterProgram, AnInstalledProgramReadsItsSplashImageFromItsDataFolder)

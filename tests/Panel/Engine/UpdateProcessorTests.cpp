@@ -168,8 +168,6 @@ protected:
         return processor->Initialize(ZEK::WString(line.c_str()));
     }
 
-    // How a run that was to make an update ended: with 0 and nothing said
-    // (why null), or with 6 and the line that gives why.
     // The person sends the image from the window to the device in its boot
     // loader, and the upload ends with result.
     void UploadFromTheWindow(ZEKRESULT result)
@@ -196,11 +194,21 @@ protected:
         SetUp();
     }
 
+    // The line of an update made to a device attached older (Attach): the
+    // fake device keeps reporting the version it had.
+    static constexpr const char* kMadeLine =
+        "The firmware update was made: the device reports firmware 00.0, not the image's 00.53.\n";
+    // The line of a device attached up to date (Attach).
+    static constexpr const char* kNotNeededLine =
+        "No update is needed: the device has firmware 09.0 and the image's version is 00.53.\n";
+
+    // How a run that was to make an update ended: with 0 and the line that
+    // says it was made (why null), or with 6 and the line that gives why.
     static void ExpectUpdateOutcome(const std::string& reported, const char* why)
     {
         if (!why) {
             EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
-            EXPECT_EQ(reported, "");
+            EXPECT_EQ(reported, kMadeLine);
             return;
         }
         EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
@@ -242,8 +250,12 @@ TEST_F(UpdateProcessorTest, DeviceThatCannotBeUpdatedStopsInitialization)
     EXPECT_EQ(Run(u""), S_OK);
     EXPECT_EQ(engine->GetFirmwareFileState(), Engine::FileStateNoFileDefined);
     EXPECT_EQ(engine->scans, 0);
+    // Found, but not askable: the same answer as after a scan that finds
+    // such a device, never "no device".
+    ZEK::Test::StderrCapture capture;
     EXPECT_EQ(Run(u"-RETURN_UPDATE_MODE_STATUS"), LUpdateProcessor::kEndWithoutWindow);
-    EXPECT_EQ(ZEK::Platform::GetExitCode(), 1);
+    EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeDeviceNotReachable);
+    EXPECT_EQ(capture.Text(), "-RETURN_UPDATE_MODE_STATUS: the device was found, but cannot be talked to.\n");
 }
 
 TEST_F(UpdateProcessorTest, DeviceOptions)
@@ -254,7 +266,7 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
     struct Case {
         const char16_t* options;
         std::int32_t vendor, product, updateVendor, updateProduct;
-        // What standard error says of values that are not numbers, one line each.
+        // What standard error says of options not used, one line each.
         std::vector<std::string> reported;
     };
     const Case cases[] = {
@@ -267,15 +279,20 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
          vid,
          boot,
          {"-DEVICE_VID=99: not used, since a vendor id counts only together with -DEVICE_PID="}},
-        {u"-DEVICE_VID=0x10 -DEVICE_BOOTLOADER_PID=18",
+        {u"-DEVICE_VID=16 -DEVICE_BOOTLOADER_PID=18",
          vid,
          pid,
          vid,
          18,
-         {"-DEVICE_VID=0x10: not used, since a vendor id counts only together with -DEVICE_PID="}},
+         {"-DEVICE_VID=16: not used, since a vendor id counts only together with -DEVICE_PID="}},
         {u"-DEVICE_VID=99 -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=18", 99, 17, 99, 18, {}},
         // An option without a value is not used either, and that is said too.
-        {u"-DEVICE_PID= 17", vid, pid, vid, boot, {"-DEVICE_PID=: not used, since it has no value"}},
+        {u"-DEVICE_PID= -SILENT_IF_UPDATE_NOT_NEEDED",
+         vid,
+         pid,
+         vid,
+         boot,
+         {"-DEVICE_PID=: not used, since it has no value"}},
         {u"-DEVICE_VID= -DEVICE_PID=17 -DEVICE_BOOTLOADER_PID=",
          vid,
          17,
@@ -289,21 +306,9 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
          boot,
          {"-DEVICE_PID=: not used, since it has no value",
           "-DEVICE_VID=99: not used, since a vendor id counts only together with -DEVICE_PID="}},
-        {u"-DEVICE_PID=+42x -DEVICE_VID=0x10",
-         0,
-         42,
-         0,
-         pid,
-         {"-DEVICE_PID=+42x: not a decimal number", "-DEVICE_VID=0x10: not a decimal number"}},
-        {u"-DEVICE_PID=abc", vid, 0, vid, pid, {"-DEVICE_PID=abc: not a decimal number"}},
-        {u"-DEVICE_PID=99999999999",
-         vid,
-         2147483647,
-         vid,
-         pid,
-         {"-DEVICE_PID=99999999999: not a decimal number from -2147483648 to 2147483647; read as 2147483647"}},
-        {u"-DEVICE_PID=-5 -DEVICE_BOOTLOADER_PID=-", vid, -5, vid, 0, {"-DEVICE_BOOTLOADER_PID=-: not a decimal"}},
-        {u"\"-DEVICE_PID= 17\"", vid, 17, vid, pid, {}},
+        // The ends of the range, and zeros before the digits.
+        {u"-DEVICE_PID=0 -DEVICE_VID=65535 -DEVICE_BOOTLOADER_PID=00017", 65535, 0, 65535, 17, {}},
+        {u"-device_pid=\"17\"", vid, 17, vid, pid, {}},
         // Only the boot loader's id given: the built-in device with that boot loader id.
         {u"-DEVICE_BOOTLOADER_PID=18", vid, pid, vid, 18, {}},
     };
@@ -332,6 +337,57 @@ TEST_F(UpdateProcessorTest, DeviceOptions)
         EXPECT_EQ(d.UpdateModeVendorId, c.updateVendor);
         EXPECT_EQ(d.UpdateModeProductId, c.updateProduct);
         EXPECT_EQ(engine->scans, 1);
+    }
+}
+
+// An id that is not a whole decimal number from 0 to 65535 (no sign, no
+// blank, no hexadecimal form), an id option without "=" and its value in the
+// same word, or one given twice with different values: the command line is
+// refused in one line and the outcome's, and nothing is looked for or sent.
+TEST_F(UpdateProcessorTest, AnIdOptionGivenWronglyRefusesTheCommandLineBeforeAnythingIsLookedFor)
+{
+    struct Case {
+        const char16_t* options;
+        std::string line;
+    };
+    const auto notANumber = [](const char* value, const char* option) {
+        return "The value \"" + std::string(value) + "\" of " + option +
+               " is not a whole decimal number from 0 to 65535.";
+    };
+    const Case cases[] = {
+        {u"-DEVICE_VID=4617 -DEVICE_PID=65537", notANumber("65537", "-DEVICE_PID=")},
+        {u"-DEVICE_PID=4294967297", notANumber("4294967297", "-DEVICE_PID=")},
+        {u"-DEVICE_VID=70153 -DEVICE_PID=1", notANumber("70153", "-DEVICE_VID=")},
+        {u"-DEVICE_BOOTLOADER_PID=65537", notANumber("65537", "-DEVICE_BOOTLOADER_PID=")},
+        {u"-DEVICE_PID=-1", notANumber("-1", "-DEVICE_PID=")},
+        {u"-DEVICE_PID=+42", notANumber("+42", "-DEVICE_PID=")},
+        {u"\"-DEVICE_PID= 2\"", notANumber(" 2", "-DEVICE_PID=")},
+        {u"-DEVICE_PID=0x1", notANumber("0x1", "-DEVICE_PID=")},
+        {u"-DEVICE_PID=12ab", notANumber("12ab", "-DEVICE_PID=")},
+        // Not used, as a vendor id alone is not: refused all the same.
+        {u"-DEVICE_VID=0x10", notANumber("0x10", "-DEVICE_VID=")},
+        {u"-DEVICE_PID 2", "-DEVICE_PID= needs \"=\" and its value in the same word (-DEVICE_PID=2)."},
+        {u"-DEVICE_PID= 2", "-DEVICE_PID= needs \"=\" and its value in the same word (-DEVICE_PID=2)."},
+        {u"-device_bootloader_pid:2",
+         "-DEVICE_BOOTLOADER_PID= needs \"=\" and its value in the same word (-DEVICE_BOOTLOADER_PID=2)."},
+        {u"-DEVICE_PID=1 -DEVICE_PID=2", "-DEVICE_PID= is given twice with different values (\"1\", then \"2\")."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ZEK::WString(c.options).ToNarrow().GetString());
+        StartOver();
+        Attach(true, true);
+        std::string reported;
+        {
+            ZEK::Test::StderrCapture capture;
+            EXPECT_EQ(Run(std::u16string(c.options) + u" -SILENT"), LUpdateProcessor::kEndWithoutWindow);
+            reported = capture.Text();
+        }
+        EXPECT_EQ(reported, c.line + "\nThe command line is refused: nothing was looked for or sent (exit code 7).\n");
+        EXPECT_EQ(ZEK::Platform::GetExitCode(), 7);
+        EXPECT_EQ(engine->scans, 0);
+        EXPECT_EQ(engine->GetDeviceDefinitions().GetCount(), 0u);
+        EXPECT_EQ(engine->GetFirmwareFileState(), Engine::FileStateNoFileDefined);
+        EXPECT_EQ(engine->uploads.load(), 0);
     }
 }
 
@@ -649,8 +705,7 @@ TEST_F(UpdateProcessorTest, AnUploadStillRunningWhenItsCallerStoppedWaitingIsWai
     opener.join();
     EXPECT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
     EXPECT_EQ(engine->aborts.load(), 0);
-    EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
-    EXPECT_EQ(reported, "");
+    ExpectUpdateOutcome(reported, nullptr);
 }
 
 TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnlessAnUploadSucceeded)
@@ -668,6 +723,8 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
         // The window wrote the failure's line as it showed it: the run ends
         // with 6 and no second line.
         bool toldByWindow = false;
+        // A run nobody waits for: no line of its end.
+        bool quiet = false;
     };
     const Case cases[] = {
         {"succeeded", u"-START_UPDATE_AUTOMATICALLY", S_OK, false, false, nullptr},
@@ -679,7 +736,7 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
         {"aborted", u"-START_UPDATE_AUTOMATICALLY", E_ABORT, false, false, "the upload was aborted"},
         {"failed, then made from the window", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, true, nullptr},
         // Started by the person: the window shows how it went.
-        {"not started by itself", u"", E_FAIL, false, false, nullptr},
+        {"not started by itself", u"", E_FAIL, false, false, nullptr, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -704,8 +761,8 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
             ASSERT_NO_FATAL_FAILURE(UploadFromTheWindow(S_OK));
         }
         const std::string reported = EndWindowedRunLines();
-        if (c.toldByWindow) {
-            EXPECT_EQ(ZEK::Platform::GetExitCode(), LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
+        if (c.toldByWindow || c.quiet) {
+            EXPECT_EQ(ZEK::Platform::GetExitCode(), c.quiet ? 0 : LUpdateProcessor::ExitCodeUnattendedUpdateFailed);
             EXPECT_EQ(reported, "");
             continue;
         }
@@ -854,8 +911,8 @@ TEST_F(UpdateProcessorTest, AnAutomaticRunEndsWithSixWhenItsImageCannotBeUsedAnd
         // In the window the person picks the image and the upload succeeds.
         bool laterSuccess;
         int exitCode;
-        // The line the run ends with; "" for none, and for an image the
-        // window named in its box already.
+        // The line the run ends with; "" for an image the window named in
+        // its box already.
         std::string line;
     };
     const std::string folder = ZEK::ToUtf8(LUpdateProcessor::GetProgramFolder());
@@ -865,11 +922,11 @@ TEST_F(UpdateProcessorTest, AnAutomaticRunEndsWithSixWhenItsImageCannotBeUsedAnd
         {"the default image missing, in the window", false, false, true, true, false, 6,
          "The firmware image \"" + folder + "/" +
              ZEK::ToUtf8(ZEK::WString(LUpdateProcessor::kDefaultFirmwareImageName)) + missing},
-        {"a named image missing, then one picked and sent", true, false, true, true, true, 0, ""},
+        {"a named image missing, then one picked and sent", true, false, true, true, true, 0, kMadeLine},
         {"a named image missing, without the window", true, false, true, false, false, 6,
          "The firmware image \"" + image.string() + missing},
-        {"an up-to-date device, without the window", true, true, false, false, false, 0, ""},
-        {"an up-to-date device, in the window", true, true, false, true, false, 0, ""},
+        {"an up-to-date device, without the window", true, true, false, false, false, 0, kNotNeededLine},
+        {"an up-to-date device, in the window", true, true, false, true, false, 0, kNotNeededLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -919,6 +976,8 @@ TEST_F(UpdateProcessorTest, ARunAskedToUpdateThatFoundNoDeviceEndsAsWhatTheWindo
         // The person updates it in the window.
         bool updated;
         const char* why;
+        // The run ends saying that no update is needed.
+        bool notNeeded = false;
     };
     const Case cases[] = {
         {"no device ever", false, false, false,
@@ -926,7 +985,7 @@ TEST_F(UpdateProcessorTest, ARunAskedToUpdateThatFoundNoDeviceEndsAsWhatTheWindo
          "loader) is present"},
         {"a device that needs the update, not updated", true, true, false, "no upload was started"},
         {"a device that needs the update, updated", true, true, true, nullptr},
-        {"a device that needs none", true, false, false, nullptr},
+        {"a device that needs none", true, false, false, nullptr, true},
     };
     for (const char16_t* option : {u"-SILENT", u"-START_UPDATE_AUTOMATICALLY"}) {
         for (const Case& c : cases) {
@@ -949,6 +1008,11 @@ TEST_F(UpdateProcessorTest, ARunAskedToUpdateThatFoundNoDeviceEndsAsWhatTheWindo
                 processor->EndWindowedRun();
                 reported = capture.Text();
             }
+            if (c.notNeeded) {
+                EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
+                EXPECT_EQ(reported, kNotNeededLine);
+                continue;
+            }
             ExpectUpdateOutcome(reported, c.why);
         }
     }
@@ -969,8 +1033,9 @@ TEST_F(UpdateProcessorTest, ABadNoProgressLimitInTheEnvironmentIsNamedAndTheDefa
             EXPECT_EQ(Run(u"-SILENT"), LUpdateProcessor::kEndWithoutWindow);
             reported = capture.Text();
         }
+        // Named before the upload, and before the run's outcome.
         EXPECT_EQ(reported, std::string(LUpdateProcessor::kNoProgressLimitVariable) + "=" + value +
-                                ": not a number of milliseconds from 1 to 600000; 60000 is used\n");
+                                ": not a number of milliseconds from 1 to 600000; 60000 is used\n" + kMadeLine);
         EXPECT_EQ(ZEK::Platform::GetExitCode(), 0);
     }
 }

@@ -2275,12 +2275,13 @@ TEST_F(UpdaterGui, ADisplayThatGoesAwayMidUploadLetsTheUploadEndByItsOwnRules)
         // ZEK_RENDERER; none for the default renderer.
         std::optional<std::string> renderer;
         int exitCode;
-        // The line after the one that says the display was lost; empty for none.
+        // The line after the one that says the display was lost: the outcome's.
         const char* line;
     };
+    const char* made = "The firmware update was made: the device reports firmware 00.53, the image's version.\n";
     const Case cases[] = {
-        {"the device takes the whole image", "", std::nullopt, 0, ""},
-        {"the device takes it with the OpenGL renderer", "", "0", 0, ""},
+        {"the device takes the whole image", "", std::nullopt, 0, made},
+        {"the device takes it with the OpenGL renderer", "", "0", 0, made},
         {"the device goes at block 41", ";fault=vanish@40", std::nullopt, 6,
          "The display was lost during the firmware upload, and the update did not succeed: block 41 of 63: the "
          "device is gone; the device confirmed 40 of 63 blocks, so its firmware is incomplete.\n"},

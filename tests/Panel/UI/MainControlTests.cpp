@@ -13,6 +13,7 @@
 #include "Panel/UI/UpdaterHost.h"
 #include "Platform/Devices/DeviceBackend.h"
 #include "Platform/FileDialog.h"
+#include "Platform/Process.h"
 #include "Support/AnsweredFileDialog.h"
 #include "Support/ExceptionTextCheck.h"
 #include "Support/FakeWindowServices.h"
@@ -277,11 +278,12 @@ protected:
     }
 
     // The program's command line: the option that names the image, or
-    // mFileArgument when set (nothing when it is empty).
+    // mFileArgument when set (nothing when it is empty), one argument
+    // whatever it holds.
     std::string CommandLine() const
     {
         const std::string file = mFileArgument ? *mFileArgument : "-ABSOLUTE_FIRMWARE_FILE_PATH=" + mImagePath.string();
-        return file.empty() ? "updater" : "updater " + file;
+        return file.empty() ? "updater" : Platform::JoinCommandLine({"updater", file});
     }
 
     // The application's start: the processor scans before any window exists.

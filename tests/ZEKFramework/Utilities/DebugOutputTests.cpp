@@ -252,60 +252,41 @@ TEST(UdpAddressTest, GivenHostOrTheMachinesOwnAddress)
     EXPECT_EQ(DebugOutput::ResolveUdpAddress(""), expected);
 }
 
-struct CommandLineCase {
-    const char* line;
-    std::int32_t port;
-    const char* host;
-    // Whether the debug output goes to the log.
-    bool configured;
-};
-
-TEST(ConfigureDebugOutputTest, UdpOptionSetsPortAndHost)
+TEST(ConfigureDebugOutputTest, AUdpPortSetsTheLogAndOpensNoConsole)
 {
-    const CommandLineCase cases[] = {
-        {"/opt/updater", -1, "", false},
-        {"/opt/updater -SILENT", -1, "", false},
-        {"/opt/updater -DEBUG_CONSOLE:5000", 5000, "", true},
-        {"/opt/updater -DEBUG_CONSOLE:5000:loghost -SILENT", 5000, "loghost", true},
-        {"/opt/updater -DEBUG_CONSOLE:5000:127.0.0.1", 5000, "127.0.0.1", true},
-        {"/opt/updater -DEBUG_CONSOLE:50:", 50, "", true},
-        {"/opt/updater -DEBUG_CONSOLE:7", -1, "", false},
-        {"/opt/updater -DEBUG_CONSOLE:7:loghost", -1, "", false},
-        {"/opt/updater -DEBUG_CONSOLE: 5000", -1, "", false},
-        {"/opt/updater -DEBUG_CONSOLE:ab:loghost", 0, "loghost", false},
-        {"/opt/updater -DEBUG_CONSOLE:12ab", 12, "", true},
-        {"/opt/updater -DEBUG_CONSOLE:-9", -9, "", false},
-        {"/opt/updater -DEBUG_CONSOLE:5000 -X:99", 5000, "", true},
-        {"/opt/updater -DEBUG_CONSOLE:5000:a:b", 5000, "a:b", true},
-        {"/opt/updater -DEBUG_CONSOLE:6000 -DEBUG_CONSOLE", 6000, "", true},
-        // The name in any case; the host as written.
-        {"/opt/updater -debug_console:6000", 6000, "", true},
-        {"/opt/updater -Debug_Console:5564:LogHost", 5564, "LogHost", true},
-        // Only an argument that begins with the option counts.
-        {"/opt/updater -ABSOLUTE_FIRMWARE_FILE_PATH=/x/-DEBUG_CONSOLE:5000.bin", -1, "", false},
-        {"/opt/updater /x/fw-DEBUG_CONSOLE", -1, "", false},
-        {"/opt/updater \"/x/a b -DEBUG_CONSOLE:5000\"", -1, "", false},
-        {"/opt/updater -DEBUG_CONSOLEX", -1, "", false},
+    struct Case {
+        DebugOutputRequest request;
+        std::int32_t port;
+        const char* host;
+        // Whether the debug output goes to the log.
+        bool configured;
+    };
+    const Case cases[] = {
+        {{false, -1, ""}, -1, "", false},
+        {{false, 5000, ""}, 5000, "", true},
+        {{false, 5000, "loghost"}, 5000, "loghost", true},
+        // The log wins over the console.
+        {{true, 6000, "LogHost"}, 6000, "LogHost", true},
     };
     std::ostream* const narrow = &DebugOutput::Narrow();
-    for (const CommandLineCase& c : cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
         DebugOutput::SetUdpPort(-1);
         DebugOutput::SetUdpHost("");
-        EXPECT_EQ(ConfigureDebugOutput(c.line), c.configured) << c.line;
-        EXPECT_EQ(DebugOutput::GetUdpPort(), c.port) << c.line;
-        EXPECT_EQ(DebugOutput::GetUdpHost(), c.host) << c.line;
-        // None of these opens the console.
-        EXPECT_EQ(&DebugOutput::Narrow(), narrow) << c.line;
+        EXPECT_EQ(ConfigureDebugOutput(c.request), c.configured);
+        EXPECT_EQ(DebugOutput::GetUdpPort(), c.port);
+        EXPECT_EQ(DebugOutput::GetUdpHost(), c.host);
+        EXPECT_EQ(&DebugOutput::Narrow(), narrow);
     }
     DebugOutput::SetUdpPort(-1);
     DebugOutput::SetUdpHost("");
 }
 
-void ConsoleOptionWithoutATerminal(const char* commandLine)
+void ConsoleOptionWithoutATerminal()
 {
     // No controlling terminal: the console's streams are standard error.
     ::setsid();
-    if (!ConfigureDebugOutput(commandLine)) {
+    if (!ConfigureDebugOutput(DebugOutputRequest{true, -1, ""})) {
         std::exit(2);
     }
     DebugOutput::Wide() << L"wide \u00e9 " << 7 << std::endl;
@@ -317,11 +298,7 @@ void ConsoleOptionWithoutATerminal(const char* commandLine)
 TEST(ConfigureDebugOutputTest, PlainOptionOpensTheConsole)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const char* commandLine : {"/opt/updater -DEBUG_CONSOLE -SILENT", "/opt/updater -debug_console"}) {
-        EXPECT_EXIT(ConsoleOptionWithoutATerminal(commandLine), ::testing::ExitedWithCode(0),
-                    "wide \xC3\xA9 7\nnarrow\n")
-            << commandLine;
-    }
+    EXPECT_EXIT(ConsoleOptionWithoutATerminal(), ::testing::ExitedWithCode(0), "wide \xC3\xA9 7\nnarrow\n");
 }
 
 } // namespace
