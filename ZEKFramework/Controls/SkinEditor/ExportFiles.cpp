@@ -107,14 +107,19 @@ WString WriteFailureSentence()
     return WString(u" ") + FromUtf8(text) + WString(u".");
 }
 
-// The question before a skeleton source with other bytes is replaced.
-WString ReplaceQuestion(const ExportFile& file, std::size_t heldBytes)
+// The question before a skeleton source with other bytes is replaced: the
+// file, the class it is generated for and the sizes, so that a file filled
+// in by hand shows as such.
+WString ReplaceQuestion(const ExportFile& file)
 {
+    std::error_code error;
+    const std::uintmax_t held = std::filesystem::file_size(std::filesystem::path(ToUtf8(file.path)), error);
     return FormatEditorText(WString(u"The skeleton source %s exists and differs from the one generated for the class "
                                     u"%s (C++ class %s): it holds %u bytes, the generated one %u. It may hold code "
                                     u"written by hand. Replace it?"),
                             {file.path, file.skinClass, FromUtf8(std::string(file.cppClass.GetString())),
-                             static_cast<std::int64_t>(heldBytes), static_cast<std::int64_t>(file.bytes.size())});
+                             static_cast<std::int64_t>(error ? 0 : held),
+                             static_cast<std::int64_t>(file.bytes.size())});
 }
 
 } // namespace
@@ -190,7 +195,7 @@ void AskBeforeReplacingSkeletons(ExportPlan& plan, const OverwriteQuestion& mayO
             (found == Platform::SmallFile::Read && held == file.bytes)) {
             return false;
         }
-        return !(mayOverwrite && mayOverwrite(ReplaceQuestion(file, held.size())));
+        return !(mayOverwrite && mayOverwrite(ReplaceQuestion(file)));
     });
 }
 

@@ -141,8 +141,7 @@ ChildTexts MakeChildTexts(const ControlClassInfo& row, const LControlDescriptor&
             continue;
         }
         const std::string childClass(View(childInfo.CppClass));
-        const std::string identifier(View(MakeIdentifier(childName)));
-        std::string capName = identifier;
+        std::string capName(View(MakeIdentifier(childName)));
         capName[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capName[0])));
         const std::string base = capName;
         for (int n = 2; !capNames.insert(capName).second; ++n) {

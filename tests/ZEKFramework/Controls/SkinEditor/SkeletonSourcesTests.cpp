@@ -263,6 +263,25 @@ TEST_F(SkeletonSources, WithoutBothTemplatesNoClassGetsASkeletonAndTheIncludeLis
     }
 }
 
+// A class list edited by hand to a name that is no C++ class name: the
+// class gets no skeleton and no include line, and the plan names it.
+TEST_F(SkeletonSources, AClassWhoseNameIsNoCppNameIsNamedAndLeftOut)
+{
+    WriteTemplates();
+    mClasses.GetAt(1)->CppClass = AString("LButton X");
+    SkinUtils::ExportPlan plan;
+    ASSERT_EQ(SkinUtils::PlanSkeletonSources(mClasses, mApplication.Get(), mFramework, plan), S_OK);
+    EXPECT_EQ(Testing::Narrow(plan.skeletonNote),
+              "The class MyApp.ButtonX (C++ class \"LButton X\", base \"LControl\") gets no skeleton source and no "
+              "include line: a name in " +
+                  (mFolder.Path() / "AppSkins" / "Application.classes").string() + " is no C++ class name.");
+    std::vector<std::string> planned;
+    for (const SkinUtils::ExportFile& file : plan.files) {
+        planned.push_back(std::filesystem::path(Testing::Narrow(file.path)).filename().string());
+    }
+    EXPECT_EQ(planned, (std::vector<std::string>{"MainPanel.cpp", "MainPanel.h", "AppControls_pch.h"}));
+}
+
 // A file the generator cannot write stops it before it writes any, the file
 // and the cause noted, every folder as it was; once it can, all are written.
 TEST_F(SkeletonSources, AFileItCannotWriteStopsItBeforeItWritesAny)
