@@ -329,20 +329,33 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, File
 bool CanReplaceFile(std::string_view path)
 {
     const std::string target(path);
+    // The rename replaces a link or a file at path, never a folder.
     struct stat status{};
-    if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (::lstat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         return WriteFailed(target, EISDIR);
     }
     const std::size_t slash = target.rfind('/');
-    std::string temporary = slash == std::string::npos
-                                ? "." + target + ".XXXXXX"
-                                : target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : target.substr(0, slash);
+    // A file without a name asks the file system what the temporary file
+    // would meet (permissions, a read-only mount, no room for a new file)
+    // and goes with its descriptor: the folder keeps its entries and its
+    // times.
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return true;
+    }
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+        return WriteFailed(target, error);
+    }
+    // A file system without such files: the permissions alone, with the
+    // thread's effective ids and capabilities, as the write would have them.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return WriteFailed(target, errno);
     }
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
     return true;
 }
 

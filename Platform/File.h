@@ -78,10 +78,10 @@ enum class FileAccess { Shared, OwnerOnly };
 // never written through. False when any step fails: errno then holds the
 // system's reason, and the failure is noted for GetLastWriteFailure.
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size, FileAccess access = FileAccess::Shared);
-// Whether ReplaceFile could give path new bytes now: its temporary file is
-// made beside path and removed again, and nothing but a file may be at
-// path. False as ReplaceFile fails, the failure noted for
-// GetLastWriteFailure.
+// Whether ReplaceFile could give path new bytes now: path's folder takes a
+// new file, and no folder stands at path. Nothing is made on the way: the
+// folder keeps its entries and its times. False as ReplaceFile fails, the
+// failure noted for GetLastWriteFailure.
 bool CanReplaceFile(std::string_view path);
 
 // Removes from folder the temporary files of ReplaceFile whose writer ended

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,8 +215,22 @@ TEST_F(PlatformFileTest, AFailedReplacementNamesTheFileAndTheCause)
     EXPECT_EQ(GetLastWriteFailure().error, 0);
 }
 
+// The modification times of a folder and of the folders in it, to the
+// nanosecond: a file made and removed again in one of them changes its time.
+std::vector<std::int64_t> FolderTimes(const fs::path& folder)
+{
+    std::vector<std::int64_t> times;
+    for (const fs::path& path : {folder, folder / "locked", folder / "folder"}) {
+        struct stat status{};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        times.push_back(status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec);
+    }
+    return times;
+}
+
 // The check before a replacement fails where the replacement would, naming
-// the file and the cause, and leaves the folder as it was either way.
+// the file and the cause, and leaves the folder as it was either way, its
+// time too.
 TEST_F(PlatformFileTest, CanReplaceFileFailsWhereAReplacementWouldAndLeavesTheFolderAsItWas)
 {
     fs::create_directory(mRoot / "locked");
@@ -234,10 +249,14 @@ TEST_F(PlatformFileTest, CanReplaceFileFailsWhereAReplacementWouldAndLeavesTheFo
         {"folder", EISDIR},
         {"a.json", 0},
         {"folder/new.json", 0},
+        {"link", 0},
     };
+    // A link to a folder is replaced, as the rename replaces it.
+    fs::create_directory_symlink(mRoot / "folder", mRoot / "link");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::vector<std::string> before = ZEK::Testing::FolderSnapshot(mRoot);
+        const std::vector<std::int64_t> times = FolderTimes(mRoot);
         ForgetWriteFailure();
         bool could = false;
         {
@@ -250,6 +269,7 @@ TEST_F(PlatformFileTest, CanReplaceFileFailsWhereAReplacementWouldAndLeavesTheFo
         EXPECT_EQ(GetLastWriteFailure().error, c.error);
         EXPECT_EQ(GetLastWriteFailure().path, c.error == 0 ? std::string() : Path(c.path));
         EXPECT_EQ(ZEK::Testing::FolderSnapshot(mRoot), before);
+        EXPECT_EQ(FolderTimes(mRoot), times);
     }
     EXPECT_EQ(ReadText("locked/a.json"), "old");
     EXPECT_TRUE(fs::is_empty(mRoot / "folder"));

@@ -8,8 +8,6 @@
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,30 +102,18 @@ ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& appl
         return E_FAIL;
     }
 
-    const std::filesystem::path folderPath(ToUtf8(folder));
-    if (!std::filesystem::exists(folderPath)) {
-        try {
-            std::filesystem::create_directories(folderPath);
-        } catch (const std::filesystem::filesystem_error& e) {
-            Platform::NoteWriteFailure(ToUtf8(folder), e.code().value(), true);
-            throw;
-        }
-    }
+    JsonSkinWriter::MakeFolder(folder);
 
+    // A file that holds the text already is left alone; anything else at
+    // the path (a folder, a file that cannot be read) is for the write to
+    // replace or to name as what it could not write.
     const WString path = File::JoinPath(folder, WString(kHeaderFileName));
     std::string current;
     std::string problem;
-    switch (Platform::ReadSmallFile(ToUtf8(path), std::numeric_limits<std::size_t>::max(), current, problem,
-                                    Platform::LinkRule::Followed)) {
-    case Platform::SmallFile::Read:
-        if (current == text) {
-            return S_FALSE;
-        }
-        break;
-    case Platform::SmallFile::Missing:
-        break;
-    default:
-        return E_FAIL;
+    if (Platform::ReadSmallFile(ToUtf8(path), text.size(), current, problem, Platform::LinkRule::Followed) ==
+            Platform::SmallFile::Read &&
+        current == text) {
+        return S_FALSE;
     }
     try {
         JsonSkinWriter::WriteTextFile(path, text.data(), text.size());

@@ -23,8 +23,10 @@ ZEKRESULT SaveApplicationDescription(const ConstRCPtr<LApplicationDescriptor>& a
 
 // Writes GeneratedCode/StringTables.h when its content changes: 0 written, 1
 // unchanged (the file is not touched), E_FAIL without a skin source folder, for
-// an id outside [A-Za-z0-9_.-], or when the file cannot be read or written.
-// A failure to make the folder is raised as std::filesystem::filesystem_error.
+// an id outside [A-Za-z0-9_.-], or when the file cannot be written (noted for
+// Platform::GetLastWriteFailure). A failure to make the folder is raised as
+// std::filesystem::filesystem_error. Within a JsonSkinWriter::PlanScope a
+// header that changes is listed, not written.
 ZEKRESULT WriteStringTablesHeader(const ConstRCPtr<LApplicationDescriptor>& application);
 
 // The header text for an id set (ordinal UTF-16 order): 0, or E_FAIL (text

@@ -99,10 +99,31 @@ void CheckPlainName(const WString& name)
     }
 }
 
-// Makes the folder and those above it; a failure is noted (for a message
-// that names it) and thrown.
-void MakeFolder(const WString& folder)
+// The list of the innermost PlanScope of this thread; null when files are
+// written.
+std::vector<JsonSkinWriter::PlannedFile>*& PlannedFiles()
 {
+    thread_local std::vector<JsonSkinWriter::PlannedFile>* files = nullptr;
+    return files;
+}
+
+} // namespace
+
+JsonSkinWriter::PlanScope::PlanScope(std::vector<PlannedFile>& files) : mOuter(PlannedFiles())
+{
+    PlannedFiles() = &files;
+}
+
+JsonSkinWriter::PlanScope::~PlanScope()
+{
+    PlannedFiles() = mOuter;
+}
+
+void JsonSkinWriter::MakeFolder(const WString& folder)
+{
+    if (PlannedFiles()) {
+        return;
+    }
     try {
         fs::create_directories(ToFsPath(folder));
     } catch (const fs::filesystem_error& e) {
@@ -110,8 +131,6 @@ void MakeFolder(const WString& folder)
         throw;
     }
 }
-
-} // namespace
 
 JsonSkinWriter::JsonSkinWriter(const WString& skinFolder, bool collectExternals, WrittenControls& writtenControls)
     : mSkinFolder(skinFolder), mCollectExternals(collectExternals), mWrittenControls(writtenControls)
@@ -877,6 +896,10 @@ std::string JsonSkinWriter::Serialize(const Json& document)
 
 void JsonSkinWriter::WriteTextFile(const WString& path, const char* bytes, std::size_t count)
 {
+    if (std::vector<PlannedFile>* planned = PlannedFiles()) {
+        planned->push_back({path, std::string(bytes, count)});
+        return;
+    }
     // A file that holds these bytes already keeps its time and stays the
     // same file.
     std::string current;

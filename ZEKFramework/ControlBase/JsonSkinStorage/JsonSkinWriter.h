@@ -9,7 +9,8 @@
 // every exception and return E_FAIL. Every file is written to a temporary file
 // in its folder and renamed into place, so a failed write leaves the old file;
 // the file or folder that could not be written is noted for
-// Platform::GetLastWriteFailure.
+// Platform::GetLastWriteFailure. A save can also be planned (PlanScope): it
+// then lists the files it would write, and touches none.
 #pragma once
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinDictionaries.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ZEK {
 
@@ -52,6 +54,26 @@ public:
     using WrittenControls = std::set<ControlSkinKey>;
     using ControlArray = ConstRCPtrArray<LControlDescriptor, 1, 0>;
     using LookListType = LRCPtrArray<LLookDescriptor, 1, 0>;
+
+    // A file a save writes: where, and its bytes.
+    struct PlannedFile {
+        WString path;
+        std::string bytes;
+    };
+    // While one lives, the saves of its thread make no folder and write no
+    // file: each file they would write is added to the list instead, in the
+    // order they would write them, with the folders it needs left to the
+    // one who writes it. Scopes nest; the innermost gets the files.
+    class PlanScope {
+    public:
+        explicit PlanScope(std::vector<PlannedFile>& files);
+        ~PlanScope();
+        PlanScope(const PlanScope&) = delete;
+        PlanScope& operator=(const PlanScope&) = delete;
+
+    private:
+        std::vector<PlannedFile>* mOuter;
+    };
 
     // Folder kinds of SaveApplicationSkinFile.
     static constexpr int kAppSkinsFolderKind = 0;
@@ -128,8 +150,13 @@ public:
     static std::string Serialize(const Json& document);
     // Writes the bytes to a temporary file beside path and renames it into
     // place, unless the file at path holds them already (it is then left
-    // alone, its time too); throws "failed to write file".
+    // alone, its time too); throws "failed to write file". Within a
+    // PlanScope the file is only listed.
     static void WriteTextFile(const WString& path, const char* bytes, std::size_t count);
+    // Makes the folder and those above it; a failure is noted for
+    // Platform::GetLastWriteFailure and raised as
+    // std::filesystem::filesystem_error. Nothing within a PlanScope.
+    static void MakeFolder(const WString& folder);
 
     const JsonSkinDictionaries& GetDictionaries() const { return mDictionaries; }
 

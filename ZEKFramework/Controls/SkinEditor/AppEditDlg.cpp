@@ -648,103 +648,40 @@ ZEKRESULT LAppEditDlg::ExportFromOpenEditor()
     return S_OK;
 }
 
-namespace {
-
-// The file or folder the last failed step could not write, and why, as a
-// sentence to add to that step's message; empty when no write failed.
-WString WriteFailureSentence()
+bool LAppEditDlg::RunExport(WString& report)
 {
-    const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
-    if (failure.path.empty()) {
-        return WString();
-    }
-    std::string text = Platform::DescribeWriteFailure(failure);
-    if (text.starts_with("the ")) {
-        text[0] = 'T';
-    }
-    return WString(u" ") + FromUtf8(text) + WString(u".");
-}
-
-} // namespace
-
-bool LAppEditDlg::RunExport(WString& problem)
-{
-    // What an export that was ended by force left behind goes first.
-    SkinUtils::RemoveStaleExportFiles();
-    Platform::ForgetWriteFailure();
-    try {
-        LControlFactory* factory = CurrentFactory();
-        // A folder that cannot take the files stops the export before it
-        // writes any, so that a failed export leaves every file as it was.
-        if (!factory || !SkinUtils::CanWriteExportFolders() ||
-            FAILED(factory->SaveApplication(factory->GetApplicationDescriptor()))) {
-            // The person learns which folder, and how it is chosen.
-            const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
-            problem = folder.IsEmpty()
-                          ? WString(u"The skin files could not be written: no skin folder is chosen. "
-                                    u"ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.")
-                          : FormatEditorText(WString(u"The skin files could not be written to the skin folder %s "
-                                                     u"(ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)."),
-                                             {folder}) +
-                                WriteFailureSentence();
-            return false;
-        }
-        if (FAILED(SkinUtils::WriteControlClassList())) {
-            problem = WString(u"The control-class list could not be written.") + WriteFailureSentence();
-            return false;
-        }
-        if (FAILED(SkinUtils::WriteControlClassRegistrations())) {
-            problem = WString(u"The control-class registrations could not be written.") + WriteFailureSentence();
-            return false;
-        }
-        const auto mayOverwrite = [](const WString& path) {
-            LFrameworkApp* app = LFrameworkApp::GetApplication();
-            const WString text = FormatEditorText(
-                WString(u"The skeleton source %s exists and differs from the one generated. Replace it?"), {path});
-            // Yes replaces a file that may hold hand-written code: No has
-            // the keyboard.
-            return app && app->MessageBox(text, WString(kExportCaption), kYesNo | kSecondDefault) == kAnswerYes;
-        };
-        if (FAILED(SkinUtils::GenerateSkeletonSources(mayOverwrite))) {
-            problem = WString(u"The skeleton sources could not be written.") + WriteFailureSentence();
-            return false;
-        }
-    } catch (const std::exception& e) {
-        const WString failure = WriteFailureSentence();
-        problem = failure.IsEmpty() ? FormatEditorText(WString(u"The export stopped: %s"), {FromUtf8(e.what())})
-                                    : WString(u"The export stopped.") + failure;
-        return false;
-    }
-    return true;
+    const auto mayOverwrite = [](const WString& question) {
+        LFrameworkApp* app = LFrameworkApp::GetApplication();
+        // Yes replaces a file that may hold hand-written code: No has the
+        // keyboard.
+        return app && app->MessageBox(question, WString(kExportCaption), kYesNo | kSecondDefault) == kAnswerYes;
+    };
+    const SkinUtils::ExportReport done = SkinUtils::ExportSkinFiles(CurrentFactory(), mayOverwrite);
+    report = done.text;
+    return done.written;
 }
 
 ZEKRESULT LAppEditDlg::ExportSkin(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
 {
-    WString problem;
+    WString report;
     bool exported = false;
     {
         const WaitCursor wait(WString(u"Writing Skin Files..."));
-        exported = RunExport(problem);
+        exported = RunExport(report);
     }
     if (!exported) {
         // Nothing counts as saved: the changes stay marked.
-        Tell(problem, WString(kExportCaption));
+        Tell(report, WString(kExportCaption));
         return 0;
     }
     if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultNotificationCenter()) {
         center->PostNotification(kEditsExported);
     }
     MarkSaved();
-    // The loader keeps its order: a description it finds before the
-    // exported one would start the tool with the old one, without a word.
-    const LControlFactory* factory = CurrentFactory();
-    const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
-    if (const WString shadowing = SkinUtils::FindShadowingDescription(folder); !shadowing.IsEmpty()) {
-        Tell(FormatEditorText(WString(u"The skin files were written, but the next start will not show them: it reads "
-                                      u"%s, which the loader finds before the exported %s. Delete or rename %s (or "
-                                      u"copy the exported file over it) to start with the exported description."),
-                              {shadowing, SkinUtils::GetExportedDescriptionPath(folder), shadowing}),
-             WString(kExportCaption));
+    // What the person should know of a written export (a description that
+    // hides it from the next start, classes without skeleton sources).
+    if (!report.IsEmpty()) {
+        Tell(report, WString(kExportCaption));
     }
     return 0;
 }

@@ -170,8 +170,10 @@ private:
     void NoteCurrentSkinSelected();
     // A new baseline: nothing to export.
     void MarkSaved();
-    // Runs the export's steps; false with problem set at the first failure.
-    bool RunExport(WString& problem);
+    // Runs the export (SkinUtils::ExportSkinFiles): true when every file was
+    // written; report says why not, or what the person should know of a
+    // written export (empty for nothing to say).
+    bool RunExport(WString& report);
     // Asks the person whether changes not exported may be dropped.
     bool AskDiscardChanges() const;
     // Has the fields of the open control editors, newest first, and then

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -50,21 +51,19 @@ Platform::SmallFile ReadWhole(const WString& path, std::string& bytes)
     return Platform::ReadSmallFile(ToUtf8(path), kMaxControlClassListBytes, bytes, problem);
 }
 
-// Writes text to folder/name through a temporary file unless the file holds
-// it already: 0 written, 1 unchanged, E_FAIL when it cannot be written.
-ZEKRESULT WriteIfChanged(const WString& folder, const WString& name, std::string_view text, bool always)
+// Writes a plan of the one file folder/name holding text: 0 written, 1 the
+// file held it already, E_FAIL when it cannot be written.
+ZEKRESULT WriteIfChanged(const WString& folder, const WString& name, std::string_view text)
 {
-    if (folder.IsEmpty() || FAILED(File::CreateDirectoryPath(folder))) {
+    if (folder.IsEmpty()) {
         return E_FAIL;
     }
-    const WString path = File::JoinPath(folder, name);
-    if (!always) {
-        std::string old;
-        if (ReadWhole(path, old) == Platform::SmallFile::Read && old == text) {
-            return 1;
-        }
+    ExportPlan plan;
+    plan.files.push_back({File::JoinPath(folder, name), std::string(text), WString(), AString()});
+    if (HoldsExportBytes(plan.files.front())) {
+        return 1;
     }
-    return Platform::ReplaceFile(ToUtf8(path), text.data(), text.size()) ? S_OK : E_FAIL;
+    return WritePlannedFiles(plan, {});
 }
 
 const char* BaseClassFor(std::string_view name)
@@ -142,19 +141,14 @@ AString MakeControlClassListText(const ControlClassList& rows)
     return FromView(text);
 }
 
-ZEKRESULT WriteControlClassList()
+void MakeControlClassRows(const ControlClassList& existing, ControlClassList& rows)
 {
-    ControlClassList existing;
-    ReadControlClassList(existing);
-
+    rows.SetCount(0);
     WStringArray names;
     LControlDescriptor::GetAllClassNames(names);
     OrderClassNamesLikeList(existing, names);
 
-    // The whole text is built before anything is written, so a row that
-    // cannot be derived leaves the old file as it was.
     static const WString kFrameworkPrefix(u"Framework.");
-    ControlClassList rows;
     for (std::uint32_t i = 0; i < names.GetCount(); ++i) {
         const WString& name = *names.ItemAt(i);
         if (name.Find(kFrameworkPrefix) == 0) {
@@ -164,9 +158,58 @@ ZEKRESULT WriteControlClassList()
         GetControlClassInfo(name, existing, row);
         rows.Add(row);
     }
+
+    // A row whose C++ class is the one derived from its name was derived
+    // (now or by an earlier export); the others were set by hand or
+    // recorded by the factory, and keep theirs.
+    const auto derived = [](const ControlClassInfo& row) {
+        return View(row.CppClass) == View(MakeIdentifier(FromView("L" + std::string(View(row.Name)))));
+    };
+    std::set<std::string> kept;
+    for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+        if (!derived(*rows.GetAt(i))) {
+            kept.insert(std::string(View(rows.GetAt(i)->CppClass)));
+        }
+    }
+    std::set<std::string> taken;
+    for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+        ControlClassInfo& row = *rows.GetAt(i);
+        if (derived(row)) {
+            const std::string base(View(row.CppClass));
+            std::string name = base;
+            for (int n = 2; taken.count(name) != 0 || kept.count(name) != 0; ++n) {
+                name = base + "_" + std::to_string(n);
+            }
+            row.CppClass = FromView(name);
+        }
+        taken.insert(std::string(View(row.CppClass)));
+    }
+}
+
+ZEKRESULT PlanControlClassList(ExportPlan& plan, ControlClassList& rows)
+{
+    const WString path = ClassListPath();
+    if (path.IsEmpty()) {
+        return E_FAIL;
+    }
+    ControlClassList existing;
+    ReadControlClassList(existing);
+    // The whole text is built before anything is written, so a row that
+    // cannot be derived leaves the old file as it was.
+    MakeControlClassRows(existing, rows);
     const AString text = MakeControlClassListText(rows);
-    const ZEKRESULT result = WriteIfChanged(GetAppSkinsFolder(), JsonNames::ClassListFileName(), View(text), true);
-    return FAILED(result) ? result : S_OK;
+    plan.files.push_back({path, std::string(View(text)), WString(), AString()});
+    return S_OK;
+}
+
+ZEKRESULT WriteControlClassList()
+{
+    ExportPlan plan;
+    ControlClassList rows;
+    if (FAILED(PlanControlClassList(plan, rows))) {
+        return E_FAIL;
+    }
+    return WritePlannedFiles(plan, {});
 }
 
 AString MakeControlClassRegistrationsText(const ControlClassList& rows)
@@ -184,6 +227,18 @@ AString MakeControlClassRegistrationsText(const ControlClassList& rows)
     return FromView(text);
 }
 
+ZEKRESULT PlanControlClassRegistrations(const ControlClassList& rows, ExportPlan& plan)
+{
+    const WString folder = GetGeneratedCodeFolder();
+    if (folder.IsEmpty()) {
+        return E_FAIL;
+    }
+    const AString text = MakeControlClassRegistrationsText(rows);
+    plan.files.push_back({File::JoinPath(folder, JsonNames::ClassRegistrationsFileName()), std::string(View(text)),
+                          WString(), AString()});
+    return S_OK;
+}
+
 ZEKRESULT WriteControlClassRegistrations()
 {
     ControlClassList rows;
@@ -192,7 +247,7 @@ ZEKRESULT WriteControlClassRegistrations()
         return read;
     }
     const AString text = MakeControlClassRegistrationsText(rows);
-    return WriteIfChanged(GetGeneratedCodeFolder(), JsonNames::ClassRegistrationsFileName(), View(text), false);
+    return WriteIfChanged(GetGeneratedCodeFolder(), JsonNames::ClassRegistrationsFileName(), View(text));
 }
 
 void GetControlClassInfo(const WString& className, const ControlClassList& existing, ControlClassInfo& info)

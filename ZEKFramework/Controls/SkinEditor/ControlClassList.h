@@ -6,12 +6,19 @@
 // classes get derived names, classes no skin uses drop out. From the list the
 // registration source gets one registration line per class.
 //
+// A derived C++ class is never one that another row has: names that differ
+// only in characters an identifier cannot hold ("Pkg.Größe", "Pkg.Grüße")
+// get "_2", "_3", ... after the derived name, so that each class keeps its own
+// class and skeleton files.
+//
 // Every file is written whole through a temporary file renamed into place, so
-// a failed write leaves the old file. Values are JSON-escaped in the list and
+// a failed write leaves the old file, and only when its bytes change. Values
+// are JSON-escaped in the list and
 // C-escaped in string literals of the generated source; a row whose C++ class
 // is not a C++ class name is left out of the source and reported.
 #pragma once
 
+#include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 #include "ZEKFramework/ObjectBase/Result.h"
 #include "ZEKFramework/ObjectBase/Types.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -38,13 +45,28 @@ inline constexpr std::size_t kMaxControlClassListBytes = 16u << 20;
 // library's error; a root that is no object or has no "classes" gives no rows.
 ZEKRESULT ReadControlClassList(ControlClassList& list);
 
-// Rewrites the class list from the class names of all registered control
-// descriptors (the framework's own "Framework." classes left out), keeping
-// the rows already in the file and their order first. 0, or E_FAIL when the
-// folder or the file cannot be written.
+// The rows of the class list for the class names of all registered control
+// descriptors (the framework's own "Framework." classes left out): the rows
+// of existing first, in their order, then new ones derived
+// (GetControlClassInfo); a derived C++ class that another row has gets the
+// first free suffix "_2", "_3", ... A row whose C++ class was set by hand
+// keeps it, also when another row has the same.
+void MakeControlClassRows(const ControlClassList& existing, ControlClassList& rows);
+
+// Adds the class list file of the rows MakeControlClassRows makes from the
+// file's rows (none when it cannot be read) to plan, and gives the rows.
+// E_FAIL without a skin source folder.
+ZEKRESULT PlanControlClassList(ExportPlan& plan, ControlClassList& rows);
+
+// Writes the class list when its text changes. 0, or E_FAIL when the folder
+// or the file cannot be written (noted for Platform::GetLastWriteFailure).
 ZEKRESULT WriteControlClassList();
 // The class list text of rows, in the file's exact layout.
 AString MakeControlClassListText(const ControlClassList& rows);
+
+// Adds the registration source of rows to plan; E_FAIL without a skin
+// source folder.
+ZEKRESULT PlanControlClassRegistrations(const ControlClassList& rows, ExportPlan& plan);
 
 // Writes the registration source when its text changes: 0 written, 1 the file
 // already held the text, E_FAIL when the class list cannot be read or the

@@ -1,15 +1,24 @@
 #include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
 
 #include "Platform/File.h"
+#include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
+#include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinWriter.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
+#include "ZEKFramework/Controls/SkinEditor/ControlClassList.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/Controls/SkinEditor/SkeletonSources.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -45,35 +54,72 @@ std::vector<std::string> ListSubfolders(const std::string& appSkins)
     return folders;
 }
 
-// Whether file (in a folder the export writes) could be replaced now; for a
-// folder that is missing, whether the nearest folder above it takes a new
-// entry, which MakeFolder then makes. A failure is noted.
-bool CanWriteInto(const std::filesystem::path& folder, const std::string& file)
+// Whether a file at path could be written now, its folders made where they
+// are missing; nothing is made on the way. A failure is noted: the file, or
+// the outermost folder to be made and why it cannot be.
+bool CanWriteExportPath(const std::filesystem::path& path)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) {
-        return Platform::CanReplaceFile((folder / file).string());
+    const fs::path folder = path.parent_path();
+    if (fs::is_directory(folder, error)) {
+        return Platform::CanReplaceFile(path.string());
     }
-    // A file where the folder belongs: no folder can be made there.
-    if (std::filesystem::exists(folder, error)) {
-        Platform::NoteWriteFailure(folder.string(), EEXIST, true);
-        return false;
-    }
-    std::filesystem::path missing = folder;
-    std::filesystem::path above = folder.parent_path();
-    while (!above.empty() && above != missing && !std::filesystem::exists(above, error)) {
-        missing = above;
+    // The outermost folder the write would make, and the one above it.
+    fs::path made = folder;
+    fs::path above = folder.parent_path();
+    while (!fs::exists(made, error) && !above.empty() && above != made && !fs::exists(above, error)) {
+        made = above;
         above = above.parent_path();
     }
-    if (above.empty() || above == missing || !std::filesystem::is_directory(above, error)) {
-        Platform::NoteWriteFailure(folder.string(), ENOTDIR, true);
+    if (fs::exists(made, error)) {
+        // A file where the folder belongs.
+        Platform::NoteWriteFailure(made.string(), EEXIST, true);
         return false;
     }
-    if (!Platform::CanReplaceFile((above / missing.filename()).string())) {
-        Platform::NoteWriteFailure(folder.string(), Platform::GetLastWriteFailure().error, true);
+    if (above.empty() || above == made) {
+        Platform::NoteWriteFailure(made.string(), ENOENT, true);
+        return false;
+    }
+    if (!fs::is_directory(above, error)) {
+        Platform::NoteWriteFailure(above.string(), EEXIST, true);
+        return false;
+    }
+    if (!Platform::CanReplaceFile(made.string())) {
+        Platform::NoteWriteFailure(made.string(), Platform::GetLastWriteFailure().error, true);
         return false;
     }
     return true;
+}
+
+// The file or folder the last failed step could not write, and why, as a
+// sentence to add to that step's message; empty when no write failed.
+WString WriteFailureSentence()
+{
+    const Platform::WriteFailure failure = Platform::GetLastWriteFailure();
+    if (failure.path.empty()) {
+        return WString();
+    }
+    std::string text = Platform::DescribeWriteFailure(failure);
+    if (text.starts_with("the ")) {
+        text[0] = 'T';
+    }
+    return WString(u" ") + FromUtf8(text) + WString(u".");
+}
+
+// The question before a skeleton source with other bytes is replaced: the
+// file, the class it is generated for and the sizes, so that a file filled
+// in by hand shows as such.
+WString ReplaceQuestion(const ExportFile& file)
+{
+    std::error_code error;
+    const std::uintmax_t held = std::filesystem::file_size(std::filesystem::path(ToUtf8(file.path)), error);
+    return FormatEditorText(WString(u"The skeleton source %s exists and differs from the one generated for the class "
+                                    u"%s (C++ class %s): it holds %u bytes, the generated one %u. It may hold code "
+                                    u"written by hand. Replace it?"),
+                            {file.path, file.skinClass, FromUtf8(std::string(file.cppClass.GetString())),
+                             static_cast<std::int64_t>(error ? 0 : held),
+                             static_cast<std::int64_t>(file.bytes.size())});
 }
 
 } // namespace
@@ -95,45 +141,166 @@ std::size_t RemoveStaleExportFiles()
     return removed;
 }
 
-bool CanWriteExportFolders()
+bool PlanExport(LControlFactory& factory, ExportPlan& plan)
 {
-    if (!HasSkinSourceFolder()) {
-        return true;
-    }
-    // Each folder with the files the export writes there, in the order it
-    // writes them: a folder standing at any of them stops the export before
-    // the first file is replaced.
-    const std::string appSkins = ToUtf8(GetAppSkinsFolder());
-    const std::pair<std::string, std::vector<std::string>> folders[] = {
-        {appSkins, {ToUtf8(JsonNames::DescriptionName()), ToUtf8(JsonNames::ClassListFileName())}},
-        {ToUtf8(GetSharedSkinsFolder()),
-         {ToUtf8(JsonNames::FrameworkSkinningName() + JsonNames::AppSkinDotExtension())}},
-        {ToUtf8(GetGeneratedCodeFolder()), {ToUtf8(JsonNames::ClassRegistrationsFileName())}},
-    };
-    for (const auto& [folder, files] : folders) {
-        for (const std::string& file : files) {
-            if (!CanWriteInto(folder, file)) {
-                return false;
-            }
+    plan = ExportPlan();
+    std::vector<JsonSkinWriter::PlannedFile> description;
+    {
+        const JsonSkinWriter::PlanScope planned(description);
+        if (FAILED(factory.SaveApplication(factory.GetApplicationDescriptor()))) {
+            return false;
         }
     }
-    // A class folder is named by a file of it the export writes.
-    for (const std::string& folder : ListSubfolders(appSkins)) {
-        std::string file;
-        std::error_code error;
-        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            std::error_code kind;
-            if (!name.starts_with(".") && IsExportedFileName(name) && it->is_regular_file(kind) &&
-                (file.empty() || name < file)) {
-                file = name;
-            }
-        }
-        if (!file.empty() && !CanWriteInto(folder, file)) {
+    for (JsonSkinWriter::PlannedFile& file : description) {
+        plan.files.push_back({std::move(file.path), std::move(file.bytes), WString(), AString()});
+    }
+    ControlClassList classes;
+    if (FAILED(PlanControlClassList(plan, classes)) || FAILED(PlanControlClassRegistrations(classes, plan))) {
+        return false;
+    }
+    const LFrameworkApp* app = LFrameworkApp::GetApplication();
+    const WStringArray none;
+    return SUCCEEDED(PlanSkeletonSources(classes, factory.GetApplicationDescriptor().Get(),
+                                         app ? app->GetFrameworkClassList() : none, plan));
+}
+
+bool HoldsExportBytes(const ExportFile& file)
+{
+    std::string held;
+    std::string problem;
+    return Platform::ReadSmallFile(ToUtf8(file.path), file.bytes.size(), held, problem) == Platform::SmallFile::Read &&
+           held == file.bytes;
+}
+
+bool CanWriteExportFiles(const ExportPlan& plan)
+{
+    for (const ExportFile& file : plan.files) {
+        if (!HoldsExportBytes(file) && !CanWriteExportPath(std::filesystem::path(ToUtf8(file.path)))) {
             return false;
         }
     }
     return true;
+}
+
+void AskBeforeReplacingSkeletons(ExportPlan& plan, const OverwriteQuestion& mayOverwrite)
+{
+    std::erase_if(plan.files, [&](const ExportFile& file) {
+        if (file.skinClass.IsEmpty()) {
+            return false;
+        }
+        std::string held;
+        std::string problem;
+        const Platform::SmallFile found = Platform::ReadSmallFile(ToUtf8(file.path), kMaxSkeletonBytes, held, problem);
+        if (found == Platform::SmallFile::Missing || (found == Platform::SmallFile::Read && held.empty()) ||
+            (found == Platform::SmallFile::Read && held == file.bytes)) {
+            return false;
+        }
+        return !(mayOverwrite && mayOverwrite(ReplaceQuestion(file)));
+    });
+}
+
+bool WriteExportFiles(const ExportPlan& plan, std::size_t& written)
+{
+    written = 0;
+    for (const ExportFile& file : plan.files) {
+        if (HoldsExportBytes(file)) {
+            continue;
+        }
+        const std::filesystem::path path(ToUtf8(file.path));
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) {
+            Platform::NoteWriteFailure(path.parent_path().string(), error.value(), true);
+            return false;
+        }
+        if (!Platform::ReplaceFile(path.string(), file.bytes.data(), file.bytes.size())) {
+            return false;
+        }
+        ++written;
+    }
+    return true;
+}
+
+ZEKRESULT WritePlannedFiles(ExportPlan& plan, const OverwriteQuestion& mayOverwrite)
+{
+    if (!CanWriteExportFiles(plan)) {
+        return E_FAIL;
+    }
+    AskBeforeReplacingSkeletons(plan, mayOverwrite);
+    std::size_t written = 0;
+    return WriteExportFiles(plan, written) ? S_OK : E_FAIL;
+}
+
+ExportReport ExportSkinFiles(LControlFactory* factory, const OverwriteQuestion& mayOverwrite)
+{
+    ExportReport report;
+    Platform::ForgetWriteFailure();
+    const WString folder = factory ? factory->GetDescriptionFolder(WString()) : WString();
+    if (folder.IsEmpty()) {
+        report.text = WString(u"The skin files could not be written: no skin folder is chosen. "
+                              u"ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts.");
+        return report;
+    }
+    // The person learns which folder, how it is chosen, and what stopped it.
+    const WString notWritten = FormatEditorText(WString(u"The skin files could not be written to the skin folder %s "
+                                                        u"(ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts)."),
+                                                {folder});
+    ExportPlan plan;
+    try {
+        // A file that cannot be written stops the export before it writes
+        // any, so that a refused export leaves the tree as it was.
+        if (!PlanExport(*factory, plan) || !CanWriteExportFiles(plan)) {
+            report.text = notWritten + WriteFailureSentence();
+            return report;
+        }
+        AskBeforeReplacingSkeletons(plan, mayOverwrite);
+        // What an export that was ended by force left behind goes first.
+        RemoveStaleExportFiles();
+        std::size_t written = 0;
+        if (!WriteExportFiles(plan, written)) {
+            // Never passed over: which file, why, what was written before it,
+            // and the edits stay to be exported again.
+            const WString tail =
+                written == 0 ? WString(u" No file had been written before it, and the edits stay marked as not "
+                                       u"exported.")
+                : written == 1
+                    ? WString(u" The file before it was written, those after it were left as they were, and the "
+                              u"edits stay marked as not exported.")
+                    : FormatEditorText(WString(u" The %u files before it were written, those after it were left as "
+                                               u"they were, and the edits stay marked as not exported."),
+                                       {static_cast<std::int64_t>(written)});
+            report.text = FormatEditorText(WString(u"The export to the skin folder %s (ZEK_SKIN_SOURCE_FOLDER chooses "
+                                                   u"it when the editor starts) stopped at a file it could not write."),
+                                           {folder}) +
+                          WriteFailureSentence() + tail;
+            return report;
+        }
+    } catch (const std::exception& e) {
+        const WString failure = WriteFailureSentence();
+        report.text = failure.IsEmpty() ? FormatEditorText(WString(u"The export stopped: %s"), {FromUtf8(e.what())})
+                                        : WString(u"The export stopped.") + failure;
+        return report;
+    }
+    report.written = true;
+    // The loader keeps its order: a description it finds before the
+    // exported one would start the tool with the old one, without a word.
+    if (const WString shadowing = FindShadowingDescription(folder); !shadowing.IsEmpty()) {
+        report.text = FormatEditorText(
+            WString(u"The skin files were written, but the next start will not show them: it reads %s, which the "
+                    u"loader finds before the exported %s. Delete or rename %s (or copy the exported file over it) "
+                    u"to start with the exported description."),
+            {shadowing, GetExportedDescriptionPath(folder), shadowing});
+    }
+    // Why classes get no skeleton sources is said once while it stays the
+    // same: a designer who keeps a tree without templates hears it at the
+    // first export of a run, not at every one.
+    static WString said;
+    if (!plan.skeletonNote.IsEmpty() && plan.skeletonNote != said) {
+        report.text +=
+            (report.text.IsEmpty() ? WString(u"The skin files were written. ") : WString(u"\n\n")) + plan.skeletonNote;
+    }
+    said = plan.skeletonNote;
+    return report;
 }
 
 WString GetExportedDescriptionPath(const WString& skinFolder)

@@ -17,16 +17,18 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ZEK::SkinUtils {
 
 namespace {
 
-// Templates and skeletons are small source files; anything larger is refused.
-constexpr std::size_t kMaxSourceBytes = 4u << 20;
-
 using SkinEditor::FromView;
 using SkinEditor::View;
+
+constexpr char16_t kSourceTemplateName[] = u"SourceTemplate.cpp";
+constexpr char16_t kHeaderTemplateName[] = u"HeaderTemplate.h";
 
 std::string Replaced(std::string text, std::string_view find, std::string_view replacement)
 {
@@ -44,22 +46,22 @@ bool IsFrameworkClass(const WStringArray& frameworkClasses, std::string_view cpp
     return frameworkClasses.Find(FromUtf8(cppClass), true) >= 0;
 }
 
-// Whether a class row gets a skeleton and an include line: an unqualified,
-// non-template class named "L..." on a base named "L...", both C++ names.
-bool Qualifies(const ControlClassInfo& row)
+// Whether a class row has the shape of one that gets a skeleton and an
+// include line: an unqualified, non-template class named "L..." on a base
+// named "L...".
+bool HasSkeletonShape(const ControlClassInfo& row)
 {
     const std::string_view cppClass = View(row.CppClass);
     const std::string_view base = View(row.CppBaseClass);
-    if (cppClass.empty() || cppClass[0] != 'L' || cppClass.find('<') != std::string_view::npos ||
-        cppClass.find("::") != std::string_view::npos || base.empty() || base[0] != 'L') {
-        return false;
-    }
-    if (!IsCppClassName(row.CppClass) || !IsCppClassName(row.CppBaseClass)) {
-        DebugOutput::Narrow() << "Skeleton sources: class \"" << View(row.Name) << "\" left out: \"" << cppClass
-                              << "\" or \"" << base << "\" is not a C++ class name" << std::endl;
-        return false;
-    }
-    return true;
+    return !cppClass.empty() && cppClass[0] == 'L' && cppClass.find('<') == std::string_view::npos &&
+           cppClass.find("::") == std::string_view::npos && !base.empty() && base[0] == 'L';
+}
+
+// Whether a class row gets a skeleton and an include line: of that shape,
+// both names C++ class names.
+bool Qualifies(const ControlClassInfo& row)
+{
+    return HasSkeletonShape(row) && IsCppClassName(row.CppClass) && IsCppClassName(row.CppBaseClass);
 }
 
 WString TemplatePath(const char16_t* name)
@@ -73,16 +75,40 @@ WString TemplatePath(const char16_t* name)
         WString(name));
 }
 
-AString LoadTemplate(const char16_t* name)
-{
-    const WString path = TemplatePath(name);
-    std::string bytes;
+// A template's text, cut at its first NUL, or what is wrong with it (a
+// phrase after its path) with the text empty.
+struct TemplateText {
+    AString text;
     std::string problem;
-    if (path.IsEmpty() ||
-        Platform::ReadSmallFile(ToUtf8(path), kMaxSourceBytes, bytes, problem) != Platform::SmallFile::Read) {
-        return AString();
+};
+
+TemplateText ReadTemplate(const char16_t* name)
+{
+    TemplateText read;
+    const WString path = TemplatePath(name);
+    if (path.IsEmpty()) {
+        read.problem = "has no skin source tree";
+        return read;
     }
-    return FromView(std::string_view(bytes.c_str()));
+    std::string bytes;
+    switch (
+        Platform::ReadSmallFile(ToUtf8(path), kMaxSkeletonBytes, bytes, read.problem, Platform::LinkRule::Followed)) {
+    case Platform::SmallFile::Read:
+        read.text = FromView(std::string_view(bytes.c_str()));
+        if (read.text.IsEmpty()) {
+            read.problem = "is empty";
+        }
+        break;
+    case Platform::SmallFile::Missing:
+        read.problem = "is missing";
+        break;
+    case Platform::SmallFile::TooLarge:
+        read.problem = "is larger than 4 MiB";
+        break;
+    default:
+        break;
+    }
+    return read;
 }
 
 // The texts one child adds to the skeletons.
@@ -100,6 +126,9 @@ ChildTexts MakeChildTexts(const ControlClassInfo& row, const LControlDescriptor&
     ChildTexts texts;
     const ConstRCPtr<LSkinDescriptor::SubControlList>& children = descriptor.GetSubControls();
     const std::string className(View(row.CppClass));
+    // Children whose names differ only in characters an identifier cannot
+    // hold ("a b", "a-b") still get members and handlers of their own.
+    std::set<std::string> capNames;
     for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
         const LControlDescriptor& child = **children->GetAt(i);
         const AString childName(child.GetName());
@@ -114,6 +143,10 @@ ChildTexts MakeChildTexts(const ControlClassInfo& row, const LControlDescriptor&
         const std::string childClass(View(childInfo.CppClass));
         std::string capName(View(MakeIdentifier(childName)));
         capName[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capName[0])));
+        const std::string base = capName;
+        for (int n = 2; !capNames.insert(capName).second; ++n) {
+            capName = base + "_" + std::to_string(n);
+        }
         const std::string member = "m" + capName + "RCPtr";
         const std::string handler = "On" + capName + "Notification";
 
@@ -133,23 +166,17 @@ ChildTexts MakeChildTexts(const ControlClassInfo& row, const LControlDescriptor&
     return texts;
 }
 
-enum class WriteOutcome { Written, Unchanged, Declined, Failed };
-
-// Writes text to path through a temporary file unless path holds it already;
-// a file with other content is replaced only when mayOverwrite says so.
-WriteOutcome WriteSource(const WString& path, std::string_view text, const OverwriteQuestion& mayOverwrite)
+// "the class A", "the 2 classes A and B", "the 3 classes A, B and C".
+std::string NameClasses(const std::vector<std::string>& names)
 {
-    std::string old;
-    std::string problem;
-    const Platform::SmallFile found = Platform::ReadSmallFile(ToUtf8(path), kMaxSourceBytes, old, problem);
-    if (found == Platform::SmallFile::Read && old == text) {
-        return WriteOutcome::Unchanged;
+    if (names.size() == 1) {
+        return "the class " + names.front();
     }
-    if (found != Platform::SmallFile::Missing && !(found == Platform::SmallFile::Read && old.empty()) &&
-        !(mayOverwrite && mayOverwrite(path))) {
-        return WriteOutcome::Declined;
+    std::string text = "the " + std::to_string(names.size()) + " classes ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
     }
-    return Platform::ReplaceFile(ToUtf8(path), text.data(), text.size()) ? WriteOutcome::Written : WriteOutcome::Failed;
+    return text;
 }
 
 } // namespace
@@ -161,12 +188,12 @@ AString ReplaceAll(const AString& text, const AString& find, const AString& repl
 
 AString LoadHeaderTemplate()
 {
-    return LoadTemplate(u"HeaderTemplate.h");
+    return ReadTemplate(kHeaderTemplateName).text;
 }
 
 AString LoadSourceTemplate()
 {
-    return LoadTemplate(u"SourceTemplate.cpp");
+    return ReadTemplate(kSourceTemplateName).text;
 }
 
 AString FillSourceTemplate(const AString& templateText, const ControlClassInfo& row,
@@ -214,7 +241,8 @@ AString FillHeaderTemplate(const AString& templateText, const ControlClassInfo& 
     return FromView(text);
 }
 
-AString MakeAppControlsHeaderText(const ControlClassList& classes, const WStringArray& frameworkClasses)
+AString MakeAppControlsHeaderText(const ControlClassList& classes, const WStringArray& frameworkClasses,
+                                  const std::function<bool(const AString& cppClass)>& hasHeader)
 {
     std::string text = "// =============================================================================\n"
                        "// $HeadURL:  $\n"
@@ -236,9 +264,11 @@ AString MakeAppControlsHeaderText(const ControlClassList& classes, const WString
     for (std::uint32_t i = 0; i < classes.GetCount(); ++i) {
         const ControlClassInfo& row = *classes.GetAt(i);
         const std::string className(View(row.CppClass));
-        if (!Qualifies(row) || IsFrameworkClass(frameworkClasses, className) || !included.insert(className).second) {
+        if (!Qualifies(row) || IsFrameworkClass(frameworkClasses, className) || included.count(className) != 0 ||
+            !hasHeader(row.CppClass)) {
             continue;
         }
+        included.insert(className);
         text += "#include \"" + className.substr(1) + ".h\"\n";
     }
     text += "\n#endif // __APPCONTROLS_H__\n";
@@ -261,23 +291,27 @@ void CollectDescriptorsOfClass(const ConstRCPtr<LControlDescriptor>& descriptor,
     }
 }
 
-ZEKRESULT GenerateSkeletonSources(const ControlClassList& classes, const LApplicationDescriptor* application,
-                                  const WStringArray& frameworkClasses, const OverwriteQuestion& mayOverwrite)
+ZEKRESULT PlanSkeletonSources(const ControlClassList& classes, const LApplicationDescriptor* application,
+                              const WStringArray& frameworkClasses, ExportPlan& plan)
 {
     const WString appSkins = GetAppSkinsFolder();
-    if (appSkins.IsEmpty()) {
+    const WString generated = GetGeneratedCodeFolder();
+    if (appSkins.IsEmpty() || generated.IsEmpty()) {
         return E_FAIL;
     }
     const WString folder = File::JoinPath(appSkins, JsonNames::SkeletonSourcesFolder());
-    if (!File::IsDirectory(folder) && FAILED(File::CreateDirectoryPath(folder))) {
-        return E_FAIL;
-    }
-    const AString sourceTemplate = LoadSourceTemplate();
-    const AString headerTemplate = LoadHeaderTemplate();
+    const TemplateText sourceTemplate = ReadTemplate(kSourceTemplateName);
+    const TemplateText headerTemplate = ReadTemplate(kHeaderTemplateName);
+    const auto headerPath = [&](const std::string& cppClass) {
+        return File::JoinPath(folder, FromUtf8(cppClass.substr(1)) + WString(u".h"));
+    };
 
+    std::set<std::string> planned;     // the C++ classes that get skeletons
+    std::vector<std::string> waiting;  // skin classes that would get them, but for the templates
+    std::vector<std::string> misnamed; // skin classes whose names are no C++ class names
     for (std::uint32_t i = 0; i < classes.GetCount(); ++i) {
         const ControlClassInfo& row = *classes.GetAt(i);
-        if (!Qualifies(row) || !application) {
+        if (!HasSkeletonShape(row) || !application) {
             continue;
         }
         ControlDescriptorRefs descriptors;
@@ -290,37 +324,75 @@ ZEKRESULT GenerateSkeletonSources(const ControlClassList& classes, const LApplic
             }
         }
         const std::string className(View(row.CppClass));
-        if (descriptors.GetCount() == 0 || IsFrameworkClass(frameworkClasses, className)) {
+        if (descriptors.GetCount() == 0 || IsFrameworkClass(frameworkClasses, className) ||
+            planned.count(className) != 0) {
+            continue;
+        }
+        if (!Qualifies(row)) {
+            misnamed.push_back(std::string(View(row.Name)) + " (C++ class \"" + className + "\", base \"" +
+                               std::string(View(row.CppBaseClass)) + "\")");
+            continue;
+        }
+        // A source without its header, or the other way round, does not
+        // compile: a class gets both or neither.
+        if (sourceTemplate.text.IsEmpty() || headerTemplate.text.IsEmpty()) {
+            waiting.emplace_back(View(row.Name));
             continue;
         }
         const LControlDescriptor& first = **descriptors.GetAt(0);
-        const AString source = FillSourceTemplate(sourceTemplate, row, first, classes);
-        if (source.IsEmpty()) {
-            continue;
-        }
+        const AString source = FillSourceTemplate(sourceTemplate.text, row, first, classes);
+        const AString header = FillHeaderTemplate(headerTemplate.text, row, first, classes, frameworkClasses);
         const WString stem = FromUtf8(className.substr(1));
-        if (WriteSource(File::JoinPath(folder, stem + WString(u".cpp")), View(source), mayOverwrite) ==
-            WriteOutcome::Failed) {
-            continue;
-        }
-        const AString header = FillHeaderTemplate(headerTemplate, row, first, classes, frameworkClasses);
-        if (!header.IsEmpty()) {
-            WriteSource(File::JoinPath(folder, stem + WString(u".h")), View(header), mayOverwrite);
-        }
+        plan.files.push_back(
+            {File::JoinPath(folder, stem + WString(u".cpp")), std::string(View(source)), name, row.CppClass});
+        plan.files.push_back({headerPath(className), std::string(View(header)), name, row.CppClass});
+        planned.insert(className);
     }
 
-    const WString generated = GetGeneratedCodeFolder();
-    if (!generated.IsEmpty() && File::IsDirectory(generated)) {
-        const AString list = MakeAppControlsHeaderText(classes, frameworkClasses);
-        const WString path = File::JoinPath(generated, WString(u"AppControls_pch.h"));
-        std::string old;
-        std::string problem;
-        if (Platform::ReadSmallFile(ToUtf8(path), kMaxSourceBytes, old, problem) != Platform::SmallFile::Read ||
-            old != View(list)) {
-            Platform::ReplaceFile(ToUtf8(path), list.GetString(), static_cast<std::size_t>(list.GetLength()));
+    // The include list names the headers this export writes or keeps, and
+    // those an earlier one left (a class no skin uses now): never one that
+    // is not there.
+    const AString list = MakeAppControlsHeaderText(classes, frameworkClasses, [&](const AString& cppClass) {
+        const std::string className(View(cppClass));
+        return planned.count(className) != 0 || Platform::IsRegularFile(ToUtf8(headerPath(className)));
+    });
+    plan.files.push_back(
+        {File::JoinPath(generated, WString(u"AppControls_pch.h")), std::string(View(list)), WString(), AString()});
+
+    std::string note;
+    if (!waiting.empty()) {
+        const std::string templates = ToUtf8(File::JoinPath(
+            File::JoinPath(GetSkinSourceFolder(), JsonNames::SharedComponentsFolder()), WString(u"SkeletonTemplates")));
+        std::string problems;
+        for (const auto& [name, read] :
+             {std::pair{kSourceTemplateName, &sourceTemplate}, std::pair{kHeaderTemplateName, &headerTemplate}}) {
+            if (read->text.IsEmpty()) {
+                problems +=
+                    (problems.empty() ? "" : "; ") + templates + "/" + ToUtf8(WString(name)) + " " + read->problem;
+            }
         }
+        note += "No skeleton sources were written for " + NameClasses(waiting) + ": " + problems +
+                ". The two templates (SourceTemplate.cpp and HeaderTemplate.h) are the designer's own: the "
+                "editor's manual page (skin-editor(1)) says what they hold. AppControls_pch.h includes only "
+                "the skeleton headers that exist.";
     }
+    for (const std::string& row : misnamed) {
+        note += std::string(note.empty() ? "" : "\n\n") + "The class " + row +
+                " gets no skeleton source and no include line: a name in " + ToUtf8(GetAppSkinsFolder()) + "/" +
+                ToUtf8(JsonNames::ClassListFileName()) + " is no C++ class name.";
+    }
+    plan.skeletonNote = FromUtf8(note);
     return S_OK;
+}
+
+ZEKRESULT GenerateSkeletonSources(const ControlClassList& classes, const LApplicationDescriptor* application,
+                                  const WStringArray& frameworkClasses, const OverwriteQuestion& mayOverwrite)
+{
+    ExportPlan plan;
+    if (FAILED(PlanSkeletonSources(classes, application, frameworkClasses, plan))) {
+        return E_FAIL;
+    }
+    return WritePlannedFiles(plan, mayOverwrite);
 }
 
 ZEKRESULT GenerateSkeletonSources(const OverwriteQuestion& mayOverwrite)

@@ -442,6 +442,10 @@ protected:
     void SetUp() override
     {
         mFolder.Write("AppSkins/Application.dsc", ReadAppEditorFile(kAppEditorFixture / "Application.dsc"));
+        for (const char* name : {"HeaderTemplate.h", "SourceTemplate.cpp"}) {
+            mFolder.Write(std::string("SharedComponents/SkeletonTemplates/") + name,
+                          ReadAppEditorFile(kAppEditorFixture.parent_path() / "Skeleton" / name));
+        }
         mScope = std::make_unique<SkinSourceFolderScope>(mFolder.Folder());
         StartApplication(mFolder.Folder());
     }

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ZEK {
 namespace {
@@ -186,6 +189,92 @@ TEST_F(ControlClassListFiles, ExportKeepsStoredRowsFirstAndDropsClassesNoSkinUse
     }
     EXPECT_EQ(mine, expected);
     EXPECT_EQ(found.front(), expected.front());
+}
+
+// The rows of the list whose names are among names, in the list's order
+// (other tests' descriptors may still be registered).
+std::vector<std::vector<std::string>> RowsNamed(const std::vector<std::string>& names)
+{
+    ControlClassList rows;
+    EXPECT_EQ(SkinUtils::ReadControlClassList(rows), S_OK);
+    std::vector<std::vector<std::string>> found;
+    for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+        const ControlClassInfo& row = *rows.GetAt(i);
+        if (std::find(names.begin(), names.end(), Bytes(row.Name)) != names.end()) {
+            found.push_back({Bytes(row.Name), Bytes(row.CppClass)});
+        }
+    }
+    return found;
+}
+
+// Class names that give one identifier (letters outside ASCII, "." and "-")
+// get C++ classes of their own, which later exports keep; a name set by
+// hand is never taken, and rows given one class by hand keep it.
+TEST_F(ControlClassListFiles, ClassesWhoseNamesGiveOneIdentifierGetCppClassesOfTheirOwn)
+{
+    const char* const sizeName = "Pkg.Gr\xC3\xB6\xC3\x9F"
+                                 "e"; // Größe
+    const char* const greetName = "Pkg.Gr\xC3\xBC\xC3\x9F"
+                                  "e"; // Grüße
+    const std::vector<std::string> names = {sizeName, greetName, "A.B", "A-B", "Hand.One", "Hand.Two", "Pkg.Taken"};
+    std::vector<ConstRCPtr<LControlDescriptor>> used;
+    for (const std::string& name : names) {
+        used.emplace_back(new LControlDescriptor(WString(name.c_str()), u"c", WString(), WString()));
+    }
+
+    ASSERT_EQ(SkinUtils::WriteControlClassList(), S_OK);
+    EXPECT_EQ(RowsNamed(names), (std::vector<std::vector<std::string>>{{"A-B", "LA_B"},
+                                                                       {"A.B", "LA_B_2"},
+                                                                       {"Hand.One", "LHand_One"},
+                                                                       {"Hand.Two", "LHand_Two"},
+                                                                       {sizeName, "LPkg_Gr____e"},
+                                                                       {greetName, "LPkg_Gr____e_2"},
+                                                                       {"Pkg.Taken", "LPkg_Taken"}}));
+    // Each class registers its own C++ class.
+    ASSERT_EQ(SkinUtils::WriteControlClassRegistrations(), S_OK);
+    const std::string registrations = ReadTextFile(Registrations());
+    EXPECT_NE(registrations.find(std::string("(_T(\"") + sizeName + "\"), LControl::Create<LPkg_Gr____e>);"),
+              std::string::npos)
+        << registrations;
+    EXPECT_NE(registrations.find(std::string("(_T(\"") + greetName + "\"), LControl::Create<LPkg_Gr____e_2>);"),
+              std::string::npos)
+        << registrations;
+
+    // A list edited by hand, and one in which an earlier export gave two
+    // classes one name: the hand's names stay, also where two rows share
+    // one; a derived name another row holds is made anew.
+    mFolder.Write("AppSkins/Application.classes",
+                  std::string(R"({"classes":[)") +
+                      R"({"Name":"Hand.One","C++ Class":"LShared","C++ Base Class":"LControl"},)" +
+                      R"({"Name":"Hand.Two","C++ Class":"LShared","C++ Base Class":"LControl"},)" +
+                      R"({"Name":"Pkg.Taken","C++ Class":"LPkg_Gr____e_2","C++ Base Class":"LControl"},)" +
+                      R"({"Name":")" + sizeName + R"(","C++ Class":"LPkg_Gr____e","C++ Base Class":"LControl"},)" +
+                      R"({"Name":")" + greetName + R"(","C++ Class":"LPkg_Gr____e","C++ Base Class":"LControl"}]})");
+    ASSERT_EQ(SkinUtils::WriteControlClassList(), S_OK);
+    const std::vector<std::vector<std::string>> edited = {
+        {"Hand.One", "LShared"},    {"Hand.Two", "LShared"},       {"Pkg.Taken", "LPkg_Gr____e_2"},
+        {sizeName, "LPkg_Gr____e"}, {greetName, "LPkg_Gr____e_3"}, {"A-B", "LA_B"},
+        {"A.B", "LA_B_2"},
+    };
+    EXPECT_EQ(RowsNamed(names), edited);
+    // The next export keeps every name.
+    ASSERT_EQ(SkinUtils::WriteControlClassList(), S_OK);
+    EXPECT_EQ(RowsNamed(names), edited);
+}
+
+// A class list that already holds the rows is left alone, its time too.
+TEST_F(ControlClassListFiles, AClassListThatHoldsItsRowsIsNotWrittenAgain)
+{
+    const ConstRCPtr<LControlDescriptor> used(new LControlDescriptor(u"Kept.Panel", u"k", WString(), WString()));
+    ASSERT_EQ(SkinUtils::WriteControlClassList(), S_OK);
+    struct stat before{};
+    ASSERT_EQ(::stat(ClassList().c_str(), &before), 0);
+    ASSERT_EQ(SkinUtils::WriteControlClassList(), S_OK);
+    struct stat after{};
+    ASSERT_EQ(::stat(ClassList().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the list was replaced";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST_F(ControlClassListFiles, RegistrationSourceIsWrittenOnlyWhenItChanges)

@@ -10,6 +10,7 @@
 // control dialogAbout stored in an external control file.
 #include "AppEditDlgGuiTest.h"
 #include "ListRows.h"
+#include "QuestionBoxPerson.h"
 
 #include "Platform/FileDialog.h"
 #include "Support/AnsweredFileDialog.h"
@@ -256,6 +257,66 @@ TEST_F(AppEditDlgExportGuiTest, AnExportIntoAFolderThatCannotBeWrittenIsReported
     EXPECT_EQ(Title(), "Edit Application: Demo3(*)");
     EXPECT_EQ(ReadTextFile(appSkins / "Application.dsc"), before);
     EXPECT_FALSE(fs::exists(mFolder.Path() / "GeneratedCode"));
+}
+
+// A file the export cannot write, here a folder where the include list of
+// the generated code belongs, stops it before it writes any: the box a
+// person sees names the file and the cause, Return closes it, and the title
+// keeps its mark. Once the folder is gone the export writes everything.
+TEST_F(AppEditDlgExportGuiTest, AFolderWhereTheIncludeListBelongsStopsTheExportWithABoxThatNamesIt)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    TypeAtEndOfName({XK_4});
+    ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: Demo4(*)"; })) << Title();
+    const fs::path includes = mFolder.Path() / "GeneratedCode" / "AppControls_pch.h";
+    fs::create_directories(includes);
+    const fs::path description = mFolder.Path() / "AppSkins" / "Application.dsc";
+    const std::string before = ReadTextFile(description);
+
+    // The box the window layer shows, its text kept as well: the answer
+    // steps aside while the box is asked for.
+    Platform::Window::SetMessageBoxPresenter(nullptr);
+    LFrameworkApp::MessageBoxAnswer keep;
+    keep = [this, &keep](const WString& text, const WString& caption, std::uint32_t flags) {
+        mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+        app->SetMessageBoxAnswer(nullptr);
+        const std::int32_t answer = app->MessageBox(text, caption, flags);
+        app->SetMessageBoxAnswer(keep);
+        return answer;
+    };
+    app->SetMessageBoxAnswer(keep);
+    {
+        QuestionBoxPerson person("Export Skin Files", XK_Return);
+        ASSERT_TRUE(ChooseMenuItem(kExportSkinItem));
+        EXPECT_TRUE(RunUntil([&] { return person.Answered() == 1; })) << "no box came, or Return did not end it";
+        EXPECT_EQ(person.Wait(), 1);
+    }
+    EXPECT_EQ(mMessages, std::vector<std::string>{
+                             "Export Skin Files: The skin files could not be written to the "
+                             "skin folder " +
+                             mFolder.Path().string() + " (ZEK_SKIN_SOURCE_FOLDER chooses it when the editor starts). " +
+                             includes.string() + " could not be written: a folder has that name."});
+    app->OnIdle(true);
+    EXPECT_EQ(mExported->count, 0);
+    EXPECT_EQ(Title(), "Edit Application: Demo4(*)");
+    EXPECT_EQ(ReadTextFile(description), before);
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "GeneratedCode" / "StringTables.h"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "AppSkins" / "SkeletonSources"));
+
+    fs::remove(includes);
+    mMessages.clear();
+    // Without a window manager nobody gives the editor the keyboard back.
+    mInput->Focus(static_cast<ZEK::Test::XWindowId>(WindowOf(*editor)->GetSystemWindowId()));
+    ASSERT_TRUE(RunUntil([&] { return WindowOf(*editor)->HasFocus(); }));
+    app->SetMessageBoxAnswer([this](const WString& text, const WString& caption, std::uint32_t) {
+        mMessages.push_back(Narrow(caption) + ": " + Narrow(text));
+        return 1;
+    });
+    ASSERT_TRUE(ChooseMenuItem(kExportSkinItem));
+    ASSERT_TRUE(RunUntil([&] { return mExported->count == 1; }));
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    EXPECT_EQ(Title(), "Edit Application: Demo4");
+    EXPECT_TRUE(fs::is_regular_file(includes));
 }
 
 TEST_F(AppEditDlgExportGuiTest, AnEditedSpreadsheetImportedAgainChangesTheTextTheEditorShows)

@@ -1294,7 +1294,15 @@ TEST_F(SkinEditorReadmeTreeWorkflowGuiTest, TheNextStartOnTheTreeShowsWhatWasExp
     ASSERT_TRUE(name);
     ASSERT_TRUE(TypeOver(*name, {XK_p, XK_a, XK_n, XK_e, XK_l, XK_Tab}));
     ASSERT_TRUE(RunUntil([&] { return Title() == "Edit Application: panel(*)"; })) << Title();
-    ASSERT_TRUE(Export());
+    // Such a tree has no skeleton templates: the export says so, and its
+    // include list names no header that is not there.
+    const ::testing::AssertionResult exported = Export();
+    ASSERT_EQ(mMessages.size(), 1u) << exported.message();
+    EXPECT_TRUE(mMessages.front().starts_with("Export Skin Files: The skin files were written. No skeleton sources "
+                                              "were written for the class Brannix.MainControl: "))
+        << mMessages.front();
+    const std::string includes = ReadTextFile(mFolder.Path() / "GeneratedCode" / "AppControls_pch.h");
+    EXPECT_EQ(includes.find("#include"), std::string::npos) << includes;
 
     // The next start of the tool on the same tree edits the exported
     // description.
@@ -2493,10 +2501,12 @@ std::map<std::string, FileState> FilesBelow(const fs::path& folder)
     return files;
 }
 
-// An export that cannot write into one of its folders writes none of its
-// files: not those of the folders it could write, nor those whose bytes
-// would not change; the box names the file and the cause. With the folder
-// writable again, the export writes the edit and only what changed.
+// An export that cannot write into the folder of a file it changes writes
+// none of its files: not those of the folders it could write, nor those
+// whose bytes would not change; the box names the file and the cause. A
+// folder it has nothing to write into (the shared skin's, the generated
+// code's: the edit changes neither) may stay read-only: the export writes
+// the edit and leaves the files there as they were.
 TEST_F(SkinEditorWorkflowGuiTest, AnExportThatCannotWriteOneOfItsFoldersLeavesEveryFileAsItWas)
 {
     const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
@@ -2510,45 +2520,48 @@ TEST_F(SkinEditorWorkflowGuiTest, AnExportThatCannotWriteOneOfItsFoldersLeavesEv
     // The control editor's File > Export.
     const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
     ASSERT_TRUE(menu);
-
-    const struct {
-        const char* folder;
-        const char* named; // the file the box names
-    } cases[] = {
-        {"AppSkins", "Application.dsc"},
-        {"SharedComponents/Skins", "Framework.Skinning.appskin"},
-        {"GeneratedCode", "ControlClassRegistrations.h"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        mMessages.clear();
-        const fs::path locked = mFolder.Path() / c.folder;
-        {
-            // Root, as the tests may run, is bound by the permissions too.
-            const FilePermissionsBind bound;
-            fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-            const ::testing::AssertionResult chosen = ChooseFromMenuBar(*menu, 0, {0});
-            const bool said = chosen && RunUntil([&] { return !mMessages.empty(); });
-            fs::permissions(locked, fs::perms::owner_all);
-            ASSERT_TRUE(chosen);
-            ASSERT_TRUE(said) << "the export said nothing";
+    // Chooses the export with the folders locked, and unlocks them; false
+    // when the export said nothing and did not end.
+    const auto exportLocked = [&](std::initializer_list<const char*> folders) {
+        // Root, as the tests may run, is bound by the permissions too.
+        const FilePermissionsBind bound;
+        for (const char* folder : folders) {
+            fs::permissions(mFolder.Path() / folder, fs::perms::owner_read | fs::perms::owner_exec);
         }
-        app->OnIdle(true);
-        const std::string cause = (locked / c.named).string() + " could not be written: permission is denied.";
-        ASSERT_EQ(mMessages.size(), 1u);
-        EXPECT_TRUE(mMessages.front().ends_with(cause)) << mMessages.front();
-        EXPECT_TRUE(FilesBelow(mFolder.Path()) == before) << "a file was written";
-        EXPECT_EQ(mExported->count, 1);
-        EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
-    }
+        const int exports = mExported->count;
+        const ::testing::AssertionResult chosen = ChooseFromMenuBar(*menu, 0, {0});
+        const bool ended = chosen && RunUntil([&] { return !mMessages.empty() || mExported->count > exports; });
+        for (const char* folder : folders) {
+            fs::permissions(mFolder.Path() / folder, fs::perms::owner_all);
+        }
+        return ended;
+    };
 
-    // The export that can write writes the edit; a file whose bytes stay
-    // (the shared skin's) stays the same file, with its time.
     mMessages.clear();
-    ASSERT_TRUE(Export(mainEditor.Get()));
+    ASSERT_TRUE(exportLocked({"AppSkins"})) << "the export said nothing";
+    app->OnIdle(true);
+    const std::string cause =
+        (mFolder.Path() / "AppSkins" / "Application.dsc").string() + " could not be written: permission is denied.";
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_TRUE(mMessages.front().ends_with(cause)) << mMessages.front();
+    EXPECT_TRUE(FilesBelow(mFolder.Path()) == before) << "a file was written";
+    EXPECT_EQ(mExported->count, 1);
+    EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
+
+    mMessages.clear();
+    ASSERT_TRUE(exportLocked({"SharedComponents/Skins", "GeneratedCode"})) << "the export did not end";
+    app->OnIdle(true);
+    EXPECT_TRUE(mMessages.empty()) << mMessages.front();
+    EXPECT_EQ(mExported->count, 2);
+    EXPECT_EQ(Title(), "Edit Application: Firmware Updater");
     EXPECT_EQ(Exported()["skins"][0]["subControls"][0]["font"].value("size", 0.0), 16.0);
-    const std::string shared = (mFolder.Path() / "SharedComponents" / "Skins" / "Framework.Skinning.appskin").string();
-    EXPECT_TRUE(FilesBelow(mFolder.Path())[shared] == before.at(shared)) << "the shared skin was written again";
+    const std::map<std::string, FileState> after = FilesBelow(mFolder.Path());
+    for (const auto& [path, state] : before) {
+        if (path.find("/SharedComponents/Skins/") != std::string::npos ||
+            path.find("/GeneratedCode/") != std::string::npos) {
+            EXPECT_TRUE(after.count(path) != 0 && after.at(path) == state) << path << " was written";
+        }
+    }
 }
 
 TEST_F(SkinEditorWorkflowGuiTest, AGermanTextEditedThroughTheEntryDialogIsExported)
