@@ -19,6 +19,7 @@
 #include "Support/Narrow.h"
 #include "Support/PatientIdentityProbe.h"
 #include "Support/ScriptedProgram.h"
+#include "Support/StepWatchdog.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -1701,32 +1702,10 @@ protected:
         std::filesystem::remove(mFolder.Path() / "released");
     }
 
-    // A window that does not run while the device is awaited would wait
-    // for good: a minute on, the device answers, and the test fails instead
-    // of hanging.
-    void TearDown() override
-    {
-        {
-            std::lock_guard lock(mWatchdogMutex);
-            mDone = true;
-        }
-        mWatchdogWoken.notify_all();
-        mWatchdog.join();
-        MainControlTest::TearDown();
-    }
-
     const Testing::DeviceStep mReleased{"hold-until", mFolder.Path() / "released"};
-
-private:
-    std::mutex mWatchdogMutex;
-    std::condition_variable mWatchdogWoken;
-    bool mDone = false;
-    std::thread mWatchdog{[this] {
-        std::unique_lock lock(mWatchdogMutex);
-        if (!mWatchdogWoken.wait_for(lock, std::chrono::minutes(1), [this] { return mDone; })) {
-            std::ofstream(mFolder.Path() / "released").close();
-        }
-    }};
+    // A window that does not run while the device is awaited would wait
+    // for good.
+    const Testing::StepWatchdog mWatchdog{mReleased};
 };
 
 // While the device is looked for and its replies are awaited, the window

@@ -5,6 +5,7 @@
 // found, and the upload's waits on the worker never run the turn. Run under
 // ThreadSanitizer, the turn's hand-over between the threads is checked too.
 #include "Panel/Engine/EngineTestSupport.h"
+#include "Support/StepWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST_F(WaitTurn, AScanThatWaitsForTheDeviceRunsTheTurnAndIsBusyMeanwhile)
         std::int32_t found;
     };
     const auto released = Step("hold-until");
+    // Waits that never run the turn would wait for good.
+    const ZEK::Testing::StepWatchdog watchdog(released);
     const Case cases[] = {
         {"its boot loader's reply held until the turn releases it", "mode=update;" + released.Setting(), true,
          Engine::DeviceStateInUpdateMode},
@@ -88,6 +91,7 @@ TEST_F(WaitTurn, ATurnThatEndsTheWaitCutsTheScanShortAndChangesNothing)
 {
     // Found in its boot loader, which then holds its replies for good.
     const auto released = Step("hold-until");
+    const ZEK::Testing::StepWatchdog watchdog(released);
     released.Take();
     UseDevice("mode=update;" + released.Setting());
     MakeScannedEngine();
