@@ -648,7 +648,10 @@ ZEKRESULT LMainControl::OnDeviceStateChangeNotification(const ConstRCPtr<LNotifi
         return 1;
     }
     const std::int32_t d = data->GetNewState();
-    UpdateDeviceStateLabel(d);
+    // A change told while a later search shows itself is past: the display
+    // goes on showing the search.
+    const std::int32_t shown = IsShowingSearch() ? engine->GetDeviceState() : d;
+    UpdateDeviceStateLabel(shown);
     const std::int32_t r = engine->GetUpdateResult(false);
     const std::int32_t f = engine->GetFirmwareFileState();
     // Not under the wait cursor of a search that shows itself: its end puts
@@ -676,7 +679,7 @@ ZEKRESULT LMainControl::OnDeviceStateChangeNotification(const ConstRCPtr<LNotifi
     default:
         break;
     }
-    UpdateControls(r, d, f);
+    UpdateControls(r, shown, f);
     return 1;
 }
 
