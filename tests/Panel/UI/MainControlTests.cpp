@@ -1210,8 +1210,10 @@ TEST_F(MainControlTest, ADeviceThatIsThereButCannotBeTalkedToIsShownWithWhatKeep
          Held::FromTheStart,
          {"(device node " + node + ") is in use by another program", "Nothing was sent", "Do not unplug it",
           "once the other program is done"}},
+        // Far later than the wait, so that a loaded machine that wakes the
+        // waiting probe late still finds no reply.
         {"a reply that comes late",
-         "mode=normal;version=5.2;latency=1500",
+         "mode=normal;version=5.2;latency=60000",
          Held::Never,
          {"The MIDI port \"TAVIK Morvex DOVRA\"", "did not answer within 1000 ms"}},
     };
