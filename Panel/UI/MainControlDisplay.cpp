@@ -119,7 +119,8 @@ WString DescribeFirmware(const Engine::UploadOutcome& outcome)
         return FormatSkinText(ApplicationText(u"UPLOAD_FIRMWARE_FINISH_NOT_CONFIRMED",
                                               u"The device confirmed all %d blocks and was told to finish the update, "
                                               u"but did not confirm the finish: whether its new firmware is complete "
-                                              u"is not known."),
+                                              u"is not known. It may still be finishing: leave it connected for a "
+                                              u"minute before you unplug it."),
                               {outcome.progress.total});
     case Engine::FirmwareCondition::Updated:
         break;

@@ -106,6 +106,14 @@ public:
         SetDeviceState(DeviceStateTransitioningToUpdateMode);
         return S_OK;
     }
+    // What the last upload came to, set as an upload that ended so sets it.
+    void SetOutcome(std::int32_t result, UploadStage stage, UploadProgress progress, const UploadFault& fault)
+    {
+        SetUploadStage(stage);
+        SetUploadProgress(progress.acknowledged, progress.total);
+        SetUploadFault(fault);
+        SetUpdateResult(result);
+    }
     // Set: the engine says it moves the device into update mode on its
     // worker, so the window starts the upload by itself when the device
     // arrives there.
@@ -1649,6 +1657,111 @@ TEST_F(MainControlTest, AFailedUploadsScreenAddsWhatFailedAndWhatTheFirmwareIs)
         EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
                   TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE") + "\n\n" + c.adds);
         EXPECT_EQ(TextColour("labelDeviceCannotUpdateError"), kFailureRed);
+    }
+}
+
+// What the end of an upload that did not succeed says of the device's
+// firmware, for each condition the device's confirmations leave it in, and
+// what failed in each step: never to unplug a device that may still be
+// finishing its update.
+TEST_F(MainControlTest, TheEndOfAnUploadTellsEveryConditionOfTheFirmware)
+{
+    using Kind = Engine::UploadFault::Kind;
+    using Step = Engine::UploadFault::Step;
+    using Stage = Engine::UploadStage;
+    struct Case {
+        std::int32_t result;
+        Stage stage;
+        Engine::UploadProgress progress;
+        Engine::UploadFault fault;
+        std::uint32_t locale;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Engine::UpdateResultFailed,
+         Stage::Preparing,
+         {0, 0},
+         {Kind::ImageUnreadable},
+         9,
+         "What failed: the firmware file could not be read. Nothing was written to the device: its firmware is "
+         "untouched."},
+        {Engine::UpdateResultFailed,
+         Stage::Preparing,
+         {0, 0},
+         {Kind::NoReply, Step::BootLoaderQuery, 0, 0, 10000},
+         9,
+         "What failed: the question to the device before the start: the device did not reply within 10000 ms. "
+         "Nothing was written to the device: its firmware is untouched."},
+        {Engine::UpdateResultFailed,
+         Stage::Sending,
+         {0, 0},
+         {Kind::DeviceGone, Step::Start},
+         9,
+         "What failed: the start of the update: the device disappeared. The device was told to start the update and "
+         "did not confirm it: its firmware may be incomplete."},
+        {Engine::UpdateResultFailed,
+         Stage::Sending,
+         {10, 63},
+         {Kind::ImageChanged},
+         9,
+         "What failed: the firmware file changed while it was sent. The device confirmed 10 of 63 blocks: its "
+         "firmware is incomplete."},
+        {Engine::UpdateResultFailed,
+         Stage::Sending,
+         {63, 63},
+         {Kind::Unreachable, Step::BootLoaderQueryAfterLastBlock, 0, 0, 10000},
+         9,
+         "What failed: the question to the device after the last block: the device could not be reached. The "
+         "device confirmed all 63 blocks but was not told to finish the update: its new firmware is not complete."},
+        {Engine::UpdateResultFailed,
+         Stage::Finishing,
+         {63, 63},
+         {Kind::NoReply, Step::Finish, 0, 0, 2000},
+         9,
+         "What failed: the end of the update: the device did not reply within 2000 ms. The device confirmed all 63 "
+         "blocks and was told to finish the update, but did not confirm the finish: whether its new firmware is "
+         "complete is not known. It may still be finishing: leave it connected for a minute before you unplug it."},
+        {Engine::UpdateResultFailed,
+         Stage::Finishing,
+         {63, 63},
+         {Kind::NoReply, Step::Finish, 0, 0, 2000},
+         0x0407,
+         "Was fehlgeschlagen ist: der Abschluss der Aktualisierung: Das Gerät hat nicht innerhalb von 2000 ms "
+         "geantwortet. Das Gerät hat alle 63 Blöcke bestätigt und sollte die Aktualisierung abschließen, hat den "
+         "Abschluss aber nicht bestätigt: Ob seine neue Firmware vollständig ist, ist nicht bekannt. Vielleicht "
+         "schließt es noch ab: Lassen Sie es noch eine Minute angeschlossen, bevor Sie es trennen."},
+        // ABORT: what failed is no news.
+        {Engine::UpdateResultAborted,
+         Stage::Sending,
+         {599, 2500},
+         {Kind::Aborted},
+         9,
+         "The device confirmed 599 of 2500 blocks: its firmware is incomplete. Update the device again before you "
+         "use it: click \"TRY AGAIN\"."},
+        {Engine::UpdateResultAborted,
+         Stage::Sending,
+         {599, 2500},
+         {Kind::Aborted},
+         0x0407,
+         "Das Gerät hat 599 von 2500 Blöcken bestätigt: Seine Firmware ist unvollständig. Aktualisieren Sie das Gerät "
+         "erneut, bevor Sie es verwenden: Klicken Sie auf „ERNEUT VERSUCHEN“."},
+        {Engine::UpdateResultAborted,
+         Stage::Preparing,
+         {0, 0},
+         {Kind::Aborted},
+         9,
+         "Nothing was written to the device: its firmware is untouched."},
+        {Engine::UpdateResultSucceeded, Stage::Finishing, {63, 63}, {}, 9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Reset();
+        UseDevice("mode=update");
+        LoadSkin(ZEK_UPDATER_SKIN_FOLDER, c.locale);
+        StartProcessor();
+        OpenWindow();
+        mEngine->SetOutcome(c.result, c.stage, c.progress, c.fault);
+        EXPECT_EQ(Narrow(mControl->DescribeUploadOutcome(c.result != Engine::UpdateResultAborted)), c.says);
     }
 }
 
