@@ -65,6 +65,12 @@ public:
         return mDevice->ReadReport(mGeneration, report, timeoutMs);
     }
 
+    ZEKRESULT ReadInputReportInTurns(std::span<std::uint8_t, kHidInputReportSize> report, int timeoutMs,
+                                     const WaitTurn& turn, int turnMs) override
+    {
+        return mDevice->ReadReport(mGeneration, report, timeoutMs, turn, turnMs);
+    }
+
 private:
     const std::shared_ptr<SimulatedDevice> mDevice;
     const std::uint64_t mGeneration;

@@ -175,10 +175,24 @@ ZEKRESULT SimulatedDevice::WriteReport(std::uint64_t generation, std::span<const
 }
 
 ZEKRESULT SimulatedDevice::ReadReport(std::uint64_t generation, std::span<std::uint8_t, kReportSize> report,
-                                      int timeoutMs)
+                                      int timeoutMs, const std::function<bool(int)>& turn, int turnMs)
 {
     std::unique_lock lock(mMutex);
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    // Waits until wake: on the condition, or in the caller's turn without
+    // the lock. False when the turn ends the wait.
+    const auto waitUntil = [&](Clock::time_point wake) {
+        if (!turn) {
+            mChanged.wait_until(lock, wake);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
+        const int slice = static_cast<int>(std::clamp<long long>(left, 0, std::max(turnMs, 1)));
+        lock.unlock();
+        const bool goOn = turn(slice);
+        lock.lock();
+        return goOn;
+    };
     for (;;) {
         const auto now = Clock::now();
         Refresh(now);
@@ -186,7 +200,9 @@ ZEKRESULT SimulatedDevice::ReadReport(std::uint64_t generation, std::span<std::u
             // Held: nothing is delivered, and the time-out runs only from
             // the release on.
             deadline = now + std::chrono::milliseconds(std::max(timeoutMs, 0));
-            mChanged.wait_for(lock, Ms(kHoldLookMs));
+            if (!waitUntil(now + Ms(kHoldLookMs))) {
+                return E_ABORT;
+            }
             continue;
         }
         while (!mReplies.empty() && mReplies.front().generation < generation) {
@@ -211,7 +227,9 @@ ZEKRESULT SimulatedDevice::ReadReport(std::uint64_t generation, std::span<std::u
         if (const auto change = NextChange()) {
             wake = std::min(wake, *change);
         }
-        mChanged.wait_until(lock, wake);
+        if (!waitUntil(wake)) {
+            return E_ABORT;
+        }
     }
 }
 

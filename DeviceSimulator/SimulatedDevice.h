@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,7 +81,10 @@ public:
     // until they are released, and timeoutMs from then): S_OK with a 64-byte
     // input report, Platform::kResultTimedOut, or Platform::kResultDeviceGone
     // once that generation has ended and its replies are read.
-    ZEKRESULT ReadReport(std::uint64_t generation, std::span<std::uint8_t, kReportSize> report, int timeoutMs);
+    // With turn, the waiting is spent in its turns of at most turnMs, the
+    // device's lock not held meanwhile; E_ABORT when turn says not to wait on.
+    ZEKRESULT ReadReport(std::uint64_t generation, std::span<std::uint8_t, kReportSize> report, int timeoutMs,
+                         const std::function<bool(int)>& turn = nullptr, int turnMs = 0);
 
     // MIDI side: one message from the host to the device in normal mode. S_OK;
     // Platform::kResultDeviceGone when the device of that generation is not in

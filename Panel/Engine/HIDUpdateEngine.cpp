@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 using ZEK::WString;
@@ -139,6 +137,10 @@ ZEKRESULT LHIDUpdateEngine::ScanAllDefinitions()
             found.Add(record);
         }
     }
+    // A scan cut short keeps the devices found before.
+    if (IsWaitEnded()) {
+        return E_ABORT;
+    }
     std::lock_guard lock(mFoundDevicesLock);
     mFoundDevices = std::move(found);
     return S_OK;
@@ -224,7 +226,12 @@ ZEKRESULT LHIDUpdateEngine::RescanSelectedDevice()
     if (!CopyFoundDevice(index, record)) {
         return E_FAIL;
     }
+    ClearWaitEnded();
     const ZEKRESULT r = ScanDefinition(record);
+    // Cut short, the probe tells nothing of the device.
+    if (IsWaitEnded()) {
+        return E_ABORT;
+    }
     if (FAILED(r)) {
         record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
         StoreFoundDevice(index, record);
@@ -299,7 +306,9 @@ ZEKRESULT LHIDUpdateEngine::OpenDeviceWithRetries(const DeviceDefinitionEx& reco
         if (SUCCEEDED(FindHidDevicePath(record, path))) {
             return S_OK;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryDelayMs));
+        if (!Pause(kOpenRetryDelayMs)) {
+            break;
+        }
     }
     return E_FAIL;
 }
@@ -340,7 +349,18 @@ ZEKRESULT LHIDUpdateEngine::ExchangeReport(const std::uint8_t* request, std::uin
     }
 
     std::array<std::uint8_t, ZEK::Platform::kHidInputReportSize> in{};
-    if (const ZEKRESULT read = mDevice->ReadInputReport(in, timeout); FAILED(read)) {
+    // On the window's thread the wait for the reply lets the window run.
+    const WaitTurn turn = GetWaitTurn();
+    const ZEKRESULT read =
+        turn ? mDevice->ReadInputReportInTurns(
+                   in, timeout,
+                   [&turn](int milliseconds) { return turn(static_cast<std::uint32_t>(std::max(milliseconds, 0))); },
+                   static_cast<int>(kWaitTurnMs))
+             : mDevice->ReadInputReport(in, timeout);
+    if (read == E_ABORT && turn) {
+        NoteWaitEnded();
+    }
+    if (FAILED(read)) {
         return read;
     }
     if (replyLength > 0) {
@@ -384,7 +404,7 @@ LHIDUpdateEngine::DeviceOpenScope::~DeviceOpenScope()
 
 ZEKRESULT LHIDUpdateEngine::EndAbortedUpload(const WString& why)
 {
-    SetUpdateFailure(why);
+    SetUploadFault({UploadFault::Kind::Aborted}, why);
     SetUpdateResult(UpdateResultAborted);
     SetDeviceState(DeviceStateInUpdateMode);
     SetAbortRequested(false);

@@ -71,7 +71,8 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeNormalMode(DeviceDefinitionEx& record)
     // A request that did not go out (the device left meanwhile) gets no
     // reply either.
     const bool sent = SUCCEEDED(midi->SendBytes(outputPortRCPtr, request));
-    const bool answered = sent && mReplyReceived.Wait(GetIdentityReplyTimeoutMs()) == ZEK::WAIT_OBJECT_0;
+    // On the window's thread the window runs while the reply is awaited.
+    const bool answered = sent && WaitForLight(mReplyReceived, GetIdentityReplyTimeoutMs()) == WaitEnd::Set;
     if (answered) {
         std::lock_guard<std::mutex> lock(mReplyLock);
         record.DeviceVersion = mReplyVersion;

@@ -324,6 +324,8 @@ ZEKRESULT LHIDUpdateEngine::UpdateFirmware()
         }
 
         ReportLineProgress();
+        // From here on the records change the device's memory.
+        SetUploadStage(UploadStage::Sending);
 
         for (;;) {
             if (IsAbortRequested()) {

@@ -33,20 +33,21 @@ bool IsNodeOfPresentDevice(const ZEK::Platform::HidOpenFailure& failure)
            failure.error != ENODEV && failure.error != ENXIO;
 }
 
-// What went wrong with one command of the upload, for a person: the step,
-// then what the device did.
-std::string DescribeCommandFailure(const std::string& step, ZEKRESULT result, int timeoutMs)
+// What went wrong with one command of the upload: the step, then what the
+// device did (LUpdateEngineInterface::DescribeCommandFault words it).
+LUpdateEngineInterface::UploadFault CommandFault(LUpdateEngineInterface::UploadFault::Step step, ZEKRESULT result,
+                                                 int timeoutMs, std::uint32_t block = 0, std::uint32_t blocks = 0)
 {
+    using Kind = LUpdateEngineInterface::UploadFault::Kind;
+    Kind kind = Kind::Unreachable;
     if (result == ZEK::Platform::kResultTimedOut) {
-        return step + ": no reply from the device within " + std::to_string(timeoutMs) + " ms";
+        kind = Kind::NoReply;
+    } else if (result == ZEK::Platform::kResultDeviceGone) {
+        kind = Kind::DeviceGone;
+    } else if (result == LTavikMorvexHIDEngine::kResultUnexpectedReply) {
+        kind = Kind::GarbledReply;
     }
-    if (result == ZEK::Platform::kResultDeviceGone) {
-        return step + ": the device is gone";
-    }
-    if (result == LTavikMorvexHIDEngine::kResultUnexpectedReply) {
-        return step + ": the reply is garbled";
-    }
-    return step + ": the device cannot be reached";
+    return {kind, step, block, blocks, static_cast<std::uint32_t>(timeoutMs)};
 }
 
 // The image being sent, open for reading: only a regular file opens, so a
@@ -240,9 +241,14 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeUpdateMode(DeviceDefinitionEx& record)
     DeviceOpenScope scope(*this);
     if (!scope.IsOpen()) {
         // Another program holds the boot loader (it may be updating it): the
-        // device is there in its boot loader, but is not asked for its
-        // version meanwhile. An upload then fails and says why.
-        if (scope.GetOpenFailure() == ZEK::Platform::kResultDeviceBusy) {
+        // device is there in its boot loader, but cannot be updated while
+        // the other program has it, nor asked anything meanwhile. It is
+        // found with that problem, so the window says so at once and offers
+        // no update until the other program lets go.
+        if (const ZEK::Platform::HidOpenFailure& failure = scope.GetOpenFailureDetails();
+            failure.result == ZEK::Platform::kResultDeviceBusy) {
+            record.AccessProblem = {DeviceAccessProblem::Kind::NodeInUse, failure.node, 0, 0};
+            record.CannotUpdateReason = CannotUpdateDeviceAccessFailure;
             return S_OK;
         }
         // A node this user may not open, or one whose open failed for
@@ -335,10 +341,10 @@ ZEKRESULT LTavikMorvexHIDEngine::ProbeDefinition(DeviceDefinitionEx& record, boo
     return result;
 }
 
-ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why,
-                                            std::int32_t reason)
+ZEKRESULT LTavikMorvexHIDEngine::FailUpdate(std::int32_t index, ZEKRESULT failure, const UploadFault& fault,
+                                            const std::string& why, std::int32_t reason)
 {
-    SetUpdateFailure(WString(std::string_view(why)));
+    SetUploadFault(fault, WString(std::string_view(why)));
     SetUpdateResult(UpdateResultFailed);
     SetFoundDeviceCannotUpdateReason(index, reason);
     SetDeviceState(DeviceStateCannotUpdate);
@@ -353,12 +359,13 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     WString path;
     GetFirmwareFilePath(path);
     if (!CopyFoundDevice(index, record)) {
-        return FailUpdate(-1, E_FAIL, "no device is selected");
+        return FailUpdate(-1, E_FAIL, {UploadFault::Kind::Other}, "no device is selected");
     }
 
     ZEKRESULT result = OpenDeviceWithRetries(record, mDevicePath);
     if (FAILED(result)) {
-        return FailUpdate(index, result, "the device's boot loader (its HID interface) was not found");
+        return FailUpdate(index, result, {UploadFault::Kind::BootLoaderNotFound},
+                          "the device's boot loader (its HID interface) was not found");
     }
 
     // A file that cannot be opened or read ends the upload as a failure of
@@ -366,7 +373,9 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
     const auto unreadable = [&path, this] {
         return DescribeUnreadableImage(path, GetUploadStage() == UploadStage::Preparing);
     };
-    // Why the last command failed, for FailUpdate.
+    // What failed last, for FailUpdate: in kinds, and in words where the
+    // kind's own words do not say it all.
+    UploadFault fault;
     std::string failure;
     // Why the device cannot be updated after a failure.
     std::int32_t reason = CannotUpdateDeviceAccessFailure;
@@ -379,7 +388,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             // node another program holds is not to be unplugged.
             if (failure.result == ZEK::Platform::kResultDeviceBusy) {
                 SetFoundDeviceAccessProblem(index, {DeviceAccessProblem::Kind::NodeInUse, failure.node, 0, 0});
-                return FailUpdate(index, failure.result,
+                return FailUpdate(index, failure.result, {UploadFault::Kind::BootLoaderInUse},
                                   "the device's boot loader (its HID interface) is in use by another program, "
                                   "which may be updating it; nothing was sent to the device");
             }
@@ -387,10 +396,11 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 const DeviceAccessProblem problem{DeviceAccessProblem::Kind::NodeNotOpened, failure.node, failure.error,
                                                   0};
                 SetFoundDeviceAccessProblem(index, problem);
-                return FailUpdate(index, failure.result,
+                return FailUpdate(index, failure.result, {UploadFault::Kind::BootLoaderNotOpened},
                                   DescribeDeviceAccessProblem(problem) + "; nothing was sent to the device");
             }
-            return FailUpdate(index, E_FAIL, "the device's boot loader (its HID interface) cannot be opened");
+            return FailUpdate(index, E_FAIL, {UploadFault::Kind::BootLoaderNotOpened},
+                              "the device's boot loader (its HID interface) cannot be opened");
         }
 
         // Its exceptions never leave the worker.
@@ -401,16 +411,18 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             // file when the blocks have gone out (see the finish below).
             ZEK::Platform::FileIdentity started;
             if (!file.IsOpen() || !ZEK::Platform::GetFileIdentity(file.Descriptor(), started)) {
-                return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
+                return FailUpdate(index, E_FAIL, {UploadFault::Kind::ImageUnreadable}, unreadable(),
+                                  CannotUpdateFileAccessFailure);
             }
             const std::int64_t length = started.length;
             // An image emptied since it was chosen has nothing to send: it
             // fails like an unreadable one, before the boot loader is started.
             if (length <= 0) {
-                return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
+                return FailUpdate(index, E_FAIL, {UploadFault::Kind::ImageUnreadable}, unreadable(),
+                                  CannotUpdateFileAccessFailure);
             }
             if (static_cast<std::uint64_t>(length) > DeviceProtocol::kLargestImage) {
-                return FailUpdate(index, E_FAIL,
+                return FailUpdate(index, E_FAIL, {UploadFault::Kind::ImageTooLarge},
                                   std::string("the firmware image is too large: the device takes at most ") +
                                       DeviceProtocol::kLargestImageText,
                                   CannotUpdateFileAccessFailure);
@@ -426,7 +438,8 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 return !IsAbortRequested();
             });
             if (read == ImageRead::Unreadable) {
-                return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
+                return FailUpdate(index, E_FAIL, {UploadFault::Kind::ImageUnreadable}, unreadable(),
+                                  CannotUpdateFileAccessFailure);
             }
             ImageChecksum sent;
 
@@ -435,7 +448,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 if (FAILED(result)) {
                     return FailUpdate(
                         index, result,
-                        DescribeCommandFailure("boot loader query", result, DeviceProtocol::kQueryTimeoutMs));
+                        CommandFault(UploadFault::Step::BootLoaderQuery, result, DeviceProtocol::kQueryTimeoutMs));
                 }
             }
             // The start erases the device's firmware: an upload stopped until
@@ -448,12 +461,14 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
             SetUploadStage(UploadStage::Sending);
             const DeviceProtocol::Packet start = DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandStart);
             result = SendCommand(start.data(), DeviceProtocol::kStartTimeoutMs, nullptr);
+            if (result == kResultUnexpectedReply) {
+                // Refused: the device did not start, and took nothing.
+                SetUploadStage(UploadStage::Preparing);
+                return FailUpdate(index, result, {UploadFault::Kind::StartRefused, UploadFault::Step::Start});
+            }
             if (FAILED(result)) {
-                return FailUpdate(
-                    index, result,
-                    result == kResultUnexpectedReply
-                        ? std::string("the device refused to start the upload")
-                        : DescribeCommandFailure("start command", result, DeviceProtocol::kStartTimeoutMs));
+                return FailUpdate(index, result,
+                                  CommandFault(UploadFault::Step::Start, result, DeviceProtocol::kStartTimeoutMs));
             }
 
             const auto size = static_cast<std::uint64_t>(length);
@@ -470,6 +485,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 if (ZEK::Platform::ReadFile(file.Descriptor(), data.data(), blockSize) <
                     static_cast<std::int64_t>(blockSize)) {
                     result = E_FAIL;
+                    fault = {UploadFault::Kind::ImageUnreadable};
                     failure = unreadable();
                     reason = CannotUpdateFileAccessFailure;
                     break;
@@ -482,19 +498,19 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                 }
                 ReportProgress(blocks, k);
                 if (FAILED(result)) {
-                    failure = DescribeCommandFailure("block " + std::to_string(k + 1) + " of " + std::to_string(blocks),
-                                                     result, DeviceProtocol::kDataBlockTimeoutMs);
+                    fault = CommandFault(UploadFault::Step::Block, result, DeviceProtocol::kDataBlockTimeoutMs, k + 1,
+                                         blocks);
                 }
             }
             if (FAILED(result)) {
-                return FailUpdate(index, result, failure, reason);
+                return FailUpdate(index, result, fault, failure, reason);
             }
 
             if (!IsAbortRequested()) {
                 result = QueryBootLoader(nullptr, nullptr);
                 if (FAILED(result)) {
-                    failure = DescribeCommandFailure("boot loader query after the last block", result,
-                                                     DeviceProtocol::kQueryTimeoutMs);
+                    fault = CommandFault(UploadFault::Step::BootLoaderQueryAfterLastBlock, result,
+                                         DeviceProtocol::kQueryTimeoutMs);
                 } else if (!IsAbortRequested()) {
                     // The blocks were read over the whole upload: a file
                     // written or replaced meanwhile may have given them from
@@ -506,6 +522,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                         result = E_FAIL;
                         // What the device holds is told by the blocks
                         // it confirmed, once, by whoever reports the failure.
+                        fault = {UploadFault::Kind::ImageChanged};
                         failure = "the firmware image file changed during the upload";
                         reason = CannotUpdateFileAccessFailure;
                     } else {
@@ -518,14 +535,14 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
                             DeviceProtocol::MakeCommandPacket(DeviceProtocol::kCommandFinish);
                         result = SendCommand(finish.data(), DeviceProtocol::kFinishTimeoutMs, nullptr);
                         if (FAILED(result)) {
-                            failure =
-                                DescribeCommandFailure("finish command", result, DeviceProtocol::kFinishTimeoutMs);
+                            fault = CommandFault(UploadFault::Step::Finish, result, DeviceProtocol::kFinishTimeoutMs);
                         }
                     }
                 }
             }
         } catch (const std::exception&) {
-            return FailUpdate(index, E_FAIL, unreadable(), CannotUpdateFileAccessFailure);
+            return FailUpdate(index, E_FAIL, {UploadFault::Kind::ImageUnreadable}, unreadable(),
+                              CannotUpdateFileAccessFailure);
         }
         aborted = IsAbortRequested();
         if (GetUploadStage() == UploadStage::Finishing) {
@@ -536,7 +553,7 @@ ZEKRESULT LTavikMorvexHIDEngine::UpdateFirmware()
         }
     }
     if (FAILED(result)) {
-        return FailUpdate(index, result, failure, reason);
+        return FailUpdate(index, result, fault, failure, reason);
     }
     if (aborted) {
         return EndAbortedUpload();

@@ -108,9 +108,10 @@ private:
     ZEKRESULT SendCommand(const std::uint8_t* packet, std::uint32_t timeoutMs, std::uint8_t* reply);
     // Ends a failed upload: update result 2, the reason of the record at
     // index (when there is one; the device cannot be reached unless said
-    // otherwise), state 5, and why as the failure text.
-    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure, const std::string& why,
-                         std::int32_t reason = CannotUpdateDeviceAccessFailure);
+    // otherwise), state 5, and what failed: fault, in words why (the
+    // fault's own words when why is empty).
+    ZEKRESULT FailUpdate(std::int32_t index, ZEKRESULT failure, const UploadFault& fault,
+                         const std::string& why = std::string(), std::int32_t reason = CannotUpdateDeviceAccessFailure);
 
     ZEK::ConstRCPtr<ZEK::LNotificationHandler<LTavikMorvexHIDEngine>> mNotificationHandlerRCPtr;
     ZEK::TrafficLight mReplyReceived;

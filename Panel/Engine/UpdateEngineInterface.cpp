@@ -7,11 +7,15 @@
 #include "ZEKFramework/Notification/NotificationCenter.h"
 #include "ZEKFramework/Threading/Thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -120,11 +124,25 @@ ZEKRESULT LUpdateEngineInterface::ScanForDevices()
             hook();
         }
     }
-    if (IsBusyState(GetDeviceState())) {
+    const std::int32_t before = GetDeviceState();
+    if (IsBusyState(before)) {
         return E_FAIL;
     }
-    mSelectedIndex.store(-1);
+    const std::int32_t selectedBefore = mSelectedIndex.exchange(-1);
+    // While the probes run (their waits may let the window's events run)
+    // the engine is busy scanning: no second scan, selection or definition
+    // starts meanwhile, and the window shows that the device is looked for.
+    // The state is put back before the outcome is set, so the outcome is
+    // told as a change from the state before the scan, or not at all.
+    ClearWaitEnded();
+    mDeviceState.store(DeviceStateScanning);
     const ZEKRESULT rc = ScanAllDefinitions();
+    mDeviceState.store(before);
+    if (IsWaitEnded()) {
+        // Cut short: the devices found before stand, as does the state.
+        mSelectedIndex.store(selectedBefore);
+        return E_ABORT;
+    }
     const std::int32_t count = GetFoundDeviceCount();
     if (count > 0 && SUCCEEDED(rc)) {
         if (count == 1) {
@@ -211,8 +229,9 @@ std::string LUpdateEngineInterface::DescribeDeviceAccessProblem(const DeviceAcce
         return text;
     }
     case DeviceAccessProblem::Kind::NodeInUse:
-        return "the device's boot loader (its HID node \"" + where +
-               "\") is in use by another program, which may be updating it; nothing was sent to the device";
+        return "the device's boot loader (its HID interface) is in use by another program, which may be updating "
+               "it (its HID node \"" +
+               where + "\" is locked); nothing was sent to the device";
     case DeviceAccessProblem::Kind::NoIdentityReply:
         return "the device's MIDI port \"" + where + "\" was found, but the device did not answer its identity " +
                "request within " + std::to_string(problem.waitMs) + " ms";
@@ -330,6 +349,149 @@ void LUpdateEngineInterface::SetUpdateFailure(const ZEK::WString& failure)
 {
     std::lock_guard lock(mUpdateFailureLock);
     mUpdateFailure = failure;
+    mUploadFault = UploadFault{failure.IsEmpty() ? UploadFault::Kind::None : UploadFault::Kind::Other};
+}
+
+void LUpdateEngineInterface::SetUploadFault(const UploadFault& fault, const ZEK::WString& why)
+{
+    const ZEK::WString words = why.IsEmpty() ? ZEK::WString(std::string_view(DescribeCommandFault(fault))) : why;
+    std::lock_guard lock(mUpdateFailureLock);
+    mUpdateFailure = words;
+    mUploadFault = fault;
+}
+
+std::string LUpdateEngineInterface::DescribeCommandFault(const UploadFault& fault)
+{
+    using Kind = UploadFault::Kind;
+    using Step = UploadFault::Step;
+    if (fault.kind == Kind::StartRefused) {
+        return "the device refused to start the upload";
+    }
+    std::string step;
+    switch (fault.step) {
+    case Step::BootLoaderQuery:
+        step = "boot loader query";
+        break;
+    case Step::Start:
+        step = "start command";
+        break;
+    case Step::Block:
+        step = "block " + std::to_string(fault.block) + " of " + std::to_string(fault.blocks);
+        break;
+    case Step::BootLoaderQueryAfterLastBlock:
+        step = "boot loader query after the last block";
+        break;
+    case Step::Finish:
+        step = "finish command";
+        break;
+    case Step::None:
+        return std::string();
+    }
+    switch (fault.kind) {
+    case Kind::NoReply:
+        return step + ": no reply from the device within " + std::to_string(fault.timeoutMs) + " ms";
+    case Kind::DeviceGone:
+        return step + ": the device is gone";
+    case Kind::GarbledReply:
+        return step + ": the reply is garbled";
+    case Kind::Unreachable:
+        return step + ": the device cannot be reached";
+    default:
+        return std::string();
+    }
+}
+
+LUpdateEngineInterface::FirmwareCondition LUpdateEngineInterface::GetFirmwareCondition(UploadStage stage,
+                                                                                       const UploadProgress& progress)
+{
+    if (stage == UploadStage::Preparing) {
+        return FirmwareCondition::Untouched;
+    }
+    // Once the device has accepted the start, what is known of what it holds
+    // is the blocks it confirmed (a reply too late to be waited for confirms
+    // nothing, though the device may have taken that block), and whether it
+    // was told to finish.
+    if (progress.total == 0) {
+        return FirmwareCondition::StartNotConfirmed;
+    }
+    if (progress.acknowledged < progress.total) {
+        return FirmwareCondition::Incomplete;
+    }
+    return stage == UploadStage::Finishing ? FirmwareCondition::FinishNotConfirmed : FirmwareCondition::NotFinished;
+}
+
+LUpdateEngineInterface::UploadOutcome LUpdateEngineInterface::GetUploadOutcome()
+{
+    UploadOutcome outcome;
+    outcome.result = GetUpdateResult(false);
+    {
+        std::lock_guard lock(mUpdateFailureLock);
+        outcome.fault = mUploadFault;
+        outcome.failure = mUpdateFailure;
+    }
+    outcome.stage = GetUploadStage();
+    outcome.progress = GetUploadProgress();
+    outcome.firmware = outcome.result == UpdateResultSucceeded ? FirmwareCondition::Updated
+                                                               : GetFirmwareCondition(outcome.stage, outcome.progress);
+    return outcome;
+}
+
+void LUpdateEngineInterface::SetWaitTurn(WaitTurn turn)
+{
+    std::lock_guard lock(mWaitTurnLock);
+    mWaitTurn = std::move(turn);
+    mWaitTurnThread = std::this_thread::get_id();
+}
+
+LUpdateEngineInterface::WaitTurn LUpdateEngineInterface::GetWaitTurn() const
+{
+    std::lock_guard lock(mWaitTurnLock);
+    return mWaitTurnThread == std::this_thread::get_id() ? mWaitTurn : WaitTurn();
+}
+
+bool LUpdateEngineInterface::Pause(std::uint32_t milliseconds) const
+{
+    const WaitTurn turn = GetWaitTurn();
+    if (!turn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            return true;
+        }
+        if (!turn(static_cast<std::uint32_t>(std::min<long long>(left, kWaitTurnMs)))) {
+            NoteWaitEnded();
+            return false;
+        }
+    }
+}
+
+LUpdateEngineInterface::WaitEnd LUpdateEngineInterface::WaitForLight(const ZEK::TrafficLight& light,
+                                                                     std::uint32_t milliseconds) const
+{
+    const WaitTurn turn = GetWaitTurn();
+    if (!turn) {
+        return light.Wait(milliseconds) == ZEK::WAIT_OBJECT_0 ? WaitEnd::Set : WaitEnd::TimedOut;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (light.IsSignalled()) {
+            return WaitEnd::Set;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            return WaitEnd::TimedOut;
+        }
+        if (!turn(static_cast<std::uint32_t>(std::min<long long>(left, kWaitTurnMs)))) {
+            NoteWaitEnded();
+            return WaitEnd::Ended;
+        }
+    }
 }
 
 LUpdateEngineInterface::UploadProgress LUpdateEngineInterface::GetUploadProgress() const

@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class LUpdateEngineInterface : public virtual ZEK::LThreadWorker, public virtual ZEK::LRefCountedObject {
 public:
@@ -116,6 +117,14 @@ public:
     // The built-in default version of a firmware image: 5, 3, 0, 0, "00.53".
     static FirmwareVersion GetDefaultFirmwareVersion();
 
+    // Runs for at most the given milliseconds in place of a wait of the
+    // engine's (the window's events and painting) and says whether to wait
+    // on: false ends the wait early, as the program is about to end.
+    using WaitTurn = std::function<bool(std::uint32_t milliseconds)>;
+    // How long one turn runs at most: a reply that comes meanwhile is taken
+    // within that time.
+    static constexpr std::uint32_t kWaitTurnMs = 20;
+
     // The window's rescan notice: called by a scan that follows a scan which
     // found nothing (not on the first scan of the process). The window installs
     // it to write its "no device found on rescan" text; empty by default.
@@ -126,6 +135,13 @@ public:
     LUpdateEngineInterface& operator=(const LUpdateEngineInterface&) = delete;
     // Stops the worker, waiting up to 60000 ms for a running task.
     ~LUpdateEngineInterface() override;
+
+    // The waits this engine makes on the calling thread (the window's, on
+    // which its scans and rescans run) run turn instead of blocking: the
+    // identity probe's wait for the reply, the waits for the boot loader's
+    // replies and the pauses between the looks for it. Waits on other
+    // threads (the upload's worker) block as before. Null removes it.
+    void SetWaitTurn(WaitTurn turn);
 
     virtual ZEKRESULT Initialize(const ZEK::WString& commandLine);
     virtual std::int32_t GetDeviceState();
@@ -186,7 +202,8 @@ public:
     // How far the running or last upload has gone with the device. Any thread.
     enum class UploadStage : std::int32_t {
         // From StartUpdate: the image is read and the boot loader asked;
-        // nothing that changes the device's firmware has been sent.
+        // nothing that changes the device's firmware has been sent (or the
+        // device refused the start, and took nothing).
         Preparing = 0,
         // The device is told to start and takes the blocks: from here on its
         // firmware is being replaced.
@@ -196,6 +213,94 @@ public:
         Finishing = 2,
     };
     UploadStage GetUploadStage() const { return static_cast<UploadStage>(mUploadStage.load()); }
+    // What failed in the running or last upload, in kinds a window can word
+    // in its own language: what went wrong, and in which step.
+    struct UploadFault {
+        enum class Kind : std::int32_t {
+            // Nothing failed: the upload runs, succeeded, or none ran.
+            None = 0,
+            // ABORT (or a caller's stop) ended it.
+            Aborted,
+            // The device did not reply within timeoutMs.
+            NoReply,
+            // Its reply does not answer the command.
+            GarbledReply,
+            // The device is gone.
+            DeviceGone,
+            // A report could not be exchanged for another reason.
+            Unreachable,
+            // The device answered the start with a refusal.
+            StartRefused,
+            // The boot loader's HID interface was not found, could not be
+            // opened, or another program holds it (DeviceAccessProblem).
+            BootLoaderNotFound,
+            BootLoaderNotOpened,
+            BootLoaderInUse,
+            // The firmware image could not be read, is too large for the
+            // device, or changed while it was sent.
+            ImageUnreadable,
+            ImageTooLarge,
+            ImageChanged,
+            // Told in the engine's words alone (GetUpdateFailure).
+            Other,
+        };
+        // The command the kinds NoReply to Unreachable came with.
+        enum class Step : std::int32_t {
+            None = 0,
+            BootLoaderQuery,
+            Start,
+            // Data block `block` (from 1) of `blocks`.
+            Block,
+            BootLoaderQueryAfterLastBlock,
+            Finish,
+        };
+        Kind kind = Kind::None;
+        Step step = Step::None;
+        std::uint32_t block = 0;
+        std::uint32_t blocks = 0;
+        std::uint32_t timeoutMs = 0;
+        bool operator==(const UploadFault&) const = default;
+    };
+    // The words of a command's fault ("block 4 of 63: the reply is garbled",
+    // "the device refused to start the upload"), as GetUpdateFailure says
+    // them; empty for a fault of another kind.
+    static std::string DescribeCommandFault(const UploadFault& fault);
+    // What the device's firmware is after an upload that did not succeed, as
+    // far as the device confirmed it.
+    enum class FirmwareCondition : std::int32_t {
+        // The device took nothing that changes it: it was not told to start,
+        // or it refused the start.
+        Untouched = 0,
+        // It was told to start and did not confirm the start: it may have
+        // begun to replace its firmware.
+        StartNotConfirmed,
+        // It confirmed some of the blocks (UploadOutcome::progress): its
+        // firmware is incomplete.
+        Incomplete,
+        // It confirmed every block and was not told to finish.
+        NotFinished,
+        // It confirmed every block and was told to finish, and did not
+        // confirm the finish.
+        FinishNotConfirmed,
+        // It confirmed the finish: the upload succeeded.
+        Updated,
+    };
+    // The running or last upload as the window and the lines for a caller
+    // tell it: its result, what failed and in words, how far the device got
+    // and what that leaves of its firmware. Any thread.
+    struct UploadOutcome {
+        std::int32_t result = UpdateResultNone;
+        UploadFault fault;
+        ZEK::WString failure;
+        UploadStage stage = UploadStage::Preparing;
+        UploadProgress progress;
+        FirmwareCondition firmware = FirmwareCondition::Untouched;
+    };
+    UploadOutcome GetUploadOutcome();
+    // The firmware's condition after an upload that reached stage with
+    // progress and did not succeed: the one rule the window and the lines
+    // follow.
+    static FirmwareCondition GetFirmwareCondition(UploadStage stage, const UploadProgress& progress);
     // The bytes of the image the running or last upload has read while it
     // prepares (the whole image is read before the device is told to
     // start); 0 from StartUpdate. Any thread.
@@ -272,6 +377,24 @@ protected:
     bool AreNotificationsEnabled() const { return mNotificationsEnabled.load(); }
     // A copy of the definitions (only changed on the user-interface thread).
     const ZEK::Array<DeviceDefinition>& GetDeviceDefinitions() const { return mDeviceDefinitions; }
+    // Waits of the engine's probes. On the thread SetWaitTurn named they run
+    // its turn, in turns of at most kWaitTurnMs; elsewhere they block.
+    // The turn for the calling thread; empty on any other.
+    WaitTurn GetWaitTurn() const;
+    // Pauses milliseconds; false when the turn ended the pause early.
+    bool Pause(std::uint32_t milliseconds) const;
+    // Waits at most milliseconds for light to be set.
+    enum class WaitEnd { Set, TimedOut, Ended };
+    WaitEnd WaitForLight(const ZEK::TrafficLight& light, std::uint32_t milliseconds) const;
+    // Whether a turn ended a wait since ClearWaitEnded: the probe under way
+    // was cut short (the program is about to end), and what it found is not
+    // to be taken.
+    bool IsWaitEnded() const { return mWaitEnded.load(); }
+    void ClearWaitEnded() { mWaitEnded.store(false); }
+    void NoteWaitEnded() const { mWaitEnded.store(true); }
+    // Records what failed (GetUploadOutcome), with its words
+    // (GetUpdateFailure): those of DescribeCommandFault when why is empty.
+    void SetUploadFault(const UploadFault& fault, const ZEK::WString& why = ZEK::WString());
     // Stops the worker, waiting up to 60000 ms. A derived engine calls this
     // first in its destructor, so that no task runs on a half-destroyed engine.
     void StopWorker();
@@ -285,9 +408,15 @@ private:
     std::atomic<std::int32_t> mSelectedIndex{-1};
     std::atomic<std::int32_t> mUpdateResult{UpdateResultNone};
     std::atomic<bool> mAbortRequested{false};
-    // Guards the failure text, written by the worker.
-    std::mutex mUpdateFailureLock;
+    // Guards the failure text and its fault, written by the worker.
+    mutable std::mutex mUpdateFailureLock;
     ZEK::WString mUpdateFailure;
+    UploadFault mUploadFault;
+    // The turn of the waits on the thread that set it.
+    mutable std::mutex mWaitTurnLock;
+    WaitTurn mWaitTurn;
+    std::thread::id mWaitTurnThread;
+    mutable std::atomic<bool> mWaitEnded{false};
     // Acknowledged blocks in the low half, the block count in the high half:
     // read as one.
     std::atomic<std::uint64_t> mUploadProgress{0};

@@ -46,6 +46,9 @@ LMainControl::~LMainControl()
     if (mRescanHookInstalled) {
         LUpdateEngineInterface::SetRescanNoticeHook(nullptr);
     }
+    if (const RCPtr<LUpdateEngineInterface> engine = GetEngine(); engine && mWaitTurnInstalled) {
+        engine->SetWaitTurn(nullptr);
+    }
     mMainButton = nullptr;
     mFileDialog = nullptr;
     mProcessor = nullptr;
@@ -195,6 +198,12 @@ ZEKRESULT LMainControl::Initialize()
         mProcessor = host->GetUpdateProcessor();
     }
     const RCPtr<LUpdateEngineInterface> engine = GetEngine();
+    if (engine) {
+        // The probes of the window's scans and rescans wait for the device
+        // with the window going on.
+        engine->SetWaitTurn([this](std::uint32_t milliseconds) { return RunSearchTurn(milliseconds); });
+        mWaitTurnInstalled = true;
+    }
     mInitialDeviceState = engine ? engine->GetDeviceState() : 0;
     mNoScanButton = !mScanButton;
     if (engine && mDeviceLabel) {
@@ -279,14 +288,16 @@ void LMainControl::OnIdle()
             bar->SetNormalizedValue(bar->ValueToNormalized(value));
         }
     }
-    if (mBackgroundScanIdle) {
+    // A search under way (this may be one of its idle passes) is not
+    // joined by another.
+    if (mBackgroundScanIdle && !mSearching) {
         if (state != LUpdateEngineInterface::DeviceStateNoDeviceFound) {
             mBackgroundScanIdle = false;
             ReleaseIdle();
         } else if (LFrameworkApp* application = LFrameworkApp::GetApplication();
                    application && application->GetTimeInSeconds() >= mBackgroundScanDue) {
             mBackgroundScanDue = application->GetTimeInSeconds() + kBackgroundScanSeconds;
-            engine->ScanForDevices();
+            SearchForDevice(true, [](LUpdateEngineInterface& searched) { return searched.ScanForDevices(); });
         }
     }
 }

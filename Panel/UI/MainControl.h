@@ -24,6 +24,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <functional>
 
 class IUpdaterHost;
 
@@ -164,9 +165,21 @@ public:
     bool IsUpdateModeRequested() const { return mUpdateModeRequested; }
     const ConstRCPtr<LFileDialog>& GetFileDialog() const { return mFileDialog; }
     // True while a command waits for the device with the window's events
-    // running; commands that arrive meanwhile are ignored, but ABORT, which
-    // ends the wait.
-    bool IsWaitingForDevice() const { return mWaitingForDevice; }
+    // running (the wait for update mode, or a search for the device whose
+    // probes wait for its replies); commands that arrive meanwhile are
+    // ignored, but ABORT, which ends the wait for update mode (during a
+    // search, once the search is over).
+    bool IsWaitingForDevice() const { return mWaitingForDevice || mSearching; }
+    // Whether the window is showing that it looks for the device: a scan
+    // whose probes wait for the device, with the window going on meanwhile.
+    bool IsShowingSearch() const { return mSearching && mSearchShown && mSearchIsScan; }
+
+    // What the last upload that did not succeed came to, for the screen
+    // that shows its end, in the window's language: what failed
+    // (withWhatFailed), then what the device's firmware is; empty when no
+    // upload ended without success. From the engine's GetUploadOutcome, the
+    // facts the line on standard error tells.
+    WString DescribeUploadOutcome(bool withWhatFailed);
 
 private:
     ZEKRESULT OnDeviceStateChangeNotification(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
@@ -249,7 +262,22 @@ private:
     static bool IsApplicationExiting();
     // Commands are ignored while one waits for the device and once the
     // application is exiting.
-    bool IsCommandRefused() const { return mWaitingForDevice || IsApplicationExiting(); }
+    bool IsCommandRefused() const { return IsWaitingForDevice() || IsApplicationExiting(); }
+    // Looks for the device with search (the engine's scan, or its rescan of
+    // the selected device), the window going on while the probes wait for
+    // the device (RunSearchTurn): commands are refused meanwhile, and a
+    // scan that waits shows that the device is looked for (the engine's
+    // state "scanning") under the wait cursor. ABORT meanwhile ends the steps
+    // into update mode once the search is over (E_ABORT then). E_FAIL during
+    // another search; E_ABORT when the program is about to end. A scan that
+    // showed itself leaves the display showing its outcome.
+    ZEKRESULT SearchForDevice(bool scan, const std::function<ZEKRESULT(LUpdateEngineInterface&)>& search);
+    // The engine's wait turn on this thread: during a search, the window's
+    // events, idle passes and painting for about milliseconds; elsewhere a
+    // plain pause. False once the program is exiting: the search ends.
+    bool RunSearchTurn(std::uint32_t milliseconds);
+    // The facts of DescribeUploadOutcome after text, a blank line between.
+    WString WithUploadOutcome(const WString& text, bool withWhatFailed);
     // Sets label to its string table's text of id (empty when it lacks it).
     static void SetLabelFromTable(const RCPtr<LLabel>& label, const WChar* id);
     static bool TableHasText(const RCPtr<LControl>& control, const WChar* id);
@@ -297,7 +325,18 @@ private:
     bool mBackgroundScanIdle = false;
     double mBackgroundScanDue = 0.0;
     bool mWaitingForDevice = false;
+    // A search for the device runs (SearchForDevice): whether it is a scan,
+    // whether it has shown itself (its first wait), and whether ABORT came
+    // meanwhile.
+    bool mSearching = false;
+    bool mSearchIsScan = false;
+    bool mSearchShown = false;
+    bool mAbortDuringSearch = false;
+    // The engine's notice that a scan found nothing again: the device label
+    // says so while no device is found.
+    bool mNoDeviceFoundOnRescan = false;
     bool mRescanHookInstalled = false;
+    bool mWaitTurnInstalled = false;
     // The main button of the state shown last.
     RCPtr<LButton> mMainButton;
 };

@@ -154,7 +154,14 @@ ZEKRESULT LMainControl::WaitForDeviceToEnterUpdateMode()
             result = E_ABORT; // ABORT ended the wait meanwhile
             break;
         }
-        if (SUCCEEDED(engine->RescanSelectedDevice())) {
+        const ZEKRESULT rescanned =
+            SearchForDevice(false, [](Engine& searched) { return searched.RescanSelectedDevice(); });
+        if (rescanned == E_ABORT) {
+            EndWaitCursor();
+            result = E_ABORT; // ABORT (or the program's end) came during the rescan
+            break;
+        }
+        if (SUCCEEDED(rescanned)) {
             const std::int32_t state = engine->GetDeviceState();
             if (state != Engine::DeviceStateTransitioningToUpdateMode) {
                 EndWaitCursor();
@@ -177,9 +184,78 @@ ZEKRESULT LMainControl::RescanWithWaitCursor()
     BeginWaitCursor(WString());
     // The wait cursor's idle pass may have accepted an exit request: the
     // device is not probed any more then.
-    const ZEKRESULT result = IsApplicationExiting() ? E_ABORT : engine->RescanSelectedDevice();
+    const ZEKRESULT result = IsApplicationExiting() ? E_ABORT : SearchForDevice(false, [](Engine& searched) {
+        return searched.RescanSelectedDevice();
+    });
     EndWaitCursor();
     return result;
+}
+
+ZEKRESULT LMainControl::SearchForDevice(bool scan, const std::function<ZEKRESULT(Engine&)>& search)
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine || mSearching) {
+        return E_FAIL;
+    }
+    // The window's events run during the search: the control stays alive
+    // even if its window is closed meanwhile.
+    const RCPtr<LMainControl> self(this);
+    mSearching = true;
+    mSearchIsScan = scan;
+    mSearchShown = false;
+    mAbortDuringSearch = false;
+    ZEKRESULT result = search(*engine);
+    const bool shown = mSearchShown;
+    mSearching = false;
+    mSearchShown = false;
+    if (shown && scan) {
+        EndWaitCursor();
+    }
+    if (IsApplicationExiting()) {
+        return E_ABORT;
+    }
+    if (mAbortDuringSearch) {
+        mAbortDuringSearch = false;
+        // ABORT ends the steps into update mode as it does between the
+        // searches: back to the state they began from, nothing started.
+        const std::int32_t state = engine->GetDeviceState();
+        if (mUpdateModeRequested &&
+            (state == Engine::DeviceStateTransitioningToUpdateMode || state == Engine::DeviceStateInUpdateMode)) {
+            EndUpdateModeWait();
+            return E_ABORT;
+        }
+    }
+    // The outcome may be the state the scan began from, which the engine
+    // does not tell again: the display leaves "looking".
+    if (shown && scan) {
+        RefreshFromEngine();
+    }
+    return result;
+}
+
+bool LMainControl::RunSearchTurn(std::uint32_t milliseconds)
+{
+    if (IsApplicationExiting()) {
+        return false;
+    }
+    if (!mSearching) {
+        // A wait outside the window's searches blocks as it always did.
+        Platform::Sleep(milliseconds);
+        return true;
+    }
+    if (!mSearchShown) {
+        // The search waits for the device: from now on the window shows
+        // that it looks for it (a rescan's command shows its own wait).
+        mSearchShown = true;
+        if (mSearchIsScan) {
+            RefreshFromEngine();
+            BeginWaitCursor(WString());
+            if (IsApplicationExiting()) {
+                return false;
+            }
+        }
+    }
+    return RunWindowFor(static_cast<std::int32_t>(milliseconds)) && !IsApplicationExiting();
 }
 
 ZEKRESULT LMainControl::OnDeviceReadyClick(const ConstRCPtr<LNotificationDistributor>&,
@@ -227,6 +303,10 @@ ZEKRESULT LMainControl::OnAbortClick(const ConstRCPtr<LNotificationDistributor>&
     const std::int32_t state = engine->GetDeviceState();
     if (state == Engine::DeviceStateUpdating) {
         engine->AbortUpdate();
+    } else if (mSearching) {
+        // The search for the device in its update mode ends first: the
+        // engine's state is the probe's until then.
+        mAbortDuringSearch = true;
     } else if (state == Engine::DeviceStateTransitioningToUpdateMode) {
         EndUpdateModeWait();
     }
@@ -249,29 +329,32 @@ ZEKRESULT LMainControl::OnReinitializeClick(const ConstRCPtr<LNotificationDistri
     if (!mProcessor || IsCommandRefused()) {
         return 1;
     }
-    try {
-        ConstCastRawPointer(mProcessor)->Reinitialize();
-    } catch (const std::exception& error) {
-        // The engine failed to start again: the display shows what it has.
-        DebugOutput::Narrow() << "Reinitialize: " << error.what() << std::endl;
-    }
-    const RCPtr<Engine> engine = GetEngine();
-    if (!engine) {
-        return 1;
-    }
-    RecheckFirmwareFile();
-    mInitialDeviceState = engine->GetDeviceState();
-    mNoScanButton = !mScanButton;
-    RefreshFromEngine();
-    engine->ScanForDevices();
+    // The start-up again, then a scan: the device is looked for with the
+    // window going on, which shows that it looks.
+    SearchForDevice(true, [this](Engine& engine) {
+        try {
+            ConstCastRawPointer(mProcessor)->Reinitialize();
+        } catch (const std::exception& error) {
+            // The engine failed to start again: the display shows what it has.
+            DebugOutput::Narrow() << "Reinitialize: " << error.what() << std::endl;
+        }
+        if (IsApplicationExiting()) {
+            return E_ABORT;
+        }
+        RecheckFirmwareFile();
+        mInitialDeviceState = engine.GetDeviceState();
+        mNoScanButton = !mScanButton;
+        RefreshFromEngine();
+        return engine.ScanForDevices();
+    });
     return 1;
 }
 
 ZEKRESULT LMainControl::OnScanForDeviceClick(const ConstRCPtr<LNotificationDistributor>&,
                                              const ConstRCPtr<LNotification>&)
 {
-    if (const RCPtr<Engine> engine = GetEngine(); engine && !IsCommandRefused()) {
-        engine->ScanForDevices();
+    if (!IsCommandRefused()) {
+        SearchForDevice(true, [](Engine& engine) { return engine.ScanForDevices(); });
     }
     return 1;
 }

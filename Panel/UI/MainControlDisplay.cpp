@@ -19,8 +19,152 @@ namespace ZEK {
 namespace {
 
 using Engine = LUpdateEngineInterface;
+using Fault = Engine::UploadFault;
+
+// The application string of id; the English text where the description
+// lacks it.
+WString ApplicationText(const WChar* id, const char16_t* english)
+{
+    const WString text = LMainControl::GetApplicationString(id);
+    return text.IsEmpty() ? WString(english) : text;
+}
+
+// What failed, in the window's language: the step, then what the device or
+// the file did; the engine's own words for what has no text of its own.
+WString DescribeFault(const Engine::UploadOutcome& outcome)
+{
+    const Fault& fault = outcome.fault;
+    WString what;
+    switch (fault.kind) {
+    case Fault::Kind::NoReply:
+        what = FormatSkinText(ApplicationText(u"UPLOAD_FAULT_NO_REPLY", u"the device did not reply within %d ms"),
+                              {fault.timeoutMs});
+        break;
+    case Fault::Kind::GarbledReply:
+        what = ApplicationText(u"UPLOAD_FAULT_GARBLED_REPLY", u"the device's reply was garbled");
+        break;
+    case Fault::Kind::DeviceGone:
+        what = ApplicationText(u"UPLOAD_FAULT_DEVICE_GONE", u"the device disappeared");
+        break;
+    case Fault::Kind::Unreachable:
+        what = ApplicationText(u"UPLOAD_FAULT_UNREACHABLE", u"the device could not be reached");
+        break;
+    case Fault::Kind::StartRefused:
+        return ApplicationText(u"UPLOAD_FAULT_START_REFUSED", u"the device refused to start the update");
+    case Fault::Kind::BootLoaderNotFound:
+        return ApplicationText(u"UPLOAD_FAULT_BOOT_LOADER_NOT_FOUND",
+                               u"the device's update mode (its HID interface) was not found");
+    case Fault::Kind::BootLoaderNotOpened:
+        return ApplicationText(u"UPLOAD_FAULT_BOOT_LOADER_NOT_OPENED",
+                               u"the device's update mode (its HID interface) could not be opened");
+    case Fault::Kind::BootLoaderInUse:
+        return ApplicationText(u"UPLOAD_FAULT_BOOT_LOADER_IN_USE", u"another program is using the device");
+    case Fault::Kind::ImageUnreadable:
+        return ApplicationText(u"UPLOAD_FAULT_IMAGE_UNREADABLE", u"the firmware file could not be read");
+    case Fault::Kind::ImageTooLarge:
+        return ApplicationText(u"UPLOAD_FAULT_IMAGE_TOO_LARGE", u"the firmware file is larger than the device takes");
+    case Fault::Kind::ImageChanged:
+        return ApplicationText(u"UPLOAD_FAULT_IMAGE_CHANGED", u"the firmware file changed while it was sent");
+    case Fault::Kind::Other:
+        return outcome.failure;
+    case Fault::Kind::None:
+    case Fault::Kind::Aborted:
+        return WString();
+    }
+    WString step;
+    switch (fault.step) {
+    case Fault::Step::BootLoaderQuery:
+        step = ApplicationText(u"UPLOAD_STEP_QUERY", u"the question to the device before the start");
+        break;
+    case Fault::Step::Start:
+        step = ApplicationText(u"UPLOAD_STEP_START", u"the start of the update");
+        break;
+    case Fault::Step::Block:
+        step = FormatSkinText(ApplicationText(u"UPLOAD_STEP_BLOCK", u"block %d of %d"), {fault.block, fault.blocks});
+        break;
+    case Fault::Step::BootLoaderQueryAfterLastBlock:
+        step =
+            ApplicationText(u"UPLOAD_STEP_QUERY_AFTER_LAST_BLOCK", u"the question to the device after the last block");
+        break;
+    case Fault::Step::Finish:
+        step = ApplicationText(u"UPLOAD_STEP_FINISH", u"the end of the update");
+        break;
+    case Fault::Step::None:
+        return what;
+    }
+    return step + WString(u": ") + what;
+}
+
+// What the device's firmware is after the upload, in the window's language.
+WString DescribeFirmware(const Engine::UploadOutcome& outcome)
+{
+    switch (outcome.firmware) {
+    case Engine::FirmwareCondition::Untouched:
+        return ApplicationText(u"UPLOAD_FIRMWARE_UNTOUCHED",
+                               u"Nothing was written to the device: its firmware is untouched.");
+    case Engine::FirmwareCondition::StartNotConfirmed:
+        return ApplicationText(
+            u"UPLOAD_FIRMWARE_START_NOT_CONFIRMED",
+            u"The device was told to start the update and did not confirm it: its firmware may be incomplete.");
+    case Engine::FirmwareCondition::Incomplete:
+        return FormatSkinText(ApplicationText(u"UPLOAD_FIRMWARE_INCOMPLETE",
+                                              u"The device confirmed %d of %d blocks: its firmware is incomplete."),
+                              {outcome.progress.acknowledged, outcome.progress.total});
+    case Engine::FirmwareCondition::NotFinished:
+        return FormatSkinText(ApplicationText(u"UPLOAD_FIRMWARE_NOT_FINISHED",
+                                              u"The device confirmed all %d blocks but was not told to finish the "
+                                              u"update: its new firmware is not complete."),
+                              {outcome.progress.total});
+    case Engine::FirmwareCondition::FinishNotConfirmed:
+        return FormatSkinText(ApplicationText(u"UPLOAD_FIRMWARE_FINISH_NOT_CONFIRMED",
+                                              u"The device confirmed all %d blocks and was told to finish the update, "
+                                              u"but did not confirm the finish: whether its new firmware is complete "
+                                              u"is not known. It may still be finishing: leave it connected for a "
+                                              u"minute before you unplug it."),
+                              {outcome.progress.total});
+    case Engine::FirmwareCondition::Updated:
+        break;
+    }
+    return WString();
+}
 
 } // namespace
+
+WString LMainControl::DescribeUploadOutcome(bool withWhatFailed)
+{
+    const RCPtr<Engine> engine = GetEngine();
+    if (!engine) {
+        return WString();
+    }
+    const Engine::UploadOutcome outcome = engine->GetUploadOutcome();
+    if (outcome.result != Engine::UpdateResultFailed && outcome.result != Engine::UpdateResultAborted) {
+        return WString();
+    }
+    WString facts;
+    if (withWhatFailed) {
+        if (const WString what = DescribeFault(outcome); !what.IsEmpty()) {
+            facts = FormatSkinText(ApplicationText(u"UPLOAD_WHAT_FAILED", u"What failed: %s."), {what});
+        }
+    }
+    const WString firmware = DescribeFirmware(outcome);
+    facts = facts.IsEmpty() ? firmware : facts + WString(u" ") + firmware;
+    // An aborted upload that left the firmware incomplete: what to do. (A
+    // failed one's text says it already.)
+    if (outcome.result == Engine::UpdateResultAborted && outcome.firmware != Engine::FirmwareCondition::Untouched) {
+        facts += WString(u" ") + ApplicationText(u"UPLOAD_ABORTED_UPDATE_AGAIN",
+                                                 u"Update the device again before you use it: click \"TRY AGAIN\".");
+    }
+    return facts;
+}
+
+WString LMainControl::WithUploadOutcome(const WString& text, bool withWhatFailed)
+{
+    const WString facts = DescribeUploadOutcome(withWhatFailed);
+    if (facts.IsEmpty()) {
+        return text;
+    }
+    return text.IsEmpty() ? facts : text + WString(u"\n\n") + facts;
+}
 
 void LMainControl::SetLabelFromTable(const RCPtr<LLabel>& label, const WChar* id)
 {
@@ -61,7 +205,14 @@ void LMainControl::UpdateDeviceStateLabel(std::int32_t deviceState)
         nullptr,
         u"LABEL_DEVICE_IN_UPDATE_MODE",
     };
-    if (deviceState >= 0 && deviceState < static_cast<std::int32_t>(std::size(kIds)) && kIds[deviceState]) {
+    // After a scan that found nothing again the engine's notice stands while
+    // no device is found (and while the next scan looks).
+    if (deviceState != Engine::DeviceStateNoDeviceFound && deviceState != Engine::DeviceStateScanning) {
+        mNoDeviceFoundOnRescan = false;
+    }
+    if (deviceState == Engine::DeviceStateNoDeviceFound && mNoDeviceFoundOnRescan) {
+        SetLabelFromTable(mDeviceLabel, u"LABEL_NO_DEVICE_FOUND_ON_RESCAN");
+    } else if (deviceState >= 0 && deviceState < static_cast<std::int32_t>(std::size(kIds)) && kIds[deviceState]) {
         SetLabelFromTable(mDeviceLabel, kIds[deviceState]);
     }
 }
@@ -179,7 +330,10 @@ void LMainControl::UpdateUpdateProcessLabel(std::int32_t updateResult, std::int3
         SetLabelFromTable(mProcessLabel, u"LABEL_UPDATE_IN_PROGRESS");
         break;
     case Engine::UpdateResultAborted:
+        // "Update aborted.", and what the device got: its firmware may be
+        // incomplete.
         SetLabelFromTable(mProcessLabel, u"LABEL_UPDATE_ABORTED");
+        mProcessLabel->SetText(WithUploadOutcome(mProcessLabel->GetText(), false));
         break;
     case Engine::UpdateResultSucceeded:
         if (deviceState == Engine::DeviceStateNotInUpdateMode) {
@@ -369,6 +523,18 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
     // file is known to be gone (no update is "needed" of a file that is not
     // there).
     UpdateCannotUpdateLabel(r == Engine::UpdateResultFailed || IsUpdateAllowed());
+    if (r == Engine::UpdateResultFailed && mCannotUpdateLabel) {
+        // The failed upload's screen adds what failed and what the device's
+        // firmware is, the facts of the line on standard error. A text of a
+        // device that cannot be talked to says what failed itself; the one of
+        // a device another program holds also that nothing was sent.
+        const RCPtr<Engine> engine = GetEngine();
+        const auto problem = engine ? engine->GetDeviceAccessProblem().kind : Engine::DeviceAccessProblem::Kind::None;
+        if (problem != Engine::DeviceAccessProblem::Kind::NodeInUse) {
+            mCannotUpdateLabel->SetText(
+                WithUploadOutcome(mCannotUpdateLabel->GetText(), problem == Engine::DeviceAccessProblem::Kind::None));
+        }
+    }
 
     const bool fileKnown = f == Engine::FileStateFoundVersionKnown;
     SetVisibleIf(mSelectFileButton, !fileKnown);
@@ -392,7 +558,8 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
         SetVisibleIf(mFileLabel, (d <= 4 || d == 6 || d >= Engine::DeviceStateInUpdateMode) && !fileKnown);
         bool deviceLabel = false;
         if (d <= 4) {
-            deviceLabel = fileKnown;
+            // While the device is looked for, the window says so.
+            deviceLabel = fileKnown || d == Engine::DeviceStateScanning;
         } else if (d == 6) {
             deviceLabel = fileKnown && IsUpdateAllowed();
         } else if (d >= 7) {
@@ -416,7 +583,8 @@ void LMainControl::ShowState(std::int32_t r, std::int32_t d, std::int32_t f)
         }
         SetVisibleIf(mNotFoundControl, d == 2 && (f == 2 || f == 3));
         SetVisibleIf(mExitButton, d != 7);
-        SetVisibleIf(mAbortButton, true);
+        // Nothing is under way to abort while the device is looked for.
+        SetVisibleIf(mAbortButton, d != Engine::DeviceStateScanning);
         SetVisibleIf(mWebLinkButton, d == 1);
     } else {
         const bool running = r == Engine::UpdateResultRunning;
@@ -481,10 +649,15 @@ ZEKRESULT LMainControl::OnDeviceStateChangeNotification(const ConstRCPtr<LNotifi
         return 1;
     }
     const std::int32_t d = data->GetNewState();
-    UpdateDeviceStateLabel(d);
+    // A change told while a later search shows itself is past: the display
+    // goes on showing the search.
+    const std::int32_t shown = IsShowingSearch() ? engine->GetDeviceState() : d;
+    UpdateDeviceStateLabel(shown);
     const std::int32_t r = engine->GetUpdateResult(false);
     const std::int32_t f = engine->GetFirmwareFileState();
-    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow()) {
+    // Not under the wait cursor of a search that shows itself: its end puts
+    // back the cursor from before.
+    if (const ConstRCPtr<LRootWindow> rootWindow = GetRootWindow(); rootWindow && !IsShowingSearch()) {
         if (LFrameworkApp* application = LFrameworkApp::GetApplication()) {
             ConstCastRawPointer(rootWindow)->SetCursor(application->GetApplicationCursor(CursorId::kArrow));
         }
@@ -507,7 +680,7 @@ ZEKRESULT LMainControl::OnDeviceStateChangeNotification(const ConstRCPtr<LNotifi
     default:
         break;
     }
-    UpdateControls(r, d, f);
+    UpdateControls(r, shown, f);
     return 1;
 }
 
@@ -559,8 +732,12 @@ ZEKRESULT LMainControl::OnFirmwareUpdateCompletedNotification(const ConstRCPtr<L
         return 1;
     }
     mUpdateModeRequested = false;
-    // The failure's line on standard error, as an unattended run writes it.
-    if (!data->GetSuccess() && engine->GetUpdateResult(false) == Engine::UpdateResultFailed && mProcessor) {
+    // The line on standard error of an upload that did not succeed, as an
+    // unattended run writes it: why, and what the device got (an aborted
+    // one may have left its firmware incomplete).
+    const std::int32_t ended = engine->GetUpdateResult(false);
+    if (!data->GetSuccess() && (ended == Engine::UpdateResultFailed || ended == Engine::UpdateResultAborted) &&
+        mProcessor) {
         mProcessor->ReportFailedUpdate();
     }
     // The labels follow the file from the upload's end on: one gone or
@@ -594,6 +771,7 @@ ZEKRESULT LMainControl::OnRescanNoticeNotification(const ConstRCPtr<LNotificatio
                                                    const ConstRCPtr<LNotification>&)
 {
     SetLabelFromTable(mDeviceLabel, u"LABEL_NO_DEVICE_FOUND_ON_RESCAN");
+    mNoDeviceFoundOnRescan = true;
     return 1;
 }
 

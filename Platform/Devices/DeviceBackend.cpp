@@ -2,7 +2,9 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace ZEK::Platform {
@@ -62,6 +64,26 @@ std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path)
 std::unique_ptr<HidDevice> OpenHidDevice(const std::string& path, HidOpenFailure& why)
 {
     return GetDeviceBackend()->OpenHidDevice(path, why);
+}
+
+ZEKRESULT HidDevice::ReadInputReportInTurns(std::span<std::uint8_t, kHidInputReportSize> report, int timeoutMs,
+                                            const WaitTurn& turn, int turnMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        const ZEKRESULT read = ReadInputReport(report, 0);
+        if (read != kResultTimedOut) {
+            return read;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            return kResultTimedOut;
+        }
+        if (!turn(static_cast<int>(std::min<long long>(left, std::max(turnMs, 1))))) {
+            return E_ABORT;
+        }
+    }
 }
 
 ZEKRESULT LockHidNode(int descriptor, int* error)

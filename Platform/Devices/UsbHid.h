@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,6 +57,17 @@ public:
     // the buffer (zero-filled past a shorter report), kResultTimedOut,
     // kResultDeviceGone or E_FAIL.
     virtual ZEKRESULT ReadInputReport(std::span<std::uint8_t, kHidInputReportSize> report, int timeoutMs) = 0;
+
+    // What a read does while it waits for a report: runs for at most the
+    // given milliseconds (its caller's own work, such as a window's events
+    // and painting) and says whether to wait on.
+    using WaitTurn = std::function<bool(int milliseconds)>;
+    // As ReadInputReport, the wait spent in turn's turns of at most turnMs,
+    // the device looked at between them; E_ABORT when turn says not to wait
+    // on. This form looks without waiting (ReadInputReport with no time)
+    // between the turns.
+    virtual ZEKRESULT ReadInputReportInTurns(std::span<std::uint8_t, kHidInputReportSize> report, int timeoutMs,
+                                             const WaitTurn& turn, int turnMs);
 
 protected:
     HidDevice() = default;

@@ -363,6 +363,29 @@ TEST(UpdateEngineInterface, QueuedProgressIsUpdatedInPlaceAndKeepsItsOrder)
     EXPECT_TRUE(last->GetStatusText() == u"Last");
 }
 
+// What an upload that did not succeed leaves of the device's firmware, by how
+// far it went and what the device confirmed: one rule for the window and the
+// lines.
+TEST(UpdateEngineInterface, TheFirmwareConditionFollowsTheStageAndTheConfirmedBlocks)
+{
+    using Stage = Engine::UploadStage;
+    using Condition = Engine::FirmwareCondition;
+    struct Case {
+        Stage stage;
+        Engine::UploadProgress progress;
+        Condition condition;
+    };
+    const Case cases[] = {
+        {Stage::Preparing, {0, 0}, Condition::Untouched}, {Stage::Sending, {0, 0}, Condition::StartNotConfirmed},
+        {Stage::Sending, {0, 7}, Condition::Incomplete},  {Stage::Sending, {6, 7}, Condition::Incomplete},
+        {Stage::Sending, {7, 7}, Condition::NotFinished}, {Stage::Finishing, {7, 7}, Condition::FinishNotConfirmed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage) * 100 + static_cast<int>(c.progress.acknowledged));
+        EXPECT_EQ(Engine::GetFirmwareCondition(c.stage, c.progress), c.condition);
+    }
+}
+
 TEST(UpdateEngineInterface, ExecuteRefusesUnknownParameters)
 {
     auto engine = MakeEngine();

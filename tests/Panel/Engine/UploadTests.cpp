@@ -357,15 +357,37 @@ struct FaultCase {
     std::uint32_t blocksAccepted;
     // What the failure text says (100 bytes make 7 blocks).
     const char* failure;
+    // The same in kinds, and what it leaves of the device's firmware.
+    Engine::UploadFault fault;
+    Engine::FirmwareCondition firmware;
 };
 
 TEST_F(Upload, EveryReplyFaultEndsInTheFailurePath)
 {
+    using Kind = Engine::UploadFault::Kind;
+    using Step = Engine::UploadFault::Step;
     const FaultCase cases[] = {
-        {"mode=update;fault=timeout@2", 2, "block 3 of 7: no reply from the device within 2000 ms"},
-        {"mode=update;fault=garble@1", 1, "block 2 of 7: the reply is garbled"},
-        {"mode=update;fault=vanish@3", 3, "block 4 of 7: the device is gone"},
-        {"mode=update;fault=nak-start", 0, "the device refused to start the upload"},
+        {"mode=update;fault=timeout@2",
+         2,
+         "block 3 of 7: no reply from the device within 2000 ms",
+         {Kind::NoReply, Step::Block, 3, 7, 2000},
+         Engine::FirmwareCondition::Incomplete},
+        {"mode=update;fault=garble@1",
+         1,
+         "block 2 of 7: the reply is garbled",
+         {Kind::GarbledReply, Step::Block, 2, 7, 2000},
+         Engine::FirmwareCondition::Incomplete},
+        {"mode=update;fault=vanish@3",
+         3,
+         "block 4 of 7: the device is gone",
+         {Kind::DeviceGone, Step::Block, 4, 7, 2000},
+         Engine::FirmwareCondition::Incomplete},
+        // Refused, the start took nothing: the firmware is as it was.
+        {"mode=update;fault=nak-start",
+         0,
+         "the device refused to start the upload",
+         {Kind::StartRefused, Step::Start},
+         Engine::FirmwareCondition::Untouched},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -379,6 +401,12 @@ TEST_F(Upload, EveryReplyFaultEndsInTheFailurePath)
         EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
         EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
         EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string(c.failure));
+        const Engine::UploadOutcome outcome = mEngine->GetUploadOutcome();
+        EXPECT_EQ(outcome.result, Engine::UpdateResultFailed);
+        EXPECT_EQ(outcome.fault, c.fault);
+        EXPECT_EQ(outcome.failure.ToNarrow().GetString(), std::string(c.failure));
+        EXPECT_EQ(outcome.firmware, c.firmware);
+        EXPECT_EQ(outcome.progress, (Engine::UploadProgress{c.blocksAccepted, c.blocksAccepted > 0 ? 7u : 0u}));
         // The failed result is reported once.
         EXPECT_EQ(mEngine->GetUpdateResult(true), Engine::UpdateResultFailed);
         EXPECT_EQ(mEngine->GetUpdateResult(true), Engine::UpdateResultNone);
@@ -418,6 +446,7 @@ struct StopCase {
     std::int32_t state;
     // The failure text; empty for an update that was made.
     const char* failure;
+    Engine::FirmwareCondition firmware;
 };
 
 TEST_F(Upload, AStopEndsTheUploadOnlyUntilTheFinishIsSent)
@@ -429,15 +458,17 @@ TEST_F(Upload, AStopEndsTheUploadOnlyUntilTheFinishIsSent)
         {"while the boot loader is asked before the start", query, 1, false, 0, 0, Stage::Preparing,
          Engine::UpdateResultAborted, Engine::DeviceStateInUpdateMode,
          "the upload was aborted before the device was told to start; the device got nothing, so its firmware is "
-         "untouched"},
+         "untouched",
+         Engine::FirmwareCondition::Untouched},
         {"while the boot loader is asked after the last block", query, 2, false, 1, 0, Stage::Sending,
-         Engine::UpdateResultAborted, Engine::DeviceStateInUpdateMode, "the upload was aborted"},
+         Engine::UpdateResultAborted, Engine::DeviceStateInUpdateMode, "the upload was aborted",
+         Engine::FirmwareCondition::NotFinished},
         // The device restarts into its new firmware.
         {"while the finish is answered", finish, 1, false, 1, 1, Stage::Finishing, Engine::UpdateResultSucceeded,
-         Engine::DeviceStateNotInUpdateMode, ""},
+         Engine::DeviceStateNotInUpdateMode, "", Engine::FirmwareCondition::Updated},
         {"while the finish is answered, and the answer is lost", finish, 1, true, 1, 1, Stage::Finishing,
          Engine::UpdateResultFailed, Engine::DeviceStateCannotUpdate,
-         "finish command: no reply from the device within 2000 ms"},
+         "finish command: no reply from the device within 2000 ms", Engine::FirmwareCondition::FinishNotConfirmed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -465,6 +496,7 @@ TEST_F(Upload, AStopEndsTheUploadOnlyUntilTheFinishIsSent)
         EXPECT_EQ(mEngine->GetUpdateResult(false), c.result);
         EXPECT_EQ(mEngine->GetDeviceState(), c.state);
         EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(), std::string(c.failure));
+        EXPECT_EQ(mEngine->GetUploadOutcome().firmware, c.firmware);
         // A stop that stopped nothing does not linger to make later probes
         // of the boot loader give up.
         EXPECT_FALSE(mEngine->IsAbortRequested());
@@ -642,31 +674,56 @@ TEST_F(Upload, AnImageGrownPastWhatTheBlocksAddressIsNotSent)
 TEST_F(Upload, ABootLoaderAnotherProgramHoldsIsNotTalkedToUntilItLetsGo)
 {
     // Another program (another instance, another user's) has the boot
-    // loader's node open while this engine scans and starts its upload.
-    const std::string node = (mFolder / "hidraw").string();
-    const int other = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    Prepare("mode=update;node=" + node, Pattern(64));
-    Run();
-    EXPECT_FALSE(mSucceeded);
-    const auto counters = mDevice->GetCounters();
-    EXPECT_EQ(counters.queries, 0u);
-    EXPECT_EQ(counters.starts, 0u);
-    EXPECT_EQ(counters.blocks, 0u);
-    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
-    EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
-              std::string("the device's boot loader (its HID interface) is in use by another program, which may be "
-                          "updating it; nothing was sent to the device"));
-    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+    // loader's node open: from the scan on, or from the start of the upload.
+    for (const bool fromTheScan : {true, false}) {
+        SCOPED_TRACE(fromTheScan ? "held from the scan on" : "held as the upload starts");
+        const std::string node = (mFolder / "hidraw").string();
+        const int other = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(other, 0);
+        const auto hold = [other] { ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0); };
+        if (fromTheScan) {
+            hold();
+            UseDevice("mode=update;node=" + node);
+            MakeScannedEngine();
+            // Found, in use: not offered as a device in its boot loader.
+            EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+            EXPECT_EQ(Reason(), Engine::CannotUpdateDeviceAccessFailure);
+            const Engine::DeviceAccessProblem problem = mEngine->GetDeviceAccessProblem();
+            EXPECT_EQ(problem.kind, Engine::DeviceAccessProblem::Kind::NodeInUse);
+            EXPECT_EQ(problem.where, node);
+            EXPECT_EQ(mEngine->StartUpdate(), E_FAIL);
+        } else {
+            Prepare("mode=update;node=" + node, Pattern(64));
+            hold();
+            Run();
+            EXPECT_FALSE(mSucceeded);
+            EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+            EXPECT_EQ(mEngine->GetUpdateFailure().ToNarrow().GetString(),
+                      std::string("the device's boot loader (its HID interface) is in use by another program, which "
+                                  "may be updating it; nothing was sent to the device"));
+            EXPECT_EQ(mEngine->GetUploadOutcome().firmware, Engine::FirmwareCondition::Untouched);
+            EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+            EXPECT_EQ(mEngine->GetDeviceAccessProblem().kind, Engine::DeviceAccessProblem::Kind::NodeInUse);
+        }
+        const auto counters = mDevice->GetCounters();
+        EXPECT_EQ(counters.queries, fromTheScan ? 0u : 1u);
+        EXPECT_EQ(counters.starts, 0u);
+        EXPECT_EQ(counters.blocks, 0u);
 
-    // Once it lets go, the device is found in its boot loader and updated.
-    ::close(other);
-    ASSERT_EQ(mEngine->RescanSelectedDevice(), S_OK);
-    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
-    Run();
-    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
-    EXPECT_EQ(mDevice->ReceivedImage(), Pattern(64));
+        // Once it lets go, the device is found in its boot loader and updated.
+        ::close(other);
+        ASSERT_EQ(mEngine->RescanSelectedDevice(), S_OK);
+        ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+        if (fromTheScan) {
+            mImagePath = WriteImage(Pattern(64));
+            ASSERT_EQ(mEngine->SetFirmwareFile(WString(mImagePath.c_str())), S_OK);
+        }
+        Run();
+        EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
+        EXPECT_EQ(mDevice->ReceivedImage(), Pattern(64));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Upload, ADeviceInNormalModeIsNotUpdated)

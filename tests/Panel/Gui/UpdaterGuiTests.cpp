@@ -27,6 +27,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,9 @@ constexpr Area kRetryButton{{430, 592, 10, 22}, 0xE3E8EE};
 constexpr Area kRetryButtonFocused{{440, 618, 20, 2}, 0x1F6FD1};
 // The device card's text lines, where the failure text is written in red.
 constexpr Gui::PixelRect kDeviceText{30, 110, 530, 30};
+// The update card's line below its first paragraph, where the end of an
+// upload says what the device got.
+constexpr Gui::PixelRect kUpdateFacts{30, 418, 530, 26};
 // The right end of the progress track (empty until the very end) and its
 // left end, which the fill covers first.
 constexpr Area kProgressTrack{{740, 504, 20, 12}, 0xDDE3EA};
@@ -1651,6 +1655,105 @@ TEST_F(UpdaterGui, AbortStopsTheUploadAndOffersToTryAgain)
     EXPECT_FALSE(ShowsErrorText(kDeviceText));
     // The update the run was started for was not made.
     CloseAndExpectUpdateNotMade(*run, "the upload was aborted");
+    EXPECT_FALSE(fs::exists(mReceived));
+}
+
+// ABORT in the middle of an upload started in the window: the window and
+// one line on standard error say how many blocks the device confirmed, and
+// that its firmware is incomplete.
+TEST_F(UpdaterGui, AbortSaysOnTheScreenAndInOneLineWhatTheDeviceConfirmed)
+{
+    // The device answers slowly for the whole test, so the upload surely
+    // runs when ABORT is clicked.
+    const fs::path progress = mFolder / "progress.txt";
+    auto run = Start("first", "mode=update;" + Step("slow-until").Setting() + ";progress-out=" + progress.string() +
+                                  ";image-out=" + mReceived.string());
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitForTheDevice(*run));
+    Click(kUpdateButton);
+    ASSERT_TRUE(UploadUnderWay(*run, progress)) << run->ErrorOutput();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kAbortButton); })) << run->ErrorOutput();
+    Click(kAbortButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload(); })) << run->ErrorOutput();
+    EXPECT_FALSE(ShowsErrorText(kDeviceText));
+    EXPECT_TRUE(ShowsNeutralText(kUpdateFacts));
+    // Every block the device took was confirmed before the upload stopped.
+    int blocks = 0;
+    std::ifstream(progress) >> blocks;
+    ASSERT_GT(blocks, 0);
+    ASSERT_LT(blocks, 63);
+    const std::string line = "The firmware update did not succeed: the upload was aborted; the device confirmed " +
+                             std::to_string(blocks) + " of 63 blocks, so its firmware is incomplete.\n";
+    EXPECT_TRUE(WaitUntil(*run, [&] { return Occurrences(run->ErrorOutput(), line) == 1; })) << run->ErrorOutput();
+    CloseAndExpectExit(*run);
+    EXPECT_EQ(Occurrences(run->ErrorOutput(), "did not succeed"), 1u) << run->ErrorOutput();
+    EXPECT_FALSE(fs::exists(mReceived));
+}
+
+// While TRY AGAIN looks for a device that answers late (its boot loader
+// holds its reply until the test lets it go), the window goes on: it says
+// that it looks for the device instead of the failure shown before, and its
+// menu opens; then it shows the device found.
+TEST_F(UpdaterGui, TheWindowGoesOnAndSaysItLooksWhileALateDeviceIsLookedFor)
+{
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    const DeviceStep released = Step("hold-until");
+    released.Take();
+    auto run = Start("first", "mode=update;fault=garble@3;" + released.Setting());
+    ASSERT_TRUE(WaitForWindow(*run));
+    ASSERT_TRUE(WaitForTheDevice(*run));
+    Click(kUpdateButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return ShowsUnfinishedUpload() && ShowsErrorText(kDeviceText); }))
+        << run->ErrorOutput();
+    fs::remove(mFolder / "hold-until");
+
+    Click(kRetryButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return !Shows(kRetryButton) && !Shows(kUpdateButton) && Shows(kExitButton) && !ShowsErrorText(kDeviceText) &&
+               ShowsNeutralText(kDeviceText);
+    })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kAbortButton));
+    Click(kFileMenu);
+    EXPECT_TRUE(WaitUntil(*run, [&] { return Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    mInput->TapKey(XK_Escape);
+    EXPECT_TRUE(WaitUntil(*run, [&] { return !Shows(kFileMenuOpen); })) << run->ErrorOutput();
+    // Still looking: the device has not answered.
+    EXPECT_FALSE(Shows(kUpdateButton));
+    EXPECT_TRUE(ShowsNeutralText(kDeviceText));
+
+    released.Take();
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton); })) << run->ErrorOutput();
+    EXPECT_FALSE(ShowsErrorText(kDeviceText));
+    CloseAndExpectExit(*run);
+}
+
+// A device whose boot loader another program holds (it may be updating it)
+// is said to be in use as the window opens: no update is offered, TRY AGAIN
+// is, with the focus; once the other program lets go, TRY AGAIN finds the
+// device free.
+TEST_F(UpdaterGui, ADeviceAnotherProgramHoldsIsShownInUseFromTheStart)
+{
+    Gui::WindowManager manager;
+    ASSERT_EQ(manager.Start(), "");
+    const fs::path node = mFolder / "hidraw";
+    const int holder = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    auto run = Start("first", "mode=update;node=" + node.string() + ";image-out=" + mReceived.string());
+    ASSERT_TRUE(WaitForWindow(*run));
+    mInput->MoveTo(mWindow, kBackground.rect.x, kBackground.rect.y);
+    mInput->Focus(mWindow);
+    ASSERT_TRUE(WaitUntil(*run, [&] {
+        return ShowsErrorText(kDeviceText) && Shows(kRetryButton) && Shows(kRetryButtonFocused);
+    })) << run->ErrorOutput();
+    EXPECT_FALSE(Shows(kUpdateButton));
+    EXPECT_FALSE(Shows(kAbortButtonFocused));
+    ::close(holder);
+    Click(kRetryButton);
+    ASSERT_TRUE(WaitUntil(*run, [&] { return Shows(kUpdateButton) && !ShowsErrorText(kDeviceText); }))
+        << run->ErrorOutput();
+    CloseAndExpectExit(*run);
     EXPECT_FALSE(fs::exists(mReceived));
 }
 

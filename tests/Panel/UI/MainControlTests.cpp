@@ -20,6 +20,7 @@
 #include "Support/Narrow.h"
 #include "Support/PatientIdentityProbe.h"
 #include "Support/ScriptedProgram.h"
+#include "Support/StepWatchdog.h"
 #include "Support/TestApplication.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -54,6 +55,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,6 +106,14 @@ public:
         }
         SetDeviceState(DeviceStateTransitioningToUpdateMode);
         return S_OK;
+    }
+    // What the last upload came to, set as an upload that ended so sets it.
+    void SetOutcome(std::int32_t result, UploadStage stage, UploadProgress progress, const UploadFault& fault)
+    {
+        SetUploadStage(stage);
+        SetUploadProgress(progress.acknowledged, progress.total);
+        SetUploadFault(fault);
+        SetUpdateResult(result);
     }
     // Set: the engine says it moves the device into update mode on its
     // worker, so the window starts the upload by itself when the device
@@ -671,6 +681,12 @@ TEST_F(MainControlTest, TheExitIsRefusedWhileTheUploadRunsAndAcceptedAfter)
 // red for failures.
 constexpr std::uint32_t kNeutralText = 0xFF1D2733;
 constexpr std::uint32_t kFailureRed = 0xFFB3261E;
+// What the end of an upload adds to its text: aborted once the device had
+// taken two of the image's 188 blocks, or failed as it vanished after one.
+const std::string kAbortedAfterTwoBlocks = "\n\nThe device confirmed 2 of 188 blocks: its firmware is incomplete. "
+                                           "Update the device again before you use it: click \"TRY AGAIN\".";
+const std::string kVanishedAfterOneBlock = "\n\nWhat failed: block 2 of 188: the device disappeared. The device "
+                                           "confirmed 1 of 188 blocks: its firmware is incomplete.";
 const std::initializer_list<const char*> kStateLabels = {"labelDeviceInformation", "labelFirmwareFileInformation",
                                                          "labelUpdateProcessInformation",
                                                          "labelDeviceCannotUpdateError"};
@@ -680,6 +696,8 @@ TEST_F(MainControlTest, EachShownTextDescribesTheStateReachedAndIsRedOnlyForAFai
     struct LabelText {
         const char16_t* id;
         std::uint32_t colour;
+        // What the window adds after the text of id.
+        std::string adds = std::string();
     };
     struct Case {
         const char* name;
@@ -743,7 +761,7 @@ TEST_F(MainControlTest, EachShownTextDescribesTheStateReachedAndIsRedOnlyForAFai
              Click("buttonAbort");
              FinishUpload();
          },
-         {{"labelUpdateProcessInformation", {u"LABEL_UPDATE_ABORTED", kNeutralText}}}},
+         {{"labelUpdateProcessInformation", {u"LABEL_UPDATE_ABORTED", kNeutralText, kAbortedAfterTwoBlocks}}}},
         {"TRY AGAIN after an aborted upload",
          "mode=update",
          false,
@@ -767,7 +785,8 @@ TEST_F(MainControlTest, EachShownTextDescribesTheStateReachedAndIsRedOnlyForAFai
              FinishUpload();
          },
          {{"labelFirmwareFileInformation", {u"LABEL_FIRMARE_FILE_FOUND_VERSION_KNOWN", kNeutralText}},
-          {"labelDeviceCannotUpdateError", {u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE", kFailureRed}}}},
+          {"labelDeviceCannotUpdateError",
+           {u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE", kFailureRed, kVanishedAfterOneBlock}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -784,7 +803,7 @@ TEST_F(MainControlTest, EachShownTextDescribesTheStateReachedAndIsRedOnlyForAFai
                 shown[label] = Text(label) + " in " + Hex(TextColour(label));
             }
             if (const auto it = c.labels.find(label); it != c.labels.end()) {
-                expected[label] = TableText(label, it->second.id) + " in " + Hex(it->second.colour);
+                expected[label] = TableText(label, it->second.id) + it->second.adds + " in " + Hex(it->second.colour);
             }
         }
         EXPECT_EQ(shown, expected);
@@ -1140,7 +1159,7 @@ TEST_F(MainControlTest, AbortDuringTheUploadShowsAborted)
     FinishUpload();
     EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultAborted);
     EXPECT_EQ(Text("labelUpdateProcessInformation"),
-              TableText("labelUpdateProcessInformation", u"LABEL_UPDATE_ABORTED"));
+              TableText("labelUpdateProcessInformation", u"LABEL_UPDATE_ABORTED") + kAbortedAfterTwoBlocks);
     EXPECT_EQ(ShownOf(kResultChildren),
               (std::vector<std::string>{"labelUpdateProcessInformation", "buttonReinitialize", "buttonExit"}));
     EXPECT_EQ(Focus(), "buttonReinitialize");
@@ -1157,7 +1176,8 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
                                         "buttonReinitialize", "buttonExit"}));
     EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
     EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
-              TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE"));
+              TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE") +
+                  kVanishedAfterOneBlock);
     EXPECT_TRUE(mControl->CanExit());
 }
 
@@ -1168,32 +1188,43 @@ TEST_F(MainControlTest, AFailingUploadShowsTheFailureTexts)
 TEST_F(MainControlTest, ADeviceThatIsThereButCannotBeTalkedToIsShownWithWhatKeepsIt)
 {
     const std::string node = (mFolder.Path() / "hidraw-node").string();
+    // When another program holds the node: never, from before the start on
+    // (as it updates the device), or from the start of the upload on.
+    enum class Held { Never, FromTheStart, AsTheUploadStarts };
     struct Case {
         const char* name;
         std::string device;
-        // Another program holds the node when the upload starts.
-        bool held;
+        Held held;
         // What the text must hold.
         std::vector<std::string> says;
     };
     const Case cases[] = {
         {"a node this user may not open",
          "mode=update;node=" + node + ";node-open-error=EACCES",
-         false,
+         Held::Never,
          {"may not open its device node " + node + " (permission denied)", "udev rule 70-firmware-updater.rules",
           "README"}},
         {"a node whose open fails with an I/O error",
          "mode=update;node=" + node + ";node-open-error=EIO",
-         false,
+         Held::Never,
          {"its device node " + node + " cannot be opened: the device reported an input/output error", "TRY AGAIN"}},
-        {"a node another program holds",
+        {"a node another program holds as the upload starts",
          "mode=update;node=" + node,
-         true,
+         Held::AsTheUploadStarts,
          {"(device node " + node + ") is in use by another program", "Nothing was sent", "Do not unplug it",
           "once the other program is done"}},
+        // Said as soon as the device is found so, not only once an update is
+        // tried.
+        {"a node another program holds from the start",
+         "mode=update;node=" + node,
+         Held::FromTheStart,
+         {"(device node " + node + ") is in use by another program", "Nothing was sent", "Do not unplug it",
+          "once the other program is done"}},
+        // Far later than the wait, so that a loaded machine that wakes the
+        // waiting probe late still finds no reply.
         {"a reply that comes late",
-         "mode=normal;version=5.2;latency=1500",
-         false,
+         "mode=normal;version=5.2;latency=60000",
+         Held::Never,
          {"The MIDI port \"TAVIK Morvex DOVRA\"", "did not answer within 1000 ms"}},
     };
     for (const Case& c : cases) {
@@ -1201,13 +1232,19 @@ TEST_F(MainControlTest, ADeviceThatIsThereButCannotBeTalkedToIsShownWithWhatKeep
         // The engine's own second: the late reply comes after it, however
         // fast the machine.
         mPatientProbe = false;
-        Start(c.device);
         int holder = -1;
-        if (c.held) {
-            ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
-            holder = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+        const auto hold = [&] {
+            holder = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             ASSERT_GE(holder, 0);
             ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        };
+        if (c.held == Held::FromTheStart) {
+            hold();
+        }
+        Start(c.device);
+        if (c.held == Held::AsTheUploadStarts) {
+            ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+            hold();
             Click("buttonUpdateFirmware");
             FinishUpload();
             EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
@@ -1256,7 +1293,9 @@ TEST_F(MainControlTest, AnImageGoneBeforeTheUploadIsAFileErrorAndShownMissingFro
         ASSERT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
         EXPECT_TRUE(Shown("labelDeviceCannotUpdateError"));
         EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
-                  TableText("labelDeviceCannotUpdateError", u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE"));
+                  TableText("labelDeviceCannotUpdateError", u"LABEL_CANNOT_UPDATE_FILE_ACCESS_FAILURE") +
+                      "\n\nWhat failed: the firmware file could not be read. Nothing was written to the device: its "
+                      "firmware is untouched.");
         ExpectNoUsableFile();
         EXPECT_TRUE(Shown("buttonReinitialize"));
 
@@ -1283,7 +1322,10 @@ TEST_F(MainControlTest, AFailedUploadWritesItsCauseAndTheBlocksTheDeviceGotOnSta
          "The firmware update did not succeed: block 4 of 188: the device is gone; the device confirmed 3 of 188 "
          "blocks, "
          "so its firmware is incomplete.\n"},
-        {"aborted", "mode=update", true, ""},
+        // ABORT after two blocks: the device's firmware is incomplete.
+        {"aborted", "mode=update", true,
+         "The firmware update did not succeed: the upload was aborted; the device confirmed 2 of 188 blocks, so its "
+         "firmware is incomplete.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1567,6 +1609,331 @@ TEST_F(MainControlTest, TheMenuBarTogglesTheDowngradeFlagAndKeepsItsCheckMarkInS
 }
 
 // A copy of the updater's skin with the main control's children changed.
+// A failed upload's screen keeps the text of its reason and adds, in the
+// window's language, what failed and what the device's firmware is now: the
+// facts that the line on standard error tells.
+TEST_F(MainControlTest, AFailedUploadsScreenAddsWhatFailedAndWhatTheFirmwareIs)
+{
+    struct Case {
+        const char* device;
+        std::uint32_t locale;
+        // What the screen adds below the failure's text (188 blocks).
+        const char* adds;
+    };
+    const Case cases[] = {
+        {"mode=update;fault=garble@3", 9,
+         "What failed: block 4 of 188: the device's reply was garbled. The device confirmed 3 of 188 blocks: its "
+         "firmware is incomplete."},
+        {"mode=update;fault=timeout@3", 9,
+         "What failed: block 4 of 188: the device did not reply within 2000 ms. The device confirmed 3 of 188 "
+         "blocks: its firmware is incomplete."},
+        {"mode=update;fault=vanish@3", 9,
+         "What failed: block 4 of 188: the device disappeared. The device confirmed 3 of 188 blocks: its firmware "
+         "is incomplete."},
+        // Refused, the start took nothing.
+        {"mode=update;fault=nak-start", 9,
+         "What failed: the device refused to start the update. Nothing was written to the device: its firmware is "
+         "untouched."},
+        {"mode=update;fault=garble@3", 0x0407,
+         "Was fehlgeschlagen ist: Block 4 von 188: Die Antwort des Geräts war verstümmelt. Das Gerät hat 3 von 188 "
+         "Blöcken bestätigt: Seine Firmware ist unvollständig."},
+        {"mode=update;fault=timeout@3", 0x0407,
+         "Was fehlgeschlagen ist: Block 4 von 188: Das Gerät hat nicht innerhalb von 2000 ms geantwortet. Das Gerät "
+         "hat 3 von 188 Blöcken bestätigt: Seine Firmware ist unvollständig."},
+        {"mode=update;fault=nak-start", 0x0407,
+         "Was fehlgeschlagen ist: Das Gerät hat den Start der Aktualisierung abgelehnt. Es wurde nichts auf das "
+         "Gerät geschrieben: Seine Firmware ist unverändert."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + (c.locale == 9 ? " in English" : " in German"));
+        Reset();
+        UseDevice(c.device);
+        LoadSkin(ZEK_UPDATER_SKIN_FOLDER, c.locale);
+        StartProcessor();
+        OpenWindow();
+        Idle();
+        Click("buttonUpdateFirmware");
+        FinishUpload();
+        ASSERT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultFailed);
+        EXPECT_TRUE(Shown("labelDeviceCannotUpdateError"));
+        EXPECT_EQ(Text("labelDeviceCannotUpdateError"),
+                  TableText("labelDeviceCannotUpdateError", u"LABEL_DEVICE_DEVICE_ACCESS_FAILURE") + "\n\n" + c.adds);
+        EXPECT_EQ(TextColour("labelDeviceCannotUpdateError"), kFailureRed);
+    }
+}
+
+// What the end of an upload that did not succeed says of the device's
+// firmware, for each condition the device's confirmations leave it in, and
+// what failed in each step: never to unplug a device that may still be
+// finishing its update.
+TEST_F(MainControlTest, TheEndOfAnUploadTellsEveryConditionOfTheFirmware)
+{
+    using Kind = Engine::UploadFault::Kind;
+    using Step = Engine::UploadFault::Step;
+    using Stage = Engine::UploadStage;
+    struct Case {
+        std::int32_t result;
+        Stage stage;
+        Engine::UploadProgress progress;
+        Engine::UploadFault fault;
+        std::uint32_t locale;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Engine::UpdateResultFailed,
+         Stage::Preparing,
+         {0, 0},
+         {Kind::ImageUnreadable},
+         9,
+         "What failed: the firmware file could not be read. Nothing was written to the device: its firmware is "
+         "untouched."},
+        {Engine::UpdateResultFailed,
+         Stage::Preparing,
+         {0, 0},
+         {Kind::NoReply, Step::BootLoaderQuery, 0, 0, 10000},
+         9,
+         "What failed: the question to the device before the start: the device did not reply within 10000 ms. "
+         "Nothing was written to the device: its firmware is untouched."},
+        {Engine::UpdateResultFailed,
+         Stage::Sending,
+         {0, 0},
+         {Kind::DeviceGone, Step::Start},
+         9,
+         "What failed: the start of the update: the device disappeared. The device was told to start the update and "
+         "did not confirm it: its firmware may be incomplete."},
+        {Engine::UpdateResultFailed,
+         Stage::Sending,
+         {10, 63},
+         {Kind::ImageChanged},
+         9,
+         "What failed: the firmware file changed while it was sent. The device confirmed 10 of 63 blocks: its "
+         "firmware is incomplete."},
+        {Engine::UpdateResultFailed,
+         Stage::Sending,
+         {63, 63},
+         {Kind::Unreachable, Step::BootLoaderQueryAfterLastBlock, 0, 0, 10000},
+         9,
+         "What failed: the question to the device after the last block: the device could not be reached. The "
+         "device confirmed all 63 blocks but was not told to finish the update: its new firmware is not complete."},
+        {Engine::UpdateResultFailed,
+         Stage::Finishing,
+         {63, 63},
+         {Kind::NoReply, Step::Finish, 0, 0, 2000},
+         9,
+         "What failed: the end of the update: the device did not reply within 2000 ms. The device confirmed all 63 "
+         "blocks and was told to finish the update, but did not confirm the finish: whether its new firmware is "
+         "complete is not known. It may still be finishing: leave it connected for a minute before you unplug it."},
+        {Engine::UpdateResultFailed,
+         Stage::Finishing,
+         {63, 63},
+         {Kind::NoReply, Step::Finish, 0, 0, 2000},
+         0x0407,
+         "Was fehlgeschlagen ist: der Abschluss der Aktualisierung: Das Gerät hat nicht innerhalb von 2000 ms "
+         "geantwortet. Das Gerät hat alle 63 Blöcke bestätigt und sollte die Aktualisierung abschließen, hat den "
+         "Abschluss aber nicht bestätigt: Ob seine neue Firmware vollständig ist, ist nicht bekannt. Vielleicht "
+         "schließt es noch ab: Lassen Sie es noch eine Minute angeschlossen, bevor Sie es trennen."},
+        // ABORT: what failed is no news.
+        {Engine::UpdateResultAborted,
+         Stage::Sending,
+         {599, 2500},
+         {Kind::Aborted},
+         9,
+         "The device confirmed 599 of 2500 blocks: its firmware is incomplete. Update the device again before you "
+         "use it: click \"TRY AGAIN\"."},
+        {Engine::UpdateResultAborted,
+         Stage::Sending,
+         {599, 2500},
+         {Kind::Aborted},
+         0x0407,
+         "Das Gerät hat 599 von 2500 Blöcken bestätigt: Seine Firmware ist unvollständig. Aktualisieren Sie das Gerät "
+         "erneut, bevor Sie es verwenden: Klicken Sie auf „ERNEUT VERSUCHEN“."},
+        {Engine::UpdateResultAborted,
+         Stage::Preparing,
+         {0, 0},
+         {Kind::Aborted},
+         9,
+         "Nothing was written to the device: its firmware is untouched."},
+        {Engine::UpdateResultSucceeded, Stage::Finishing, {63, 63}, {}, 9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Reset();
+        UseDevice("mode=update");
+        LoadSkin(ZEK_UPDATER_SKIN_FOLDER, c.locale);
+        StartProcessor();
+        OpenWindow();
+        mEngine->SetOutcome(c.result, c.stage, c.progress, c.fault);
+        EXPECT_EQ(Narrow(mControl->DescribeUploadOutcome(c.result != Engine::UpdateResultAborted)), c.says);
+    }
+}
+
+// A device whose boot loader another program holds is said to be in use at
+// every look for it, TRY AGAIN included, and is offered for an update once
+// the other program has let go.
+TEST_F(MainControlTest, ADeviceInUseIsToldSoAtTryAgainAndOfferedOnceItIsFree)
+{
+    const std::string node = (mFolder.Path() / "hidraw-node").string();
+    const int holder = ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    Start("mode=update;node=" + node);
+    for (int look = 0; look < 2; ++look) {
+        SCOPED_TRACE(look == 0 ? "at the start" : "at TRY AGAIN");
+        if (look > 0) {
+            Click("buttonReinitialize");
+            Idle();
+        }
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+        EXPECT_FALSE(Shown("buttonUpdateFirmware"));
+        EXPECT_TRUE(Shown("buttonReinitialize"));
+        EXPECT_NE(Text("labelDeviceCannotUpdateError").find("is in use by another program"), std::string::npos)
+            << Text("labelDeviceCannotUpdateError");
+        EXPECT_EQ(Focus(), "buttonReinitialize");
+    }
+    ::close(holder);
+    Click("buttonReinitialize");
+    Idle();
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+    EXPECT_TRUE(Shown("buttonUpdateFirmware"));
+    EXPECT_FALSE(Shown("labelDeviceCannotUpdateError"));
+    EXPECT_EQ(Text("labelUpdateProcessInformation"),
+              TableText("labelUpdateProcessInformation", u"LABEL_READY_FOR_UPDATE"));
+    EXPECT_TRUE(mDevice->ReceivedImage().empty());
+}
+
+// A failed upload whose device then holds its boot loader's replies: TRY
+// AGAIN's search waits for the device until the test lets it answer.
+class SearchTest : public MainControlTest {
+protected:
+    void StartAfterAFailedUpload(std::uint32_t locale = 9)
+    {
+        mReleased.Take();
+        UseDevice("mode=update;fault=garble@3;" + mReleased.Setting());
+        LoadSkin(ZEK_UPDATER_SKIN_FOLDER, locale);
+        StartProcessor();
+        OpenWindow();
+        Idle();
+        Click("buttonUpdateFirmware");
+        FinishUpload();
+        ASSERT_TRUE(Shown("buttonReinitialize"));
+        std::filesystem::remove(mFolder.Path() / "released");
+    }
+
+    const Testing::DeviceStep mReleased{"hold-until", mFolder.Path() / "released"};
+    // A window that does not run while the device is awaited would wait
+    // for good.
+    const Testing::StepWatchdog mWatchdog{mReleased};
+};
+
+// While the device is looked for and its replies are awaited, the window
+// runs: it says that it looks for the device (not the failure shown before)
+// under the wait cursor, offers nothing meanwhile and refuses commands; then
+// it shows what the search found.
+TEST_F(SearchTest, WhileTheDeviceIsLookedForTheWindowRunsSaysSoAndRefusesCommands)
+{
+    for (const std::uint32_t locale : {9u, 0x0407u}) {
+        SCOPED_TRACE(locale);
+        Reset();
+        StartAfterAFailedUpload(locale);
+        struct Seen {
+            std::string deviceText;
+            std::vector<std::string> shown;
+            int waitCursors = 0;
+            bool fileSelectable = true;
+            std::int32_t stateAfterCommands = -1;
+        };
+        std::optional<Seen> seen;
+        int passes = 0;
+        mApp->duringIdle = [&] {
+            if (!mControl->IsShowingSearch() || ++passes != 2) {
+                return;
+            }
+            seen = Seen{Shown("labelDeviceInformation") ? Text("labelDeviceInformation") : std::string(),
+                        ShownOf(kResultChildren), mApp->waitCursorDepth, mControl->CanSelectFirmwareFile()};
+            // Commands that come meanwhile do nothing: no second search, no
+            // update.
+            for (const char* button : {"buttonReinitialize", "buttonUpdateFirmware", "buttonScanForDevice"}) {
+                Child(button)->Distribute(LNotification::Create(u"NID_LEFT_CLICK"));
+            }
+            seen->stateAfterCommands = mEngine->GetDeviceState();
+            mReleased.Take();
+        };
+        Click("buttonReinitialize");
+        mApp->duringIdle = nullptr;
+        ASSERT_TRUE(seen) << "the window ran no idle pass while it looked for the device";
+        EXPECT_EQ(seen->deviceText, TableText("labelDeviceInformation", u"LABEL_SCANNING_FOR_DEVICE"));
+        EXPECT_EQ(seen->shown, (std::vector<std::string>{"buttonExit"}));
+        EXPECT_GE(seen->waitCursors, 1);
+        EXPECT_FALSE(seen->fileSelectable);
+        EXPECT_EQ(seen->stateAfterCommands, Engine::DeviceStateScanning);
+
+        Idle();
+        EXPECT_FALSE(mControl->IsWaitingForDevice());
+        EXPECT_EQ(mApp->waitCursorDepth, 0);
+        EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateInUpdateMode);
+        EXPECT_TRUE(Shown("buttonUpdateFirmware"));
+        EXPECT_FALSE(Shown("labelDeviceCannotUpdateError"));
+        EXPECT_EQ(Text("labelUpdateProcessInformation"),
+                  TableText("labelUpdateProcessInformation", u"LABEL_READY_FOR_UPDATE"));
+        EXPECT_EQ(mDevice->GetCounters().starts, 1u) << "only the upload that failed";
+    }
+}
+
+// The program asked to end while the device is looked for: the search ends
+// at once, though the device never answers, and changes nothing.
+TEST_F(SearchTest, AnExitDuringTheSearchEndsItAndChangesNothing)
+{
+    StartAfterAFailedUpload();
+    bool requested = false;
+    mApp->duringIdle = [&] {
+        if (mControl->IsShowingSearch() && !requested) {
+            requested = true;
+            mControl->RequestExit();
+        }
+    };
+    Click("buttonReinitialize");
+    mApp->duringIdle = nullptr;
+    EXPECT_TRUE(requested);
+    EXPECT_TRUE(mApp->IsExiting());
+    EXPECT_FALSE(mControl->IsWaitingForDevice());
+    EXPECT_EQ(mApp->waitCursorDepth, 0);
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateCannotUpdate);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultNone);
+    EXPECT_EQ(mDevice->GetCounters().starts, 1u);
+}
+
+// ABORT while NEXT's look for the device in its update mode waits for it:
+// once the look is over, the steps into update mode end as ABORT ends them
+// otherwise, and nothing is sent although the device was found there.
+TEST_F(SearchTest, AbortWhileNextLooksForTheDeviceEndsTheStepsOnceTheLookIsOver)
+{
+    mReleased.Take();
+    Start("version=5.2;" + mReleased.Setting());
+    Click("buttonUpdateFirmware");
+    ASSERT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateTransitioningToUpdateMode);
+    // The person switches the device; its boot loader holds its replies.
+    std::filesystem::remove(mFolder.Path() / "released");
+    mDevice->SwitchToUpdateMode();
+    bool aborted = false;
+    mApp->duringIdle = [&] {
+        if (mControl->IsWaitingForDevice() && !aborted) {
+            aborted = true;
+            Click("buttonAbort");
+            mReleased.Take();
+        }
+    };
+    Click("buttonManualDeviceReadyForUpdateButton");
+    mApp->duringIdle = nullptr;
+    EXPECT_TRUE(aborted);
+    Idle();
+    EXPECT_FALSE(mControl->IsUpdateModeRequested());
+    EXPECT_EQ(mEngine->GetDeviceState(), Engine::DeviceStateNotInUpdateMode);
+    EXPECT_EQ(mEngine->GetUpdateResult(false), Engine::UpdateResultNone);
+    ASSERT_EQ(mEngine->WaitForUpdate(60000), S_OK);
+    EXPECT_EQ(mDevice->GetCounters().starts, 0u);
+    EXPECT_TRUE(Shown("buttonUpdateFirmware"));
+}
+
 class MainControlSkinTest : public MainControlTest {
 protected:
     void WriteSkin(const std::function<void(nlohmann::json& children)>& change)
