@@ -365,7 +365,7 @@ std::string LUpdateEngineInterface::DescribeCommandFault(const UploadFault& faul
     using Kind = UploadFault::Kind;
     using Step = UploadFault::Step;
     if (fault.kind == Kind::StartRefused) {
-        return "the device refused to start the upload";
+        return "the device refused to start the upload, so it took nothing and its firmware is untouched";
     }
     std::string step;
     switch (fault.step) {

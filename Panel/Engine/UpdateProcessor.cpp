@@ -655,27 +655,27 @@ std::string LUpdateProcessor::DescribeUnmadeUpdate(UploadWait wait, std::int32_t
     if (result == LUpdateEngineInterface::UpdateResultNone) {
         return why;
     }
-    // Stopped before the start, the upload sends nothing more (the engine's
-    // own endings say so themselves).
-    if (!started && wait != UploadWait::Ended) {
-        return why + "; the device got nothing, so its firmware is untouched";
-    }
-    // Once the device has accepted the upload's start, what is known of what
-    // it holds is the blocks it confirmed (a reply too late to be waited for
-    // confirms nothing, though the device may have taken that block), and
-    // whether it was told to finish.
+    // What the device holds, by the rule the window follows too.
     const LUpdateEngineInterface::UploadProgress progress = mEngine->GetUploadProgress();
-    if (progress.total > 0) {
-        const std::string total = std::to_string(progress.total);
-        if (progress.acknowledged < progress.total) {
-            why += "; the device confirmed " + std::to_string(progress.acknowledged) + " of " + total +
-                   " blocks, so its firmware is incomplete";
-        } else if (mEngine->GetUploadStage() == LUpdateEngineInterface::UploadStage::Finishing) {
-            why += "; the device confirmed all " + total +
-                   " blocks and was told to finish the update, but did not confirm the finish";
-        } else {
-            why += "; the device confirmed all " + total + " blocks, but was not told to finish the update";
-        }
+    const std::string total = std::to_string(progress.total);
+    switch (LUpdateEngineInterface::GetFirmwareCondition(mEngine->GetUploadStage(), progress)) {
+    case LUpdateEngineInterface::FirmwareCondition::Untouched:
+        // Stopped before the start, the upload sends nothing more (the
+        // engine's own endings say so themselves).
+        return wait != UploadWait::Ended ? why + "; the device got nothing, so its firmware is untouched" : why;
+    case LUpdateEngineInterface::FirmwareCondition::StartNotConfirmed:
+        return why + "; the device was told to start the update and did not confirm it, so its firmware may be "
+                     "incomplete";
+    case LUpdateEngineInterface::FirmwareCondition::Incomplete:
+        return why + "; the device confirmed " + std::to_string(progress.acknowledged) + " of " + total +
+               " blocks, so its firmware is incomplete";
+    case LUpdateEngineInterface::FirmwareCondition::NotFinished:
+        return why + "; the device confirmed all " + total + " blocks, but was not told to finish the update";
+    case LUpdateEngineInterface::FirmwareCondition::FinishNotConfirmed:
+        return why + "; the device confirmed all " + total +
+               " blocks and was told to finish the update, but did not confirm the finish";
+    case LUpdateEngineInterface::FirmwareCondition::Updated:
+        break;
     }
     return why;
 }

@@ -214,7 +214,8 @@ TEST_F(UpdaterProgram, AnUnattendedUpdateThatIsNotMadeEndsWithSixAndSaysWhy)
          "63 blocks, so its firmware is incomplete."},
         {"mode=update;fault=garble@3",
          "block 4 of 63: the reply is garbled; the device confirmed 3 of 63 blocks, so its firmware is incomplete."},
-        {"mode=update;fault=nak-start", "the device refused to start the upload."},
+        {"mode=update;fault=nak-start",
+         "the device refused to start the upload, so it took nothing and its firmware is untouched."},
         {"mode=update;fault=vanish@3",
          "block 4 of 63: the device is gone; the device confirmed 3 of 63 blocks, so its firmware is incomplete."},
         {"mode=update;fault=timeout@0",
@@ -479,6 +480,8 @@ TEST_F(UpdaterProgram, ADeviceThatIsThereButCannotBeTalkedToIsNeverCalledAbsent)
         std::string settings;
         std::vector<std::string> environment;
         std::string problem;
+        // Another program holds the node's lock while the updater runs.
+        bool held = false;
     };
     const Device devices[] = {
         {"a node this user may not open",
@@ -501,6 +504,13 @@ TEST_F(UpdaterProgram, ADeviceThatIsThereButCannotBeTalkedToIsNeverCalledAbsent)
          {"UPDATER_IDENTITY_REPLY_MS=1000"},
          "the device's MIDI port \"TAVIK Morvex DOVRA\" was found, but the device did not answer its identity "
          "request within 1000 ms"},
+        {"a boot loader another program holds",
+         "mode=update;node=" + node.string(),
+         {},
+         "the device's boot loader (its HID interface) is in use by another program, which may be updating it (its "
+         "HID node \"" +
+             node.string() + "\" is locked); nothing was sent to the device",
+         true},
     };
     struct Mode {
         const char* option;
@@ -516,8 +526,13 @@ TEST_F(UpdaterProgram, ADeviceThatIsThereButCannotBeTalkedToIsNeverCalledAbsent)
         for (const Mode& m : modes) {
             SCOPED_TRACE(std::string(d.name) + " " + m.option);
             fs::remove(received);
+            const int holder = d.held ? ::open(node.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+            ASSERT_TRUE(!d.held || (holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0)) << std::strerror(errno);
             const Outcome outcome =
                 RunUpdater(d.settings + ";image-out=" + received.string(), {m.option, FileOption()}, d.environment);
+            if (holder >= 0) {
+                ::close(holder);
+            }
             EXPECT_EQ(outcome.exitCode, m.exitCode) << outcome.err;
             EXPECT_EQ(outcome.out, "");
             const std::string line = m.lead + d.problem + ".\n";

@@ -628,6 +628,12 @@ TEST_F(UpdateProcessorTest, AnUploadWithoutProgressIsStoppedAndTheLineSaysWhatTh
          "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device confirmed all "
          "63 "
          "blocks, but was not told to finish the update"},
+        // Told to start, the device confirmed no start: it may have begun
+        // to replace its firmware.
+        {"stopped once the device was told to start, before it confirmed the start", Stage::Sending, 0, 0, true, kWait,
+         S_OK, Engine::UpdateResultAborted,
+         "the upload made no progress (no block acknowledged) for 50 ms, so it was stopped; the device was told to "
+         "start the update and did not confirm it, so its firmware may be incomplete"},
         {"stopped before the device was told to start", Stage::Preparing, 0, 0, true, kWait, S_OK,
          Engine::UpdateResultAborted,
          "the upload made no progress for 50 ms before the device was told to start, so it was stopped; the device "

@@ -385,7 +385,7 @@ TEST_F(Upload, EveryReplyFaultEndsInTheFailurePath)
         // Refused, the start took nothing: the firmware is as it was.
         {"mode=update;fault=nak-start",
          0,
-         "the device refused to start the upload",
+         "the device refused to start the upload, so it took nothing and its firmware is untouched",
          {Kind::StartRefused, Step::Start},
          Engine::FirmwareCondition::Untouched},
     };

@@ -1785,7 +1785,8 @@ TEST_F(UpdaterGui, AnAutomaticUpdateMadeOnTryAgainEndsWithALineThatSaysSo)
     auto run =
         Start("first", "mode=update;fault=nak-start;image-out=" + mReceived.string(), {"-START_UPDATE_AUTOMATICALLY"});
     ASSERT_TRUE(WaitForWindow(*run));
-    const std::string failed = "The firmware update did not succeed: the device refused to start the upload.\n";
+    const std::string failed = "The firmware update did not succeed: the device refused to start the upload, so it "
+                               "took nothing and its firmware is untouched.\n";
     ASSERT_TRUE(WaitUntil(*run, [&] {
         return ShowsUnfinishedUpload() && Occurrences(run->ErrorOutput(), failed) == 1;
     })) << run->ErrorOutput();
@@ -2439,7 +2440,9 @@ TEST_F(UpdaterGui, ADisplayLostOutsideAnUploadEndsAnAutomaticRunWithItsOutcome)
     const Case cases[] = {
         {"the update made, the device restarting", "mode=update;" + restarted.Setting(), std::nullopt, "", 0},
         {"the update failed", "mode=update;fault=nak-start", std::nullopt,
-         "The firmware update did not succeed: the device refused to start the upload.\n", 6},
+         "The firmware update did not succeed: the device refused to start the upload, so it took nothing and its "
+         "firmware is untouched.\n",
+         6},
         {"the image cannot be used", "mode=update", "-ABSOLUTE_FIRMWARE_FILE_PATH=",
          "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH= is given without a value, so it names no "
          "file (no other image is sent in its place)\n",
