@@ -35,9 +35,10 @@ public:
     // How far the upload went and the device got, set as the upload begins
     // (once the finish was sent, an abort no longer stops it); whether an
     // abort opens the gate (else the upload stays held until the test opens
-    // it).
+    // it). By default the device confirmed the start and the first of 9
+    // blocks.
     UploadStage stage = UploadStage::Sending;
-    UploadProgress progress;
+    UploadProgress progress{1, 9};
     bool abortOpensGate = false;
     // The image takes this many of the watcher's looks (WaitForUpdate calls)
     // to read, each look finding another piece read; meanwhile nothing is

@@ -570,9 +570,11 @@ TEST_F(UpdateProcessorTest, AnUnattendedUpdateThatIsNotMadeSaysWhyOnStandardErro
     const Case cases[] = {
         {"made", true, S_OK, u"", nullptr},
         {"failed, saying why", true, E_FAIL, u"block 2 of 9: the reply is garbled",
-         "block 2 of 9: the reply is garbled"},
-        {"failed, saying nothing", true, E_FAIL, u"", "the upload failed"},
-        {"aborted", true, E_ABORT, u"", "the upload was aborted"},
+         "block 2 of 9: the reply is garbled; the device confirmed 1 of 9 blocks, so its firmware is incomplete"},
+        {"failed, saying nothing", true, E_FAIL, u"",
+         "the upload failed; the device confirmed 1 of 9 blocks, so its firmware is incomplete"},
+        {"aborted", true, E_ABORT, u"",
+         "the upload was aborted; the device confirmed 1 of 9 blocks, so its firmware is incomplete"},
         {"device in normal mode", false, S_OK, u"",
          "the device is not in its boot loader (update mode); put it into update mode by hand first"},
     };
@@ -734,12 +736,14 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
     };
     const Case cases[] = {
         {"succeeded", u"-START_UPDATE_AUTOMATICALLY", S_OK, false, false, nullptr},
-        {"failed", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, false, false, "block 2 of 9: the reply is garbled"},
+        {"failed", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, false, false,
+         "block 2 of 9: the reply is garbled; the device confirmed 1 of 9 blocks, so its firmware is incomplete"},
         {"failed, its result shown and reset", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, false,
-         "block 2 of 9: the reply is garbled"},
+         "block 2 of 9: the reply is garbled; the device confirmed 1 of 9 blocks, so its firmware is incomplete"},
         {"failed and told by the window", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, false, false,
-         "block 2 of 9: the reply is garbled", true},
-        {"aborted", u"-START_UPDATE_AUTOMATICALLY", E_ABORT, false, false, "the upload was aborted"},
+         "block 2 of 9: the reply is garbled; the device confirmed 1 of 9 blocks, so its firmware is incomplete", true},
+        {"aborted", u"-START_UPDATE_AUTOMATICALLY", E_ABORT, false, false,
+         "the upload was aborted; the device confirmed 1 of 9 blocks, so its firmware is incomplete"},
         {"failed, then made from the window", u"-START_UPDATE_AUTOMATICALLY", E_FAIL, true, true, nullptr},
         // Started by the person: the window shows how it went.
         {"not started by itself", u"", E_FAIL, false, false, nullptr, false, true},
@@ -779,7 +783,8 @@ TEST_F(UpdateProcessorTest, AWindowThatStartedTheUpdateByItselfEndsWithSixUnless
 TEST_F(UpdateProcessorTest, AWindowedRunsLastLineTellsItsOutcome)
 {
     using WindowEnd = LUpdateProcessor::WindowEnd;
-    const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled.\n";
+    const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled; the device "
+                               "confirmed 1 of 9 blocks, so its firmware is incomplete.\n";
     const std::string noFile = "The firmware image cannot be sent: -ABSOLUTE_FIRMWARE_FILE_PATH= is given without a "
                                "value, so it names no file (no other image is sent in its place)\n";
     const std::string made = "The firmware update was made after all: an upload in the window succeeded.\n";
@@ -854,20 +859,28 @@ TEST_F(UpdateProcessorTest, AWindowedRunsLastLineTellsItsOutcome)
 
 TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNotMade)
 {
-    const std::string failed = "The firmware update did not succeed: block 2 of 9: the reply is garbled.\n";
     struct Case {
         const char* what;
-        // How far the later upload went before it failed.
+        // How far the later upload went before it failed, and why.
         Engine::UploadStage stage;
+        const char16_t* failure;
+        // The window's line of that failure.
+        std::string told;
         int exitCode;
         std::string endLines;
     };
     const Case cases[] = {
         // The device was told to start: its firmware is no longer the one
         // the update made.
-        {"the later upload failed once the device was told to start", Engine::UploadStage::Sending, 6, ""},
+        {"the later upload failed once the device was told to start", Engine::UploadStage::Sending,
+         u"block 2 of 9: the reply is garbled",
+         "The firmware update did not succeed: block 2 of 9: the reply is garbled; the device confirmed 1 of 9 "
+         "blocks, so its firmware is incomplete.\n",
+         6, ""},
         // Nothing was sent: the update made stands.
-        {"the later upload failed before anything was sent", Engine::UploadStage::Preparing, 0,
+        {"the later upload failed before anything was sent", Engine::UploadStage::Preparing,
+         u"the firmware image cannot be read; nothing was sent to the device",
+         "The firmware update did not succeed: the firmware image cannot be read; nothing was sent to the device.\n", 0,
          "The firmware update was made after all: an upload in the window succeeded.\n"},
     };
     for (const Case& c : cases) {
@@ -878,7 +891,7 @@ TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNot
         ASSERT_EQ(engine->WaitForUpdate(ZEK::Testing::kLongWait), S_OK);
         ASSERT_EQ(engine->GetUpdateResult(false), Engine::UpdateResultSucceeded);
         // The person sends the image again from the window, and it fails.
-        engine->failure = u"block 2 of 9: the reply is garbled";
+        engine->failure = c.failure;
         engine->stage = c.stage;
         ASSERT_NO_FATAL_FAILURE(UploadFromTheWindow(E_FAIL));
         std::string told;
@@ -887,7 +900,7 @@ TEST_F(UpdateProcessorTest, AnUpdateMadeAndThenLeftIncompleteByALaterUploadIsNot
             processor->ReportFailedUpdate();
             told = capture.Text();
         }
-        EXPECT_EQ(told, failed);
+        EXPECT_EQ(told, c.told);
         const std::string reported = EndWindowedRunLines();
         EXPECT_EQ(ZEK::Platform::GetExitCode(), c.exitCode);
         EXPECT_EQ(reported, c.endLines);
