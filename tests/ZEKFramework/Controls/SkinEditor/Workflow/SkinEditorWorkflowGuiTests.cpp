@@ -23,6 +23,7 @@
 #include "Support/NotificationCounter.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TextFile.h"
+#include "ZEKFramework/Application/IniFileManager.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -71,6 +72,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -1315,6 +1317,114 @@ TEST_F(SkinEditorReadmeTreeWorkflowGuiTest, TheNextStartOnTheTreeShowsWhatWasExp
     EXPECT_EQ(title->bytes, "Edit Application: panel");
     next.Stop();
 }
+
+// Skins added (copies of Skin1, after the editor's own skin in the list) and
+// one of them loaded, exported or not; then the tool started again on the
+// tree, with the skin selection this run stored.
+struct StoredSkinCase {
+    const char* name;
+    std::vector<const char*> added;
+    std::int32_t loaded; // the row loaded
+    bool exported;
+    // What the next start runs, as it stores it: the skin's place and name.
+    std::int32_t runs;
+    const char* runsName;
+    const char* says; // the next start's line about the stored skin; none when empty
+};
+
+void PrintTo(const StoredSkinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoredSkinWorkflowGuiTest : public SkinEditorReadmeTreeWorkflowGuiTest,
+                                  public ::testing::WithParamInterface<StoredSkinCase> {};
+
+TEST_P(StoredSkinWorkflowGuiTest, TheNextStartRunsTheSkinThatRanWhenTheDescriptionItReadsHoldsIt)
+{
+    const StoredSkinCase& c = GetParam();
+    const RCPtr<LMultiColumnListBox> list = SkinList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonAddSkin"));
+    for (const char* name : c.added) {
+        const std::int32_t rows = list->GetRowCount();
+        ASSERT_TRUE(NameSkin(u"buttonAddSkin", name));
+        ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() == rows + 1; }));
+    }
+    ASSERT_TRUE(SelectSkinRowAt(c.loaded, u"buttonLoadSelectedSkin"));
+    ASSERT_TRUE(ClickLoad());
+    ASSERT_TRUE(RunUntil([&] { return app->GetControlFactory()->GetCurrentAppSkin() == c.loaded; }));
+    if (c.exported) {
+        ASSERT_TRUE(Export());
+    }
+
+    // What this run stored goes to the next start's settings file, written
+    // in one line: the next start writes it again as it stores its choice.
+    const RCPtr<LIniFileManager> settings = app->GetSettingsManager();
+    const IniFileHandle file = app->OpenSettingsFiles(1);
+    std::int32_t storedIndex = -1;
+    WString storedName;
+    ASSERT_EQ(settings->GetInt(file, WString(u"CurrentSkinIndex"), -1, &storedIndex), 0);
+    ASSERT_EQ(settings->GetString(file, WString(u"CurrentSkinName"), WString(), &storedName), 0);
+    const fs::path config = mFolder.Path() / "next-config";
+    const fs::path next = config / "ZEK Software" / "Skin Editor" / "UserSettings.ini";
+    fs::create_directories(next.parent_path());
+    std::ofstream(next) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>1_0_0</key>"
+                           "<dict><key>CurrentSkinIndex</key><integer>"
+                        << storedIndex << "</integer><key>CurrentSkinName</key><string>" << Narrow(storedName)
+                        << "</string></dict></dict></plist>\n";
+
+    Gui::ChildProcess tool;
+    Gui::XWindowId nextEditor = 0;
+    ASSERT_TRUE(StartToolWithItsEditor(
+        tool, *mX, {SKIN_EDITOR_PROGRAM},
+        {"ZEK_SKIN_SOURCE_FOLDER=" + mFolder.Path().string(), "XDG_CONFIG_HOME=" + config.string()},
+        "Edit Application: ", nextEditor));
+    Gui::XWindowId nextMain = 0;
+    ASSERT_TRUE(Gui::Eventually([&] {
+        const Gui::XErrorTrap trap(*mX);
+        return (nextMain = FindFramedWindow(*mX, tool.Pid(), "", nextEditor)) != 0;
+    })) << tool.Output();
+    // Nothing edited there: closing the main window ends the program.
+    {
+        const Gui::XErrorTrap trap(*mX);
+        Gui::SendWindowManagerProtocol(*mX, nextMain, "WM_DELETE_WINDOW");
+        Gui::Sync(*mX);
+    }
+    std::optional<int> status;
+    ASSERT_TRUE(Gui::Eventually([&] { return (status = tool.Ended()).has_value(); })) << tool.Output();
+    EXPECT_EQ(Gui::ChildProcess::ExitText(*status), Gui::ChildProcess::ExitText(0)) << tool.Output();
+    const std::string said = tool.Output();
+    if (*c.says) {
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(said.find("The stored skin index"), std::string::npos) << said;
+    }
+    const std::string written = ReadTextFile(next);
+    EXPECT_NE(written.find("\t\t<key>CurrentSkinIndex</key><integer>" + std::to_string(c.runs) + "</integer>"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\t\t<key>CurrentSkinName</key><string>" + std::string(c.runsName) + "</string>"),
+              std::string::npos)
+        << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StoredSkinWorkflowGuiTest,
+    ::testing::Values(
+        // The rows read Skin1, Framework.Skinning, A, B, C; the next start
+        // reads Skin1, A, B, C, Framework.Skinning.
+        StoredSkinCase{"ThreeAddedAndTheSecondLoaded", {"A", "B", "C"}, 3, true, 2, "B", ""},
+        StoredSkinCase{"TheSecondOfTwoOfOneName", {"Twin", "Twin"}, 3, true, 2, "Twin", ""},
+        StoredSkinCase{"AddedAndNotExported",
+                       {"A"},
+                       2,
+                       false,
+                       0,
+                       "Skin1",
+                       "The stored skin index 1 names the skin \"Framework.Skinning\", not \"A\", the skin that "
+                       "ran last: the program starts with the first skin, \"Skin1\"."}),
+    [](const ::testing::TestParamInfo<StoredSkinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheRunningLabel)
 {
