@@ -3787,6 +3787,179 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
     EXPECT_TRUE(RunUntil([&] { return params->GetList()->FindRow(WString(u"X"), 0, true) >= 0; }));
 }
 
+// A name a dialog refuses, typed and confirmed with Return and with a click
+// on OK, as a person does: the dialog stays, its line says which rule the
+// name breaks, and the keyboard stays in (or comes back to) the field, where
+// the person types on. Add Skin with "../evil", Rename Class with the name
+// of a class there is, Add Child Control with the name of a child there is.
+TEST_F(SkinEditorWorkflowGuiTest, EachDialogSaysWhyItRefusesANameAndTheKeyboardStaysInTheField)
+{
+    ModalGui modal(*app, *mInput);
+    // Clicks opener (of owner's window) once the pointer is seen over it.
+    const auto opening = [&](const LControl& opener) {
+        return [&] {
+            ASSERT_TRUE(modal.PointAt(opener));
+            ASSERT_TRUE(RunUntil([&] { return opener.GetRootWindow()->GetHoverControl().Get() == &opener; }));
+            EXPECT_TRUE(modal.ClickOn(opener));
+        };
+    };
+    // In dialog: the refusal line says says, the dialog still runs and the
+    // field has the keyboard; then key typed there shows in it as shows.
+    const auto refusedKeepingTheField = [&](LDialog& dialog, const LControl& field, const std::string& says,
+                                            unsigned long key, const std::string& shows) {
+        const RCPtr<LControl> line = dialog.GetChild(WString(u"labelRefusal"));
+        ASSERT_TRUE(line);
+        ASSERT_TRUE(modal.RunUntil([&] { return field.HasFocus() && WindowOf(field)->HasFocus(); }))
+            << "the keyboard left the field";
+        EXPECT_EQ(Narrow(line->GetText()), says);
+        EXPECT_FALSE(dialog.IsEnded());
+        mInput->TapKey(key);
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(field.GetText()) == shows; })) << Narrow(field.GetText());
+    };
+    const auto escape = [&](LDialog& dialog) {
+        mInput->TapKey(XK_Escape);
+        ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); }));
+        EXPECT_EQ(dialog.GetDialogResult(), LDialog::kResultCancel);
+    };
+
+    const std::int32_t skins = SkinList()->GetRowCount();
+    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
+        opening(*SkinsPanel()->GetChild(WString(u"buttonAddSkin"))), [&](LAddEditAppSkinDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*name, {XK_period, XK_period, XK_slash, XK_e, XK_v, XK_i, XK_l}));
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "../evil"; }));
+            const std::string says = "The skin name cannot hold \"/\": files are named after it.";
+            // Return presses OK, which shows itself pressed for a moment
+            // (holding the keyboard) before the dialog is asked to close: the
+            // next key is typed once the close was refused.
+            const RCPtr<NotificationCounter> closings(new NotificationCounter());
+            ASSERT_EQ(dialog.RegisterClient(closings, u"NID_DIALOG_CLOSING", 0), S_OK);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return closings->count == 1; }));
+            refusedKeepingTheField(dialog, *name, says, XK_x, "../evilx");
+            ASSERT_TRUE(modal.ClickOn(*ok));
+            ASSERT_TRUE(modal.RunUntil([&] { return closings->count == 2; }));
+            refusedKeepingTheField(dialog, *name, says, XK_y, "../evilxy");
+            dialog.UnregisterClientFromAll(closings);
+            escape(dialog);
+        }));
+    EXPECT_EQ(SkinList()->GetRowCount(), skins) << "no skin was added";
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(modal.Answer<LRenameSkinDlg>(
+        opening(*page->GetChild(WString(u"renameClassButton"))), [&](LRenameSkinDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxNewSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*name, {}));
+            TypeText("Framework.Button");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "Framework.Button"; }));
+            EXPECT_FALSE(ok->IsEnabled());
+            mInput->TapKey(XK_Return);
+            refusedKeepingTheField(
+                dialog, *name,
+                "A control class named \"Framework.Button\" is there already: each needs a name of its own.", XK_x,
+                "Framework.Buttonx");
+            ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
+            EXPECT_EQ(Narrow(dialog.GetChild(WString(u"labelRefusal"))->GetText()), "") << "the name is free";
+            escape(dialog);
+        }));
+    EXPECT_EQ(Narrow(mainControl->GetDescriptor()->GetClassName()), "Brannix.MainControl");
+
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const std::int32_t listed = children->GetList()->GetRowCount();
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        opening(*children->GetChild(WString(u"buttonAddChild"))), [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*name, {}));
+            TypeText("LABELTITLE");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "LABELTITLE"; }));
+            EXPECT_FALSE(ok->IsEnabled());
+            mInput->TapKey(XK_Return);
+            refusedKeepingTheField(
+                dialog, *name,
+                "Another control here is named \"labelTitle\" (letter case aside): each needs a name of its own.", XK_2,
+                "LABELTITLE2");
+            ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
+            escape(dialog);
+        }));
+    EXPECT_EQ(children->GetList()->GetRowCount(), listed) << "no child was added";
+}
+
+// A child added with what Add Child Control chose for the person: the
+// application's own "Std" skin of the class, not the editor's (the editor's
+// skins of the class are offered after the application's, noted), so the
+// export writes nothing of the editor's looks, parts or colours.
+TEST_F(SkinEditorWorkflowGuiTest, AChildAddedWithTheChosenSkinBringsNothingOfTheEditorsSkinIntoTheExport)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
+    ASSERT_TRUE(add);
+    ModalGui modal(*app, *mInput);
+    std::vector<std::string> offered;
+    WString chosen;
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        [&] {
+            ASSERT_TRUE(modal.PointAt(*add));
+            ASSERT_TRUE(RunUntil([&] { return add->GetRootWindow()->GetHoverControl().Get() == add.Get(); }));
+            EXPECT_TRUE(modal.ClickOn(*add));
+        },
+        [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LComboBox> classes =
+                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+            const RCPtr<LListBox> skins = RCPtr<LListBox>::Downcast(dialog.GetChild(WString(u"listBoxSkinName")));
+            ASSERT_TRUE(classes && skins);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            // The class typed is taken when the keyboard moves on to the name.
+            ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+            TypeText("Framework.Button");
+            ASSERT_TRUE(modal.TypeOver(*dialog.GetChild(WString(u"textBoxControlName")), {}));
+            TypeText("extra");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(classes->GetText()) == "Framework.Button"; }))
+                << Narrow(classes->GetText());
+            for (std::int32_t row = 0; row < skins->GetItemCount(); ++row) {
+                offered.push_back(Narrow(skins->GetItemData(row)->ToString()));
+            }
+            dialog.GetSelectedSkinName(chosen);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); }));
+        }));
+    EXPECT_EQ(Narrow(chosen), "Std");
+    // The updater's button skins first; the editor's after them, noted.
+    ASSERT_GE(offered.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(offered.begin(), offered.begin() + 4),
+              (std::vector<std::string>{"Link", "MenuCheck", "Primary", "Std"}));
+    EXPECT_TRUE(std::all_of(offered.begin() + 4, offered.end(),
+                            [](const std::string& row) { return row.ends_with(" (editor skin)"); }));
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(mainControl->GetChild(WString(u"extra"))); }));
+
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    for (const char* table : {"colorizers", "parts", "nonClientLists", "looks"}) {
+        for (const std::string& name : NamesOf(exported[table])) {
+            EXPECT_FALSE(name.starts_with("FS.")) << table << " " << name << " is the editor's";
+        }
+    }
+    const std::vector<const nlohmann::json*> extra = Named(exported, "extra");
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ((*extra[0]).value("skin", ""), "Std");
+}
+
 // Escape in the small dialogs whose first field is an editable combo box,
 // with the keyboard in that field: the dialog is cancelled, and what was
 // typed goes with it. With the field's list open, the first Escape closes
