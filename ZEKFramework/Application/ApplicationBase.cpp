@@ -282,7 +282,41 @@ std::int32_t LApplicationBaseCore::GetCurrentSkinIndex()
     }
     std::int32_t stored = current;
     mSettingsManager->GetInt(handle, WString(kSkinIndexKey), current < 0 ? 0 : current, &stored);
-    return stored;
+    if (!mSettingsManager->KeyExists(handle, WString(kSkinIndexKey))) {
+        return stored;
+    }
+    // The index counts the skins as a start lists them, the editor's own
+    // last: the skin at that place in this description.
+    const ConstRCPtr<LApplicationDescriptor> application =
+        factory ? factory->GetApplicationDescriptor() : ConstRCPtr<LApplicationDescriptor>();
+    const std::int32_t here = application ? FindSkinAtStartPlace(*application, stored) : -1;
+    return here >= 0 ? here : stored;
+}
+
+std::optional<WString> LApplicationBaseCore::GetStoredSkinName()
+{
+    const IniFileHandle handle = OpenSettingsFiles(1);
+    if (handle == 0 || !mSettingsManager->KeyExists(handle, WString(kSkinNameKey))) {
+        return std::nullopt;
+    }
+    WString name;
+    mSettingsManager->GetString(handle, WString(kSkinNameKey), WString(), &name);
+    return name;
+}
+
+void LApplicationBaseCore::StoreSkinChoice(const LApplicationDescriptor& application, std::int32_t index)
+{
+    const IniFileHandle handle = OpenSettingsFiles(1);
+    const LApplicationDescriptor::AppSkinList& skins = application.GetAppSkins();
+    if (handle == 0 || index < 0 || static_cast<std::uint32_t>(index) >= skins.GetCount()) {
+        return;
+    }
+    // The place a start gives the skin, which an export and the start's
+    // reading of the editor's own skin may set elsewhere than it is now;
+    // the name tells a start whether the skin there is still the one.
+    mSettingsManager->SetInt(handle, WString(kSkinIndexKey), GetStartSkinPlace(application, index));
+    const RCPtr<LAppSkin>& skin = *skins.GetAt(static_cast<std::uint32_t>(index));
+    mSettingsManager->SetString(handle, WString(kSkinNameKey), skin ? skin->GetName().ToString() : WString());
 }
 
 std::int32_t LApplicationBaseCore::SetSkin(std::int32_t index)
@@ -324,8 +358,8 @@ std::int32_t LApplicationBaseCore::SetSkin(std::int32_t index)
             root->RestoreFocus();
         }
     }
-    if (const IniFileHandle handle = OpenSettingsFiles(1)) {
-        mSettingsManager->SetInt(handle, WString(kSkinIndexKey), index);
+    if (const ConstRCPtr<LApplicationDescriptor> application = factory->GetApplicationDescriptor()) {
+        StoreSkinChoice(*application, index);
     }
     return 0;
 }

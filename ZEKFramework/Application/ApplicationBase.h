@@ -48,8 +48,10 @@ public:
     // The settings files of OpenSettingsFiles: id 0 and id 1.
     static constexpr const WChar* kApplicationSettingsFile = u"AppSettings.ini";
     static constexpr const WChar* kUserSettingsFile = u"UserSettings.ini";
-    // The stored skin selection, in the user's settings file.
+    // The stored skin selection, in the user's settings file: the skin's
+    // place in the list a start reads, and its name.
     static constexpr const WChar* kSkinIndexKey = u"CurrentSkinIndex";
+    static constexpr const WChar* kSkinNameKey = u"CurrentSkinName";
     // The status text shown while a window takes a new skin.
     static constexpr const WChar* kLoadingSkinText = u"Loading Skin...";
     // The file below the user's settings folder that keeps the main window's
@@ -107,14 +109,23 @@ public:
     // Whether the program may end now.
     virtual bool CanExit() = 0;
 
-    // The stored skin index of the user's settings file; the factory's
-    // current one when nothing is stored or no file is open.
+    // The stored skin index of the user's settings file, as an index into
+    // the factory's description (the index counts the skins as a start lists
+    // them: GetStartSkinPlace); as stored when it names no skin there; the
+    // factory's current one when nothing is stored or no file is open.
     std::int32_t GetCurrentSkinIndex() override;
     // Applies skin index to the application and to every root window (under
     // a wait cursor, the keyboard focus dropped and given back in the active
-    // one) and stores it in the user's settings file; 0. E_INVALIDARG, with
-    // nothing changed or stored, for an index outside the skins there are.
+    // one) and stores it in the user's settings file (StoreSkinChoice); 0.
+    // E_INVALIDARG, with nothing changed or stored, for an index outside the
+    // skins there are.
     std::int32_t SetSkin(std::int32_t index) override;
+    // The stored skin name of the user's settings file; none when no name is
+    // stored or no file is open.
+    std::optional<WString> GetStoredSkinName() override;
+    // Stores the place of application's skin at index in the list a start
+    // reads, and its name, in the user's settings file; nothing without one.
+    void StoreSkinChoice(const LApplicationDescriptor& application, std::int32_t index) override;
 
     // The cursor of an id: the window layer's standard cursors (ApplicationCursors.h);
     // 0, the arrow, while no window was made. T adds its own.

@@ -382,36 +382,120 @@ ZEKRESULT LFrameworkApp::RunApplicationStartup()
 
 namespace {
 
+std::string Quote(const WString& text)
+{
+    return "\"" + EscapeForDisplay(ToUtf8(text)) + "\"";
+}
+
 std::string QuoteSkinName(const LApplicationDescriptor& application, std::int32_t index)
 {
-    return "\"" + EscapeForDisplay(ToUtf8((*application.GetAppSkins().GetAt(index))->GetName().ToString())) + "\"";
+    return Quote((*application.GetAppSkins().GetAt(static_cast<std::uint32_t>(index)))->GetName().ToString());
+}
+
+bool IsEditorSkin(const LApplicationDescriptor::AppSkinList& skins, std::uint32_t index)
+{
+    const RCPtr<LAppSkin>& skin = *skins.GetAt(index);
+    return skin && skin->IsFrameworkSkinning();
+}
+
+// The index of the one skin of application named name (with its suffixes);
+// -1 when none or more than one has that name.
+std::int32_t FindOnlySkinNamed(const LApplicationDescriptor& application, const WString& name)
+{
+    const LApplicationDescriptor::AppSkinList& skins = application.GetAppSkins();
+    std::int32_t found = -1;
+    for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
+        const RCPtr<LAppSkin>& skin = *skins.GetAt(i);
+        if (skin && skin->GetName().ToString() == name) {
+            if (found >= 0) {
+                return -1;
+            }
+            found = static_cast<std::int32_t>(i);
+        }
+    }
+    return found;
 }
 
 } // namespace
 
+std::int32_t LFrameworkApp::GetStartSkinPlace(const LApplicationDescriptor& application, std::int32_t index)
+{
+    const LApplicationDescriptor::AppSkinList& skins = application.GetAppSkins();
+    if (index < 0 || static_cast<std::uint32_t>(index) >= skins.GetCount()) {
+        return -1;
+    }
+    // The description's own skins before it, and when it is an editor skin
+    // every one of them and the editor skins before it.
+    const bool editor = IsEditorSkin(skins, static_cast<std::uint32_t>(index));
+    std::int32_t place = 0;
+    for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
+        const bool before = static_cast<std::int32_t>(i) < index;
+        if (IsEditorSkin(skins, i) ? editor && before : before || editor) {
+            ++place;
+        }
+    }
+    return place;
+}
+
+std::int32_t LFrameworkApp::FindSkinAtStartPlace(const LApplicationDescriptor& application, std::int32_t place)
+{
+    const LApplicationDescriptor::AppSkinList& skins = application.GetAppSkins();
+    if (place < 0) {
+        return -1;
+    }
+    std::int32_t left = place;
+    for (const bool editor : {false, true}) {
+        for (std::uint32_t i = 0; i < skins.GetCount(); ++i) {
+            if (IsEditorSkin(skins, i) == editor && left-- == 0) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+    }
+    return -1;
+}
+
 std::int32_t LFrameworkApp::ChooseStartSkin()
 {
-    const std::int32_t stored = GetCurrentSkinIndex();
+    std::int32_t chosen = GetCurrentSkinIndex();
+    const std::optional<WString> ran = GetStoredSkinName();
     const ConstRCPtr<LApplicationDescriptor> application = mControlFactoryRCPtr->GetApplicationDescriptor();
     const std::int32_t count = mControlFactoryRCPtr->GetAppSkinCount();
     if (!application || count <= 0) {
         return 0;
     }
+    const auto inRange = [count](std::int32_t index) { return index >= 0 && index < count; };
+    // The line names the index as the settings file holds it.
+    const std::int32_t stored = inRange(chosen) ? GetStartSkinPlace(*application, chosen) : chosen;
     // A stored index that cannot start the program would stop every start
     // from now on: the first skin takes its place (SetSkin stores it).
     std::string problem;
-    if (stored < 0 || stored >= count) {
+    bool otherSkin = false;
+    if (ran &&
+        !(inRange(chosen) &&
+          (*application->GetAppSkins().GetAt(static_cast<std::uint32_t>(chosen)))->GetName().ToString() == *ran)) {
+        // The skins moved since it ran (a description edited, or a skin
+        // removed and not exported): the one skin of its name is the one.
+        if (const std::int32_t found = FindOnlySkinNamed(*application, *ran); found >= 0) {
+            chosen = found;
+        } else if (inRange(chosen)) {
+            otherSkin = true;
+            problem = "names the skin " + QuoteSkinName(*application, chosen) + ", not " + Quote(*ran) +
+                      ", the skin that ran last";
+        }
+    }
+    if (problem.empty() && !inRange(chosen)) {
         problem = "names no skin of the description (it has " + std::to_string(count) + ")";
-    } else {
+    } else if (problem.empty()) {
         WString mainControl;
         GetMainControlName(mainControl);
-        if (!mControlFactoryRCPtr->FindControlDescriptor(mainControl, *application->GetAppSkins().GetAt(stored))) {
-            problem = "names the skin " + QuoteSkinName(*application, stored) + ", which has no top-level control \"" +
+        if (!mControlFactoryRCPtr->FindControlDescriptor(
+                mainControl, *application->GetAppSkins().GetAt(static_cast<std::uint32_t>(chosen)))) {
+            problem = "names the skin " + QuoteSkinName(*application, chosen) + ", which has no top-level control \"" +
                       EscapeForDisplay(ToUtf8(mainControl)) + "\" to make the main window from";
         }
     }
-    if (problem.empty() || stored == 0) {
-        return stored;
+    if (problem.empty() || (chosen == 0 && !otherSkin)) {
+        return chosen;
     }
     DebugOutput::Narrow() << "The stored skin index " << stored << " " << problem
                           << ": the program starts with the first skin, " << QuoteSkinName(*application, 0) << "."
@@ -423,6 +507,13 @@ std::int32_t LFrameworkApp::GetCurrentSkinIndex()
 {
     return mControlFactoryRCPtr ? mControlFactoryRCPtr->GetCurrentAppSkin() : -1;
 }
+
+std::optional<WString> LFrameworkApp::GetStoredSkinName()
+{
+    return std::nullopt;
+}
+
+void LFrameworkApp::StoreSkinChoice(const LApplicationDescriptor&, std::int32_t) {}
 
 std::int32_t LFrameworkApp::SetSkin(std::int32_t index)
 {

@@ -128,9 +128,12 @@ public:
     // factory under its skin names and fills the framework class list, binds
     // the application string table's "GHK." hot keys, initialises the
     // clipboard and selects the stored skin (none without skins). A stored
-    // index that names no skin, or a skin without the main control
-    // (GetMainControlName) to make the main window from, gives way to the
-    // first skin, with one line on the debug output. 0; E_FAIL when a step
+    // index whose skin has another name than the one stored beside it stands
+    // for the one skin of that name, when only one has it. A stored index
+    // that names no skin, a skin of another name than the stored one, or a
+    // skin without the main control (GetMainControlName) to make the main
+    // window from, gives way to the first skin, with one line on the debug
+    // output. 0; E_FAIL when a step
     // raised a standard exception (the steps before it stay done), and
     // without a control factory.
     virtual ZEKRESULT RunApplicationStartup();
@@ -145,11 +148,28 @@ public:
     // UI thread, before the start-up.
     static void AddControlLibrary(ControlLibrary library);
 
-    // Skin selection. The stored skin index: the factory's current one here.
+    // Skin selection. The stored skin index, as an index into the factory's
+    // description: the factory's current one here.
     virtual std::int32_t GetCurrentSkinIndex();
     // Applies skin index: the factory's current skin, the application string
     // table and the application font follow it. 0.
     virtual std::int32_t SetSkin(std::int32_t index);
+    // The name (with its suffixes) of the skin stored beside the index, the
+    // skin that ran last; none when no name is stored (here: never).
+    virtual std::optional<WString> GetStoredSkinName();
+    // Stores the skin at index of application as the one the next start
+    // runs: its place in the list a start reads (GetStartSkinPlace) and its
+    // name. Here nothing is stored.
+    virtual void StoreSkinChoice(const LApplicationDescriptor& application, std::int32_t index);
+    // The place of the skin at index of application in the skin list that a
+    // start reads from what application is exported as: the description's
+    // own skins keep their order and the skin editor's own skins
+    // ("Framework.Skinning"), which the export writes to a file of their own
+    // and a start adds after them, come last. -1 for an index outside.
+    static std::int32_t GetStartSkinPlace(const LApplicationDescriptor& application, std::int32_t index);
+    // The index in application of the skin at place of that list; -1 when
+    // the list has no such place.
+    static std::int32_t FindSkinAtStartPlace(const LApplicationDescriptor& application, std::int32_t place);
     // The current skin's default font (the system font where the skin sets
     // none); null before SetSkin.
     const ConstRCPtr<LFont>& GetApplicationFont() const { return mApplicationFontRCPtr; }

@@ -2,6 +2,8 @@
 
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/Controls/SkinEditor/EntryDialogRules.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 namespace ZEK {
@@ -50,6 +52,13 @@ ZEKRESULT LAddEditAppSkinDlg::Initialize()
     CreateNotificationHandler();
     mNameBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinName")));
     mSuffixBox = RCPtr<LTextBox>::Downcast(GetChild(WString(u"textBoxSkinSuffixes")));
+    for (const RCPtr<LTextBox>& box : {mNameBox, mSuffixBox}) {
+        if (box) {
+            GetNotificationHandler()->RegisterForNotification(&LAddEditAppSkinDlg::OnTextChange,
+                                                              ConstRCPtr<LNotificationDistributor>(box.Get()),
+                                                              u"NID_TEXTBOX_TEXT_CHANGE");
+        }
+    }
     if (FAILED(GetNotificationHandler()->RegisterForNotification(
             &LAddEditAppSkinDlg::OnDialogClosing, ConstRCPtr<LNotificationDistributor>(this), u"NID_DIALOG_CLOSING"))) {
         return result;
@@ -101,37 +110,73 @@ ZEKRESULT LAddEditAppSkinDlg::GetAppSkinName(AppSkinName& out) const
 
 bool LAddEditAppSkinDlg::IsAcceptable() const
 {
-    if (!mNameBox || !mSuffixBox) {
-        return true;
+    return DescribeRefusal().IsEmpty();
+}
+
+WString LAddEditAppSkinDlg::DescribeRefusal() const
+{
+    return FindRefusal(true, nullptr);
+}
+
+WString LAddEditAppSkinDlg::FindRefusal(bool emptyName, LTextBox** field) const
+{
+    if (field) {
+        *field = nullptr;
     }
+    if (!mNameBox || !mSuffixBox) {
+        return WString();
+    }
+    const auto refuse = [field](LTextBox* box, const WString& reason) {
+        if (field) {
+            *field = box;
+        }
+        return reason;
+    };
     const WString name = mNameBox->GetText();
-    if (name.IsEmpty() || !SkinUtils::IsValidNamePart(name)) {
-        return false;
+    if (name.IsEmpty()) {
+        if (emptyName) {
+            return refuse(mNameBox.Get(), WString(u"Type a name for the skin."));
+        }
+    } else if (const WString unsafe = EntryDialogRules::DescribeUnsafeName(WString(u"The skin name"), name);
+               !unsafe.IsEmpty()) {
+        return refuse(mNameBox.Get(), unsafe);
+    } else if (name == WString(LAppSkin::kFrameworkSkinningName)) {
+        // The export writes a skin of that name to the editor skin's file.
+        return refuse(mNameBox.Get(), WString(u"\"Framework.Skinning\" is the name of the editor's own skin."));
     }
     WStringArray suffixes;
     SplitSkinSuffixes(mSuffixBox->GetText(), suffixes);
     if (suffixes.GetCount() > SkinUtils::kMaxSuffixCount) {
-        return false;
+        return refuse(mSuffixBox.Get(), FormatEditorText(WString(u"A skin takes at most %u suffixes."),
+                                                         {static_cast<std::uint32_t>(SkinUtils::kMaxSuffixCount)}));
     }
     for (std::uint32_t i = 0; i < suffixes.GetCount(); ++i) {
         // An empty suffix is allowed: it names no file of its own.
-        const WString& suffix = *suffixes.ItemAt(i);
-        if (!suffix.IsEmpty() && !SkinUtils::IsValidNamePart(suffix)) {
-            return false;
+        const WString unsafe = EntryDialogRules::DescribeUnsafeName(WString(u"A suffix"), *suffixes.ItemAt(i));
+        if (!unsafe.IsEmpty()) {
+            return refuse(mSuffixBox.Get(), unsafe);
         }
     }
-    return true;
+    return WString();
 }
 
 ZEKRESULT LAddEditAppSkinDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistributor>&,
                                               const ConstRCPtr<LNotification>& notificationRCPtr)
 {
-    if (GetDialogResult() == kResultOK && notificationRCPtr) {
-        if (const auto* args = dynamic_cast<const LCancelArgs*>(notificationRCPtr->GetData().Get());
-            args && !IsAcceptable()) {
-            args->SetCancel(true);
-        }
+    if (!EntryDialogRules::IsClosingWithOk(*this, notificationRCPtr)) {
+        return 1;
     }
+    LTextBox* field = nullptr;
+    if (const WString reason = FindRefusal(true, &field); !reason.IsEmpty()) {
+        EntryDialogRules::RefuseOk(*this, notificationRCPtr, reason, field);
+    }
+    return 1;
+}
+
+ZEKRESULT LAddEditAppSkinDlg::OnTextChange(const ConstRCPtr<LNotificationDistributor>&,
+                                           const ConstRCPtr<LNotification>&)
+{
+    EntryDialogRules::ShowRefusal(*this, FindRefusal(false, nullptr));
     return 1;
 }
 

@@ -5,8 +5,12 @@
 //
 // OK is refused (through the cancel flag of "NID_DIALOG_CLOSING") while the
 // name is empty, while the name or a suffix is no safe file-name part (skin
-// files are named after them) or while there are more suffixes than the skin
-// files' look-up weighs.
+// files are named after them), while the name is the editor's own skin's
+// ("Framework.Skinning", whose file the export writes apart) or while there
+// are more suffixes than the skin files' look-up weighs. The dialog's
+// refusal line says why as soon as a text typed is refused (an empty name
+// once OK is refused), and a refused OK leaves the keyboard in the box that
+// holds the refused text.
 #pragma once
 
 #include "ZEKFramework/ControlBase/AppSkin.h"
@@ -47,12 +51,24 @@ public:
     ZEKRESULT GetAppSkinName(AppSkinName& out) const;
     // Whether OK may close the dialog with the text in the boxes.
     bool IsAcceptable() const;
+    // Why OK may not close the dialog with the text in the boxes (the first
+    // rule broken); empty when it may.
+    WString DescribeRefusal() const;
 
-    // "NID_DIALOG_CLOSING": an OK that is not acceptable is cancelled; 1.
+    // "NID_DIALOG_CLOSING": an OK that is not acceptable is cancelled, says
+    // why and leaves the keyboard in the refused box; 1.
     ZEKRESULT OnDialogClosing(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                               const ConstRCPtr<LNotification>& notificationRCPtr);
+    // "NID_TEXTBOX_TEXT_CHANGE" of either box: the refusal line says what
+    // the texts break, an empty name aside; 1.
+    ZEKRESULT OnTextChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
+                           const ConstRCPtr<LNotification>& notificationRCPtr);
 
 private:
+    // The first rule the texts break (an empty name only with emptyName)
+    // and the box that holds what breaks it; empty and null when none.
+    WString FindRefusal(bool emptyName, LTextBox** field) const;
+
     RCPtr<LTextBox> mNameBox;
     RCPtr<LTextBox> mSuffixBox;
     Array<AppSkinName> mSkinNames;

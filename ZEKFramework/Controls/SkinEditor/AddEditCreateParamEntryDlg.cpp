@@ -37,7 +37,8 @@ LAddEditCreateParamEntryDlg::~LAddEditCreateParamEntryDlg()
 
 ZEKRESULT LAddEditCreateParamEntryDlg::Initialize()
 {
-    InitializeIdEntry(u"comboTextBoxParamID", LCreateParamTable::GetParamNames());
+    InitializeIdEntry(u"comboTextBoxParamID", LCreateParamTable::GetParamNames(),
+                      u"Type or choose a name for the parameter.");
     mTextValueBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxParamValue"));
     mBooleanValueBox = RCPtr<LComboBox>::Downcast(GetChild(u"comboBoxParamValue"));
     mIntegerBox = RCPtr<LNumericUpDown>::Downcast(GetChild(u"numericUpDownParamValueInt"));

@@ -45,7 +45,7 @@ LAddEditStringTableEntryDlg::~LAddEditStringTableEntryDlg()
 
 ZEKRESULT LAddEditStringTableEntryDlg::Initialize()
 {
-    InitializeIdEntry(u"comboTextBoxStringTableEntryID", LStringTable::GetKnownIds());
+    InitializeIdEntry(u"comboTextBoxStringTableEntryID", LStringTable::GetKnownIds(), u"Type or choose a string ID.");
     mTextBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryValue"));
     mHelpBox = RCPtr<LTextBox>::Downcast(GetChild(u"textBoxStringTableEntryHelp"));
     if (mHelpBox) {

@@ -167,11 +167,13 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
     WString editedSkin;
     SkinEditor::CollectChildNames(controls, editedClass, editedName, names, editedSkin);
     SkinEditor::ChildControlAnswer answer;
-    if (!SkinEditor::AskChildControl(row >= 0, editedClass, editedName, editedSkin, names, WString(), answer)) {
+    const bool editorSide = skin->IsFrameworkSkinning();
+    if (!SkinEditor::AskChildControl(row >= 0, editedClass, editedName, editedSkin, names, WString(), editorSide,
+                                     answer)) {
         return;
     }
     const ConstRCPtr<LSkinDescriptor> childSkin =
-        SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
+        SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName, editorSide);
     if (SkinEditor::RefuseSelfContainingChild(answer, childSkin, nullptr,
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control", *this)) {
         return;

@@ -1,7 +1,6 @@
 #include "ZEKFramework/Controls/SkinEditor/AppSkinsPanel.h"
 
 #include "ZEKFramework/Application/FrameworkApp.h"
-#include "ZEKFramework/Application/IniFileManager.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
@@ -148,10 +147,8 @@ ZEKRESULT LAppSkinsPanel::RemoveSkin(std::int32_t row)
         if (app && app->GetControlFactory()) {
             ConstCastRawPointer(app->GetControlFactory())->SetCurrentAppSkin(current - 1);
         }
-        if (const IniFileHandle handle = app ? app->OpenSettingsFiles(1) : 0) {
-            if (const RCPtr<LIniFileManager> settings = app->GetSettingsManager()) {
-                settings->SetInt(handle, WString(u"CurrentSkinIndex"), current - 1);
-            }
+        if (app) {
+            app->StoreSkinChoice(*mDescriptor, current - 1);
         }
     }
     RaiseValueChange(nullptr);

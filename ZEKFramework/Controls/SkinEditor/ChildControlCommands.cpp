@@ -1,6 +1,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ChildControlCommands.h"
 
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/LookDescriptor.h"
@@ -92,13 +93,102 @@ void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, con
     }
 }
 
+namespace {
+
+// Adds the skin of control and of every control below it to worn, each
+// (class, skin) once; seen keeps the controls walked.
+void CollectWorn(const ConstRCPtr<LControlDescriptor>& control, std::set<const LControlDescriptor*>& seen,
+                 WornSkins& worn)
+{
+    if (!control || !seen.insert(control.Get()).second) {
+        return;
+    }
+    if (const ConstRCPtr<LSkinDescriptor>& skin = control->GetSkin()) {
+        worn.emplace(std::make_pair(skin->GetClassName(), skin->GetSkinName()), skin);
+    }
+    const ConstRCPtr<LControlDescriptor::SubControlList>& children = control->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        CollectWorn(*children->GetAt(i), seen, worn);
+    }
+}
+
+// The top-level controls of the loaded description's skins of one side.
+template <class Visit>
+void ForEachTopLevelControl(bool editorSkin, const Visit& visit)
+{
+    LFrameworkApp* app = LFrameworkApp::GetApplication();
+    const ConstRCPtr<LApplicationDescriptor> description = app ? app->GetApplicationDescriptor() : nullptr;
+    const LApplicationDescriptor::AppSkinList* skins = description ? &description->GetAppSkins() : nullptr;
+    for (std::uint32_t i = 0; skins && i < skins->GetCount(); ++i) {
+        const RCPtr<LAppSkin>& skin = *skins->GetAt(i);
+        if (!skin || skin->IsFrameworkSkinning() != editorSkin) {
+            continue;
+        }
+        const LAppSkin::ControlList& controls = skin->GetControls();
+        for (std::uint32_t k = 0; k < controls.GetCount(); ++k) {
+            visit(ConstRCPtr<LControlDescriptor>(*controls.GetAt(k)));
+        }
+    }
+}
+
+// Whether wanted is control or lies below it; seen keeps the controls walked.
+bool Contains(const ConstRCPtr<LControlDescriptor>& control, const LControlDescriptor* wanted,
+              std::set<const LControlDescriptor*>& seen)
+{
+    if (!control || !seen.insert(control.Get()).second) {
+        return false;
+    }
+    if (control.Get() == wanted) {
+        return true;
+    }
+    const ConstRCPtr<LControlDescriptor::SubControlList>& children = control->GetSubControls();
+    for (std::uint32_t i = 0; children && i < children->GetCount(); ++i) {
+        if (Contains(*children->GetAt(i), wanted, seen)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+WornSkins CollectWornSkins(bool editorSkin)
+{
+    WornSkins worn;
+    std::set<const LControlDescriptor*> seen;
+    ForEachTopLevelControl(editorSkin,
+                           [&](const ConstRCPtr<LControlDescriptor>& control) { CollectWorn(control, seen, worn); });
+    return worn;
+}
+
+bool IsOfEditorSkin(const ConstRCPtr<LControlDescriptor>& control)
+{
+    const ConstRCPtr<LControlDescriptor> current = LControlDescriptor::FindCurrent(control);
+    const LControlDescriptor* wanted = current ? current.Get() : control.Get();
+    bool found = false;
+    std::set<const LControlDescriptor*> seen;
+    ForEachTopLevelControl(
+        true, [&](const ConstRCPtr<LControlDescriptor>& top) { found = found || Contains(top, wanted, seen); });
+    return wanted && found;
+}
+
 bool AskChildControl(bool edit, const WString& editedClass, const WString& editedName, const WString& editedSkin,
-                     const WStringArray& existingNames, const WString& parentClass, ChildControlAnswer& answer)
+                     const WStringArray& existingNames, const WString& parentClass, bool editorSide,
+                     ChildControlAnswer& answer)
 {
     const RCPtr<LAddEditControlDlg> dialog = CreateEditorDialog<LAddEditControlDlg>(u"dialogAddEditChildControl");
     if (!dialog) {
         return false;
     }
+    // The side's own classes and skins come first and its "Std" is chosen:
+    // a default accepted never brings the other side's looks into it.
+    LAddEditControlDlg::OwnSkins sides[2];
+    for (const bool editor : {false, true}) {
+        for (const auto& [key, skin] : CollectWornSkins(editor)) {
+            sides[editor == editorSide ? 0 : 1][key.first].insert(key.second);
+        }
+    }
+    dialog->SetOwnSkins(sides[0], sides[1], WString(editorSide ? u" (application skin)" : u" (editor skin)"));
     if (edit) {
         dialog->SetClassAndName(editedClass, editedName);
         dialog->SelectSkin(editedSkin);
@@ -173,9 +263,14 @@ bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPt
     return true;
 }
 
-ConstRCPtr<LSkinDescriptor> MakeChildSkin(const WString& className, const WString& name, const WString& skinName)
+ConstRCPtr<LSkinDescriptor> MakeChildSkin(const WString& className, const WString& name, const WString& skinName,
+                                          bool editorSide)
 {
     if (!skinName.IsEmpty()) {
+        const WornSkins worn = CollectWornSkins(editorSide);
+        if (const auto own = worn.find(std::make_pair(className, skinName)); own != worn.end() && own->second) {
+            return own->second->Duplicate(WString(), false);
+        }
         if (const ConstRCPtr<LSkinDescriptor> copy = SkinUtils::CopySkinDescriptor(className, skinName)) {
             return copy;
         }

@@ -12,6 +12,9 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <map>
+#include <utility>
+
 namespace ZEK::SkinEditor {
 
 // The root control of a new window made from the editor skin's top-level
@@ -54,14 +57,28 @@ struct ChildControlAnswer {
 void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, const WString& editedClass,
                        const WString& editedName, WStringArray& names, WString& editedSkin);
 
+// The skins worn by the controls (at any depth) of one side of the loaded
+// description: the application's own skins (editorSkin false) or the
+// editor's own skin "Framework.Skinning" (true); by class and skin name, the
+// skin of the first control found wearing it (skin order, depth first).
+using WornSkins = std::map<std::pair<WString, WString>, ConstRCPtr<LSkinDescriptor>>;
+WornSkins CollectWornSkins(bool editorSkin);
+
+// Whether control (a control editor's copy or the description's own) lies in
+// the editor's own skin "Framework.Skinning" of the loaded description.
+bool IsOfEditorSkin(const ConstRCPtr<LControlDescriptor>& control);
+
 // Runs the editor's "dialogAddEditChildControl" with the names the control
-// may not take; for an edit it shows editedClass and editedName and
-// pre-selects editedSkin first; for an addition it does not offer
-// parentClass as its first choice. True with answer filled when the dialog
-// ended with OK and gave a class, a name and the skin choice; false
+// may not take, offering the skins of the side the control is made for
+// first (the editor's own skin's with editorSide, else the application's),
+// the other side's after them, noted; for an edit it shows editedClass and
+// editedName and pre-selects editedSkin first; for an addition it does not
+// offer parentClass as its first choice. True with answer filled when the
+// dialog ended with OK and gave a class, a name and the skin choice; false
 // otherwise (also when the dialog could not be made).
 bool AskChildControl(bool edit, const WString& editedClass, const WString& editedName, const WString& editedSkin,
-                     const WStringArray& existingNames, const WString& parentClass, ChildControlAnswer& answer);
+                     const WStringArray& existingNames, const WString& parentClass, bool editorSide,
+                     ChildControlAnswer& answer);
 
 // Whether the control answer asks for, wearing skin and put into the
 // sub-control list into (null for none), would contain itself: the
@@ -75,9 +92,12 @@ bool RefuseSelfContainingChild(const ChildControlAnswer& answer, const ConstRCPt
 
 // The skin a child of class className named name wears. With no skinName: a
 // private skin "className:name" of the class, with one look over the first
-// look name known (none when there is none). Otherwise a copy of the
-// registered skin (className, skinName), or the private skin when that skin
-// is no longer registered.
-ConstRCPtr<LSkinDescriptor> MakeChildSkin(const WString& className, const WString& name, const WString& skinName);
+// look name known (none when there is none). Otherwise a copy of the skin
+// (className, skinName) as the side the child is made for wears it (the
+// editor's own skin with editorSide, else the application's: both may have
+// a skin of that name), else of the registered one, or the private skin when
+// that skin is no longer registered.
+ConstRCPtr<LSkinDescriptor> MakeChildSkin(const WString& className, const WString& name, const WString& skinName,
+                                          bool editorSide);
 
 } // namespace ZEK::SkinEditor

@@ -1014,6 +1014,11 @@ void LControlEditDlg::FindChildren()
     mSkinBox = ChildAs<LComboBox>(mLookListPage.Get(), u"comboTextBoxSkin");
     mSuffixBox = ChildAs<LComboBox>(mLookListPage.Get(), u"comboBoxShowActiveSuffixes");
     mExternalFileButton = ChildAs<LButton>(mLookListPage.Get(), u"buttonIsExternalFile");
+    // It shows where the description keeps the skin; a click changes nothing
+    // (its tip says so), so it looks disabled.
+    if (mExternalFileButton) {
+        mExternalFileButton->SetEnabled(false);
+    }
     mLookSelectionPanel = ChildAs<LControl>(mLookListPage.Get(), u"panelAddRemoveSelectLook");
     mLookCountLabel = ChildAs<LLabel>(mLookSelectionPanel.Get(), u"labelNumLooks");
     mSelectedLookBox = ChildAs<LComboBox>(mLookSelectionPanel.Get(), u"comboBoxSelectedLook");

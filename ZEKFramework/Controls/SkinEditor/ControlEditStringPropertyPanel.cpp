@@ -570,13 +570,15 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
     WString editedSkin;
     SkinEditor::CollectChildNames(*parent->GetSubControls(), editedClass, editedName, names, editedSkin);
     SkinEditor::ChildControlAnswer answer;
+    const bool editorSide = SkinEditor::IsOfEditorSkin(held);
     if (!SkinEditor::AskChildControl(command == kEdit, editedClass, editedName, editedSkin, names,
-                                     parent->GetClassName(), answer)) {
+                                     parent->GetClassName(), editorSide, answer)) {
         return;
     }
     // A child that would contain itself would be made without end: refused,
     // nothing changed.
-    const ConstRCPtr<LSkinDescriptor> skin = SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName);
+    const ConstRCPtr<LSkinDescriptor> skin =
+        SkinEditor::MakeChildSkin(answer.className, answer.name, answer.skinName, editorSide);
     if (SkinEditor::RefuseSelfContainingChild(answer, skin, parent->GetSubControls().Get(),
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control", *this)) {
         return;

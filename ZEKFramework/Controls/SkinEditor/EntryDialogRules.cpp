@@ -3,6 +3,7 @@
 #include "ZEKFramework/Controls/ComboBox.h"
 #include "ZEKFramework/Controls/Dialog.h"
 #include "ZEKFramework/Controls/ListBox.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/TextBox.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 
@@ -17,15 +18,63 @@ void UpperCaseProposedText(const ConstRCPtr<LNotification>& notification)
     }
 }
 
-void RefuseOkWithoutText(const LDialog& dialog, const LControl* required, const ConstRCPtr<LNotification>& notification)
+void ShowRefusal(const LControl& dialog, const WString& reason)
 {
-    const auto args = ConstRCPtr<LCancelArgs>::DynamicCast(notification ? notification->GetData() : nullptr);
-    if (!args || dialog.GetDialogResult() != LDialog::kResultOK) {
+    if (const RCPtr<LControl> line = dialog.GetChild(WString(kRefusalLineName))) {
+        line->SetTextIfChanged(reason);
+    }
+}
+
+bool IsClosingWithOk(const LDialog& dialog, const ConstRCPtr<LNotification>& closing)
+{
+    return dialog.GetDialogResult() == LDialog::kResultOK && closing &&
+           ConstRCPtr<LCancelArgs>::DynamicCast(closing->GetData());
+}
+
+void RefuseOk(const LControl& dialog, const ConstRCPtr<LNotification>& closing, const WString& reason, LControl* field)
+{
+    const auto args = ConstRCPtr<LCancelArgs>::DynamicCast(closing ? closing->GetData() : nullptr);
+    if (!args) {
+        return;
+    }
+    args->SetCancel(true);
+    ShowRefusal(dialog, reason);
+    // A click on OK took the keyboard to the button: it goes back to what
+    // is to be typed again.
+    if (field && !field->ContainsFocus() && field->IsEnabled() && field->IsVisible()) {
+        field->RequestFocus(true);
+    }
+}
+
+void RefuseOkWithoutText(const LDialog& dialog, LControl* required, const ConstRCPtr<LNotification>& notification,
+                         const WString& reason)
+{
+    if (!IsClosingWithOk(dialog, notification)) {
         return;
     }
     if (!required || required->GetText().IsEmpty()) {
-        args->SetCancel(true);
+        RefuseOk(dialog, notification, reason, required);
     }
+}
+
+WString DescribeUnsafeName(const WString& subject, const WString& name)
+{
+    if (name == u"." || name == u"..") {
+        return FormatEditorText(WString(u"%s cannot be \"%s\": files are named after it."), {subject, name});
+    }
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const WChar c = name.GetAt(i);
+        if (c == u'/' || c == u'\\') {
+            const WChar held[] = {c, 0};
+            return FormatEditorText(WString(u"%s cannot hold \"%s\": files are named after it."),
+                                    {subject, WString(held)});
+        }
+        if (c < 0x20 || c == 0x7F) {
+            return FormatEditorText(WString(u"%s cannot hold control characters: files are named after it."),
+                                    {subject});
+        }
+    }
+    return WString();
 }
 
 std::int32_t SelectOrAppendRow(LComboBox& combo, const WString& text)

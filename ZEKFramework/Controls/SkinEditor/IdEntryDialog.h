@@ -1,7 +1,8 @@
 // The base of the editor's small entry dialogs whose entry has an id chosen
 // among the known ids or typed (a string-table entry, a create parameter):
 // the id box offers the known ids and takes a typed one as a row, a typed id
-// is taken in upper case, and OK is refused while the id is empty.
+// is taken in upper case, and OK is refused while the id is empty, with a
+// line in the dialog that says so and the keyboard back in the id box.
 #pragma once
 
 #include "ZEKFramework/Controls/ComboBox.h"
@@ -25,21 +26,30 @@ public:
         EntryDialogRules::UpperCaseProposedText(notificationRCPtr);
         return 1;
     }
-    // "NID_DIALOG_CLOSING" of the dialog: OK with an empty id stays open. 1.
+    // "NID_TEXTBOX_TEXT_CHANGE" of the id box: a refusal said before no
+    // longer holds. 1.
+    ZEKRESULT OnIdTextChangeNotification(const ConstRCPtr<LNotificationDistributor>&, const ConstRCPtr<LNotification>&)
+    {
+        EntryDialogRules::ShowRefusal(*this, WString());
+        return 1;
+    }
+    // "NID_DIALOG_CLOSING" of the dialog: OK with an empty id stays open,
+    // says why and gives the id box the keyboard. 1.
     ZEKRESULT OnDialogClosingNotification(const ConstRCPtr<LNotificationDistributor>&,
                                           const ConstRCPtr<LNotification>& notificationRCPtr)
     {
-        EntryDialogRules::RefuseOkWithoutText(*this, mIdBox.Get(), notificationRCPtr);
+        EntryDialogRules::RefuseOkWithoutText(*this, mIdBox.Get(), notificationRCPtr, WString(mMissingIdReason));
         return 1;
     }
 
 protected:
     // The dialog's own Initialize (its result is not acted on), the handler,
-    // the id box idBoxName offering ids, and the bindings of the two handlers
-    // above.
-    void InitializeIdEntry(const WChar* idBoxName, const WStringArray& ids)
+    // the id box idBoxName offering ids, and the bindings of the handlers
+    // above; missingIdReason is what the dialog says to an OK without an id.
+    void InitializeIdEntry(const WChar* idBoxName, const WStringArray& ids, const WChar* missingIdReason)
     {
         LDialog::Initialize();
+        mMissingIdReason = missingIdReason;
         auto& handler = this->CreateNotificationHandler();
         mIdBox = RCPtr<LComboBox>::Downcast(this->GetChild(idBoxName));
         if (mIdBox) {
@@ -50,12 +60,18 @@ protected:
             handler.RegisterForNotification(&Self::OnIdValidatingNotification,
                                             ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
                                             u"NID_TEXTBOX_VALIDATING");
+            handler.RegisterForNotification(&Self::OnIdTextChangeNotification,
+                                            ConstRCPtr<LNotificationDistributor>(mIdBox.Get()),
+                                            u"NID_TEXTBOX_TEXT_CHANGE");
         }
         handler.RegisterForNotification(&Self::OnDialogClosingNotification, ConstRCPtr<LNotificationDistributor>(this),
                                         u"NID_DIALOG_CLOSING");
     }
 
     RCPtr<LComboBox> mIdBox;
+
+private:
+    const WChar* mMissingIdReason = u"";
 };
 
 } // namespace ZEK

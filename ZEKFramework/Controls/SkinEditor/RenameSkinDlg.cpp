@@ -3,6 +3,8 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/SkinUtils.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
 #include "ZEKFramework/Controls/SkinEditor/EditPanelSupport.h"
+#include "ZEKFramework/Controls/SkinEditor/EditorText.h"
+#include "ZEKFramework/Controls/SkinEditor/EntryDialogRules.h"
 #include "ZEKFramework/Notification/Notification.h"
 
 namespace ZEK {
@@ -72,6 +74,7 @@ ZEKRESULT LRenameSkinDlg::SetupForRename(const WString& kind, const WString& cur
 {
     ShowModeButtons(false);
     mKind = kind;
+    mCurrentName = currentName;
     if (&names != &mExistingNames) {
         mExistingNames = names;
     }
@@ -112,6 +115,28 @@ bool LRenameSkinDlg::IsAcceptableName(const WString& text) const
     return !text.IsEmpty() && text.GetAt(0) != u'*' && SkinUtils::IsValidNamePart(text) && FindExistingName(text) < 0;
 }
 
+WString LRenameSkinDlg::DescribeRefusal(const WString& text) const
+{
+    if (text.IsEmpty()) {
+        return WString(u"Type the new name.");
+    }
+    if (text.GetAt(0) == u'*') {
+        return WString(u"A name cannot begin with \"*\": the names the editor makes do.");
+    }
+    if (const WString unsafe = EntryDialogRules::DescribeUnsafeName(WString(u"The name"), text); !unsafe.IsEmpty()) {
+        return unsafe;
+    }
+    if (FindExistingName(text) >= 0) {
+        if (text == mCurrentName) {
+            return WString(u"That is the present name: type another.");
+        }
+        // "Control Class" reads "a control class" in a sentence.
+        return FormatEditorText(WString(u"A %s named \"%s\" is there already: each needs a name of its own."),
+                                {mKind.IsEmpty() ? WString(u"item") : mKind.ToLower(), text});
+    }
+    return WString();
+}
+
 ZEKRESULT LRenameSkinDlg::GetNewNameAndMode(WString& name, std::int32_t& mode) const
 {
     mode = kModeRenameAll;
@@ -137,9 +162,12 @@ ZEKRESULT LRenameSkinDlg::ValidateNewName(WString& name) const
 ZEKRESULT LRenameSkinDlg::OnNewNameTextChange(const ConstRCPtr<LNotificationDistributor>&,
                                               const ConstRCPtr<LNotification>&)
 {
+    const WString text = GetNewNameText();
     if (mOKButton) {
-        mOKButton->SetEnabled(IsAcceptableName(GetNewNameText()));
+        mOKButton->SetEnabled(IsAcceptableName(text));
     }
+    // Nothing typed yet is no refusal to speak of.
+    EntryDialogRules::ShowRefusal(*this, text.IsEmpty() ? WString() : DescribeRefusal(text));
     return 1;
 }
 
@@ -149,9 +177,8 @@ ZEKRESULT LRenameSkinDlg::OnDialogClosing(const ConstRCPtr<LNotificationDistribu
     if (GetDialogResult() != kResultOK || !notificationRCPtr) {
         return 0;
     }
-    const auto* args = dynamic_cast<const LCancelArgs*>(notificationRCPtr->GetData().Get());
-    if (args && !IsAcceptableName(GetNewNameText())) {
-        args->SetCancel(true);
+    if (const WString text = GetNewNameText(); !IsAcceptableName(text)) {
+        EntryDialogRules::RefuseOk(*this, notificationRCPtr, DescribeRefusal(text), mNewNameBox.Get());
     }
     return 0;
 }

@@ -7,8 +7,10 @@
 //
 // OK is enabled only while the new name is acceptable: not empty, not
 // beginning with "*", safe as a file-name part and not equal (case-sensitive)
-// to one of the existing names. An OK that arrives otherwise (Enter, a
-// program) is refused through the cancel flag of "NID_DIALOG_CLOSING".
+// to one of the existing names. The dialog's refusal line says which rule a
+// name typed breaks while OK is disabled for it. An OK that arrives otherwise
+// (a program) is refused through the cancel flag of "NID_DIALOG_CLOSING",
+// with the keyboard left in the new-name box.
 #pragma once
 
 #include "ZEKFramework/Controls/Button.h"
@@ -53,12 +55,15 @@ public:
     std::int32_t FindExistingName(const WString& text) const;
     // Whether text may become the item's new name.
     bool IsAcceptableName(const WString& text) const;
+    // Why text may not become the item's new name; empty when it may.
+    WString DescribeRefusal(const WString& text) const;
 
     const WString& GetKind() const { return mKind; }
     const WStringArray& GetExistingNames() const { return mExistingNames; }
 
     // "NID_TEXTBOX_TEXT_CHANGE" of the new-name box: OK follows whether the
-    // text is acceptable; 1.
+    // text is acceptable, and the refusal line says why not (nothing for an
+    // empty text); 1.
     ZEKRESULT OnNewNameTextChange(const ConstRCPtr<LNotificationDistributor>& distributorRCPtr,
                                   const ConstRCPtr<LNotification>& notificationRCPtr);
     // "NID_DIALOG_CLOSING": an OK with a name that is not acceptable is
@@ -79,6 +84,7 @@ private:
     RCPtr<LButton> mBranchAndRevertButton;
     RCPtr<LButton> mOKButton;
     WString mKind;
+    WString mCurrentName;
     WStringArray mExistingNames;
 };
 

@@ -598,6 +598,101 @@ TEST_F(ApplicationBaseTest, AStoredSkinIndexThatCannotStartTheProgramGivesWayToT
     }
 }
 
+// A factory whose description has skins of these names: each with a
+// "mainControl", but "Framework.Skinning" (the skin editor's own) without.
+RCPtr<LControlFactory> MakeNamedSkinsFactory(const std::vector<const char*>& names)
+{
+    const RCPtr<LControlFactory> factory(new LControlFactory(WString(u"ApplicationBaseTests")));
+    LApplicationDescriptor::AppSkinList skins;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const AppSkinName name{WString(names[i]), WStringArray()};
+        if (name.name == WString(LAppSkin::kFrameworkSkinningName)) {
+            skins.Add(ConstCastRCPtr(LAppSkin::Create(name, nullptr, nullptr, LAppSkin::ControlList())));
+            continue;
+        }
+        const ConstRCPtr<LAppSkin> made = MakeSkin(SkinRecipe{}, static_cast<int>(i));
+        skins.Add(ConstCastRCPtr(LAppSkin::Create(name, nullptr, made->GetStringTable(), made->GetControls())));
+    }
+    factory->SetApplicationDescriptor(LApplicationDescriptor::Create(WString(u"ApplicationBaseTests"), skins));
+    factory->SetCurrentAppSkin(0);
+    return factory;
+}
+
+// A skin applied in one run (the skin editor's: its own skin "Framework.
+// Skinning" sits where the start or an Add put it) is the one the next start
+// runs, however the description read then lists the skins: an export writes
+// the editor's skin to a file of its own, which a start adds last. A skin
+// that is not in the description read then gives way to the first skin,
+// with a line.
+TEST_F(ApplicationBaseTest, TheSkinThatRanIsTheOneTheNextStartRunsWhereverTheSkinsStand)
+{
+    const char* const kEditor = "Framework.Skinning";
+    const std::string first = ": the program starts with the first skin, \"Skin1\".\n";
+    struct Case {
+        const char* name;
+        std::vector<const char*> ran;  // the skins of the run
+        std::int32_t applied;          // the skin applied in it
+        std::vector<const char*> next; // the skins the next start reads
+        std::int32_t selected;
+        std::string says; // the line of the next start; none when empty
+    };
+    const Case cases[] = {
+        {"added after the editor's skin and exported",
+         {"Skin1", kEditor, "A", "B", "C"},
+         3,
+         {"Skin1", "A", "B", "C", kEditor},
+         2,
+         ""},
+        {"the second of two of one name",
+         {"Skin1", kEditor, "Twin", "Twin"},
+         3,
+         {"Skin1", "Twin", "Twin", kEditor},
+         2,
+         ""},
+        {"the same description", {"Skin1", "Night", kEditor}, 1, {"Skin1", "Night", kEditor}, 1, ""},
+        {"the editor's skin written between the description's own",
+         {"Skin1", kEditor, "Night"},
+         2,
+         {"Skin1", kEditor, "Night"},
+         2,
+         ""},
+        {"a skin before it removed and not exported", {"Skin1", "B", kEditor}, 1, {"Skin1", "X", "B", kEditor}, 2, ""},
+        {"added and not exported",
+         {"Skin1", kEditor, "A"},
+         2,
+         {"Skin1", kEditor},
+         0,
+         "The stored skin index 1 names the skin \"Framework.Skinning\", not \"A\", the skin that ran last" + first},
+        {"added in place of a skin and not exported",
+         {"Skin1", "B", kEditor},
+         1,
+         {"Skin1", "X", kEditor},
+         0,
+         "The stored skin index 1 names the skin \"X\", not \"B\", the skin that ran last" + first},
+        {"added and not exported, the description shorter",
+         {"Skin1", "A", "B", kEditor},
+         2,
+         {"Skin1", kEditor},
+         0,
+         "The stored skin index 2 names no skin of the description (it has 2)" + first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mRoot + "/config");
+        {
+            const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(MakeNamedSkinsFactory(c.ran)));
+            ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+            ASSERT_EQ(app->SetSkin(c.applied), 0);
+            EXPECT_EQ(app->GetCurrentSkinIndex(), c.applied) << "the stored skin, in this run's list";
+        }
+        ::ZEK::Test::StderrCapture capture;
+        const RCPtr<TestApp> app = RCPtr<TestApp>(new TestApp(MakeNamedSkinsFactory(c.next)));
+        ASSERT_EQ(app->RunApplicationStartup(), S_OK);
+        EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), c.selected);
+        EXPECT_EQ(capture.Text(), c.says);
+    }
+}
+
 TEST_F(ApplicationBaseTest, AnIndexOutsideTheSkinsIsRefusedAndNotStored)
 {
     const RCPtr<TestApp> app = MakeApp(TwoSkins());

@@ -20,6 +20,7 @@ COLOURS = {
     "buttonHover": "#D5DCE5FF",
     "buttonPressed": "#C4CDD8FF",
     "selection": "#CFE0F7FF",
+    "warning": "#B42318FF",
     "clear": "#00000000",
 }
 
@@ -35,6 +36,9 @@ def contribute(skin):
     skin.look("FS.label", "FS.P.clear", text_part="FS.P.text", y_align=0.5)
     skin.look("FS.labelDisabled", "FS.P.clear", text_part="FS.P.textDisabled", y_align=0.5)
     skin.look("FS.caption", "FS.P.clear", text_part="FS.P.accent", y_align=0.5)
+    # A dialog's line that says why it refuses what was typed: from its top,
+    # wrapped onto its second line when long.
+    skin.look("FS.refusal", "FS.P.clear", text_part="FS.P.warning", y_align=0.0)
     skin.look("FS.group", "FS.P.window")
     skin.look("FS.swatch", "FS.P.card", "FS.N.border")
     for state in ("button", "buttonHover", "buttonPressed"):
@@ -51,6 +55,7 @@ def contribute(skin):
 
     skin.control_skin("Framework.Label", SKIN, ["FS.label", "FS.labelDisabled"])
     skin.control_skin("Framework.Label", "Caption", ["FS.caption"])
+    skin.control_skin("Framework.Label", "Refusal", ["FS.refusal"])
     button_looks = ["FS.button", "FS.buttonHover", "FS.buttonPressed", "FS.buttonFocused", "FS.buttonFocused",
                     "FS.buttonPressed", "FS.buttonDisabled"]
     skin.control_skin("Framework.Button", SKIN, button_looks * 2)

@@ -159,6 +159,14 @@ def label(name, x, y, w, h=18, text="", **kw):
     return child(name, "Framework.Label", x, y, w, h, text=text, **kw)
 
 
+def refusal(x, y, w, h=32):
+    """The line "labelRefusal" of an entry dialog that says why the dialog
+    refuses what was typed (empty while nothing is refused), two lines high
+    for a long reason."""
+    return child("labelRefusal", "Framework.Label", x, y, w, h, skin="Refusal", text="",
+                 font={"xOverflow": "wrap"})
+
+
 def caption(name, x, y, w, h=18, text="", **kw):
     """A section heading."""
     return child(name, "Framework.Label", x, y, w, h, skin="Caption", text=text, **kw)

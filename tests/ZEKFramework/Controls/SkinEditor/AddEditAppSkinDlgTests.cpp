@@ -119,29 +119,45 @@ TEST_F(AddEditAppSkinDlgTest, EditModeShowsTheSkinAndReadsItBack)
     EXPECT_EQ(Narrow(mName->GetText()), "Other") << "an index past the names leaves the boxes";
 }
 
-TEST_F(AddEditAppSkinDlgTest, OKNeedsANameAndSuffixesThatCanNameFiles)
+// The refusal line says why as the text is typed (an empty name once OK is
+// refused) and OK is refused with the same words.
+TEST_F(AddEditAppSkinDlgTest, OKNeedsANameAndSuffixesThatCanNameFilesAndTheLineSaysWhich)
 {
     std::u16string many;
     for (int i = 0; i < 33; ++i) {
         many += (i ? u"." : u"") + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
     }
     const std::u16string thirtyTwo = many.substr(0, many.size() - 2);
+    const std::string named = ": files are named after it.";
     const struct {
         std::u16string name;
         std::u16string suffixes;
-        bool accepted;
+        std::string says; // the refusal; accepted when empty
     } cases[] = {
-        {u"Dark", u"", true},          {u"   ", u"", true}, // taken as typed
-        {u"Std", u"dark.large", true}, {u"Std", u"a..b", true},       {u"", u"dark", false},
-        {u"a/b", u"", false},          {u"a\\b", u"", false},         {u"..", u"", false},
-        {u"Std", u"dark./", false},    {u"Std", u"new\nline", false}, {u"Std", thirtyTwo, true},
-        {u"Std", many, false},
+        {u"Dark", u"", ""},
+        {u"   ", u"", ""}, // taken as typed
+        {u"Std", u"dark.large", ""},
+        {u"Std", u"a..b", ""},
+        {u"", u"dark", "Type a name for the skin."},
+        {u"../evil", u"", "The skin name cannot hold \"/\"" + named},
+        {u"a\\b", u"", "The skin name cannot hold \"\\\"" + named},
+        {u"..", u"", "The skin name cannot be \"..\"" + named},
+        {u"Framework.Skinning", u"", "\"Framework.Skinning\" is the name of the editor's own skin."},
+        {u"Std", u"dark./", "A suffix cannot hold \"/\"" + named},
+        {u"Std", u"new\nline", "A suffix cannot hold control characters" + named},
+        {u"Std", thirtyTwo, ""},
+        {u"Std", many, "A skin takes at most 32 suffixes."},
     };
+    const RCPtr<LControl> line = mDialog->GetChild(WString(u"labelRefusal"));
+    ASSERT_TRUE(line);
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(WString(c.name.c_str())) + " / " + Narrow(WString(c.suffixes.c_str())));
         mName->ReplaceText(WString(c.name.c_str()), true);
         mSuffixes->ReplaceText(WString(c.suffixes.c_str()), true);
-        EXPECT_EQ(mDialog->EndDialog(LDialog::kResultOK), c.accepted);
+        EXPECT_EQ(Narrow(line->GetText()), c.name.empty() ? "" : c.says) << "as typed";
+        EXPECT_EQ(Narrow(mDialog->DescribeRefusal()), c.says);
+        EXPECT_EQ(mDialog->EndDialog(LDialog::kResultOK), c.says.empty());
+        EXPECT_EQ(Narrow(line->GetText()), c.says) << "after OK";
         EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultCancel));
     }
     mName->ReplaceText(WString(), true);

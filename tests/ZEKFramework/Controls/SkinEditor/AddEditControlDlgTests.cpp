@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,18 @@ TEST_F(AddEditControlDlgTest, OKIsEnabledOnlyForANameNoExistingControlHasInAnyCa
     } cases[] = {
         {"button1", false}, {"LIST", false}, {"Button2", true}, {"", false}, {"list2", true}, {"Button1", false},
     };
+    const RCPtr<LControl> line = mDialog->GetChild(WString(u"labelRefusal"));
+    ASSERT_TRUE(line);
     for (const auto& c : cases) {
         Type(c.typed);
         EXPECT_EQ(mOK->IsEnabled(), c.enabled) << c.typed;
+        // The line names the name the typed one matches.
+        const std::string taken = *c.typed == 'b' || *c.typed == 'B' ? "Button1" : "list";
+        EXPECT_EQ(Narrow(line->GetText()), c.enabled || !*c.typed
+                                               ? ""
+                                               : "Another control here is named \"" + taken +
+                                                     "\" (letter case aside): each needs a name of its own.")
+            << c.typed;
     }
 }
 
@@ -202,18 +212,77 @@ TEST_F(AddEditControlDlgTest, AModalRunHandsBackClassNameAndSkinAndRefusesOKWith
     }
 }
 
-TEST_F(AddEditControlDlgTest, OKIsRefusedWithoutAClassOrANameAndCancelAlwaysCloses)
+TEST_F(AddEditControlDlgTest, OKIsRefusedWithoutAClassOrANameSayingWhichAndCancelAlwaysCloses)
 {
+    const RCPtr<LControl> line = mDialog->GetChild(WString(u"labelRefusal"));
+    ASSERT_TRUE(line);
     ChooseClass(kBareClass);
     EXPECT_FALSE(mDialog->EndDialog(LDialog::kResultOK)) << "no name";
+    EXPECT_EQ(Narrow(line->GetText()), "Type the control's name.");
     Type("named");
+    EXPECT_EQ(Narrow(line->GetText()), "") << "a name typed";
     mClass->SetText(WString());
     WString cls(u"kept");
     WString name(u"kept");
     EXPECT_EQ(mDialog->GetClassAndName(cls, name), E_FAIL);
     EXPECT_EQ(Narrow(cls) + Narrow(name), "keptkept");
     EXPECT_FALSE(mDialog->EndDialog(LDialog::kResultOK)) << "no class";
+    EXPECT_EQ(Narrow(line->GetText()), "Choose or type the control's class.");
     EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultCancel));
+}
+
+// Told which skins the side the control is made for wears and which the
+// other side wears, the dialog offers that side's classes and skins first,
+// chooses its "Std" (else its first), lists the skins no side wears and then
+// the other side's, noted, and chooses none of another side's for the
+// person.
+TEST_F(AddEditControlDlgTest, TheOwnSidesClassesAndSkinsComeFirstItsStdIsChosenAndTheOtherSidesAreNoted)
+{
+    for (const char16_t* name : {u"Std", u"Gamma"}) {
+        mSkins.push_back(LSkinDescriptor::Create(WString(name), WString(kSkinnedClass)));
+    }
+    const RCPtr<LControl> line = mDialog->GetChild(WString(u"labelRefusal"));
+    ASSERT_TRUE(line);
+    const LAddEditControlDlg::OwnSkins others{{WString(kSkinnedClass), {WString(u"Gamma")}},
+                                              {WString(kBareClass), {WString(u"Solo")}}};
+    const struct {
+        const char* name;
+        LAddEditControlDlg::OwnSkins own;
+        std::vector<std::string> rows;
+        const char* chosen;
+    } cases[] = {
+        {"with Std",
+         {{WString(kSkinnedClass), {WString(u"Std"), WString(u"Beta")}}},
+         {"Beta", "Std", "Alpha", "Gamma (editor skin)"},
+         "Std"},
+        {"without Std",
+         {{WString(kSkinnedClass), {WString(u"Beta")}}},
+         {"Beta", "Alpha", "Std", "Gamma (editor skin)"},
+         "Beta"},
+        {"without own skins", {{WString(kBareClass), {}}}, {"Alpha", "Beta", "Std", "Gamma (editor skin)"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mDialog->SetOwnSkins(c.own, others, WString(u" (editor skin)")), S_OK);
+        const std::vector<std::string> classes = ChildDialogRows(*mClass->GetListBox());
+        ASSERT_FALSE(classes.empty());
+        EXPECT_EQ(classes.front(), Narrow(c.own.begin()->first)) << "the side's class first";
+        EXPECT_EQ(Narrow(mClass->GetText()), classes.front());
+        EXPECT_TRUE(std::is_sorted(classes.begin() + 1, classes.end()));
+
+        ChooseClass(kSkinnedClass);
+        EXPECT_EQ(ChildDialogRows(*mSkinList), c.rows);
+        EXPECT_EQ(SelectedSkin(), c.chosen);
+        Type("child1");
+        EXPECT_EQ(mDialog->EndDialog(LDialog::kResultOK), *c.chosen != 0);
+        EXPECT_EQ(Narrow(line->GetText()), *c.chosen ? "" : "Choose the control's skin.");
+        EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultCancel));
+
+        // The other side's skin is read, and preselected, by its name alone.
+        EXPECT_EQ(mDialog->SelectSkin(WString(u"Gamma")), S_OK);
+        EXPECT_EQ(SelectedSkin(), "Gamma");
+        EXPECT_EQ(Narrow(line->GetText()), "") << "a skin chosen";
+    }
 }
 
 TEST_F(AddEditControlDlgTest, EditModeSelectsOrAddsTheClassSetsTheNameAndPreselectsTheSkin)

@@ -222,6 +222,41 @@ TEST_F(AppSkinsPanelTest, RemovingASkinAsksFirstAndKeepsTheSkinInUseAndItsStored
     EXPECT_EQ(app->GetCurrentSkinIndex(), 0);
 }
 
+// A skin added after the editor's own, loaded, and a skin before it removed:
+// the stored index counts the skins as the next start lists them (the
+// editor's own last), with the skin's name.
+TEST_F(AppSkinsPanelTest, RemovingASkinBeforeTheOneInUseStoresWhereTheNextStartFindsIt)
+{
+    OpenPanel(0);
+    list->SelectRows(0, -1, true);
+    AnswerSkinDialog(u"Dusk", u"");
+    Click(u"buttonAddSkin");
+    ASSERT_EQ(Rows(),
+              (std::vector<std::string>{"Day|*", "Night|.dark.large", "Plain|", "Framework.Skinning|", "Dusk|"}));
+    list->SelectRows(4, -1, true);
+    Click(u"buttonLoadSelectedSkin");
+    ASSERT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), 4);
+
+    const RCPtr<LIniFileManager> settings = app->GetSettingsManager();
+    const IniFileHandle file = app->OpenSettingsFiles(1);
+    const auto stored = [&] {
+        std::int32_t index = -1;
+        WString name;
+        settings->GetInt(file, WString(u"CurrentSkinIndex"), -1, &index);
+        settings->GetString(file, WString(u"CurrentSkinName"), WString(), &name);
+        return std::to_string(index) + " " + Narrow(name);
+    };
+    EXPECT_EQ(stored(), "3 Dusk");
+
+    app->SetMessageBoxAnswer([](const WString&, const WString&, std::uint32_t) { return 6; });
+    list->SelectRows(0, -1, true);
+    Click(u"buttonRemoveSkin");
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"Night|.dark.large", "Plain|", "Framework.Skinning|", "Dusk|*"}));
+    EXPECT_EQ(app->GetControlFactory()->GetCurrentAppSkin(), 3);
+    EXPECT_EQ(stored(), "2 Dusk") << "Night, Plain, Dusk and the editor's own skin at the next start";
+    EXPECT_EQ(app->GetCurrentSkinIndex(), 3);
+}
+
 TEST_F(AppSkinsPanelTest, OtherDescriptionsKeepTheLastSkinAndMarkOnlyTheExactEditorSkinName)
 {
     OpenPanel(0);

@@ -502,6 +502,12 @@ TEST_F(ControlEditDlgTest, TheLooksPageFollowsTheSkinAndItsLookList)
     EXPECT_EQ(Utf8Of(Below<LComboBox>(page.Get(), {u"comboTextBoxSkin"})->GetText()), "Title");
     EXPECT_EQ(Utf8Of(suffixes->GetText()), "No Active Suffixes");
     EXPECT_FALSE(suffixes->IsEnabled());
+    // Where the description keeps the skin is shown, not changed: the box
+    // is disabled and its tip says so.
+    const RCPtr<LButton> external = Below<LButton>(page.Get(), {u"buttonIsExternalFile"});
+    ASSERT_TRUE(external);
+    EXPECT_FALSE(external->IsEnabled());
+    EXPECT_NE(Utf8Of(external->GetToolTipText()).find("change it in the description by hand"), std::string::npos);
 
     // The override page turns the look name and the look list button off.
     const RCPtr<LButton> editList = Below<LButton>(page.Get(), {u"panelAddRemoveSelectLook", u"buttonEditLookList"});
@@ -641,7 +647,8 @@ TEST_F(ControlEditDlgTest, AChildTheRunningWindowCannotBuildIsReportedAndTheEdit
     const RCPtr<LLayoutDescriptor> layout(ConstCastRCPtr(LLayoutDescriptor::Create()));
     layout->layoutOrder = -1;
     slider->SetLayoutDescriptor(layout);
-    slider->SetSkin(SkinEditor::MakeChildSkin(WString(u"Framework.CenteredSlider"), WString(u"slider"), WString()));
+    slider->SetSkin(
+        SkinEditor::MakeChildSkin(WString(u"Framework.CenteredSlider"), WString(u"slider"), WString(), false));
     ASSERT_GE(working->InsertSubControl(slider), 0);
     ASSERT_EQ((*working->GetSubControls()->GetAt(0))->GetName(), WString(u"slider"));
 
@@ -783,6 +790,35 @@ TEST_P(SpreadingEditTest, ReachesTheApplicationAndLeavesTheEditorsOwnSkinAsRead)
 
 INSTANTIATE_TEST_SUITE_P(Edits, SpreadingEditTest, ::testing::ValuesIn(kSpreadingEdits),
                          [](const ::testing::TestParamInfo<SpreadingEdit>& info) { return info.param.name; });
+
+// Both sides have a Caption skin of the labels: a child made for the
+// application copies the application's (its text dark), one made for the
+// editor's own skin the editor's (its text the editor's blue), whichever was
+// read first; the side's skins are the ones its controls wear.
+TEST_F(SharedSkinNameTest, AChildTakesTheCaptionSkinOfTheSideItIsMadeFor)
+{
+    const struct {
+        bool editorSide;
+        std::uint32_t colour;
+    } sides[] = {{false, 0xFF202020u}, {true, kEditorAccent}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.editorSide ? "editor" : "application");
+        const SkinEditor::WornSkins worn = SkinEditor::CollectWornSkins(side.editorSide);
+        EXPECT_EQ(worn.count({WString(u"Framework.Label"), WString(u"Caption")}), 1u);
+        EXPECT_EQ(worn.count({WString(u"Framework.Skinning.ControlEditorDialog"), WString(u"Std")}),
+                  side.editorSide ? 1u : 0u);
+        const ConstRCPtr<LSkinDescriptor> skin = SkinEditor::MakeChildSkin(
+            WString(u"Framework.Label"), WString(u"heading"), WString(u"Caption"), side.editorSide);
+        ASSERT_TRUE(skin && skin->GetLookList() && skin->GetLookList()->GetCount() > 0);
+        EXPECT_EQ(Utf8Of(skin->GetSkinName()), "Caption");
+        EXPECT_EQ(TextColour(*skin->GetLookList()->GetAt(0)), side.colour);
+    }
+    // Which side a control is of.
+    EXPECT_FALSE(SkinEditor::IsOfEditorSkin(ModelTitle()));
+    const ConstRCPtr<LAppSkin> editorSkin = GetFrameworkSkinningAppSkin();
+    ASSERT_TRUE(editorSkin && editorSkin->GetControls().GetCount() > 0);
+    EXPECT_TRUE(SkinEditor::IsOfEditorSkin(ConstRCPtr<LControlDescriptor>(*editorSkin->GetControls().GetAt(0))));
+}
 
 // The editor's own skin is edited on its own side too: a colour typed for
 // one of its captions leaves the application's captions as they are.

@@ -148,15 +148,24 @@ TEST_F(StringTableEntryDlgTest, AModalRunAcceptsAFilledEntryAndRefusesOKWithoutA
     }
 }
 
-TEST_F(StringTableEntryDlgTest, OKWithoutAnIdIsRefusedAndCancelAlwaysCloses)
+TEST_F(StringTableEntryDlgTest, OKWithoutAnIdIsRefusedSayingSoAndCancelAlwaysCloses)
 {
     WString id(u"unchanged");
     WString text;
     WString help;
     EXPECT_EQ(mDialog->GetEntry(id, text, help), E_FAIL);
     EXPECT_EQ(Narrow(id), "unchanged");
+    const RCPtr<LControl> line = mDialog->GetChild(WString(u"labelRefusal"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(Narrow(line->GetText()), "");
     EXPECT_FALSE(mDialog->EndDialog(LDialog::kResultOK));
     EXPECT_FALSE(mDialog->IsEnded());
+    EXPECT_EQ(Narrow(line->GetText()), "Type or choose a string ID.");
+    // An id typed: the refusal no longer holds.
+    EntryChild<LComboBox>(RCPtr<LControl>(mDialog.Get()), u"comboTextBoxStringTableEntryID")
+        ->GetTextBox()
+        ->ReplaceText(WString(u"TITLE"), true);
+    EXPECT_EQ(Narrow(line->GetText()), "");
     EXPECT_TRUE(mDialog->EndDialog(LDialog::kResultCancel));
 }
 
@@ -290,6 +299,8 @@ TEST_F(CreateParamEntryDlgTest, AModalRunAcceptsANamedParameterAndRefusesOKWitho
         });
         if (*name == 0) {
             EXPECT_EQ(result, LDialog::kResultCancel);
+            EXPECT_EQ(Narrow(dialog->GetChild(WString(u"labelRefusal"))->GetText()),
+                      "Type or choose a name for the parameter.");
             continue;
         }
         ASSERT_EQ(result, LDialog::kResultOK);

@@ -90,35 +90,55 @@ TEST_F(RenameSkinDlgTest, TheSkinGivesEveryChildWithItsClass)
     EXPECT_TRUE(ModeButton(u"buttonRenameAllInstances")->IsOn());
 }
 
-TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheModalRun)
+// The refusal line says which rule a name typed breaks (an empty one once
+// OK is refused).
+TEST_F(RenameSkinDlgTest, OnlyAnUntakenSafeNameEnablesOKAndEndsTheModalRunAndTheLineSaysWhy)
 {
+    const std::string named = ": files are named after it.";
     const struct {
         const char16_t* text;
-        bool accepted;
+        std::string says; // the refusal; accepted when empty
     } cases[] = {
-        {u"Halo", true},        {u"shadow", true}, // names compare case-sensitively
-        {u"Glow.2", true},      {u"Shadow", false}, {u"Glow", false},      {u"", false},
-        {u"*generated", false}, {u"a/b", false},    {u"/", false},         {u"a\\b", false},
-        {u".", false},          {u"..", false},     {u"tab\there", false}, {u"line\nbreak", false},
+        {u"Halo", ""},
+        {u"shadow", ""}, // names compare case-sensitively
+        {u"Glow.2", ""},
+        {u"Shadow", "A look named \"Shadow\" is there already: each needs a name of its own."},
+        {u"Glow", "That is the present name: type another."},
+        {u"", "Type the new name."},
+        {u"*generated", "A name cannot begin with \"*\": the names the editor makes do."},
+        {u"a/b", "The name cannot hold \"/\"" + named},
+        {u"/", "The name cannot hold \"/\"" + named},
+        {u"a\\b", "The name cannot hold \"\\\"" + named},
+        {u".", "The name cannot be \".\"" + named},
+        {u"..", "The name cannot be \"..\"" + named},
+        {u"tab\there", "The name cannot hold control characters" + named},
+        {u"line\nbreak", "The name cannot hold control characters" + named},
     };
     for (const auto& c : cases) {
         const WString text(c.text);
         SCOPED_TRACE(Narrow(text));
         OpenDialog();
         mDialog->SetupForRename(WString(u"Look"), WString(u"Glow"), RenameNames({"Glow", "Shadow"}));
-        // The person types the name and presses OK (Enter does even while OK
-        // is disabled): a refused name keeps the dialog open, so the run
-        // counts as cancelled.
-        bool okEnabled = !c.accepted;
+        const RCPtr<LControl> line = mDialog->GetChild(WString(u"labelRefusal"));
+        ASSERT_TRUE(line);
+        // The person types the name and presses OK (a program may end the
+        // dialog with OK while OK is disabled): a refused name keeps the
+        // dialog open, so the run counts as cancelled.
+        bool okEnabled = c.says.empty();
+        std::string typedSays;
         LDialog::SetModalAnswer([&](LDialog&) {
             Type(text);
             okEnabled = mOK->IsEnabled();
+            typedSays = Narrow(line->GetText());
             return LDialog::kResultOK;
         });
-        EXPECT_EQ(mDialog->DoModal(), c.accepted ? LDialog::kResultOK : LDialog::kResultCancel);
-        EXPECT_EQ(okEnabled, c.accepted);
+        const bool accepted = c.says.empty();
+        EXPECT_EQ(mDialog->DoModal(), accepted ? LDialog::kResultOK : LDialog::kResultCancel);
+        EXPECT_EQ(okEnabled, accepted);
+        EXPECT_EQ(typedSays, text.IsEmpty() ? "" : c.says) << "as typed";
+        EXPECT_EQ(Narrow(line->GetText()), c.says) << "after OK";
         WString name(u"unchanged");
-        EXPECT_EQ(mDialog->ValidateNewName(name), c.accepted ? S_OK : E_FAIL);
+        EXPECT_EQ(mDialog->ValidateNewName(name), accepted ? S_OK : E_FAIL);
         EXPECT_EQ(Narrow(name), Narrow(text)) << "the typed name is handed out either way";
     }
     // Cancel is never refused.

@@ -1,8 +1,8 @@
 """The dialog that asks for an application skin's name and suffixes."""
 
-from kit import label, textbox
+from kit import label, refusal, textbox
 
-WIDTH, HEIGHT = 400, 150
+WIDTH, HEIGHT = 400, 170
 
 
 def contribute(skin):
@@ -12,6 +12,7 @@ def contribute(skin):
         label("labelSkinSuffixes", 12, 46, 112, text="Suffixes:"),
         textbox("textBoxSkinSuffixes", 130, 44, 258, tab=1),
         label("labelSuffixHint", 130, 70, 258, text="Separate suffixes with \".\", e.g. Dark.Large"),
+        refusal(12, 94, 376),
     ]
     skin.dialog("dialogAddEditSkin", "Framework.Skinning.DialogAddEditSkin", WIDTH, HEIGHT, children,
                 title="Add Skin", edit_title=("LABEL_EDIT_SKIN_DIALOG", "Edit Skin"))

@@ -132,7 +132,11 @@ def looklist_page(skin):
         label("labelSkin", 8, 8, 48, text="Skin:"),
         combobox("comboTextBoxSkin", 60, 6, 260, editable=True, tab=0),
         button("buttonRenameSkin", 328, 5, 140, text="Rename/Branch...", tab=1),
-        check("buttonIsExternalFile", 478, 7, 130, text="External file", tab=2),
+        # Shows the skin's storage; the editor keeps it as the description
+        # has it, so the box is disabled and its tip says why.
+        check("buttonIsExternalFile", 478, 7, 130, text="External file", tab=2,
+              strings=texts(TOOLTIP="Whether the description keeps this skin in a file of its own (.skn). "
+                                    "The editor keeps it as it is: change it in the description by hand.")),
         combobox("comboBoxShowActiveSuffixes", 616, 6, 260, tab=3, text="Active suffixes"),
         child("panelAddRemoveSelectLook", "Framework.Panel", 8, 38, PAGE_W - 16, 64,
               skin="ControlEditor.LookSelection", tab=4),

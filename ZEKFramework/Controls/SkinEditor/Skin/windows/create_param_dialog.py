@@ -2,9 +2,9 @@
 its type and its value, entered in the control that suits the type. The four
 value controls share one place; the dialog shows the one of the chosen type."""
 
-from kit import combobox, label, numeric, textbox, texts
+from kit import combobox, label, numeric, refusal, textbox, texts
 
-W, H = 460, 178
+W, H = 460, 184
 FIELD_X, FIELD_W = 96, 350
 VALUE_Y = 76
 
@@ -22,6 +22,7 @@ def contribute(skin):
         numeric("numericUpDownParamValueInt", FIELD_X, VALUE_Y, 160, tab=2),
         numeric("numericUpDownParamValueReal", FIELD_X, VALUE_Y, 160, tab=2),
         textbox("textBoxParamValue", FIELD_X, VALUE_Y, FIELD_W, tab=2),
+        refusal(FIELD_X, VALUE_Y + 28, FIELD_W),
     ]
     skin.dialog("dialogAddEditCreateParam", "Framework.Skinning.DialogAddEditCreateParam", W, H, children,
                 title="Add Create Parameter", edit_title=("LABEL_EDIT_CREATE_PARAM", "Edit Create Parameter"))

@@ -1,9 +1,9 @@
 """The dialog that adds or edits one string-table entry: its id, its text in
 the language chosen in the property panel, and its help text."""
 
-from kit import combobox, label, textbox
+from kit import combobox, label, refusal, textbox
 
-W, H = 460, 246
+W, H = 460, 272
 FIELD_X, FIELD_W = 96, 350
 
 
@@ -14,8 +14,9 @@ def contribute(skin):
         label("labelStringTableEntryValue", 12, 46, 80, text="Text:"),
         textbox("textBoxStringTableEntryValue", FIELD_X, 44, FIELD_W, tab=1),
         label("labelStringTableEntryEscapes", FIELD_X, 70, FIELD_W, text="Type \\n for a line break, \\t for a tab."),
-        label("labelStringTableEntryHelp", 12, 98, 80, text="Help:"),
-        textbox("textBoxStringTableEntryHelp", FIELD_X, 96, FIELD_W, 96, tab=2),
+        refusal(FIELD_X, 90, FIELD_W),
+        label("labelStringTableEntryHelp", 12, 124, 80, text="Help:"),
+        textbox("textBoxStringTableEntryHelp", FIELD_X, 122, FIELD_W, 96, tab=2),
     ]
     skin.dialog("dialogAddEditStringTableEntry", "Framework.Skinning.DialogAddEditStringTableEntry", W, H, children,
                 title="Add String Table Entry",

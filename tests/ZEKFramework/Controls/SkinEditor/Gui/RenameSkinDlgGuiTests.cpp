@@ -20,7 +20,7 @@ class RenameSkinDlgGuiTest : public Testing::EditorGuiWindow {
 protected:
     void SetUp() override
     {
-        OpenWindow("dialogRenameSkin", nullptr, 400, 196);
+        OpenWindow("dialogRenameSkin", nullptr, 400, 224);
         ASSERT_FALSE(HasFatalFailure());
         dialog = RCPtr<LRenameSkinDlg>::Downcast(Top());
         ASSERT_TRUE(dialog);

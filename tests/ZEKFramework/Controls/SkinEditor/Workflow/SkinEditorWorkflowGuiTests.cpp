@@ -23,6 +23,7 @@
 #include "Support/NotificationCounter.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TextFile.h"
+#include "ZEKFramework/Application/IniFileManager.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
@@ -71,6 +72,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -1323,6 +1325,114 @@ TEST_F(SkinEditorReadmeTreeWorkflowGuiTest, TheNextStartOnTheTreeShowsWhatWasExp
     EXPECT_EQ(title->bytes, "Edit Application: panel");
     next.Stop();
 }
+
+// Skins added (copies of Skin1, after the editor's own skin in the list) and
+// one of them loaded, exported or not; then the tool started again on the
+// tree, with the skin selection this run stored.
+struct StoredSkinCase {
+    const char* name;
+    std::vector<const char*> added;
+    std::int32_t loaded; // the row loaded
+    bool exported;
+    // What the next start runs, as it stores it: the skin's place and name.
+    std::int32_t runs;
+    const char* runsName;
+    const char* says; // the next start's line about the stored skin; none when empty
+};
+
+void PrintTo(const StoredSkinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoredSkinWorkflowGuiTest : public SkinEditorReadmeTreeWorkflowGuiTest,
+                                  public ::testing::WithParamInterface<StoredSkinCase> {};
+
+TEST_P(StoredSkinWorkflowGuiTest, TheNextStartRunsTheSkinThatRanWhenTheDescriptionItReadsHoldsIt)
+{
+    const StoredSkinCase& c = GetParam();
+    const RCPtr<LMultiColumnListBox> list = SkinList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(SelectSkinRow(u"Skin1", u"buttonAddSkin"));
+    for (const char* name : c.added) {
+        const std::int32_t rows = list->GetRowCount();
+        ASSERT_TRUE(NameSkin(u"buttonAddSkin", name));
+        ASSERT_TRUE(RunUntil([&] { return list->GetRowCount() == rows + 1; }));
+    }
+    ASSERT_TRUE(SelectSkinRowAt(c.loaded, u"buttonLoadSelectedSkin"));
+    ASSERT_TRUE(ClickLoad());
+    ASSERT_TRUE(RunUntil([&] { return app->GetControlFactory()->GetCurrentAppSkin() == c.loaded; }));
+    if (c.exported) {
+        ASSERT_TRUE(Export());
+    }
+
+    // What this run stored goes to the next start's settings file, written
+    // in one line: the next start writes it again as it stores its choice.
+    const RCPtr<LIniFileManager> settings = app->GetSettingsManager();
+    const IniFileHandle file = app->OpenSettingsFiles(1);
+    std::int32_t storedIndex = -1;
+    WString storedName;
+    ASSERT_EQ(settings->GetInt(file, WString(u"CurrentSkinIndex"), -1, &storedIndex), 0);
+    ASSERT_EQ(settings->GetString(file, WString(u"CurrentSkinName"), WString(), &storedName), 0);
+    const fs::path config = mFolder.Path() / "next-config";
+    const fs::path next = config / "ZEK Software" / "Skin Editor" / "UserSettings.ini";
+    fs::create_directories(next.parent_path());
+    std::ofstream(next) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>1_0_0</key>"
+                           "<dict><key>CurrentSkinIndex</key><integer>"
+                        << storedIndex << "</integer><key>CurrentSkinName</key><string>" << Narrow(storedName)
+                        << "</string></dict></dict></plist>\n";
+
+    Gui::ChildProcess tool;
+    Gui::XWindowId nextEditor = 0;
+    ASSERT_TRUE(StartToolWithItsEditor(
+        tool, *mX, {SKIN_EDITOR_PROGRAM},
+        {"ZEK_SKIN_SOURCE_FOLDER=" + mFolder.Path().string(), "XDG_CONFIG_HOME=" + config.string()},
+        "Edit Application: ", nextEditor));
+    Gui::XWindowId nextMain = 0;
+    ASSERT_TRUE(Gui::Eventually([&] {
+        const Gui::XErrorTrap trap(*mX);
+        return (nextMain = FindFramedWindow(*mX, tool.Pid(), "", nextEditor)) != 0;
+    })) << tool.Output();
+    // Nothing edited there: closing the main window ends the program.
+    {
+        const Gui::XErrorTrap trap(*mX);
+        Gui::SendWindowManagerProtocol(*mX, nextMain, "WM_DELETE_WINDOW");
+        Gui::Sync(*mX);
+    }
+    std::optional<int> status;
+    ASSERT_TRUE(Gui::Eventually([&] { return (status = tool.Ended()).has_value(); })) << tool.Output();
+    EXPECT_EQ(Gui::ChildProcess::ExitText(*status), Gui::ChildProcess::ExitText(0)) << tool.Output();
+    const std::string said = tool.Output();
+    if (*c.says) {
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(said.find("The stored skin index"), std::string::npos) << said;
+    }
+    const std::string written = ReadTextFile(next);
+    EXPECT_NE(written.find("\t\t<key>CurrentSkinIndex</key><integer>" + std::to_string(c.runs) + "</integer>"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\t\t<key>CurrentSkinName</key><string>" + std::string(c.runsName) + "</string>"),
+              std::string::npos)
+        << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StoredSkinWorkflowGuiTest,
+    ::testing::Values(
+        // The rows read Skin1, Framework.Skinning, A, B, C; the next start
+        // reads Skin1, A, B, C, Framework.Skinning.
+        StoredSkinCase{"ThreeAddedAndTheSecondLoaded", {"A", "B", "C"}, 3, true, 2, "B", ""},
+        StoredSkinCase{"TheSecondOfTwoOfOneName", {"Twin", "Twin"}, 3, true, 2, "Twin", ""},
+        StoredSkinCase{"AddedAndNotExported",
+                       {"A"},
+                       2,
+                       false,
+                       0,
+                       "Skin1",
+                       "The stored skin index 1 names the skin \"Framework.Skinning\", not \"A\", the skin that "
+                       "ran last: the program starts with the first skin, \"Skin1\"."}),
+    [](const ::testing::TestParamInfo<StoredSkinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SkinEditorWorkflowGuiTest, AHexValueTypedInTheColourSelectorRecoloursTheRunningLabel)
 {
@@ -3688,6 +3798,179 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
     check(*mainEditor, *addParam, "dialogAddEditCreateParam",
           [&](LDialog& dialog) { typeInto(dialog, u"comboTextBoxParamID", {XK_x}, "x"); });
     EXPECT_TRUE(RunUntil([&] { return params->GetList()->FindRow(WString(u"X"), 0, true) >= 0; }));
+}
+
+// A name a dialog refuses, typed and confirmed with Return and with a click
+// on OK, as a person does: the dialog stays, its line says which rule the
+// name breaks, and the keyboard stays in (or comes back to) the field, where
+// the person types on. Add Skin with "../evil", Rename Class with the name
+// of a class there is, Add Child Control with the name of a child there is.
+TEST_F(SkinEditorWorkflowGuiTest, EachDialogSaysWhyItRefusesANameAndTheKeyboardStaysInTheField)
+{
+    ModalGui modal(*app, *mInput);
+    // Clicks opener (of owner's window) once the pointer is seen over it.
+    const auto opening = [&](const LControl& opener) {
+        return [&] {
+            ASSERT_TRUE(modal.PointAt(opener));
+            ASSERT_TRUE(RunUntil([&] { return opener.GetRootWindow()->GetHoverControl().Get() == &opener; }));
+            EXPECT_TRUE(modal.ClickOn(opener));
+        };
+    };
+    // In dialog: the refusal line says says, the dialog still runs and the
+    // field has the keyboard; then key typed there shows in it as shows.
+    const auto refusedKeepingTheField = [&](LDialog& dialog, const LControl& field, const std::string& says,
+                                            unsigned long key, const std::string& shows) {
+        const RCPtr<LControl> line = dialog.GetChild(WString(u"labelRefusal"));
+        ASSERT_TRUE(line);
+        ASSERT_TRUE(modal.RunUntil([&] { return field.HasFocus() && WindowOf(field)->HasFocus(); }))
+            << "the keyboard left the field";
+        EXPECT_EQ(Narrow(line->GetText()), says);
+        EXPECT_FALSE(dialog.IsEnded());
+        mInput->TapKey(key);
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(field.GetText()) == shows; })) << Narrow(field.GetText());
+    };
+    const auto escape = [&](LDialog& dialog) {
+        mInput->TapKey(XK_Escape);
+        ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); }));
+        EXPECT_EQ(dialog.GetDialogResult(), LDialog::kResultCancel);
+    };
+
+    const std::int32_t skins = SkinList()->GetRowCount();
+    ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
+        opening(*SkinsPanel()->GetChild(WString(u"buttonAddSkin"))), [&](LAddEditAppSkinDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*name, {XK_period, XK_period, XK_slash, XK_e, XK_v, XK_i, XK_l}));
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "../evil"; }));
+            const std::string says = "The skin name cannot hold \"/\": files are named after it.";
+            // Return presses OK, which shows itself pressed for a moment
+            // (holding the keyboard) before the dialog is asked to close: the
+            // next key is typed once the close was refused.
+            const RCPtr<NotificationCounter> closings(new NotificationCounter());
+            ASSERT_EQ(dialog.RegisterClient(closings, u"NID_DIALOG_CLOSING", 0), S_OK);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return closings->count == 1; }));
+            refusedKeepingTheField(dialog, *name, says, XK_x, "../evilx");
+            ASSERT_TRUE(modal.ClickOn(*ok));
+            ASSERT_TRUE(modal.RunUntil([&] { return closings->count == 2; }));
+            refusedKeepingTheField(dialog, *name, says, XK_y, "../evilxy");
+            dialog.UnregisterClientFromAll(closings);
+            escape(dialog);
+        }));
+    EXPECT_EQ(SkinList()->GetRowCount(), skins) << "no skin was added";
+
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControl> page = ShowPage(*mainEditor, u"class");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(modal.Answer<LRenameSkinDlg>(
+        opening(*page->GetChild(WString(u"renameClassButton"))), [&](LRenameSkinDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxNewSkinName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*name, {}));
+            TypeText("Framework.Button");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "Framework.Button"; }));
+            EXPECT_FALSE(ok->IsEnabled());
+            mInput->TapKey(XK_Return);
+            refusedKeepingTheField(
+                dialog, *name,
+                "A control class named \"Framework.Button\" is there already: each needs a name of its own.", XK_x,
+                "Framework.Buttonx");
+            ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
+            EXPECT_EQ(Narrow(dialog.GetChild(WString(u"labelRefusal"))->GetText()), "") << "the name is free";
+            escape(dialog);
+        }));
+    EXPECT_EQ(Narrow(mainControl->GetDescriptor()->GetClassName()), "Brannix.MainControl");
+
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const std::int32_t listed = children->GetList()->GetRowCount();
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        opening(*children->GetChild(WString(u"buttonAddChild"))), [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
+            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+            ASSERT_TRUE(name && ok);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            ASSERT_TRUE(modal.TypeOver(*name, {}));
+            TypeText("LABELTITLE");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "LABELTITLE"; }));
+            EXPECT_FALSE(ok->IsEnabled());
+            mInput->TapKey(XK_Return);
+            refusedKeepingTheField(
+                dialog, *name,
+                "Another control here is named \"labelTitle\" (letter case aside): each needs a name of its own.", XK_2,
+                "LABELTITLE2");
+            ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
+            escape(dialog);
+        }));
+    EXPECT_EQ(children->GetList()->GetRowCount(), listed) << "no child was added";
+}
+
+// A child added with what Add Child Control chose for the person: the
+// application's own "Std" skin of the class, not the editor's (the editor's
+// skins of the class are offered after the application's, noted), so the
+// export writes nothing of the editor's looks, parts or colours.
+TEST_F(SkinEditorWorkflowGuiTest, AChildAddedWithTheChosenSkinBringsNothingOfTheEditorsSkinIntoTheExport)
+{
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    const RCPtr<LControlEditStringPropertyPanel> children = ShowChildView(*mainEditor);
+    ASSERT_TRUE(children);
+    const RCPtr<LControl> add = children->GetChild(WString(u"buttonAddChild"));
+    ASSERT_TRUE(add);
+    ModalGui modal(*app, *mInput);
+    std::vector<std::string> offered;
+    WString chosen;
+    ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
+        [&] {
+            ASSERT_TRUE(modal.PointAt(*add));
+            ASSERT_TRUE(RunUntil([&] { return add->GetRootWindow()->GetHoverControl().Get() == add.Get(); }));
+            EXPECT_TRUE(modal.ClickOn(*add));
+        },
+        [&](LAddEditControlDlg& dialog) {
+            const RCPtr<LComboBox> classes =
+                RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
+            const RCPtr<LListBox> skins = RCPtr<LListBox>::Downcast(dialog.GetChild(WString(u"listBoxSkinName")));
+            ASSERT_TRUE(classes && skins);
+            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+            // The class typed is taken when the keyboard moves on to the name.
+            ASSERT_TRUE(modal.TypeOver(*classes->GetTextBox(), {}));
+            TypeText("Framework.Button");
+            ASSERT_TRUE(modal.TypeOver(*dialog.GetChild(WString(u"textBoxControlName")), {}));
+            TypeText("extra");
+            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(classes->GetText()) == "Framework.Button"; }))
+                << Narrow(classes->GetText());
+            for (std::int32_t row = 0; row < skins->GetItemCount(); ++row) {
+                offered.push_back(Narrow(skins->GetItemData(row)->ToString()));
+            }
+            dialog.GetSelectedSkinName(chosen);
+            mInput->TapKey(XK_Return);
+            ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); }));
+        }));
+    EXPECT_EQ(Narrow(chosen), "Std");
+    // The updater's button skins first; the editor's after them, noted.
+    ASSERT_GE(offered.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(offered.begin(), offered.begin() + 4),
+              (std::vector<std::string>{"Link", "MenuCheck", "Primary", "Std"}));
+    EXPECT_TRUE(std::all_of(offered.begin() + 4, offered.end(),
+                            [](const std::string& row) { return row.ends_with(" (editor skin)"); }));
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(mainControl->GetChild(WString(u"extra"))); }));
+
+    ASSERT_TRUE(Export(mainEditor.Get()));
+    const nlohmann::json exported = Exported();
+    ASSERT_FALSE(exported.is_discarded());
+    for (const char* table : {"colorizers", "parts", "nonClientLists", "looks"}) {
+        for (const std::string& name : NamesOf(exported[table])) {
+            EXPECT_FALSE(name.starts_with("FS.")) << table << " " << name << " is the editor's";
+        }
+    }
+    const std::vector<const nlohmann::json*> extra = Named(exported, "extra");
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ((*extra[0]).value("skin", ""), "Std");
 }
 
 // Escape in the small dialogs whose first field is an editable combo box,
