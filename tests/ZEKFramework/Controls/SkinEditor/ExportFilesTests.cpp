@@ -10,6 +10,7 @@
 #include "Support/FileAccess.h"
 #include "Support/Narrow.h"
 #include "Support/TextFile.h"
+#include "Support/TreeState.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
@@ -33,57 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExportFixtures(ZEK_SKIN_EDITOR_FIXTURES);
-
-// What an export may change of an entry of the tree: a file's bytes, the
-// file it is (a replaced one is a new one) and its time; a folder's time.
-struct EntryState {
-    std::string bytes;
-    ino_t inode = 0;
-    std::int64_t modified = 0;
-    bool operator==(const EntryState&) const = default;
-};
-
-// Every file and folder below folder (folder too), by path.
-std::map<std::string, EntryState> TreeState(const fs::path& folder)
-{
-    std::map<std::string, EntryState> entries;
-    const auto add = [&](const fs::path& path) {
-        struct stat status{};
-        if (::lstat(path.c_str(), &status) != 0) {
-            return;
-        }
-        EntryState& state = entries[path.string()];
-        state.inode = status.st_ino;
-        state.modified = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
-        if (S_ISREG(status.st_mode)) {
-            state.bytes = ReadTextFile(path);
-        }
-    };
-    add(folder);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        add(entry.path());
-    }
-    return entries;
-}
-
-// The entries whose state differs between two pictures of a tree.
-std::vector<std::string> Changed(const std::map<std::string, EntryState>& before,
-                                 const std::map<std::string, EntryState>& after)
-{
-    std::vector<std::string> changed;
-    for (const auto& [path, state] : after) {
-        const auto was = before.find(path);
-        if (was == before.end() || !(was->second == state)) {
-            changed.push_back(path);
-        }
-    }
-    for (const auto& [path, state] : before) {
-        if (after.count(path) == 0) {
-            changed.push_back(path + " (gone)");
-        }
-    }
-    return changed;
-}
 
 class ExportFilesTest : public EditorSkinTest {
 protected:
@@ -164,7 +114,7 @@ TEST_F(ExportFilesTest, AFileTheExportCannotWriteStopsItBeforeItWritesAnyAndIsNa
         }
         EXPECT_FALSE(report.written);
         EXPECT_EQ(Narrow(report.text), Refusal(c.named));
-        EXPECT_EQ(Changed(before, TreeState(Tree())), std::vector<std::string>{});
+        EXPECT_EQ(ChangedEntries(before, TreeState(Tree())), std::vector<std::string>{});
         if (fs::exists(skeletons)) {
             fs::permissions(skeletons, fs::perms::owner_all);
         }
@@ -184,7 +134,7 @@ TEST_F(ExportFilesTest, AFileTheExportCannotWriteStopsItBeforeItWritesAnyAndIsNa
     }
     const std::map<std::string, EntryState> exported = TreeState(Tree());
     EXPECT_TRUE(Export().written);
-    EXPECT_EQ(Changed(exported, TreeState(Tree())), std::vector<std::string>{});
+    EXPECT_EQ(ChangedEntries(exported, TreeState(Tree())), std::vector<std::string>{});
 }
 
 // A write that fails once the check has passed (the include list's place

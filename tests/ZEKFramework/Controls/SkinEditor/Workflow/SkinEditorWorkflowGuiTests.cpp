@@ -23,6 +23,7 @@
 #include "Support/NotificationCounter.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TextFile.h"
+#include "Support/TreeState.h"
 #include "ZEKFramework/Application/IniFileManager.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -2587,30 +2588,6 @@ TEST_F(SkinEditorWorkflowGuiTest, ASizeRefusedOnCloseIsSaidInOneBoxAndLeavesTheK
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
-// A file as a failed export must leave it: the same file (a replaced one is
-// a new one), its bytes and its time.
-struct FileState {
-    std::string bytes;
-    ino_t file = 0;
-    std::int64_t modified = 0;
-    bool operator==(const FileState&) const = default;
-};
-
-// Every file below folder, temporary ones included, by path.
-std::map<std::string, FileState> FilesBelow(const fs::path& folder)
-{
-    std::map<std::string, FileState> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat status{};
-        if (!entry.is_regular_file() || ::stat(entry.path().c_str(), &status) != 0) {
-            continue;
-        }
-        files[entry.path().string()] = {ReadTextFile(entry.path()), status.st_ino,
-                                        status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
-    }
-    return files;
-}
-
 // An export that cannot write into the folder of a file it changes writes
 // none of its files: not those of the folders it could write, nor those
 // whose bytes would not change; the box names the file and the cause. A
@@ -2626,7 +2603,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AnExportThatCannotWriteOneOfItsFoldersLeavesEv
     // An edit the next export writes.
     ASSERT_TRUE(TypeFontSize(*mainEditor, {XK_1, XK_6, XK_Return}));
     ASSERT_TRUE(RunUntil([&] { return MainFontSize() == 16.0f; })) << MainFontSize();
-    const std::map<std::string, FileState> before = FilesBelow(mFolder.Path());
+    const std::map<std::string, EntryState> before = TreeState(mFolder.Path());
     // The control editor's File > Export.
     const RCPtr<LMainMenu> menu = RCPtr<LMainMenu>::Downcast(mainEditor->GetChild(WString(u"mainMenu")));
     ASSERT_TRUE(menu);
@@ -2654,7 +2631,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AnExportThatCannotWriteOneOfItsFoldersLeavesEv
         (mFolder.Path() / "AppSkins" / "Application.dsc").string() + " could not be written: permission is denied.";
     ASSERT_EQ(mMessages.size(), 1u);
     EXPECT_TRUE(mMessages.front().ends_with(cause)) << mMessages.front();
-    EXPECT_TRUE(FilesBelow(mFolder.Path()) == before) << "a file was written";
+    EXPECT_EQ(ChangedEntries(before, TreeState(mFolder.Path())), std::vector<std::string>{});
     EXPECT_EQ(mExported->count, 1);
     EXPECT_EQ(Title(), "Edit Application: Firmware Updater(*)");
 
@@ -2665,7 +2642,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AnExportThatCannotWriteOneOfItsFoldersLeavesEv
     EXPECT_EQ(mExported->count, 2);
     EXPECT_EQ(Title(), "Edit Application: Firmware Updater");
     EXPECT_EQ(Exported()["skins"][0]["subControls"][0]["font"].value("size", 0.0), 16.0);
-    const std::map<std::string, FileState> after = FilesBelow(mFolder.Path());
+    const std::map<std::string, EntryState> after = TreeState(mFolder.Path());
     for (const auto& [path, state] : before) {
         if (path.find("/SharedComponents/Skins/") != std::string::npos ||
             path.find("/GeneratedCode/") != std::string::npos) {
