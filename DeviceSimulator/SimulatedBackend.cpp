@@ -374,7 +374,8 @@ SimulatedDeviceChoice InstallSimulatedDeviceFromEnvironment()
     if (ParseSimulatorConfig(value, config, choice.error)) {
         choice.device = std::make_shared<SimulatedDevice>(std::move(config));
     } else {
-        std::fprintf(stderr, "%s: %s; no device is simulated\n", kSimulatedDeviceVariable, choice.error.c_str());
+        std::fprintf(stderr, "%s: %s; no device is simulated, and the system's devices are not looked at either\n",
+                     kSimulatedDeviceVariable, choice.error.c_str());
     }
     Platform::SetDeviceBackend(CreateSimulatedDeviceBackend(choice.device));
     return choice;

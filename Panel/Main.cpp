@@ -226,7 +226,9 @@ void EndWithoutDisplay(LApplication& application)
     // none of them (nor the automatic update, which they would not make).
     if (!automatic && !HasOption(application, OptionId::kSilentIfUpdateNotNeeded)) {
         const auto name = [](OptionId option) { return std::string(UpdaterOptions::Get(option).name); };
-        std::fprintf(stderr, "Without a window it runs with %s, %s or %s.\n",
+        std::fprintf(stderr,
+                     "Without a window it runs with %s; with %s when the device is attached and answers; and "
+                     "with %s when the device needs no update.\n",
                      name(OptionId::kReturnUpdateModeStatus).c_str(), name(OptionId::kSilent).c_str(),
                      name(OptionId::kSilentIfUpdateNotNeeded).c_str());
     }
@@ -413,6 +415,10 @@ int main()
     }
     // Before anything is written to the debug streams.
     const bool debugOutput = ZEK::ConfigureDebugOutput(options.GetDebugOutputRequest());
+    if (options.IsGivenEmpty(OptionId::kDebugConsoleLog)) {
+        std::fprintf(stderr, "%s is given without a port, so no debug output is sent\n",
+                     std::string(UpdaterOptions::Get(OptionId::kDebugConsoleLog).name).c_str());
+    }
     // Without its text engine the program cannot start: it ends as a start
     // that failed.
     ZEK::Platform::Gdi::SetTextEngineFailureExitCode(GetExitCode(RunOutcome::kCannotStart));

@@ -55,6 +55,18 @@ bool SameVersion(const LUpdateEngineInterface::FirmwareVersion& a, const LUpdate
     return a.Major == b.Major && a.Minor == b.Minor && a.Third == b.Third && a.Fourth == b.Fourth;
 }
 
+// A device's version as a line shows it: its text, and its two numbers
+// where one of them has more than one digit, as the text then reads alike
+// for different versions (12 and 7, 1 and 27: "00.127").
+std::string DescribeVersion(const LUpdateEngineInterface::FirmwareVersion& version)
+{
+    std::string text = Narrow(version.Text);
+    if (version.Major > 9 || version.Minor > 9) {
+        text += " (numbers " + std::to_string(version.Major) + " and " + std::to_string(version.Minor) + ")";
+    }
+    return text;
+}
+
 } // namespace
 
 LUpdateProcessor::LUpdateProcessor() : LUpdateProcessor(CreateDeviceEngine()) {}
@@ -351,9 +363,8 @@ void LUpdateProcessor::EndStatusRun() const
                                 : "needs no update: the image's version is " + image + "."));
         return;
     case LUpdateEngineInterface::DeviceStateNotInUpdateMode: {
-        mEngine->GetDeviceVersionText(text);
         RunEnd::Set(needed ? RunOutcome::kStatusNormalModeNeedsUpdate : RunOutcome::kStatusNormalModeUpToDate,
-                    kStatusLead + "the device is in normal mode with firmware " + Narrow(text) + " and " +
+                    kStatusLead + "the device is in normal mode with firmware " + DescribeDeviceVersion() + " and " +
                         (needed ? "needs the update to the image's version " + image + "."
                                 : "needs no update: the image's version is " + image + "."));
         return;
@@ -371,12 +382,17 @@ void LUpdateProcessor::EndStatusRun() const
 
 std::string LUpdateProcessor::DescribeUpdateNotNeeded() const
 {
-    ZEK::WString device;
     ZEK::WString image;
-    mEngine->GetDeviceVersionText(device);
     mEngine->GetFirmwareFileVersionText(image);
-    return "No update is needed: the device has firmware " + Narrow(device) + " and the image's version is " +
+    return "No update is needed: the device has firmware " + DescribeDeviceVersion() + " and the image's version is " +
            Narrow(image) + ".";
+}
+
+std::string LUpdateProcessor::DescribeDeviceVersion() const
+{
+    LUpdateEngineInterface::FirmwareVersion device;
+    mEngine->GetDeviceVersion(mEngine->GetSelectedDeviceIndex(), device);
+    return DescribeVersion(device);
 }
 
 std::string LUpdateProcessor::DescribeUpdateMade() const
@@ -389,7 +405,7 @@ std::string LUpdateProcessor::DescribeUpdateMade() const
         mEngine->GetDeviceVersion(mEngine->GetSelectedDeviceIndex(), device);
         mEngine->GetFirmwareFileVersion(image);
         // Every image counts as one version: the device may report another.
-        return lead + "the device reports firmware " + Narrow(device.Text) +
+        return lead + "the device reports firmware " + DescribeVersion(device) +
                (SameVersion(device, image) ? ", the image's version."
                                            : ", not the image's " + Narrow(image.Text) + ".");
     }

@@ -224,6 +224,8 @@ private:
     void EndStatusRun() const;
     // The line of a device that needs no update, with the versions.
     std::string DescribeUpdateNotNeeded() const;
+    // The selected device's version as the lines show it.
+    std::string DescribeDeviceVersion() const;
     // The line of an update made: what the device reports once it is back,
     // or that it was not found again within the search after the finish.
     std::string DescribeUpdateMade() const;

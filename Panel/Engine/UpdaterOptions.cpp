@@ -4,6 +4,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace UpdaterOptions {
 
@@ -90,6 +91,72 @@ std::string Quote(std::string_view text)
     return "\"" + ZEK::EscapeForDisplay(text) + "\"";
 }
 
+// The length in bytes of an invisible character at the start of text (a
+// zero-width or other format character, a space other than the blank), as
+// UTF-8; 0 for any other.
+std::size_t InvisibleCharacterLength(std::string_view text)
+{
+    if (text.size() < 2 || static_cast<unsigned char>(text[0]) < 0xC2) {
+        return 0;
+    }
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(0) == 0xC2 && (byte(1) == 0xA0 || byte(1) == 0xAD)) {
+        return 2; // no-break space, soft hyphen
+    }
+    if (text.size() < 3) {
+        return 0;
+    }
+    const std::uint32_t c = ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+    const bool threeBytes = (byte(0) & 0xF0) == 0xE0;
+    if (threeBytes && ((c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
+                       c == 0x3000 || c == 0xFEFF)) {
+        return 3;
+    }
+    return 0;
+}
+
+// An argument that is no option, as its line shows it: quoted and escaped,
+// and each invisible character written as \u{XXXX}, so that one that looks
+// like an option shows what keeps it from being one.
+std::string ShowArgument(std::string_view argument)
+{
+    std::string shown;
+    std::string_view rest = argument;
+    while (!rest.empty()) {
+        std::size_t visible = 0;
+        while (visible < rest.size() && InvisibleCharacterLength(rest.substr(visible)) == 0) {
+            ++visible;
+        }
+        shown += ZEK::EscapeForDisplay(rest.substr(0, visible));
+        rest.remove_prefix(visible);
+        if (const std::size_t length = InvisibleCharacterLength(rest)) {
+            const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(rest[k]); };
+            const std::uint32_t c = length == 2
+                                        ? ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu)
+                                        : ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+            char code[16];
+            std::snprintf(code, sizeof code, "\\u{%04X}", static_cast<unsigned>(c));
+            shown += code;
+            rest.remove_prefix(length);
+        }
+    }
+    return "\"" + shown + "\"";
+}
+
+// The argument without its invisible characters.
+std::string WithoutInvisibleCharacters(std::string_view argument)
+{
+    std::string kept;
+    for (std::size_t k = 0; k < argument.size();) {
+        if (const std::size_t length = InvisibleCharacterLength(argument.substr(k))) {
+            k += length;
+        } else {
+            kept += argument[k++];
+        }
+    }
+    return kept;
+}
+
 std::string Range(const Option& option)
 {
     return "from " + std::to_string(option.minimum) + " to " + std::to_string(option.maximum);
@@ -97,8 +164,10 @@ std::string Range(const Option& option)
 
 // The option an unknown argument most resembles, when one is near: its name
 // before any separator against each option's name before its separator.
-const Option* FindNearest(std::string_view argument)
+const Option* FindNearest(std::string_view given)
 {
+    const std::string visible = WithoutInvisibleCharacters(given);
+    const std::string_view argument = visible;
     const std::string_view stem = argument.substr(0, std::min(argument.find_first_of("=:"), argument.size()));
     // Farther than any option's name is long: nothing is near.
     if (stem.size() > 64) {
@@ -194,10 +263,10 @@ std::string DescribeFault(const Fault& fault)
     const Option* option = fault.option;
     switch (fault.kind) {
     case Fault::Kind::kUnknown:
-        return "The argument " + Quote(fault.argument) + " is not one of the updater's options" +
+        return "The argument " + ShowArgument(fault.argument) + " is not one of the updater's options" +
                (option ? "; the nearest is " + std::string(option->name) : std::string()) + ".";
     case Fault::Kind::kTakesNoValue:
-        return "The argument " + Quote(fault.argument) +
+        return "The argument " + ShowArgument(fault.argument) +
                " is not one of the updater's options: " + std::string(option->name) + " takes no value.";
     case Fault::Kind::kNeedsSeparator: {
         const std::string name(option->name);
@@ -225,6 +294,10 @@ std::string DescribeFault(const Fault& fault)
         }
         return "The value " + Quote(fault.value) + " of " + std::string(option->name) +
                " is not a whole decimal number " + Range(*option) + ".";
+    case Fault::Kind::kNotAFileName:
+        return "The firmware image cannot be sent: " + std::string(option->name) + " takes the name of a file in " +
+               "the program's folder, not a path (" + Quote(fault.value) + "), so it names no file (a file " +
+               "elsewhere is named by " + std::string(Get(Id::kAbsoluteFirmwareFilePath).name) + ")";
     }
     return std::string();
 }
@@ -316,6 +389,11 @@ void CommandLine::Read()
                 continue;
             }
             if (value.empty() || found.argument != k) {
+                continue;
+            }
+            if (option->id == Id::kFirmwareImageName &&
+                (value.find('/') != std::string::npos || value == "." || value == "..")) {
+                AddFault(Fault::Kind::kNotAFileName, argument, option, value);
                 continue;
             }
             const std::string_view number = option->takes == Takes::kPortAndHost ? PortText(value) : value;

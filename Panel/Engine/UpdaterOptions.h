@@ -113,6 +113,9 @@ struct Fault {
         // A number that is not a whole decimal number within the option's
         // range; value: the number as given.
         kBadNumber,
+        // A file name that is a path ("../x.bin", "sub/x.bin", ".."): it
+        // would name a file outside the program's folder.
+        kNotAFileName,
     };
     Kind kind = Kind::kUnknown;
     // The argument, as given.

@@ -1196,6 +1196,32 @@ TEST_F(UpdaterProgram, TheLineOfADeviceNotFoundNamesTheIdsLookedForAndNoOthers)
 // included; what the device reports after the update is said (another
 // version than the image's is no failure), as is a device not found again
 // after it confirmed the finish.
+// -FIRMWARE_IMAGE_NAME= names a file in the program's folder: a path in it
+// would reach another file, which is not sent.
+TEST_F(UpdaterProgram, AFirmwareImageNameThatIsAPathSendsNothing)
+{
+    const fs::path received = mFolder / "received.bin";
+    const std::string name =
+        (fs::path("..") / fs::relative(mImage, fs::path(UPDATER_PROGRAM).parent_path().parent_path())).string();
+    const Outcome outcome =
+        RunUpdater("mode=update;image-out=" + received.string(), {"-SILENT", "-FIRMWARE_IMAGE_NAME=" + name});
+    EXPECT_EQ(outcome.exitCode, 7) << outcome.err;
+    EXPECT_NE(outcome.err.find("-FIRMWARE_IMAGE_NAME= takes the name of a file in the program's folder, not a path"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(LastLine(outcome.err), kRefusedLine) << outcome.err;
+    EXPECT_FALSE(fs::exists(received));
+}
+
+// A debug log without its port sends nothing, and says so; the run goes on.
+TEST_F(UpdaterProgram, ADebugLogWithoutItsPortIsNamedAndTheRunGoesOn)
+{
+    const Outcome outcome = RunUpdater("mode=update", {"-RETURN_UPDATE_MODE_STATUS", "-DEBUG_CONSOLE:", FileOption()});
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("-DEBUG_CONSOLE: is given without a port, so no debug output is sent\n"))
+        << outcome.err;
+}
+
 TEST_F(UpdaterProgram, AnUnattendedRunsLastLineTellsItsOutcomeSuccessIncluded)
 {
     const std::string noDevice =
@@ -1260,6 +1286,25 @@ TEST_F(UpdaterProgram, AnUnattendedRunsLastLineTellsItsOutcomeSuccessIncluded)
          false,
          "-RETURN_UPDATE_MODE_STATUS: the device is in normal mode with firmware 00.52 and needs the update to the "
          "image's version 00.53.\n"},
+        // Numbers of two digits read alike in the text: the line gives them.
+        {"mode=normal;version=1.27",
+         {"-RETURN_UPDATE_MODE_STATUS"},
+         5,
+         false,
+         "-RETURN_UPDATE_MODE_STATUS: the device is in normal mode with firmware 00.127 (numbers 1 and 27) and needs "
+         "the update to the image's version 00.53.\n"},
+        {"mode=normal;version=12.7",
+         {"-RETURN_UPDATE_MODE_STATUS"},
+         4,
+         false,
+         "-RETURN_UPDATE_MODE_STATUS: the device is in normal mode with firmware 00.127 (numbers 12 and 7) and needs "
+         "no update: the image's version is 00.53.\n"},
+        {"mode=update;new-version=12.7",
+         {"-SILENT"},
+         0,
+         true,
+         "The firmware update was made: the device reports firmware 00.127 (numbers 12 and 7), not the image's "
+         "00.53.\n"},
         // Both: the state is answered, and nothing is sent.
         {"mode=update",
          {"-SILENT", "-RETURN_UPDATE_MODE_STATUS"},

@@ -60,6 +60,10 @@ TEST(UpdaterOptions, AnArgumentThatIsNoOptionIsAFaultNamedWithTheOptionItMostRes
         {{"--version"}, {NotAnOption("--version")}},
         {{""}, {NotAnOption("")}},
         {{"fw-SILENT\xff.bin"}, {NotAnOption("fw-SILENT\\xFF.bin")}},
+        // An invisible character keeps it from being an option: the line
+        // shows it, and the option it hides.
+        {{"-SILENT\u200b"}, {NotAnOption("-SILENT\\u{200B}", "; the nearest is -SILENT.")}},
+        {{"-\u00a0SILENT"}, {NotAnOption("-\\u{00A0}SILENT", "; the nearest is -SILENT.")}},
         // An option that takes no value, given one.
         {{"-SILENT=0"}, {NotAnOption("-SILENT=0", ": -SILENT takes no value.")}},
         {{"-return_update_mode_status=1"},
@@ -103,6 +107,15 @@ TEST(UpdaterOptions, AValueOptionGivenWronglyIsOneFaultAndItsStrayValueNoOther)
         {{"-DEVICE_PID=1", "-device_pid=2", "-DEVICE_PID=3"},
          {"-DEVICE_PID= is given twice with different values (\"1\", then \"2\")."}},
         {{"-DEVICE_PID=", "-DEVICE_PID=5"}, {"-DEVICE_PID= is given twice with different values (\"\", then \"5\")."}},
+        // A name, not a path: it would reach outside the program's folder.
+        {{"-FIRMWARE_IMAGE_NAME=../../q.bin"},
+         {image +
+          "-FIRMWARE_IMAGE_NAME= takes the name of a file in the program's folder, not a path "
+          "(\"../../q.bin\"), so it names no file (a file elsewhere is named by -ABSOLUTE_FIRMWARE_FILE_PATH=)"}},
+        {{"-FIRMWARE_IMAGE_NAME=.."},
+         {image + "-FIRMWARE_IMAGE_NAME= takes the name of a file in the program's folder, not a path (\"..\"), so "
+                  "it names no file (a file elsewhere is named by -ABSOLUTE_FIRMWARE_FILE_PATH=)"}},
+        {{"-FIRMWARE_IMAGE_NAME=..fw.bin"}, {}},
         {{"-FIRMWARE_IMAGE_NAME=a.bin", "-FIRMWARE_IMAGE_NAME=b.bin"},
          {image + "-FIRMWARE_IMAGE_NAME= is given twice with different values, so it names no one file (no image is "
                   "sent)"}},
