@@ -1364,7 +1364,12 @@ TEST_P(StoredSkinWorkflowGuiTest, TheNextStartRunsTheSkinThatRanWhenTheDescripti
     ASSERT_TRUE(ClickLoad());
     ASSERT_TRUE(RunUntil([&] { return app->GetControlFactory()->GetCurrentAppSkin() == c.loaded; }));
     if (c.exported) {
-        ASSERT_TRUE(Export());
+        // The README's tree has no skeleton templates: the export writes
+        // the skin files and says that it wrote no skeletons.
+        const ::testing::AssertionResult exported = Export();
+        ASSERT_EQ(mMessages.size(), 1u) << exported.message();
+        ASSERT_TRUE(mMessages.front().starts_with("Export Skin Files: The skin files were written. "))
+            << mMessages.front();
     }
 
     // What this run stored goes to the next start's settings file, written
