@@ -116,9 +116,13 @@ TEST(SkinEditorToolGui, AStartThatFailsIsReportedInABoxThatEndsItWithOneWhenClos
     } cases[] = {
         {"/nonexistent/description",
          "skin-editor: no application description could be loaded from the folder \"/nonexistent/description\": "
-         "Application.dsc is neither in /nonexistent/description nor in /nonexistent/description/AppSkins.\n"},
-        {(folder / "bare").string(), "skin-editor: the editor could not start: the skin \"Bare\" has no top-level "
-                                     "control \"mainControl\", which the main window is made from.\n"},
+         "Application.dsc is neither in /nonexistent/description nor in /nonexistent/description/AppSkins: "
+         "/nonexistent/description does not exist.\n"},
+        {(folder / "bare").string(),
+         "skin-editor: the editor could not start: the skin \"Bare\" of the description \"" +
+             (folder / "bare" / "Application.dsc").string() +
+             "\" has no top-level control \"mainControl\", which the main window is made "
+             "from.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
