@@ -92,8 +92,8 @@ TEST(DescriptionChecksTest, EachBrokenDescriptionIsRefusedNamingTheFileAndWhatIn
              "child of a name is the one that counts)"},
         {"NoMainControl", "the skin \"Skin1\"" + std::string(of("NoMainControl")) +
                               "has no top-level control \"mainControl\", which the main window is made from"},
-        {"NegativeSize", "the control \"Skin1/mainControl\"" + std::string(of("NegativeSize")) + "is -800 x 200" +
-                             window},
+        {"NegativeSize",
+         "the control \"Skin1/mainControl\"" + std::string(of("NegativeSize")) + "is -800 x 200" + window},
         {"HugeSize", "the control \"Skin1/mainControl\"" + std::string(of("HugeSize")) + "is 40000 x 200" + window},
         {"ImageNotPng", "the image \"" + image("ImageNotPng") + "\"" + of("ImageNotPng") +
                             "cannot be used: it is no PNG image" + drawn},
@@ -134,8 +134,8 @@ TEST(DescriptionChecksTest, AChildOfAClassDerivedFromTheOneNeededWillDo)
     // The rule reads the same: a multi-state exit button breaks nothing; the
     // child left out (one about to be removed) does not count.
     RCPtr<LSkinDescriptor::SubControlList> children(new LSkinDescriptor::SubControlList());
-    for (const auto& [name, className] : {std::pair{u"exitButton", u"Framework.MultiStateButton"},
-                                          std::pair{u"statusLabel", u"Framework.Label"}}) {
+    for (const auto& [name, className] :
+         {std::pair{u"exitButton", u"Framework.MultiStateButton"}, std::pair{u"statusLabel", u"Framework.Label"}}) {
         children->Add(ConstCastRCPtr(
             LControlDescriptor::Create(WString(className), WString(name), WString(u"Test.Main"), WString(u"Std"))));
     }
