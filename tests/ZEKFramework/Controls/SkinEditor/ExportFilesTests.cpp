@@ -11,6 +11,9 @@
 #include "Support/Narrow.h"
 #include "Support/TextFile.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
@@ -253,6 +256,43 @@ TEST_F(ExportFilesTest, WithoutTemplatesTheExportSaysOnceWhyItWritesNoSkeletonSo
     const SkinUtils::ExportReport second = Export();
     EXPECT_TRUE(second.written);
     EXPECT_EQ(Narrow(second.text), "");
+}
+
+// A description the application could not start from (a skin without the
+// control the main window is made from) is written only when the person says
+// so: the question names the file and what is missing, No leaves the tree as
+// it was, Yes writes it.
+TEST_F(ExportFilesTest, ADescriptionTheApplicationCannotStartFromIsWrittenOnlyAfterAYes)
+{
+    const ConstRCPtr<LAppSkin> second = *app->GetControlFactory()->GetApplicationDescriptor()->GetAppSkins().GetAt(1);
+    ConstRCPtr<LControlDescriptor> removed;
+    ConstCastRawPointer(second)->GetControls().RemoveItem(
+        static_cast<std::uint32_t>(second->IndexOfControl(WString(u"mainControl"))), removed);
+    std::vector<std::string> asked;
+    bool yes = false;
+    const auto answer = [&](const WString& question) {
+        asked.push_back(Narrow(question));
+        return yes;
+    };
+    const std::string question = "The description this export writes to " +
+                                 (Tree() / "AppSkins" / "Application.dsc").string() +
+                                 " can start neither the application nor the editor: the skin \"Skin2--Dark\" has no "
+                                 "top-level control \"mainControl\", which the main window is made from.\n\nExport "
+                                 "it anyway?";
+    const auto before = TreeState(Tree());
+    const SkinUtils::ExportReport refused = Export(answer);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(Narrow(refused.text), "Nothing was exported: the edits stay marked as not exported.");
+    EXPECT_EQ(asked, std::vector<std::string>{question});
+    EXPECT_EQ(Changed(before, TreeState(Tree())), std::vector<std::string>());
+
+    yes = true;
+    asked.clear();
+    EXPECT_TRUE(Export(answer).written);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), question);
+    const std::string written = ReadTextFile(Tree() / "AppSkins" / "Application.dsc");
+    EXPECT_NE(written.find("\"Skin2\""), std::string::npos);
 }
 
 } // namespace

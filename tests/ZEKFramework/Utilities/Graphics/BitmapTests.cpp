@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZEK {
@@ -422,6 +424,24 @@ TEST_F(BitmapTest, ImagesBeyondTheLimitsAreRefusedBeforeTheyAreReadWithALine)
         EXPECT_EQ(static_cast<bool>(loaded), c.loads);
         EXPECT_EQ(written, c.line.empty() ? "" : "The image " + c.path + " is not loaded: " + c.line);
     }
+}
+
+// A bitmap the program would make beyond the limits of images is refused
+// with its size and the limits, never by memory running out.
+TEST_F(BitmapTest, ABitmapBeyondTheLimitsIsRefusedWithItsSize)
+{
+    const std::string limits = " pixels cannot be made: a bitmap may have at most 16384 pixels a side and 16777216 "
+                               "in all";
+    for (const auto& [width, height] : {std::pair{100000, 100000}, std::pair{16385, 1}, std::pair{5000, 5000}}) {
+        try {
+            LBitmap::CreateFilledBitmap(width, height, {0, 1, 0, 1});
+            ADD_FAILURE() << width << " x " << height << " was made";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + limits);
+        }
+    }
+    EXPECT_TRUE(LBitmap::CreateFilledBitmap(16384, 1, {0, 1, 0, 1}));
 }
 
 TEST_F(BitmapTest, SolidTintBlendsTheColourIntoEveryPixelInPlace)
