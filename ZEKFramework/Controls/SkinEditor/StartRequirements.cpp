@@ -22,6 +22,17 @@ WString MainControlName()
     return name;
 }
 
+// Whether skin is the application's first: the one a start falls back to.
+bool IsFirstSkin(const LAppSkin& skin)
+{
+    const LFrameworkApp* app = LFrameworkApp::GetApplication();
+    const ConstRCPtr<LControlFactory>& factory = app ? app->GetControlFactory() : NullRCPtr<LControlFactory>;
+    const ConstRCPtr<LApplicationDescriptor> application =
+        factory ? factory->GetApplicationDescriptor() : ConstRCPtr<LApplicationDescriptor>();
+    return application && application->GetAppSkins().GetCount() > 0 &&
+           (*application->GetAppSkins().GetAt(0)).Get() == &skin;
+}
+
 const LControlFactory* Factory()
 {
     const LFrameworkApp* app = LFrameworkApp::GetApplication();
@@ -42,9 +53,17 @@ WString DescribeNeedOfTopLevelControl(const LAppSkin& skin, const WString& name)
     if (name != main || named != 1 || skin.IsFrameworkSkinning()) {
         return WString();
     }
-    return FormatEditorText(WString(u"The application's main window is made from %s: without it, an export writes a "
-                                    u"description that neither the application nor the editor can start from."),
-                            {name});
+    // A start whose stored skin cannot make the main window falls back to the
+    // first skin: only without the first skin's does nothing start.
+    if (IsFirstSkin(skin)) {
+        return FormatEditorText(WString(u"The application's main window is made from %s: without it, an export "
+                                        u"writes a description that neither the application nor the editor can start "
+                                        u"from."),
+                                {name});
+    }
+    return FormatEditorText(WString(u"The application's main window is made from %s: without it, the skin %s cannot "
+                                    u"be loaded or started with."),
+                            {name, skin.GetName().ToString()});
 }
 
 WString DescribeNeedOfChild(const LControlDescriptor& parent, std::uint32_t index)
@@ -72,13 +91,16 @@ WString DescribeUnstartableExport(const LControlFactory& factory, const WString&
     if (!application) {
         return WString();
     }
-    // Without its main window neither the application nor the editor starts.
+    // Without its main window neither the application nor the editor starts:
+    // the first skin needs the main control (a start whose stored skin lacks
+    // it falls back to the first), and a skin with one needs a size a window
+    // can have.
     const LApplicationDescriptor::AppSkinList& skins = application->GetAppSkins();
+    const WString main = MainControlName();
     for (std::uint32_t s = 0; s < skins.GetCount(); ++s) {
         const ConstRCPtr<LAppSkin>& skin = *skins.GetAt(s);
-        const std::string why = skin && !skin->IsFrameworkSkinning()
-                                    ? DescriptionChecks::DescribeMainWindowProblem(*skin, MainControlName(), {})
-                                    : std::string();
+        const bool checked = skin && !skin->IsFrameworkSkinning() && (s == 0 || skin->IndexOfControl(main) >= 0);
+        const std::string why = checked ? DescriptionChecks::DescribeMainWindowProblem(*skin, main, {}) : std::string();
         if (!why.empty()) {
             return FormatEditorText(WString(u"The description this export writes to %s can start neither the "
                                             u"application nor the editor: %s.\n\nExport it anyway?"),

@@ -23,7 +23,9 @@ namespace ZEK::SkinEditor {
 // What removing the top-level control name from skin would cost, in a
 // sentence for the Remove question: that the main window is made from it,
 // when it is the application's main control and no other top-level control
-// of skin has that name. Empty otherwise.
+// of skin has that name; for the first skin (the one a start falls back to)
+// that nothing starts from the export then, for another that the skin can no
+// longer be loaded or started with. Empty otherwise.
 WString DescribeNeedOfTopLevelControl(const LAppSkin& skin, const WString& name);
 
 // What removing the sub-control at index of parent would cost, in a sentence
@@ -32,9 +34,10 @@ WString DescribeNeedOfTopLevelControl(const LAppSkin& skin, const WString& name)
 WString DescribeNeedOfChild(const LControlDescriptor& parent, std::uint32_t index);
 
 // The question to ask before an export writes the factory's description to
-// path, when a program could not start from it: a skin (the editor's own
-// left out) without the main control or with one of a size no window has, or
-// a control without a child its class needs. Empty when it can start.
+// path, when a program could not start from it: a first skin without the main
+// control, a skin (the editor's own left out) whose main control has a size
+// no window has, or a control without a child its class needs. Empty when it
+// can start.
 WString DescribeUnstartableExport(const LControlFactory& factory, const WString& path);
 
 } // namespace ZEK::SkinEditor

@@ -258,25 +258,35 @@ TEST_F(ExportFilesTest, WithoutTemplatesTheExportSaysOnceWhyItWritesNoSkeletonSo
     EXPECT_EQ(Narrow(second.text), "");
 }
 
-// A description the application could not start from (a skin without the
-// control the main window is made from) is written only when the person says
-// so: the question names the file and what is missing, No leaves the tree as
-// it was, Yes writes it.
+// A description the application could not start from (its first skin
+// without the control the main window is made from: a start falls back to
+// that skin) is written only when the person says so: the question names the
+// file and what is missing, No leaves the tree as it was, Yes writes it.
+// Another skin without it is no question: a start with it stored falls back
+// to the first.
 TEST_F(ExportFilesTest, ADescriptionTheApplicationCannotStartFromIsWrittenOnlyAfterAYes)
 {
-    const ConstRCPtr<LAppSkin> second = *app->GetControlFactory()->GetApplicationDescriptor()->GetAppSkins().GetAt(1);
-    ConstRCPtr<LControlDescriptor> removed;
-    ConstCastRawPointer(second)->GetControls().RemoveItem(
-        static_cast<std::uint32_t>(second->IndexOfControl(WString(u"mainControl"))), removed);
+    const auto removeMain = [&](std::uint32_t skin) {
+        const ConstRCPtr<LAppSkin> from =
+            *app->GetControlFactory()->GetApplicationDescriptor()->GetAppSkins().GetAt(skin);
+        ConstRCPtr<LControlDescriptor> removed;
+        ConstCastRawPointer(from)->GetControls().RemoveItem(
+            static_cast<std::uint32_t>(from->IndexOfControl(WString(u"mainControl"))), removed);
+    };
     std::vector<std::string> asked;
     bool yes = false;
     const auto answer = [&](const WString& question) {
         asked.push_back(Narrow(question));
         return yes;
     };
+    removeMain(1);
+    EXPECT_TRUE(Export(answer).written);
+    EXPECT_EQ(asked, std::vector<std::string>());
+
+    removeMain(0);
     const std::string question = "The description this export writes to " +
                                  (Tree() / "AppSkins" / "Application.dsc").string() +
-                                 " can start neither the application nor the editor: the skin \"Skin2--Dark\" has no "
+                                 " can start neither the application nor the editor: the skin \"Skin1\" has no "
                                  "top-level control \"mainControl\", which the main window is made from.\n\nExport "
                                  "it anyway?";
     const auto before = TreeState(Tree());
@@ -292,7 +302,7 @@ TEST_F(ExportFilesTest, ADescriptionTheApplicationCannotStartFromIsWrittenOnlyAf
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), question);
     const std::string written = ReadTextFile(Tree() / "AppSkins" / "Application.dsc");
-    EXPECT_NE(written.find("\"Skin2\""), std::string::npos);
+    EXPECT_EQ(written.find("mainControl"), std::string::npos);
 }
 
 } // namespace
