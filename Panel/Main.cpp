@@ -30,6 +30,7 @@
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/DescriptionChecks.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/Controls/SkinEditor/SkinEditorLibrary.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
@@ -202,6 +203,31 @@ void ReportStartupFailure(RunOutcome outcome, const std::string& reason,
     }
 }
 
+// Why the window cannot be made from the loaded description, for a person;
+// empty when it can. In this order: a control of a class this program has no
+// code for; the main window's control missing from the skin, or of a size no
+// window can have; a control without a child its class needs (the main
+// control's buttons, labels and progress bar); an image its parts are drawn
+// from that cannot be had (the window would lack what the description draws).
+std::string DescribeWindowRefusal(const ZEK::LControlFactory& factory, const LApplication& application)
+{
+    const ZEK::WString path(kDescriptionResources);
+    if (std::string refusal = factory.DescribeControlWithoutCode(path); !refusal.empty()) {
+        return refusal;
+    }
+    if (std::string refusal = application.DescribeMainWindowProblem(); !refusal.empty()) {
+        return refusal;
+    }
+    const std::string description = factory.NameDescription(path);
+    if (const ZEK::ConstRCPtr<ZEK::LApplicationDescriptor>& loaded = factory.GetApplicationDescriptor()) {
+        if (std::string refusal = ZEK::DescriptionChecks::DescribeMissingRequiredChild(factory, *loaded, description);
+            !refusal.empty()) {
+            return refusal;
+        }
+    }
+    return ZEK::DescriptionChecks::DescribeUnusableImage(description);
+}
+
 // Whether the command line holds the option, read as the processor reads
 // it: an argument of its own, whatever its case.
 bool HasOption(const LApplication& application, OptionId option)
@@ -323,11 +349,10 @@ void Run(const ZEK::ConstRCPtr<ZEK::LControlFactory>& factory, const std::string
         return;
     }
     ZEK::CheckResult(started, "ZEK::MFCFrameworkApp<LApplication>::Run");
-    // A control of a class this program has no code for could not be made:
-    // the run that needs the window ends before anything is sent or shown,
-    // naming the control and its class.
-    if (const std::string refusal = factory->DescribeControlWithoutCode(ZEK::WString(kDescriptionResources));
-        !refusal.empty()) {
+    // A description the window cannot be made from (see
+    // DescribeWindowRefusal): the run that needs the window ends before
+    // anything is sent or shown, naming the file and what in it.
+    if (const std::string refusal = DescribeWindowRefusal(*factory, *application); !refusal.empty()) {
         ReportStartupFailure(RunOutcome::kCannotStart, "The updater could not start: " + refusal + ".",
                              factory->GetFrameworkStringTable(), splash);
         application->Shutdown();

@@ -2,6 +2,7 @@
 
 #include "Panel/UI/ControlClasses.h"
 #include "Panel/UI/MainControl.h"
+#include "Panel/UI/MainControlChildren.h"
 #include "Platform/Graphics/Surface.h"
 #include "Platform/Graphics/Text.h"
 #include "Platform/Resource.h"
@@ -75,12 +76,16 @@ ZEK::ConstRCPtr<ZEK::LStatusBar> LApplication::GetStatusBar() const
 // The skin editor's list of the updater's classes names every class
 // registered here.
 static_assert(std::size(ZEK::Updater::kOwnControlClasses) == 1 &&
-              std::u16string_view(ZEK::Updater::kOwnControlClasses[0]) == ZEK::LMainControl::kClassName);
+              std::u16string_view(ZEK::Updater::kOwnControlClasses[0]) == ZEK::LMainControl::kClassName &&
+              std::u16string_view(ZEK::Updater::kMainControlClass) == ZEK::LMainControl::kClassName);
 
 void LApplication::RegisterControlClasses(ZEK::LControlFactory& factory)
 {
-    factory.RegisterControlClass(ZEK::WString(ZEK::LMainControl::kClassName),
-                                 &ZEK::LControl::Create<ZEK::LMainControl>);
+    factory.RegisterControlClass(ZEK::WString(ZEK::LMainControl::kClassName), &ZEK::LControl::Create<ZEK::LMainControl>,
+                                 ZEK::WString(), &ZEK::ThrowControlKind<ZEK::LMainControl>);
+    // The children it needs, which the start checks before the window is made.
+    factory.SetRequiredChildren(ZEK::WString(ZEK::LMainControl::kClassName),
+                                ZEK::Updater::kMainControlRequiredChildren);
 }
 
 ZEKRESULT LApplication::RunApplicationStartup()

@@ -5,6 +5,9 @@
 
 namespace ZEK::Updater {
 
-inline constexpr const char16_t* kOwnControlClasses[] = {u"Brannix.MainControl"};
+// The skin class of the updater window's main control.
+inline constexpr const char16_t* kMainControlClass = u"Brannix.MainControl";
+
+inline constexpr const char16_t* kOwnControlClasses[] = {kMainControlClass};
 
 } // namespace ZEK::Updater

@@ -1,6 +1,7 @@
 #include "Panel/UI/MainControl.h"
 
 #include "Panel/Engine/EngineNotifications.h"
+#include "Panel/UI/MainControlChildren.h"
 #include "Panel/UI/UpdaterHost.h"
 #include "Platform/Thread.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
@@ -127,29 +128,33 @@ ZEKRESULT LMainControl::Initialize()
         ThrowIfFailed(mMainHandler->RegisterForNotification(&LMainControl::OnStartFileNoticeNotification, center,
                                                             kStartFileNoticeId));
 
+        // Every child the control cannot work without, in the order of the
+        // list the description checks read too: the first missing one (or
+        // one of another class) throws.
+        CheckRequiredChildren(*this, Updater::kMainControlRequiredChildren, kOwner);
+        using Updater::MainControlChild;
+
         struct ButtonBinding {
             const WChar* name;
             RCPtr<LButton> LMainControl::* member;
             MainControlHandler::Handler handler;
-            bool required;
         };
         const ButtonBinding buttons[] = {
-            {u"buttonExit", &LMainControl::mExitButton, &LMainControl::OnExitClick, true},
-            {u"buttonUpdateFirmware", &LMainControl::mUpdateButton, &LMainControl::OnUpdateFirmwareClick, true},
-            {u"buttonReinitialize", &LMainControl::mReinitializeButton, &LMainControl::OnReinitializeClick, true},
-            {u"buttonScanForDevice", &LMainControl::mScanButton, &LMainControl::OnScanForDeviceClick, false},
-            {u"buttonManualDeviceReadyForUpdateButton", &LMainControl::mReadyButton, &LMainControl::OnDeviceReadyClick,
-             false},
+            {MainControlChild(u"buttonExit"), &LMainControl::mExitButton, &LMainControl::OnExitClick},
+            {MainControlChild(u"buttonUpdateFirmware"), &LMainControl::mUpdateButton,
+             &LMainControl::OnUpdateFirmwareClick},
+            {MainControlChild(u"buttonReinitialize"), &LMainControl::mReinitializeButton,
+             &LMainControl::OnReinitializeClick},
+            {u"buttonScanForDevice", &LMainControl::mScanButton, &LMainControl::OnScanForDeviceClick},
+            {u"buttonManualDeviceReadyForUpdateButton", &LMainControl::mReadyButton, &LMainControl::OnDeviceReadyClick},
             {u"buttonManualDeviceHasUpdatedRescanButton", &LMainControl::mRescanButton,
-             &LMainControl::OnRescanAfterUpdateClick, false},
-            {u"buttonSelectFirmwareFile", &LMainControl::mSelectFileButton, &LMainControl::OnSelectFirmwareFileClick,
-             false},
-            {u"buttonAbort", &LMainControl::mAbortButton, &LMainControl::OnAbortClick, false},
-            {u"buttonWebLink", &LMainControl::mWebLinkButton, &LMainControl::OnWebLinkClick, false},
+             &LMainControl::OnRescanAfterUpdateClick},
+            {u"buttonSelectFirmwareFile", &LMainControl::mSelectFileButton, &LMainControl::OnSelectFirmwareFileClick},
+            {u"buttonAbort", &LMainControl::mAbortButton, &LMainControl::OnAbortClick},
+            {u"buttonWebLink", &LMainControl::mWebLinkButton, &LMainControl::OnWebLinkClick},
         };
         for (const ButtonBinding& binding : buttons) {
-            RCPtr<LButton> button = binding.required ? RequiredChild<LButton>(*this, binding.name, kOwner)
-                                                     : OptionalChild<LButton>(*this, binding.name);
+            RCPtr<LButton> button = OptionalChild<LButton>(*this, binding.name);
             this->*binding.member = button;
             if (button) {
                 ThrowIfFailed(mMainHandler->RegisterForNotification(
@@ -157,17 +162,18 @@ ZEKRESULT LMainControl::Initialize()
             }
         }
 
-        mDeviceLabel = RequiredChild<LLabel>(*this, u"labelDeviceInformation", kOwner);
-        mFileLabel = RequiredChild<LLabel>(*this, u"labelFirmwareFileInformation", kOwner);
-        mProcessLabel = RequiredChild<LLabel>(*this, u"labelUpdateProcessInformation", kOwner);
-        mFileVersionLabel = RequiredChild<LLabel>(*this, u"labelFileFirmwareVersion", kOwner);
-        mDeviceVersionLabel = RequiredChild<LLabel>(*this, u"labelDeviceFirmwareVersion", kOwner);
-        mCannotUpdateLabel = RequiredChild<LLabel>(*this, u"labelDeviceCannotUpdateError", kOwner);
-        mProgressBar = RequiredChild<LProgressBar>(*this, u"progressBar", kOwner);
+        mDeviceLabel = RequiredChild<LLabel>(*this, MainControlChild(u"labelDeviceInformation"), kOwner);
+        mFileLabel = RequiredChild<LLabel>(*this, MainControlChild(u"labelFirmwareFileInformation"), kOwner);
+        mProcessLabel = RequiredChild<LLabel>(*this, MainControlChild(u"labelUpdateProcessInformation"), kOwner);
+        mFileVersionLabel = RequiredChild<LLabel>(*this, MainControlChild(u"labelFileFirmwareVersion"), kOwner);
+        mDeviceVersionLabel = RequiredChild<LLabel>(*this, MainControlChild(u"labelDeviceFirmwareVersion"), kOwner);
+        mCannotUpdateLabel = RequiredChild<LLabel>(*this, MainControlChild(u"labelDeviceCannotUpdateError"), kOwner);
+        mProgressBar = RequiredChild<LProgressBar>(*this, MainControlChild(u"progressBar"), kOwner);
         mTransitionControl = GetChild(WString(u"controlTransitioningToUpdateMode"));
         mNotFoundControl = GetChild(WString(u"labelDeviceNotFound"));
 
-        const RCPtr<LLabel> versionLabel = RequiredChild<LLabel>(*this, u"updaterVersionLabel", kOwner);
+        const RCPtr<LLabel> versionLabel =
+            RequiredChild<LLabel>(*this, MainControlChild(u"updaterVersionLabel"), kOwner);
         WString format;
         if (const ConstRCPtr<LStringTable> table = versionLabel->GetStringTable()) {
             table->GetString(u"LABEL", format);

@@ -81,6 +81,10 @@ constexpr std::size_t kCursorCount = static_cast<std::size_t>(Cursor::DropCopy) 
 // backend tells its own handles from any other value.
 using CursorHandle = std::uintptr_t;
 
+// The widest and highest window the window system makes: the display
+// library refuses a larger one.
+constexpr std::int32_t kLargestWindowSide = 16384;
+
 struct WindowParams {
     WindowKind kind = WindowKind::TopLevel;
     // UTF-8.

@@ -20,6 +20,7 @@
 // that cannot be loaded or holds no skin also says how a skin source folder
 // is made.
 #include "Panel/UI/ControlClasses.h"
+#include "Panel/UI/MainControlChildren.h"
 #include "Platform/Folders.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
@@ -31,6 +32,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
+#include "ZEKFramework/ControlBase/Factory/DescriptionChecks.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonKeys.h"
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 #include "ZEKFramework/ControlBase/RootWindow.h"
@@ -51,6 +53,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -198,6 +201,33 @@ void ReportStartFailure(const std::string& reason, bool howTo)
     }
 }
 
+// What a start that goes on should know (notes, each a sentence): one line
+// on standard error each and, where a person sees the screen, one box with
+// them all and why the editor goes on (and, with exportAsks, that an export
+// asks before it writes the description as it is).
+void ReportStartWarnings(const std::vector<std::string>& notes, bool exportAsks)
+{
+    if (notes.empty()) {
+        return;
+    }
+    std::string text;
+    for (const std::string& note : notes) {
+        std::cerr << "skin-editor: " << note << "\n";
+        text += StartFailureText(note, false) + "\n\n";
+    }
+    text += exportAsks ? "The editor opens the description so that it can be mended; an export asks before it "
+                         "writes a description the application cannot start from."
+                       : "The editor opens the description so that it can be mended.";
+    ZEK::Platform::Window::MessageBoxRequest box;
+    box.title = "Skin Editor";
+    box.text = text;
+    box.icon = ZEK::Platform::Window::MessageBoxIcon::kWarning;
+    std::string error;
+    if (ZEK::Platform::Window::CanShowMessageBoxes() && !ZEK::Platform::Window::ShowMessageBox(box, &error)) {
+        std::cerr << "skin-editor: the box could not be shown: " << error << "\n";
+    }
+}
+
 // A description that could not be loaded from where (read failed for reason).
 void ReportUnloadableDescription(const std::string& where, const std::string& reason)
 {
@@ -275,6 +305,9 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder)
 {
     ZEK::InstallSkinEditorLibrary();
     const ZEK::RCPtr<ZEK::LControlFactory> factory(new ZEK::LControlFactory(WString(u"skin-editor")));
+    // The children the updater's main control needs, from the list it checks
+    // itself: the editor warns of a description without them.
+    factory->SetRequiredChildren(WString(ZEK::Updater::kMainControlClass), ZEK::Updater::kMainControlRequiredChildren);
     if (FAILED(factory->LoadApplication(ZEK::FromUtf8(folder), ZEK::Platform::GetUserDefaultLcid())) ||
         !factory->GetApplicationDescriptor()) {
         ReportUnloadableDescription(NameDescriptionFolder(*factory, folder),
@@ -313,12 +346,34 @@ int Run(const std::optional<std::string>& windowName, const std::string& folder)
         ReportStartFailure("the editor could not start: " + refusal + ".", false);
         return 1;
     }
+    // The running window is the description's main window: one the window
+    // system cannot make ends the start, as in the updater.
+    if (const std::string refusal = app->DescribeMainWindowProblem(); !refusal.empty()) {
+        ReportStartFailure("the editor could not start: " + refusal + ".", false);
+        return 1;
+    }
+    // What the application's window would lack is said, and the editor goes
+    // on: it is where the description is mended. Parts drawn from an image
+    // that cannot be had are drawn without it.
+    const std::string description = factory->NameDescription(ZEK::FromUtf8(folder));
+    std::vector<std::string> notes;
+    bool exportAsks = false;
+    if (const std::string missing = ZEK::DescriptionChecks::DescribeMissingRequiredChild(
+            *factory, *factory->GetApplicationDescriptor(), description);
+        !missing.empty()) {
+        notes.push_back("the application cannot start from this description: " + missing + ".");
+        exportAsks = true;
+    }
+    if (const std::string image = ZEK::DescriptionChecks::DescribeUnusableImage(description); !image.empty()) {
+        notes.push_back(image + "; the editor draws those parts without it.");
+    }
     ZEK::RegisterStandInsForUnknownClasses(*factory);
     if (!app->GetWindowBackend()) {
         std::cerr << "skin-editor: no display can be opened: " << ZEK::Platform::Window::DescribeMissingDisplay()
                   << "\n";
         return 1;
     }
+    ReportStartWarnings(notes, exportAsks);
     const std::int32_t rendererType = ZEK::Platform::GetRequestedRendererType().value_or(app->GetRendererType());
     ZEK::CheckResult(app->CreateMainWindow(rendererType), "skin-editor");
     WString mainControlName;

@@ -12,6 +12,7 @@
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
 #include "ZEKFramework/ControlBase/Control.h"
 #include "ZEKFramework/ControlBase/ControlDescriptor.h"
+#include "ZEKFramework/ControlBase/Factory/DescriptionChecks.h"
 #include "ZEKFramework/ControlBase/LayoutDescriptor.h"
 #include "ZEKFramework/ControlBase/StringTable.h"
 #include "ZEKFramework/Notification/Notification.h"
@@ -497,26 +498,33 @@ RCPtr<OSWindow> LApplicationBaseCore::MakeWindow(const Win::WindowParams& params
     return window;
 }
 
+std::string LApplicationBaseCore::DescribeMainWindowProblem() const
+{
+    WString name;
+    GetMainControlName(name);
+    const ConstRCPtr<LControlFactory>& factory = GetControlFactory();
+    const std::int32_t index = factory ? factory->GetCurrentAppSkin() : -1;
+    const ConstRCPtr<LApplicationDescriptor> application =
+        factory ? factory->GetApplicationDescriptor() : ConstRCPtr<LApplicationDescriptor>();
+    if (!application || index < 0 || static_cast<std::uint32_t>(index) >= application->GetAppSkins().GetCount()) {
+        return "the application description has no top-level control \"" + EscapeForDisplay(ToUtf8(name)) +
+               "\", which the main window is made from";
+    }
+    return DescriptionChecks::DescribeMainWindowProblem(**application->GetAppSkins().GetAt(index), name,
+                                                        factory->NameDescription());
+}
+
 ZEKRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
 {
     WString name;
     GetMainControlName(name);
     const ConstRCPtr<LControlFactory>& factory = GetControlFactory();
-    const ConstRCPtr<LControlDescriptor> descriptor = factory ? factory->FindControlDescriptor(name) : nullptr;
-    if (!descriptor) {
-        // Said for the person who wrote the description: which skin lacks
-        // which control.
-        const std::int32_t index = factory ? factory->GetCurrentAppSkin() : -1;
-        const ConstRCPtr<LApplicationDescriptor> application =
-            factory ? factory->GetApplicationDescriptor() : ConstRCPtr<LApplicationDescriptor>();
-        std::string skin = "the application description";
-        if (application && index >= 0 && static_cast<std::uint32_t>(index) < application->GetAppSkins().GetCount()) {
-            skin = "the skin \"" +
-                   EscapeForDisplay(ToUtf8((*application->GetAppSkins().GetAt(index))->GetName().ToString())) + "\"";
-        }
-        ThrowRuntimeError(skin + " has no top-level control \"" + EscapeForDisplay(ToUtf8(name)) +
-                          "\", which the main window is made from");
+    // Said for the person who wrote the description: which skin lacks which
+    // control, or which size no window can have.
+    if (const std::string problem = DescribeMainWindowProblem(); !problem.empty()) {
+        ThrowRuntimeError(problem);
     }
+    const ConstRCPtr<LControlDescriptor> descriptor = factory->FindControlDescriptor(name);
     const ConstRCPtr<LLayoutDescriptor>& layout = descriptor->GetLayout();
     Win::WindowParams params;
     params.kind = Win::WindowKind::TopLevel;

@@ -159,9 +159,16 @@ public:
     // skin gives the frame (resizable unless the layout fixes the size) and
     // the first rectangle; the stored placement is restored and kept inside
     // the screen; a root window with a renderer of rendererType is attached.
-    // Raises a runtime error when the description is missing; E_FAIL when no
-    // window layer can be opened or the window cannot be made.
+    // Raises a runtime error with DescribeMainWindowProblem's text when the
+    // window cannot be made from the description; E_FAIL when no window layer
+    // can be opened or the window cannot be made.
     ZEKRESULT CreateMainWindow(std::int32_t rendererType) override;
+    // Why the main window cannot be made from the current skin of the
+    // loaded description: the skin has no control of GetMainControlName, or
+    // that control's size is none the window system makes; the skin or the
+    // control is named with the description's file (as the factory names
+    // it). Empty when it can be made.
+    std::string DescribeMainWindowProblem() const;
     // Places the main window: the stored placement inside the screen, or,
     // with none, its rectangle kept inside the work area.
     void RestoreWindowPlacement();

@@ -47,79 +47,86 @@ struct ControlClass {
     const WChar* name;
     ControlCreateFunction create;
     const WChar* frameworkClass = nullptr;
+    ControlKindProbe kind = nullptr;
 };
+
+// The line of a skin class whose controls are T.
+template <class T>
+constexpr ControlClass Of(const WChar* name, const WChar* frameworkClass = nullptr)
+{
+    return {name, &LControl::Create<T>, frameworkClass, &ThrowControlKind<T>};
+}
 
 // The framework's controls first, then the skin editor's names, each class
 // where it is first registered.
 const ControlClass kControlClasses[] = {
-    {u"Framework.Button", &LControl::Create<LButton>, u"LButton"},
+    Of<LButton>(u"Framework.Button", u"LButton"),
     // "Framework.OverlayButton" is a list row, not a button.
-    {u"Framework.OverlayButton", &LControl::Create<LListBoxItem>, u"LListBoxItem"},
-    {u"Framework.ListBoxItem", &LControl::Create<LListBoxItem>, u"LListBoxItem"},
-    {u"Framework.ListBox", &LControl::Create<LListBox>, u"LListBox"},
-    {u"Framework.listboxNoScroll", &LControl::Create<LListBox>, u"LListBox"},
-    {u"Framework.CheckedListBox", &LControl::Create<LCheckedListBox>, u"LCheckedListBox"},
-    {u"Framework.ListBoxWithIcons", &LControl::Create<LCheckedListBox>, u"LCheckedListBox"},
-    {u"Framework.CheckedListBoxItem", &LControl::Create<LCheckedListBoxItem>, u"LCheckedListBoxItem"},
-    {u"Framework.ListBoxItemWithIcons", &LControl::Create<LCheckedListBoxItem>, u"LCheckedListBoxItem"},
-    {u"Framework.listbox2ColumnSortable", &LControl::Create<LMultiColumnListBox>, u"LMultiColumnListBox"},
-    {u"Framework.ScrollBar", &LControl::Create<LScrollbar>, u"LScrollbar"},
+    Of<LListBoxItem>(u"Framework.OverlayButton", u"LListBoxItem"),
+    Of<LListBoxItem>(u"Framework.ListBoxItem", u"LListBoxItem"),
+    Of<LListBox>(u"Framework.ListBox", u"LListBox"),
+    Of<LListBox>(u"Framework.listboxNoScroll", u"LListBox"),
+    Of<LCheckedListBox>(u"Framework.CheckedListBox", u"LCheckedListBox"),
+    Of<LCheckedListBox>(u"Framework.ListBoxWithIcons", u"LCheckedListBox"),
+    Of<LCheckedListBoxItem>(u"Framework.CheckedListBoxItem", u"LCheckedListBoxItem"),
+    Of<LCheckedListBoxItem>(u"Framework.ListBoxItemWithIcons", u"LCheckedListBoxItem"),
+    Of<LMultiColumnListBox>(u"Framework.listbox2ColumnSortable", u"LMultiColumnListBox"),
+    Of<LScrollbar>(u"Framework.ScrollBar", u"LScrollbar"),
     // The panel's other names follow from its own list below.
-    {u"Framework.Panel", &LControl::Create<LPanel>, u"LPanel"},
-    {LComboBox::kClassName, &LControl::Create<LComboBox>, u"LComboBox"},
+    Of<LPanel>(u"Framework.Panel", u"LPanel"),
+    Of<LComboBox>(LComboBox::kClassName, u"LComboBox"),
     // The editable form differs only by its skin's "textBox" child.
-    {LComboBox::kTextClassName, &LControl::Create<LComboBox>, u"LComboBox"},
-    {LComboView::kClassName, &LControl::Create<LComboView>, u"LComboView"},
-    {LCheckedComboBox::kClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
+    Of<LComboBox>(LComboBox::kTextClassName, u"LComboBox"),
+    Of<LComboView>(LComboView::kClassName, u"LComboView"),
+    Of<LCheckedComboBox>(LCheckedComboBox::kClassName, u"LCheckedComboBox"),
     // The icon form differs by its skin's list of the icon kind.
-    {LCheckedComboBox::kIconClassName, &LControl::Create<LCheckedComboBox>, u"LCheckedComboBox"},
-    {LComboSlider::kClassName, &LControl::Create<LComboSlider>, u"LComboSlider"},
-    {LSlider::kClassName, &LControl::Create<LSlider>, u"LSlider"},
-    {LCenteredSlider::kClassName, &LControl::Create<LCenteredSlider>, u"LCenteredSlider"},
-    {LKnob::kClassName, &LControl::Create<LKnob>, u"LKnob"},
-    {u"Framework.TabControl", &LControl::Create<LTabControl>, u"LTabControl"},
-    {LLabel::kClassName, &LControl::Create<LLabel>, u"LLabel"},
-    {LTextBox::kClassName, &LControl::Create<LTextBox>, u"LTextBox"},
-    {LNumericUpDown::kClassName, &LControl::Create<LNumericUpDown>, u"LNumericUpDown"},
-    {LToolTip::kClassName, &LControl::Create<LToolTip>, u"LToolTip"},
-    {LPopupMenu::kClassName, &LControl::Create<LPopupMenu>, u"LPopupMenu"},
-    {LMenuListBoxItem::kClassName, &LControl::Create<LMenuListBoxItem>, u"LMenuListBoxItem"},
-    {LComboMenu::kClassName, &LControl::Create<LComboMenu>, u"LComboMenu"},
-    {LMainMenu::kClassName, &LControl::Create<LMainMenu>, u"LMainMenu"},
-    {LFileDropper::kClassName, &LControl::Create<LFileDropper>, u"LFileDropper"},
-    {LStatusBar::kClassName, &LControl::Create<LStatusBar>, u"LStatusBar"},
-    {LSplitterH::kClassName, &LControl::Create<LSplitterH>, u"LSplitterH"},
-    {LSplitterV::kClassName, &LControl::Create<LSplitterV>, u"LSplitterV"},
-    {LLevelMeter::kClassName, &LControl::Create<LLevelMeter>, u"LLevelMeter"},
-    {LProgressBar::kClassName, &LControl::Create<LProgressBar>, u"LProgressBar"},
-    {u"Framework.TreeView", &LControl::Create<LTreeView>, u"LTreeView"},
-    {u"Framework.TreeViewItem", &LControl::Create<LTreeViewItem>, u"LTreeViewItem"},
-    {LDropper::kClassName, &LControl::Create<LDropper>, u"LDropper"},
-    {u"Framework.ScrollView", &LControl::Create<LScrollView>, u"LScrollView"},
-    {u"Framework.Dialog", &LControl::Create<LDialog>, u"LDialog"},
-    {LRadioButtonPanel::kClassName, &LControl::Create<LRadioButtonPanel>, u"LRadioButtonPanel"},
-    {LGraph::kClassName, &LControl::Create<LGraph>, u"LGraph"},
-    {u"Framework.MultiStateButton", &LControl::Create<LMultiStateButton>, u"LMultiStateButton"},
-    {u"Framework.ControlEditorDialog.TabControl", &LControl::Create<LTabControl>},
-    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl", &LControl::Create<LTabControl>},
-    {u"Framework.ControlEditorDialog.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
-    {u"Framework.ControlEditorDialog.TabControl.PageHolder", &LControl::Create<LScrollView>},
-    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder", &LControl::Create<LScrollView>},
-    {u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.PageHolder", &LControl::Create<LScrollView>},
-    {u"Framework.ControlEditorDialog.LayoutEditPanel", &LControl::Create<LScrollView>},
-    {u"Framework.ControlEditorDialog.LookListEditorPanel", &LControl::Create<LScrollView>},
-    {u"Framework.ControlEditorDialog.ClassEditPanel", &LControl::Create<LScrollView>},
-    {u"Framework.ListBox2ColumnSortableEditable", &LControl::Create<LMultiColumnListBox>},
-    {u"Framework.ControlEditorDialog.ChildViewPanel.ChildViewMultiColumnListBox",
-     &LControl::Create<LMultiColumnListBox>},
-    {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnTextBoxEditable", &LControl::Create<LMultiColumnListBox>},
-    {u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable", &LControl::Create<LMultiColumnListBox>},
-    {u"Framework.ListBox.NoScrollEditableText", &LControl::Create<LListBox>},
-    {u"Framework.listboxNoScrollEditable", &LControl::Create<LListBox>},
-    {u"Framework.ListBox.NoScrollEditableComboBox", &LControl::Create<LListBox>},
-    {u"Framework.EditableListBoxItem", &LControl::Create<LListBoxItem>},
-    {u"Framework.TextBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
-    {u"Framework.ComboBoxEditableListBoxItem", &LControl::Create<LListBoxItem>},
+    Of<LCheckedComboBox>(LCheckedComboBox::kIconClassName, u"LCheckedComboBox"),
+    Of<LComboSlider>(LComboSlider::kClassName, u"LComboSlider"),
+    Of<LSlider>(LSlider::kClassName, u"LSlider"),
+    Of<LCenteredSlider>(LCenteredSlider::kClassName, u"LCenteredSlider"),
+    Of<LKnob>(LKnob::kClassName, u"LKnob"),
+    Of<LTabControl>(u"Framework.TabControl", u"LTabControl"),
+    Of<LLabel>(LLabel::kClassName, u"LLabel"),
+    Of<LTextBox>(LTextBox::kClassName, u"LTextBox"),
+    Of<LNumericUpDown>(LNumericUpDown::kClassName, u"LNumericUpDown"),
+    Of<LToolTip>(LToolTip::kClassName, u"LToolTip"),
+    Of<LPopupMenu>(LPopupMenu::kClassName, u"LPopupMenu"),
+    Of<LMenuListBoxItem>(LMenuListBoxItem::kClassName, u"LMenuListBoxItem"),
+    Of<LComboMenu>(LComboMenu::kClassName, u"LComboMenu"),
+    Of<LMainMenu>(LMainMenu::kClassName, u"LMainMenu"),
+    Of<LFileDropper>(LFileDropper::kClassName, u"LFileDropper"),
+    Of<LStatusBar>(LStatusBar::kClassName, u"LStatusBar"),
+    Of<LSplitterH>(LSplitterH::kClassName, u"LSplitterH"),
+    Of<LSplitterV>(LSplitterV::kClassName, u"LSplitterV"),
+    Of<LLevelMeter>(LLevelMeter::kClassName, u"LLevelMeter"),
+    Of<LProgressBar>(LProgressBar::kClassName, u"LProgressBar"),
+    Of<LTreeView>(u"Framework.TreeView", u"LTreeView"),
+    Of<LTreeViewItem>(u"Framework.TreeViewItem", u"LTreeViewItem"),
+    Of<LDropper>(LDropper::kClassName, u"LDropper"),
+    Of<LScrollView>(u"Framework.ScrollView", u"LScrollView"),
+    Of<LDialog>(u"Framework.Dialog", u"LDialog"),
+    Of<LRadioButtonPanel>(LRadioButtonPanel::kClassName, u"LRadioButtonPanel"),
+    Of<LGraph>(LGraph::kClassName, u"LGraph"),
+    Of<LMultiStateButton>(u"Framework.MultiStateButton", u"LMultiStateButton"),
+    Of<LTabControl>(u"Framework.ControlEditorDialog.TabControl"),
+    Of<LTabControl>(u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.TabControl.ButtonHolder"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.TabControl.PageHolder"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.ButtonHolder"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.LookListEditorPanel.TabControl.PageHolder"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.LayoutEditPanel"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.LookListEditorPanel"),
+    Of<LScrollView>(u"Framework.ControlEditorDialog.ClassEditPanel"),
+    Of<LMultiColumnListBox>(u"Framework.ListBox2ColumnSortableEditable"),
+    Of<LMultiColumnListBox>(u"Framework.ControlEditorDialog.ChildViewPanel.ChildViewMultiColumnListBox"),
+    Of<LMultiColumnListBox>(u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnTextBoxEditable"),
+    Of<LMultiColumnListBox>(u"Framework.AppChildrenPanel.MultiColumnListBox2ndColumnComboBoxEditable"),
+    Of<LListBox>(u"Framework.ListBox.NoScrollEditableText"),
+    Of<LListBox>(u"Framework.listboxNoScrollEditable"),
+    Of<LListBox>(u"Framework.ListBox.NoScrollEditableComboBox"),
+    Of<LListBoxItem>(u"Framework.EditableListBoxItem"),
+    Of<LListBoxItem>(u"Framework.TextBoxEditableListBoxItem"),
+    Of<LListBoxItem>(u"Framework.ComboBoxEditableListBoxItem"),
 };
 
 } // namespace
@@ -127,8 +134,9 @@ const ControlClass kControlClasses[] = {
 ZEKRESULT RegisterControlsLibrary(LControlFactory& factory, WStringArray* frameworkClasses)
 {
     for (const ControlClass& entry : kControlClasses) {
-        const ZEKRESULT result = factory.RegisterControlClass(
-            WString(entry.name), entry.create, entry.frameworkClass ? WString(entry.frameworkClass) : WString());
+        const ZEKRESULT result =
+            factory.RegisterControlClass(WString(entry.name), entry.create,
+                                         entry.frameworkClass ? WString(entry.frameworkClass) : WString(), entry.kind);
         if (FAILED(result)) {
             return result;
         }
@@ -141,7 +149,8 @@ ZEKRESULT RegisterControlsLibrary(LControlFactory& factory, WStringArray* framew
     }
     // One creator serves the panel's many names.
     for (const WChar* name : LPanel::GetRegisteredClassNames()) {
-        const ZEKRESULT result = factory.RegisterControlClass(WString(name), &LControl::Create<LPanel>, u"LPanel");
+        const ZEKRESULT result = factory.RegisterControlClass(WString(name), &LControl::Create<LPanel>, u"LPanel",
+                                                              &ThrowControlKind<LPanel>);
         if (FAILED(result)) {
             return result;
         }

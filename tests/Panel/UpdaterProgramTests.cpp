@@ -10,6 +10,8 @@
 #include "Support/SharedMapping.h"
 #include "Support/UpdaterRun.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -820,24 +822,46 @@ TEST_F(UpdaterProgram, AnAutomaticUpdateWithoutADisplayStopsAnUploadThatMakesNoP
 
 TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNamedOnceWithWhatStoppedIt)
 {
+    // A part that is drawn through a mask of 100000 x 100000 pixels.
+    const std::string hugeMask =
+        R"({"colorizers": [{"name": "C", "type": "solid", "color": "#FF0000FF"}], "parts": [{"name": "P.huge", )"
+        R"("width": 100000, "height": 100000, "resize": "stretch", "colorizer": "C", "maskFile": "Corners.png", )"
+        R"("maskLocX": 0, "maskLocY": 0}]})";
+    const auto text = [](const std::string& content) {
+        return [content](const fs::path& folder) { std::ofstream(folder / "Application.dsc") << content; };
+    };
     const struct {
         const char* name;
-        const char* text; // Application.dsc; none when null
-        const char* says; // after the line's start; "@" stands for the folder's path
+        std::function<void(const fs::path&)> make; // makes what the folder holds
+        const char* says;                          // after the line's start; "@" stands for the folder's path
     } cases[] = {
-        {"empty", nullptr, "Application.dsc is neither in @ nor in @/AppSkins.\n"},
-        {"corrupt", "{\n  \"skins\": [", "@/Application.dsc: parse error at line 2, column 13: "},
-        {"look", R"({"looks": [], "controls": [{"class": "A", "skin": "S", "lookList": ["Nope"]}]})",
+        {"empty", [](const fs::path&) {}, "Application.dsc is neither in @ nor in @/AppSkins.\n"},
+        {"corrupt", text("{\n  \"skins\": ["), "@/Application.dsc: parse error at line 2, column 13: "},
+        {"look", text(R"({"looks": [], "controls": [{"class": "A", "skin": "S", "lookList": ["Nope"]}]})"),
          "@/Application.dsc: \"lookList[0]\" of the control \"A\" with skin \"S\" names the look \"Nope\", which "
          "the description does not have.\n"},
+        {"empty file", text(""), "@/Application.dsc is empty: a description is a JSON object.\n"},
+        {"pipe", [](const fs::path& folder) { ::mkfifo((folder / "Application.dsc").c_str(), 0600); },
+         "@/Application.dsc could not be read: it is a named pipe (FIFO), not a file.\n"},
+        {"folder", [](const fs::path& folder) { fs::create_directories(folder / "AppSkins" / "Application.dsc"); },
+         "@/AppSkins/Application.dsc could not be read: it is a folder, not a file.\n"},
+        {"AppSkins a file", [](const fs::path& folder) { std::ofstream(folder / "AppSkins") << "x"; },
+         "Application.dsc is neither in @ nor in @/AppSkins: @/AppSkins is a file, not a folder.\n"},
+        {"mask too large",
+         [&](const fs::path& folder) {
+             text(hugeMask)(folder);
+             fs::create_directories(folder / "Images");
+             fs::copy_file(fs::path(ZEK_UPDATER_SKIN_FOLDER) / "Images" / "Corners.png",
+                           folder / "Images" / "Corners.png");
+         },
+         "@/Application.dsc: the part \"P.huge\" is 100000 x 100000 pixels, and a part drawn from an image, a mask or "
+         "a gradient may have at most 16384 pixels a side and 16777216 in all.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = mFolder / c.name;
         fs::create_directories(folder);
-        if (c.text) {
-            std::ofstream(folder / "Application.dsc") << c.text;
-        }
+        c.make(folder);
         const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", folder.string());
         const Outcome outcome = RunUpdater("mode=absent", {"-DEBUG_CONSOLE"});
         EXPECT_EQ(outcome.exitCode, 100) << outcome.err;
@@ -851,7 +875,155 @@ TEST_F(UpdaterProgram, ADescriptionFromTheSkinSourceFolderThatCannotBeLoadedIsNa
         EXPECT_EQ(outcome.err.find(line, at + 1), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("built into the program"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("ZEKRESULT"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("bad allocation"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
+    }
+    // A tree that is a link to itself cannot be searched at all.
+    const fs::path loop = mFolder / "loop";
+    fs::create_directory_symlink(loop, loop);
+    const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", loop.string());
+    const Outcome outcome = RunUpdater("mode=absent", {});
+    EXPECT_EQ(outcome.exitCode, 100) << outcome.err;
+    EXPECT_NE(outcome.err.find("could not be loaded: Application.dsc is neither in " + loop.string() + " nor in " +
+                               loop.string() + "/AppSkins: " + loop.string() +
+                               " cannot be opened (Too many levels of symbolic links).\n"),
+              std::string::npos)
+        << outcome.err;
+}
+
+// A copy of the updater's own description, changed by edit, with its images
+// in the folder.
+void WriteUpdaterTree(const fs::path& folder, const std::function<void(nlohmann::json&)>& edit)
+{
+    fs::create_directories(folder / "AppSkins");
+    fs::copy(fs::path(ZEK_UPDATER_SKIN_FOLDER) / "Images", folder / "Images");
+    nlohmann::json description =
+        nlohmann::json::parse(std::ifstream(fs::path(ZEK_UPDATER_SKIN_FOLDER) / "Application.dsc"));
+    edit(description);
+    std::ofstream(folder / "AppSkins" / "Application.dsc") << description.dump(1, '\t');
+}
+
+// The main control's children in a description of the updater.
+nlohmann::json& MainControlChildren(nlohmann::json& description)
+{
+    for (nlohmann::json& control : description["controls"]) {
+        if (control["class"] == "Brannix.MainControl") {
+            return control["subControls"];
+        }
+    }
+    ADD_FAILURE() << "no main control";
+    return description["controls"];
+}
+
+// Sets the key of the main control's child name to value.
+std::function<void(nlohmann::json&)> SetChild(const char* name, const char* key, const char* value)
+{
+    return [=](nlohmann::json& description) {
+        for (nlohmann::json& child : MainControlChildren(description)) {
+            if (child["name"] == name) {
+                child[key] = value;
+            }
+        }
+    };
+}
+
+// A description the window cannot be made from (a child the main control
+// needs missing or of another class, no main control, a window size the
+// window system cannot make, an image that cannot be had): a run that needs
+// the window is refused before it makes one, in one line that names the
+// file, the control's path (or the image) and what is wrong, never a source
+// line, a null pointer or a failed result; a status query, which needs no
+// window, still answers.
+TEST_F(UpdaterProgram, ADescriptionTheWindowCannotBeMadeFromIsRefusedNamingTheFileAndWhatInIt)
+{
+    const auto sized = [](double width) {
+        return [=](nlohmann::json& description) {
+            description["skins"][0]["subControls"][0]["layout"]["xPlacement"]["size"]["absOffset"] = width;
+        };
+    };
+    const auto unchanged = [](nlohmann::json&) {};
+    const auto image = [](const std::string& bytes) {
+        return [bytes](const fs::path& folder) {
+            std::ofstream(folder / "Images" / "Corners.png", std::ios::binary | std::ios::trunc) << bytes;
+        };
+    };
+    // The signature and the header of a PNG of 20000 x 20000 pixels.
+    const std::string hugeImage("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0\0\0\0\0", 33);
+    const std::string mainControl = "the control \"Skin1/mainControl";
+    const std::string window = " pixels, a size the window system cannot make for the main window: a window is 1 to "
+                               "16384 pixels wide and 1 to 16384 pixels high.\n";
+    const std::string drawn = " (the part \"P.cornerBL.button\" and 31 other parts are drawn from it).\n";
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> edit;
+        std::function<void(const fs::path&)> images; // changes the tree's images
+        std::string subject;                         // the line's subject before " of the description ..."
+        std::string says;                            // the rest of the line
+    } cases[] = {
+        {"no exit button",
+         SetChild("buttonExit", "name", "buttonGone"),
+         {},
+         mainControl + "\"",
+         "has no child control \"buttonExit\" of the class \"Framework.Button\", which its class "
+         "\"Brannix.MainControl\" needs.\n"},
+        {"exit button a label",
+         SetChild("buttonExit", "class", "Framework.Label"),
+         {},
+         mainControl + "/buttonExit\"",
+         "has the class \"Framework.Label\", where the class \"Brannix.MainControl\" of its parent needs a child of "
+         "that name of the class \"Framework.Button\".\n"},
+        {"progress bar a button",
+         SetChild("progressBar", "class", "Framework.Button"),
+         {},
+         mainControl + "/progressBar\"",
+         "has the class \"Framework.Button\", where the class \"Brannix.MainControl\" of its parent needs a child of "
+         "that name of the class \"Framework.ProgressBar\".\n"},
+        {"a label before the exit button under its name",
+         SetChild("labelTitle", "name", "buttonExit"),
+         {},
+         mainControl + "/buttonExit\"",
+         "has the class \"Framework.Label\", where the class \"Brannix.MainControl\" of its parent needs a child of "
+         "that name of the class \"Framework.Button\" (a later child of that name has that class, but the first "
+         "child of a name is the one that counts).\n"},
+        {"no main control",
+         [](nlohmann::json& description) { description["skins"][0]["subControls"][0]["name"] = "otherControl"; },
+         {},
+         "the skin \"Skin1\"",
+         "has no top-level control \"mainControl\", which the main window is made from.\n"},
+        {"a window too wide", sized(1e9), {}, mainControl + "\"", "is 1000000000 x 630" + window},
+        {"a window of negative width", sized(-800), {}, mainControl + "\"", "is -800 x 630" + window},
+        {"an image that is text", unchanged, image("hello\n"), "", "cannot be used: it is no PNG image" + drawn},
+        {"an empty image", unchanged, image(""), "", "cannot be used: its file is empty" + drawn},
+        {"an image of 20000 x 20000 pixels", unchanged, image(hugeImage), "",
+         "cannot be used: it has 20000 x 20000 pixels; an image may have at most 16384 pixels a side and 16777216 in "
+         "all" +
+             drawn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = mFolder / c.name;
+        WriteUpdaterTree(folder, c.edit);
+        if (c.images) {
+            c.images(folder);
+        }
+        const std::string subject =
+            c.subject.empty() ? "the image \"" + (folder / "Images" / "Corners.png").string() + "\"" : c.subject;
+        const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", folder.string());
+        const Outcome refused = RunUpdater("mode=absent", {FileOption()});
+        EXPECT_EQ(refused.exitCode, 100) << refused.err;
+        // The program's one line comes first; a sanitizer's summary may follow.
+        EXPECT_TRUE(refused.err.starts_with("The updater could not start: " + subject + " of the description \"" +
+                                            (folder / "AppSkins" / "Application.dsc").string() + "\" " + c.says))
+            << refused.err;
+        for (const char* unwanted : {"Null Pointer", "Line ", ".cpp", "ZEKRESULT", "bad allocation", "is not loaded"}) {
+            EXPECT_EQ(refused.err.find(unwanted), std::string::npos) << refused.err;
+        }
+        EXPECT_EQ(refused.out, "");
+        if (std::string(c.name) == "no exit button") {
+            const Outcome status = RunUpdater("mode=normal;version=5.3", {"-RETURN_UPDATE_MODE_STATUS", FileOption()});
+            EXPECT_EQ(status.exitCode, 4) << status.err;
+            EXPECT_EQ(status.err.find("buttonExit"), std::string::npos) << status.err;
+        }
     }
 }
 

@@ -101,6 +101,8 @@ ConstRCPtr<LControlFactory> LControlFactory::Create(const WString& applicationNa
 
 ZEKRESULT LControlFactory::LoadApplication(const WString& path, std::uint32_t locale)
 {
+    mLoadedPath = path;
+    mLoaded = true;
     mJsonStorage->SetFolder(GetDescriptionFolder(path));
     ZEKRESULT result = mJsonStorage->LoadApplication(mApplicationRCPtr, JsonNames::DescriptionName());
     if (SUCCEEDED(result)) {
@@ -288,12 +290,29 @@ ZEKRESULT LControlFactory::ApplyRootSkin(const ConstRCPtr<LControl>& control) co
 // Class registry and building
 
 ZEKRESULT LControlFactory::RegisterControlClass(const WString& className, ControlCreateFunction createFunction,
-                                                const WString& cppClassName)
+                                                const WString& cppClassName, ControlKindProbe kind)
 {
-    if (mClasses.emplace(className, createFunction).second && !cppClassName.IsEmpty()) {
+    if (!mClasses.emplace(className, createFunction).second) {
+        return S_OK;
+    }
+    if (!cppClassName.IsEmpty()) {
         mCppClassNames.emplace(className, cppClassName);
     }
+    if (kind) {
+        mKinds.emplace(className, kind);
+    }
     return S_OK;
+}
+
+void LControlFactory::SetRequiredChildren(const WString& className, const RequiredChildRule* rules, std::size_t count)
+{
+    mRequiredChildren[className].assign(rules, rules + count);
+}
+
+std::vector<RequiredChildRule> LControlFactory::GetRequiredChildren(const WString& className) const
+{
+    const auto found = mRequiredChildren.find(className);
+    return found == mRequiredChildren.end() ? std::vector<RequiredChildRule>() : found->second;
 }
 
 WString LControlFactory::GetControlClassCppName(const WString& className) const
@@ -366,16 +385,7 @@ std::string LControlFactory::DescribeControlWithoutCode(const WString& path,
     if (found.className.IsEmpty()) {
         return std::string();
     }
-    const WString folder = GetDescriptionFolder(path);
-    const WString file = folder == ResourceFolderPath()
-                             ? WString()
-                             : JsonSkinStorage::ResolveApplicationPath(folder, JsonNames::DescriptionName());
-    std::string description = "the description built into the program";
-    if (!file.IsEmpty()) {
-        description = "the description \"" + ToUtf8(file) + "\"";
-    } else if (folder != ResourceFolderPath()) {
-        description = "the description in the folder \"" + ToUtf8(folder) + "\"";
-    }
+    const std::string description = NameDescription(path);
     const std::string others = found.count > 1 ? " (as " + std::to_string(found.count - 1) + " other control" +
                                                      (found.count > 2 ? "s have" : " has") + ")"
                                                : std::string();
@@ -383,6 +393,24 @@ std::string LControlFactory::DescribeControlWithoutCode(const WString& path,
            ToUtf8(found.className) + "\"" + others +
            ", which this program has no code for: the description starts only in a program built with code for "
            "that class, or once the class is edited by hand in the description back to one this program has";
+}
+
+std::string LControlFactory::NameDescription(const WString& path) const
+{
+    if (path.IsEmpty() && !mLoaded) {
+        return std::string();
+    }
+    const WString folder = GetDescriptionFolder(path.IsEmpty() ? mLoadedPath : path);
+    const WString file = folder == ResourceFolderPath()
+                             ? WString()
+                             : JsonSkinStorage::ResolveApplicationPath(folder, JsonNames::DescriptionName());
+    if (!file.IsEmpty()) {
+        return "the description \"" + ToUtf8(file) + "\"";
+    }
+    if (folder != ResourceFolderPath()) {
+        return "the description in the folder \"" + ToUtf8(folder) + "\"";
+    }
+    return "the description built into the program";
 }
 
 ControlCreateFunction LControlFactory::ResolveCreateFunction(const ConstRCPtr<LControlDescriptor>& descriptor) const

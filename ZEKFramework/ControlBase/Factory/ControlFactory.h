@@ -17,12 +17,14 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 #include "ZEKFramework/Utilities/Storage/StringArray.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ZEK {
 
@@ -30,12 +32,37 @@ class JsonSkinStorageBackend;
 class LAppSkin;
 class LApplicationDescriptor;
 class LControl;
+class LControlFactory;
 class LLayoutDescriptor;
 class LLookDescriptorBase;
 class LNonClientList;
 class LStringTable;
 class LVisualPartDescriptor;
 class XmlSkinStorageBackend;
+
+// How a registration says which C++ class its controls are without making
+// one: the probe throws a null pointer to that class, which a handler for the
+// class or for any of its public bases catches (LControlFactory::
+// IsControlClassOf). ThrowControlKind<T> is the probe of class T.
+using ControlKindProbe = void (*)();
+template <class T>
+[[noreturn]] void ThrowControlKind()
+{
+    throw static_cast<T*>(nullptr);
+}
+
+// A child control a control class cannot work without: its name and the
+// kind of control it must be, given to a person as a skin class
+// (className, "Framework.Button"), told of a class by the factory
+// (buildsKind: whether the controls of a skin class are of the kind) and of a
+// made control (isKind). RequiredChildOf<T> (Controls/RequiredChild.h) makes
+// one for the C++ class T.
+struct RequiredChildRule {
+    const char16_t* name;
+    const char16_t* className;
+    bool (*buildsKind)(const LControlFactory& factory, const WString& className);
+    bool (*isKind)(const LControl& control);
+};
 
 class LControlFactory : public virtual LRefCountedObject, public ISkinFileSource {
 public:
@@ -96,9 +123,41 @@ public:
 
     // Class registry. The first registration of a name stays; returns 0.
     // cppClassName, when given, is the name of the C++ class the function
-    // builds (the code generators name classes after it).
+    // builds (the code generators name classes after it); kind, when given,
+    // is the probe of that class (ThrowControlKind<T>).
     ZEKRESULT RegisterControlClass(const WString& className, ControlCreateFunction createFunction,
-                                   const WString& cppClassName = WString());
+                                   const WString& cppClassName = WString(), ControlKindProbe kind = nullptr);
+    // Whether the controls of className are of the C++ class T (or of a class
+    // derived from it), as its registration's probe says; false for a class
+    // registered without a probe, or not at all.
+    template <class T>
+    bool IsControlClassOf(const WString& className) const
+    {
+        const auto found = mKinds.find(className);
+        if (found == mKinds.end() || !found->second) {
+            return false;
+        }
+        try {
+            found->second();
+        } catch (const T*) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+
+    // The children the controls of className cannot work without, in the
+    // order they are looked for; a later call for the class replaces the
+    // rules. Made controls check them themselves; the factory uses them to
+    // tell, before any control is made, why a description cannot start.
+    void SetRequiredChildren(const WString& className, const RequiredChildRule* rules, std::size_t count);
+    template <std::size_t N>
+    void SetRequiredChildren(const WString& className, const RequiredChildRule (&rules)[N])
+    {
+        SetRequiredChildren(className, rules, N);
+    }
+    // The rules of className; empty when it has none.
+    std::vector<RequiredChildRule> GetRequiredChildren(const WString& className) const;
     // The C++ class name registered with className; empty when none was.
     WString GetControlClassCppName(const WString& className) const;
     // The function registered for className (exact, case-sensitive); throws
@@ -114,6 +173,13 @@ public:
     // its path, the skin's name and the control names joined by "/", and its
     // class, and says what makes the description start.
     std::string DescribeControlWithoutCode(const WString& path, const std::set<WString>& shownAsPanels = {}) const;
+    // The loaded description as a person names it: "the description
+    // \"<its file>\"", "the description in the folder \"<folder>\"" (read
+    // through the XML storage) or "the description built into the program",
+    // as LoadApplication(path) read it; path empty: as the last
+    // LoadApplication read it. Empty when no description was loaded from
+    // anywhere (one that was only set).
+    std::string NameDescription(const WString& path = WString()) const;
 
     // Building controls. The descriptor's class is looked up once and its
     // function cached in the descriptor; an unregistered class throws.
@@ -187,6 +253,11 @@ private:
     ConstRCPtr<LApplicationDescriptor> mApplicationRCPtr;
     std::int32_t mCurrentAppSkin = -1;
     std::map<WString, ControlCreateFunction> mClasses;
+    std::map<WString, ControlKindProbe> mKinds;
+    std::map<WString, std::vector<RequiredChildRule>> mRequiredChildren;
+    // The path the last LoadApplication was given; empty before one.
+    WString mLoadedPath;
+    bool mLoaded = false;
     std::map<WString, WString> mCppClassNames;
     std::int32_t mStorageKind = kStorageNone;
     std::unique_ptr<XmlSkinStorageBackend> mXmlStorage;

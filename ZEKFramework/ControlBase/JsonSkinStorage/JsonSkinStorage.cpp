@@ -17,15 +17,18 @@
 #include "ZEKFramework/ControlBase/VisualPart/Colorizer.h"
 #include "ZEKFramework/ControlBase/VisualPart/DockedPart.h"
 #include "ZEKFramework/ControlBase/VisualPart/NonClientList.h"
+#include "ZEKFramework/ControlBase/VisualPart/VisualPart.h"
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 #include "ZEKFramework/Utilities/FileOrResource.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace ZEK {
 
@@ -174,6 +177,95 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
         return {};
     }
     return {file.data(), file.data() + file.size()};
+}
+
+// What stands at path, which is there ("a folder").
+std::string NameNonFile(const WString& path)
+{
+    std::error_code error;
+    switch (std::filesystem::status(ToUtf8(path), error).type()) {
+    case std::filesystem::file_type::regular:
+        return "a file";
+    case std::filesystem::file_type::directory:
+        return "a folder";
+    case std::filesystem::file_type::fifo:
+        return "a named pipe (FIFO)";
+    case std::filesystem::file_type::socket:
+        return "a socket";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "a device";
+    default:
+        return "no regular file";
+    }
+}
+
+// Why the description file at path (which is there) gave no text, said after
+// its path: it is empty, no file, or cannot be opened or read.
+std::string DescribeUnreadableDescription(const WString& path)
+{
+    std::string bytes;
+    std::string problem;
+    switch (Platform::ReadSmallFile(ToUtf8(path), std::numeric_limits<std::size_t>::max(), bytes, problem,
+                                    Platform::LinkRule::Followed)) {
+    case Platform::SmallFile::Read:
+        return bytes.empty() ? " is empty: a description is a JSON object" : " could not be read";
+    case Platform::SmallFile::Missing:
+        return " could not be read: it is gone";
+    case Platform::SmallFile::NotAFile:
+        return " could not be read: it is " + NameNonFile(path) + ", not a file";
+    case Platform::SmallFile::Link:
+    case Platform::SmallFile::Unreadable:
+    case Platform::SmallFile::TooLarge:
+        break;
+    }
+    return " could not be read: it " + problem;
+}
+
+// Why folder is no place to look for a file in, for a person ("/x does not
+// exist"); empty when it is a folder that can be searched.
+std::string DescribeUnusableFolder(const WString& folder)
+{
+    const std::string name = ToUtf8(folder);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return name + " does not exist";
+    }
+    if (error) {
+        return name + " cannot be opened (" + error.message() + ")";
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+        return name + " is " + NameNonFile(folder) + ", not a folder";
+    }
+    return std::string();
+}
+
+// Why the description name was found neither in folder nor in its AppSkins
+// folder: the plain fact, and what is wrong with the folders or with a link
+// in the file's place.
+std::string DescribeMissingDescription(const WString& folder, const WString& name)
+{
+    const WString appSkins = File::JoinPath(folder, JsonNames::AppSkinsFolder());
+    std::string failure = ToUtf8(name) + " is neither in " + ToUtf8(folder) + " nor in " + ToUtf8(appSkins);
+    std::string why = DescribeUnusableFolder(folder);
+    if (why.empty()) {
+        std::error_code error;
+        const bool appSkinsThere =
+            std::filesystem::symlink_status(ToUtf8(appSkins), error).type() != std::filesystem::file_type::not_found;
+        why = appSkinsThere ? DescribeUnusableFolder(appSkins) : std::string();
+    }
+    // A link in the file's place that leads nowhere.
+    for (const WString& candidate : {PathInFolder(folder, name), PathInFolder(appSkins, name)}) {
+        std::error_code error;
+        const std::string text = ToUtf8(candidate);
+        if (why.empty() && !candidate.IsEmpty() &&
+            std::filesystem::symlink_status(text, error).type() == std::filesystem::file_type::symlink) {
+            static_cast<void>(std::filesystem::status(text, error));
+            why = text + " is a link that cannot be followed" + (error ? " (" + error.message() + ")" : "");
+        }
+    }
+    return why.empty() ? failure : failure + ": " + why;
 }
 
 // The text of a failure of the JSON library without its kind and number in
@@ -416,10 +508,9 @@ ZEKRESULT JsonSkinStorage::LoadApplicationFile(ConstRCPtr<LApplicationDescriptor
         if (IsResourceFolder(folder)) {
             failure = "the program holds no description " + ToUtf8(name);
         } else if (path.IsEmpty()) {
-            failure = ToUtf8(name) + " is neither in " + ToUtf8(folder) + " nor in " +
-                      ToUtf8(File::JoinPath(folder, JsonNames::AppSkinsFolder()));
+            failure = DescribeMissingDescription(folder, name);
         } else {
-            failure = ToUtf8(path) + " could not be read";
+            failure = ToUtf8(path) + DescribeUnreadableDescription(path);
         }
         return E_FAIL;
     }
@@ -756,6 +847,13 @@ std::pair<WString, ConstRCPtr<LVisualPartDescriptor>> JsonSkinStorage::ReadPart(
                                                   {Keys::Part::kMaskFile, Keys::Part::kMaskLocX, Keys::Part::kMaskLocY,
                                                    "'maskFile' is defined but empty", "mask file could not be found"},
                                                   width, height);
+    // A tinted image or mask, or a gradient, is a bitmap of the part's size:
+    // one that could not be made is refused here, named, not when it is drawn.
+    if (colorizer && (!image.name.IsEmpty() || !mask.name.IsEmpty() || colorizer->type != LColorizer::kSolid)) {
+        if (const std::string problem = LVisualPart::DescribeBitmapSizeProblem(width, height); !problem.empty()) {
+            JsonTypeErrorAt(&object, JsonFailurePlace::Kind::kRefused, problem, "part too large");
+        }
+    }
 
     ConstRCPtr<LVisualPartDescriptor> part;
     const bool generated = IsGeneratedName(name);

@@ -57,8 +57,26 @@ LVisualPart::LVisualPart(const WString& name, const ConstRCPtr<LBitmap>& bitmap,
         mBitmap->GetSize(mWidth, mHeight);
     }
     if (mColorizer && (mBitmap || mMask || mColorizer->type != LColorizer::kSolid)) {
+        // The tinted copy has the size of the bitmap or mask it is made from.
+        std::int32_t width = mWidth;
+        std::int32_t height = mHeight;
+        if (!mBitmap && mMask) {
+            mMask->GetSize(width, height);
+        }
+        if (const std::string problem = DescribeBitmapSizeProblem(width, height); !problem.empty()) {
+            ThrowRuntimeError("the part \"" + EscapeForDisplay(ToUtf8(mName)) + "\" " + problem);
+        }
         mBitmap = LBitmap::ApplyColorizer(mColorizer, mAlphaModifier, mWidth, mHeight, mBitmap, mMask);
     }
+}
+
+std::string LVisualPart::DescribeBitmapSizeProblem(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0 || LBitmap::IsWithinSizeLimits(width, height)) {
+        return std::string();
+    }
+    return "is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, and a part drawn from an image, a mask or a gradient may have " + LBitmap::DescribeSizeLimits();
 }
 
 LVisualPart::~LVisualPart() = default;

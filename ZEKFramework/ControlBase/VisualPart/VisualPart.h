@@ -12,6 +12,7 @@
 #include "ZEKFramework/Utilities/Storage/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ZEK {
 
@@ -31,12 +32,19 @@ public:
     // errors of tinting (see the constructor).
     static ConstRCPtr<LVisualPart> Create(const ConstRCPtr<LVisualPartDescriptor>& descriptor);
 
+    // Why a part of width x height pixels cannot be drawn from a bitmap (a
+    // tinted image or mask, or a gradient, is made at the part's size), said
+    // after the part's name ("is 100000 x 100000 pixels, ..."); empty when it
+    // can.
+    static std::string DescribeBitmapSizeProblem(std::int64_t width, std::int64_t height);
+
     // With a bitmap, the size is the bitmap's. With a colorizer and a bitmap,
     // a mask or a gradient, the bitmap becomes the tinted copy of the bitmap,
     // the tinted mask or the gradient fill of the size (a bitmap and a mask
     // together raise "Domain Error"; a gradient without bitmap and mask needs
-    // a size above 0, else "Runtime Error"). A solid colorizer alone leaves a
-    // plain colour part.
+    // a size above 0, else "Runtime Error"; a tinted bitmap beyond the bitmap
+    // size limits raises a runtime error naming the part, its size and the
+    // limits). A solid colorizer alone leaves a plain colour part.
     LVisualPart(const WString& name, const ConstRCPtr<LBitmap>& bitmap, std::int32_t resizeType,
                 const ConstRCPtr<LColorizer>& colorizer, std::int32_t width, std::int32_t height, float alphaModifier,
                 const ConstRCPtr<LBitmap>& mask);

@@ -10,6 +10,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/StartRequirements.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -132,10 +133,11 @@ void LAppChildrenPanel::RemoveCurrent()
         return;
     }
     const WString name = mList->GetCellText(kAppChildNameColumn, row);
-    if (!SkinEditor::ConfirmRemoval(u"Remove Control", u"Are you sure you want to remove Control: %s", name)) {
+    const ConstRCPtr<LAppSkin> skin(mAppSkin);
+    if (!SkinEditor::ConfirmRemoval(u"Remove Control", u"Are you sure you want to remove Control: %s", name,
+                                    SkinEditor::DescribeNeedOfTopLevelControl(*skin, name))) {
         return;
     }
-    const ConstRCPtr<LAppSkin> skin(mAppSkin);
     const std::int32_t index = skin->IndexOfControl(name);
     if (index < 0) {
         return;

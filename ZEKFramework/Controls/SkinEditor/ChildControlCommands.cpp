@@ -63,12 +63,13 @@ void CloseEditorDialog(LControl& control)
     }
 }
 
-bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name)
+bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name, const WString& warning)
 {
     LFrameworkApp* app = LFrameworkApp::GetApplication();
+    const WString question = FormatEditorText(WString(format), {name});
     // Yes removes: No has the keyboard, so Return removes nothing.
-    return app && app->MessageBox(FormatEditorText(WString(format), {name}), WString(caption),
-                                  kMessageBoxYesNo | kMessageBoxNoFirst) == kAnswerYes;
+    return app && app->MessageBox(warning.IsEmpty() ? question : question + WString(u"\n\n") + warning,
+                                  WString(caption), kMessageBoxYesNo | kMessageBoxNoFirst) == kAnswerYes;
 }
 
 void CollectChildNames(const RCPtrArray<LControlDescriptor, 1, 0>& controls, const WString& editedClass,

@@ -21,6 +21,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlEditDlg.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorChildren.h"
 #include "ZEKFramework/Controls/SkinEditor/PanelChildren.h"
+#include "ZEKFramework/Controls/SkinEditor/StartRequirements.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/ObjectBase/Wrapper.h"
 #include "ZEKFramework/Utilities/Storage/Array.h"
@@ -543,7 +544,10 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
     };
     if (command == kRemove) {
         const WString name = mList->GetCellText(kNameColumn, row);
-        if (!SkinEditor::ConfirmRemoval(u"Remove Control", u"Are you sure you want to remove Control: %s", name)) {
+        const std::int32_t shown = indexOf(name);
+        if (!SkinEditor::ConfirmRemoval(
+                u"Remove Control", u"Are you sure you want to remove Control: %s", name,
+                shown < 0 ? WString() : SkinEditor::DescribeNeedOfChild(*parent, static_cast<std::uint32_t>(shown)))) {
             return;
         }
         const std::int32_t index = indexOf(name);

@@ -10,6 +10,7 @@
 #include "ZEKFramework/Controls/SkinEditor/ControlClassList.h"
 #include "ZEKFramework/Controls/SkinEditor/EditorText.h"
 #include "ZEKFramework/Controls/SkinEditor/SkeletonSources.h"
+#include "ZEKFramework/Controls/SkinEditor/StartRequirements.h"
 #include "ZEKFramework/Utilities/Storage/File.h"
 
 #include <cerrno>
@@ -251,6 +252,14 @@ ExportReport ExportSkinFiles(LControlFactory* factory, const OverwriteQuestion& 
         // any, so that a refused export leaves the tree as it was.
         if (!PlanExport(*factory, plan) || !CanWriteExportFiles(plan)) {
             report.text = notWritten + WriteFailureSentence();
+            return report;
+        }
+        // A description the application could not start from (a control its
+        // window needs removed) is written only when the person says so.
+        if (const WString question =
+                SkinEditor::DescribeUnstartableExport(*factory, GetExportedDescriptionPath(folder));
+            !question.IsEmpty() && mayOverwrite && !mayOverwrite(question)) {
+            report.text = WString(u"Nothing was exported: the edits stay marked as not exported.");
             return report;
         }
         AskBeforeReplacingSkeletons(plan, mayOverwrite);

@@ -43,8 +43,9 @@ struct ExportPlan {
     WString skeletonNote;
 };
 
-// Asked, in words, before a skeleton source with other bytes is replaced;
-// true replaces it.
+// Asked, in words, before the export does what the person may not want:
+// replace a skeleton source that has other bytes, or write a description the
+// application cannot start from; true does it.
 using OverwriteQuestion = std::function<bool(const WString& question)>;
 
 // The files an export of the factory's application writes into its skin
@@ -91,8 +92,10 @@ struct ExportReport {
 };
 
 // The whole export of the factory's application: planned, checked, the
-// questions about skeletons asked, the temporary files of an export ended by
-// force removed and the files written.
+// questions asked (a description the application cannot start from, see
+// DescribeUnstartableExport, is written only on a yes; without a question it
+// is written), the temporary files of an export ended by force removed and
+// the files written.
 ExportReport ExportSkinFiles(LControlFactory* factory, const OverwriteQuestion& mayOverwrite);
 
 // Removes the temporary files that an export ended before their rename left

@@ -2,6 +2,7 @@
 #include "ZEKFramework/Utilities/Rounding.h"
 
 #include "Platform/Debug.h"
+#include "Platform/File.h"
 #include "Platform/ResourceMemory.h"
 #include "ZEKFramework/ObjectBase/Exception.h"
 #include "ZEKFramework/Utilities/FileOrResource.h"
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -213,51 +216,128 @@ Pixel32* LBitmapData::GetPixels(std::int32_t x, std::int32_t y)
 
 LBitmap::LBitmap() = default;
 
-LBitmap::LBitmap(const WString& path, const WString& key) : mPath(path), mKey(key)
+LBitmap::LBitmap(const WString& path, const WString& key, std::string* problem) : mPath(path), mKey(key)
 {
-    mImage = DecodeImage(path);
+    mImage = DecodeImage(path, problem);
     if (mImage) {
         mRegion = {0, 0, static_cast<std::int32_t>(mImage->GetWidth()), static_cast<std::int32_t>(mImage->GetHeight())};
     }
 }
 
-std::unique_ptr<Gdi::Bitmap> LBitmap::DecodeImage(const WString& path)
+namespace {
+
+// The image problems already told, each once: the image's name and the problem.
+struct ToldProblems {
+    std::mutex lock;
+    std::set<std::pair<std::string, std::string>> told;
+};
+
+ToldProblems& TheToldProblems()
+{
+    static auto* const told = new ToldProblems();
+    return *told;
+}
+
+// Whether the problem of the image name is told now for the first time (and
+// is then counted as told).
+bool TellFirstTime(const std::string& name, const std::string& problem)
+{
+    ToldProblems& told = TheToldProblems();
+    const std::lock_guard hold(told.lock);
+    return told.told.emplace(name, problem).second;
+}
+
+// What stands at the image file's path when it is there but cannot be used
+// as a file, or empty: "it is a folder, not an image file".
+std::string DescribeNoImageFile(const std::string& name)
+{
+    std::error_code error;
+    switch (std::filesystem::status(name, error).type()) {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::not_found:
+        return std::string();
+    case std::filesystem::file_type::directory:
+        return "it is a folder, not an image file";
+    case std::filesystem::file_type::fifo:
+        return "it is a named pipe (FIFO), not an image file";
+    default:
+        return error ? "it cannot be opened (" + error.message() + ")" : "it is no regular file";
+    }
+}
+
+} // namespace
+
+bool LBitmap::IsWithinSizeLimits(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 &&
+           Gdi::IsWithinDecodeLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
+}
+
+std::string LBitmap::DescribeSizeLimits()
+{
+    return "at most " + std::to_string(Gdi::kMaxDecodedSide) + " pixels a side and " +
+           std::to_string(Gdi::kMaxDecodedPixels) + " in all";
+}
+
+std::unique_ptr<Gdi::Bitmap> LBitmap::DecodeImage(const WString& path, std::string* problem)
 {
     const bool resource = path.StartsWith(WString(u"::"));
     const std::string name = ToUtf8(path);
-    if (!resource) {
-        std::error_code error;
-        const std::uintmax_t bytes = std::filesystem::file_size(name, error);
-        if (!error && bytes > Gdi::kMaxImageFileBytes) {
-            Platform::WriteDebuggerOutput("The image " + name + " is not loaded: its file holds " +
-                                          std::to_string(bytes) + " bytes; an image file may hold at most " +
-                                          std::to_string(Gdi::kMaxImageFileBytes) + ".\n");
-            return nullptr;
-        }
+    std::string why;
+    std::unique_ptr<Gdi::Bitmap> image;
+    std::error_code error;
+    const std::uintmax_t bytes = resource ? 0 : std::filesystem::file_size(name, error);
+    if (!resource && (why = DescribeNoImageFile(name)).empty() && !error && bytes > Gdi::kMaxImageFileBytes) {
+        why = "its file holds " + std::to_string(bytes) + " bytes; an image file may hold at most " +
+              std::to_string(Gdi::kMaxImageFileBytes);
+    } else if (!resource && why.empty() && !error && bytes == 0) {
+        why = "its file is empty";
     }
     GlobalMemoryHolder holder;
-    if (FAILED(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder, Gdi::kMaxImageFileBytes))) {
-        return nullptr;
-    }
-    std::unique_ptr<Gdi::Bitmap> image;
-    if (const void* data = Platform::GlobalLock(holder.handle)) {
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        if (Gdi::ReadPngSize(data, holder.size, width, height) && !Gdi::IsWithinDecodeLimits(width, height)) {
-            Platform::WriteDebuggerOutput("The image " + name + " is not loaded: it has " + std::to_string(width) +
-                                          " x " + std::to_string(height) + " pixels; an image may have at most " +
-                                          std::to_string(Gdi::kMaxDecodedSide) + " a side and " +
-                                          std::to_string(Gdi::kMaxDecodedPixels) + " in all.\n");
+    if (why.empty() &&
+        FAILED(LoadFileOrResourceToHGlobal(path, WString(u"GDIPLUS"), holder, Gdi::kMaxImageFileBytes))) {
+        std::string opened;
+        std::string unused;
+        if (resource) {
+            why = "the program holds no such image";
+        } else if (!std::filesystem::exists(name, error)) {
+            why = "it does not exist";
+        } else if (Platform::ReadSmallFile(name, 0, unused, opened, Platform::LinkRule::Followed) ==
+                   Platform::SmallFile::Unreadable) {
+            why = "it " + opened;
         } else {
-            Gdi::ARGB first = 0;
-            if (Gdi::Bitmap::FromPngMemory(data, holder.size, image) != Gdi::Status::Ok ||
-                image->GetPixel(0, 0, first) != Gdi::Status::Ok) {
-                image.reset();
-            }
+            why = "it could not be read";
         }
-        Platform::GlobalUnlock(holder.handle);
     }
-    Platform::GlobalFree(holder.handle);
+    if (why.empty()) {
+        if (const void* data = Platform::GlobalLock(holder.handle)) {
+            std::uint32_t width = 0;
+            std::uint32_t height = 0;
+            Gdi::ARGB first = 0;
+            Gdi::Status status = Gdi::Status::Ok;
+            const bool header = Gdi::ReadPngSize(data, holder.size, width, height);
+            if (header && !Gdi::IsWithinDecodeLimits(width, height)) {
+                why = "it has " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels; an image may have " + DescribeSizeLimits();
+            } else if ((status = Gdi::Bitmap::FromPngMemory(data, holder.size, image)) != Gdi::Status::Ok ||
+                       image->GetPixel(0, 0, first) != Gdi::Status::Ok) {
+                image.reset();
+                if (status == Gdi::Status::OutOfMemory) {
+                    why = "there is not enough memory to decode it";
+                } else {
+                    why = header ? "its PNG data is damaged or cut short" : "it is no PNG image";
+                }
+            }
+            Platform::GlobalUnlock(holder.handle);
+        }
+        Platform::GlobalFree(holder.handle);
+    }
+    if (problem) {
+        *problem = why;
+    }
+    if (!why.empty() && why != "it does not exist" && TellFirstTime(name, why) && !problem) {
+        Platform::WriteDebuggerOutput("The image " + name + " is not loaded: " + why + ".\n");
+    }
     return image;
 }
 
@@ -265,15 +345,18 @@ std::unique_ptr<Gdi::Bitmap> LBitmap::DecodeImage(const WString& path)
 // shows the memory of its pixels.
 LBitmap::~LBitmap() = default;
 
-ConstRCPtr<LBitmap> LBitmap::Load(const WString& path)
+ConstRCPtr<LBitmap> LBitmap::Load(const WString& path, std::string* problem)
 {
     const WString key = MakeCacheKey(path);
     BitmapCache& cache = TheCache();
     if (const auto found = cache.find(key); found != cache.end()) {
+        if (problem) {
+            problem->clear();
+        }
         return found->second;
     }
 
-    const RCPtr<LBitmap> bitmap(new LBitmap(path, key));
+    const RCPtr<LBitmap> bitmap(new LBitmap(path, key, problem));
     const Gdi::Bitmap* image = bitmap->mImage.get();
     if (!image || static_cast<std::int64_t>(image->GetWidth()) != bitmap->mRegion.width ||
         static_cast<std::int64_t>(image->GetHeight()) != bitmap->mRegion.height) {
@@ -364,6 +447,12 @@ ColorT<float> LBitmap::GetPixelColor(std::int32_t x, std::int32_t y) const
 
 RCPtr<LBitmap> LBitmap::CreateWithOwnPixels(std::int32_t width, std::int32_t height)
 {
+    // Beyond the limits of images the pixels could not be had (or only at a
+    // cost no skin is worth): said as such, never as memory running out.
+    if (!IsWithinSizeLimits(width, height)) {
+        ThrowRuntimeError("a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels cannot be made: a bitmap may have " + DescribeSizeLimits());
+    }
     const RCPtr<LBitmap> bitmap(new LBitmap());
     bitmap->mRegion = {0, 0, width, height};
     bitmap->mPixels = LBitmapData::Create(width, height, 0);

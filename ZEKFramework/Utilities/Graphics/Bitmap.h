@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ZEK {
 
@@ -66,14 +67,30 @@ public:
     ~LBitmap() override;
 
     // The shared root bitmap of a resource ("::" path) or image file; null
-    // when it cannot be loaded (nothing is cached then).
-    static ConstRCPtr<LBitmap> Load(const WString& path);
+    // when it cannot be loaded (nothing is cached then, and a later Load
+    // tries again). Why not, as DecodeImage says it, goes to problem when it
+    // is given (empty for a loaded bitmap).
+    static ConstRCPtr<LBitmap> Load(const WString& path, std::string* problem = nullptr);
     // The decoded image of a resource ("::" path) or image file, as Load
     // reads it but without the cache, so any thread may call it; null when
     // it cannot be had. An image beyond the limits of the imaging layer (its
     // file's size, the size its header declares) is refused before it is
-    // read or decoded, with a line on standard error naming it and the limit.
-    static std::unique_ptr<Platform::Gdi::Bitmap> DecodeImage(const WString& path);
+    // read or decoded. Why an image is not had is said in a phrase ("it is
+    // no PNG image", "its PNG data is damaged or cut short", "it has 20000 x
+    // 20000 pixels; an image may have at most ..."): into problem when the
+    // caller asks for it, who then tells it; otherwise in a line on standard
+    // error ("The image <path> is not loaded: <why>."). Either way each image
+    // and problem is told once in the process: later loads that fail alike
+    // say nothing. A file that does not exist is no line.
+    static std::unique_ptr<Platform::Gdi::Bitmap> DecodeImage(const WString& path, std::string* problem = nullptr);
+
+    // Whether a bitmap of width x height pixels is within the limits of the
+    // imaging layer (those DecodeImage applies), which made bitmaps keep too:
+    // making a larger one raises a runtime error that gives its size and the
+    // limits.
+    static bool IsWithinSizeLimits(std::int64_t width, std::int64_t height);
+    // The limits in words: "at most 16384 pixels a side and 16777216 in all".
+    static std::string DescribeSizeLimits();
 
     // A bitmap showing (x, y, width, height) of this one, in the root's pixel
     // coordinates and not clipped; a width or height of 0 or less means all
@@ -126,7 +143,7 @@ public:
 
 private:
     LBitmap();
-    LBitmap(const WString& path, const WString& key);
+    LBitmap(const WString& path, const WString& key, std::string* problem);
 
     // A root bitmap of the size over a new own buffer.
     static RCPtr<LBitmap> CreateWithOwnPixels(std::int32_t width, std::int32_t height);

@@ -1003,8 +1003,9 @@ TEST_F(UpdaterGui, AStartThatFailsSaysSoOnceAndInABoxThatWaitsForThePerson)
          noMainControl,
          {},
          "Fehler",
-         "The updater could not start: the skin \"Skin1\" has no top-level control \"mainControl\", which the main "
-         "window is made from\n"},
+         "The updater could not start: the skin \"Skin1\" of the description \"" +
+             (noMainControl / "Application.dsc").string() +
+             "\" has no top-level control \"mainControl\", which the main window is made from.\n"},
         {"unattended", corrupt, {"-SILENT"}, nullptr, "could not be loaded: "},
     };
     const ZEK::Testing::ScopedVariable language("LC_ALL", "de_DE.UTF-8");

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -384,7 +385,7 @@ TEST_F(ApplicationBaseTest, TheMainWindowStartsAtTheSkinsRectangleInsideTheWorkA
         {"left of and above the screen", -50, -60, 300, 200, {0, 0, 300, 200}},
         {"beyond the right and bottom edges", 900, 700, 300, 200, {724, 568, 300, 200}},
         {"larger than the screen: cut to it", 0, 0, 3000, 2000, {0, 0, 1024, 768}},
-        {"values no window can have", 1e12, -1e12, 1e12, 0.25, {0, 0, 1024, 1}},
+        {"the largest window, far off", 1e12, -1e12, 16384, 1.5, {0, 0, 1024, 1}},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -400,6 +401,48 @@ TEST_F(ApplicationBaseTest, TheMainWindowStartsAtTheSkinsRectangleInsideTheWorkA
                                                        {}}});
         ASSERT_EQ(app->CreateMainWindow(1), S_OK);
         EXPECT_EQ(app->MainWindow()->GetClientRect(), c.expected);
+    }
+}
+
+// A main control of a size the window system cannot make (each side 1 to
+// 16384 pixels, cut toward zero) is refused before a window is made, naming
+// the control and its size; no window of another size stands in for it.
+TEST_F(ApplicationBaseTest, AMainControlOfASizeNoWindowCanHaveIsRefusedNamingItsSize)
+{
+    const std::string limits = " pixels, a size the window system cannot make for the main window: a window is 1 to "
+                               "16384 pixels wide and 1 to 16384 pixels high";
+    const struct {
+        double width, height;
+        std::string says; // empty: the window is made
+    } cases[] = {
+        {-800, 630, "is -800 x 630" + limits},
+        {800, 0.25, "is 800 x 0.25" + limits},
+        {40000, 630, "is 40000 x 630" + limits},
+        {1e9, 630, "is 1000000000 x 630" + limits},
+        {1e300, 630, "is 1e+300 x 630" + limits},
+        {std::nan(""), 630, "is nan x 630" + limits},
+        {16384.9, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const RCPtr<TestApp> app = MakeApp({SkinRecipe{[&](LLayoutDescriptor& l) {
+                                                           l.xSize.absOffset = c.width;
+                                                           l.ySize.absOffset = c.height;
+                                                       },
+                                                       {}}});
+        const std::string expected = c.says.empty() ? "" : "the control \"Skin0/mainControl\" " + c.says;
+        EXPECT_EQ(app->DescribeMainWindowProblem(), expected);
+        if (expected.empty()) {
+            EXPECT_EQ(app->CreateMainWindow(1), S_OK);
+            continue;
+        }
+        try {
+            app->CreateMainWindow(1);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+        EXPECT_EQ(app->MainWindow(), nullptr);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ZEKFramework/ControlBase/JsonSkinStorage/JsonSkinStorage.h"
 
+#include "Support/FileAccess.h"
 #include "Support/Narrow.h"
 #include "ZEKFramework/ControlBase/AppSkin.h"
 #include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
@@ -18,6 +19,8 @@
 #include "ZEKFramework/ControlBase/VisualPart/VisualPartDescriptor.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -308,6 +311,76 @@ TEST(JsonReaderTest, AFailedLoadSaysWhatStoppedIt)
     EXPECT_EQ(JsonSkinStorage::GetLastLoadFailure(), "");
 }
 
+// A description that is there but gives no text, and folders that cannot be
+// searched for one: the failure names the file or folder and why.
+TEST(JsonReaderTest, AFailedLoadSaysWhyTheDescriptionOrItsFolderCouldNotBeUsed)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path();
+    const auto in = [&](const char* name) { return (root / name).string(); };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make; // makes the skin folder
+        std::string says;
+    } cases[] = {
+        {"an empty file",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "AppSkins");
+             std::ofstream(folder / "AppSkins" / "Application.dsc").flush();
+         },
+         in("empty") + "/AppSkins/Application.dsc is empty: a description is a JSON object"},
+        {"a named pipe",
+         [](const fs::path& folder) {
+             fs::create_directories(folder);
+             ASSERT_EQ(::mkfifo((folder / "Application.dsc").c_str(), 0600), 0);
+         },
+         in("pipe") + "/Application.dsc could not be read: it is a named pipe (FIFO), not a file"},
+        {"a folder", [](const fs::path& folder) { fs::create_directories(folder / "AppSkins" / "Application.dsc"); },
+         in("folder") + "/AppSkins/Application.dsc could not be read: it is a folder, not a file"},
+        {"a link to itself in the file's place",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "AppSkins");
+             fs::create_symlink(folder / "AppSkins" / "Application.dsc", folder / "AppSkins" / "Application.dsc");
+         },
+         "Application.dsc is neither in " + in("self") + " nor in " + in("self") + "/AppSkins: " + in("self") +
+             "/AppSkins/Application.dsc is a link that cannot be followed (Too many levels of symbolic links)"},
+        {"the folder a link to itself", [](const fs::path& folder) { fs::create_symlink(folder, folder); },
+         "Application.dsc is neither in " + in("loop") + " nor in " + in("loop") + "/AppSkins: " + in("loop") +
+             " cannot be opened (Too many levels of symbolic links)"},
+        {"AppSkins a file",
+         [](const fs::path& folder) {
+             fs::create_directories(folder);
+             std::ofstream(folder / "AppSkins") << "x";
+         },
+         "Application.dsc is neither in " + in("appskins") + " nor in " + in("appskins") +
+             "/AppSkins: " + in("appskins") + "/AppSkins is a file, not a folder"},
+        {"the folder a file", [](const fs::path& folder) { std::ofstream(folder) << "x"; },
+         "Application.dsc is neither in " + in("file") + " nor in " + in("file") + "/AppSkins: " + in("file") +
+             " is a file, not a folder"},
+        {"an unreadable file",
+         [](const fs::path& folder) {
+             fs::create_directories(folder);
+             std::ofstream(folder / "Application.dsc") << "{}";
+             fs::permissions(folder / "Application.dsc", fs::perms::none);
+         },
+         in("unreadable") + "/Application.dsc could not be read: it cannot be opened (Permission denied)"},
+        {"no folder", [](const fs::path&) {},
+         "Application.dsc is neither in " + in("none") + " nor in " + in("none") + "/AppSkins: " + in("none") +
+             " does not exist"},
+    };
+    const char* folders[] = {"empty", "pipe", "folder", "self", "loop", "appskins", "file", "unreadable", "none"};
+    std::size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = root / folders[index++];
+        c.make(folder);
+        // Permissions bind this thread also when the tests run as root.
+        const Testing::FilePermissionsBind bound;
+        EXPECT_TRUE(FailsLeavingSlots(JsonReaderWide(folder.string())));
+        EXPECT_EQ(JsonSkinStorage::GetLastLoadFailure(), c.says);
+    }
+}
+
 TEST(JsonReaderTest, AFailedLoadNamesTheKeyAndTheObjectWhereReadingStopped)
 {
     TempFolder temp;
@@ -370,6 +443,12 @@ TEST(JsonReaderTest, AFailedLoadNamesTheKeyAndTheObjectWhereReadingStopped)
         {[](json& doc) { doc["parts"][0].erase("colorizer"); },
          "the part \"E.fill\" has neither \"colorizer\" nor \"imageFile\""},
         {set("/parts/0/imageFile", ""), "\"imageFile\" of the part \"E.fill\" is empty"},
+        {[](json& doc) {
+             doc["colorizers"][0].update({{"type", "linearGradient"}, {"gradientEndColor", "#0000FFFF"}});
+             doc["parts"][0].update({{"width", 100000}, {"height", 100000}});
+         },
+         "the part \"E.fill\" is 100000 x 100000 pixels, and a part drawn from an image, a mask or a gradient may "
+         "have at most 16384 pixels a side and 16777216 in all"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);

@@ -303,6 +303,43 @@ TEST_F(VisualPartCreateTest, AColorizerTintsTheImageOrTheMaskOnce)
     EXPECT_THROW(both->GetVisualPart(), std::domain_error);
 }
 
+// A tinted mask or a gradient is a bitmap of the part's size: one beyond the
+// bitmap limits is refused naming the part, its size and the limits, never
+// by memory running out; a plain colour fill of any size is no bitmap.
+TEST_F(VisualPartCreateTest, APartTooLargeForItsBitmapIsRefusedByNameAndSize)
+{
+    const std::string corner = WriteSolid("corner.png", 8, 8, 0x80000000u);
+    const ConstRCPtr<LColorizer> white = VisualPartSolid(ColorT<float>(0xFFFFFFFFu));
+    const ConstRCPtr<LColorizer> gradient = Linear(ColorT<float>(0xFF000000u), ColorT<float>(0xFFFFFFFFu));
+    const std::string limits = ", and a part drawn from an image, a mask or a gradient may have at most 16384 pixels a "
+                               "side and 16777216 in all";
+    const struct {
+        const char* what;
+        ConstRCPtr<LColorizer> colorizer;
+        bool masked;
+        std::int32_t width, height;
+        std::string refusal; // empty: made
+    } cases[] = {
+        {"a masked part", white, true, 100000, 100000, "is 100000 x 100000 pixels" + limits},
+        {"a masked part at the limit", white, true, 16384, 2, ""},
+        {"a gradient", gradient, false, 16385, 1, "is 16385 x 1 pixels" + limits},
+        {"a gradient of more pixels than the limit", gradient, false, 5000, 5000, "is 5000 x 5000 pixels" + limits},
+        {"a colour fill", white, false, 100000, 100000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The stored mask location has the part's size.
+        const LImageLocation mask = c.masked ? Location(corner, 0, 0, c.width, c.height) : LImageLocation();
+        const ConstRCPtr<LVisualPartDescriptor> descriptor = Descriptor({}, c.colorizer, mask, c.width, c.height);
+        const std::string thrown = ThrownText([&] { LVisualPart::Create(descriptor); });
+        if (c.refusal.empty()) {
+            EXPECT_EQ(thrown, "(nothing thrown)");
+        } else {
+            EXPECT_EQ(thrown, "the part \"" + ToUtf8(descriptor->GetName()) + "\" " + c.refusal);
+        }
+    }
+}
+
 TEST_F(VisualPartCreateTest, AnImageThatDoesNotLoadLeavesAColourPartOrNothing)
 {
     const std::string missing = (mFolder.GetPath() / "missing.png").string();

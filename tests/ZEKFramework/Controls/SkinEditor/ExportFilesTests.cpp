@@ -12,6 +12,9 @@
 #include "Support/TextFile.h"
 #include "Support/TreeState.h"
 #include "ZEKFramework/Application/FrameworkApp.h"
+#include "ZEKFramework/ControlBase/AppSkin.h"
+#include "ZEKFramework/ControlBase/ApplicationDescriptor.h"
+#include "ZEKFramework/ControlBase/ControlDescriptor.h"
 #include "ZEKFramework/ControlBase/Factory/ControlFactory.h"
 #include "ZEKFramework/ControlBase/Factory/SkinTestFolder.h"
 #include "ZEKFramework/Controls/SkinEditor/ExportFiles.h"
@@ -203,6 +206,53 @@ TEST_F(ExportFilesTest, WithoutTemplatesTheExportSaysOnceWhyItWritesNoSkeletonSo
     const SkinUtils::ExportReport second = Export();
     EXPECT_TRUE(second.written);
     EXPECT_EQ(Narrow(second.text), "");
+}
+
+// A description the application could not start from (its first skin
+// without the control the main window is made from: a start falls back to
+// that skin) is written only when the person says so: the question names the
+// file and what is missing, No leaves the tree as it was, Yes writes it.
+// Another skin without it is no question: a start with it stored falls back
+// to the first.
+TEST_F(ExportFilesTest, ADescriptionTheApplicationCannotStartFromIsWrittenOnlyAfterAYes)
+{
+    const auto removeMain = [&](std::uint32_t skin) {
+        const ConstRCPtr<LAppSkin> from =
+            *app->GetControlFactory()->GetApplicationDescriptor()->GetAppSkins().GetAt(skin);
+        ConstRCPtr<LControlDescriptor> removed;
+        ConstCastRawPointer(from)->GetControls().RemoveItem(
+            static_cast<std::uint32_t>(from->IndexOfControl(WString(u"mainControl"))), removed);
+    };
+    std::vector<std::string> asked;
+    bool yes = false;
+    const auto answer = [&](const WString& question) {
+        asked.push_back(Narrow(question));
+        return yes;
+    };
+    removeMain(1);
+    EXPECT_TRUE(Export(answer).written);
+    EXPECT_EQ(asked, std::vector<std::string>());
+
+    removeMain(0);
+    const std::string question = "The description this export writes to " +
+                                 (Tree() / "AppSkins" / "Application.dsc").string() +
+                                 " can start neither the application nor the editor: the skin \"Skin1\" has no "
+                                 "top-level control \"mainControl\", which the main window is made from.\n\nExport "
+                                 "it anyway?";
+    const auto before = TreeState(Tree());
+    const SkinUtils::ExportReport refused = Export(answer);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(Narrow(refused.text), "Nothing was exported: the edits stay marked as not exported.");
+    EXPECT_EQ(asked, std::vector<std::string>{question});
+    EXPECT_EQ(Changed(before, TreeState(Tree())), std::vector<std::string>());
+
+    yes = true;
+    asked.clear();
+    EXPECT_TRUE(Export(answer).written);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), question);
+    const std::string written = ReadTextFile(Tree() / "AppSkins" / "Application.dsc");
+    EXPECT_EQ(written.find("mainControl"), std::string::npos);
 }
 
 } // namespace

@@ -133,13 +133,14 @@ TEST_F(SkinEditorToolTest, ADescriptionItCannotReadEndsItWithAMessageThatSaysWhy
          std::nullopt,
          1,
          "skin-editor: no application description could be loaded from the folder \"/nonexistent/description\": "
-         "Application.dsc is neither in /nonexistent/description nor in /nonexistent/description/AppSkins.\n"},
+         "Application.dsc is neither in /nonexistent/description nor in /nonexistent/description/AppSkins: "
+         "/nonexistent/description does not exist.\n"},
         {{},
          "/nonexistent/skins",
          1,
          "skin-editor: no application description could be loaded from the folder \"/nonexistent/skins\" "
          "(ZEK_SKIN_SOURCE_FOLDER): Application.dsc is neither in /nonexistent/skins nor in "
-         "/nonexistent/skins/AppSkins.\n"},
+         "/nonexistent/skins/AppSkins: /nonexistent/skins does not exist.\n"},
         {{"/nonexistent/description"},
          "/nonexistent/skins",
          1,

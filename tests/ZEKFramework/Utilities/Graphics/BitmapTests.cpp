@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZEK {
@@ -319,7 +321,11 @@ TEST_F(BitmapTest, BitmapDataOfARegionViewsTheWholeRoot)
     EXPECT_EQ(second->GetPixels(0, 0), data->GetPixels(0, 0));
 }
 
-TEST_F(BitmapTest, DamagedAndOversizedImagesLoadNothing)
+// An image that cannot be had loads nothing and is named with why: in a
+// line on standard error the first time it fails so, or to a caller that asks
+// for the reason (who tells it then); every later failure alike is silent,
+// however many parts load it.
+TEST_F(BitmapTest, DamagedAndOversizedImagesLoadNothingAndAreNamedOnceWithWhy)
 {
     const std::vector<std::uint8_t> good =
         TestPng::Encode(TestPng::FromArgb(2, 2, std::vector<std::uint32_t>(4, 0xFF445566u)));
@@ -327,18 +333,47 @@ TEST_F(BitmapTest, DamagedAndOversizedImagesLoadNothing)
     std::vector<std::uint8_t> corrupt = good;
     corrupt[idat + 9] ^= 0xFF;
     const std::uint32_t cached = LBitmap::GetCacheCount();
-    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
-        {"corrupt.png", corrupt},
-        {"oversized.png", TestPng::WithHeaderSize(good, 100000, 2)},
-        {"huge.png", TestPng::WithHeaderSize(good, 16384, 16384)},
-        {"truncated.png", std::vector<std::uint8_t>(good.begin(), good.begin() + 40)},
-        {"text.png", {'h', 'e', 'l', 'l', 'o'}},
-        {"empty.png", {}},
+    const std::string limits = "; an image may have at most 16384 pixels a side and 16777216 in all";
+    std::filesystem::create_directory(mFolder.GetPath() / "folder.png");
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+    } cases[] = {
+        {"corrupt.png", corrupt, "its PNG data is damaged or cut short"},
+        {"oversized.png", TestPng::WithHeaderSize(good, 100000, 2), "it has 100000 x 2 pixels" + limits},
+        {"huge.png", TestPng::WithHeaderSize(good, 16384, 16384), "it has 16384 x 16384 pixels" + limits},
+        {"truncated.png", std::vector<std::uint8_t>(good.begin(), good.begin() + 40),
+         "its PNG data is damaged or cut short"},
+        {"half.png", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2),
+         "its PNG data is damaged or cut short"},
+        {"text.png", {'h', 'e', 'l', 'l', 'o'}, "it is no PNG image"},
+        {"empty.png", {}, "its file is empty"},
+        {"folder.png", {}, "it is a folder, not an image file"},
     };
-    for (const auto& [name, bytes] : cases) {
-        EXPECT_FALSE(LBitmap::Load(Wide(mFolder.Write(name, bytes)))) << name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(c.name) == "folder.png" ? (mFolder.GetPath() / c.name).string()
+                                                                     : mFolder.Write(c.name, c.bytes);
+        ZEK::Test::StderrCapture capture;
+        for (int load = 0; load < 3; ++load) {
+            EXPECT_FALSE(LBitmap::Load(Wide(path)));
+        }
+        EXPECT_EQ(capture.Text(), "The image " + path + " is not loaded: " + c.why + ".\n");
+        std::string problem;
+        EXPECT_FALSE(LBitmap::Load(Wide(path), &problem));
+        EXPECT_EQ(problem, c.why);
     }
     EXPECT_EQ(LBitmap::GetCacheCount(), cached);
+
+    // Asked first, the reason is the caller's to tell: no line, then or later.
+    const std::string asked = mFolder.Write("asked.png", {'x'});
+    ZEK::Test::StderrCapture capture;
+    std::string problem;
+    EXPECT_FALSE(LBitmap::Load(Wide(asked), &problem));
+    EXPECT_EQ(problem, "it is no PNG image");
+    EXPECT_FALSE(LBitmap::Load(Wide(asked)));
+    EXPECT_EQ(capture.Text(), "");
 }
 
 // An image beyond the limits costs neither the reading of its file nor the
@@ -359,7 +394,7 @@ TEST_F(BitmapTest, ImagesBeyondTheLimitsAreRefusedBeforeTheyAreReadWithALine)
         return TestPng::Encode(
             TestPng::FromArgb(width, height, std::vector<std::uint32_t>(width * height, 0xFF00FF00u)));
     };
-    const std::string kPixelsLine = " pixels; an image may have at most 16384 a side and 16777216 in all.\n";
+    const std::string kPixelsLine = " pixels; an image may have at most 16384 pixels a side and 16777216 in all.\n";
     const std::string kFileLine = " bytes; an image file may hold at most 134217728.\n";
     struct Case {
         std::string path;
@@ -373,7 +408,8 @@ TEST_F(BitmapTest, ImagesBeyondTheLimitsAreRefusedBeforeTheyAreReadWithALine)
         {mFolder.Write("tall.png", TestPng::WithHeaderSize(good, 2, 0x7FFFFFFF)), false,
          "it has 2 x 2147483647" + kPixelsLine},
         // Within the limits, but the pixels it declares are not there.
-        {mFolder.Write("declared.png", TestPng::WithHeaderSize(good, 16384, 1024)), false, ""},
+        {mFolder.Write("declared.png", TestPng::WithHeaderSize(good, 16384, 1024)), false,
+         "its PNG data is damaged or cut short.\n"},
         {mFolder.Write("row.png", stripe(16384, 1)), true, ""},
         {mFolder.Write("column.png", stripe(1, 16384)), true, ""},
         {padded("at-the-limit.png", Gdi::kMaxImageFileBytes), true, ""},
@@ -388,6 +424,24 @@ TEST_F(BitmapTest, ImagesBeyondTheLimitsAreRefusedBeforeTheyAreReadWithALine)
         EXPECT_EQ(static_cast<bool>(loaded), c.loads);
         EXPECT_EQ(written, c.line.empty() ? "" : "The image " + c.path + " is not loaded: " + c.line);
     }
+}
+
+// A bitmap the program would make beyond the limits of images is refused
+// with its size and the limits, never by memory running out.
+TEST_F(BitmapTest, ABitmapBeyondTheLimitsIsRefusedWithItsSize)
+{
+    const std::string limits = " pixels cannot be made: a bitmap may have at most 16384 pixels a side and 16777216 "
+                               "in all";
+    for (const auto& [width, height] : {std::pair{100000, 100000}, std::pair{16385, 1}, std::pair{5000, 5000}}) {
+        try {
+            LBitmap::CreateFilledBitmap(width, height, {0, 1, 0, 1});
+            ADD_FAILURE() << width << " x " << height << " was made";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + limits);
+        }
+    }
+    EXPECT_TRUE(LBitmap::CreateFilledBitmap(16384, 1, {0, 1, 0, 1}));
 }
 
 TEST_F(BitmapTest, SolidTintBlendsTheColourIntoEveryPixelInPlace)

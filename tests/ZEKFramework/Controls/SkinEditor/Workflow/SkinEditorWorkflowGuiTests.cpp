@@ -11,6 +11,7 @@
 #include "../Gui/QuestionBoxPerson.h"
 #include "../Gui/SkinEditorTool.h"
 
+#include "Panel/UI/MainControlChildren.h"
 #include "Platform/FileDialog.h"
 #include "Platform/Locale.h"
 #include "Platform/Process.h"
@@ -1975,6 +1976,165 @@ TEST_F(SkinEditorTwoSkinsWorkflowGuiTest, ReturnOnAQuestionBeforeARemovalOrARepl
     }
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(LControlEditDlg::GetOpenEditorCount(), 1u);
+}
+
+// The questions asked in the box a person sees, passed to the dialog
+// program; the text of each is kept.
+class RecordedRealQuestions final : public Platform::IFileDialogRunner {
+public:
+    Platform::ProcessResult Run(const std::vector<std::string>& arguments) override
+    {
+        Record(arguments);
+        return mProgram.Run(arguments);
+    }
+    std::unique_ptr<Platform::IRunningFileDialog> Start(const std::vector<std::string>& arguments) override
+    {
+        Record(arguments);
+        return mProgram.Start(arguments);
+    }
+    std::vector<std::string> Texts() const
+    {
+        const std::lock_guard hold(mLock);
+        return mTexts;
+    }
+
+private:
+    void Record(const std::vector<std::string>& arguments)
+    {
+        const std::lock_guard hold(mLock);
+        for (const std::string& argument : arguments) {
+            if (argument.starts_with("--text=")) {
+                mTexts.push_back(argument.substr(7));
+            }
+        }
+    }
+    mutable std::mutex mLock;
+    std::vector<std::string> mTexts;
+    Platform::SystemFileDialogRunner mProgram;
+};
+
+// A control the application's window needs (the control its main window is
+// made from, a child its main control needs, by the list the updater checks
+// too) is removed only after a question that says so, No having the
+// keyboard: Return keeps it. A control it does not need is asked about as
+// before. Once one is removed, the export asks before it writes the
+// description the application cannot start from: No writes nothing, Yes
+// writes it.
+TEST_F(SkinEditorWorkflowGuiTest, ARemovalTheWindowCannotLoseIsAskedAboutWithWhyAndTheExportAsksBeforeItWrites)
+{
+    ConstCastRCPtr(app->GetControlFactory())
+        ->SetRequiredChildren(WString(Updater::kMainControlClass), Updater::kMainControlRequiredChildren);
+    app->SetMessageBoxAnswer(nullptr);
+    const auto questions = std::make_shared<RecordedRealQuestions>();
+    Platform::SetFileDialogRunner(questions);
+    const RCPtr<LControlEditDlg> mainEditor = OpenMainControlEditor();
+    ASSERT_TRUE(mainEditor);
+    // The two editors side by side, each title bar clear.
+    PlaceAt(*editor, 968, 386);
+    ASSERT_FALSE(HasFatalFailure());
+    const RCPtr<LControlEditStringPropertyPanel> mainChildren = ShowChildView(*mainEditor);
+    ASSERT_TRUE(mainChildren);
+    const RCPtr<LMultiColumnListBox> childList = mainChildren->GetList();
+    const RCPtr<LControl> appChildren = editor->GetChild(WString(u"panelAppChildren"));
+    const RCPtr<LMultiColumnListBox> appChildList =
+        RCPtr<LMultiColumnListBox>::Downcast(appChildren->GetChild(WString(u"multiColumnListBox")));
+    ASSERT_TRUE(childList && appChildList);
+    const std::int32_t children = childList->GetRowCount();
+    const std::int32_t topLevel = appChildList->GetRowCount();
+
+    ModalGui modal(*app, *mInput);
+    const auto removeRow = [&](const LControl& window, LMultiColumnListBox& list, const LControl& remove,
+                               const char16_t* name) {
+        const ::testing::AssertionResult raised = Raise(window);
+        if (!raised) {
+            return raised;
+        }
+        const ::testing::AssertionResult chosen = SelectChildRow(list, list.FindRow(WString(name), 1, true));
+        return chosen ? ClickWhenHovered(modal, remove) : chosen;
+    };
+    const std::string question = "Are you sure you want to remove Control: ";
+    const struct {
+        const char* what;
+        std::function<::testing::AssertionResult()> ask;
+        std::string text;
+    } cases[] = {
+        {"a child the main control needs",
+         [&] {
+             return removeRow(*mainEditor, *childList, *mainChildren->GetChild(WString(u"buttonRemoveChild")),
+                              u"labelDeviceFirmwareVersion");
+         },
+         question + "labelDeviceFirmwareVersion\n\nThe application's window needs this control: the class "
+                    "Brannix.MainControl of mainControl needs a child labelDeviceFirmwareVersion of the class "
+                    "Framework.Label. Without it, an export writes a description the application cannot start from."},
+        {"a child it does not need",
+         [&] {
+             return removeRow(*mainEditor, *childList, *mainChildren->GetChild(WString(u"buttonRemoveChild")),
+                              u"labelTitle");
+         },
+         question + "labelTitle"},
+        {"the main control",
+         [&] {
+             return removeRow(*editor, *appChildList, *appChildren->GetChild(WString(u"buttonRemoveChild")),
+                              u"mainControl");
+         },
+         question + "mainControl\n\nThe application's main window is made from mainControl: without it, an export "
+                    "writes a description that neither the application nor the editor can start from."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t asked = questions->Texts().size();
+        QuestionBoxPerson person("Remove Control", XK_Return);
+        if (const ::testing::AssertionResult done = c.ask(); !done) {
+            ADD_FAILURE() << done.message();
+            continue;
+        }
+        EXPECT_EQ(person.Wait(), 1) << "no box came, or Return did not end it";
+        const std::vector<std::string> texts = questions->Texts();
+        ASSERT_EQ(texts.size(), asked + 1);
+        EXPECT_EQ(texts.back(), c.text);
+        EXPECT_EQ(childList->GetRowCount(), children);
+        EXPECT_EQ(appChildList->GetRowCount(), topLevel);
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
+    // Yes removes the child; the export then asks, and No writes nothing.
+    std::vector<std::string> asked;
+    bool exportYes = false;
+    app->SetMessageBoxAnswer([&](const WString& text, const WString& caption, std::uint32_t) {
+        asked.push_back(Narrow(caption) + ": " + Narrow(text));
+        if (Narrow(caption) == "Export Skin Files" && Narrow(text).ends_with("Export it anyway?")) {
+            return exportYes ? LAppEditDlg::kAnswerYes : LApplicationBaseCore::kMessageBoxNo;
+        }
+        return Narrow(caption).starts_with("Remove ") ? LAppEditDlg::kAnswerYes : 1;
+    });
+    ASSERT_TRUE(removeRow(*mainEditor, *childList, *mainChildren->GetChild(WString(u"buttonRemoveChild")),
+                          u"labelDeviceFirmwareVersion"));
+    ASSERT_TRUE(RunUntil([&] { return childList->GetRowCount() == children - 1; }));
+    const fs::path exported = mFolder.Path() / "AppSkins" / "Application.dsc";
+    const std::string before = ReadTextFile(exported);
+    const std::string refusal =
+        "Export Skin Files: The description this export writes to " + exported.string() +
+        " cannot start the application: the control \"Skin1/mainControl\" has no child control "
+        "\"labelDeviceFirmwareVersion\" of the class \"Framework.Label\", which its class \"Brannix.MainControl\" "
+        "needs.\n\nExport it anyway?";
+    asked.clear();
+    ASSERT_TRUE(Raise(*editor));
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), 0, {0}));
+    ASSERT_TRUE(RunUntil([&] { return asked.size() == 2; }));
+    EXPECT_EQ(asked[0], refusal);
+    EXPECT_EQ(asked[1], "Export Skin Files: Nothing was exported: the edits stay marked as not exported.");
+    EXPECT_EQ(ReadTextFile(exported), before);
+    EXPECT_EQ(mExported->count, 0);
+    EXPECT_NE(Title().find("(*)"), std::string::npos) << Title();
+
+    // Yes writes it as it is.
+    exportYes = true;
+    asked.clear();
+    ASSERT_TRUE(ChooseFromMenuBar(*editor->GetMainMenu(), 0, {0}));
+    ASSERT_TRUE(RunUntil([&] { return mExported->count == 1; }));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], refusal);
+    EXPECT_EQ(ReadTextFile(exported).find("labelDeviceFirmwareVersion"), std::string::npos);
 }
 
 // What the person removes in the application editor while Night's main
