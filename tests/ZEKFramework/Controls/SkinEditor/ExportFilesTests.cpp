@@ -244,7 +244,7 @@ TEST_F(ExportFilesTest, ADescriptionTheApplicationCannotStartFromIsWrittenOnlyAf
     EXPECT_FALSE(refused.written);
     EXPECT_EQ(Narrow(refused.text), "Nothing was exported: the edits stay marked as not exported.");
     EXPECT_EQ(asked, std::vector<std::string>{question});
-    EXPECT_EQ(Changed(before, TreeState(Tree())), std::vector<std::string>());
+    EXPECT_EQ(ChangedEntries(before, TreeState(Tree())), std::vector<std::string>());
 
     yes = true;
     asked.clear();
