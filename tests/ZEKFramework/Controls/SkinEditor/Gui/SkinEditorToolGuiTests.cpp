@@ -61,6 +61,39 @@ ZEK::Test::XWindowId FindToolWindow(ZEK::Test::XConnection& x, const std::string
     });
 }
 
+// The box the editor's start shows, once it is on screen; 0 when the tool
+// ended first (status then says how).
+ZEK::Test::XWindowId WaitForStartBox(ZEK::Test::XConnection& x, ZEK::Test::ChildProcess& tool,
+                                     std::optional<int>& status)
+{
+    ZEK::Test::XWindowId box = 0;
+    ZEK::Test::Eventually([&] {
+        box = ZEK::Test::FindViewableWindowNamed(x, "Skin Editor");
+        return box != 0 || (status = tool.Ended()).has_value();
+    });
+    return box;
+}
+
+// Closes the box with Return: a key typed while the box is still being
+// mapped may be lost, so it is typed until the box has gone or the tool has
+// ended (status then says how).
+bool CloseWithReturn(ZEK::Test::XConnection& x, ZEK::Test::XWindowId box, ZEK::Test::ChildProcess& tool,
+                     std::optional<int>& status)
+{
+    ZEK::Test::XTestInput keyboard(x);
+    return ZEK::Test::Eventually([&] {
+        keyboard.Focus(box);
+        keyboard.TapKey(XK_Return);
+        ZEK::Test::Sync(x);
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (ZEK::Test::IsWindowViewable(x, box) && !(status = tool.Ended()) &&
+               std::chrono::steady_clock::now() < retry) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !ZEK::Test::IsWindowViewable(x, box) || status.has_value();
+    });
+}
+
 TEST(SkinEditorToolGui, OpensTheApplicationEditorBesideTheMainWindowAndEndsWhenTheMainWindowCloses)
 {
     Platform::ChildProcess tool({SKIN_EDITOR_PROGRAM, ZEK_SKIN_EDITOR_FIXTURES "/EditorHost"}, false);
@@ -134,28 +167,13 @@ TEST(SkinEditorToolGui, AStartThatFailsIsReportedInABoxThatEndsItWithOneWhenClos
                              {"XDG_CONFIG_HOME=" + (folder / "settings").string()}),
                   "");
         ZEK::Test::XConnection x;
-        ZEK::Test::XTestInput keyboard(x);
         // The box may go between a look-up and the key.
         const ZEK::Test::XErrorTrap trap(x);
-        ZEK::Test::XWindowId box = 0;
         std::optional<int> status;
-        ASSERT_TRUE(ZEK::Test::Eventually([&] {
-            box = ZEK::Test::FindViewableWindowNamed(x, "Skin Editor");
-            return box != 0 || (status = tool.Ended()).has_value();
-        }));
+        const ZEK::Test::XWindowId box = WaitForStartBox(x, tool, status);
         ASSERT_NE(box, 0u) << "no box; the tool says:\n" << tool.Output();
-        // Return closes it: a key typed while the box is still being mapped
-        // may be lost, so it is typed until the tool has ended.
-        ASSERT_TRUE(ZEK::Test::Eventually([&] {
-            keyboard.Focus(box);
-            keyboard.TapKey(XK_Return);
-            ZEK::Test::Sync(x);
-            const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (!(status = tool.Ended()) && std::chrono::steady_clock::now() < retry) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            return status.has_value();
-        }));
+        ASSERT_TRUE(CloseWithReturn(x, box, tool, status));
+        ASSERT_TRUE(ZEK::Test::Eventually([&] { return status || (status = tool.Ended()).has_value(); }));
         EXPECT_EQ(ZEK::Test::ChildProcess::ExitText(*status), ZEK::Test::ChildProcess::ExitText(1 << 8));
         EXPECT_EQ(tool.Output(), c.says);
     }
@@ -235,30 +253,13 @@ TEST(SkinEditorToolGui, ADescriptionTheUpdaterCannotStartFromIsSaidInABoxAndTheE
                               "ZEK_SKIN_SOURCE_FOLDER=" + c.root.string()}),
                   "");
         ZEK::Test::XConnection x;
-        ZEK::Test::XTestInput keyboard(x);
         const ZEK::Test::XErrorTrap trap(x);
-        ZEK::Test::XWindowId box = 0;
         std::optional<int> status;
-        ASSERT_TRUE(ZEK::Test::Eventually([&] {
-            box = ZEK::Test::FindViewableWindowNamed(x, "Skin Editor");
-            return box != 0 || (status = tool.Ended()).has_value();
-        }));
+        const ZEK::Test::XWindowId box = WaitForStartBox(x, tool, status);
         ASSERT_NE(box, 0u) << "no box; the tool says:\n" << tool.Output();
         // No window of the editor before the box is closed.
         EXPECT_EQ(FindToolWindow(x, "Edit Application", true), 0u);
-        // Return closes it: a key typed while the box is still being mapped
-        // may be lost, so it is typed until the box has gone.
-        ASSERT_TRUE(ZEK::Test::Eventually([&] {
-            keyboard.Focus(box);
-            keyboard.TapKey(XK_Return);
-            ZEK::Test::Sync(x);
-            const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (ZEK::Test::IsWindowViewable(x, box) && !(status = tool.Ended()) &&
-                   std::chrono::steady_clock::now() < retry) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            return !ZEK::Test::IsWindowViewable(x, box) || status.has_value();
-        }));
+        ASSERT_TRUE(CloseWithReturn(x, box, tool, status));
         if (c.opens) {
             EXPECT_TRUE(ZEK::Test::Eventually([&] { return FindToolWindow(x, "Edit Application", true) != 0; }))
                 << tool.Output();

@@ -3976,6 +3976,23 @@ TEST_F(SkinEditorWorkflowGuiTest, EachDialogSaysWhyItRefusesANameAndTheKeyboardS
         ASSERT_TRUE(modal.RunUntil([&] { return dialog.IsEnded(); }));
         EXPECT_EQ(dialog.GetDialogResult(), LDialog::kResultCancel);
     };
+    // In dialog: typed over the field named fieldName, OK stays disabled and
+    // Return is refused as refusedKeepingTheField checks; once key is typed
+    // the name is free and OK is enabled again.
+    const auto typedAndRefused = [&](LDialog& dialog, const char16_t* fieldName, const std::string& typed,
+                                     const std::string& says, unsigned long key, const std::string& shows) {
+        const RCPtr<LControl> name = dialog.GetChild(WString(fieldName));
+        const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+        ASSERT_TRUE(name && ok);
+        ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+        ASSERT_TRUE(modal.TypeOver(*name, {}));
+        TypeText(typed);
+        ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == typed; }));
+        EXPECT_FALSE(ok->IsEnabled());
+        mInput->TapKey(XK_Return);
+        refusedKeepingTheField(dialog, *name, says, key, shows);
+        ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
+    };
 
     const std::int32_t skins = SkinList()->GetRowCount();
     ASSERT_TRUE(modal.Answer<LAddEditAppSkinDlg>(
@@ -4009,20 +4026,10 @@ TEST_F(SkinEditorWorkflowGuiTest, EachDialogSaysWhyItRefusesANameAndTheKeyboardS
     ASSERT_TRUE(page);
     ASSERT_TRUE(modal.Answer<LRenameSkinDlg>(
         opening(*page->GetChild(WString(u"renameClassButton"))), [&](LRenameSkinDlg& dialog) {
-            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxNewSkinName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(name && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            ASSERT_TRUE(modal.TypeOver(*name, {}));
-            TypeText("Framework.Button");
-            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "Framework.Button"; }));
-            EXPECT_FALSE(ok->IsEnabled());
-            mInput->TapKey(XK_Return);
-            refusedKeepingTheField(
-                dialog, *name,
+            typedAndRefused(
+                dialog, u"textBoxNewSkinName", "Framework.Button",
                 "A control class named \"Framework.Button\" is there already: each needs a name of its own.", XK_x,
                 "Framework.Buttonx");
-            ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
             EXPECT_EQ(Narrow(dialog.GetChild(WString(u"labelRefusal"))->GetText()), "") << "the name is free";
             escape(dialog);
         }));
@@ -4033,20 +4040,10 @@ TEST_F(SkinEditorWorkflowGuiTest, EachDialogSaysWhyItRefusesANameAndTheKeyboardS
     const std::int32_t listed = children->GetList()->GetRowCount();
     ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
         opening(*children->GetChild(WString(u"buttonAddChild"))), [&](LAddEditControlDlg& dialog) {
-            const RCPtr<LControl> name = dialog.GetChild(WString(u"textBoxControlName"));
-            const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
-            ASSERT_TRUE(name && ok);
-            ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
-            ASSERT_TRUE(modal.TypeOver(*name, {}));
-            TypeText("LABELTITLE");
-            ASSERT_TRUE(modal.RunUntil([&] { return Narrow(name->GetText()) == "LABELTITLE"; }));
-            EXPECT_FALSE(ok->IsEnabled());
-            mInput->TapKey(XK_Return);
-            refusedKeepingTheField(
-                dialog, *name,
+            typedAndRefused(
+                dialog, u"textBoxControlName", "LABELTITLE",
                 "Another control here is named \"labelTitle\" (letter case aside): each needs a name of its own.", XK_2,
                 "LABELTITLE2");
-            ASSERT_TRUE(modal.RunUntil([&] { return ok->IsEnabled(); }));
             escape(dialog);
         }));
     EXPECT_EQ(children->GetList()->GetRowCount(), listed) << "no child was added";
