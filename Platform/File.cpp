@@ -409,8 +409,9 @@ std::string DescribeFileError(int error)
     case EROFS:
         return "the file system is read-only";
     case EACCES:
-    case EPERM:
         return "permission is denied";
+    case EPERM:
+        return "the operation is not permitted (the file or its folder may be immutable or append-only)";
     case ENOENT:
         return "a folder on the path does not exist";
     case ENOTDIR:

@@ -507,8 +507,11 @@ std::string LApplicationBaseCore::DescribeMainWindowProblem() const
     const ConstRCPtr<LApplicationDescriptor> application =
         factory ? factory->GetApplicationDescriptor() : ConstRCPtr<LApplicationDescriptor>();
     if (!application || index < 0 || static_cast<std::uint32_t>(index) >= application->GetAppSkins().GetCount()) {
-        return "the application description has no top-level control \"" + EscapeForDisplay(ToUtf8(name)) +
-               "\", which the main window is made from";
+        // No skin to take the main control from: said of the file, not of a
+        // control that only seems to be missing.
+        const std::string description = factory ? factory->NameDescription() : std::string();
+        return (description.empty() ? std::string("the application description") : description) +
+               " has nothing under \"skins\", and the main window is made from a skin";
     }
     return DescriptionChecks::DescribeMainWindowProblem(**application->GetAppSkins().GetAt(index), name,
                                                         factory->NameDescription());

@@ -1027,6 +1027,21 @@ TEST_F(UpdaterProgram, ADescriptionTheWindowCannotBeMadeFromIsRefusedNamingTheFi
     }
 }
 
+// A description with no skin at all is named as such, by its file, not as
+// one whose main control is missing.
+TEST_F(UpdaterProgram, ADescriptionWithoutSkinsIsRefusedNamingItsFile)
+{
+    const fs::path folder = mFolder / "no-skins";
+    WriteUpdaterTree(folder, [](nlohmann::json& description) { description["skins"] = nlohmann::json::array(); });
+    const ZEK::Testing::ScopedVariable source("ZEK_SKIN_SOURCE_FOLDER", folder.string());
+    const Outcome refused = RunUpdater("mode=absent", {FileOption()});
+    EXPECT_EQ(refused.exitCode, 100) << refused.err;
+    EXPECT_TRUE(refused.err.starts_with("The updater could not start: the description \"" +
+                                        (folder / "AppSkins" / "Application.dsc").string() +
+                                        "\" has nothing under \"skins\", and the main window is made from a skin.\n"))
+        << refused.err;
+}
+
 // A description with controls of a class the program has no code for (a
 // label class renamed in the skin editor and exported): a run that needs the
 // window is refused before it makes one, in one line that names the file,

@@ -298,7 +298,7 @@ TEST(PlatformFileErrors, CausesAreSaidInWords)
         {EDQUOT, "the disk quota is used up"},
         {EROFS, "the file system is read-only"},
         {EACCES, "permission is denied"},
-        {EPERM, "permission is denied"},
+        {EPERM, "the operation is not permitted (the file or its folder may be immutable or append-only)"},
         {EISDIR, "a folder has that name"},
         {EBADF, "bad file descriptor"},
         {0, "the cause is unknown"},

@@ -458,8 +458,8 @@ TEST_F(ApplicationBaseTest, AMissingMainControlIsNamedWithTheSkinThatLacksIt)
         RCPtr<LControlFactory> factory;
         const char* says;
     } cases[] = {
-        {MakeFactory({}), "the application description has no top-level control \"mainControl\", which the main "
-                          "window is made from"},
+        {MakeFactory({}), "the application description has nothing under \"skins\", and the main window is made "
+                          "from a skin"},
         {withBareSkin,
          "the skin \"Bare\" has no top-level control \"mainControl\", which the main window is made from"},
     };
