@@ -45,6 +45,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -416,6 +417,23 @@ void ShowTextEngineFailure(const std::string& message)
     ZEK::Platform::Window::ShowMessageBox(box);
 }
 
+// What a start that handed over to the running window says: the window
+// only comes to the front and goes on with its own firmware file and device
+// ids, so options given to this start are named as not taken.
+std::string DescribeHandOver(const std::string& commandLine)
+{
+    std::vector<std::string> arguments = ZEK::Platform::SplitCommandLine(commandLine);
+    if (arguments.size() <= 1) {
+        return std::string();
+    }
+    std::string given;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        given += (i > 1 ? " " : "") + ZEK::EscapeForDisplay(arguments[i]);
+    }
+    return "The updater's window was open already and was brought to the front; this start's options (" + given +
+           ") were not taken: that window goes on with its own firmware file and device ids.";
+}
+
 } // namespace
 
 int main()
@@ -510,7 +528,7 @@ int main()
         unattended ? ZEK::Platform::SingleInstance::Join::kStayApart : ZEK::Platform::SingleInstance::Join::kHandOver;
     switch (instance.TryBecomeFirst(commandLine, join)) {
     case ZEK::Platform::SingleInstance::Outcome::kHandedOver:
-        RunEnd::Set(RunOutcome::kDone);
+        RunEnd::Set(RunOutcome::kDone, DescribeHandOver(commandLine));
         return RunEnd::Finish();
     case ZEK::Platform::SingleInstance::Outcome::kBusy:
         ReportStartupFailure(RunOutcome::kCannotStart, instance.GetMessage(), factory->GetFrameworkStringTable(),

@@ -1890,7 +1890,10 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
         std::string says;
     };
     const Case cases[] = {
-        {"", false, 0, ""},
+        {"", false, 0,
+         "The updater's window was open already and was brought to the front; this start's options "
+         "(-ABSOLUTE_FIRMWARE_FILE_PATH=" +
+             mImage.string() + ") were not taken: that window goes on with its own firmware file and device ids.\n"},
         {"-SILENT", false, 100, "is running with its window open"},
         {"-return_update_mode_status", false, 100, "is running with its window open"},
         {"-START_UPDATE_AUTOMATICALLY", false, 100, "is running with its window open"},
@@ -1911,11 +1914,10 @@ TEST_F(UpdaterGui, ASecondStartHandsOverToTheRunningWindowUnlessItWasToWorkUnatt
             ASSERT_TRUE(PressReturnOn(*mX, *mInput, box, [&] { return !second->Running(); })) << second->ErrorOutput();
         }
         EXPECT_EQ(second->WaitForExit(kDeadline), c.exitCode) << second->ErrorOutput();
-        if (c.says.empty()) {
+        EXPECT_NE(second->ErrorOutput().find(c.says), std::string::npos) << second->ErrorOutput();
+        if (c.exitCode == 0) {
             EXPECT_EQ(second->ErrorOutput().find("is running with its window open"), std::string::npos)
                 << second->ErrorOutput();
-        } else {
-            EXPECT_NE(second->ErrorOutput().find(c.says), std::string::npos) << second->ErrorOutput();
         }
         EXPECT_TRUE(first->Running());
     }
