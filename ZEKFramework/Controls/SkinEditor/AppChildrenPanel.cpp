@@ -180,6 +180,13 @@ void LAppChildrenPanel::AddOrEdit(bool edit)
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control", *this)) {
         return;
     }
+    // A rename takes the old name away as a removal would: a control the
+    // application's window needs by that name is asked about first.
+    if (!editedName.IsEmpty() && answer.name != editedName &&
+        !SkinEditor::ConfirmRemoval(u"Edit Control", u"Are you sure you want to rename Control: %s", editedName,
+                                    SkinEditor::DescribeNeedOfTopLevelControl(*skin, editedName), true)) {
+        return;
+    }
 
     if (editedName.IsEmpty()) {
         // A new top-level control at the end of the skin's list.

@@ -63,8 +63,12 @@ void CloseEditorDialog(LControl& control)
     }
 }
 
-bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name, const WString& warning)
+bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name, const WString& warning,
+                    bool onlyWithWarning)
 {
+    if (onlyWithWarning && warning.IsEmpty()) {
+        return true;
+    }
     LFrameworkApp* app = LFrameworkApp::GetApplication();
     const WString question = FormatEditorText(WString(format), {name});
     // Yes removes: No has the keyboard, so Return removes nothing.

@@ -39,8 +39,11 @@ RCPtr<T> CreateEditorDialog(const WChar* descriptorName)
 
 // Asks the person with a Yes/No message box (caption; format with its "%s"
 // filled with name, then warning in a paragraph of its own when there is
-// one), No having the keyboard first: true on Yes.
-bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name, const WString& warning = WString());
+// one), No having the keyboard first: true on Yes. onlyWithWarning: asks
+// nothing, and answers true, without a warning (a rename, which loses
+// nothing unless something needs the old name).
+bool ConfirmRemoval(const WChar* caption, const WChar* format, const WString& name, const WString& warning = WString(),
+                    bool onlyWithWarning = false);
 
 // What the add or edit child dialog gave back; skinName is empty when no
 // skin was chosen.

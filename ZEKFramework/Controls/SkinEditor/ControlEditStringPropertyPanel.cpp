@@ -587,6 +587,17 @@ void LControlEditStringPropertyPanel::RunChildCommand(Command command, const Sen
                                               editedName.IsEmpty() ? u"Add Control" : u"Edit Control", *this)) {
         return;
     }
+    // A rename takes the old name away as a removal would: a child the
+    // parent's class needs by that name is asked about first.
+    if (!editedName.IsEmpty() && answer.name != editedName) {
+        const std::int32_t shown = indexOf(editedName);
+        if (!SkinEditor::ConfirmRemoval(
+                u"Edit Control", u"Are you sure you want to rename Control: %s", editedName,
+                shown < 0 ? WString() : SkinEditor::DescribeNeedOfChild(*parent, static_cast<std::uint32_t>(shown)),
+                true)) {
+            return;
+        }
+    }
 
     // The host refills the list on every change it hears of, also while the
     // edited child is out of the list: each refill until the end selects it

@@ -2052,38 +2052,80 @@ TEST_F(SkinEditorWorkflowGuiTest, ARemovalTheWindowCannotLoseIsAskedAboutWithWhy
         const ::testing::AssertionResult chosen = SelectChildRow(list, list.FindRow(WString(name), 1, true));
         return chosen ? ClickWhenHovered(modal, remove) : chosen;
     };
+    // A rename through Edit... takes the old name away as a removal does.
+    const auto renameRow = [&](const LControl& window, LMultiColumnListBox& list, const LControl& edit,
+                               const char16_t* name) {
+        const ::testing::AssertionResult raised = Raise(window);
+        if (!raised) {
+            return raised;
+        }
+        if (const ::testing::AssertionResult chosen = SelectChildRow(list, list.FindRow(WString(name), 1, true));
+            !chosen) {
+            return chosen;
+        }
+        const std::string renamed = Narrow(WString(name)) + "x";
+        return modal.Answer<LAddEditControlDlg>(
+            [&] { EXPECT_TRUE(ClickWhenHovered(modal, edit)); },
+            [&](LAddEditControlDlg& dialog) {
+                const RCPtr<LControl> box = dialog.GetChild(WString(u"textBoxControlName"));
+                const RCPtr<LControl> ok = dialog.GetChild(WString(u"buttonOK"));
+                ASSERT_TRUE(box && ok);
+                ASSERT_TRUE(modal.RunUntil([&] { return IsOnScreen(dialog); }));
+                ASSERT_TRUE(modal.TypeOver(*box, {XK_End, XK_x}));
+                ASSERT_TRUE(modal.RunUntil([&] { return Narrow(box->GetText()) == renamed; }));
+                ASSERT_TRUE(modal.ClickOn(*ok));
+            });
+    };
     const std::string question = "Are you sure you want to remove Control: ";
+    const std::string renaming = "Are you sure you want to rename Control: ";
+    const std::string childNeeded =
+        "labelDeviceFirmwareVersion\n\nThe application's window needs this control: the class Brannix.MainControl of "
+        "mainControl needs a child labelDeviceFirmwareVersion of the class Framework.Label. Without it, an export "
+        "writes a description the application cannot start from.";
+    const std::string mainNeeded = "mainControl\n\nThe application's main window is made from mainControl: without "
+                                   "it, an export writes a description that neither the application nor the editor "
+                                   "can start from.";
     const struct {
         const char* what;
+        const char* caption;
         std::function<::testing::AssertionResult()> ask;
         std::string text;
     } cases[] = {
-        {"a child the main control needs",
+        {"a child the main control needs", "Remove Control",
          [&] {
              return removeRow(*mainEditor, *childList, *mainChildren->GetChild(WString(u"buttonRemoveChild")),
                               u"labelDeviceFirmwareVersion");
          },
-         question + "labelDeviceFirmwareVersion\n\nThe application's window needs this control: the class "
-                    "Brannix.MainControl of mainControl needs a child labelDeviceFirmwareVersion of the class "
-                    "Framework.Label. Without it, an export writes a description the application cannot start from."},
-        {"a child it does not need",
+         question + childNeeded},
+        {"a child it does not need", "Remove Control",
          [&] {
              return removeRow(*mainEditor, *childList, *mainChildren->GetChild(WString(u"buttonRemoveChild")),
                               u"labelTitle");
          },
          question + "labelTitle"},
-        {"the main control",
+        {"the main control", "Remove Control",
          [&] {
              return removeRow(*editor, *appChildList, *appChildren->GetChild(WString(u"buttonRemoveChild")),
                               u"mainControl");
          },
-         question + "mainControl\n\nThe application's main window is made from mainControl: without it, an export "
-                    "writes a description that neither the application nor the editor can start from."},
+         question + mainNeeded},
+        {"a rename of a child the main control needs", "Edit Control",
+         [&] {
+             return renameRow(*mainEditor, *childList, *mainChildren->GetChild(WString(u"buttonEditChild")),
+                              u"labelDeviceFirmwareVersion");
+         },
+         renaming + childNeeded},
+        {"a rename of the main control", "Edit Control",
+         [&] {
+             return renameRow(*editor, *appChildList, *appChildren->GetChild(WString(u"buttonEditChild")),
+                              u"mainControl");
+         },
+         renaming + mainNeeded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t asked = questions->Texts().size();
-        QuestionBoxPerson person("Remove Control", XK_Return);
+        QuestionBoxPerson person(c.caption, XK_Return);
         if (const ::testing::AssertionResult done = c.ask(); !done) {
             ADD_FAILURE() << done.message();
             continue;
@@ -2094,6 +2136,8 @@ TEST_F(SkinEditorWorkflowGuiTest, ARemovalTheWindowCannotLoseIsAskedAboutWithWhy
         EXPECT_EQ(texts.back(), c.text);
         EXPECT_EQ(childList->GetRowCount(), children);
         EXPECT_EQ(appChildList->GetRowCount(), topLevel);
+        EXPECT_GE(childList->FindRow(WString(u"labelDeviceFirmwareVersion"), 1, true), 0);
+        EXPECT_GE(appChildList->FindRow(WString(u"mainControl"), 1, true), 0);
     }
     EXPECT_TRUE(reports.empty()) << reports.front();
 
