@@ -12,7 +12,6 @@ namespace {
 struct State {
     std::mutex lock;
     bool held = false;
-    std::optional<RunOutcome> outcome;
     // Recorded and not yet written.
     std::string lastLine;
 };
@@ -39,19 +38,11 @@ void Set(RunOutcome outcome, std::string lastLine)
 {
     State& state = GetState();
     std::lock_guard lock(state.lock);
-    state.outcome = outcome;
     ZEK::Platform::SetExitCode(GetExitCode(outcome));
     state.lastLine = std::move(lastLine);
     if (!state.held) {
         WriteKeptLine(state);
     }
-}
-
-std::optional<RunOutcome> GetOutcome()
-{
-    State& state = GetState();
-    std::lock_guard lock(state.lock);
-    return state.outcome;
 }
 
 void HoldLastLine()

@@ -11,8 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 
 enum class RunOutcome : std::int32_t {
@@ -84,8 +82,6 @@ namespace RunEnd {
 // and lastLine (without its line break; none when empty) is the run's last
 // line, in place of one recorded before. Any thread.
 void Set(RunOutcome outcome, std::string lastLine = std::string());
-// The outcome recorded last; none before the first.
-std::optional<RunOutcome> GetOutcome();
 
 // From now on, the last line is written by Finish or EndNow, not by Set.
 void HoldLastLine();

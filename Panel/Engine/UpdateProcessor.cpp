@@ -108,12 +108,6 @@ bool LUpdateProcessor::GetCommandLineOption(const ZEK::WString& commandLine, con
     return true;
 }
 
-bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, const char16_t* option)
-{
-    ZEK::WString value;
-    return GetCommandLineOption(commandLine, ZEK::WString(option), value);
-}
-
 bool LUpdateProcessor::HasOption(const ZEK::WString& commandLine, UpdaterOptions::Id option)
 {
     return UpdaterOptions::CommandLine(Narrow(commandLine)).Has(option);
@@ -349,7 +343,8 @@ void LUpdateProcessor::EndStatusRun() const
     const bool needed = mEngine->IsUpdateNeeded();
     ZEK::WString text;
     mEngine->GetFirmwareFileVersionText(text);
-    const std::string image = Narrow(text);
+    const std::string need = needed ? "needs the update to the image's version " + Narrow(text) + "."
+                                    : "needs no update: the image's version is " + Narrow(text) + ".";
     switch (state) {
     case LUpdateEngineInterface::DeviceStateNoDeviceFound:
         RunEnd::Set(RunOutcome::kStatusNoDevice,
@@ -358,17 +353,13 @@ void LUpdateProcessor::EndStatusRun() const
     case LUpdateEngineInterface::DeviceStateInUpdateMode:
         // The boot loader reports no firmware version of the device's.
         RunEnd::Set(needed ? RunOutcome::kStatusBootLoaderNeedsUpdate : RunOutcome::kStatusBootLoaderUpToDate,
-                    kStatusLead + "the device is in its boot loader (update mode) and " +
-                        (needed ? "needs the update to the image's version " + image + "."
-                                : "needs no update: the image's version is " + image + "."));
+                    kStatusLead + "the device is in its boot loader (update mode) and " + need);
         return;
-    case LUpdateEngineInterface::DeviceStateNotInUpdateMode: {
+    case LUpdateEngineInterface::DeviceStateNotInUpdateMode:
         RunEnd::Set(needed ? RunOutcome::kStatusNormalModeNeedsUpdate : RunOutcome::kStatusNormalModeUpToDate,
                     kStatusLead + "the device is in normal mode with firmware " + DescribeDeviceVersion() + " and " +
-                        (needed ? "needs the update to the image's version " + image + "."
-                                : "needs no update: the image's version is " + image + "."));
+                        need);
         return;
-    }
     default:
         break;
     }

@@ -74,8 +74,7 @@ public:
     // The options are matched as the option table (UpdaterOptions) matches
     // them.
     static bool GetCommandLineOption(const ZEK::WString& commandLine, const ZEK::WString& option, ZEK::WString& value);
-    // Whether GetCommandLineOption finds the option.
-    static bool HasOption(const ZEK::WString& commandLine, const char16_t* option);
+    // Whether the command line holds the option, as the option table reads it.
     static bool HasOption(const ZEK::WString& commandLine, UpdaterOptions::Id option);
 
     // A command line with a fault (an argument that is none of the

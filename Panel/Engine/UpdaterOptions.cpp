@@ -91,28 +91,33 @@ std::string Quote(std::string_view text)
     return "\"" + ZEK::EscapeForDisplay(text) + "\"";
 }
 
-// The length in bytes of an invisible character at the start of text (a
-// zero-width or other format character, a space other than the blank), as
-// UTF-8; 0 for any other.
-std::size_t InvisibleCharacterLength(std::string_view text)
+// An invisible character (a zero-width or other format character, a space
+// other than the blank) at the start of text, as UTF-8: its length in bytes
+// and its code point; length 0 for any other.
+struct Invisible {
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+};
+
+Invisible FindInvisibleCharacter(std::string_view text)
 {
     if (text.size() < 2 || static_cast<unsigned char>(text[0]) < 0xC2) {
-        return 0;
+        return {};
     }
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     if (byte(0) == 0xC2 && (byte(1) == 0xA0 || byte(1) == 0xAD)) {
-        return 2; // no-break space, soft hyphen
+        // No-break space, soft hyphen.
+        return {2, ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu)};
     }
-    if (text.size() < 3) {
-        return 0;
+    if (text.size() < 3 || (byte(0) & 0xF0) != 0xE0) {
+        return {};
     }
     const std::uint32_t c = ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-    const bool threeBytes = (byte(0) & 0xF0) == 0xE0;
-    if (threeBytes && ((c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
-                       c == 0x3000 || c == 0xFEFF)) {
-        return 3;
+    if ((c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
+        c == 0x3000 || c == 0xFEFF) {
+        return {3, c};
     }
-    return 0;
+    return {};
 }
 
 // An argument that is no option, as its line shows it: quoted and escaped,
@@ -124,20 +129,16 @@ std::string ShowArgument(std::string_view argument)
     std::string_view rest = argument;
     while (!rest.empty()) {
         std::size_t visible = 0;
-        while (visible < rest.size() && InvisibleCharacterLength(rest.substr(visible)) == 0) {
+        while (visible < rest.size() && FindInvisibleCharacter(rest.substr(visible)).length == 0) {
             ++visible;
         }
         shown += ZEK::EscapeForDisplay(rest.substr(0, visible));
         rest.remove_prefix(visible);
-        if (const std::size_t length = InvisibleCharacterLength(rest)) {
-            const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(rest[k]); };
-            const std::uint32_t c = length == 2
-                                        ? ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu)
-                                        : ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+        if (const Invisible invisible = FindInvisibleCharacter(rest); invisible.length != 0) {
             char code[16];
-            std::snprintf(code, sizeof code, "\\u{%04X}", static_cast<unsigned>(c));
+            std::snprintf(code, sizeof code, "\\u{%04X}", static_cast<unsigned>(invisible.code));
             shown += code;
-            rest.remove_prefix(length);
+            rest.remove_prefix(invisible.length);
         }
     }
     return "\"" + shown + "\"";
@@ -148,7 +149,7 @@ std::string WithoutInvisibleCharacters(std::string_view argument)
 {
     std::string kept;
     for (std::size_t k = 0; k < argument.size();) {
-        if (const std::size_t length = InvisibleCharacterLength(argument.substr(k))) {
+        if (const std::size_t length = FindInvisibleCharacter(argument.substr(k)).length) {
             k += length;
         } else {
             kept += argument[k++];

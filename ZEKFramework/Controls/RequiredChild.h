@@ -14,19 +14,25 @@
 
 namespace ZEK {
 
-// The direct child name of class T; throws "Null Pointer" ("<owner>
-// couldn't find <name>", from ZEK::<owner>::Initialize at the caller's line)
-// when it is missing or of another class.
+// Throws "Null Pointer" ("<owner> couldn't find <name>", from
+// ZEK::<owner>::Initialize at where) for a child that is missing or of
+// another class.
+[[noreturn]] inline void ThrowMissingChild(const WChar* name, const char* owner, const std::source_location& where)
+{
+    const std::string message = std::string(owner) + " couldn't find " + std::string(AString(WString(name)).GetString());
+    ThrowRuntimeError(
+        ExceptionText("Runtime Error", {"Null Pointer", message}, "ZEK::" + std::string(owner) + "::Initialize", where));
+}
+
+// The direct child name of class T; throws as ThrowMissingChild says when it
+// is missing or of another class.
 template <class T>
 RCPtr<T> RequiredChild(const LControl& control, const WChar* name, const char* owner,
                        std::source_location where = std::source_location::current())
 {
     RCPtr<T> child(dynamic_cast<T*>(control.GetChild(WString(name)).Get()));
     if (!child) {
-        const std::string message =
-            std::string(owner) + " couldn't find " + std::string(AString(WString(name)).GetString());
-        ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message},
-                                        "ZEK::" + std::string(owner) + "::Initialize", where));
+        ThrowMissingChild(name, owner, where);
     }
     return child;
 }
@@ -51,10 +57,7 @@ void CheckRequiredChildren(const LControl& control, const RequiredChildRule (&ru
     for (const RequiredChildRule& rule : rules) {
         const RCPtr<LControl> child = control.GetChild(WString(rule.name));
         if (!child || !rule.isKind(*child)) {
-            const std::string message =
-                std::string(owner) + " couldn't find " + std::string(AString(WString(rule.name)).GetString());
-            ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message},
-                                            "ZEK::" + std::string(owner) + "::Initialize", where));
+            ThrowMissingChild(rule.name, owner, where);
         }
     }
 }

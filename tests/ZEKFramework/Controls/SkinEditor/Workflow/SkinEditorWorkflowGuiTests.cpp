@@ -3994,14 +3994,8 @@ TEST_F(SkinEditorWorkflowGuiTest, TheSmallDialogsOpenCentredOnTheirEditorAndRetu
 TEST_F(SkinEditorWorkflowGuiTest, EachDialogSaysWhyItRefusesANameAndTheKeyboardStaysInTheField)
 {
     ModalGui modal(*app, *mInput);
-    // Clicks opener (of owner's window) once the pointer is seen over it.
-    const auto opening = [&](const LControl& opener) {
-        return [&] {
-            ASSERT_TRUE(modal.PointAt(opener));
-            ASSERT_TRUE(RunUntil([&] { return opener.GetRootWindow()->GetHoverControl().Get() == &opener; }));
-            EXPECT_TRUE(modal.ClickOn(opener));
-        };
-    };
+    // Clicks opener once its window has seen the pointer over it.
+    const auto opening = [&](const LControl& opener) { return [&] { EXPECT_TRUE(ClickWhenHovered(modal, opener)); }; };
     // In dialog: the refusal line says says, the dialog still runs and the
     // field has the keyboard; then key typed there shows in it as shows.
     const auto refusedKeepingTheField = [&](LDialog& dialog, const LControl& field, const std::string& says,
@@ -4109,11 +4103,7 @@ TEST_F(SkinEditorWorkflowGuiTest, AChildAddedWithTheChosenSkinBringsNothingOfThe
     std::vector<std::string> offered;
     WString chosen;
     ASSERT_TRUE(modal.Answer<LAddEditControlDlg>(
-        [&] {
-            ASSERT_TRUE(modal.PointAt(*add));
-            ASSERT_TRUE(RunUntil([&] { return add->GetRootWindow()->GetHoverControl().Get() == add.Get(); }));
-            EXPECT_TRUE(modal.ClickOn(*add));
-        },
+        [&] { EXPECT_TRUE(ClickWhenHovered(modal, *add)); },
         [&](LAddEditControlDlg& dialog) {
             const RCPtr<LComboBox> classes =
                 RCPtr<LComboBox>::Downcast(dialog.GetChild(WString(u"comboTextBoxControlClassName")));
