@@ -397,6 +397,29 @@ std::size_t RemoveStaleReplacements(std::string_view folder, const std::function
     return removed;
 }
 
+std::string DescribeFileKind(std::string_view path)
+{
+    struct stat status{};
+    if (::stat(std::string(path).c_str(), &status) != 0) {
+        return "no regular file";
+    }
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+        return "a file";
+    case S_IFDIR:
+        return "a folder";
+    case S_IFIFO:
+        return "a named pipe (FIFO)";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFBLK:
+    case S_IFCHR:
+        return "a device";
+    default:
+        return "no regular file";
+    }
+}
+
 std::string DescribeFileError(int error)
 {
     switch (error) {

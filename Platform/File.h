@@ -95,6 +95,10 @@ std::size_t RemoveStaleReplacements(std::string_view folder, const std::function
 // device", "the file system is read-only" or "permission is denied"; the
 // system's own text for a value without words of its own.
 std::string DescribeFileError(int error);
+// What stands at path, for a person, links followed: "a file", "a folder",
+// "a named pipe (FIFO)", "a socket", "a device", or "no regular file" (for
+// anything else, a link that leads nowhere included).
+std::string DescribeFileKind(std::string_view path);
 
 // A file that could not be written, or a folder that could not be made, and
 // why (an errno value; 0 for none).

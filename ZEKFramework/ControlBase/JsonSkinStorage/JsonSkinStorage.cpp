@@ -179,27 +179,6 @@ std::pair<const std::uint8_t*, const std::uint8_t*> DocumentText(const WString& 
     return {file.data(), file.data() + file.size()};
 }
 
-// What stands at path, which is there ("a folder").
-std::string NameNonFile(const WString& path)
-{
-    std::error_code error;
-    switch (std::filesystem::status(ToUtf8(path), error).type()) {
-    case std::filesystem::file_type::regular:
-        return "a file";
-    case std::filesystem::file_type::directory:
-        return "a folder";
-    case std::filesystem::file_type::fifo:
-        return "a named pipe (FIFO)";
-    case std::filesystem::file_type::socket:
-        return "a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character:
-        return "a device";
-    default:
-        return "no regular file";
-    }
-}
-
 // Why the description file at path (which is there) gave no text, said after
 // its path: it is empty, no file, or cannot be opened or read.
 std::string DescribeUnreadableDescription(const WString& path)
@@ -213,7 +192,7 @@ std::string DescribeUnreadableDescription(const WString& path)
     case Platform::SmallFile::Missing:
         return " could not be read: it is gone";
     case Platform::SmallFile::NotAFile:
-        return " could not be read: it is " + NameNonFile(path) + ", not a file";
+        return " could not be read: it is " + Platform::DescribeFileKind(ToUtf8(path)) + ", not a file";
     case Platform::SmallFile::Link:
     case Platform::SmallFile::Unreadable:
     case Platform::SmallFile::TooLarge:
@@ -236,7 +215,7 @@ std::string DescribeUnusableFolder(const WString& folder)
         return name + " cannot be opened (" + error.message() + ")";
     }
     if (status.type() != std::filesystem::file_type::directory) {
-        return name + " is " + NameNonFile(folder) + ", not a folder";
+        return name + " is " + Platform::DescribeFileKind(name) + ", not a folder";
     }
     return std::string();
 }

@@ -252,17 +252,14 @@ bool TellFirstTime(const std::string& name, const std::string& problem)
 std::string DescribeNoImageFile(const std::string& name)
 {
     std::error_code error;
-    switch (std::filesystem::status(name, error).type()) {
-    case std::filesystem::file_type::regular:
-    case std::filesystem::file_type::not_found:
+    const std::filesystem::file_type type = std::filesystem::status(name, error).type();
+    if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found) {
         return std::string();
-    case std::filesystem::file_type::directory:
-        return "it is a folder, not an image file";
-    case std::filesystem::file_type::fifo:
-        return "it is a named pipe (FIFO), not an image file";
-    default:
-        return error ? "it cannot be opened (" + error.message() + ")" : "it is no regular file";
     }
+    if (error) {
+        return "it cannot be opened (" + error.message() + ")";
+    }
+    return "it is " + Platform::DescribeFileKind(name) + ", not an image file";
 }
 
 } // namespace
