@@ -113,8 +113,8 @@ Invisible FindInvisibleCharacter(std::string_view text)
         return {};
     }
     const std::uint32_t c = ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-    if ((c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
-        c == 0x3000 || c == 0xFEFF) {
+    if ((c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
+        c == 0xFEFF) {
         return {3, c};
     }
     return {};

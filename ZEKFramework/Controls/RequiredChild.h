@@ -19,9 +19,10 @@ namespace ZEK {
 // another class.
 [[noreturn]] inline void ThrowMissingChild(const WChar* name, const char* owner, const std::source_location& where)
 {
-    const std::string message = std::string(owner) + " couldn't find " + std::string(AString(WString(name)).GetString());
-    ThrowRuntimeError(
-        ExceptionText("Runtime Error", {"Null Pointer", message}, "ZEK::" + std::string(owner) + "::Initialize", where));
+    const std::string message =
+        std::string(owner) + " couldn't find " + std::string(AString(WString(name)).GetString());
+    ThrowRuntimeError(ExceptionText("Runtime Error", {"Null Pointer", message},
+                                    "ZEK::" + std::string(owner) + "::Initialize", where));
 }
 
 // The direct child name of class T; throws as ThrowMissingChild says when it
